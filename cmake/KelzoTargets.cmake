@@ -1,0 +1,50 @@
+# One helper per kind of target, so a folder's CMakeLists stays a few lines.
+
+set(KELZO_WARNINGS -Wall -Wextra)
+
+function(kelzo_warnings target)
+  target_compile_options(${target} PRIVATE ${KELZO_WARNINGS})
+endfunction()
+
+# kelzo_library(NAME DIRS dir... LIBS lib... [PCH header...])
+# Every .cpp/.h below the given folders belongs to the library.
+function(kelzo_library name)
+  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS K_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${K_LIBS})
+  if(K_PCH)
+    target_precompile_headers(${name} PRIVATE ${K_PCH})
+  endif()
+  kelzo_warnings(${name})
+endfunction()
+
+# Every tests/**/tst_*.cpp is one Qt Test executable. Its label is "ui" below
+# tests/ui, "peer" when the file name ends in _peer.cpp, otherwise "unit".
+function(kelzo_tests)
+  cmake_parse_arguments(K "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    if(rel MATCHES "^ui/")
+      set(label ui)
+    elseif(name MATCHES "_peer$")
+      set(label peer)
+    else()
+      set(label unit)
+    endif()
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${K_LIBS})
+    target_precompile_headers(${name} REUSE_FROM kelzo_test_pch)
+    kelzo_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${label}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()

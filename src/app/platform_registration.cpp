@@ -1,0 +1,58 @@
+#include "app/platform_registration.h"
+
+#include "platform/linux_services.h"
+#include "platform/platform_services.h"
+
+#include <QFileDialog>
+#include <memory>
+
+namespace kelzo {
+
+namespace {
+
+class DialogFilePicker : public FilePicker
+{
+public:
+    QString pickFile(const QString &title, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+    }
+};
+
+// Stream playback is wired in by the stream players when they are present.
+class UnavailableVideoEngine : public VideoEngine
+{
+public:
+    bool available() const override { return false; }
+};
+
+class UnavailableDnsSd : public DnsSdBrowser
+{
+public:
+    void browse(const QString &, int, QObject *, std::function<void(const DnsSdService &)>,
+                std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+};
+
+} // namespace
+
+void registerPlatformServices()
+{
+    auto &r = PlatformServices::instance();
+    r.registerService<SystemSettingsOpener>(QStringLiteral("app_settings"), std::make_shared<LinuxSystemSettingsOpener>());
+    r.registerService<DnsSdBrowser>(QStringLiteral("dns_sd"), std::make_shared<UnavailableDnsSd>());
+    r.registerService<FilePicker>(QStringLiteral("file_picker"), std::make_shared<DialogFilePicker>());
+    r.registerService<VideoEngine>(QStringLiteral("video_engine"), std::make_shared<UnavailableVideoEngine>());
+    r.registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
+    r.registerService<PackageInfo>(QStringLiteral("package_info"), std::make_shared<LinuxPackageInfo>());
+    r.registerService<PdfRenderer>(QStringLiteral("pdf"), std::make_shared<LinuxPdfRenderer>());
+    r.registerService<ShareSheet>(QStringLiteral("share"), std::make_shared<LinuxShareSheet>());
+    r.registerService<SqlDatabaseService>(QStringLiteral("sqlite"), std::make_shared<QtSqlDatabaseService>());
+    r.registerService<UrlOpener>(QStringLiteral("url_launcher"), std::make_shared<DesktopUrlOpener>());
+    r.registerService<SystemVideoPlayer>(QStringLiteral("video_player"), std::make_shared<NoSystemVideoPlayer>());
+}
+
+} // namespace kelzo

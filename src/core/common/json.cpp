@@ -1,0 +1,25 @@
+#include "core/common/json.h"
+#include "core/common/kelzo_exception.h"
+
+namespace kelzo {
+
+Json parseJson(const QByteArray &text)
+{
+    try {
+        return Json::parse(text.constBegin(), text.constEnd());
+    } catch (const Json::exception &e) {
+        throw KelzoException(QString::fromUtf8(e.what()));
+    }
+}
+
+QString jsonText(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace kelzo

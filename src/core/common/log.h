@@ -1,0 +1,24 @@
+#pragma once
+
+// The program's one debug print: English lines that start with their area
+// ("[mcp] ...", "KV719: ..."), written through Qt's message handler.
+#include <QString>
+#include <functional>
+
+namespace kelzo {
+
+// Installs the handler: lines go to standard error, at most about 12,000
+// characters a second (the rest are counted and reported as suppressed), with
+// credentials that slipped into a line masked.
+void installLogHandler();
+
+// Masks what looks like a credential: Authorization and Cookie header values,
+// "user:password@" in addresses, and password or token values.
+QString redactSecrets(const QString &line);
+
+// Observers of every line (after masking), for tests and diagnostics pages.
+// Returns an id for removeLogObserver.
+int addLogObserver(std::function<void(const QString &)> observer);
+void removeLogObserver(int id);
+
+} // namespace kelzo

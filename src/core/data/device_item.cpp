@@ -1,0 +1,173 @@
+#include "core/data/device_item.h"
+
+#include <QHash>
+
+namespace kelzo {
+
+namespace {
+
+const Json *firstOf(const Json &map, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        auto it = map.find(key);
+        if (it != map.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void wrongType(const char *key, const char *expected)
+{
+    throw KelzoException(QStringLiteral("Device record key '%1' is not %2").arg(QLatin1String(key), QLatin1String(expected)));
+}
+
+[[noreturn]] void missing(const char *key)
+{
+    throw KelzoException(QStringLiteral("Device record key '%1' is missing").arg(QLatin1String(key)));
+}
+
+qint64 readInt(const Json &map, std::initializer_list<const char *> keys, std::optional<qint64> fallback)
+{
+    const Json *v = firstOf(map, keys);
+    if (!v) {
+        if (fallback)
+            return *fallback;
+        missing(*keys.begin());
+    }
+    if (!v->is_number_integer())
+        wrongType(*keys.begin(), "an integer");
+    return v->get<qint64>();
+}
+
+std::optional<QString> readTextOpt(const Json &map, std::initializer_list<const char *> keys)
+{
+    const Json *v = firstOf(map, keys);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongType(*keys.begin(), "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+QString readText(const Json &map, std::initializer_list<const char *> keys, std::optional<QString> fallback)
+{
+    if (auto text = readTextOpt(map, keys))
+        return *text;
+    if (fallback)
+        return *fallback;
+    missing(*keys.begin());
+}
+
+} // namespace
+
+const QStringList &deviceItemKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("id"), QStringLiteral("tag"), QStringLiteral("ipaddr"), QStringLiteral("username"),
+        QStringLiteral("password"), QStringLiteral("modelid"), QStringLiteral("kvId"), QStringLiteral("kvIdAlt"),
+        QStringLiteral("displayName"), QStringLiteral("modenamelist"), QStringLiteral("portnamelist"),
+        QStringLiteral("savemodelist"), QStringLiteral("data"), QStringLiteral("layoutData"), QStringLiteral("listorder"),
+    };
+    return keys;
+}
+
+Json DeviceItem::toMap() const
+{
+    Json m = Json::object();
+    m["id"] = id.get();
+    m["tag"] = tag.get();
+    m["ipaddr"] = ipaddr.get();
+    m["username"] = username.value_or(QString());
+    m["password"] = password.value_or(QString());
+    m["modelid"] = modelid.get();
+    m["kvId"] = kvId.get();
+    m["kvIdAlt"] = kvIdAlt.get();
+    m["displayName"] = displayName.get();
+    m["modenamelist"] = modenamelist.get();
+    m["portnamelist"] = portnamelist.get();
+    m["savemodelist"] = savemodelist.get();
+    m["data"] = data.get();
+    m["layoutData"] = layoutData.get();
+    m["listorder"] = listorder.get();
+    return m;
+}
+
+DeviceItem &DeviceItem::toItem(const Json &map)
+{
+    if (!map.is_object())
+        throw KelzoException(QStringLiteral("Device record is not a map"));
+    const QString empty;
+    id = readInt(map, {"id"}, std::nullopt);
+    tag = readText(map, {"tag"}, std::nullopt);
+    ipaddr = readText(map, {"ipaddr"}, std::nullopt);
+    username = readText(map, {"username"}, empty);
+    password = readText(map, {"password"}, empty);
+    modelid = readInt(map, {"modelid", "modelId"}, std::nullopt);
+    kvId = readText(map, {"kvid", "kvId"}, empty);
+    kvIdAlt = readText(map, {"kvidalt", "kvIdAlt"}, empty);
+    displayName = readText(map, {"displayname", "displayName"}, empty);
+    modenamelist = readText(map, {"modenamelist"}, empty);
+    portnamelist = readText(map, {"portnamelist"}, empty);
+    savemodelist = readText(map, {"savemodelist"}, empty);
+    data = readText(map, {"data"}, empty);
+    layoutData = readText(map, {"layoutData"}, empty);
+    listorder = readInt(map, {"listorder"}, 0);
+    return *this;
+}
+
+DeviceItem DeviceItem::staticToItem(const Json &map)
+{
+    if (!map.is_object())
+        throw KelzoException(QStringLiteral("Device record is not a map"));
+    const QString empty;
+    DeviceItem item;
+    item.id = readInt(map, {"id"}, -1);
+    item.tag = readText(map, {"tag"}, std::nullopt);
+    item.ipaddr = readText(map, {"ipaddr"}, std::nullopt);
+    item.username = readTextOpt(map, {"username"});
+    item.password = readTextOpt(map, {"password"});
+    item.modelid = readInt(map, {"modelid"}, std::nullopt);
+    item.kvId = readText(map, {"kvid"}, std::nullopt);
+    item.kvIdAlt = readText(map, {"kvidalt"}, std::nullopt);
+    item.displayName = readText(map, {"displayName"}, std::nullopt);
+    item.modenamelist = readText(map, {"modenamelist"}, empty);
+    item.portnamelist = readText(map, {"portnamelist"}, empty);
+    item.savemodelist = readText(map, {"savemodelist"}, empty);
+    item.data = readText(map, {"data"}, empty);
+    item.layoutData = readText(map, {"layoutData"}, empty);
+    item.listorder = readInt(map, {"listorder"}, 0);
+    return item;
+}
+
+bool DeviceItem::operator==(const DeviceItem &o) const
+{
+    return id == o.id && tag == o.tag && ipaddr == o.ipaddr && username == o.username && password == o.password
+        && modelid == o.modelid && kvId == o.kvId && kvIdAlt == o.kvIdAlt && displayName == o.displayName
+        && modenamelist == o.modenamelist && portnamelist == o.portnamelist && savemodelist == o.savemodelist
+        && data == o.data && layoutData == o.layoutData && listorder == o.listorder;
+}
+
+size_t qHash(const DeviceItem &item, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    auto text = [](const RequiredField<QString> &f) { return f.isSet() ? f.get() : QString(); };
+    auto number = [](const RequiredField<qint64> &f) { return f.isSet() ? f.get() : qint64(0); };
+    seed = combine(seed, number(item.id));
+    seed = combine(seed, text(item.tag));
+    seed = combine(seed, text(item.ipaddr));
+    seed = combine(seed, item.username.value_or(QString()));
+    seed = combine(seed, item.password.value_or(QString()));
+    seed = combine(seed, number(item.modelid));
+    seed = combine(seed, text(item.kvId));
+    seed = combine(seed, text(item.kvIdAlt));
+    seed = combine(seed, text(item.displayName));
+    seed = combine(seed, text(item.modenamelist));
+    seed = combine(seed, text(item.portnamelist));
+    seed = combine(seed, text(item.savemodelist));
+    seed = combine(seed, text(item.data));
+    seed = combine(seed, text(item.layoutData));
+    seed = combine(seed, number(item.listorder));
+    return seed;
+}
+
+} // namespace kelzo

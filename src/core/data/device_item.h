@@ -1,0 +1,89 @@
+#pragma once
+
+// One entry of the user's device list: what the device store keeps, what the
+// home list shows and what sync and the web configuration exchange as a map.
+#include "core/common/json.h"
+#include "core/common/kelzo_exception.h"
+
+#include <QString>
+#include <optional>
+
+namespace kelzo {
+
+inline const QString kDemoAddress = QStringLiteral("999.999.999.999");
+inline const QString kNoLoginAddress = QStringLiteral("000.000.000.000");
+
+// A field that must be assigned before it is read.
+template <typename T>
+class RequiredField
+{
+public:
+    explicit RequiredField(const char *name) : m_name(name) {}
+    RequiredField(const char *name, T initial) : m_value(std::move(initial)), m_name(name) {}
+    RequiredField &operator=(T value)
+    {
+        m_value = std::move(value);
+        return *this;
+    }
+    RequiredField(const RequiredField &) = default;
+    RequiredField &operator=(const RequiredField &) = default;
+
+    bool isSet() const { return m_value.has_value(); }
+    const T &get() const
+    {
+        if (!m_value)
+            throw KelzoException(QStringLiteral("DeviceItem field '%1' has not been set").arg(QLatin1String(m_name)));
+        return *m_value;
+    }
+    operator const T &() const { return get(); }
+    const T *operator->() const { return &get(); }
+    bool operator==(const RequiredField &other) const { return m_value == other.m_value; }
+
+private:
+    std::optional<T> m_value;
+    const char *m_name;
+};
+
+class DeviceItem
+{
+public:
+    DeviceItem() = default;
+
+    RequiredField<qint64> id{"id", -1};
+    RequiredField<QString> tag{"tag"};
+    RequiredField<QString> ipaddr{"ipaddr"};
+    std::optional<QString> username;
+    std::optional<QString> password;
+    RequiredField<qint64> modelid{"modelid", -1};
+    RequiredField<QString> kvId{"kvId"};
+    RequiredField<QString> kvIdAlt{"kvIdAlt"};
+    RequiredField<QString> displayName{"displayName"};
+    RequiredField<QString> modenamelist{"modenamelist"};
+    RequiredField<QString> portnamelist{"portnamelist"};
+    RequiredField<QString> savemodelist{"savemodelist"};
+    RequiredField<QString> data{"data"};
+    RequiredField<QString> layoutData{"layoutData"};
+    RequiredField<qint64> listorder{"listorder"};
+
+    // The fifteen keys in stored order; throws for an unset field.
+    Json toMap() const;
+    // Fills every field from a stored or received map (camel-case keys, or the
+    // lower-case column names of the earlier database). Throws KelzoException
+    // for a missing required key or a value of the wrong type.
+    DeviceItem &toItem(const Json &map);
+    // A record from a map built by the setup pages.
+    static DeviceItem staticToItem(const Json &map);
+    static DeviceItem fromMap(const Json &map) { return DeviceItem().toItem(map); }
+
+    bool isDemo() const { return ipaddr.isSet() && ipaddr.get() == kDemoAddress; }
+
+    bool operator==(const DeviceItem &other) const;
+    bool operator!=(const DeviceItem &other) const { return !(*this == other); }
+};
+
+size_t qHash(const DeviceItem &item, size_t seed = 0);
+
+// The stored keys, in order.
+const QStringList &deviceItemKeys();
+
+} // namespace kelzo

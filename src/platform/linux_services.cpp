@@ -1,0 +1,111 @@
+#include "platform/linux_services.h"
+
+#include "platform/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QPdfDocument>
+#include <QtEndian>
+#include <QSqlDatabase>
+#include <QUrl>
+
+namespace kelzo {
+
+bool LinuxNetworkInfo::isVirtualInterfaceName(const QString &name)
+{
+    static const QStringList prefixes = {QStringLiteral("docker"), QStringLiteral("virbr"), QStringLiteral("veth"),
+                                         QStringLiteral("br-"), QStringLiteral("vmnet"), QStringLiteral("vboxnet"),
+                                         QStringLiteral("lxcbr"), QStringLiteral("lxdbr"), QStringLiteral("cni"),
+                                         QStringLiteral("flannel"), QStringLiteral("tun"), QStringLiteral("tap")};
+    for (const QString &p : prefixes)
+        if (name.startsWith(p))
+            return true;
+    return false;
+}
+
+QList<InterfaceAddress> LinuxNetworkInfo::ipv4Addresses() const
+{
+    QList<InterfaceAddress> result;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            InterfaceAddress a;
+            a.interfaceName = iface.name();
+            a.address = entry.ip();
+            a.netmask = entry.netmask();
+            a.broadcast = entry.broadcast();
+            a.wireless = iface.type() == QNetworkInterface::Wifi;
+            a.loopback = iface.flags() & QNetworkInterface::IsLoopBack;
+            a.virtualInterface = isVirtualInterfaceName(iface.name()) || iface.type() == QNetworkInterface::Virtual;
+            result.append(a);
+        }
+    }
+    return result;
+}
+
+std::optional<InterfaceAddress> LinuxNetworkInfo::wifiAddress() const
+{
+    for (const InterfaceAddress &a : ipv4Addresses())
+        if (a.wireless)
+            return a;
+    return std::nullopt;
+}
+
+QHostAddress LinuxNetworkInfo::gateway() const
+{
+    // /proc/net/route: Iface Destination Gateway Flags ... in little-endian hex.
+    QFile f(QStringLiteral("/proc/net/route"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.readLine();
+    while (!f.atEnd()) {
+        const QList<QByteArray> cols = f.readLine().simplified().split(' ');
+        if (cols.size() < 3 || cols.at(1) != "00000000")
+            continue;
+        bool ok = false;
+        const quint32 le = cols.at(2).toUInt(&ok, 16);
+        if (!ok || le == 0)
+            continue;
+        // The kernel prints the address as a native integer over network-order bytes.
+        return QHostAddress(qFromBigEndian(le));
+    }
+    return {};
+}
+
+QString LinuxPackageInfo::appName() const { return QCoreApplication::applicationName(); }
+QString LinuxPackageInfo::version() const { return QCoreApplication::applicationVersion(); }
+
+bool LinuxPdfRenderer::canOpen(const QString &path) const
+{
+    QPdfDocument doc;
+    return doc.load(path) == QPdfDocument::Error::None && doc.pageCount() > 0;
+}
+
+QString LinuxShareSheet::shareFile(const QString &path)
+{
+    const QString target = AppPaths::downloads() + u'/' + QFileInfo(path).fileName();
+    QFile::remove(target);
+    return QFile::copy(path, target) ? target : QString();
+}
+
+bool QtSqlDatabaseService::available() const
+{
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
+
+bool DesktopUrlOpener::openUrl(const QString &url)
+{
+    const QUrl u(url);
+    if (!u.isValid() || u.scheme().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(u);
+}
+
+} // namespace kelzo

@@ -1,0 +1,72 @@
+#include "ui/app/theme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace kelzo {
+
+ColorScheme colorScheme() { return ColorScheme{}; }
+
+QPalette themePalette()
+{
+    const ColorScheme c = colorScheme();
+    QPalette p;
+    p.setColor(QPalette::Window, c.surface);
+    p.setColor(QPalette::WindowText, c.onSurface);
+    p.setColor(QPalette::Base, c.surfaceContainer);
+    p.setColor(QPalette::AlternateBase, c.primaryContainer);
+    p.setColor(QPalette::ToolTipBase, c.primaryContainer);
+    p.setColor(QPalette::ToolTipText, c.onPrimaryContainer);
+    p.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 153));
+    p.setColor(QPalette::Text, c.onSurface);
+    p.setColor(QPalette::Button, c.primaryContainer);
+    p.setColor(QPalette::ButtonText, c.onPrimaryContainer);
+    p.setColor(QPalette::BrightText, c.error);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::Link, c.secondary);
+    p.setColor(QPalette::Light, c.primaryContainer.lighter(160));
+    p.setColor(QPalette::Midlight, c.primaryContainer.lighter(130));
+    p.setColor(QPalette::Mid, c.primaryContainer.lighter(110));
+    p.setColor(QPalette::Dark, c.surface);
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(255, 255, 255, 97));
+    return p;
+}
+
+QString themeStyleSheet()
+{
+    const ColorScheme c = colorScheme();
+    const QString border = QStringLiteral("rgba(255,255,255,128)");
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit, QSpinBox, QComboBox {"
+               "  background: transparent; border: 1px solid %1; border-radius: 28px; padding: 8px 16px;"
+               "  color: %2; font-size: %6px; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 2px solid %3; }"
+               "QLabel[role=\"fieldLabel\"] { color: rgba(255,255,255,153); }"
+               "QDialog { background: %4; color: %5; }"
+               "QMenu { background: %4; color: %5; }"
+               "QMenu::item:selected { background: %3; color: black; }"
+               "QComboBox QAbstractItemView { background: %4; color: %5; }"
+               "QToolBar#appBar { background: %7; border: none; }"
+               "QLabel#appBarTitle { font-size: 18px; color: %2; }"
+               "QPushButton { border-radius: 18px; padding: 8px 18px; background: %4; color: %5; }"
+               "QPushButton:default, QPushButton[accent=\"true\"] { background: %3; color: black; }"
+               "QPushButton:disabled { color: rgba(255,255,255,97); }")
+        .arg(border, c.onSurface.name(), c.primary.name(), c.primaryContainer.name(), c.onPrimaryContainer.name())
+        .arg(TextSizes::bodyMedium)
+        .arg(c.surface.name());
+}
+
+void applyTheme(QApplication &app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(themePalette());
+    QFont font = app.font();
+    font.setPixelSize(TextSizes::bodyMedium);
+    app.setFont(font);
+    app.setStyleSheet(themeStyleSheet());
+}
+
+} // namespace kelzo

@@ -1,0 +1,38 @@
+#include "support/test_env.h"
+#include "ui/app/main_window.h"
+#include "ui/app/theme.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using namespace kelzo;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensDarkAtDesignedSize()
+    {
+        applyTheme(*qApp);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));
+        QCOMPARE(window.palette().color(QPalette::Window), colorScheme().surface);
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(QColor(shot.pixel(5, 5)), colorScheme().surface);
+        test::saveScreenshot(&window, QStringLiteral("main_window"));
+    }
+
+    void colourRoles()
+    {
+        const ColorScheme c = colorScheme();
+        QCOMPARE(c.primary.rgba(), 0xFF2196F3u);
+        QCOMPARE(c.errorContainer.rgba(), 0xFF5C2B2Bu);
+        QCOMPARE(c.onErrorContainer.rgba(), 0xFFFFDAD6u);
+        QCOMPARE(c.primaryContainer.rgba(), 0xFF212121u);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
