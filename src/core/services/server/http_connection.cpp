@@ -1,0 +1,279 @@
+#include "core/services/server/http_connection.h"
+
+#include "core/services/server/http_exchange.h"
+#include "core/services/server/http_server.h"
+
+#include <QTcpSocket>
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
+namespace kelzo {
+
+namespace {
+// Qt stops pulling from the kernel when this much is buffered, so a body that
+// nobody asked for stays in the network's flow control.
+constexpr qint64 kSocketBufferBytes = 256 * 1024;
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
+    : QObject(server), m_server(server), m_socket(socket), m_parser(server->maxHeadBytes())
+{
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kSocketBufferBytes);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimer);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_phase == Phase::Draining && m_socket->bytesToWrite() == 0) {
+#ifdef Q_OS_UNIX
+            // Half-close: the client reads the refusal while it is still sending.
+            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+#endif
+        }
+    });
+    startHeadWait();
+}
+
+HttpConnection::~HttpConnection()
+{
+    if (m_exchange)
+        m_exchange->abort();
+}
+
+void HttpConnection::abortConnection()
+{
+    m_phase = Phase::Closing;
+    m_timer.stop();
+    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
+        exchange->abort();
+    m_socket->abort();
+    deleteLater();
+}
+
+void HttpConnection::startHeadWait()
+{
+    m_phase = Phase::Head;
+    m_continueSent = false;
+    m_timer.start(m_in.isEmpty() ? m_server->idleTimeout() : m_server->headTimeout());
+}
+
+void HttpConnection::onReadyRead()
+{
+    switch (m_phase) {
+    case Phase::Head:
+        if (m_in.isEmpty())
+            m_timer.start(m_server->headTimeout());
+        m_in += m_socket->readAll();
+        pump();
+        break;
+    case Phase::Body:
+        m_in += m_socket->readAll();
+        pump();
+        break;
+    case Phase::Draining:
+        m_drained += m_socket->readAll().size();
+        if (m_drained > m_drainCap)
+            abortConnection();
+        break;
+    case Phase::Closing:
+        m_socket->readAll();
+        break;
+    case Phase::Handling:
+    case Phase::Writing:
+    case Phase::TakenOver:
+        break;
+    }
+}
+
+void HttpConnection::pump()
+{
+    if (m_phase == Phase::Head) {
+        if (m_in.isEmpty())
+            return;
+        const qsizetype used = m_parser.feed(m_in);
+        m_in.remove(0, used);
+        if (m_parser.state() == HttpRequestParser::State::Failed) {
+            failRequest(m_parser.errorStatus(), m_parser.errorText());
+            return;
+        }
+        if (m_parser.state() != HttpRequestParser::State::HeadComplete)
+            return;
+        m_timer.stop();
+        m_phase = Phase::Handling;
+        const HttpRequestHead &head = m_parser.head();
+        auto exchange = std::make_shared<HttpExchange>(this, head, m_server->findRoute(head.method, head.path));
+        m_exchange = exchange.get();
+        m_server->dispatch(exchange);
+        return;
+    }
+    if (m_phase != Phase::Body)
+        return;
+    while (!m_in.isEmpty() && m_parser.state() == HttpRequestParser::State::ReadingBody) {
+        const qsizetype used = m_parser.feed(m_in, &m_body);
+        m_in.remove(0, used);
+        if (m_body.size() > m_bodyCap) {
+            finishBody(int(HttpBody::Status::TooLarge));
+            return;
+        }
+        if (used == 0)
+            break;
+    }
+    if (m_parser.state() == HttpRequestParser::State::Failed)
+        finishBody(int(HttpBody::Status::Malformed));
+    else if (m_parser.state() == HttpRequestParser::State::MessageComplete)
+        finishBody(int(HttpBody::Status::Complete));
+}
+
+void HttpConnection::startBody(std::chrono::milliseconds timeout)
+{
+    if (m_phase != Phase::Handling || !m_exchange)
+        return;
+    m_bodyCap = m_exchange->maxBodyBytes();
+    m_body.clear();
+    const HttpRequestHead &head = m_parser.head();
+    if (head.contentLength.value_or(0) > m_bodyCap) {
+        finishBody(int(HttpBody::Status::TooLarge));
+        return;
+    }
+    if (head.expectContinue && !m_continueSent) {
+        m_continueSent = true;
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    m_parser.startBody();
+    m_phase = Phase::Body;
+    m_timer.start(timeout);
+    m_in += m_socket->readAll();
+    pump();
+}
+
+void HttpConnection::finishBody(int status)
+{
+    m_timer.stop();
+    m_phase = Phase::Handling;
+    QByteArray bytes = std::exchange(m_body, QByteArray());
+    if (m_exchange)
+        m_exchange->bodyFinished(HttpBody::Status(status), std::move(bytes));
+}
+
+void HttpConnection::onTimer()
+{
+    switch (m_phase) {
+    case Phase::Head:
+        if (m_in.isEmpty() && m_parser.head().target.isEmpty()) {
+            // An idle keep-alive connection: nothing was asked, nothing to answer.
+            m_phase = Phase::Closing;
+            m_socket->disconnectFromHost();
+        } else {
+            failRequest(408, QStringLiteral("request head not received in time"));
+        }
+        break;
+    case Phase::Body:
+        finishBody(int(HttpBody::Status::TimedOut));
+        break;
+    case Phase::Draining:
+        abortConnection();
+        break;
+    default:
+        break;
+    }
+}
+
+void HttpConnection::failRequest(int status, const QString &why)
+{
+    qInfo().noquote() << "[http] refused request from" << m_socket->peerAddress().toString() << "-" << status << why;
+    m_timer.stop();
+    m_phase = Phase::Closing;
+    m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpExchange::reasonPhrase(status)
+                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    m_socket->disconnectFromHost();
+}
+
+bool HttpConnection::canKeepAlive()
+{
+    const HttpRequestHead &head = m_parser.head();
+    if (!head.keepAlive)
+        return false;
+    if (m_parser.state() == HttpRequestParser::State::HeadComplete) {
+        // A client waiting for "100 Continue" may or may not send its body now.
+        if (head.expectContinue && !m_continueSent && (head.chunked || head.contentLength.value_or(0) > 0))
+            return false;
+        // Skip a body that is already here in full; a longer one closes the connection.
+        m_parser.startBody();
+        m_in.remove(0, m_parser.feed(m_in));
+    }
+    return m_parser.state() == HttpRequestParser::State::MessageComplete;
+}
+
+void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray &body, bool closeAfter)
+{
+    m_timer.stop();
+    m_exchange = nullptr;
+    const bool close = closeAfter || !canKeepAlive();
+    QByteArray out = head;
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (close)
+        out += "Connection: close\r\n";
+    else if (m_parser.head().versionMinor == 0)
+        out += "Connection: keep-alive\r\n";
+    out += "\r\n";
+    out += body;
+    m_socket->write(out);
+    if (close) {
+        m_phase = Phase::Closing;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_parser.nextMessage();
+    startHeadWait();
+    // The next request may already be buffered; handle it after this call returns.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_phase != Phase::Head)
+            return;
+        m_in += m_socket->readAll();
+        pump();
+    }, Qt::QueuedConnection);
+}
+
+QTcpSocket *HttpConnection::takeOver()
+{
+    m_timer.stop();
+    m_exchange = nullptr;
+    m_phase = Phase::TakenOver;
+    disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
+    return m_socket;
+}
+
+void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds timeout)
+{
+    m_exchange = nullptr;
+    m_phase = Phase::Draining;
+    m_drainCap = maxBytes;
+    m_drained = m_in.size();
+    m_in.clear();
+    m_socket->write(raw);
+    m_timer.start(timeout);
+    onReadyRead();
+}
+
+void HttpConnection::exchangeEnded(HttpExchange *exchange)
+{
+    if (m_exchange != exchange)
+        return;
+    m_exchange = nullptr;
+    abortConnection();
+}
+
+void HttpConnection::onDisconnected()
+{
+    m_timer.stop();
+    if (m_phase == Phase::Body)
+        m_parser.finish();
+    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
+        exchange->abort();
+    m_phase = Phase::Closing;
+    deleteLater();
+}
+
+} // namespace kelzo

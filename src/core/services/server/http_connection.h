@@ -1,0 +1,67 @@
+#pragma once
+
+// One client connection of HttpServer: feeds the socket to the request
+// parser, hands each request head to the server, reads a body only when its
+// handler asks, writes responses in order and keeps the connection alive.
+#include "core/services/server/http_request_parser.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+class QTcpSocket;
+
+namespace kelzo {
+
+class HttpServer;
+class HttpExchange;
+
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket *socket, HttpServer *server);
+    ~HttpConnection() override;
+
+    QTcpSocket *socket() const { return m_socket; }
+    // Drops the connection at once (server stop).
+    void abortConnection();
+
+private:
+    friend class HttpExchange;
+    enum class Phase { Head, Handling, Body, Writing, TakenOver, Draining, Closing };
+
+    void onReadyRead();
+    void onDisconnected();
+    void onTimer();
+    void pump();
+    void startHeadWait();
+    void failRequest(int status, const QString &why);
+    // From the exchange.
+    void startBody(std::chrono::milliseconds timeout);
+    void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
+    void sendContinue();
+    QTcpSocket *takeOver();
+    void drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds timeout);
+    void exchangeEnded(HttpExchange *exchange);
+    void finishBody(int status);
+    bool canKeepAlive();
+
+    HttpServer *m_server;
+    QTcpSocket *m_socket;
+    HttpRequestParser m_parser;
+    QByteArray m_in;
+    QByteArray m_body;
+    qint64 m_bodyCap = 0;
+    qint64 m_drained = 0;
+    qint64 m_drainCap = 0;
+    Phase m_phase = Phase::Head;
+    bool m_closeAfterWrite = false;
+    bool m_continueSent = false;
+    QTimer m_timer;
+    HttpExchange *m_exchange = nullptr;
+};
+
+} // namespace kelzo

@@ -1,0 +1,93 @@
+#pragma once
+
+// The program's small HTTP/1.1 server on QTcpServer: routes by method and
+// path, caps the request head and body before reading them, times reads
+// out, admits one request at a time on the routes that ask for it, keeps
+// connections alive, and closes every connection when it stops. The sync
+// receiver, the web configuration server and the agent server share it.
+#include "core/services/server/http_exchange.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+
+class QTcpServer;
+
+namespace kelzo {
+
+class HttpConnection;
+
+using HttpHandler = std::function<QCoro::Task<>(HttpExchangePtr)>;
+
+struct HttpRouteOptions {
+    qint64 maxBodyBytes = 1024 * 1024;
+    std::chrono::milliseconds bodyTimeout = std::chrono::seconds(30);
+    // A second request while one is handled is refused with 503.
+    bool oneAtATime = false;
+    // The handler makes the size and busy checks itself, in its own order and
+    // with its own replies (claimRoute, declaredLength, refuseAndDrain).
+    // Otherwise the server refuses a declared body above the cap (413) and a
+    // busy route (503) before the handler runs.
+    bool handlerChecks = false;
+};
+
+struct HttpRoute {
+    QByteArray method;  // empty: any method
+    QString path;
+    HttpHandler handler;
+    HttpRouteOptions options;
+    int active = 0;
+};
+
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    void addRoute(const QByteArray &method, const QString &path, HttpHandler handler,
+                  HttpRouteOptions options = {});
+    // Takes requests that match no route; without it they get 404 and no body.
+    void setFallback(HttpHandler handler, HttpRouteOptions options = {});
+
+    // Head limits: its size, the time a started head may take (then 408), and
+    // how long a connection may wait for its next request (then closed).
+    void setMaxHeadBytes(qint64 bytes) { m_maxHeadBytes = bytes; }
+    void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    qint64 maxHeadBytes() const { return m_maxHeadBytes; }
+    std::chrono::milliseconds headTimeout() const { return m_headTimeout; }
+    std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+
+    bool listen(const QHostAddress &address, quint16 port);
+    bool isListening() const;
+    quint16 serverPort() const;
+    QString errorString() const { return m_error; }
+    // Stops listening and drops every open connection, taken-over sockets
+    // included; handlers still running see their exchange aborted.
+    void close();
+    int connectionCount() const;
+
+private:
+    friend class HttpConnection;
+    void onNewConnection();
+    void dispatch(const HttpExchangePtr &exchange);
+    std::shared_ptr<HttpRoute> findRoute(const QByteArray &method, const QString &path);
+    static QCoro::Task<> run(HttpExchangePtr exchange, HttpHandler handler);
+
+    QTcpServer *m_tcp = nullptr;
+    QList<std::shared_ptr<HttpRoute>> m_routes;
+    std::shared_ptr<HttpRoute> m_fallback;
+    QList<QPointer<HttpConnection>> m_connections;
+    qint64 m_maxHeadBytes = 64 * 1024;
+    std::chrono::milliseconds m_headTimeout = std::chrono::seconds(30);
+    std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
+    QString m_error;
+};
+
+} // namespace kelzo

@@ -1,0 +1,244 @@
+#include "core/services/server/http_server.h"
+#include "support/curl_process.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace std::chrono_literals;
+using kelzo::test::runCurl;
+
+namespace {
+
+// Sends raw bytes on a new connection and collects what comes back until the
+// server closes or the wait ends.
+struct RawClient {
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+
+    explicit RawClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void send(const QByteArray &bytes) { socket.write(bytes); }
+    int responses() const { return int(received.count("HTTP/1.1 ")); }
+};
+
+} // namespace
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<HttpServer> server;
+    QString base;
+    int handled = 0;
+
+Q_SIGNALS:
+    void release();
+
+private:
+    static QCoro::Task<> echo(HttpExchangePtr ex)
+    {
+        const HttpBody body = co_await ex->readBody();
+        if (!body.ok())
+            co_return;
+        ex->respond(200, ex->method() + ' ' + ex->path().toUtf8() + ' ' + body.bytes, "text/plain");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        handled = 0;
+        server = std::make_unique<HttpServer>();
+        server->addRoute("POST", "/echo", [this](HttpExchangePtr ex) { ++handled; return echo(ex); },
+                         {.maxBodyBytes = 1000, .bodyTimeout = 300ms});
+        server->addRoute("GET", "/hello", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            ex->respondJson(200, Json{{"hello", "world"}});
+            co_return;
+        });
+        server->addRoute("POST", "/slow", [this](HttpExchangePtr ex) -> QCoro::Task<> {
+            ++handled;
+            co_await qCoro(this, &TestHttpServer::release);
+            ex->respond(200, "done");
+        }, {.oneAtATime = true});
+        server->addRoute("POST", "/guarded", [this](HttpExchangePtr ex) -> QCoro::Task<> {
+            ++handled;
+            if (ex->declaredLength().value_or(0) > 10) {
+                ex->refuseAndDrain(413, R"({"status":"error","message":"too big"})");
+                co_return;
+            }
+            ex->respond(204);
+        }, {.maxBodyBytes = 1 << 20, .handlerChecks = true});
+        QVERIFY(server->listen(QHostAddress::LocalHost, 0));
+        base = QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort());
+        if (!kelzo::test::curlAvailable())
+            QSKIP("curl is not installed");
+    }
+    void cleanup() { server.reset(); }
+
+    void routesAndKeepAlive()
+    {
+        // Two requests in one curl run share one connection.
+        auto r = runCurl({base + "/hello", base + "/hello", "-w", "|%{num_connects}"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(R"({"hello":"world"}|1)") && r.out.contains(R"({"hello":"world"}|0)"), r.out);
+
+        r = runCurl({"-d", "abc", base + "/echo?x=1"});
+        QCOMPARE(r.status(), 200);
+        QCOMPARE(r.body(), QByteArray("POST /echo abc"));
+
+        r = runCurl({base + "/echo"});  // GET on a POST route
+        QCOMPARE(r.status(), 404);
+        QCOMPARE(r.body(), QByteArray());
+    }
+
+    void pipelinedRequestsAnsweredInOrder()
+    {
+        RawClient c(server->serverPort());
+        c.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\n\r\nA"
+               "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nB\r\n0\r\n\r\n"
+               "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(c.responses(), 3);
+        QVERIFY(c.received.indexOf("POST /echo A") < c.received.indexOf("POST /echo B"));
+        QVERIFY(c.received.indexOf("POST /echo B") < c.received.indexOf("hello"));
+        QVERIFY(!c.closed);
+    }
+
+    void oversizeRefusedBeforeReading_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray big(4 * 1024 * 1024, 'x');
+        // Declared lengths above the cap are refused at once; the upload is drained, so curl reads the answer.
+        QTest::newRow("declared, server check") << QStringList{"-H", "Expect:", "--data-binary", "@-", "/echo"}
+                                                << QByteArray("request body too large");
+        QTest::newRow("declared, handler check") << QStringList{"-H", "Expect:", "--data-binary", "@-", "/guarded"}
+                                                 << QByteArray("too big");
+        QTest::newRow("chunked, passes cap while read")
+            << QStringList{"-H", "Transfer-Encoding: chunked", "--data-binary", "@-", "/echo"}
+            << QByteArray("request body too large");
+        QTest::newRow("with 100-continue, no body sent") << QStringList{"-H", "Expect: 100-continue", "--data-binary", "@-", "/echo"}
+                                                          << QByteArray("request body too large");
+    }
+    void oversizeRefusedBeforeReading()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, expected);
+        args.last() = base + args.last();
+        QProcess curl;
+        QEventLoop loop;
+        connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+        curl.start("curl", QStringList{"-sS", "-w", "\n%{http_code}"} + args);
+        QVERIFY(curl.waitForStarted());
+        curl.write(QByteArray(4 * 1024 * 1024, 'x'));
+        curl.closeWriteChannel();
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray out = curl.readAllStandardOutput();
+        QVERIFY2(out.endsWith("\n413"), out + curl.readAllStandardError());
+        QVERIFY2(out.contains(expected), out);
+    }
+
+    void declaredTooLargeAnsweredWithoutBody()
+    {
+        // No body byte is ever sent: an answer proves the server did not wait for one.
+        RawClient c(server->serverPort());
+        c.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 50000000\r\n\r\n");
+        QTRY_VERIFY(c.received.contains("\r\n\r\n{\"status\":\"error\",\"message\":\"request body too large\"}"));
+        QVERIFY(c.received.startsWith("HTTP/1.1 413 Payload Too Large\r\n"));
+        QVERIFY(c.received.contains("Connection: close"));
+        QCOMPARE(handled, 0);
+    }
+
+    void readTimeouts_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("body stalls") << QByteArray("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n0123456789")
+                                     << QByteArray("HTTP/1.1 408 Request Timeout");
+        QTest::newRow("head stalls") << QByteArray("POST /echo HTTP/1.1\r\nHost: x\r\nContent-")
+                                     << QByteArray("HTTP/1.1 408 Request Timeout");
+        QTest::newRow("malformed head") << QByteArray("NOT HTTP AT ALL\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("head too large") << "GET /hello HTTP/1.1\r\nX-Fill: " + QByteArray(70000, 'a') + "\r\n\r\n"
+                                        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    }
+    void readTimeouts()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, statusLine);
+        server->setHeadTimeout(300ms);
+        RawClient c(server->serverPort());
+        c.send(request);
+        QTRY_VERIFY(c.closed);
+        QVERIFY2(c.received.startsWith(statusLine), c.received);
+    }
+
+    void idleConnectionClosedQuietly()
+    {
+        server->setIdleTimeout(200ms);
+        RawClient c(server->serverPort());
+        QTRY_VERIFY(c.socket.state() == QAbstractSocket::ConnectedState);
+        QTRY_VERIFY(c.closed);
+        QCOMPARE(c.received, QByteArray());
+    }
+
+    void oneRequestAtATimePerRoute()
+    {
+        RawClient first(server->serverPort());
+        first.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+        QTRY_COMPARE(handled, 1);
+
+        auto r = runCurl({"-X", "POST", base + "/slow"});
+        QCOMPARE(r.status(), 503);
+        QCOMPARE(r.body(), QByteArray(R"({"status":"error","message":"busy"})"));
+        r = runCurl({base + "/hello"});  // other routes are served meanwhile
+        QCOMPARE(r.status(), 200);
+
+        Q_EMIT release();
+        QTRY_VERIFY(first.received.endsWith("done"));
+        r = runCurl({"-X", "POST", base + "/slow"}, 300);  // free again: admitted, then held
+        QCOMPARE(handled, 2);
+        Q_EMIT release();
+    }
+
+    void stopClosesEveryConnection()
+    {
+        RawClient idle(server->serverPort());
+        idle.send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(idle.responses(), 1);
+        RawClient busy(server->serverPort());
+        busy.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+        RawClient uploading(server->serverPort());
+        uploading.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 900\r\n\r\nabc");
+        QTRY_COMPARE(handled, 2);
+        QCOMPARE(server->connectionCount(), 3);
+
+        server->close();
+        QVERIFY(!server->isListening());
+        QTRY_VERIFY(idle.closed && busy.closed && uploading.closed);
+        QCOMPARE(server->connectionCount(), 0);
+        Q_EMIT release();  // the held handler ends on a dropped connection without harm
+        QCOMPARE(busy.responses(), 0);
+    }
+
+    void takenOverSocket()
+    {
+        server->addRoute("GET", "/raw", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            QTcpSocket *socket = ex->takeOverSocket();
+            socket->write("HTTP/1.1 299 Custom\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+            co_return;
+        });
+        const auto r = runCurl({base + "/raw"});
+        QCOMPARE(r.status(), 299);
+        QCOMPARE(r.body(), QByteArray("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "tst_http_server.moc"
