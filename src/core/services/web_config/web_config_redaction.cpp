@@ -1,0 +1,171 @@
+#include "core/services/web_config/web_config_redaction.h"
+
+namespace kelzo::webconfig {
+
+namespace {
+
+bool isHideable(const Json &value)
+{
+    if (value.is_string())
+        return !value.get_ref<const std::string &>().empty();
+    return value.is_object() || value.is_array();
+}
+
+// Returns whether anything was hidden.
+bool hideSecrets(Json &node)
+{
+    bool hidden = false;
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (isSecretDataKey(QString::fromStdString(it.key())) && isHideable(it.value())) {
+                it.value() = kHidden.toStdString();
+                hidden = true;
+            } else {
+                hidden = hideSecrets(it.value()) || hidden;
+            }
+        }
+    } else if (node.is_array()) {
+        for (Json &child : node)
+            hidden = hideSecrets(child) || hidden;
+    }
+    return hidden;
+}
+
+// Puts stored values back where the submitted tree shows "***" under a secret key.
+// Returns whether anything was put back or dropped.
+bool restoreSecrets(Json &node, const Json *stored)
+{
+    bool touched = false;
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end();) {
+            const Json *storedChild = nullptr;
+            if (stored && stored->is_object()) {
+                auto found = stored->find(it.key());
+                if (found != stored->end())
+                    storedChild = &*found;
+            }
+            if (isSecretDataKey(QString::fromStdString(it.key())) && it.value() == kHidden.toStdString()) {
+                touched = true;
+                if (storedChild) {
+                    it.value() = *storedChild;
+                    ++it;
+                } else {
+                    it = node.erase(it);
+                }
+                continue;
+            }
+            touched = restoreSecrets(it.value(), storedChild) || touched;
+            ++it;
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i) {
+            const Json *storedChild = stored && stored->is_array() && i < stored->size() ? &(*stored)[i] : nullptr;
+            touched = restoreSecrets(node[i], storedChild) || touched;
+        }
+    }
+    return touched;
+}
+
+Json parsedOrNull(const Json &text)
+{
+    if (!text.is_string())
+        return nullptr;
+    Json parsed = Json::parse(text.get_ref<const std::string &>(), nullptr, false);
+    return parsed.is_discarded() ? Json() : parsed;
+}
+
+std::optional<qint64> idOf(const Json &map)
+{
+    auto it = map.find("id");
+    if (it == map.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_string()) {
+        bool ok = false;
+        const qint64 id = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok)
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isSecretDataKey(const QString &key)
+{
+    static const char *const fragments[] = {"password", "passwd", "secret", "token", "cookie", "credential",
+                                            "privatekey", "pem", "psk", "certificate", "clientkey", "adbkey",
+                                            "pairingkey", "authkey", "sessionkey", "apikey", "streamkey"};
+    const QString lower = key.toLower();
+    for (const char *fragment : fragments)
+        if (lower.contains(QLatin1String(fragment)))
+            return true;
+    return false;
+}
+
+Json redactDeviceMap(const Json &map)
+{
+    Json copy = map;
+    const QString password = jsonText(map, "password");
+    copy["password"] = password.isEmpty() ? std::string() : kHidden.toStdString();
+    copy["has_password"] = !password.isEmpty();
+    Json data = parsedOrNull(map.value("data", Json()));
+    if (!data.is_null() && hideSecrets(data))
+        copy["data"] = data.dump();
+    return copy;
+}
+
+Json redactedDeviceMaps(const QList<DeviceItem> &devices)
+{
+    Json list = Json::array();
+    for (const DeviceItem &device : devices)
+        list.push_back(redactDeviceMap(device.toMap()));
+    return list;
+}
+
+Json restoreRedactedPasswordsWithLookup(const Json &maps, const QHash<qint64, QString> &passwords)
+{
+    Json out = Json::array();
+    for (const Json &map : maps) {
+        Json copy = map;
+        if (!copy.is_object()) {
+            out.push_back(copy);
+            continue;
+        }
+        Json hasPassword = copy.value("has_password", Json());
+        copy.erase("has_password");
+        if (jsonText(copy, "password") == kHidden && hasPassword == true) {
+            const auto id = idOf(copy);
+            copy["password"] = id ? passwords.value(*id) : QString();
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &storedById)
+{
+    QHash<qint64, QString> passwords;
+    for (auto it = storedById.begin(); it != storedById.end(); ++it)
+        passwords.insert(it.key(), jsonText(it.value(), "password"));
+    Json out = restoreRedactedPasswordsWithLookup(maps, passwords);
+    for (Json &map : out) {
+        if (!map.is_object())
+            continue;
+        Json data = parsedOrNull(map.value("data", Json()));
+        if (data.is_null())
+            continue;
+        const auto id = idOf(map);
+        const Json storedData = id && storedById.contains(*id)
+                                    ? parsedOrNull(storedById.value(*id).value("data", Json()))
+                                    : Json();
+        if (!restoreSecrets(data, storedData.is_null() ? nullptr : &storedData))
+            continue;
+        // Unchanged data goes back exactly as it was stored.
+        map["data"] = data == storedData ? storedById.value(*id).value("data", Json()) : Json(data.dump());
+    }
+    return out;
+}
+
+} // namespace kelzo::webconfig

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the web configuration server hides from browsers and puts back when an
+// edited list comes back: the device password, and the secrets that a
+// record's `data` carries (pairing keys, tokens, cookies, certificates, the
+// installer lock's verifier).
+#include "core/common/json.h"
+#include "core/data/device_item.h"
+
+#include <QHash>
+#include <QList>
+
+namespace kelzo::webconfig {
+
+inline const QString kHidden = QStringLiteral("***");
+
+// Whether a key of a `data` object names a secret.
+bool isSecretDataKey(const QString &key);
+
+// The record's map with "password" "***" (or "" when empty), "has_password",
+// and every secret of `data` shown as "***". `data` that holds no secret, or
+// that is not JSON, is left as it is.
+Json redactDeviceMap(const Json &map);
+Json redactedDeviceMaps(const QList<DeviceItem> &devices);
+
+// Copies of submitted maps with hidden values put back from the stored
+// records, by id. A "***" password is restored only while "has_password" is
+// true (it is then the stored one, or empty for an unknown id); a "***" secret
+// of `data` takes the stored value at the same place, or is dropped.
+Json restoreRedactedPasswordsWithLookup(const Json &maps, const QHash<qint64, QString> &passwords);
+Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &storedById);
+
+} // namespace kelzo::webconfig
