@@ -1,0 +1,23 @@
+#pragma once
+
+// Message digests, HMAC and the comparison of secrets.
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace kelzo::crypto {
+
+enum class DigestAlgorithm { Md5, Sha1, Sha256, Sha512 };
+
+QByteArray digest(DigestAlgorithm algorithm, QByteArrayView data);
+inline QByteArray md5(QByteArrayView data) { return digest(DigestAlgorithm::Md5, data); }
+inline QByteArray sha1(QByteArrayView data) { return digest(DigestAlgorithm::Sha1, data); }
+inline QByteArray sha256(QByteArrayView data) { return digest(DigestAlgorithm::Sha256, data); }
+inline QByteArray sha512(QByteArrayView data) { return digest(DigestAlgorithm::Sha512, data); }
+
+QByteArray hmac(DigestAlgorithm algorithm, QByteArrayView key, QByteArrayView data);
+
+// Compares in time that depends only on the lengths, so a secret's content
+// cannot be probed by timing.
+bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
+
+} // namespace kelzo::crypto
