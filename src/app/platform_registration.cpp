@@ -1,7 +1,9 @@
 #include "app/platform_registration.h"
 
+#include "platform/app_paths.h"
 #include "platform/linux_services.h"
 #include "platform/platform_services.h"
+#include "platform/secret_store.h"
 
 #include <QFileDialog>
 #include <memory>
@@ -53,6 +55,9 @@ void registerPlatformServices()
     r.registerService<SqlDatabaseService>(QStringLiteral("sqlite"), std::make_shared<QtSqlDatabaseService>());
     r.registerService<UrlOpener>(QStringLiteral("url_launcher"), std::make_shared<DesktopUrlOpener>());
     r.registerService<SystemVideoPlayer>(QStringLiteral("video_player"), std::make_shared<NoSystemVideoPlayer>());
+    r.registerService<SecretStore>(QStringLiteral("secret_store"),
+                                   std::make_shared<KeychainSecretStore>(QStringLiteral("Kelzo Control"),
+                                                                         AppPaths::support() + QStringLiteral("/private")));
 }
 
 } // namespace kelzo

@@ -1,0 +1,312 @@
+// The device store's records: load, writes, catalog check and demo list.
+#include "core/data/device_data.h"
+
+#include "core/common/value_helpers.h"
+#include "core/data/device_data_state.h"
+#include "core/data/device_list_order.h"
+#include "platform/app_paths.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+
+namespace kelzo {
+
+namespace device_store {
+State &state()
+{
+    static State s;
+    return s;
+}
+} // namespace device_store
+
+using device_store::state;
+
+namespace {
+void logLine(const QString &line) { qInfo().noquote() << QStringLiteral("[store] ") + line; }
+void warnLine(const QString &line) { qWarning().noquote() << QStringLiteral("[store] ") + line; }
+QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
+} // namespace
+
+qint64 DeviceData::newId()
+{
+    const auto highest = state().devices->highestIntKey();
+    return highest ? *highest + 1 : 0;
+}
+
+QCoro::Task<bool> DeviceData::getAllDevice()
+{
+    auto &s = state();
+    if (auto running = s.load)
+        co_return co_await running->wait();
+    auto run = std::make_shared<SharedRun<bool>>();
+    s.load = run;
+    std::exception_ptr error;
+    bool ok = false;
+    try {
+        ok = co_await runLoad();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (s.load == run)
+        s.load.reset();
+    if (error) {
+        run->fail(error);
+        std::rethrow_exception(error);
+    }
+    run->finish(ok);
+    co_return ok;
+}
+
+QCoro::Task<bool> DeviceData::runLoad()
+{
+    auto &s = state();
+    allDevices = QList<DeviceItem>();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!hasDevicesBox() && !storageFallbackMode.value() && KvStore::isBoxOpen(kDevicesBox)) {
+        try {
+            co_await _openStoreBoxes();
+        } catch (const std::exception &e) {
+            warnLine(QStringLiteral("Taking up the open device store failed: ") + what(e));
+        }
+    }
+    if (!hasDevicesBox()) {
+        warnLine(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
+        deviceListVersion.increment();
+        co_return false;
+    }
+    const std::vector<KvEntry> entries = s.devices->entries();
+    for (const KvEntry &entry : entries) {
+        try {
+            if (!entry.value)
+                throw KelzoException(entry.error);
+            const Json map = parseJson(jsonEncode(*entry.value).toUtf8());
+            allDevices.append(DeviceItem::fromMap(map));
+        } catch (const std::exception &e) {
+            warnLine(QStringLiteral("Error parsing device item: ") + what(e));
+        }
+    }
+    co_await ensureListOrderDensified();
+    deviceListVersion.increment();
+    co_return true;
+}
+
+QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
+{
+    const bool taken = item.id.get() < 0 ? DeviceListOrder::listOrderTaken(allDevices, item.listorder)
+                                         : DeviceListOrder::listOrderTakenByOther(allDevices, item.listorder, item.id);
+    if (taken)
+        item.listorder = DeviceListOrder::nextListOrder(allDevices);
+    if (!hasDevicesBox()) {
+        warnLine(QStringLiteral("Device store not available; the device cannot be persisted (in-memory mode)"));
+        co_return false;
+    }
+    if (item.id.get() == -1) {
+        item.id = newId();
+        logLine(QStringLiteral("Assigned new ID: %1").arg(item.id.get()));
+    }
+    state().devices->put(item.id.get(), item.toMap());
+    co_return co_await getAllDevice();
+}
+
+QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items)
+{
+    if (items.isEmpty())
+        co_return items;
+    QList<DeviceItem> working = allDevices;
+    for (DeviceItem &item : items) {
+        const bool taken = item.id.get() < 0 ? DeviceListOrder::listOrderTaken(working, item.listorder)
+                                             : DeviceListOrder::listOrderTakenByOther(working, item.listorder, item.id);
+        if (taken)
+            item.listorder = DeviceListOrder::nextListOrder(working);
+        working.append(item);
+    }
+    if (!hasDevicesBox()) {
+        warnLine(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
+        co_return QList<DeviceItem>();
+    }
+    qint64 next = newId();
+    std::vector<std::pair<KvKey, Json>> batch;
+    for (DeviceItem &item : items) {
+        if (item.id.get() == -1) {
+            item.id = next++;
+        } else {
+            next = std::max(next, item.id.get() + 1);
+        }
+        batch.emplace_back(item.id.get(), item.toMap());
+    }
+    state().devices->putAll(batch);
+    co_await getAllDevice();
+    co_return items;
+}
+
+QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList)
+{
+    try {
+        _preserveListOrderOnCollision(id, item);
+        if (!hasDevicesBox()) {
+            warnLine(QStringLiteral("Device store not available; the device cannot be updated (in-memory mode)"));
+            co_return false;
+        }
+        qint64 key = id;
+        if (id == -1) {
+            key = newId();
+            item.id = key;
+            logLine(QStringLiteral("Assigned new ID: %1").arg(key));
+        }
+        state().devices->put(key, item.toMap());
+        if (refreshDeviceList) {
+            const bool ok = co_await getAllDevice();
+            if (ok)
+                deviceListVersion.increment();
+            co_return ok;
+        }
+        auto it = std::find_if(allDevices.begin(), allDevices.end(),
+                               [key](const DeviceItem &d) { return d.id.get() == key; });
+        if (it == allDevices.end()) {
+            allDevices.append(item);
+        } else if (&*it != &item) {
+            it->modenamelist = item.modenamelist;
+            it->portnamelist = item.portnamelist;
+            it->savemodelist = item.savemodelist;
+            it->data = item.data;
+            it->layoutData = item.layoutData;
+        }
+        co_return true;
+    } catch (const std::exception &e) {
+        warnLine(QStringLiteral("Failed to update device: ") + what(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
+{
+    if (!hasDevicesBox()) {
+        warnLine(QStringLiteral("Device store not available; the device cannot be updated from the map (in-memory mode)"));
+        co_return false;
+    }
+    try {
+        state().devices->put(id, map);
+        const bool ok = co_await getAllDevice();
+        if (ok)
+            deviceListVersion.increment();
+        co_return ok;
+    } catch (const std::exception &e) {
+        warnLine(QStringLiteral("Failed to update device from map: ") + what(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
+{
+    auto it = std::find_if(allDevices.cbegin(), allDevices.cend(), [id](const DeviceItem &d) { return d.id.get() == id; });
+    if (it != allDevices.cend() && beforeDeviceDeleted)
+        co_await beforeDeviceDeleted(*it);
+    if (!hasDevicesBox()) {
+        warnLine(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
+        co_return false;
+    }
+    state().devices->remove(id);
+    catalogMismatches.remove(id);
+    co_return co_await getAllDevice();
+}
+
+// Records the catalog cannot vouch for are kept and marked, never deleted: a
+// peer or a newer version may know their model.
+QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<ProductItem> products)
+{
+    for (DeviceItem device : devices) {
+        const qint64 modelId = device.modelid;
+        QList<ProductItem> matches;
+        for (const ProductItem &p : products)
+            if (p.id == modelId)
+                matches.append(p);
+        if (matches.isEmpty()) {
+            warnLine(QStringLiteral("checkDbEntries - Error getting device with product modelId: %1").arg(modelId));
+            warnLine(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) whose model is "
+                                    "not in this catalog")
+                         .arg(device.id.get())
+                         .arg(device.tag.get())
+                         .arg(modelId));
+            catalogMismatches.insert(device.id, QStringLiteral("model not in catalog"));
+            continue;
+        }
+        if (matches.size() > 1)
+            warnLine(QStringLiteral("checkDbEntries - duplicate catalog entries for modelId %1; using the first").arg(modelId));
+        const ProductItem &product = matches.first();
+        QString failure;
+        try {
+            auto save = [&](const QString &message) -> QCoro::Task<void> {
+                if (!co_await updateDevice(device.id, device))
+                    throw KelzoException(QStringLiteral("the record could not be saved"));
+                logLine(message);
+            };
+            if (device.kvId.get() == QLatin1String("10000")) {
+                device.kvId = QStringLiteral("-2");
+                co_await save(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device %1").arg(device.id.get()));
+            }
+            if (device.kvId.get() == product.kvId && device.kvIdAlt.get() == product.kvIdAlt
+                && device.displayName.get() == product.displayName) {
+                logLine(QStringLiteral("checkDbEntries - All data is correct for device %1").arg(device.id.get()));
+                catalogMismatches.remove(device.id);
+                continue;
+            }
+            if (device.kvId.get() != product.kvId) {
+                device.kvId = product.kvId;
+                co_await save(QStringLiteral("checkDbEntries - Missing kvId has been added"));
+            }
+            if (device.kvIdAlt.get() != product.kvIdAlt) {
+                device.kvIdAlt = product.kvIdAlt;
+                co_await save(QStringLiteral("checkDbEntries - Missing kvIdAlt has been added"));
+            }
+            if (device.displayName.get() != product.displayName) {
+                device.displayName = product.displayName;
+                co_await save(QStringLiteral("checkDbEntries - Missing displayName has been added"));
+            }
+            catalogMismatches.remove(device.id);
+        } catch (const std::exception &e) {
+            failure = what(e);
+        }
+        if (!failure.isEmpty()) {
+            warnLine(QStringLiteral("checkDbEntries - unable to update device: ") + failure);
+            warnLine(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) unchanged")
+                         .arg(device.id.get())
+                         .arg(device.tag.get())
+                         .arg(modelId));
+            catalogMismatches.insert(device.id, QStringLiteral("update failed: ") + failure);
+        }
+    }
+}
+
+QCoro::Task<QList<DeviceItem>> DeviceData::getAllDemoDevice(QList<ProductItem> products)
+{
+    allDemoDevices = QList<DeviceItem>();
+    QFile file(AppPaths::dataFile(QStringLiteral("source/json/deviceList.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw KelzoException(QStringLiteral("Cannot read the demo device list: ") + file.errorString());
+    const Json list = jsonDecode(QString::fromUtf8(file.readAll()));
+    if (!list.is_array())
+        throw KelzoException(QStringLiteral("The demo device list is not a list"));
+    QList<DeviceItem> demos;
+    for (const Json &map : list)
+        demos.append(DeviceItem::fromMap(map));
+    auto productOf = [&products](const DeviceItem &d) -> const ProductItem * {
+        for (const ProductItem &p : products)
+            if (p.kvId == d.kvId.get())
+                return &p;
+        return nullptr;
+    };
+    // Records without a catalog entry compare equal to all; a stable merge
+    // sort stays well-defined with such a comparison.
+    std::stable_sort(demos.begin(), demos.end(), [&](const DeviceItem &a, const DeviceItem &b) {
+        const ProductItem *pa = productOf(a);
+        const ProductItem *pb = productOf(b);
+        return pa && pb && pa->modelName < pb->modelName;
+    });
+    allDemoDevices = demos;
+    co_return allDemoDevices;
+}
+
+} // namespace kelzo

@@ -1,0 +1,25 @@
+#pragma once
+
+// State of the device store shared by its source files; not for other users.
+#include "core/data/kv_store.h"
+#include "core/data/shared_load.h"
+
+#include <memory>
+
+namespace kelzo::device_store {
+
+struct State {
+    std::shared_ptr<KvBox> devices;
+    std::shared_ptr<KvBox> settings;
+    bool opened = false;
+    // The last opening failed for want of the devices key, not a bad file.
+    bool keyUnavailable = false;
+    QByteArray devicesKey;
+    bool densifiedKnown = false;
+    std::shared_ptr<SharedRun<bool>> load;
+    std::shared_ptr<SharedRun<bool>> lastManualOrder;
+};
+
+State &state();
+
+} // namespace kelzo::device_store

@@ -1,0 +1,426 @@
+#include "core/data/kv_store.h"
+
+#include "core/crypto/aes_gcm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace kelzo {
+
+namespace {
+
+const QString kSealCheckName = QStringLiteral("seal_check");
+const QByteArray kSealCheckText = QByteArrayLiteral("kelzo-box-key-check");
+QString g_folder;
+
+QVariant bindable(const KvKey &key)
+{
+    if (const auto *i = std::get_if<qint64>(&key))
+        return QVariant::fromValue<qlonglong>(*i);
+    return std::get<QString>(key);
+}
+
+KvKey keyFromColumn(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return qint64(v.toLongLong());
+    return v.toString();
+}
+
+QString nextConnectionName(const QString &box)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kvbox-%1-%2").arg(box).arg(++counter);
+}
+
+QByteArray aadFor(const QString &box, const KvKey &key)
+{
+    return box.toUtf8() + '\0' + (std::holds_alternative<qint64>(key) ? "i:" : "t:") + kvKeyText(key).toUtf8();
+}
+
+} // namespace
+
+QString kvKeyText(const KvKey &key)
+{
+    if (const auto *i = std::get_if<qint64>(&key))
+        return QString::number(*i);
+    return std::get<QString>(key);
+}
+
+KvBox::KvBox(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+
+KvBox::~KvBox() { close(); }
+
+void KvBox::fail(const QString &what, const QString &error) const
+{
+    throw KvStoreError(QStringLiteral("Box '%1': %2: %3").arg(m_name, what, error));
+}
+
+void KvBox::open(const QByteArray &key)
+{
+    if (!key.isEmpty() && key.size() != crypto::kAesGcmKeyBytes)
+        fail(QStringLiteral("open"), QStringLiteral("the key must be 32 bytes"));
+    m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+    // A live holder is told apart by its process, never by the lock's age.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        const auto error = m_lock->error();
+        m_lock.reset();
+        if (error == QLockFile::LockFailedError)
+            throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
+        fail(QStringLiteral("lock"), QStringLiteral("cannot create the lock file"));
+    }
+    m_connection = nextConnectionName(m_name);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_path);
+        m_open = db.open();
+        if (!m_open) {
+            const QString error = db.lastError().text();
+            close();
+            fail(QStringLiteral("open"), error);
+        }
+    }
+    try {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlQuery q(db);
+        auto exec = [&](const QString &sql) {
+            if (!q.exec(sql))
+                fail(QStringLiteral("open"), q.lastError().text());
+        };
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!q.next() || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("open"), QStringLiteral("write-ahead logging is not available"));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY NOT NULL, value BLOB)"));
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entries (key PRIMARY KEY NOT NULL, value BLOB NOT NULL)"));
+        q.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ?"));
+        q.addBindValue(kSealCheckName);
+        if (!q.exec())
+            fail(QStringLiteral("open"), q.lastError().text());
+        const std::optional<QByteArray> check = q.next() ? std::optional(q.value(0).toByteArray()) : std::nullopt;
+        q.finish();
+        if (check && key.isEmpty())
+            fail(QStringLiteral("open"), QStringLiteral("the box is sealed and no key was given"));
+        if (!key.isEmpty()) {
+            if (check && crypto::aesGcmOpen(key, *check, m_name.toUtf8()) != kSealCheckText)
+                fail(QStringLiteral("open"), QStringLiteral("the key does not open this box"));
+            m_key = key;
+            if (!check)
+                takeOverPlainValues();
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+// Seals the values of a box written without a key, in one transaction.
+void KvBox::takeOverPlainValues()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(QStringLiteral("seal"), db.lastError().text());
+    QSqlQuery read(db);
+    QSqlQuery write(db);
+    std::vector<std::pair<QVariant, QByteArray>> sealed;
+    bool ok = read.exec(QStringLiteral("SELECT key, value FROM entries"));
+    while (ok && read.next()) {
+        const KvKey key = keyFromColumn(read.value(0));
+        sealed.emplace_back(read.value(0), crypto::aesGcmSeal(m_key, read.value(1).toByteArray(), aadFor(m_name, key)));
+    }
+    read.finish();
+    ok = ok && write.prepare(QStringLiteral("UPDATE entries SET value = ? WHERE key = ?"));
+    for (const auto &[key, value] : sealed) {
+        if (!ok)
+            break;
+        write.addBindValue(value);
+        write.addBindValue(key);
+        ok = write.exec();
+    }
+    ok = ok && write.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (name, value) VALUES (?, ?)"));
+    if (ok) {
+        write.addBindValue(kSealCheckName);
+        write.addBindValue(crypto::aesGcmSeal(m_key, kSealCheckText, m_name.toUtf8()));
+        ok = write.exec();
+    }
+    if (!ok) {
+        const QString error = write.lastError().isValid() ? write.lastError().text() : read.lastError().text();
+        db.rollback();
+        fail(QStringLiteral("seal"), error);
+    }
+    if (!db.commit())
+        fail(QStringLiteral("seal"), db.lastError().text());
+}
+
+QByteArray KvBox::encode(const KvKey &key, const Json &value) const
+{
+    const QByteArray text = toJsonBytes(value);
+    return m_key.isEmpty() ? text : crypto::aesGcmSeal(m_key, text, aadFor(m_name, key));
+}
+
+Json KvBox::decode(const KvKey &key, const QByteArray &stored) const
+{
+    QByteArray text = stored;
+    if (!m_key.isEmpty()) {
+        auto plain = crypto::aesGcmOpen(m_key, stored, aadFor(m_name, key));
+        if (!plain)
+            throw KvStoreError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
+                                   .arg(m_name, kvKeyText(key)));
+        text = *plain;
+    }
+    return parseJson(text);
+}
+
+std::optional<Json> KvBox::get(const KvKey &key) const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT value FROM entries WHERE key = ?"));
+    q.addBindValue(bindable(key));
+    if (!q.exec())
+        fail(QStringLiteral("read"), q.lastError().text());
+    if (!q.next())
+        return std::nullopt;
+    return decode(key, q.value(0).toByteArray());
+}
+
+Json KvBox::get(const KvKey &key, const Json &fallback) const
+{
+    auto value = get(key);
+    return value ? *value : fallback;
+}
+
+void KvBox::put(const KvKey &key, const Json &value)
+{
+    if (!m_open)
+        fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
+    q.addBindValue(bindable(key));
+    q.addBindValue(encode(key, value));
+    if (!q.exec())
+        fail(QStringLiteral("write"), q.lastError().text());
+}
+
+void KvBox::putAll(const std::vector<std::pair<KvKey, Json>> &entries)
+{
+    if (!m_open)
+        fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
+    if (entries.empty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(QStringLiteral("write"), db.lastError().text());
+    QString error;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
+        for (const auto &[key, value] : entries) {
+            q.addBindValue(bindable(key));
+            q.addBindValue(encode(key, value));
+            if (!q.exec()) {
+                error = q.lastError().text();
+                break;
+            }
+        }
+    }
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        db.rollback();
+        fail(QStringLiteral("write"), error);
+    }
+}
+
+void KvBox::remove(const KvKey &key)
+{
+    if (!m_open)
+        fail(QStringLiteral("delete"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?"));
+    q.addBindValue(bindable(key));
+    if (!q.exec())
+        fail(QStringLiteral("delete"), q.lastError().text());
+}
+
+std::vector<KvKey> KvBox::keys() const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT key FROM entries ORDER BY key")))
+        fail(QStringLiteral("read"), q.lastError().text());
+    std::vector<KvKey> out;
+    while (q.next())
+        out.push_back(keyFromColumn(q.value(0)));
+    return out;
+}
+
+std::vector<KvEntry> KvBox::entries() const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key")))
+        fail(QStringLiteral("read"), q.lastError().text());
+    std::vector<KvEntry> out;
+    while (q.next()) {
+        KvEntry entry{keyFromColumn(q.value(0)), std::nullopt, QString()};
+        try {
+            entry.value = decode(entry.key, q.value(1).toByteArray());
+        } catch (const KelzoException &e) {
+            entry.error = e.message();
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<qint64> KvBox::highestIntKey() const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'")))
+        fail(QStringLiteral("read"), q.lastError().text());
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+void KvBox::close()
+{
+    if (!m_connection.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+    }
+    m_open = false;
+    m_key.clear();
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+std::map<QString, std::shared_ptr<KvBox>> &KvStore::boxes()
+{
+    static std::map<QString, std::shared_ptr<KvBox>> open;
+    return open;
+}
+
+void KvStore::init(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw KvStoreError(QStringLiteral("Cannot create the store folder %1").arg(folder));
+    g_folder = folder;
+}
+
+QString KvStore::folder() { return g_folder; }
+
+bool KvStore::isBoxOpen(const QString &name)
+{
+    auto b = box(name);
+    return b && b->isOpen();
+}
+
+std::shared_ptr<KvBox> KvStore::box(const QString &name)
+{
+    auto it = boxes().find(name);
+    return it == boxes().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<KvBox> KvStore::openBox(const QString &name, const QByteArray &key)
+{
+    if (auto existing = box(name); existing && existing->isOpen())
+        return existing;
+    if (g_folder.isEmpty())
+        throw KvStoreError(QStringLiteral("The key-value store has not been initialised"));
+    static const QRegularExpression safe(QStringLiteral("^[a-z0-9_]+$"));
+    if (!safe.match(name).hasMatch())
+        throw KvStoreError(QStringLiteral("Invalid box name '%1'").arg(name));
+    std::shared_ptr<KvBox> b(new KvBox(name, dataFilePath(g_folder, name)));
+    b->open(key);
+    boxes()[name] = b;
+    return b;
+}
+
+void KvStore::closeBox(const QString &name)
+{
+    auto it = boxes().find(name);
+    if (it == boxes().end())
+        return;
+    it->second->close();
+    boxes().erase(it);
+}
+
+void KvStore::closeAll()
+{
+    for (auto &[name, b] : boxes())
+        b->close();
+    boxes().clear();
+}
+
+QString KvStore::dataFilePath(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name + QStringLiteral(".sqlite");
+}
+
+QString KvStore::lockFilePath(const QString &folder, const QString &name)
+{
+    return dataFilePath(folder, name) + QStringLiteral(".lock");
+}
+
+bool KvStore::isLockedByOtherProcess(const QString &folder, const QString &name)
+{
+    if (!QFile::exists(lockFilePath(folder, name)))
+        return false;
+    QLockFile probe(lockFilePath(folder, name));
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (probe.getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid())
+        return false;
+    return probe.error() == QLockFile::LockFailedError;
+}
+
+bool KvStore::fileIsSealed(const QString &folder, const QString &name)
+{
+    const QString path = dataFilePath(folder, name);
+    if (!QFile::exists(path))
+        return false;
+    const QString connection = nextConnectionName(name + QStringLiteral("-probe"));
+    bool sealed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM meta WHERE name = ?"));
+            q.addBindValue(kSealCheckName);
+            sealed = q.exec() && q.next();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return sealed;
+}
+
+} // namespace kelzo

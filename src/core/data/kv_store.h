@@ -1,0 +1,116 @@
+#pragma once
+
+// The key-value store of named boxes: one SQLite file per box in one folder,
+// each guarded by a lock file beside it so that a second process never opens
+// (or moves aside) a box a live process holds. A completed write is on disk
+// (WAL, synchronous=FULL); a crash during a write leaves the previous value.
+// A box opened with a key keeps every value sealed with AES-256-GCM.
+#include "core/common/json.h"
+#include "core/common/kelzo_exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLockFile;
+
+namespace kelzo {
+
+// A failure of the store: an unreadable file, a full disk, a wrong key.
+class KvStoreError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
+// The box's lock file is held by another live process.
+class KvBoxLockedError : public KvStoreError
+{
+public:
+    using KvStoreError::KvStoreError;
+};
+
+// Keys are integers or texts; a box yields integer keys first, in ascending order.
+using KvKey = std::variant<qint64, QString>;
+QString kvKeyText(const KvKey &key);
+
+struct KvEntry {
+    KvKey key;
+    std::optional<Json> value; // nothing when the stored value cannot be read
+    QString error;
+};
+
+class KvBox
+{
+public:
+    ~KvBox();
+    KvBox(const KvBox &) = delete;
+    KvBox &operator=(const KvBox &) = delete;
+
+    const QString &name() const { return m_name; }
+    const QString &path() const { return m_path; }
+    bool isOpen() const { return m_open; }
+    bool isEncrypted() const { return !m_key.isEmpty(); }
+
+    // Each call throws KvStoreError on failure of the file.
+    std::optional<Json> get(const KvKey &key) const;
+    Json get(const KvKey &key, const Json &fallback) const;
+    void put(const KvKey &key, const Json &value);
+    // All entries in one transaction: all stored or none.
+    void putAll(const std::vector<std::pair<KvKey, Json>> &entries);
+    void remove(const KvKey &key);
+    std::vector<KvKey> keys() const;
+    std::vector<KvEntry> entries() const;
+    std::optional<qint64> highestIntKey() const;
+    void close();
+
+private:
+    friend class KvStore;
+    KvBox(QString name, QString path);
+    void open(const QByteArray &key);
+    void takeOverPlainValues();
+    QByteArray encode(const KvKey &key, const Json &value) const;
+    Json decode(const KvKey &key, const QByteArray &stored) const;
+    [[noreturn]] void fail(const QString &what, const QString &error) const;
+
+    QString m_name;
+    QString m_path;
+    QString m_connection;
+    QByteArray m_key;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_open = false;
+};
+
+class KvStore
+{
+public:
+    // Sets the folder that holds the boxes; boxes already open stay open.
+    static void init(const QString &folder);
+    static QString folder();
+    static bool isBoxOpen(const QString &name);
+    // The open box of that name, or nullptr.
+    static std::shared_ptr<KvBox> box(const QString &name);
+    // Opens (or returns the already open) box. With a key the box is sealed;
+    // plain values found in it are sealed in place. Throws KvBoxLockedError
+    // when another process holds the box, KvStoreError for any other failure.
+    static std::shared_ptr<KvBox> openBox(const QString &name, const QByteArray &key = QByteArray());
+    static void closeBox(const QString &name);
+    static void closeAll();
+
+    // File names of a box inside a folder.
+    static QString dataFilePath(const QString &folder, const QString &name);
+    static QString lockFilePath(const QString &folder, const QString &name);
+    // True when a live process other than this one holds the box's lock.
+    static bool isLockedByOtherProcess(const QString &folder, const QString &name);
+    // True when the box file exists and was written sealed.
+    static bool fileIsSealed(const QString &folder, const QString &name);
+
+private:
+    static std::map<QString, std::shared_ptr<KvBox>> &boxes();
+};
+
+} // namespace kelzo

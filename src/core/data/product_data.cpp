@@ -1,0 +1,99 @@
+#include "core/data/product_data.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/data/shared_load.h"
+#include "platform/app_paths.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+
+namespace kelzo {
+
+struct ProductData::Load : SharedRun<bool> {
+};
+
+namespace {
+
+Json readJsonArray(const QString &name)
+{
+    QFile file(AppPaths::dataFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw KelzoException(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+    Json decoded = parseJson(file.readAll());
+    if (!decoded.is_array())
+        throw KelzoException(QStringLiteral("%1 does not hold a list").arg(name));
+    return decoded;
+}
+
+const std::string &kvidOf(const Json &object)
+{
+    if (!object.is_object())
+        throw KelzoException(QStringLiteral("a catalog entry is not an object"));
+    auto it = object.find("kvid");
+    if (it == object.end() || !it->is_string())
+        throw KelzoException(QStringLiteral("a catalog entry has no text \"kvid\""));
+    return it->get_ref<const std::string &>();
+}
+
+} // namespace
+
+bool ProductData::_loadAll()
+{
+    try {
+        Json products = readJsonArray(QStringLiteral("source/json/productList.json"));
+        // Byte order of UTF-8 equals code point order: "-19" sorts before "-2".
+        std::stable_sort(products.begin(), products.end(),
+                         [](const Json &a, const Json &b) { return kvidOf(a) < kvidOf(b); });
+        QList<ProductItem> newProducts;
+        newProducts.reserve(qsizetype(products.size()));
+        for (const Json &object : products)
+            newProducts.append(ProductItem::fromMap(object));
+
+        const Json categories = readJsonArray(QStringLiteral("source/json/category.json"));
+        QList<CategoryItem> newCategories;
+        for (const Json &object : categories)
+            newCategories.append(CategoryItem::fromMap(object));
+
+        allProducts = std::move(newProducts);
+        allCategory = std::move(newCategories);
+        return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QCoro::Task<bool> ProductData::getAllProduct()
+{
+    if (auto running = s_inFlight)
+        co_return co_await running->wait();
+    auto load = std::make_shared<Load>();
+    s_inFlight = load;
+    // Let callers that arrive in the same turn of the loop join this load.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const bool ok = _loadAll();
+    s_inFlight.reset();
+    load->finish(ok);
+    co_return ok;
+}
+
+std::optional<ProductItem> ProductData::byKvId(const QString &kvId)
+{
+    for (const ProductItem &p : allProducts)
+        if (p.kvId == kvId)
+            return p;
+    return std::nullopt;
+}
+
+std::optional<ProductItem> ProductData::byModelId(qint64 modelId)
+{
+    for (const ProductItem &p : allProducts)
+        if (p.id == modelId)
+            return p;
+    return std::nullopt;
+}
+
+} // namespace kelzo
