@@ -1,10 +1,10 @@
 #include "core/crypto/aes_gcm.h"
 
-#include "core/common/kelzo_exception.h"
+#include "core/crypto/crypto_error.h"
+#include "core/crypto/secure_random.h"
 
 #include <memory>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace kelzo::crypto {
 
@@ -16,7 +16,7 @@ CipherCtx newCtx()
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx)
-        throw KelzoException(QStringLiteral("AES-GCM: cannot allocate a cipher context"));
+        throw CryptoError(QStringLiteral("AES-GCM: cannot allocate a cipher context"));
     return ctx;
 }
 
@@ -25,22 +25,15 @@ unsigned char *bytes(QByteArray &b) { return reinterpret_cast<unsigned char *>(b
 
 } // namespace
 
-QByteArray aesGcmNewKey()
-{
-    QByteArray key(kAesGcmKeyBytes, Qt::Uninitialized);
-    if (RAND_bytes(bytes(key), key.size()) != 1)
-        throw KelzoException(QStringLiteral("AES-GCM: the random source failed"));
-    return key;
-}
+QByteArray aesGcmNewKey() { return secureRandomBytes(kAesGcmKeyBytes); }
 
 QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &plaintext, const QByteArray &aad)
 {
     if (key.size() != kAesGcmKeyBytes)
-        throw KelzoException(QStringLiteral("AES-GCM: the key must be 32 bytes"));
-    QByteArray out(kAesGcmNonceBytes + plaintext.size() + kAesGcmTagBytes, Qt::Uninitialized);
+        throw CryptoError(QStringLiteral("AES-GCM: the key must be 32 bytes"));
+    QByteArray out = secureRandomBytes(kAesGcmNonceBytes);
+    out.resize(kAesGcmNonceBytes + plaintext.size() + kAesGcmTagBytes);
     unsigned char *nonce = bytes(out);
-    if (RAND_bytes(nonce, kAesGcmNonceBytes) != 1)
-        throw KelzoException(QStringLiteral("AES-GCM: the random source failed"));
     CipherCtx ctx = newCtx();
     int len = 0;
     bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
@@ -53,7 +46,7 @@ QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &plaintext, const 
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), body + written, &len) == 1;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kAesGcmTagBytes, body + plaintext.size()) == 1;
     if (!ok)
-        throw KelzoException(QStringLiteral("AES-GCM: encryption failed"));
+        throw CryptoError(QStringLiteral("AES-GCM: encryption failed"));
     return out;
 }
 

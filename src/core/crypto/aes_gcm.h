@@ -11,10 +11,10 @@ constexpr int kAesGcmKeyBytes = 32;
 constexpr int kAesGcmNonceBytes = 12;
 constexpr int kAesGcmTagBytes = 16;
 
-// A new random 256-bit key. Throws KelzoException when the random source fails.
+// A new random 256-bit key. Throws CryptoError when the random source fails.
 QByteArray aesGcmNewKey();
 
-// nonce | ciphertext | tag. Throws KelzoException for a key of the wrong size
+// nonce | ciphertext | tag. Throws CryptoError for a key of the wrong size
 // or a cipher failure.
 QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &plaintext, const QByteArray &aad);
 

@@ -1,0 +1,300 @@
+#include "core/data/device_data.h"
+#include "core/data/kv_store.h"
+#include "core/data/product_data.h"
+#include "device_test_records.h"
+#include "platform/app_paths.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace kelzo;
+using test::deviceRecord;
+
+namespace {
+QList<qint64> ids(const QList<DeviceItem> &list)
+{
+    QList<qint64> out;
+    for (const DeviceItem &d : list)
+        out << d.id.get();
+    return out;
+}
+QList<qint64> orders(const QList<DeviceItem> &list)
+{
+    QList<qint64> out;
+    for (const DeviceItem &d : list)
+        out << d.listorder.get();
+    return out;
+}
+QString devicesFile() { return KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox); }
+} // namespace
+
+class TestDeviceStore : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+    std::shared_ptr<test::MemorySecretStore> m_secrets;
+
+    void open() { QCoro::waitFor(DeviceData::initDatabase()); }
+    void restart()
+    {
+        DeviceData::resetForTesting();
+        open();
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+    }
+    void store(QList<DeviceItem> items)
+    {
+        for (DeviceItem &d : items)
+            DeviceData::devicesBox()->put(d.id.get(), d.toMap());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        DeviceData::resetForTesting();
+        m_secrets = test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        open();
+    }
+    void cleanup()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void recordsSurviveRestartEncrypted()
+    {
+        DeviceItem a = deviceRecord(-1, QStringLiteral("Rack A"), 0);
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(a)));
+        QCOMPARE(a.id.get(), 0);
+        restart();
+        QCOMPARE(DeviceData::allDevices.size(), 1);
+        QCOMPARE(DeviceData::allDevices.first(), a);
+        // The password never reaches the file in the clear, nor the key beside it.
+        DeviceData::resetForTesting();
+        QFile file(devicesFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray raw = file.readAll() + [] {
+            QFile wal(devicesFile() + QStringLiteral("-wal"));
+            return wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray();
+        }();
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!raw.contains("s3cret-Rack A"));
+        QVERIFY(!raw.contains(m_secrets->secrets.value(DeviceData::kDevicesKeyName).toBase64()));
+    }
+
+    void plainBoxIsTakenOver()
+    {
+        DeviceData::resetForTesting();
+        m_secrets->secrets.clear();
+        KvStore::init(AppPaths::documents());
+        QFile::remove(devicesFile());
+        {
+            auto plain = KvStore::openBox(DeviceData::kDevicesBox);
+            DeviceItem d = deviceRecord(3, QStringLiteral("Old"), 0);
+            plain->put(qint64(3), d.toMap());
+        }
+        KvStore::closeAll();
+        open();
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{3});
+        QVERIFY(KvStore::fileIsSealed(AppPaths::documents(), DeviceData::kDevicesBox));
+        DeviceData::resetForTesting();
+        KvStore::init(AppPaths::documents());
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(DeviceData::kDevicesBox));
+    }
+
+    void newIdsAndListOrder_data()
+    {
+        QTest::addColumn<QList<qint64>>("storedIds");
+        QTest::addColumn<qint64>("askedOrder");
+        QTest::addColumn<qint64>("newId");
+        QTest::addColumn<qint64>("newOrder");
+        QTest::newRow("empty box") << QList<qint64>{} << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("after the highest key") << QList<qint64>{0, 1, 7} << qint64(9) << qint64(8) << qint64(9);
+        QTest::newRow("taken order moves to the end") << QList<qint64>{0, 1, 7} << qint64(1) << qint64(8) << qint64(3);
+    }
+    void newIdsAndListOrder()
+    {
+        QFETCH(QList<qint64>, storedIds);
+        QFETCH(qint64, askedOrder);
+        QFETCH(qint64, newId);
+        QFETCH(qint64, newOrder);
+        QList<DeviceItem> existing;
+        for (qsizetype i = 0; i < storedIds.size(); ++i)
+            existing << deviceRecord(storedIds[i], QStringLiteral("d%1").arg(i), i);
+        store(existing);
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        DeviceItem item = deviceRecord(-1, QStringLiteral("new"), askedOrder);
+        test::LogCapture log;
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(item)));
+        QCOMPARE(item.id.get(), newId);
+        QCOMPARE(item.listorder.get(), newOrder);
+        QVERIFY(log.contains(QStringLiteral("Assigned new ID: %1").arg(newId)));
+        QVERIFY(DeviceData::allDevices.contains(item));
+    }
+
+    void batchInsertGivesIdsAndOrdersInInputOrder()
+    {
+        store({deviceRecord(4, QStringLiteral("d4"), 0)});
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        const int version = DeviceData::deviceListVersion.value();
+        const auto out = QCoro::waitFor(DeviceData::insertDevices(
+            {deviceRecord(-1, QStringLiteral("a"), 0), deviceRecord(-1, QStringLiteral("b"), 0),
+             deviceRecord(9, QStringLiteral("c"), 5), deviceRecord(-1, QStringLiteral("d"), 1)}));
+        QCOMPARE(ids(out), (QList<qint64>{5, 6, 9, 10}));
+        QCOMPARE(orders(out), (QList<qint64>{1, 2, 5, 6}));
+        QCOMPARE(DeviceData::allDevices.size(), 5);
+        QVERIFY(DeviceData::deviceListVersion.value() > version);
+        QCOMPARE(QCoro::waitFor(DeviceData::insertDevices({})).size(), 0);
+    }
+
+    void updateWithoutRefreshPatchesPageFields()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        DeviceItem copy = DeviceData::allDevices.at(1);
+        copy.tag = QStringLiteral("Renamed");
+        copy.portnamelist = QStringLiteral("{\"1\":\"Cam\"}");
+        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(1, copy, false)));
+        QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("B"));
+        QCOMPARE(DeviceData::allDevices.at(1).portnamelist.get(), copy.portnamelist.get());
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("Renamed"));
+    }
+
+    void updateRules()
+    {
+        DeviceData::_setListOrderDensifiedFlag();
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 4)});
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        // Saved with order 0 while another record holds 0: keeps its place.
+        DeviceItem b = DeviceData::allDevices.at(1);
+        b.listorder = 0;
+        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(1, b)));
+        QCOMPARE(b.listorder.get(), 4);
+        // id -1 stores under a new key and gives the record that id.
+        DeviceItem fresh = deviceRecord(-1, QStringLiteral("C"), 7);
+        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(-1, fresh)));
+        QCOMPARE(fresh.id.get(), 2);
+        QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1, 2}));
+        // A record with an unset field is refused, not stored.
+        DeviceItem broken;
+        QVERIFY(!QCoro::waitFor(DeviceData::updateDevice(5, broken)));
+    }
+
+    void deleteRunsHookAndReloads()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QList<qint64> hooked;
+        DeviceData::beforeDeviceDeleted = [&hooked](DeviceItem d) -> QCoro::Task<void> {
+            hooked << d.id.get();
+            co_return;
+        };
+        QVERIFY(QCoro::waitFor(DeviceData::deleteDevice(1)));
+        QVERIFY(QCoro::waitFor(DeviceData::deleteDevice(42)));
+        QCOMPARE(hooked, QList<qint64>{1});
+        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
+    }
+
+    void concurrentLoadsShareOneRun()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0)});
+        const int version = DeviceData::deviceListVersion.value();
+        auto a = DeviceData::getAllDevice();
+        auto b = DeviceData::getAllDevice();
+        auto c = DeviceData::getAllDevice();
+        QVERIFY(QCoro::waitFor(std::move(a)));
+        QVERIFY(QCoro::waitFor(std::move(b)));
+        QVERIFY(QCoro::waitFor(std::move(c)));
+        QCOMPARE(DeviceData::deviceListVersion.value(), version + 1);
+    }
+
+    void unreadableValuesAreSkipped()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(2, QStringLiteral("C"), 1)});
+        DeviceData::devicesBox()->put(qint64(1), Json("not a record"));
+        // A sealed value altered on disk fails its tag and is skipped too.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+        db.setDatabaseName(devicesFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE entries SET value = zeroblob(40) WHERE key = 2")));
+        q.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+        test::LogCapture log;
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
+        QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
+        QVERIFY(DeviceData::devicesBox()->get(qint64(1)).has_value());
+    }
+
+    // Records the catalog does not know are kept (a newer peer may have sent
+    // them) and marked; known ones are repaired.
+    void catalogCheckKeepsUnknownModels()
+    {
+        test::LogCapture log;
+        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        DeviceItem unknown = deviceRecord(0, QStringLiteral("Future"), 0, QStringLiteral("999"), 99999);
+        DeviceItem legacy = deviceRecord(1, QStringLiteral("Layout"), 1, QStringLiteral("10000"), 10002);
+        legacy.displayName = QStringLiteral("old");
+        store({unknown, legacy});
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCoro::waitFor(DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts));
+        QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1}));
+        QVERIFY(DeviceData::catalogMismatches.contains(0));
+        QVERIFY(!DeviceData::catalogMismatches.contains(1));
+        QCOMPARE(DeviceData::allDevices.at(1).kvId.get(), QStringLiteral("-2"));
+        QCOMPARE(DeviceData::allDevices.at(1).displayName.get(), ProductData::byKvId(QStringLiteral("-2"))->displayName);
+        QVERIFY(log.contains(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device 1")));
+        QVERIFY(log.contains(QStringLiteral("checkDbEntries - Missing displayName has been added")));
+        QVERIFY(!log.contains(QStringLiteral("Deleting device")));
+    }
+
+    void fallbackRefusesWrites()
+    {
+        DeviceData::resetForTesting();
+        DeviceData::openRetryDelaysMs = {0, 0, 0, 0};
+        m_secrets->unavailable = true;
+        QFile garbage(devicesFile());
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("junk");
+        garbage.close();
+        open();
+        QVERIFY(DeviceData::storageFallbackMode.value());
+        DeviceItem item = deviceRecord(-1, QStringLiteral("A"), 0);
+        QVERIFY(!QCoro::waitFor(DeviceData::insertDevice(item)));
+        QVERIFY(!QCoro::waitFor(DeviceData::updateDevice(0, item)));
+        QVERIFY(!QCoro::waitFor(DeviceData::deleteDevice(0)));
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevices({item})).isEmpty());
+        QVERIFY(!QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(DeviceData::allDevices.isEmpty());
+    }
+
+    void demoListHasOneRecordPerModel()
+    {
+        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        const auto demos = QCoro::waitFor(DeviceData::getAllDemoDevice(ProductData::allProducts));
+        QCOMPARE(demos.size(), ProductData::allProducts.size());
+        QSet<QString> kinds;
+        for (const DeviceItem &d : demos) {
+            QCOMPARE(d.ipaddr.get(), kDemoAddress);
+            kinds.insert(d.kvId);
+        }
+        QCOMPARE(kinds.size(), demos.size());
+        for (qsizetype i = 1; i < demos.size(); ++i)
+            QVERIFY(ProductData::byKvId(demos[i - 1].kvId)->modelName <= ProductData::byKvId(demos[i].kvId)->modelName);
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDemoDevice({})).size() == demos.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceStore)
+#include "tst_device_store.moc"

@@ -1,0 +1,186 @@
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/kv_store.h"
+#include "platform/app_paths.h"
+#include "store_child.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+QString docs() { return AppPaths::documents(); }
+QString devicesFile() { return KvStore::dataFilePath(docs(), DeviceData::kDevicesBox); }
+QString settingsFile() { return KvStore::dataFilePath(docs(), DeviceData::kSettingsBox); }
+QStringList corruptFiles() { return QDir(docs()).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files); }
+void writeJunk(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+}
+} // namespace
+
+class TestDeviceStoreOpen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+    std::shared_ptr<test::MemorySecretStore> m_secrets;
+
+private Q_SLOTS:
+    void init()
+    {
+        DeviceData::resetForTesting();
+        m_secrets = test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+    }
+    void cleanup()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void opensAndStaysOpen()
+    {
+        QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
+        test::LogCapture log;
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(DeviceData::hasDevicesBox());
+        QVERIFY(AppData::isOpen());
+        QVERIFY(DeviceData::_verifyDatabaseHealth());
+        QCOMPARE(fallback.count(), 0);
+        QCoro::waitFor(DeviceData::initDatabase());
+        QCOMPARE(log.lines().filter(QStringLiteral("Device store initialised")).size(), 1);
+    }
+
+    // Attempt 1 meets a lock held elsewhere; the holder lets go and attempt 2 opens.
+    void retryAfterTransientLock()
+    {
+        DeviceData::openRetryDelaysMs = {0, 250, 1000, 3000};
+        QLockFile other(KvStore::lockFilePath(docs(), DeviceData::kSettingsBox));
+        QVERIFY(other.tryLock(0));
+        QTimer::singleShot(50, &DeviceData::storageFallbackMode, [&other] { other.unlock(); });
+        test::LogCapture log;
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(DeviceData::hasDevicesBox());
+        QVERIFY(AppData::isOpen());
+        QVERIFY(!DeviceData::storageFallbackMode.value());
+        QVERIFY(log.contains(QStringLiteral("Opening the device store failed (attempt 1)")));
+        QVERIFY(!log.contains(QStringLiteral("attempt 2")));
+        QVERIFY(corruptFiles().isEmpty());
+    }
+
+    void unreadableFilesAreQuarantined_data()
+    {
+        QTest::addColumn<bool>("devicesBad");
+        QTest::addColumn<bool>("settingsBad");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("devices only") << true << false << 1;
+        QTest::newRow("settings only") << false << true << 1;
+        QTest::newRow("both") << true << true << 2;
+    }
+    void unreadableFilesAreQuarantined()
+    {
+        QFETCH(bool, devicesBad);
+        QFETCH(bool, settingsBad);
+        QFETCH(int, moved);
+        // A healthy devices box with a record, made first.
+        QCoro::waitFor(DeviceData::initDatabase());
+        DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        DeviceData::resetForTesting();
+        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        if (devicesBad) {
+            QFile::remove(devicesFile() + QStringLiteral("-wal"));
+            writeJunk(devicesFile());
+        }
+        if (settingsBad)
+            writeJunk(settingsFile());
+
+        QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
+        test::LogCapture log;
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(DeviceData::storageFallbackMode.value());
+        QCOMPARE(fallback.count(), 1);
+        QVERIFY(!DeviceData::hasDevicesBox());
+        QVERIFY(!AppData::isOpen());
+        QCOMPARE(log.lines().filter(QStringLiteral("Opening the device store failed")).size(), 4);
+        QCOMPARE(log.lines().filter(QStringLiteral("Quarantined ")).size(), moved);
+        QVERIFY(log.contains(QStringLiteral("the boxes were quarantined and the in-memory fallback is active")));
+        QCOMPARE(corruptFiles().filter(QRegularExpression(QStringLiteral("\\.corrupt-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.\\d{3}$"))).size(),
+                 moved);
+        // The next start opens afresh; a box that still opened kept its records.
+        DeviceData::resetForTesting();
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(!DeviceData::storageFallbackMode.value());
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCOMPARE(DeviceData::allDevices.size(), devicesBad ? 0 : 1);
+    }
+
+    // A second instance holds the store: its files are never moved.
+    void liveSecondInstanceKeepsItsFiles()
+    {
+        QCoro::waitFor(DeviceData::initDatabase());
+        const QByteArray key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
+        DeviceData::resetForTesting();
+        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        QProcess holder;
+        QVERIFY(test::startStoreChild(holder, QStringLiteral("hold"), m_root->path(), key));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+
+        test::LogCapture log;
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(DeviceData::storageFallbackMode.value());
+        QVERIFY(log.contains(QStringLiteral("in use by another process")));
+        QVERIFY(log.contains(QStringLiteral("still locked by another process or a file-sync service")));
+        QVERIFY(corruptFiles().isEmpty());
+        QVERIFY(QFile::exists(devicesFile()));
+        holder.kill();
+        holder.waitForFinished();
+
+        // Once it is gone (even killed) the store opens normally.
+        DeviceData::resetForTesting();
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(!DeviceData::storageFallbackMode.value());
+    }
+
+    // Without its key an encrypted list is neither replaced by a new key nor moved aside.
+    void missingKeyLeavesDataInPlace()
+    {
+        QCoro::waitFor(DeviceData::initDatabase());
+        DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        const auto key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
+        DeviceData::resetForTesting();
+        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        m_secrets->secrets.clear();
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(DeviceData::storageFallbackMode.value());
+        QVERIFY(m_secrets->secrets.isEmpty());
+        QVERIFY(corruptFiles().isEmpty());
+        m_secrets->secrets.insert(DeviceData::kDevicesKeyName, key);
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(!DeviceData::storageFallbackMode.value());
+        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QCOMPARE(DeviceData::allDevices.size(), 1);
+    }
+
+    void quarantineOfMissingFilesMovesNothing()
+    {
+        test::LogCapture log;
+        QVERIFY(!DeviceData::_quarantineStoreFiles());
+        QVERIFY(log.lines().filter(QStringLiteral("Quarantined")).isEmpty());
+    }
+};
+
+STORE_CHILD_MAIN(TestDeviceStoreOpen)
+#include "tst_device_store_open.moc"
