@@ -82,8 +82,8 @@ QCoro::Task<bool> DeviceData::runLoad()
         try {
             if (!entry.value)
                 throw KelzoException(entry.error);
-            const Json map = parseJson(jsonEncode(*entry.value).toUtf8());
-            allDevices.append(DeviceItem::fromMap(map));
+            // The box already yields decoded maps; no text round trip is needed.
+            allDevices.append(DeviceItem::fromMap(*entry.value));
         } catch (const std::exception &e) {
             warnLine(QStringLiteral("Error parsing device item: ") + what(e));
         }

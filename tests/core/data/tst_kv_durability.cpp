@@ -1,0 +1,68 @@
+#include "core/crypto/aes_gcm.h"
+#include "core/data/kv_store.h"
+#include "store_child.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+#include <csignal>
+
+using namespace kelzo;
+
+class TestKvDurability : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A writer killed in the middle of a stream of writes loses none that it
+    // had reported complete, and leaves no unreadable value behind.
+    void killedWriterLosesNoCompletedWrite()
+    {
+        test::TestRoot root;
+        const QByteArray key = crypto::aesGcmNewKey();
+        QProcess writer;
+        QVERIFY(test::startStoreChild(writer, QStringLiteral("write"), root.path(), key));
+        QByteArray out;
+        while (out.count('\n') < 200 && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(5000);
+            out += writer.readAllStandardOutput();
+        }
+        QCOMPARE(::kill(pid_t(writer.processId()), SIGKILL), 0);
+        QVERIFY(writer.waitForFinished(10000));
+        out += writer.readAllStandardOutput();
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        QList<qint64> acknowledged;
+        const QList<QByteArray> lines = out.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) // the last piece may be cut short
+            acknowledged << lines[i].toLongLong();
+        QVERIFY(acknowledged.size() >= 200);
+
+        KvStore::init(AppPaths::documents());
+        auto box = KvStore::openBox(QStringLiteral("devices"), key);
+        for (qint64 id : acknowledged) {
+            const auto value = box->get(id);
+            QVERIFY2(value.has_value(), qPrintable(QString::number(id)));
+            QCOMPARE(*value, test::childRecord(id));
+        }
+        for (const KvEntry &entry : box->entries())
+            QVERIFY2(entry.value.has_value(), qPrintable(entry.error));
+        KvStore::closeAll();
+    }
+
+    void sealedValuesNeedTheirKey()
+    {
+        test::TestRoot root;
+        const QByteArray key = crypto::aesGcmNewKey();
+        KvStore::init(AppPaths::documents());
+        KvStore::openBox(QStringLiteral("devices"), key)->put(QStringLiteral("a"), Json{{"x", 1}});
+        KvStore::closeAll();
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("devices"), crypto::aesGcmNewKey()));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("devices")));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("../devices")));
+        QCOMPARE(KvStore::openBox(QStringLiteral("devices"), key)->get(QStringLiteral("a")), (Json{{"x", 1}}));
+        KvStore::closeAll();
+    }
+};
+
+STORE_CHILD_MAIN(TestKvDurability)
+#include "tst_kv_durability.moc"
