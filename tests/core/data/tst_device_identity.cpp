@@ -86,6 +86,11 @@ private Q_SLOTS:
         QCOMPARE(idOf(matcher.matchLocal(tvKvOnly)), 0);
         const LocalIdentityMatcher single({twinA}, locals);
         QCOMPARE(idOf(single.matchLocal(twinA)), 1);
+        // A tag candidate refused for its hardware id hands over to the catalog key.
+        const QList<Json> beds{dev(7, "10.0.1.1", "Bed", 20, "-12", "ser:7"), dev(8, "10.0.1.2", "Shelf", 20, "-16")};
+        const Json bed = dev(200, "1.1.1.9", "Bed", 20, "-16", "ser:8");
+        QCOMPARE(idOf(LocalIdentityMatcher({bed}, beds).matchLocal(bed)), 8);
+        QCOMPARE(DeviceData::matchLocalIdentityMapDetailed(bed, beds), std::nullopt);
     }
 
     void findInTheDeviceList()
