@@ -352,6 +352,10 @@ std::shared_ptr<KvBox> KvStore::openBox(const QString &name, const QByteArray &k
     static const QRegularExpression safe(QStringLiteral("^[a-z0-9_]+$"));
     if (!safe.match(name).hasMatch())
         throw KvStoreError(QStringLiteral("Invalid box name '%1'").arg(name));
+    // Boxes close while the application still exists, before the SQL driver's
+    // own globals are torn down at exit.
+    static const bool closesAtExit = (qAddPostRoutine(&KvStore::closeAll), true);
+    Q_UNUSED(closesAtExit);
     std::shared_ptr<KvBox> b(new KvBox(name, dataFilePath(g_folder, name)));
     b->open(key);
     boxes()[name] = b;
