@@ -1,0 +1,354 @@
+#include "core/services/web_config/web_config_server.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/services/web_config/web_config_credentials.h"
+#include "core/services/web_config/web_config_forms.h"
+#include "core/services/web_config/web_config_redaction.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
+
+namespace kelzo {
+
+namespace {
+
+const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
+const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray kPlain = QByteArrayLiteral("text/plain; charset=utf-8");
+const QByteArray kAddedReply =
+    QByteArrayLiteral("{\"status\": \"success\", \"message\": \"Device added successfully.\"}");
+
+void log(const QString &line) { qInfo().noquote() << QStringLiteral("[web-config] ") + line; }
+
+QString errorText(const std::exception &e)
+{
+    if (auto *k = dynamic_cast<const KelzoException *>(&e))
+        return k->message();
+    return QString::fromUtf8(e.what());
+}
+
+QByteArray errorReply(const QString &message)
+{
+    Json reply = Json::object();
+    reply["status"] = "error";
+    reply["message"] = message;
+    return toJsonBytes(reply);
+}
+
+Json idList(const QList<qint64> &ids)
+{
+    Json list = Json::array();
+    for (qint64 id : ids)
+        list.push_back(id);
+    return list;
+}
+
+QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
+{
+    return QStringLiteral("Device list applied: %1 updated, %2 added, %3 unchanged.")
+        .arg(updated)
+        .arg(added)
+        .arg(unchanged);
+}
+
+} // namespace
+
+WebConfigServer &WebConfigServer::instance()
+{
+    static WebConfigServer *server = new WebConfigServer();
+    return *server;
+}
+
+QString WebConfigServer::fixedHomePage()
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kelzo Web Config</title></head>"
+                          "<body><h1>Kelzo Web Config</h1><p>Server running. Use /devices JSON API.</p></body></html>");
+}
+
+Json WebConfigServer::_blankDeviceMap()
+{
+    Json map = Json::object();
+    map["id"] = -1;
+    map["tag"] = "";
+    map["ipaddr"] = kDemoAddress;
+    map["username"] = webconfig::deviceDefaultUsername();
+    map["password"] = webconfig::deviceDefaultPassword();
+    map["modelid"] = 0;
+    map["modenamelist"] = "";
+    map["portnamelist"] = "";
+    map["savemodelist"] = nullptr;
+    map["modelName"] = "";
+    map["kvid"] = "";
+    map["kvidalt"] = "";
+    map["displayName"] = "";
+    map["category"] = "";
+    map["haspass"] = false;
+    map["totalportnum"] = 0;
+    map["totalmodenum"] = 0;
+    map["mainActivity"] = "MainPageKV";
+    map["addActivity"] = "AddEditPage";
+    map["editActivity"] = "AddEditPage";
+    map["image"] = "";
+    map["data"] = "";
+    return map;
+}
+
+void WebConfigServer::_applyProduct(Json &map, const ProductItem &product)
+{
+    map["displayname"] = product.displayName;
+    map["modelName"] = product.modelName;
+    map["modelid"] = product.id;
+    map["kvidalt"] = product.kvIdAlt;
+    map["haspass"] = product.haspass;
+    map["category"] = product.category;
+    map["totalportnum"] = product.totalPortNum;
+    map["totalmodenum"] = product.totalModeNum;
+    map["mainActivity"] = product.mainActivity;
+    map["addActivity"] = product.addActivity;
+    map["editActivity"] = product.editActivity;
+    map["image"] = product.image;
+    map["data"] = product.data;
+}
+
+Json WebConfigServer::statusJson() const
+{
+    Json status = Json::object();
+    status["running"] = isRunning();
+    status["url"] = m_url ? Json(*m_url) : Json();
+    status["port"] = m_port ? Json(*m_port) : Json();
+    status["clients"] = m_clients;
+    return status;
+}
+
+QString WebConfigServer::currentUrl(quint16 port) const
+{
+    QString host = QStringLiteral("0.0.0.0");
+    if (auto *network = platformService<NetworkInfo>()) {
+        try {
+            if (const auto wifi = network->wifiAddress(); wifi && !wifi->address.isNull())
+                host = wifi->address.toString();
+        } catch (const std::exception &) {
+            // No address is what the status then shows.
+        }
+    }
+    return QStringLiteral("http://%1:%2").arg(host).arg(port);
+}
+
+QCoro::Task<bool> WebConfigServer::start(const QString &client, quint16 port)
+{
+    if (m_server) {
+        if (port != 0 && m_port && *m_port != port) {
+            log(QStringLiteral("WebConfigServer already on %1; refusing bind to %2").arg(*m_port).arg(port));
+            co_return false;
+        }
+        if (!m_clients.contains(client))
+            m_clients.append(client);
+        Q_EMIT stateChanged();
+        co_return true;
+    }
+    if (!m_clients.contains(client))
+        m_clients.append(client);
+
+    auto *server = new HttpServer(this);
+    HttpRouteOptions small;
+    small.maxBodyBytes = 64 * 1024;
+    HttpRouteOptions large;
+    large.maxBodyBytes = kMaxSubmitBytes;
+    large.bodyTimeout = std::chrono::seconds(300);
+    server->addRoute("GET", QStringLiteral("/"), handlerFor(Route::Home), small);
+    server->addRoute("GET", QStringLiteral("/devices"), handlerFor(Route::Devices), small);
+    server->addRoute("GET", QStringLiteral("/download"), handlerFor(Route::Download), small);
+    server->addRoute("GET", QStringLiteral("/status"), handlerFor(Route::Status), small);
+    server->addRoute("POST", QStringLiteral("/add-device"), handlerFor(Route::AddDevice), small);
+    server->addRoute("POST", QStringLiteral("/submit"), handlerFor(Route::Submit), large);
+    server->setFallback(handlerFor(Route::NotFound), small);
+
+    if (!server->listen(QHostAddress::AnyIPv4, port)) {
+        log(QStringLiteral("WebConfigServer failed to start: ") + server->errorString());
+        delete server;
+        m_clients.removeAll(client);
+        m_url = QStringLiteral("Failed to start server");
+        m_port.reset();
+        Q_EMIT stateChanged();
+        co_return false;
+    }
+    m_server = server;
+    m_port = server->serverPort();
+    m_url = currentUrl(*m_port);
+    log(QStringLiteral("WebConfigServer running at %1 (client=%2)").arg(*m_url, client));
+    Q_EMIT stateChanged();
+    co_return true;
+}
+
+QCoro::Task<bool> WebConfigServer::stop(const QString &client)
+{
+    m_clients.removeAll(client);
+    if (!m_clients.isEmpty()) {
+        log(QStringLiteral("WebConfigServer still held by %1 — not stopping").arg(m_clients.join(QStringLiteral(", "))));
+        Q_EMIT stateChanged();
+        co_return true;
+    }
+    if (!m_server)
+        co_return false;
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
+    m_port.reset();
+    m_url = QStringLiteral("Server stopped");
+    log(QStringLiteral("WebConfigServer stopped"));
+    Q_EMIT stateChanged();
+    co_return false;
+}
+
+HttpHandler WebConfigServer::handlerFor(Route route)
+{
+    return [this, route](HttpExchangePtr exchange) { return _handleRequest(std::move(exchange), route); };
+}
+
+QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route route)
+{
+    // The stored credentials are read at each request, so a change on the
+    // page applies to the next one.
+    if (!webconfig::checkBasicAuthorization(exchange->header("Authorization"), webconfig::storedUsername(),
+                                            AppData::getNow(webconfig::kPasswordKey))) {
+        exchange->respond(401, {}, {},
+                          {{QByteArrayLiteral("WWW-Authenticate"),
+                            QByteArrayLiteral("Basic realm=\"Kelzo Web Config\", charset=\"UTF-8\"")}});
+        co_return;
+    }
+    try {
+        switch (route) {
+        case Route::Home: {
+            std::optional<QString> page;
+            if (homePageBuilder)
+                page = homePageBuilder();
+            exchange->respond(200, (page ? *page : fixedHomePage()).toUtf8(), kHtml);
+            break;
+        }
+        case Route::Devices:
+            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(DeviceData::allDevices)), kJson);
+            break;
+        case Route::Download:
+            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(DeviceData::allDevices)), kJson,
+                              {{QByteArrayLiteral("Content-Disposition"),
+                                QByteArrayLiteral("attachment; filename=\"devices.json\"")}});
+            break;
+        case Route::Status:
+            exchange->respond(200, toJsonBytes(statusJson()), kJson);
+            break;
+        case Route::AddDevice:
+            co_await addDevice(exchange);
+            break;
+        case Route::Submit:
+            co_await submit(exchange);
+            break;
+        case Route::NotFound:
+            exchange->respond(404, QByteArrayLiteral("Not Found"), kPlain);
+            break;
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("WebConfigServer request error: ") + errorText(e));
+        if (!exchange->responded())
+            exchange->respond(500);
+    }
+}
+
+QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
+{
+    const QList<ProductItem> products = ProductData::allProducts;
+    const HttpBody body = co_await exchange->readBody();
+    if (!body.ok())
+        co_return;
+    try {
+        Json map = _blankDeviceMap();
+        for (const auto &[key, value] : webconfig::decodeForm(body.bytes))
+            map[key.toStdString()] = value;
+        const QString kvId = jsonText(map, "kvid");
+        auto product = std::find_if(products.begin(), products.end(),
+                                    [&](const ProductItem &p) { return p.kvId == kvId; });
+        if (product == products.end())
+            throw KelzoException(QStringLiteral("No product with kvid \"%1\" in the catalog").arg(kvId));
+        _applyProduct(map, *product);
+        DeviceItem item = DeviceItem::fromMap(map);
+        if (!co_await DeviceData::insertDevice(item))
+            throw KelzoException(QStringLiteral("The device store did not store the device"));
+        log(QStringLiteral("Added device %1 from a browser").arg(item.id.get()));
+        exchange->respond(200, kAddedReply, kPlain);
+    } catch (const std::exception &e) {
+        exchange->respond(400, errorReply(errorText(e)), kPlain);
+    }
+}
+
+QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
+{
+    const HttpBody body = co_await exchange->readBody();
+    if (!body.ok())
+        co_return;
+    try {
+        const Json submitted = webconfig::parseSubmitBody(body.bytes);
+        QHash<qint64, Json> stored;
+        QHash<qint64, DeviceItem> storedItems;
+        for (const DeviceItem &device : DeviceData::allDevices) {
+            stored.insert(device.id.get(), device.toMap());
+            storedItems.insert(device.id.get(), device);
+        }
+        const Json maps = webconfig::restoreRedactedWithStored(submitted, stored);
+
+        // Every entry is checked before anything is written, so a bad entry
+        // leaves the list as it was.
+        QList<DeviceItem> writes;
+        QList<bool> writeIsNew;
+        QList<qint64> updated;
+        QList<qint64> unchanged;
+        for (const Json &map : maps) {
+            const Json id = map.value("id", Json());
+            if (!id.is_null() && !id.is_number_integer())
+                throw KelzoException(QStringLiteral("A device's id is not an integer"));
+            const qint64 key = id.is_null() ? -1 : id.get<qint64>();
+            if (storedItems.contains(key)) {
+                Json merged = stored.value(key);
+                for (auto it = map.begin(); it != map.end(); ++it)
+                    merged[it.key()] = it.value();
+                merged["id"] = key;
+                DeviceItem item = DeviceItem::fromMap(merged);
+                if (item == storedItems.value(key)) {
+                    unchanged << key;
+                } else {
+                    updated << key;
+                    writes << item;
+                    writeIsNew << false;
+                }
+            } else {
+                Json fresh = map;
+                fresh["id"] = -1;
+                writes << DeviceItem::fromMap(fresh);
+                writeIsNew << true;
+            }
+        }
+
+        QList<qint64> added;
+        if (!writes.isEmpty()) {
+            const QList<DeviceItem> written = co_await DeviceData::insertDevices(writes);
+            if (written.isEmpty())
+                throw KelzoException(QStringLiteral("The device store did not store the list; nothing was changed"));
+            for (qsizetype i = 0; i < written.size() && i < writeIsNew.size(); ++i)
+                if (writeIsNew.at(i))
+                    added << written.at(i).id.get();
+        }
+        const QString note = noteFor(updated.size(), added.size(), unchanged.size());
+        log(note);
+        Json reply = Json::object();
+        reply["status"] = "success";
+        reply["message"] = note;
+        reply["updated"] = idList(updated);
+        reply["added"] = idList(added);
+        reply["unchanged"] = idList(unchanged);
+        exchange->respond(200, toJsonBytes(reply), kPlain);
+    } catch (const std::exception &e) {
+        exchange->respond(400, errorReply(errorText(e)), kPlain);
+    }
+}
+
+} // namespace kelzo

@@ -1,0 +1,261 @@
+#include "ui/web_config/web_config_page.h"
+
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/services/web_config/web_config_credentials.h"
+#include "core/services/web_config/web_config_server.h"
+#include "platform/app_paths.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+namespace {
+
+QString lengthCell(const QString &text) { return text.isEmpty() ? QString() : QString::number(text.size()); }
+
+QString cell(const QString &text) { return QStringLiteral("<td>") + text.toHtmlEscaped() + QStringLiteral("</td>"); }
+
+} // namespace
+
+WebConfigPage::WebConfigPage(quint16 port, QWidget *parent)
+    : QWidget(parent), m_port(port)
+{
+    m_state.htmlTemplate = builtInTemplate();
+
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(tr("Web Config Page"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(18);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addStretch(1);
+
+    m_serverButton = new QPushButton(this);
+    m_serverButton->setObjectName(QStringLiteral("serverButton"));
+    layout->addWidget(m_serverButton, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    QFont statusFont = m_status->font();
+    statusFont.setPointSize(16);
+    statusFont.setBold(true);
+    m_status->setFont(statusFont);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+
+    auto *form = new QFormLayout();
+    m_user = new QLineEdit(webconfig::storedUsername().value_or(QString()), this);
+    m_user->setObjectName(QStringLiteral("user"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addRow(tr("Browser user name"), m_user);
+    form->addRow(tr("Browser password"), m_password);
+    layout->addLayout(form);
+    m_saveCredentials = new QPushButton(tr("Save Credentials"), this);
+    m_saveCredentials->setObjectName(QStringLiteral("saveCredentials"));
+    layout->addWidget(m_saveCredentials, 0, Qt::AlignHCenter);
+    m_credentialsNote = new QLabel(this);
+    m_credentialsNote->setObjectName(QStringLiteral("credentialsNote"));
+    layout->addWidget(m_credentialsNote, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+
+    WebConfigServer &server = WebConfigServer::instance();
+    connect(&server, &WebConfigServer::stateChanged, this, &WebConfigPage::rebuild);
+    connect(m_serverButton, &QPushButton::clicked, this, [this] {
+        if (WebConfigServer::instance().isRunning())
+            _stopServer();
+        else
+            _startServer();
+    });
+    connect(m_saveCredentials, &QPushButton::clicked, this, &WebConfigPage::saveCredentials);
+
+    QPointer<WebConfigPage> self(this);
+    server.homePageBuilder = [self]() -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        self->refreshLists();
+        return self->updateHomePage();
+    };
+    _startServer();
+    m_state.renderedPage = m_state.htmlTemplate;
+    QTimer::singleShot(0, this, [this] {
+        loadTemplateAsset();
+        updateHomePage();
+        rebuild();
+    });
+    rebuild();
+}
+
+WebConfigPage::~WebConfigPage()
+{
+    WebConfigServer &server = WebConfigServer::instance();
+    server.homePageBuilder = nullptr;
+    server.stop(WebConfigServer::kUiClient);
+}
+
+void WebConfigPage::refreshLists()
+{
+    m_state.devices = DeviceData::allDevices;
+    m_state.products = ProductData::allProducts;
+}
+
+void WebConfigPage::loadTemplateAsset()
+{
+    QFile file(AppPaths::dataFile(kTemplateAsset));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qInfo().noquote() << QStringLiteral("[web-config] Page template not found; using the built-in one");
+        return;
+    }
+    m_state.htmlTemplate = QString::fromUtf8(file.readAll());
+}
+
+QCoro::Task<bool> WebConfigPage::_startServer()
+{
+    QPointer<WebConfigPage> self(this);
+    refreshLists();
+    const bool started = co_await WebConfigServer::instance().start(WebConfigServer::kUiClient, m_port);
+    if (self) {
+        m_state.statusText = WebConfigServer::instance().url();
+        rebuild();
+    }
+    co_return started;
+}
+
+QCoro::Task<bool> WebConfigPage::_stopServer()
+{
+    QPointer<WebConfigPage> self(this);
+    WebConfigServer &server = WebConfigServer::instance();
+    const bool stillRunning = co_await server.stop(WebConfigServer::kUiClient);
+    if (self) {
+        QString text = server.url().value_or(QString());
+        if (stillRunning)
+            text += QStringLiteral(" (still held by ") + server.clients().join(QStringLiteral(", ")) + u')';
+        m_state.statusText = text;
+        rebuild();
+    }
+    co_return !stillRunning;
+}
+
+void WebConfigPage::leave()
+{
+    if (WebConfigServer::instance().isRunning())
+        _stopServer();
+}
+
+QString WebConfigPage::updateHomePage()
+{
+    m_state.renderedPage =
+        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()));
+    return m_state.renderedPage;
+}
+
+QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
+                                      const QList<ProductItem> &products, const QSizeF &windowSize)
+{
+    QString rows;
+    for (const DeviceItem &device : devices) {
+        rows += QStringLiteral("<tr>") + cell(QString::number(device.id.get())) + cell(device.kvId.get())
+              + cell(device.displayName.get()) + cell(device.tag.get()) + cell(device.ipaddr.get())
+              + cell(lengthCell(device.portnamelist.get())) + cell(lengthCell(device.modenamelist.get()))
+              + cell(lengthCell(device.savemodelist.get())) + QStringLiteral("</tr>\n");
+    }
+    const QString screen = QStringLiteral("Height: %1px, Width: %2px")
+                               .arg(QString::number(windowSize.height(), 'f', 2),
+                                    QString::number(windowSize.width(), 'f', 2));
+    QString options;
+    for (const ProductItem &product : products) {
+        const QString label = product.kvId == QLatin1String("-2")
+                                  ? product.displayName
+                                  : QStringLiteral("KV-%1 %2 %3").arg(product.kvId, product.modelName,
+                                                                      product.displayName);
+        options += QStringLiteral("<option value=\"%1\">%2</option>\n")
+                       .arg(product.kvId.toHtmlEscaped(), label.toHtmlEscaped());
+    }
+    QString page = htmlTemplate;
+    page.replace(QStringLiteral("%%deviceList%%"), rows);
+    page.replace(QStringLiteral("%%deviceScreenSize%%"), screen.toHtmlEscaped());
+    page.replace(QStringLiteral("%%productList%%"), options);
+    return page;
+}
+
+QString WebConfigPage::builtInTemplate()
+{
+    return QStringLiteral(R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Home Page</title></head>
+<body>
+<h1>Kelzo Control Configurator</h1>
+<p>Screen size: %%deviceScreenSize%%</p>
+<p>Access and modify the current device list.</p>
+<div style="display:flex;gap:32px">
+<div>
+<h2>Current JSON Data</h2>
+<p><a href="/devices" target="_blank">View Devices JSON</a></p>
+<p><a href="/download" target="_blank">Download Devices JSON</a></p>
+<p>To save the JSON file:</p>
+<ul>
+<li>On a computer: right-click the link and choose "Save link as".</li>
+<li>On an iOS browser: open the link, tap Share, then "Save to Files".</li>
+<li>On an Android browser: long-press the link and choose "Download link".</li>
+</ul>
+</div>
+<div>
+<h2>Submit Updated JSON Data</h2>
+<form id="submit-form" method="post" action="/submit">
+<textarea id="data" name="data" rows="10" cols="60"></textarea><br>
+<button type="submit">Submit Data</button>
+</form>
+</div>
+</div>
+<h2>Current Data</h2>
+<table border="1">
+<thead><tr><th>ID</th><th>Product ID</th><th>Display Name</th><th>Tag</th><th>IP Address</th><th>PNL</th><th>MNL</th><th>SML</th></tr></thead>
+<tbody>%%deviceList%%</tbody>
+</table>
+<script>
+document.getElementById('submit-form').addEventListener('submit', function (event) {
+  event.preventDefault();
+  fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ data: document.getElementById('data').value }).toString() })
+    .then(function (r) { return r.text(); })
+    .then(function (t) { alert('Response: ' + t); location.reload(); })
+    .catch(function (e) { alert('Error: ' + e.message); location.reload(); });
+});
+</script>
+</body></html>
+)");
+}
+
+void WebConfigPage::rebuild()
+{
+    const bool running = WebConfigServer::instance().isRunning();
+    m_serverButton->setText(running ? tr("Terminate HTTP Server") : tr("Start HTTP Server"));
+    m_status->setVisible(m_state.statusText.has_value());
+    m_status->setText(m_state.statusText.value_or(QString()));
+}
+
+void WebConfigPage::saveCredentials()
+{
+    if (m_user->text().isEmpty() || m_password->text().isEmpty()) {
+        m_credentialsNote->setText(tr("Enter a user name and a password."));
+        return;
+    }
+    if (!webconfig::storeCredentials(m_user->text(), m_password->text())) {
+        m_credentialsNote->setText(tr("The credentials could not be stored."));
+        return;
+    }
+    m_password->clear();
+    m_credentialsNote->setText(tr("Credentials saved. Browsers must give them from now on."));
+}
+
+} // namespace kelzo

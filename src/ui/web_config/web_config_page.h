@@ -1,0 +1,67 @@
+#pragma once
+
+// The screen that runs the web configuration server for the user (client
+// "ui"), shows where browsers reach it, stores the credentials they must
+// give, and renders the server's home page while it is open.
+#include "core/data/device_item.h"
+#include "core/data/product_item.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSizeF>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kelzo {
+
+struct WebConfigPageState {
+    std::optional<QString> statusText;
+    QString renderedPage;
+    QList<DeviceItem> devices;
+    QList<ProductItem> products;
+    QString htmlTemplate;
+};
+
+class WebConfigPage : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kTemplateAsset = QStringLiteral("source/html/config/defaultConfigPage.html");
+
+    explicit WebConfigPage(quint16 port = 8080, QWidget *parent = nullptr);
+    ~WebConfigPage() override;
+
+    const WebConfigPageState &state() const { return m_state; }
+
+    QCoro::Task<bool> _startServer();
+    // True when the server really stopped.
+    QCoro::Task<bool> _stopServer();
+    QString updateHomePage();
+    // Back navigation: stops the server when it runs.
+    void leave();
+
+    static QString builtInTemplate();
+    static QString renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
+                                  const QList<ProductItem> &products, const QSizeF &windowSize);
+
+private:
+    void refreshLists();
+    void loadTemplateAsset();
+    void rebuild();
+    void saveCredentials();
+
+    quint16 m_port;
+    WebConfigPageState m_state;
+    QPushButton *m_serverButton = nullptr;
+    QLabel *m_status = nullptr;
+    QLineEdit *m_user = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_saveCredentials = nullptr;
+    QLabel *m_credentialsNote = nullptr;
+};
+
+} // namespace kelzo

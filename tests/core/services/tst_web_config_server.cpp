@@ -1,0 +1,303 @@
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/services/web_config/web_config_credentials.h"
+#include "core/services/web_config/web_config_server.h"
+#include "support/curl_process.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+
+#include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+const QString kUser = QStringLiteral("installer");
+const QString kPassword = QStringLiteral("long pass:with colon");
+
+WebConfigServer &server() { return WebConfigServer::instance(); }
+
+DeviceItem storedDevice(const QString &tag, const QString &password, const QString &data)
+{
+    Json map = Json::parse("{\"id\":-1,\"ipaddr\":\"192.168.1.20\",\"username\":\"admin\",\"modelid\":7190,"
+                           "\"kvId\":\"719\",\"displayName\":\"KV-719\",\"listorder\":0}");
+    map["tag"] = tag;
+    map["password"] = password;
+    map["data"] = data;
+    return DeviceItem::fromMap(map);
+}
+
+const DeviceItem *byTag(const QString &tag)
+{
+    for (const DeviceItem &device : DeviceData::allDevices)
+        if (device.tag.get() == tag)
+            return &device;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWebConfigServer : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(*server().port()); }
+    test::CurlResult get(const QString &path, const QStringList &extra = {})
+    {
+        return test::runCurl(QStringList{QStringLiteral("-u"), kUser + u':' + kPassword} + extra
+                             + QStringList{base() + path});
+    }
+    test::CurlResult post(const QString &path, const QByteArray &body)
+    {
+        return test::runCurl({QStringLiteral("-u"), kUser + u':' + kPassword, QStringLiteral("--data-binary"),
+                              QString::fromUtf8(body), base() + path});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!test::curlAvailable())
+            QSKIP("curl is not installed (Debian package curl)");
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(webconfig::storeCredentials(kUser, kPassword));
+        QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kUiClient, 0)));
+    }
+    void cleanup()
+    {
+        server().homePageBuilder = nullptr;
+        QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
+        QCoro::waitFor(server().stop(WebConfigServer::kMcpClient));
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void passwordIsStoredOnlyAsDigest()
+    {
+        const QString stored = AppData::getNow(webconfig::kPasswordKey).value_or(QString());
+        QVERIFY(!stored.contains(kPassword));
+        QVERIFY(webconfig::verifyPasswordDigest(kPassword, stored));
+        QVERIFY(!webconfig::verifyPasswordDigest(kPassword + u'x', stored));
+        QVERIFY(webconfig::makePasswordDigest(kPassword) != webconfig::makePasswordDigest(kPassword));
+    }
+
+    void refusesMissingOrWrongCredentials_data()
+    {
+        QTest::addColumn<QStringList>("auth");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        const QStringList wrongPassword{QStringLiteral("-u"), kUser + QStringLiteral(":nope")};
+        const QStringList wrongUser{QStringLiteral("-u"), QStringLiteral("admin:") + kPassword};
+        for (const char *path : {"/", "/devices", "/download", "/status", "/elsewhere"}) {
+            QTest::addRow("none %s", path) << QStringList() << "GET" << path;
+            QTest::addRow("wrong password %s", path) << wrongPassword << "GET" << path;
+        }
+        QTest::addRow("wrong user /devices") << wrongUser << "GET" << "/devices";
+        QTest::addRow("none /submit") << QStringList() << "POST" << "/submit";
+        QTest::addRow("wrong password /add-device") << wrongPassword << "POST" << "/add-device";
+    }
+    void refusesMissingOrWrongCredentials()
+    {
+        QFETCH(QStringList, auth);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        const auto reply = test::runCurl(auth + QStringList{QStringLiteral("-i"), QStringLiteral("-X"), method,
+                                                            base() + path});
+        QCOMPARE(reply.status(), 401);
+        QVERIFY(reply.body().contains("WWW-Authenticate: Basic realm="));
+        QVERIFY(reply.body().endsWith("\r\n\r\n"));
+    }
+
+    void noCredentialsStoredRefusesAll()
+    {
+        AppData::removeNow(webconfig::kPasswordKey);
+        QCOMPARE(get(QStringLiteral("/status")).status(), 401);
+    }
+
+    void servesPagesAndLists()
+    {
+        auto home = get(QStringLiteral("/"));
+        QCOMPARE(home.status(), 200);
+        QVERIFY(home.body().contains("Server running. Use /devices JSON API."));
+        server().homePageBuilder = [] { return std::optional<QString>(QStringLiteral("<p>rendered</p>")); };
+        QCOMPARE(get(QStringLiteral("/")).body(), QByteArray("<p>rendered</p>"));
+
+        DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"),
+                                         QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}"));
+        DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(locked)));
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+        const Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
+        QCOMPARE(list.size(), size_t(2));
+        for (const Json &device : list) {
+            const bool hasPassword = jsonText(device, "tag") == QLatin1String("Lounge TV");
+            QCOMPARE(jsonText(device, "password"), hasPassword ? QStringLiteral("***") : QString());
+            QCOMPARE(device["has_password"], Json(hasPassword));
+        }
+        QVERIFY(!get(QStringLiteral("/devices")).body().contains("tk"));
+
+        const auto download = get(QStringLiteral("/download"), {QStringLiteral("-i")});
+        QVERIFY(download.body().contains("Content-Disposition: attachment; filename=\"devices.json\""));
+
+        const Json status = Json::parse(get(QStringLiteral("/status")).body().toStdString());
+        QCOMPARE(status["running"], Json(true));
+        QCOMPARE(status["port"], Json(*server().port()));
+        QCOMPARE(status["clients"], Json::array({"ui"}));
+
+        const auto missing = get(QStringLiteral("/elsewhere"));
+        QCOMPARE(missing.status(), 404);
+        QCOMPARE(missing.body(), QByteArray("Not Found"));
+    }
+
+    void addsDevicesFromForms()
+    {
+        const ProductItem product = ProductData::allProducts.value(1);
+        AppData::setNow(webconfig::kDeviceUsernameKey, QStringLiteral("factory"));
+        auto reply = post(QStringLiteral("/add-device"),
+                          "kvid=" + product.kvId.toUtf8() + "&tag=Living+Room+%26+Bar&ipaddr=10.0.0.7&note=a%3Db");
+        QCOMPARE(reply.status(), 200);
+        QCOMPARE(reply.body(), QByteArray("{\"status\": \"success\", \"message\": \"Device added successfully.\"}"));
+        reply = post(QStringLiteral("/add-device"), "kvid=" + product.kvId.toUtf8() + "&tag=Second");
+        QCOMPARE(reply.status(), 200);
+
+        const DeviceItem *first = byTag(QStringLiteral("Living Room & Bar"));
+        QVERIFY(first);
+        QCOMPARE(first->ipaddr.get(), QStringLiteral("10.0.0.7"));
+        QCOMPARE(first->username.value_or(QString()), QStringLiteral("factory"));
+        QCOMPARE(first->password.value_or(QString()), QStringLiteral("wexto"));
+        QCOMPARE(first->displayName.get(), product.displayName);
+        QCOMPARE(first->modelid.get(), product.id);
+        const DeviceItem *second = byTag(QStringLiteral("Second"));
+        QVERIFY(second);
+        QCOMPARE(second->ipaddr.get(), kDemoAddress);
+        QVERIFY(second->id.get() != first->id.get());
+    }
+
+    void refusesBadForms_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown product") << QByteArray("kvid=nope&tag=X") << "No product with kvid \"nope\"";
+        QTest::newRow("id in the form") << QByteArray("kvid=%1&tag=X&id=5") << "'id' is not an integer";
+        QTest::newRow("bad UTF-8") << QByteArray("kvid=%1&tag=%FF") << "not valid UTF-8";
+    }
+    void refusesBadForms()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        body.replace("%1", ProductData::allProducts.value(1).kvId.toUtf8());
+        const auto reply = post(QStringLiteral("/add-device"), body);
+        QCOMPARE(reply.status(), 400);
+        const Json error = Json::parse(reply.body().toStdString());
+        QCOMPARE(jsonText(error, "status"), QStringLiteral("error"));
+        QVERIFY2(jsonText(error, "message").contains(message), qPrintable(jsonText(error, "message")));
+        QVERIFY(DeviceData::allDevices.isEmpty());
+    }
+
+    void submitAppliesTheListToTheStore()
+    {
+        const QString data = QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}");
+        DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"), data);
+        DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(locked)));
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+
+        Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
+        Json added;
+        for (Json &device : list) {
+            if (jsonText(device, "tag") == QLatin1String("Rack"))
+                device["tag"] = "Rack B";
+            else
+                added = device;
+        }
+        added["id"] = 4242;
+        added["tag"] = "Fresh";
+        added["password"] = "typed";
+        added.erase("has_password");
+        list.push_back(added);
+
+        const QByteArray body = "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+        const auto reply = post(QStringLiteral("/submit"), body);
+        QCOMPARE(reply.status(), 200);
+        const Json answer = Json::parse(reply.body().toStdString());
+        QCOMPARE(jsonText(answer, "status"), QStringLiteral("success"));
+        QCOMPARE(jsonText(answer, "message"), QStringLiteral("Device list applied: 1 updated, 1 added, 1 unchanged."));
+        QCOMPARE(answer["updated"], Json::array({open.id.get()}));
+        QCOMPARE(answer["unchanged"], Json::array({locked.id.get()}));
+        QCOMPARE(answer["added"].size(), size_t(1));
+
+        QCOMPARE(DeviceData::allDevices.size(), 3);
+        QVERIFY(byTag(QStringLiteral("Rack B")));
+        const DeviceItem *lounge = byTag(QStringLiteral("Lounge TV"));
+        QCOMPARE(lounge->password.value_or(QString()), QStringLiteral("pw"));
+        QCOMPARE(lounge->data.get(), data);
+        const DeviceItem *fresh = byTag(QStringLiteral("Fresh"));
+        QVERIFY(fresh);
+        QCOMPARE(fresh->id.get(), answer["added"][0].get<qint64>());
+        QVERIFY(fresh->id.get() != 4242);
+        QCOMPARE(fresh->password.value_or(QString()), QStringLiteral("typed"));
+        // A hidden secret has nothing to come back from for a new record.
+        QCOMPARE(fresh->data.get(), QStringLiteral("{\"webUrl\":\"http://x\"}"));
+    }
+
+    void submitRefusesBadListsAndKeepsTheStore()
+    {
+        DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+        const QByteArray bareKeys = QStringLiteral("[{id:%1,tag:\"Renamed\"}]").arg(open.id.get()).toUtf8();
+        QCOMPARE(post(QStringLiteral("/submit"), "data=" + QUrl::toPercentEncoding(bareKeys)).status(), 200);
+        QVERIFY(byTag(QStringLiteral("Renamed")));
+
+        const QByteArray halfBad =
+            QStringLiteral("[{\"id\":%1,\"tag\":\"Changed\"},{\"id\":-1,\"tag\":\"No address\"}]")
+                .arg(open.id.get())
+                .toUtf8();
+        for (const QByteArray &body : {QByteArray("data=[{"), halfBad}) {
+            const auto reply = post(QStringLiteral("/submit"), body);
+            QCOMPARE(reply.status(), 400);
+            QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "status"), QStringLiteral("error"));
+        }
+        QCOMPARE(DeviceData::allDevices.size(), 1);
+        QVERIFY(byTag(QStringLiteral("Renamed")));
+    }
+
+    void clientsShareOneServer()
+    {
+        test::LogCapture log;
+        const quint16 port = *server().port();
+        QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kMcpClient, port)));
+        QCOMPARE(server().clients(), (QStringList{QStringLiteral("ui"), QStringLiteral("mcp")}));
+        QVERIFY(QCoro::waitFor(server().stop(WebConfigServer::kUiClient)));
+        QVERIFY(log.contains(QStringLiteral("WebConfigServer still held by mcp — not stopping")));
+        QCOMPARE(get(QStringLiteral("/status")).status(), 200);
+        QVERIFY(!QCoro::waitFor(server().start(WebConfigServer::kUiClient, port + 1)));
+        QVERIFY(log.contains(QStringLiteral("WebConfigServer already on %1; refusing bind to %2").arg(port).arg(port + 1)));
+        QVERIFY(!QCoro::waitFor(server().stop(WebConfigServer::kMcpClient)));
+        QCOMPARE(server().url(), QStringLiteral("Server stopped"));
+        QCOMPARE(test::runCurl({QStringLiteral("http://127.0.0.1:%1/status").arg(port)}).status(), 0);
+    }
+
+    void failedBindIsReported()
+    {
+        QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::AnyIPv4, 0));
+        QVERIFY(!QCoro::waitFor(server().start(WebConfigServer::kUiClient, blocker.serverPort())));
+        const Json status = server().statusJson();
+        QCOMPARE(status["running"], Json(false));
+        QCOMPARE(status["url"], Json("Failed to start server"));
+        QVERIFY(status["port"].is_null());
+        QVERIFY(server().clients().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebConfigServer)
+#include "tst_web_config_server.moc"
