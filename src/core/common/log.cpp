@@ -71,7 +71,7 @@ void installLogHandler()
 QString redactSecrets(const QString &line)
 {
     static const QRegularExpression header(
-        QStringLiteral("((?:proxy-)?authorization|set-cookie|cookie|x-kelzo-sync-token)(\\s*[:=]\\s*)[^\\r\\n]+"),
+        QStringLiteral("(?<![A-Za-z])((?:proxy-)?authorization|set-cookie|cookie|x-kelzo-sync-token)(\\s*[:=]\\s*)[^\\r\\n]+"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfo(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://)[^/@\\s:]*:[^/@\\s]*@"));
     static const QRegularExpression keyValue(

@@ -1,0 +1,222 @@
+#include "core/services/http/http_client.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace kelzo {
+
+bool isClearlyUnusableHost(const QString &host)
+{
+    static const QRegularExpression dottedQuad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("999.999.999.999"))
+        return true;
+    if (!dottedQuad.match(host).hasMatch())
+        return false;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    return std::any_of(parts.begin(), parts.end(), [](const QString &part) { return part.toInt() > 255; });
+}
+
+HttpClient::HttpClient(Defaults defaults) : m_defaults(std::move(defaults)), m_manager(new QNetworkAccessManager)
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient()
+{
+    // A manager outliving the application is left to the process's end.
+    if (QCoreApplication::instance())
+        m_manager->deleteLater();
+}
+
+void HttpClient::close()
+{
+    m_manager->clearConnectionCache();
+}
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Which time-out applies to the silence the watch timer measures.
+struct ExchangeWatch {
+    HttpErrorKind phase = HttpErrorKind::connectionTimeout;
+    int limit_ms = 0;
+    std::optional<HttpErrorKind> expired;
+    int expiredAfter_ms = 0;
+    QString refusedRedirect;
+};
+
+HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &options)
+{
+    HttpHeaders headers = defaults;
+    const auto put = [&headers](const QByteArray &name, const QByteArray &value) {
+        for (auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header = {name, value};
+                return;
+            }
+        }
+        headers.emplaceBack(name, value);
+    };
+    for (const auto &[name, value] : options.headers)
+        put(name, value);
+    if (!options.contentType.isEmpty() && !findHeader(headers, "Content-Type"))
+        put("Content-Type", options.contentType.toUtf8());
+    return headers;
+}
+
+QString timeoutMessage(HttpErrorKind kind, int after_ms)
+{
+    switch (kind) {
+    case HttpErrorKind::connectionTimeout:
+        return QStringLiteral("Connection timed out after %1 ms").arg(after_ms);
+    case HttpErrorKind::sendTimeout:
+        return QStringLiteral("Sending timed out after %1 ms").arg(after_ms);
+    case HttpErrorKind::receiveTimeout:
+        return QStringLiteral("Receiving timed out after %1 ms").arg(after_ms);
+    default:
+        return QStringLiteral("The exchange took longer than %1 ms").arg(after_ms);
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, QByteArray method, QUrl url,
+                                           QByteArray body, HttpOptions options)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw HttpError(HttpErrorKind::connectionError,
+                        QStringLiteral("Not an http or https URL: ") + url.toString(), method, url);
+
+    const Defaults &defaults = client->m_defaults;
+    QNetworkRequest request(url);
+    // Redirects from https to http are not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(defaults.maxRedirects);
+    // Devices keep sessions in cookies that their callers manage.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // HTTP/2 would lower-case the header names.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto &[name, value] : mergedHeaders(defaults.headers, options))
+        request.setRawHeader(name, value);
+
+    const int connect_ms = options.connectTimeout_ms.value_or(defaults.connectTimeout_ms);
+    const int send_ms = options.sendTimeout_ms.value_or(defaults.sendTimeout_ms);
+    const int receive_ms = options.receiveTimeout_ms.value_or(defaults.receiveTimeout_ms);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(method == "GET" && body.isEmpty()
+                                                           ? client->m_manager->get(request)
+                                                           : client->m_manager->sendCustomRequest(request, method, body));
+    QNetworkReply *r = reply.get();
+    auto watch = std::make_shared<ExchangeWatch>();
+    // Every connection below ends with this frame, before the reply is deleted.
+    QObject frame;
+
+    QTimer silence;
+    silence.setSingleShot(true);
+    const auto arm = [watch, &silence](HttpErrorKind phase, int limit_ms) {
+        watch->phase = phase;
+        watch->limit_ms = limit_ms;
+        if (limit_ms > 0)
+            silence.start(limit_ms);
+        else
+            silence.stop();
+    };
+    const auto expire = [watch, r](HttpErrorKind kind, int after_ms) {
+        if (r->isFinished() || watch->expired)
+            return;
+        watch->expired = kind;
+        watch->expiredAfter_ms = after_ms;
+        r->abort();
+    };
+    QObject::connect(&silence, &QTimer::timeout, &frame, [watch, expire] { expire(watch->phase, watch->limit_ms); });
+    QTimer total;
+    total.setSingleShot(true);
+    if (options.totalTimeout_ms && *options.totalTimeout_ms > 0) {
+        QObject::connect(&total, &QTimer::timeout, &frame,
+                         [expire, ms = *options.totalTimeout_ms] { expire(HttpErrorKind::exchangeTimeout, ms); });
+        total.start(*options.totalTimeout_ms);
+    }
+
+    // Qt reports when a connection starts and when a body goes out, but not
+    // when a connection is made; without a body the wait for the reply gets
+    // both the connect and the receive time.
+    const bool hasBody = !body.isEmpty();
+    const int firstWait_ms = hasBody ? connect_ms : connect_ms + receive_ms;
+    arm(hasBody ? HttpErrorKind::connectionTimeout : HttpErrorKind::receiveTimeout, firstWait_ms);
+    QObject::connect(r, &QNetworkReply::socketStartedConnecting, &frame,
+                     [arm, firstWait_ms] { arm(HttpErrorKind::connectionTimeout, firstWait_ms); });
+    const auto receiving = [arm, receive_ms] { arm(HttpErrorKind::receiveTimeout, receive_ms); };
+    QObject::connect(r, &QNetworkReply::uploadProgress, &frame, [arm, send_ms, receiving](qint64 sent, qint64 size) {
+        if (sent < size)
+            arm(HttpErrorKind::sendTimeout, send_ms);
+        else
+            receiving();
+    });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, receiving);
+    QObject::connect(r, &QNetworkReply::readyRead, &frame, receiving);
+    QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, firstWait_ms, method](const QUrl &target) {
+        if (isClearlyUnusableHost(target.host())) {
+            watch->refusedRedirect = QStringLiteral("Refused redirect of %1 request: host is clearly unusable for "
+                                                    "networking (%2)")
+                                         .arg(QString::fromLatin1(method), target.toString());
+            r->abort();
+            return;
+        }
+        arm(HttpErrorKind::connectionTimeout, firstWait_ms);
+    });
+
+    co_await r;
+    silence.stop();
+    total.stop();
+
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::optional<HttpResponse> response;
+    if (status.isValid()) {
+        HttpResponse out;
+        out.statusCode = status.toInt();
+        out.reasonPhrase = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        out.url = r->url();
+        out.headers = r->rawHeaderPairs();
+        if (defaults.responseHeaderFilter)
+            defaults.responseHeaderFilter(out.headers);
+        if (r->isOpen())
+            out.body = r->readAll();
+        out.type = options.responseType;
+        response = std::move(out);
+    }
+
+    if (!watch->refusedRedirect.isEmpty())
+        throw HttpError(HttpErrorKind::connectionError, watch->refusedRedirect, method, url);
+    if (watch->expired)
+        throw HttpError(*watch->expired, timeoutMessage(*watch->expired, watch->expiredAfter_ms), method, url);
+
+    const QNetworkReply::NetworkError error = r->error();
+    if (error == QNetworkReply::TooManyRedirectsError)
+        throw HttpError(HttpErrorKind::tooManyRedirects,
+                        QStringLiteral("More than %1 redirects").arg(defaults.maxRedirects), method, url, response);
+    if (error == QNetworkReply::OperationCanceledError)
+        throw HttpError(HttpErrorKind::cancel, r->errorString(), method, url);
+    // Content and server errors are only Qt's reading of the status.
+    const bool transportError = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+                                || error == QNetworkReply::ProtocolFailure;
+    if (transportError || !response)
+        throw HttpError(HttpErrorKind::connectionError, r->errorString(), method, url, response);
+    if (response->statusCode >= 500)
+        throw HttpError(HttpErrorKind::badResponse,
+                        QStringLiteral("The server answered with status %1").arg(response->statusCode), method, url,
+                        response);
+    co_return std::move(*response);
+}
+
+} // namespace kelzo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace kelzo {
+
+// Dotted quads with a part above 255 and the demo address can never be
+// reached; names, IPv6 and anything else may be.
+bool isClearlyUnusableHost(const QString &host);
+
+// One HTTP client over a QNetworkAccessManager of its own: statuses below 500
+// are replies, separate connect, send and receive time-outs, a redirect limit,
+// header names sent in the case given and no cookie jar.
+class HttpClient
+{
+public:
+    struct Defaults {
+        int connectTimeout_ms = 5000;
+        int sendTimeout_ms = 5000;
+        int receiveTimeout_ms = 5000;
+        int maxRedirects = 3;
+        HttpHeaders headers;
+        // Applied to every reply's headers before the reply is handed out.
+        std::function<void(HttpHeaders &)> responseHeaderFilter;
+    };
+
+    explicit HttpClient(Defaults defaults);
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    const Defaults &defaults() const { return m_defaults; }
+
+    // Sends one request; the client is kept alive until the exchange ends.
+    // Throws HttpError for a status of 500 or above and every failure.
+    static QCoro::Task<HttpResponse> send(std::shared_ptr<HttpClient> client, QByteArray method, QUrl url,
+                                          QByteArray body, HttpOptions options);
+
+    // Closes idle connections; requests in flight finish on theirs.
+    void close();
+
+private:
+    Defaults m_defaults;
+    QNetworkAccessManager *m_manager;
+};
+
+} // namespace kelzo

@@ -1,0 +1,87 @@
+#pragma once
+
+// Requests, replies and errors of the application's HTTP client.
+#include "core/common/kelzo_exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace kelzo {
+
+// Header names keep the letter case they were given or received in.
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The first value of a header, the name compared without regard to case.
+std::optional<QByteArray> findHeader(const HttpHeaders &headers, QByteArrayView name);
+
+enum class HttpResponseType { Text, Bytes };
+
+// Per-request options; what is left unset comes from the client's defaults.
+struct HttpOptions {
+    QString contentType;
+    HttpHeaders headers;
+    std::optional<int> connectTimeout_ms;
+    std::optional<int> sendTimeout_ms;
+    // Longest silence while the reply is awaited or streams in.
+    std::optional<int> receiveTimeout_ms;
+    // Limit on the whole exchange, redirects included; none unless given.
+    std::optional<int> totalTimeout_ms;
+    HttpResponseType responseType = HttpResponseType::Text;
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    QByteArray reasonPhrase;
+    QUrl url; // after redirects
+    HttpHeaders headers;
+    QByteArray body;
+    HttpResponseType type = HttpResponseType::Text;
+
+    std::optional<QByteArray> header(QByteArrayView name) const { return findHeader(headers, name); }
+    // The body decoded with the charset of its content type; UTF-8 when it
+    // names none or one that is unknown.
+    QString text() const;
+};
+
+enum class HttpErrorKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    exchangeTimeout,
+    badResponse, // a status of 500 or above
+    tooManyRedirects,
+    connectionError,
+    cancel,
+    unknown,
+};
+
+QString httpErrorKindName(HttpErrorKind kind);
+
+class HttpError : public KelzoException
+{
+public:
+    HttpError(HttpErrorKind kind, const QString &message, QByteArray method, QUrl url,
+              std::optional<HttpResponse> response = std::nullopt)
+        : KelzoException(message), m_kind(kind), m_method(std::move(method)), m_url(std::move(url)),
+          m_response(std::move(response)) {}
+
+    HttpErrorKind kind() const { return m_kind; }
+    const QByteArray &method() const { return m_method; }
+    const QUrl &url() const { return m_url; }
+    const std::optional<HttpResponse> &response() const { return m_response; }
+
+private:
+    HttpErrorKind m_kind;
+    QByteArray m_method;
+    QUrl m_url;
+    std::optional<HttpResponse> m_response;
+};
+
+// Header values that carry credentials, masked for log lines.
+QString describeHeadersForLog(const HttpHeaders &headers);
+
+} // namespace kelzo

@@ -1,0 +1,405 @@
+#include "core/services/http/http_service.h"
+#include "peers/http_peer.h"
+#include "support/log_capture.h"
+
+#include "support/wait_task.h"
+#include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kelzo;
+using kelzo::test::HttpPeer;
+using kelzo::test::HttpPeerReply;
+using kelzo::test::LogCapture;
+using kelzo::test::waitTask;
+
+namespace {
+
+std::optional<HttpError> failure(QCoro::Task<HttpResponse> task)
+{
+    try {
+        waitTask(std::move(task));
+    } catch (const HttpError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A loopback listener that completes handshakes but never reads or accepts.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size);
+        ::listen(m_fd, 0);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+class TestHttpService : public QObject
+{
+    Q_OBJECT
+
+    HttpPeer m_peer;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_peer.listen()); }
+
+    void init()
+    {
+        m_peer.reset();
+        m_peer.setDefaultReply(HttpPeerReply::text(200, "ok"));
+        HttpService::enablePersistentConnections();
+    }
+
+    void unusableHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("unusable");
+        QTest::newRow("demo address") << "999.999.999.999" << true;
+        QTest::newRow("last part above 255") << "10.0.0.300" << true;
+        QTest::newRow("first part above 255") << "256.1.1.1" << true;
+        QTest::newRow("broadcast part") << "10.0.0.255" << false;
+        QTest::newRow("four digits is a name") << "1000.1.1.1" << false;
+        QTest::newRow("three parts") << "10.0.300" << false;
+        QTest::newRow("name") << "switch.local" << false;
+        QTest::newRow("ipv6") << "::1" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void unusableHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, unusable);
+        QCOMPARE(isClearlyUnusableHost(host), unusable);
+    }
+
+    void refusedBeforeAnyIo_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("get demo") << "get" << "GET" << "http://999.999.999.999/status";
+        QTest::newRow("post bad quad") << "post" << "POST" << "http://10.0.0.300/video.set";
+        QTest::newRow("binary bad quad") << "getBinary" << "GET" << "http://10.0.0.300:8080/image.png";
+    }
+    void refusedBeforeAnyIo()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, method);
+        QFETCH(QString, url);
+        LogCapture log;
+        const auto error = failure(call == "post"  ? HttpService::post(url, QByteArray("x"))
+                                   : call == "get" ? HttpService::get(url)
+                                                   : HttpService::getBinary(url));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        const QString message = "Skipped " + method + " request: host is clearly unusable for networking (" + url + ")";
+        QCOMPARE(error->message(), message);
+        QCOMPARE(log.lines().filter(message).size(), 1);
+        QVERIFY(log.contains("HttpService: " + message));
+    }
+
+    void urlsOutsideHttpFailWithoutRefusal_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("does not parse") << "http://a b/";
+        QTest::newRow("local file") << "file:///etc/passwd";
+    }
+    void urlsOutsideHttpFailWithoutRefusal()
+    {
+        QFETCH(QString, url);
+        QVERIFY(!HttpService::shouldSkipNetworkRequest(url));
+        const auto error = failure(HttpService::get(url));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        QVERIFY(!error->message().startsWith("Skipped"));
+    }
+
+    void statusesBelow500AreReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200;
+        QTest::newRow("204") << 204;
+        QTest::newRow("304 without location") << 304;
+        QTest::newRow("401") << 401;
+        QTest::newRow("404") << 404;
+        QTest::newRow("499") << 499;
+    }
+    void statusesBelow500AreReplies()
+    {
+        QFETCH(int, status);
+        m_peer.enqueue(HttpPeerReply::text(status, status == 204 || status == 304 ? "" : "body"));
+        const HttpResponse response = waitTask(HttpService::get(m_peer.url("/x")));
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(m_peer.requests().size(), 1);
+    }
+
+    void status500AndAboveRaiseAndLogWithoutSecrets()
+    {
+        HttpPeerReply reply = HttpPeerReply::text(503, "device busy");
+        reply.headers.emplaceBack(QByteArray("Set-Cookie"), QByteArray("session=s3cr3t"));
+        m_peer.enqueue(reply);
+        LogCapture log;
+        const QString url = m_peer.url("/busy");
+        const auto error = failure(HttpService::get(
+            url, HttpService::createOptions({}, {{"Cookie", "sx_login_pwd=hunter2"}, {"Authorization", "Basic YWRtaW4="}})));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badResponse);
+        QVERIFY(error->response());
+        QCOMPARE(error->response()->statusCode, 503);
+        QCOMPARE(error->response()->body, QByteArray("device busy"));
+        QCOMPARE(m_peer.requests().value(0).header("Cookie"), QByteArray("sx_login_pwd=hunter2"));
+        QVERIFY(log.contains("QtNetwork GET Error: " + url + " "));
+        QVERIFY(log.contains("Response data: " + url + " device busy"));
+        QVERIFY(log.contains("Response headers: " + url + " {"));
+        QVERIFY(log.contains("Set-Cookie (hidden)"));
+        const QString all = log.lines().join('\n');
+        QVERIFY(!all.contains("s3cr3t"));
+        QVERIFY(!all.contains("hunter2"));
+        QVERIFY(!all.contains("YWRtaW4="));
+    }
+
+    void postErrorLinesLeaveOutTheUrl()
+    {
+        m_peer.enqueue(HttpPeerReply::text(500, "oops"));
+        LogCapture log;
+        const auto error = failure(HttpService::post(m_peer.url("/p"), QStringLiteral("a=1")));
+        QVERIFY(error);
+        QVERIFY(log.contains("QtNetwork POST Error: The server answered with status 500"));
+        QVERIFY(log.contains("Response data: oops"));
+    }
+
+    void headersGoOutInTheCaseGiven()
+    {
+        const HttpHeaders headers = {{"Cookie", "a=b"}, {"X-Device-Token", "t"}, {"content-length", "3"}};
+        waitTask(HttpService::post(m_peer.url("/form"), QByteArray("a=1"),
+                                         HttpService::createOptions("application/x-www-form-urlencoded", headers)));
+        const auto request = m_peer.requests().value(0);
+        const auto names = request.headerNames();
+        QVERIFY2(names.contains("Cookie"), names.join(' '));
+        QVERIFY(names.contains("X-Device-Token"));
+        QVERIFY(names.contains("Content-Type"));
+        QVERIFY(names.contains("User-Agent"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.header("User-Agent"), HttpService::userAgent().toLatin1());
+        QCOMPARE(request.body, QByteArray("a=1"));
+        QVERIFY(request.header("Connection").toLower() != "close");
+        QCOMPARE(names.count("content-length") + names.count("Content-Length"), 1);
+    }
+
+    void repliedCookiesAreNotStored()
+    {
+        HttpPeerReply reply = HttpPeerReply::text(200, "in");
+        reply.headers.emplaceBack(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/"));
+        m_peer.enqueue(reply);
+        waitTask(HttpService::get(m_peer.url("/login")));
+        waitTask(HttpService::get(m_peer.url("/next")));
+        QVERIFY(!m_peer.requests().value(1).hasHeader("Cookie"));
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("three") << 3 << true;
+        QTest::newRow("four") << 4 << false;
+    }
+    void redirects()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, followed);
+        m_peer.setHandler([hops](const kelzo::test::HttpPeerRequest &request) {
+            const int hop = request.target == "/start" ? 0 : request.target.mid(4).toInt();
+            return hop < hops ? HttpPeerReply::redirect("/hop" + QByteArray::number(hop + 1))
+                              : HttpPeerReply::text(200, "arrived");
+        });
+        auto task = HttpService::get(m_peer.url("/start"));
+        if (followed) {
+            const HttpResponse response = waitTask(std::move(task));
+            QCOMPARE(response.body, QByteArray("arrived"));
+            QCOMPARE(response.url.path(), "/hop3");
+        } else {
+            const auto error = failure(std::move(task));
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpErrorKind::tooManyRedirects);
+            QVERIFY(!m_peer.requests().isEmpty());
+            QCOMPARE(m_peer.requests().last().target, QByteArray("/hop3"));
+        }
+    }
+
+    void redirectToUnusableHostIsRefused()
+    {
+        m_peer.enqueue(HttpPeerReply::redirect("http://999.999.999.999/x"));
+        const auto error = failure(HttpService::get(m_peer.url("/start")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        QVERIFY(error->message().contains("clearly unusable"));
+    }
+
+    void timeouts_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("wholeExchange");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("no answer") << int(HttpPeerReply::Action::Stall) << false << int(HttpErrorKind::receiveTimeout);
+        QTest::newRow("headers then silence")
+            << int(HttpPeerReply::Action::StallAfterHeaders) << false << int(HttpErrorKind::receiveTimeout);
+        QTest::newRow("whole exchange limit")
+            << int(HttpPeerReply::Action::Stall) << true << int(HttpErrorKind::exchangeTimeout);
+    }
+    void timeouts()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, wholeExchange);
+        QFETCH(int, kind);
+        HttpPeerReply reply = HttpPeerReply::Action(action) == HttpPeerReply::Action::Stall
+                                  ? HttpPeerReply::stall()
+                                  : HttpPeerReply::stallAfterHeaders();
+        m_peer.enqueue(reply);
+        HttpOptions options = HttpService::createOptions({}, {}, wholeExchange ? 60000 : 200);
+        if (wholeExchange)
+            options.totalTimeout_ms = 200;
+        // A body going out shows that the connection was made.
+        const auto error = failure(HttpService::post(m_peer.url("/slow"), QByteArray("x"), options));
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+    }
+
+    void connectTimeout()
+    {
+        SilentListener listener;
+        // The accept queue of a backlog of 0 holds one connection; later
+        // handshakes are left unanswered.
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(filler.waitForConnected(2000));
+        QTcpSocket second;
+        second.connectToHost(QHostAddress::LocalHost, listener.port());
+        HttpOptions options;
+        options.connectTimeout_ms = 200;
+        const auto error = failure(
+            HttpService::post(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()), QByteArray("x"), options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
+    }
+
+    void refusedConnection()
+    {
+        HttpPeer closed;
+        QVERIFY(closed.listen());
+        const QString url = closed.url("/");
+        closed.close();
+        const auto error = failure(HttpService::get(url));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        QVERIFY(!error->response());
+    }
+
+    void emptyCharsetIsRepaired_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty at end") << "text/plain; charset=" << "text/plain; charset=utf-8";
+        QTest::newRow("blanks before parameter")
+            << "application/json; charset=  ; q=1" << "application/json; charset=utf-8; q=1";
+        QTest::newRow("named charset kept") << "text/html; charset=ISO-8859-1" << "text/html; charset=ISO-8859-1";
+        QTest::newRow("capital C kept") << "text/plain; Charset=" << "text/plain; Charset=";
+        QTest::newRow("no charset") << "text/plain" << "text/plain";
+    }
+    void emptyCharsetIsRepaired()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(HttpService::sanitizeContentType(value), expected);
+    }
+
+    void repliesAreDecodedByTheirCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("sentType");
+        QTest::newRow("empty charset") << QByteArray("text/plain; charset=") << QString("grüße").toUtf8()
+                                       << QByteArray("text/plain; charset=utf-8");
+        QTest::newRow("latin-1") << QByteArray("text/plain; charset=ISO-8859-1") << QString("grüße").toLatin1()
+                                 << QByteArray("text/plain; charset=ISO-8859-1");
+    }
+    void repliesAreDecodedByTheirCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, sentType);
+        m_peer.enqueue(HttpPeerReply::text(200, body, contentType));
+        const HttpResponse response = waitTask(HttpService::get(m_peer.url("/t")));
+        QCOMPARE(response.text(), QString("grüße"));
+        QCOMPARE(response.header("Content-Type").value(), sentType);
+    }
+
+    void getBinaryKeepsCallerOptions()
+    {
+        const QByteArray bytes = QByteArray::fromHex("89504e470d0a1a0aff00");
+        m_peer.enqueue(HttpPeerReply::text(200, bytes, "image/png"));
+        m_peer.enqueue(HttpPeerReply::stall());
+        HttpOptions options = HttpService::createOptions({}, {{"X-Auth-Token", "abc"}}, 200);
+        const HttpResponse response = waitTask(HttpService::getBinary(m_peer.url("/img"), options));
+        QCOMPARE(response.body, bytes);
+        QCOMPARE(response.type, HttpResponseType::Bytes);
+        QCOMPARE(m_peer.requests().value(0).header("X-Auth-Token"), QByteArray("abc"));
+        const auto error = failure(HttpService::getBinary(m_peer.url("/img"), options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+    }
+
+    void lifeCycle()
+    {
+        waitTask(HttpService::get(m_peer.url("/a")));
+        waitTask(HttpService::get(m_peer.url("/b")));
+        QCOMPARE(m_peer.requests().value(0).connection, m_peer.requests().value(1).connection);
+
+        const auto before = HttpService::client();
+        HttpService::onAppPaused();
+        QCOMPARE(HttpService::client(), before);
+        HttpService::onAppResumed();
+        QVERIFY(HttpService::client() != before);
+        QVERIFY(!HttpService::client()->defaults().headers.contains({"Connection", "close"}));
+
+        LogCapture log;
+        HttpService::onAppDisposed();
+        QVERIFY(log.contains("HttpService: App disposed - all connections closed"));
+        QVERIFY(HttpService::forceConnectionClose());
+        QVERIFY(!HttpService::persistentConnectionsEnabled());
+        waitTask(HttpService::get(m_peer.url("/c")));
+        waitTask(HttpService::get(m_peer.url("/d")));
+        const auto requests = m_peer.requests();
+        QCOMPARE(requests.value(2).header("Connection"), QByteArray("close"));
+        QVERIFY(requests.value(2).headerNames().contains("Connection"));
+        QVERIFY(requests.value(3).connection != requests.value(2).connection);
+
+        // Paused while connections are off keeps them off; resume changes nothing.
+        const auto closing = HttpService::client();
+        HttpService::onAppPaused();
+        QVERIFY(HttpService::client() != closing);
+        HttpService::onAppResumed();
+        QVERIFY(HttpService::forceConnectionClose());
+        waitTask(HttpService::closeConnections());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpService)
+#include "tst_http_service.moc"

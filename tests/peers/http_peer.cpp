@@ -1,0 +1,189 @@
+#include "peers/http_peer.h"
+
+namespace kelzo::test {
+
+QByteArray HttpPeerRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool HttpPeerRequest::hasHeader(QByteArrayView name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QList<QByteArray> HttpPeerRequest::headerNames() const
+{
+    QList<QByteArray> names;
+    for (const auto &h : headers)
+        names.append(h.first);
+    return names;
+}
+
+HttpPeerReply HttpPeerReply::text(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    HttpPeerReply reply;
+    reply.status = status;
+    reply.reason = status < 400 ? "OK" : "Error";
+    reply.headers = {{"Content-Type", contentType}};
+    reply.body = body;
+    return reply;
+}
+
+HttpPeerReply HttpPeerReply::redirect(const QByteArray &location, int status)
+{
+    HttpPeerReply reply;
+    reply.status = status;
+    reply.reason = "Found";
+    reply.headers = {{"Location", location}};
+    return reply;
+}
+
+HttpPeer::HttpPeer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpPeer::onNewConnection);
+}
+
+HttpPeer::~HttpPeer()
+{
+    close();
+}
+
+bool HttpPeer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void HttpPeer::close()
+{
+    m_server.close();
+    const auto sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+QString HttpPeer::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+QString HttpPeer::url(const QString &path) const
+{
+    return QStringLiteral("http://") + hostAndPort() + path;
+}
+
+void HttpPeer::clearRecords()
+{
+    m_requests.clear();
+}
+
+void HttpPeer::reset()
+{
+    m_requests.clear();
+    m_script.clear();
+    m_handler = {};
+}
+
+void HttpPeer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_connections.insert(socket, Connection{++m_connectionCount, {}, false});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpPeer::onReadyRead(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    it->buffer += socket->readAll();
+    while (!it->stalled) {
+        const qsizetype end = it->buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = it->buffer.left(end).split('\n');
+        HttpPeerRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        request.connection = it->number;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.emplaceBack(line.left(colon), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.header("Content-Length").toLongLong();
+        if (it->buffer.size() < end + 4 + length)
+            return;
+        request.body = it->buffer.mid(end + 4, length);
+        it->buffer.remove(0, end + 4 + length);
+        m_requests.append(request);
+        Q_EMIT requestReceived(request);
+        answer(socket, request);
+        it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+    }
+}
+
+void HttpPeer::answer(QTcpSocket *socket, const HttpPeerRequest &request)
+{
+    HttpPeerReply reply = m_default;
+    if (!m_script.isEmpty())
+        reply = m_script.takeFirst();
+    else if (m_handler)
+        reply = m_handler(request);
+
+    switch (reply.action) {
+    case HttpPeerReply::Action::Close:
+        m_connections.remove(socket);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    case HttpPeerReply::Action::Stall:
+        m_connections[socket].stalled = true;
+        return;
+    case HttpPeerReply::Action::StallAfterHeaders:
+    case HttpPeerReply::Action::Respond:
+        break;
+    }
+
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    bool hasLength = false;
+    for (const auto &[name, value] : reply.headers) {
+        out += name + ": " + value + "\r\n";
+        hasLength |= name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasLength)
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    const bool closeAfter = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+    if (closeAfter)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (reply.action == HttpPeerReply::Action::StallAfterHeaders) {
+        m_connections[socket].stalled = true;
+        socket->write(out);
+        return;
+    }
+    socket->write(out + reply.body);
+    if (closeAfter)
+        socket->disconnectFromHost();
+}
+
+} // namespace kelzo::test

@@ -1,0 +1,105 @@
+#pragma once
+
+// A device's web server on loopback for tests: records every request as it
+// arrived (header names in their case) and answers from a script, a handler or
+// a default reply; it can also stall, redirect and close connections.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+namespace kelzo::test {
+
+struct HttpPeerRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int connection = 0; // number of the connection it came on, from 1
+
+    // The first value of a header, the name compared without regard to case.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+    // Names exactly as sent.
+    QList<QByteArray> headerNames() const;
+};
+
+struct HttpPeerReply {
+    enum class Action {
+        Respond,
+        Stall,            // never answer, keep the connection open
+        StallAfterHeaders, // send the status line and headers, then nothing
+        Close,            // close the connection without an answer
+    };
+    Action action = Action::Respond;
+    int status = 200;
+    QByteArray reason = "OK";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static HttpPeerReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+    static HttpPeerReply redirect(const QByteArray &location, int status = 302);
+    static HttpPeerReply stall() { return {Action::Stall, 0, {}, {}, {}}; }
+    static HttpPeerReply stallAfterHeaders(int status = 200)
+    {
+        return {Action::StallAfterHeaders, status, "OK", {{"Content-Length", "100"}}, {}};
+    }
+    static HttpPeerReply close() { return {Action::Close, 0, {}, {}, {}}; }
+};
+
+class HttpPeer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpPeerReply(const HttpPeerRequest &)>;
+
+    explicit HttpPeer(QObject *parent = nullptr);
+    ~HttpPeer() override;
+
+    // Listens on 127.0.0.1 at a free port (or the given one).
+    bool listen(quint16 port = 0);
+    void close();
+    quint16 port() const { return m_server.serverPort(); }
+    QString hostAndPort() const; // "127.0.0.1:port"
+    QString url(const QString &path = QStringLiteral("/")) const;
+
+    // Replies are taken from the script first, then from the handler, then
+    // the default reply (200 with an empty body).
+    void enqueue(const HttpPeerReply &reply) { m_script.append(reply); }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setDefaultReply(const HttpPeerReply &reply) { m_default = reply; }
+
+    const QList<HttpPeerRequest> &requests() const { return m_requests; }
+    int connectionCount() const { return m_connectionCount; }
+    void clearRecords();
+    // Forgets the records, the script and the handler; the default reply stays.
+    void reset();
+
+Q_SIGNALS:
+    void requestReceived(const kelzo::test::HttpPeerRequest &request);
+
+private:
+    struct Connection {
+        int number = 0;
+        QByteArray buffer;
+        bool stalled = false;
+    };
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const HttpPeerRequest &request);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QList<HttpPeerRequest> m_requests;
+    QList<HttpPeerReply> m_script;
+    Handler m_handler;
+    HttpPeerReply m_default;
+    int m_connectionCount = 0;
+};
+
+} // namespace kelzo::test
