@@ -1,0 +1,93 @@
+#pragma once
+
+// What the shared device helpers may call on a family's device object. Each
+// family derives from DeviceObject and overrides the members it has; a member
+// it lacks throws MissingMemberError, which every caller guards, logs and
+// survives (or passes on where the member is required).
+#include "core/common/conn_result.h"
+#include "core/common/json.h"
+#include "core/common/kelzo_exception.h"
+#include "core/data/device_item.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace kelzo {
+
+class CommandQueue;
+
+class MissingMemberError : public KelzoException
+{
+public:
+    explicit MissingMemberError(const char *member)
+        : KelzoException(QStringLiteral("this device has no %1").arg(QLatin1String(member))) {}
+};
+
+class DeviceObject : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceObject() = default;
+
+    // The record; written by the login dispatch and the page start before anything else.
+    DeviceItem item;
+    // The family's whole state; its "settings" entry holds the page options ("autoRefresh").
+    Json settings = Json::object();
+    // {"inputs": {"1": {...}}, "outputs": {...}}
+    Json ports = Json::object();
+    // {"1": {"name": ..., "data": {...}}, ...}
+    Json modes = Json::object();
+    // The running refresh poll, if any; the poll's timer is a child of this object.
+    QPointer<QTimer> time;
+    // Holds the poll back while true; empty for a family that cannot be paused.
+    std::optional<bool> pauseTimer;
+    QStringList choiceChipListInput;
+    QStringList choiceChipListOutput;
+
+    // The refresh counter that screens redraw from.
+    int refresh() const { return m_refresh; }
+    void setRefresh(int value);
+    void bumpRefresh() { setRefresh(m_refresh + 1); }
+
+    virtual QCoro::Task<ConnResult> login(DeviceItem record) = 0;
+
+    // Optional members: the defaults say the family has none.
+    virtual Json userLockableMap() const { throw MissingMemberError("userLockableMap"); }
+    virtual CommandQueue *commandQueue() const { return nullptr; }
+    virtual QCoro::Task<> getAllSettings() { throw MissingMemberError("getAllSettings"); }
+    virtual Json parsePorts(const Json &settings) { Q_UNUSED(settings); throw MissingMemberError("parsePorts"); }
+    virtual Json parsePresets(const Json &settings) { Q_UNUSED(settings); throw MissingMemberError("parsePresets"); }
+    virtual bool hasDelayTimer() const { return false; }
+    virtual std::optional<QStringList> deniedInput() const { return std::nullopt; }
+    virtual void remoteSetPresetNames(const Json &presets, QObject *context)
+    {
+        Q_UNUSED(presets);
+        Q_UNUSED(context);
+        throw MissingMemberError("remoteSetPresetNames");
+    }
+    virtual void remoteSetPortNames(const Json &ports, QObject *context)
+    {
+        Q_UNUSED(ports);
+        Q_UNUSED(context);
+        throw MissingMemberError("remoteSetPortNames");
+    }
+
+    virtual int presetCount() const { return 0; }
+    virtual int inputCount() const { return 0; }
+    virtual int outputCount() const { return 0; }
+
+Q_SIGNALS:
+    void refreshChanged(int refresh);
+
+private:
+    int m_refresh = 0;
+};
+
+using DeviceObjectPtr = std::shared_ptr<DeviceObject>;
+
+} // namespace kelzo

@@ -1,0 +1,176 @@
+#include "core/common/tcp_sender.h"
+
+#include "core/common/signal_latch.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_item.h"
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroTimer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kelzo {
+
+namespace {
+
+QString bytesText(const QByteArray &bytes)
+{
+    QStringList parts;
+    parts.reserve(bytes.size());
+    for (const char c : bytes)
+        parts.append(QString::number(quint8(c)));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QCoro::Task<bool> flush(QAbstractSocket &socket)
+{
+    while (socket.bytesToWrite() > 0) {
+        const auto written = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000));
+        if (!written || socket.state() != QAbstractSocket::ConnectedState)
+            co_return socket.bytesToWrite() == 0;
+    }
+    co_return true;
+}
+
+} // namespace
+
+QList<int> TcpReply::toList() const
+{
+    if (status != Reply)
+        return QList<int>(4, int(status));
+    QList<int> list;
+    list.reserve(data.size());
+    for (const char c : data)
+        list.append(quint8(c));
+    return list;
+}
+
+int oneshotTransmitWaitMs(qsizetype byteCount)
+{
+    const qsizetype ms = (byteCount + 99) / 100;
+    return int(std::clamp<qsizetype>(ms, 50, 200));
+}
+
+QCoro::Task<bool> closeSocket(QAbstractSocket *socket)
+{
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        co_return true;
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState
+        && !co_await qCoro(socket).waitForDisconnected(std::chrono::milliseconds(1000))) {
+        socket->abort();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes)
+{
+    if (ip == kDemoAddress)
+        co_return TcpReply{TcpReply::Demo, {}};
+    if (!checkIp(ip))
+        co_return TcpReply{TcpReply::InvalidAddress, {}};
+
+    const QString where = QStringLiteral("tcp sendTCP %1:%2").arg(ip).arg(port);
+    QTcpSocket socket;
+    SignalLatch done;
+    TcpReply result;
+    const auto finish = [&](TcpReply reply) {
+        if (done.isReleased())
+            return;
+        result = std::move(reply);
+        done.release();
+    };
+
+    socket.connectToHost(ip, port);
+    if (co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(1000))) {
+        // Only the first event counts; a greeting sent on connect is the reply.
+        const auto onData = [&] {
+            const QByteArray chunk = socket.readAll();
+            if (!chunk.isEmpty()) {
+                qInfo().noquote() << where + QStringLiteral(" event: ") + bytesText(chunk);
+                finish({TcpReply::Reply, chunk});
+            }
+        };
+        QObject::connect(&socket, &QTcpSocket::readyRead, &done, onData);
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError) {
+                qInfo().noquote() << where + QStringLiteral(" done");
+                finish({TcpReply::Closed, {}});
+                return;
+            }
+            qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+            finish({TcpReply::Failed, {}});
+        });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &done, [&] {
+            qInfo().noquote() << where + QStringLiteral(" done");
+            finish({TcpReply::Closed, {}});
+        });
+        if (socket.bytesAvailable() > 0)
+            onData();
+
+        socket.write(bytes);
+        co_await flush(socket);
+
+        QTimer noAnswer;
+        noAnswer.setSingleShot(true);
+        QObject::connect(&noAnswer, &QTimer::timeout, &done, [&] {
+            qInfo().noquote() << where + QStringLiteral(" timeout");
+            finish({TcpReply::NoAnswer, {}});
+        });
+        noAnswer.start(1000);
+        if (!done.isReleased())
+            co_await qCoro(&done, &SignalLatch::released);
+        noAnswer.stop();
+        QObject::disconnect(&socket, nullptr, &done, nullptr);
+    } else {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+        result = {TcpReply::Failed, {}};
+    }
+
+    if (!co_await closeSocket(&socket))
+        qInfo().noquote() << QStringLiteral("Error during socket close or timeout: the close did not finish within 1 s");
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return result;
+}
+
+QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label)
+{
+    const QString where = QStringLiteral("tcp sendTCPOneshot%1 %2:%3")
+                              .arg(label.isEmpty() ? QString() : QLatin1Char(' ') + label, ip)
+                              .arg(port);
+    if (ip == kDemoAddress) {
+        qInfo().noquote() << where + QStringLiteral(": Skipping test IP");
+        co_return;
+    }
+    if (!checkIp(ip)) {
+        qInfo().noquote() << where + QStringLiteral(": Invalid IP address");
+        co_return;
+    }
+    qInfo().noquote() << where + QStringLiteral(": Attempting connection (timeout: 5000ms)...");
+    qInfo().noquote() << where + QStringLiteral(": Data to send: %1 bytes").arg(bytes.size());
+
+    QTcpSocket socket;
+    socket.connectToHost(ip, port);
+    if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(5000))) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+    } else {
+        qInfo().noquote() << where + QStringLiteral(": ✓ Connected successfully");
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
+        socket.write(bytes);
+        if (!co_await flush(socket)) {
+            qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+        } else {
+            qInfo().noquote() << where + QStringLiteral(": ✓ Data flushed to socket buffer");
+            const int waitMs = oneshotTransmitWaitMs(bytes.size());
+            qInfo().noquote() << where + QStringLiteral(": Waiting %1ms for transmission...").arg(waitMs);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
+            qInfo().noquote() << where + QStringLiteral(": ✓ Sent %1 bytes successfully").arg(bytes.size());
+        }
+    }
+    if (!co_await closeSocket(&socket))
+        qInfo().noquote() << where + QStringLiteral(": close did not finish within 1 s; socket aborted");
+}
+
+} // namespace kelzo

@@ -1,0 +1,41 @@
+#pragma once
+
+// One-shot TCP exchanges: connect, send one payload, read the first answer or
+// just let the bytes leave, and close again.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+class QAbstractSocket;
+
+namespace kelzo {
+
+struct TcpReply
+{
+    // The non-reply statuses carry their four-number code.
+    enum Status { Reply = 0, NoAnswer = 111, Failed = 333, Closed = 444, InvalidAddress = 888, Demo = 999 };
+    Status status = Failed;
+    QByteArray data; // the peer's first chunk when status is Reply
+
+    // The peer's bytes, or the status code four times.
+    QList<int> toList() const;
+};
+
+// Connects (1 s), sends `bytes` and answers the first chunk the peer sends,
+// a greeting included; nothing within 1 s after the flush is NoAnswer. Never throws.
+QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes);
+
+// Connects (5 s), sends, waits for the bytes to leave and closes without
+// reading. Failures are logged only.
+QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label = QString());
+
+// How long a one-shot sender lingers before closing: the byte count / 100,
+// rounded up, within 50..200 ms.
+int oneshotTransmitWaitMs(qsizetype byteCount);
+
+// Closes a socket, giving it at most 1 s to finish; a close that hangs is
+// abandoned (the socket is aborted). Returns false when it had to be abandoned.
+QCoro::Task<bool> closeSocket(QAbstractSocket *socket);
+
+} // namespace kelzo

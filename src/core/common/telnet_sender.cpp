@@ -1,0 +1,109 @@
+#include "core/common/telnet_sender.h"
+
+#include "core/common/tcp_sender.h"
+#include "core/data/device_item.h"
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+namespace kelzo {
+
+namespace {
+constexpr auto kPollStep = std::chrono::milliseconds(50);
+constexpr qint64 kNegotiationWindowMs = 2500;
+} // namespace
+
+QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options)
+{
+    const QString where = QStringLiteral("telnet sendTelnetOneshot%1 %2:%3")
+                              .arg(options.label.isEmpty() ? QString() : QLatin1Char(' ') + options.label, host)
+                              .arg(port);
+    if (host == kDemoAddress) {
+        qInfo().noquote() << where + QStringLiteral(": Skipping test IP");
+        co_return;
+    }
+
+    TelnetFilter filter(options.policy);
+    QString received;
+    QTcpSocket socket;
+
+    qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: 5000ms)...");
+    socket.connectToHost(host, port);
+    if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(5000))) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+        co_await closeSocket(&socket);
+        co_return;
+    }
+    qInfo().noquote() << where + QStringLiteral(": Connected");
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    QObject listener;
+    const auto onData = [&] {
+        filter.processChunk(socket.readAll());
+        const QByteArray replies = filter.takeReplies();
+        if (!replies.isEmpty()) {
+            socket.write(replies);
+            socket.flush();
+        }
+        received += QString::fromLatin1(filter.takeData());
+    };
+    QObject::connect(&socket, &QTcpSocket::readyRead, &listener, onData);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &listener, [&](QAbstractSocket::SocketError) {
+        qInfo().noquote() << where + QStringLiteral(" read error: ") + socket.errorString();
+    });
+    if (socket.bytesAvailable() > 0)
+        onData();
+
+    // The server has finished negotiating once it has said something without
+    // an IAC, or its last IAC is a quiet period old.
+    QElapsedTimer window;
+    window.start();
+    bool quiet = false;
+    while (window.elapsed() < kNegotiationWindowMs) {
+        co_await QCoro::sleepFor(kPollStep);
+        if (!filter.receivedAny())
+            continue;
+        if (!filter.sawNegotiation() || filter.msSinceLastNegotiation() >= options.quietPeriod.count()) {
+            quiet = true;
+            break;
+        }
+    }
+    if (quiet)
+        qInfo().noquote() << where + QStringLiteral(": Handshake complete");
+
+    if (options.readyPattern && !options.readyPattern->isEmpty()) {
+        const QString pattern = options.readyPattern->toLower();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < options.readyTimeout.count()) {
+            const QString text = options.stripAnsi ? stripAnsiEscapes(received) : received;
+            if (text.toLower().contains(pattern)) {
+                qInfo().noquote() << where + QStringLiteral(": Ready pattern seen");
+                break;
+            }
+            co_await QCoro::sleepFor(kPollStep);
+        }
+    }
+
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
+        socket.write(bytes);
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+            if (!co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000)))
+                break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(oneshotTransmitWaitMs(bytes.size())));
+        qInfo().noquote() << where + QStringLiteral(": Sent %1 bytes").arg(bytes.size());
+    } else {
+        qInfo().noquote() << where + QStringLiteral(" error: the connection closed before sending");
+    }
+
+    QObject::disconnect(&socket, nullptr, &listener, nullptr);
+    if (co_await closeSocket(&socket))
+        qInfo().noquote() << where + QStringLiteral(": Socket closed");
+    else
+        qInfo().noquote() << where + QStringLiteral(": Error closing socket: the close did not finish within 1 s");
+}
+
+} // namespace kelzo

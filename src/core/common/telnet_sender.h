@@ -1,0 +1,28 @@
+#pragma once
+
+// One-shot telnet send: answer the server's option negotiation until it goes
+// quiet, optionally wait for a ready prompt, send one payload and close.
+#include "core/common/telnet_filter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <optional>
+
+namespace kelzo {
+
+struct TelnetSendOptions
+{
+    std::chrono::milliseconds quietPeriod{400};
+    TelnetOptionPolicy policy = TelnetOptionPolicy::defaultPolicy();
+    std::chrono::milliseconds readyTimeout{0};
+    bool stripAnsi = false;
+    std::optional<QString> readyPattern;
+    QString label; // who is sending, for the log lines
+};
+
+// Never throws; failures are logged. Any host name is passed to the connect.
+QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options = {});
+
+} // namespace kelzo

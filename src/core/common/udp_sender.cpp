@@ -1,0 +1,168 @@
+#include "core/common/udp_sender.h"
+
+#include "core/common/error_text.h"
+#include "core/common/kelzo_exception.h"
+#include "core/common/signal_latch.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
+namespace kelzo {
+
+namespace {
+
+// Qt switches SO_BROADCAST on for every UDP socket; only a real broadcast may have it.
+void setBroadcast(QUdpSocket &socket, bool on)
+{
+#ifdef Q_OS_UNIX
+    const int value = on ? 1 : 0;
+    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
+#else
+    Q_UNUSED(socket);
+    Q_UNUSED(on);
+#endif
+}
+
+QCoro::Task<QHostAddress> resolveFirst(QString host)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        co_return literal;
+    SignalLatch done;
+    QHostAddress found;
+    QHostInfo::lookupHost(host, &done, [&](const QHostInfo &info) {
+        for (const QHostAddress &address : info.addresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                found = address;
+                break;
+            }
+        }
+        done.release();
+    });
+    if (!done.isReleased())
+        co_await qCoro(&done, &SignalLatch::released);
+    if (found.isNull())
+        throw KelzoException(QStringLiteral("UDP: could not resolve host \"%1\"").arg(host));
+    co_return found;
+}
+
+} // namespace
+
+QCoro::Task<> sendUDP(quint16 port, QByteArray bytes, QString host, QString bindLocalIp)
+{
+    QUdpSocket socket;
+    try {
+        const QString local = bindLocalIp.trimmed();
+        QHostAddress bindAddress(QHostAddress::AnyIPv4);
+        if (!local.isEmpty() && !bindAddress.setAddress(local))
+            throw KelzoException(QStringLiteral("UDP: \"%1\" is not an IP address").arg(local));
+        if (!socket.bind(bindAddress, 0))
+            throw KelzoException(QStringLiteral("UDP: bind failed: ") + socket.errorString());
+
+        const bool broadcast = host.trimmed().isEmpty();
+        setBroadcast(socket, broadcast);
+        socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 255);
+        QHostAddress destination(QHostAddress::Broadcast);
+        if (!broadcast)
+            destination = co_await resolveFirst(host.trimmed());
+
+        const qint64 sent = socket.writeDatagram(bytes, destination, port);
+        const QString target = QStringLiteral("%1:%2").arg(destination.toString()).arg(port);
+        if (sent < 0)
+            throw KelzoException(QStringLiteral("UDP: send to %1 failed: %2").arg(target, socket.errorString()));
+        if (sent < bytes.size())
+            throw KelzoException(
+                QStringLiteral("UDP: short send (%1 of %2 bytes) to %3").arg(sent).arg(bytes.size()).arg(target));
+        QString line = QStringLiteral("UDP sent %1 bytes to %2").arg(bytes.size()).arg(target);
+        if (broadcast)
+            line += QStringLiteral(" (broadcast)");
+        if (!local.isEmpty())
+            line += QStringLiteral(" via ") + local;
+        qInfo().noquote() << line;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    } catch (...) {
+        socket.close();
+        throw;
+    }
+    socket.close();
+}
+
+QCoro::Task<QList<QByteArray>> sendAndListenUDP(quint16 port, QByteArray bytes, QString localIp,
+                                                std::chrono::milliseconds listenFor, UdpListenOptions options)
+{
+    QList<QByteArray> replies;
+    QUdpSocket socket;
+    QTimer listenTimer;
+    listenTimer.setSingleShot(true);
+    SignalLatch closed;
+    try {
+        const QString local = localIp.trimmed();
+        QHostAddress bindAddress(QHostAddress::AnyIPv4);
+        bool bound = false;
+        if (!local.isEmpty()) {
+            if (bindAddress.setAddress(local))
+                bound = socket.bind(bindAddress, 0);
+            if (!bound) {
+                const QString why = bindAddress.isNull() || bindAddress.toString() != local
+                                        ? QStringLiteral("not an IP address")
+                                        : socket.errorString();
+                qInfo().noquote() << QStringLiteral("UDP bind %1 failed (%2); falling back to anyIPv4").arg(local, why);
+                socket.close();
+            }
+        }
+        if (!bound && !socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+            throw KelzoException(QStringLiteral("UDP: bind failed: ") + socket.errorString());
+
+        const bool broadcast = options.broadcast || options.host.trimmed().isEmpty();
+        setBroadcast(socket, broadcast);
+        socket.setSocketOption(QAbstractSocket::MulticastTtlOption, options.multicastHops);
+        QHostAddress destination(QHostAddress::Broadcast);
+        if (!broadcast)
+            destination = co_await resolveFirst(options.host.trimmed());
+        const QByteArray payload = options.buildSendData ? options.buildSendData(socket.localPort()) : bytes;
+        const QString target = QStringLiteral("%1:%2").arg(destination.toString()).arg(port);
+
+        const int repeats = std::max(1, options.sendRepeats);
+        for (int i = 0; i < repeats; ++i) {
+            if (i > 0)
+                co_await QCoro::sleepFor(options.sendRepeatGap);
+            const qint64 sent = socket.writeDatagram(payload, destination, port);
+            if (sent < payload.size())
+                qInfo().noquote() << QStringLiteral("UDP short send (%1 of %2) to %3")
+                                         .arg(std::max<qint64>(sent, 0))
+                                         .arg(payload.size())
+                                         .arg(target);
+        }
+
+        if (listenFor.count() > 0) {
+            const auto readAll = [&] {
+                while (socket.hasPendingDatagrams()) {
+                    const QNetworkDatagram datagram = socket.receiveDatagram();
+                    if (datagram.isValid())
+                        replies.append(datagram.data());
+                }
+            };
+            QObject::connect(&socket, &QUdpSocket::readyRead, &closed, readAll);
+            // Replies to the earlier repeats are already waiting.
+            readAll();
+            QObject::connect(&listenTimer, &QTimer::timeout, &closed, [&] { closed.release(); });
+            listenTimer.start(listenFor);
+            co_await qCoro(&closed, &SignalLatch::released);
+        }
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("Error: ") + errorText(e);
+    }
+    listenTimer.stop();
+    QObject::disconnect(&socket, nullptr, &closed, nullptr);
+    socket.close();
+    co_return replies;
+}
+
+} // namespace kelzo

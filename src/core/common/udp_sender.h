@@ -1,0 +1,35 @@
+#pragma once
+
+// UDP datagrams from a short-lived socket: send one and close, or send and
+// gather every datagram that comes back for a while.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+
+namespace kelzo {
+
+// Sends one datagram from an ephemeral port, to 255.255.255.255 when the
+// host is blank. Throws KelzoException for a bad bind address, a host that
+// does not resolve, a short send or a socket error.
+QCoro::Task<> sendUDP(quint16 port, QByteArray bytes, QString host, QString bindLocalIp = QString());
+
+struct UdpListenOptions
+{
+    QString host;
+    bool broadcast = true;
+    // Builds the payload from the socket's bound local port (replaces `bytes`).
+    std::function<QByteArray(quint16 localPort)> buildSendData;
+    int sendRepeats = 1;
+    std::chrono::milliseconds sendRepeatGap{100};
+    int multicastHops = 2;
+};
+
+// Sends and then collects the payloads that reach the same socket within
+// `listenFor`, in arrival order. Never throws; failures are logged.
+QCoro::Task<QList<QByteArray>> sendAndListenUDP(quint16 port, QByteArray bytes, QString localIp,
+                                                std::chrono::milliseconds listenFor, UdpListenOptions options = {});
+
+} // namespace kelzo

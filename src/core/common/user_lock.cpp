@@ -1,0 +1,182 @@
+#include "core/common/user_lock.h"
+
+#include "core/common/device_families.h"
+#include "core/common/error_text.h"
+#include "core/common/value_helpers.h"
+#include "core/crypto/password_hash.h"
+
+#include <atomic>
+
+namespace kelzo {
+
+namespace {
+
+std::atomic<int> g_noticeCount{0};
+
+// The notices share one budget for the whole run so a page that asks on every
+// redraw cannot flood the log.
+void notice(const QString &line)
+{
+    if (g_noticeCount.load() >= 10)
+        return;
+    ++g_noticeCount;
+    qInfo().noquote() << line;
+}
+
+QString dataOf(const DeviceItem &record)
+{
+    return record.data.isSet() ? record.data.get() : QString();
+}
+
+Json decodeData(const QString &data)
+{
+    Json decoded = data.isEmpty() ? defaultUserLockMap() : jsonDecode(data);
+    if (!decoded.is_object())
+        throw KelzoException(QStringLiteral("the lock data is not a JSON object"));
+    return decoded;
+}
+
+} // namespace
+
+const Json &defaultUserLockMap()
+{
+    static const Json map = {
+        {"installer",
+         {{"userLockPassword", ""},
+          {"userLock", false},
+          {"lockedFunctions",
+           {{"deviceProperties",
+             {{"tag", {{"name", "Tag"}, {"enabled", false}, {"parent", "deviceProperties"}}},
+              {"ipaddr", {{"name", "IP Address"}, {"enabled", false}, {"parent", "deviceProperties"}}},
+              {"loginDetails", {{"name", "Login Details"}, {"enabled", false}, {"parent", "deviceProperties"}}}}}}}}}};
+    return map;
+}
+
+const QStringList &commonSelectedList()
+{
+    static const QStringList list = {"tag", "ipaddr", "loginDetails"};
+    return list;
+}
+
+Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record)
+{
+    const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
+    if (!constructorKvIds().contains(kvId))
+        return Json::object();
+    const DeviceFactory factory = familyFactory(kvId);
+    if (!factory)
+        return Json::object();
+    try {
+        const DeviceObjectPtr device = factory();
+        Json map = device->userLockableMap();
+        return map.is_object() ? map : Json::object();
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("fetchDeviceSpecificUserLockableMap error: ") + errorText(e);
+        return Json::object();
+    }
+}
+
+bool checkUserLock(const DeviceItem &record, const QString &functionKey)
+{
+    try {
+        Json lock = decodeData(dataOf(record));
+        const Json lockable = fetchDeviceSpecificUserLockableMap(record);
+        if (!lockable.empty()) {
+            Json &installer = lock["installer"];
+            if (!installer.is_object())
+                installer = Json::object();
+            Json &locked = installer["lockedFunctions"];
+            if (!locked.is_object())
+                locked = Json::object();
+            for (auto group = lockable.begin(); group != lockable.end(); ++group) {
+                if (!group.value().is_object())
+                    continue;
+                Json &target = locked[group.key()];
+                if (!target.is_object())
+                    target = Json::object();
+                for (auto entry = group.value().begin(); entry != group.value().end(); ++entry)
+                    if (!target.contains(entry.key()))
+                        target[entry.key()] = entry.value();
+            }
+        }
+        if (lock.empty() || !lock.contains("installer") || !lock["installer"].is_object()) {
+            notice(QStringLiteral("checkUserLock: data is empty or missing installer section"));
+            return true;
+        }
+        const Json &installer = lock["installer"];
+        const std::string key = functionKey.toStdString();
+        std::string parent;
+        bool found = false;
+        if (installer.contains("lockedFunctions") && installer["lockedFunctions"].is_object()) {
+            const Json &locked = installer["lockedFunctions"];
+            for (auto group = locked.begin(); group != locked.end(); ++group) {
+                if (group.value().is_object() && group.value().contains(key)) {
+                    parent = group.key();
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            notice(QStringLiteral("checkUserLock: parentString is null"));
+            return true;
+        }
+        const Json &entry = installer["lockedFunctions"][parent][key];
+        const bool lockOn = installer.contains("userLock") && installer["userLock"] == Json(true);
+        const bool functionLocked = entry.is_object() && entry.contains("enabled") && entry["enabled"] == Json(true);
+        if (lockOn && functionLocked) {
+            notice(QStringLiteral("checkUserLock: ") + functionKey + QStringLiteral(" is locked"));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("checkUserLock error: ") + errorText(e);
+        return true;
+    }
+}
+
+bool isUserLockSupported(const DeviceItem &record)
+{
+    return record.kvId.isSet() && userLockKvIds().contains(record.kvId.get());
+}
+
+bool checkUserLockPassword(const DeviceItem &record, const QString &password)
+{
+    try {
+        const Json lock = decodeData(dataOf(record));
+        const QString stored = lock.contains("installer") ? jsonText(lock["installer"], "userLockPassword") : QString();
+        return !stored.isEmpty() && crypto::verifyPassword(password, stored);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("checkUserLockPassword error: ") + errorText(e);
+        return false;
+    }
+}
+
+QString setUserLockPassword(const QString &data, const QString &password)
+{
+    Json lock = decodeData(data);
+    Json &installer = lock["installer"];
+    if (!installer.is_object())
+        installer = Json::object();
+    installer["userLockPassword"] = password.isEmpty() ? QString() : crypto::hashPassword(password);
+    return jsonEncode(lock);
+}
+
+QString protectUserLockPassword(const QString &data)
+{
+    if (data.isEmpty())
+        return data;
+    try {
+        Json lock = jsonDecode(data);
+        if (!lock.is_object() || !lock.contains("installer") || !lock["installer"].is_object())
+            return data;
+        const QString stored = jsonText(lock["installer"], "userLockPassword");
+        if (stored.isEmpty() || crypto::isPasswordHash(stored))
+            return data;
+        lock["installer"]["userLockPassword"] = crypto::hashPassword(stored);
+        return jsonEncode(lock);
+    } catch (const std::exception &) {
+        return data;
+    }
+}
+
+} // namespace kelzo

@@ -1,0 +1,34 @@
+#pragma once
+
+// The installer's per-device lock: which functions of a device's pages are
+// locked behind a password. It lives in the record's `data` JSON under
+// "installer"; the password only as a salted verifier.
+#include "core/common/json.h"
+#include "core/data/device_item.h"
+
+#include <QStringList>
+
+namespace kelzo {
+
+// The section assumed for a record without `data`.
+const Json &defaultUserLockMap();
+// The "deviceProperties" keys that the lock editor selects together.
+const QStringList &commonSelectedList();
+
+// The kind's lockable functions: group -> key -> {"name", "enabled": false, "parent"};
+// empty for a kind without them.
+Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record);
+// False only while the record's lock is on and the function is locked.
+bool checkUserLock(const DeviceItem &record, const QString &functionKey);
+bool isUserLockSupported(const DeviceItem &record);
+
+// Checks an entered lock password against the record's stored verifier.
+bool checkUserLockPassword(const DeviceItem &record, const QString &password);
+// Sets (or, with an empty password, clears) the lock password in `data` text;
+// the password itself is never stored. Returns the new `data` text.
+QString setUserLockPassword(const QString &data, const QString &password);
+// Replaces a lock password held in the clear (a record from an older instance)
+// by its verifier; any other text comes back unchanged.
+QString protectUserLockPassword(const QString &data);
+
+} // namespace kelzo

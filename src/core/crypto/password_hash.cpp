@@ -1,0 +1,71 @@
+#include "core/crypto/password_hash.h"
+
+#include "core/common/kelzo_exception.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace kelzo::crypto {
+
+namespace {
+
+constexpr int kIterations = 600000;
+constexpr int kSaltBytes = 16;
+constexpr int kDigestBytes = 32;
+const QLatin1String kScheme("pbkdf2-sha256");
+
+QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterations)
+{
+    QByteArray out(kDigestBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
+        throw KelzoException(QStringLiteral("Password hashing failed"));
+    return out;
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+} // namespace
+
+QString hashPassword(const QString &password)
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+        throw KelzoException(QStringLiteral("No secure random bytes for the password salt"));
+    const QByteArray digest = derive(password.toUtf8(), salt, kIterations);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
+}
+
+bool isPasswordHash(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    bool ok = false;
+    return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt(&ok) > 0 && ok && !parts[2].isEmpty()
+           && !parts[3].isEmpty();
+}
+
+bool verifyPassword(const QString &password, const QString &stored)
+{
+    if (!isPasswordHash(stored))
+        return !stored.isEmpty() && sameBytes(password.toUtf8(), stored.toUtf8());
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    const int iterations = parts[1].toInt();
+    if (iterations > 10000000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    return sameBytes(derive(password.toUtf8(), salt, iterations), expected);
+}
+
+} // namespace kelzo::crypto

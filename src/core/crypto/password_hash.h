@@ -1,0 +1,16 @@
+#pragma once
+
+// Salted password verifiers (PBKDF2-HMAC-SHA256) for passwords that are only
+// ever checked, never sent: the stored form is
+// "pbkdf2-sha256$<iterations>$<salt base64>$<digest base64>".
+#include <QString>
+
+namespace kelzo::crypto {
+
+QString hashPassword(const QString &password);
+// Constant-time check of `password` against a stored verifier. A stored text
+// that is not a verifier is compared as a clear password from an older record.
+bool verifyPassword(const QString &password, const QString &stored);
+bool isPasswordHash(const QString &stored);
+
+} // namespace kelzo::crypto

@@ -1,0 +1,18 @@
+#pragma once
+
+// The device object of a user-designed layout (kind "-2"): nothing to log in
+// to; it names the layout page's functions that an installer can lock.
+#include "core/common/device_object.h"
+
+namespace kelzo::layout {
+
+class Device : public DeviceObject
+{
+    Q_OBJECT
+public:
+    Device();
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    Json userLockableMap() const override;
+};
+
+} // namespace kelzo::layout

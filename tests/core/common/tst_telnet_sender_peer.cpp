@@ -1,0 +1,96 @@
+#include "core/common/telnet_sender.h"
+#include "peers/tcp_peer.h"
+#include "peers/telnetd_peer.h"
+#include "support/log_capture.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest>
+
+using namespace kelzo;
+using kelzo::test::TelnetdPeer;
+
+class TestTelnetSender : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A login program that shows a prompt wrapped in control sequences and
+    // writes the first line it reads to `received`.
+    QString loginProgram(const QString &prompt)
+    {
+        const QString script = m_dir.filePath(QStringLiteral("login.sh"));
+        QFile file(script);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QStringLiteral("#!/bin/sh\nprintf 'Welcome\\r\\n%1'\nIFS= read -r line\nprintf '%s' \"$line\" > '%2'\n")
+                       .arg(prompt, m_dir.filePath(QStringLiteral("received")))
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(m_dir.filePath(QStringLiteral("received")));
+        return script;
+    }
+
+    QString received() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("received")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (TelnetdPeer::telnetdPath().isEmpty())
+            QSKIP("no telnet daemon installed (package inetutils-telnetd)");
+    }
+
+    void negotiatesWithRealDaemon_data()
+    {
+        QTest::addColumn<bool>("stripAnsi");
+        QTest::addColumn<bool>("readySeen");
+        QTest::newRow("prompt found once escapes are removed") << true << true;
+        QTest::newRow("an escape inside the word hides it") << false << false;
+    }
+    void negotiatesWithRealDaemon()
+    {
+        QFETCH(bool, stripAnsi);
+        QFETCH(bool, readySeen);
+        TelnetdPeer daemon(loginProgram(QStringLiteral("\\033[1mRE\\033[0mADY> ")));
+        test::LogCapture log;
+        TelnetSendOptions options;
+        options.readyPattern = QStringLiteral("ready>");
+        options.stripAnsi = stripAnsi;
+        options.readyTimeout = std::chrono::milliseconds(readySeen ? 5000 : 600);
+        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), daemon.port(), "show status\r\n", options));
+        QVERIFY(log.contains(QStringLiteral("Handshake complete")));
+        QCOMPARE(log.contains(QStringLiteral("Ready pattern seen")), readySeen);
+        QVERIFY(log.contains(QStringLiteral("Socket closed")));
+        // The daemon only runs the program once our refusals settled its
+        // options; the line reached the program through its terminal.
+        if (readySeen)
+            QTRY_COMPARE(received(), QStringLiteral("show status"));
+    }
+
+    void silentServerAndDemo()
+    {
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        test::LogCapture log;
+        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), silent.port(), "x\r\n"));
+        QVERIFY(!log.contains(QStringLiteral("Handshake complete")));
+        QTRY_COMPARE(silent.received(), QByteArray("x\r\n"));
+        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("999.999.999.999"), 23, "x"));
+        QVERIFY(log.contains(QStringLiteral("Skipping test IP")));
+    }
+
+    void plainPromptEndsWindowEarly()
+    {
+        test::TcpPeer greeter(test::TcpPeer::GreetThenEcho, "login: ");
+        test::LogCapture log;
+        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), greeter.port(), "admin\r\n"));
+        QVERIFY(log.contains(QStringLiteral("Handshake complete")));
+        QTRY_COMPARE(greeter.received(), QByteArray("admin\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTelnetSender)
+#include "tst_telnet_sender_peer.moc"

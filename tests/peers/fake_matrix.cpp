@@ -1,0 +1,108 @@
+#include "peers/fake_matrix.h"
+
+#include "core/common/tcp_sender.h"
+#include "core/common/value_helpers.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTcpSocket>
+
+namespace kelzo::test::fakematrix {
+
+Peer::Peer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                while (socket->canReadLine()) {
+                    const QStringList words = QString::fromUtf8(socket->readLine()).trimmed().split(QLatin1Char(' '));
+                    if (words.value(0) == QLatin1String("LOGIN")) {
+                        ++logins;
+                        const bool ok = words.value(1) == user && words.value(2) == password;
+                        socket->write(ok ? "OK\n" : "DENIED\n");
+                    } else if (words.value(0) == QLatin1String("STATUS")) {
+                        ++statusReads;
+                        Json status = {{"routes", Json::object()}, {"settings", {{"autoRefresh", true}}}};
+                        for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+                            status["routes"][std::to_string(it.key())] = std::to_string(it.value());
+                        socket->write(toJsonBytes(status) + '\n');
+                    } else {
+                        socket->write("ERROR\n");
+                    }
+                }
+            });
+        }
+    });
+}
+
+Device::Device()
+{
+    pauseTimer = false;
+    settings = {{"settings", {{"autoRefresh", true}}}};
+}
+
+quint16 Device::port() const
+{
+    const Json data = jsonDecode(item.data.get());
+    return quint16(data.value("port", 0));
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    item = record;
+    const QString line = QStringLiteral("LOGIN %1 %2\n").arg(record.username.value_or(QString()),
+                                                             record.password.value_or(QString()));
+    const TcpReply reply = co_await sendTCP(record.ipaddr.get(), port(), line.toUtf8());
+    if (reply.status != TcpReply::Reply)
+        co_return ConnResult::telnetError;
+    co_return reply.data.startsWith("OK") ? ConnResult::success : ConnResult::nameOrPassError;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    ++fetches;
+    ++fetchesRunning;
+    mostFetchesAtOnce = std::max(mostFetchesAtOnce, fetchesRunning);
+    const TcpReply reply = co_await sendTCP(item.ipaddr.get(), port(), "STATUS\n");
+    if (fetchDelayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(fetchDelayMs));
+    if (!self)
+        co_return;
+    --fetchesRunning;
+    if (reply.status != TcpReply::Reply)
+        throw KelzoException(QStringLiteral("no status from the matrix"));
+    const Json status = parseJson(reply.data);
+    settings["routes"] = status["routes"];
+}
+
+Json Device::parsePorts(const Json &state)
+{
+    Json map = ports.is_object() && ports.contains("inputs") ? ports : Json{{"inputs", Json::object()}, {"outputs", Json::object()}};
+    for (auto it = state["routes"].begin(); it != state["routes"].end(); ++it)
+        map["outputs"][it.key()]["in"] = it.value();
+    return map;
+}
+
+DeviceItem record(quint16 port, qint64 id, const QString &ip)
+{
+    const Json data = {{"port", port}};
+    return DeviceItem::fromMap({{"id", id},
+                                {"tag", "Fake matrix"},
+                                {"ipaddr", ip},
+                                {"username", "admin"},
+                                {"password", "secret"},
+                                {"modelid", 9001},
+                                {"kvId", kKvId},
+                                {"kvIdAlt", kKvId},
+                                {"displayName", "Fake matrix"},
+                                {"modenamelist", ""},
+                                {"portnamelist", ""},
+                                {"savemodelist", ""},
+                                {"data", toJsonText(data)},
+                                {"layoutData", ""},
+                                {"listorder", 0}});
+}
+
+} // namespace kelzo::test::fakematrix

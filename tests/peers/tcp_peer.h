@@ -1,0 +1,39 @@
+#pragma once
+
+// A loopback TCP peer for the socket helpers: it greets, echoes, stays silent
+// or hangs up, and records what each connection sent.
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kelzo::test {
+
+class TcpPeer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Behaviour { Silent, CloseAtOnce, Echo, GreetThenEcho };
+
+    explicit TcpPeer(Behaviour behaviour, QByteArray greeting = QByteArray("hello"));
+    ~TcpPeer() override;
+
+    quint16 port() const { return m_server.serverPort(); }
+    // Everything received, all connections together.
+    QByteArray received() const { return m_received; }
+    int connections() const { return m_connections; }
+    int closedConnections() const { return m_closed; }
+    // A loopback port on which nothing listens.
+    static quint16 closedPort();
+
+private:
+    Behaviour m_behaviour;
+    QByteArray m_greeting;
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_sockets;
+    QByteArray m_received;
+    int m_connections = 0;
+    int m_closed = 0;
+};
+
+} // namespace kelzo::test
