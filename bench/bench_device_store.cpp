@@ -78,6 +78,21 @@ void BM_InsertBatch(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(kRecords) * kLayoutBytes);
 }
 
+// The batch write alone, without the load that follows an insert.
+void BM_BoxPutAll(benchmark::State &state)
+{
+    std::vector<std::pair<KvKey, Json>> batch;
+    for (int i = 0; i < kRecords; ++i)
+        batch.emplace_back(qint64(i), record(i).toMap());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Store store;
+        state.ResumeTiming();
+        DeviceData::devicesBox()->putAll(batch);
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(kRecords) * kLayoutBytes);
+}
+
 void BM_Load(benchmark::State &state)
 {
     Store store;
@@ -105,6 +120,7 @@ void BM_UpdateEach(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_InsertBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoxPutAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateEach)->Unit(benchmark::kMillisecond)->Iterations(2);
 
