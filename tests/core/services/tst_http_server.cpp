@@ -2,6 +2,8 @@
 #include "support/curl_process.h"
 
 #include <QCoro/QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -224,6 +226,23 @@ private Q_SLOTS:
         QCOMPARE(server->connectionCount(), 0);
         Q_EMIT release();  // the held handler ends on a dropped connection without harm
         QCOMPARE(busy.responses(), 0);
+    }
+
+    void refusalSeenByQtClient()
+    {
+        // The second request goes over the kept-alive connection of the first.
+        QNetworkAccessManager manager;
+        QNetworkReply *first = manager.get(QNetworkRequest(QUrl(base + "/hello")));
+        QTRY_VERIFY(first->isFinished());
+        QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete first;
+        QNetworkRequest request(QUrl(base + "/guarded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = manager.post(request, QByteArray(20, 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"status":"error","message":"too big"})"));
+        delete reply;
     }
 
     void takenOverSocket()
