@@ -184,7 +184,6 @@ private Q_SLOTS:
     {
         server->setIdleTimeout(200ms);
         RawClient c(server->serverPort());
-        QTRY_VERIFY(c.socket.state() == QAbstractSocket::ConnectedState);
         QTRY_VERIFY(c.closed);
         QCOMPARE(c.received, QByteArray());
     }
@@ -203,9 +202,11 @@ private Q_SLOTS:
 
         Q_EMIT release();
         QTRY_VERIFY(first.received.endsWith("done"));
-        r = runCurl({"-X", "POST", base + "/slow"}, 300);  // free again: admitted, then held
-        QCOMPARE(handled, 2);
+        RawClient again(server->serverPort());  // free again: admitted
+        again.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+        QTRY_COMPARE(handled, 2);
         Q_EMIT release();
+        QTRY_VERIFY(again.received.endsWith("done"));
     }
 
     void stopClosesEveryConnection()

@@ -21,6 +21,7 @@ class TestSyncReceiveServer : public QObject
     QList<SyncRequestPayload> received;
     QList<Json> layouts;
     bool holdSync = false;
+    int entered = 0;
 
 Q_SIGNALS:
     void release();
@@ -42,7 +43,9 @@ private Q_SLOTS:
         received.clear();
         layouts.clear();
         holdSync = false;
+        entered = 0;
         auto onSync = [this](SyncRequestPayload p) -> QCoro::Task<SyncReceiveOutcome> {
+            ++entered;
             if (holdSync)
                 co_await qCoro(this, &TestSyncReceiveServer::release);
             received.append(p);
@@ -174,18 +177,19 @@ private Q_SLOTS:
     void oneSyncAtATime()
     {
         holdSync = true;
-        QProcess first;
-        first.start("curl", QStringList{"-sS", "--noproxy", "*"} + post("/sync-receive", token, "[]"));
-        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::Running, 5000);
-        // The first request is inside the handler once its route is busy.
-        QTRY_VERIFY_WITH_TIMEOUT(runCurl(post("/sync-receive", token)).status() == 503, 10000);
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, quint16(*syncReceivePort()));
+        first.write("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nx-kelzo-sync-token: "
+                    + token.toUtf8() + "\r\n\r\n[]");
+        QTRY_COMPARE(entered, 1);
         const auto busy = runCurl(post("/sync-receive", token));
+        QCOMPARE(busy.status(), 503);
         QCOMPARE(busy.body(), QByteArray("{\"status\":\"error\",\"message\":\"sync-receive busy\"}"));
         const auto layout = runCurl(post("/kv2/portable-layout", token, "{}"));
         QCOMPARE(layout.status(), 200);  // the other route is served meanwhile
         Q_EMIT release();
-        QTRY_COMPARE(first.state(), QProcess::NotRunning);
-        QCOMPARE(first.readAllStandardOutput(), QByteArray("{\"status\":\"applied\",\"message\":\"\"}"));
+        QTRY_VERIFY(first.bytesAvailable() > 0 && first.peek(4096).endsWith("}"));
+        QVERIFY(first.readAll().endsWith("{\"status\":\"applied\",\"message\":\"\"}"));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().operation, SyncReceiveOperation::replaceAll);
         QVERIFY(received.first().devices.isEmpty());
