@@ -241,6 +241,34 @@ void KvBox::putAll(const std::vector<std::pair<KvKey, Json>> &entries)
     }
 }
 
+void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
+{
+    if (!m_open)
+        fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(QStringLiteral("write"), db.lastError().text());
+    QString error;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DELETE FROM entries")))
+            error = q.lastError().text();
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
+        for (auto it = entries.begin(); error.isEmpty() && it != entries.end(); ++it) {
+            q.addBindValue(bindable(it->first));
+            q.addBindValue(encode(it->first, it->second));
+            if (!q.exec())
+                error = q.lastError().text();
+        }
+    }
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        db.rollback();
+        fail(QStringLiteral("write"), error);
+    }
+}
+
 void KvBox::remove(const KvKey &key)
 {
     if (!m_open)

@@ -62,6 +62,9 @@ public:
     void put(const KvKey &key, const Json &value);
     // All entries in one transaction: all stored or none.
     void putAll(const std::vector<std::pair<KvKey, Json>> &entries);
+    // Every entry replaced by these, in one transaction: the old ones stay
+    // when any write fails.
+    void replaceAll(const std::vector<std::pair<KvKey, Json>> &entries);
     void remove(const KvKey &key);
     std::vector<KvKey> keys() const;
     std::vector<KvEntry> entries() const;

@@ -2,6 +2,8 @@
 #include "support/curl_process.h"
 
 #include <QCoro/QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -182,7 +184,6 @@ private Q_SLOTS:
     {
         server->setIdleTimeout(200ms);
         RawClient c(server->serverPort());
-        QTRY_VERIFY(c.socket.state() == QAbstractSocket::ConnectedState);
         QTRY_VERIFY(c.closed);
         QCOMPARE(c.received, QByteArray());
     }
@@ -201,9 +202,11 @@ private Q_SLOTS:
 
         Q_EMIT release();
         QTRY_VERIFY(first.received.endsWith("done"));
-        r = runCurl({"-X", "POST", base + "/slow"}, 300);  // free again: admitted, then held
-        QCOMPARE(handled, 2);
+        RawClient again(server->serverPort());  // free again: admitted
+        again.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+        QTRY_COMPARE(handled, 2);
         Q_EMIT release();
+        QTRY_VERIFY(again.received.endsWith("done"));
     }
 
     void stopClosesEveryConnection()
@@ -224,6 +227,23 @@ private Q_SLOTS:
         QCOMPARE(server->connectionCount(), 0);
         Q_EMIT release();  // the held handler ends on a dropped connection without harm
         QCOMPARE(busy.responses(), 0);
+    }
+
+    void refusalSeenByQtClient()
+    {
+        // The second request goes over the kept-alive connection of the first.
+        QNetworkAccessManager manager;
+        QNetworkReply *first = manager.get(QNetworkRequest(QUrl(base + "/hello")));
+        QTRY_VERIFY(first->isFinished());
+        QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete first;
+        QNetworkRequest request(QUrl(base + "/guarded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = manager.post(request, QByteArray(20, 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"status":"error","message":"too big"})"));
+        delete reply;
     }
 
     void takenOverSocket()

@@ -100,7 +100,8 @@ QTcpSocket *HttpExchange::takeOverSocket()
     return connection->takeOver();
 }
 
-void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::chrono::milliseconds drainTimeout)
+void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::chrono::milliseconds drainTimeout,
+                                  qint64 drainBytes)
 {
     if (m_responded)
         return;
@@ -112,7 +113,7 @@ void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::c
     QByteArray raw = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                      + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
                      + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
-    connection->drain(raw, m_maxBodyBytes, drainTimeout);
+    connection->drain(raw, drainBytes, drainTimeout);
 }
 
 void HttpExchange::refuse(int status, const Json &body)

@@ -70,11 +70,13 @@ public:
     QTcpSocket *takeOverSocket();
 
     // Writes a complete refusal ("Connection: close") straight to the socket,
-    // then reads and discards what the client still sends, up to maxBodyBytes
+    // then reads and discards what the client still sends, up to drainBytes
     // or drainTimeout, and closes. The client sees the answer rather than a
     // reset while it is still uploading.
+    static constexpr qint64 kDefaultDrainBytes = 17825792;
     void refuseAndDrain(int status, const QByteArray &jsonBody,
-                        std::chrono::milliseconds drainTimeout = std::chrono::seconds(5));
+                        std::chrono::milliseconds drainTimeout = std::chrono::seconds(5),
+                        qint64 drainBytes = kDefaultDrainBytes);
     // Refuses with a JSON body: drained as above while an upload may still be
     // coming, otherwise an ordinary response.
     void refuse(int status, const Json &body);

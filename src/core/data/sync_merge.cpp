@@ -1,0 +1,440 @@
+#include "core/data/sync_merge.h"
+
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/data/device_identity.h"
+#include "core/data/device_list_order.h"
+#include "core/data/kv_store.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+
+namespace kelzo {
+
+QString SyncApplyResult::toUserMessage() const
+{
+    if (cancelled)
+        return QStringLiteral("Sync cancelled (%1): rolled back").arg(wireName(operation));
+    return QStringLiteral("Sync applied (%1): inserted=%2, updated=%3, skipped=%4, failed=%5")
+        .arg(wireName(operation))
+        .arg(inserted)
+        .arg(updated)
+        .arg(skipped)
+        .arg(failed);
+}
+
+namespace {
+
+std::optional<Json> decodeObject(const QString &text)
+{
+    try {
+        Json j = parseJson(text.toUtf8());
+        if (j.is_object())
+            return j;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+bool present(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+QString nonEmptyText(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<QString>() : QString();
+}
+
+void keepLocal(const Json &local, Json &incoming, const char *key)
+{
+    if (present(local, key))
+        incoming[key] = local[key];
+}
+
+void mergeAdbKey(const Json &local, Json &incoming)
+{
+    const bool hasLocal = present(local, "adbKey");
+    const bool hasIncoming = present(incoming, "adbKey");
+    const bool localApproved = local.value("adbKeyApproved", Json()) == Json(true);
+    const bool incomingApproved = incoming.value("adbKeyApproved", Json()) == Json(true);
+    Json key;
+    bool approved = false;
+    if (hasLocal && (!hasIncoming || localApproved || !incomingApproved)) {
+        key = local["adbKey"];
+        approved = localApproved;
+    } else if (hasIncoming) {
+        key = incoming["adbKey"];
+        approved = incomingApproved;
+    }
+    incoming.erase("adbKey");
+    incoming.erase("adbKeyApproved");
+    if (!key.is_null())
+        incoming["adbKey"] = key;
+    if (approved)
+        incoming["adbKeyApproved"] = true;
+}
+
+Json canonical(const Json &value)
+{
+    if (value.is_object()) {
+        std::vector<std::pair<QString, const Json *>> entries;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            entries.emplace_back(QString::fromStdString(it.key()), &it.value());
+        // QString compares by UTF-16 code units.
+        std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        Json out = Json::object();
+        for (const auto &[key, v] : entries)
+            out[key.toStdString()] = canonical(*v);
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &e : value)
+            out.push_back(canonical(e));
+        return out;
+    }
+    return value;
+}
+
+} // namespace
+
+QString stripSyncFingerprintFromData(const QString &data)
+{
+    if (data.trimmed().isEmpty() || !data.contains(kSyncFingerprintKey))
+        return data;
+    std::optional<Json> object = decodeObject(data);
+    if (!object || !object->contains(kSyncFingerprintKey.toStdString()))
+        return data;
+    object->erase(kSyncFingerprintKey.toStdString());
+    return jsonEncode(*object);
+}
+
+Json sanitizeDeviceMapForSync(const Json &map)
+{
+    Json copy = map;
+    if (copy.is_object()) {
+        const auto it = copy.find("data");
+        if (it != copy.end() && it->is_string())
+            *it = stripSyncFingerprintFromData(it->get<QString>());
+    }
+    return copy;
+}
+
+QString mergeLocalData(const QString &localData, const QString &incomingData)
+{
+    const Json local = localData.trimmed().isEmpty() ? Json::object() : decodeObject(localData).value_or(Json::object());
+    Json incoming;
+    if (incomingData.trimmed().isEmpty()) {
+        incoming = Json::object();
+    } else if (auto decoded = decodeObject(incomingData)) {
+        incoming = std::move(*decoded);
+    } else {
+        return localData;
+    }
+
+    const QString localHw = nonEmptyText(local, "tvHwId");
+    if (!localHw.isEmpty()) {
+        const QString incomingHw = nonEmptyText(incoming, "tvHwId");
+        if (incomingHw.isEmpty() || DeviceIdentity::hwIdRank(incomingHw) <= DeviceIdentity::hwIdRank(localHw))
+            incoming["tvHwId"] = localHw;
+    }
+    for (const char *key : {"pairToken", "clientKey", "tclPhoneId"})
+        keepLocal(local, incoming, key);
+    mergeAdbKey(local, incoming);
+    for (const char *key : {"manualDevices", "favorites", "optimisticSubs", "protocolVersion", "nameFilter"})
+        keepLocal(local, incoming, key);
+    for (const char *key : {"transport", "tclPower", "samsungPower"}) {
+        if (present(incoming, key))
+            continue;
+        if (present(local, key))
+            incoming[key] = local[key];
+        else
+            incoming.erase(key);
+    }
+    if (local.value("pairingForgotten", Json()) == Json(true)) {
+        incoming["pairingForgotten"] = true;
+        for (const char *key : {"adbKey", "adbKeyApproved", "pairToken", "clientKey", "tclPhoneId", "transport"})
+            incoming.erase(key);
+    } else {
+        incoming.erase("pairingForgotten");
+    }
+    return toJsonText(incoming);
+}
+
+QString syncContentFingerprint(const Json &deviceMap)
+{
+    Json map = deviceMap;
+    map.erase("id");
+    const auto it = map.find("data");
+    if (it != map.end() && it->is_string()) {
+        const QString data = stripSyncFingerprintFromData(it->get<QString>());
+        if (data.trimmed().isEmpty())
+            *it = "{}";
+        else if (auto object = decodeObject(data))
+            *it = jsonEncode(canonical(*object));
+        else
+            *it = data;
+    }
+    const QByteArray bytes = jsonEncode(canonical(map)).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace kelzo
+
+namespace kelzo {
+
+namespace {
+
+void logSync(const QString &line)
+{
+    qInfo().noquote() << "[sync]" << line;
+}
+
+void warnSync(const QString &line)
+{
+    qWarning().noquote() << "[sync]" << line;
+}
+
+std::optional<DeviceItem> tryParseSyncRow(const Json &map, QString *error = nullptr)
+{
+    try {
+        DeviceItem item;
+        item.toItem(map);
+        return item;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+QList<Json> mapsOf(const QList<DeviceItem> &records)
+{
+    QList<Json> maps;
+    maps.reserve(records.size());
+    for (const DeviceItem &d : records)
+        maps.append(d.toMap());
+    return maps;
+}
+
+} // namespace
+
+QStringList syncRowParseFailures(const QList<Json> &maps)
+{
+    QStringList keys;
+    for (const Json &map : maps) {
+        if (!tryParseSyncRow(map))
+            keys.append(DeviceIdentity::syncIdentityKey(map));
+    }
+    return keys;
+}
+
+QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const QList<Json> &locals)
+{
+    QList<DeviceItem> rows;
+    QList<Json> readable;
+    for (const Json &map : incoming) {
+        if (auto item = tryParseSyncRow(map)) {
+            rows.append(*item);
+            readable.append(map);
+        } else {
+            warnSync(QStringLiteral("mergeLocalDataIntoIncoming: skip invalid item: ") + DeviceIdentity::syncIdentityKey(map));
+        }
+    }
+    const LocalIdentityMatcher matcher(readable, locals);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto local = matcher.matchLocal(readable[i]);
+        if (!local)
+            continue;
+        rows[i].data = mergeLocalData(jsonText(*local, "data"), rows[i].data.get());
+    }
+    return rows;
+}
+
+bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted)
+{
+    if (records.isEmpty() || !DeviceListOrder::hasDuplicateListOrders(records))
+        return false;
+    if (!alreadySorted)
+        DeviceListOrder::sortByListOrder(records);
+    DeviceListOrder::densifyListOrder(records);
+    return true;
+}
+
+QCoro::Task<bool> applySyncedConfig(QList<Json> devices)
+{
+    try {
+        const QStringList unreadable = syncRowParseFailures(devices);
+        if (!unreadable.isEmpty()) {
+            warnSync(QStringLiteral("applySyncedConfig: REFUSING replaceAll — %1/%2 incoming rows are unreadable (%3). "
+                                    "Local devices left untouched; the pushing device needs a compatible build.")
+                         .arg(unreadable.size())
+                         .arg(devices.size())
+                         .arg(unreadable.mid(0, 5).join(QStringLiteral(", "))));
+            co_return false;
+        }
+        co_await DeviceData::getAllDevice();
+        if (DeviceData::allDevices.isEmpty())
+            warnSync(QStringLiteral("applySyncedConfig: the local device list is empty (the store may be running in memory); "
+                                    "pairing kept per installation cannot be carried over by this replace"));
+        QList<DeviceItem> rows = mergeLocalDataIntoIncoming(devices, mapsOf(DeviceData::allDevices));
+        QSet<qint64> seen;
+        for (DeviceItem &row : rows) {
+            if (seen.contains(row.id.get())) {
+                const qint64 fresh = *std::max_element(seen.begin(), seen.end()) + 1;
+                logSync(QStringLiteral("applySyncedConfig: duplicate incoming id %1 reassigned to %2").arg(row.id.get()).arg(fresh));
+                row.id = fresh;
+            }
+            seen.insert(row.id.get());
+        }
+        rectifyListOrdersIfNeeded(rows, true);
+        if (!DeviceData::hasDevicesBox()) {
+            warnSync(QStringLiteral("applySyncedConfig: the device store is not available; nothing replaced"));
+            co_return false;
+        }
+        std::vector<std::pair<KvKey, Json>> entries;
+        entries.reserve(size_t(rows.size()));
+        for (const DeviceItem &row : rows)
+            entries.emplace_back(row.id.get(), row.toMap());
+        DeviceData::devicesBox()->replaceAll(entries);
+        co_return co_await DeviceData::getAllDevice();
+    } catch (const std::exception &e) {
+        warnSync(QStringLiteral("applySyncedConfig failed: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceiveOperation operation,
+                                               std::function<void(int, int)> onProgress,
+                                               std::function<bool()> getCancelled)
+{
+    SyncApplyResult result;
+    result.operation = operation;
+    const int n = int(devices.size());
+    const auto cancelled = [&] { return getCancelled && getCancelled(); };
+
+    if (operation == SyncReceiveOperation::replaceAll) {
+        if (cancelled()) {
+            result.failed = n;
+            result.cancelled = true;
+            co_return result;
+        }
+        QList<Json> clean;
+        for (const Json &map : devices)
+            clean.append(sanitizeDeviceMapForSync(map));
+        const bool ok = co_await applySyncedConfig(clean);
+        (ok ? result.inserted : result.failed) = n;
+        co_return result;
+    }
+
+    try {
+        // A load in progress empties and refills the list: wait for it, so the
+        // work starts from the whole stored list.
+        co_await DeviceData::getAllDevice();
+        if (!DeviceData::hasDevicesBox())
+            throw KelzoException(QStringLiteral("the device store is not available"));
+        QList<DeviceItem> working = DeviceData::allDevices;
+        const QList<DeviceItem> before = working;
+
+        QHash<QString, qsizetype> index;
+        QHash<QString, int> holders;
+        for (qsizetype i = 0; i < working.size(); ++i) {
+            const QString key = DeviceIdentity::syncIdentityKey(working[i].toMap());
+            if (++holders[key] > 1)
+                warnSync(QStringLiteral("applySyncedDevices: ambiguous local identity `%1` (%2 rows) — excluded from matching")
+                             .arg(key)
+                             .arg(holders[key]));
+            else
+                index.insert(key, i);
+        }
+        const auto highest = DeviceData::devicesBox()->highestIntKey();
+        qint64 nextId = highest ? *highest + 1 : 0;
+        for (const DeviceItem &d : working)
+            nextId = std::max(nextId, d.id.get() + 1);
+        QSet<qsizetype> touched;
+
+        for (int i = 0; i < n; ++i) {
+            if (cancelled()) {
+                // Nothing has been written yet; the store is as it was.
+                result.failed += n - i;
+                result.cancelled = true;
+                logSync(QStringLiteral("applySyncedDevices: cancelled at row %1 of %2; store left as it was").arg(i).arg(n));
+                co_return result;
+            }
+            if (onProgress)
+                onProgress(i, n);
+            const Json map = sanitizeDeviceMapForSync(devices[i]);
+            QString error;
+            std::optional<DeviceItem> record = tryParseSyncRow(map, &error);
+            if (!record) {
+                warnSync(QStringLiteral("applySyncedDevices: invalid incoming item: ") + error);
+                ++result.failed;
+                continue;
+            }
+            record->id = -1;
+            const QString key = DeviceIdentity::syncIdentityKey(record->toMap());
+            if (holders.value(key) > 1) {
+                ++result.failed;
+                continue;
+            }
+            const auto found = index.constFind(key);
+            if (found == index.constEnd()) {
+                record->id = nextId++;
+                if (DeviceListOrder::listOrderTaken(working, record->listorder))
+                    record->listorder = DeviceListOrder::nextListOrder(working);
+                working.append(*record);
+                index.insert(key, working.size() - 1);
+                holders[key] = 1;
+                touched.insert(working.size() - 1);
+                ++result.inserted;
+                continue;
+            }
+            if (operation == SyncReceiveOperation::insertOnly) {
+                ++result.skipped;
+                continue;
+            }
+            const DeviceItem &local = working[*found];
+            record->id = local.id.get();
+            record->data = stripSyncFingerprintFromData(mergeLocalData(local.data.get(), record->data.get()));
+            if (syncContentFingerprint(record->toMap()) == syncContentFingerprint(local.toMap())) {
+                ++result.skipped;
+                continue;
+            }
+            if (DeviceListOrder::listOrderTakenByOther(working, record->listorder, record->id))
+                record->listorder = local.listorder.get();
+            working[*found] = *record;
+            touched.insert(*found);
+            ++result.updated;
+        }
+
+        if (rectifyListOrdersIfNeeded(working, false)) {
+            touched.clear();
+            for (qsizetype i = 0; i < working.size(); ++i)
+                touched.insert(i);
+        }
+        std::vector<std::pair<KvKey, Json>> entries;
+        for (const qsizetype i : std::as_const(touched)) {
+            const DeviceItem &d = working[i];
+            const auto old = std::find_if(before.begin(), before.end(), [&](const DeviceItem &b) { return b.id.get() == d.id.get(); });
+            if (old == before.end() || !(*old == d))
+                entries.emplace_back(d.id.get(), d.toMap());
+        }
+        if (!entries.empty()) {
+            DeviceData::devicesBox()->putAll(entries);
+            co_await DeviceData::getAllDevice();
+            DeviceData::deviceListVersion.increment();
+        }
+        co_return result;
+    } catch (const std::exception &e) {
+        warnSync(QStringLiteral("applySyncedDevices failed: ") + QString::fromUtf8(e.what()));
+        SyncApplyResult failedAll;
+        failedAll.operation = operation;
+        failedAll.failed = n;
+        co_return failedAll;
+    }
+}
+
+} // namespace kelzo

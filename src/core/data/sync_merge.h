@@ -1,0 +1,63 @@
+#pragma once
+
+// How a device list received from another instance is merged into the
+// device store: the clean-up every sent and received record passes through,
+// the rules that keep this installation's own pairing data, the content
+// fingerprint that leaves unchanged rows alone, and the apply result.
+#include "core/common/json.h"
+#include "core/data/device_item.h"
+#include "core/services/sync/sync_payload.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kelzo {
+
+struct SyncApplyResult {
+    SyncReceiveOperation operation = SyncReceiveOperation::upsertKeepOthers;
+    int inserted = 0;
+    int updated = 0;
+    int skipped = 0;
+    int failed = 0;
+    bool cancelled = false;
+
+    QString toUserMessage() const;
+};
+
+inline const QString kSyncFingerprintKey = QStringLiteral("__syncFingerprint");
+
+// Drops the fingerprint key from a data text that is a JSON object holding it.
+QString stripSyncFingerprintFromData(const QString &data);
+// A copy of a device map whose "data" text has lost the fingerprint key.
+Json sanitizeDeviceMapForSync(const Json &map);
+// The incoming data text with this installation's pairing and routing
+// settings carried over from the local one.
+QString mergeLocalData(const QString &localData, const QString &incomingData);
+// SHA-256 (hex) of the record's content without its id, keys sorted, so rows
+// that differ only in id, key order or fingerprint compare equal.
+QString syncContentFingerprint(const Json &deviceMap);
+
+// The full sync keys of the maps that cannot be read as device records.
+QStringList syncRowParseFailures(const QList<Json> &maps);
+// The readable incoming rows, each with its data merged from its matched local row.
+QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const QList<Json> &locals);
+// Renumbers list orders 0, 1, 2, ... when two records share one; true when it did.
+bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted);
+
+// Replaces the whole device store with these rows (local pairing data of
+// matched rows kept), in one transaction. Refuses when any row is unreadable.
+QCoro::Task<bool> applySyncedConfig(QList<Json> devices);
+
+// Applies a received device list in one of the three modes. onProgress(i, n)
+// runs before each row of the non-replacing modes and getCancelled() is
+// polled before each row. Those modes work on a copy of the list and write
+// everything in one transaction at the end, so a cancel or a failure leaves
+// the store as it was. Never throws.
+QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceiveOperation operation,
+                                               std::function<void(int, int)> onProgress = {},
+                                               std::function<bool()> getCancelled = {});
+
+} // namespace kelzo

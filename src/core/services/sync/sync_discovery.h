@@ -1,0 +1,36 @@
+#pragma once
+
+// LAN discovery of receive servers: a responder that answers broadcasts on
+// the discovery port with this instance's receive address, and a scan that
+// broadcasts a few pulses and collects the answers.
+#include "core/services/sync/sync_payload.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+namespace kelzo::sync {
+
+// Process-wide responder; a second start only changes the reply.
+bool startDiscoveryResponder(const QString &host, int port, quint16 listenPort = kDiscoveryPort);
+void stopDiscoveryResponder();
+bool discoveryResponderRunning();
+
+// Broadcasts pulseCount requests, one every 300 ms, and listens for at least
+// the duration. Receivers are listed once each, in order of first answer,
+// under the address their answer came from; answers from this machine are
+// left out. Leaves nothing open when it returns.
+QCoro::Task<QList<SyncRecipient>> scanForRecipients(std::chrono::milliseconds duration, int pulseCount = 3,
+                                                   quint16 targetPort = kDiscoveryPort);
+
+// The IPv4 addresses this machine can broadcast from, interface by interface:
+// no loopback, link-local, virtual-machine or container interfaces.
+QStringList localBroadcastIps();
+// 255.255.255.255, and the /24 broadcast of a private address.
+QStringList broadcastTargets(const QString &localAddress);
+// Whether an interface is one of the virtual ones discovery stays off.
+bool isVirtualInterfaceName(const QString &name);
+
+} // namespace kelzo::sync

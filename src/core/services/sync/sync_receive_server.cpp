@@ -1,0 +1,261 @@
+#include "core/services/sync/sync_receive_server.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/services/server/http_server.h"
+
+#include <QStringDecoder>
+#include <memory>
+
+namespace kelzo::sync {
+
+namespace {
+
+struct ReceiverState {
+    std::unique_ptr<HttpServer> server;
+    std::optional<int> port;
+    std::optional<QString> owner;
+    SyncHandler syncHandler;
+    PortableLayoutHandler layoutHandler;
+    std::optional<QString> token;
+};
+
+ReceiverState &state()
+{
+    static ReceiverState s;
+    return s;
+}
+
+void clearState()
+{
+    ReceiverState &s = state();
+    s.server.reset();
+    s.port.reset();
+    s.owner.reset();
+    s.syncHandler = nullptr;
+    s.layoutHandler = nullptr;
+    s.token.reset();
+}
+
+QByteArray errorBody(const QString &message)
+{
+    return toJsonBytes(HttpExchange::errorObject(message));
+}
+
+bool tokenAccepted(const HttpExchange &ex)
+{
+    const QString given = QString::fromUtf8(ex.header(kTokenHeader)).trimmed();
+    const std::optional<QString> &token = state().token;
+    if (given.isEmpty() || !token)
+        return false;
+    return constantTimeEquals(given, *token);
+}
+
+// Strict UTF-8, then strict JSON; throws with the reason.
+Json decodeBody(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw KelzoException(QStringLiteral("Request body is not valid UTF-8"));
+    return parseJson(text.toUtf8());
+}
+
+// Reads the capped body; answers the refusal itself and gives nothing when
+// the read failed.
+QCoro::Task<std::optional<QByteArray>> readBodyOrRefuse(HttpExchangePtr ex, const QString &route)
+{
+    HttpBody body = co_await ex->readBody();
+    switch (body.status) {
+    case HttpBody::Status::Complete:
+        co_return std::move(body.bytes);
+    case HttpBody::Status::TooLarge:
+        ex->refuseAndDrain(413, errorBody(route + QStringLiteral(" body too large")), kDrainTimeout);
+        break;
+    case HttpBody::Status::TimedOut:
+        ex->refuseAndDrain(408, errorBody(route + QStringLiteral(" read timeout")), kDrainTimeout);
+        break;
+    case HttpBody::Status::Malformed:
+        ex->respondJson(400, HttpExchange::errorObject(QStringLiteral("Malformed request body")));
+        break;
+    case HttpBody::Status::Aborted:
+        break;
+    }
+    co_return std::nullopt;
+}
+
+void answerError(const HttpExchangePtr &ex, const QString &message)
+{
+    qWarning().noquote() << "[sync] Sync receive error:" << message;
+    ex->respondJson(400, HttpExchange::errorObject(message));
+}
+
+QCoro::Task<> handleSync(HttpExchangePtr ex)
+{
+    const SyncHandler handler = state().syncHandler;
+    if (!handler) {
+        ex->refuse(503, HttpExchange::errorObject(QStringLiteral("sync-receive handler missing")));
+        co_return;
+    }
+    if (ex->declaredLength().value_or(0) > kMaxBodyBytes) {
+        ex->refuseAndDrain(413, errorBody(QStringLiteral("sync-receive body too large")), kDrainTimeout);
+        co_return;
+    }
+    if (!tokenAccepted(*ex)) {
+        ex->refuseAndDrain(401, errorBody(QStringLiteral("invalid or missing sync token")), kDrainTimeout);
+        co_return;
+    }
+    if (!ex->claimRoute()) {
+        ex->refuseAndDrain(503, errorBody(QStringLiteral("sync-receive busy")), kDrainTimeout);
+        co_return;
+    }
+    const auto bytes = co_await readBodyOrRefuse(ex, QStringLiteral("sync-receive"));
+    if (!bytes)
+        co_return;
+    try {
+        const SyncRequestPayload payload = SyncRequestPayload::fromUnknownJson(decodeBody(*bytes));
+        const SyncReceiveOutcome outcome = co_await handler(payload);
+        Json reply = Json::object();
+        reply["status"] = outcome.applied ? "applied" : outcome.expired ? "expired" : "discarded";
+        reply["message"] = outcome.message;
+        ex->respondJson(200, reply);
+    } catch (const KelzoException &e) {
+        answerError(ex, e.message());
+    } catch (const std::exception &e) {
+        answerError(ex, QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> handlePortableLayout(HttpExchangePtr ex)
+{
+    const PortableLayoutHandler handler = state().layoutHandler;
+    if (!handler) {
+        ex->refuse(501, HttpExchange::errorObject(QStringLiteral("portable-layout not enabled")));
+        co_return;
+    }
+    if (!state().token) {
+        ex->refuse(503, HttpExchange::errorObject(QStringLiteral("portable-layout token not ready")));
+        co_return;
+    }
+    if (ex->declaredLength().value_or(0) > kMaxBodyBytes) {
+        ex->refuseAndDrain(413, errorBody(QStringLiteral("portable-layout body too large")), kDrainTimeout);
+        co_return;
+    }
+    if (!tokenAccepted(*ex)) {
+        ex->refuseAndDrain(401, errorBody(QStringLiteral("invalid or missing sync token")), kDrainTimeout);
+        co_return;
+    }
+    if (!ex->claimRoute()) {
+        ex->respondJson(503, HttpExchange::errorObject(QStringLiteral("portable-layout busy")));
+        co_return;
+    }
+    const auto bytes = co_await readBodyOrRefuse(ex, QStringLiteral("portable-layout"));
+    if (!bytes)
+        co_return;
+    try {
+        Json body = decodeBody(*bytes);
+        if (!body.is_object())
+            throw KelzoException(QStringLiteral("Body must be a JSON object"));
+        body.erase("token");
+        const Json result = co_await handler(std::move(body));
+        Json reply = Json::object();
+        reply["status"] = "success";
+        if (result.is_object()) {
+            for (const auto &[key, value] : result.items())
+                reply[key] = value;
+        }
+        ex->respondJson(200, reply);
+    } catch (const KelzoException &e) {
+        answerError(ex, e.message());
+    } catch (const std::exception &e) {
+        answerError(ex, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+bool startSyncReceiveServer(int port, SyncHandler syncHandler, PortableLayoutHandler layoutHandler,
+                            const QString &owner)
+{
+    ReceiverState &s = state();
+    if (s.server) {
+        if (s.owner != owner) {
+            qWarning().noquote() << QStringLiteral("[sync] Sync receive server owned by %1 — refusing start for %2")
+                                        .arg(s.owner.value_or(QString()), owner);
+            return false;
+        }
+        if (port != 0 && s.port != port) {
+            qWarning().noquote() << QStringLiteral("[sync] Sync receive already on %1 (owner=%2); refusing bind to %3 — stop first")
+                                        .arg(s.port.value_or(0))
+                                        .arg(owner)
+                                        .arg(port);
+            return false;
+        }
+        s.syncHandler = std::move(syncHandler);
+        s.layoutHandler = std::move(layoutHandler);
+        if (!s.token)
+            s.token = makeSyncToken();
+        qInfo().noquote() << QStringLiteral("[sync] Sync receive server already running (owner=%1)").arg(owner);
+        return true;
+    }
+
+    auto server = std::make_unique<HttpServer>();
+    const HttpRouteOptions options{.maxBodyBytes = kMaxBodyBytes,
+                                   .bodyTimeout = kBodyReadTimeout,
+                                   .oneAtATime = true,
+                                   .handlerChecks = true};
+    server->addRoute("POST", QStringLiteral("/sync-receive"), &handleSync, options);
+    server->addRoute("POST", QStringLiteral("/kv2/portable-layout"), &handlePortableLayout, options);
+    if (!server->listen(QHostAddress::AnyIPv4, quint16(port))) {
+        qWarning().noquote() << "[sync] Sync receive server failed to start:" << server->errorString();
+        clearState();
+        return false;
+    }
+    s.port = server->serverPort();
+    s.server = std::move(server);
+    s.owner = owner;
+    s.syncHandler = std::move(syncHandler);
+    s.layoutHandler = std::move(layoutHandler);
+    s.token = makeSyncToken();
+    qInfo().noquote() << QStringLiteral("[sync] Sync receive server listening on port %1 (owner=%2)").arg(*s.port).arg(owner);
+    return true;
+}
+
+bool stopSyncReceiveServer(const QString &owner)
+{
+    ReceiverState &s = state();
+    if (!s.server) {
+        clearState();
+        return true;
+    }
+    if (s.owner != owner) {
+        qWarning().noquote() << QStringLiteral("[sync] Sync receive stop refused: owned by %1, caller=%2")
+                                    .arg(s.owner.value_or(QString()), owner);
+        return false;
+    }
+    s.server->close();
+    clearState();
+    qInfo().noquote() << "[sync] Sync receive server stopped";
+    return true;
+}
+
+bool syncReceiveServerRunning()
+{
+    return state().server != nullptr;
+}
+
+std::optional<int> syncReceivePort()
+{
+    return state().port;
+}
+
+std::optional<QString> syncReceiveOwner()
+{
+    return state().owner;
+}
+
+std::optional<QString> syncReceiveToken()
+{
+    return state().token;
+}
+
+} // namespace kelzo::sync

@@ -1,0 +1,65 @@
+#pragma once
+
+// The sending side of configuration sync: pushes a device list or one
+// portable layout to a peer's receive server, and picks the address under
+// which this machine announces its own receive server.
+#include "core/common/kelzo_exception.h"
+#include "core/services/sync/sync_payload.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+namespace kelzo::sync {
+
+// Lets a caller abort a push in flight.
+class SyncCancelToken : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        Q_EMIT cancelled();
+    }
+    bool isCancelled() const { return m_cancelled; }
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+// Raised when a push was cancelled by its caller.
+class SyncCancelledError : public KelzoException
+{
+public:
+    SyncCancelledError() : KelzoException(QStringLiteral("Sync cancelled")) {}
+};
+
+struct SyncSendOptions {
+    QPointer<SyncCancelToken> cancelToken;
+    std::optional<Json> imageAssets;
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
+    std::optional<QString> senderName;
+    QString syncToken;
+};
+
+// Throws KelzoException with the peer's or the client's reason; a cancel
+// gives SyncCancelledError.
+QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json> devices, SyncPayloadFormat format,
+                                             SyncReceiveOperation operation, SyncSendOptions options = {});
+QCoro::Task<Json> postPortableLayoutToPeer(Json body, QString host, int port, QString token);
+
+struct LocalSyncNetworkInfo {
+    std::optional<QString> primaryIpv4;
+    QStringList localIpv4s;
+};
+LocalSyncNetworkInfo resolveLocalSyncNetworkInfo();
+
+} // namespace kelzo::sync

@@ -1,0 +1,264 @@
+#include "core/services/sync/sync_receive_server.h"
+#include "core/services/sync/sync_sender.h"
+#include "support/coro_wait.h"
+#include "support/curl_process.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::sync;
+using kelzo::test::runCurl;
+
+class TestSyncReceiveServer : public QObject
+{
+    Q_OBJECT
+
+    QString base;
+    QString token;
+    QList<SyncRequestPayload> received;
+    QList<Json> layouts;
+    bool holdSync = false;
+    int entered = 0;
+
+Q_SIGNALS:
+    void release();
+
+private:
+    QStringList post(const QString &path, const QString &tokenHeader, const QString &body = "[]") const
+    {
+        QStringList args{"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", body, base + path};
+        if (!tokenHeader.isNull())
+            args.prepend("x-kelzo-sync-token: " + tokenHeader), args.prepend("-H");
+        return args;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!kelzo::test::curlAvailable())
+            QSKIP("curl is not installed");
+        received.clear();
+        layouts.clear();
+        holdSync = false;
+        entered = 0;
+        auto onSync = [this](SyncRequestPayload p) -> QCoro::Task<SyncReceiveOutcome> {
+            ++entered;
+            if (holdSync)
+                co_await qCoro(this, &TestSyncReceiveServer::release);
+            received.append(p);
+            if (p.senderName == QStringLiteral("fail"))
+                throw KelzoException("handler refused");
+            co_return SyncReceiveOutcome{false, true, QString()};
+        };
+        auto onLayout = [this](Json body) -> QCoro::Task<Json> {
+            layouts.append(body);
+            co_return Json{{"matchedBy", "identityFull"}, {"deviceId", 4}};
+        };
+        QVERIFY(startSyncReceiveServer(0, onSync, onLayout, "ui"));
+        base = QStringLiteral("http://127.0.0.1:%1").arg(*syncReceivePort());
+        token = *syncReceiveToken();
+    }
+    void cleanup() { QVERIFY(stopSyncReceiveServer(syncReceiveOwner().value_or("ui"))); }
+
+    void ownership()
+    {
+        const QString first = token;
+        QVERIFY(!startSyncReceiveServer(0, nullptr, nullptr, "mcp"));
+        QVERIFY(!stopSyncReceiveServer("mcp"));
+        QVERIFY(startSyncReceiveServer(*syncReceivePort(), nullptr, nullptr, "ui"));  // same owner: handlers replaced
+        QCOMPARE(*syncReceiveToken(), first);
+        QVERIFY(!startSyncReceiveServer(*syncReceivePort() == 1 ? 2 : 1, nullptr, nullptr, "ui"));
+        QVERIFY(stopSyncReceiveServer("ui"));
+        QVERIFY(!syncReceiveServerRunning() && !syncReceiveToken());
+        QVERIFY(stopSyncReceiveServer("ui"));  // nothing runs
+        QVERIFY(startSyncReceiveServer(0, nullptr, nullptr, "mcp"));
+        QVERIFY(*syncReceiveToken() != first);  // a new token per start
+        QVERIFY(!startSyncReceiveServer(0, nullptr, nullptr, "ui"));
+        QVERIFY(!stopSyncReceiveServer("ui"));
+        QVERIFY(stopSyncReceiveServer("mcp"));
+        // A port in use: false and nothing left behind.
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::AnyIPv4, 0));
+        QVERIFY(!startSyncReceiveServer(blocker.serverPort(), nullptr, nullptr, "ui"));
+        QVERIFY(!syncReceiveServerRunning() && !syncReceiveOwner());
+        QVERIFY(startSyncReceiveServer(0, nullptr, nullptr, "ui"));  // for cleanup
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("tokenHeader");  // "TOKEN" stands for the right one
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        const QString bad = "{\"status\":\"error\",\"message\":\"invalid or missing sync token\"}";
+        for (const QString path : {"/sync-receive", "/kv2/portable-layout"}) {
+            const QString body = path == "/sync-receive" ? "[]" : "{}";
+            QTest::newRow(qPrintable(path + " no header")) << path << QString() << body << 401 << bad;
+            QTest::newRow(qPrintable(path + " empty header")) << path << "" << body << 401 << bad;
+            QTest::newRow(qPrintable(path + " one wrong character")) << path << "WRONG1" << body << 401 << bad;
+            QTest::newRow(qPrintable(path + " extra character")) << path << "TOKENx" << body << 401 << bad;
+        }
+        QTest::newRow("spaces around token") << "/sync-receive" << "  TOKEN  " << "[]" << 200
+                                             << "{\"status\":\"applied\",\"message\":\"\"}";
+        QTest::newRow("not JSON") << "/sync-receive" << "TOKEN" << "{nope" << 400 << "parse error";
+        QTest::newRow("not a sync request") << "/sync-receive" << "TOKEN" << "5" << 400
+                                            << "{\"status\":\"error\",\"message\":\"Invalid sync payload: expected JSON map/list.\"}";
+        QTest::newRow("handler throws") << "/sync-receive" << "TOKEN" << "{\"senderName\":\"fail\",\"devices\":[]}" << 400
+                                        << "{\"status\":\"error\",\"message\":\"handler refused\"}";
+        QTest::newRow("layout not an object") << "/kv2/portable-layout" << "TOKEN" << "[]" << 400
+                                              << "{\"status\":\"error\",\"message\":\"Body must be a JSON object\"}";
+        QTest::newRow("layout applied") << "/kv2/portable-layout" << "TOKEN" << "{\"token\":\"t\",\"layout\":{}}" << 200
+                                        << "{\"status\":\"success\",\"matchedBy\":\"identityFull\",\"deviceId\":4}";
+        QTest::newRow("other path") << "/sync" << "TOKEN" << "[]" << 404 << "";
+    }
+    void refusals()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, tokenHeader);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        if (!tokenHeader.isNull()) {
+            tokenHeader.replace("TOKEN", token);
+            tokenHeader.replace("WRONG1", token.left(31) + (token.endsWith('A') ? 'B' : 'A'));
+        }
+        const auto r = runCurl(post(path, tokenHeader, body));
+        QCOMPARE(r.status(), status);
+        if (reply == "parse error")
+            QVERIFY2(r.body().startsWith("{\"status\":\"error\",\"message\":\"") && r.body().contains("parse error"), r.body());
+        else
+            QCOMPARE(QString::fromUtf8(r.body()), reply);
+        if (status == 200 && path == "/kv2/portable-layout")
+            QVERIFY(!layouts.first().contains("token"));
+    }
+
+    void getIsNotFound()
+    {
+        const auto r = runCurl({base + "/sync-receive"});
+        QCOMPARE(r.status(), 404);
+        QCOMPARE(r.body(), QByteArray());
+    }
+
+    void bodyCap()
+    {
+        // 17,825,793 declared: refused before any body byte is sent.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(*syncReceivePort()));
+        socket.write("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 17825793\r\n\r\n");
+        QTRY_VERIFY(socket.bytesAvailable() > 0 && socket.peek(4096).endsWith("}"));
+        const QByteArray answer = socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer);
+        QVERIFY(answer.endsWith("{\"status\":\"error\",\"message\":\"sync-receive body too large\"}"));
+
+        // Exactly the cap is read and handed over.
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QByteArray body = "{\"devices\":[],\"senderName\":\"";
+        body += QByteArray(kMaxBodyBytes - body.size() - 2, 'a') + "\"}";
+        QCOMPARE(body.size(), kMaxBodyBytes);
+        file.write(body);
+        file.flush();
+        auto r = runCurl({"-H", "x-kelzo-sync-token: " + token, "--data-binary", "@" + file.fileName(), base + "/sync-receive"});
+        QCOMPARE(r.status(), 200);
+        QCOMPARE(received.size(), 1);
+        // A chunked body that passes the cap while read.
+        file.write("x");
+        file.flush();
+        r = runCurl({"-H", "x-kelzo-sync-token: " + token, "-H", "Transfer-Encoding: chunked", "--data-binary",
+                     "@" + file.fileName(), base + "/sync-receive"});
+        QCOMPARE(r.status(), 413);
+        QCOMPARE(received.size(), 1);
+    }
+
+    void oneSyncAtATime()
+    {
+        holdSync = true;
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, quint16(*syncReceivePort()));
+        first.write("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nx-kelzo-sync-token: "
+                    + token.toUtf8() + "\r\n\r\n[]");
+        QTRY_COMPARE(entered, 1);
+        const auto busy = runCurl(post("/sync-receive", token));
+        QCOMPARE(busy.status(), 503);
+        QCOMPARE(busy.body(), QByteArray("{\"status\":\"error\",\"message\":\"sync-receive busy\"}"));
+        const auto layout = runCurl(post("/kv2/portable-layout", token, "{}"));
+        QCOMPARE(layout.status(), 200);  // the other route is served meanwhile
+        Q_EMIT release();
+        QTRY_VERIFY(first.bytesAvailable() > 0 && first.peek(4096).endsWith("}"));
+        QVERIFY(first.readAll().endsWith("{\"status\":\"applied\",\"message\":\"\"}"));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().operation, SyncReceiveOperation::replaceAll);
+        QVERIFY(received.first().devices.isEmpty());
+    }
+
+    void senderAgainstReceiver()
+    {
+        const int port = *syncReceivePort();
+        const QList<Json> devices{Json{{"id", 1}, {"tag", "TV"}, {"data", "{\"a\":1,\"__syncFingerprint\":\"f\"}"}}};
+        SyncSendOptions options;
+        options.syncToken = token;
+        options.senderName = "Desk";
+        options.imageAssets = Json{{"x.png", "AA=="}};
+        auto outcome = kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+                                                   SyncReceiveOperation::insertOnly, options));
+        QVERIFY(outcome.applied && !outcome.expired);
+        QCOMPARE(outcome.message, QString("Config applied"));
+        QCOMPARE(received.last().operation, SyncReceiveOperation::insertOnly);
+        QCOMPARE(received.last().senderName.value(), QString("Desk"));
+        QCOMPARE(jsonText(received.last().devices.first(), "data"), QString("{\"a\":1}"));
+        QVERIFY(received.last().imageAssets.has_value());
+
+        outcome = kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::legacyCompatible,
+                                              SyncReceiveOperation::insertOnly, options));
+        QCOMPARE(received.last().operation, SyncReceiveOperation::replaceAll);
+        QVERIFY(!received.last().imageAssets.has_value());
+
+        const auto failure = [&](auto task) -> QString {
+            try {
+                kelzo::test::waitForOrThrow(std::move(task));
+            } catch (const KelzoException &e) {
+                return e.message();
+            }
+            return {};
+        };
+        options.syncToken = "wrong";
+        QCOMPARE(failure(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+                                      SyncReceiveOperation::upsertKeepOthers, options)),
+                 QString("Sync failed: 401 Unauthorized"));
+        QCOMPARE(failure(postPortableLayoutToPeer(Json::object(), "127.0.0.1", port, "wrong")),
+                 QString("invalid or missing sync token"));
+        const Json layoutReply = kelzo::test::waitForOrThrow(postPortableLayoutToPeer(Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
+        QCOMPARE(jsonText(layoutReply, "matchedBy"), QString("identityFull"));
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        QVERIFY(failure(sendConfigTo("127.0.0.1", closedPort, devices, SyncPayloadFormat::modern,
+                                     SyncReceiveOperation::upsertKeepOthers, options))
+                    .contains("refused", Qt::CaseInsensitive));
+
+        // A cancelled push reaches the caller as a cancel.
+        holdSync = true;
+        options.syncToken = token;
+        SyncCancelToken cancel;
+        options.cancelToken = &cancel;
+        QTimer::singleShot(200, &cancel, &SyncCancelToken::cancel);
+        bool cancelled = false;
+        try {
+            kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+                                        SyncReceiveOperation::upsertKeepOthers, options));
+        } catch (const SyncCancelledError &) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+        Q_EMIT release();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncReceiveServer)
+#include "tst_sync_receive_server.moc"
