@@ -2,6 +2,7 @@
 
 #include "core/app/device_route_guard_state.h"
 #include "core/data/app_data.h"
+#include "core/data/device_data.h"
 #include "core/settings/settings_lock.h"
 
 #include <QDebug>
@@ -38,7 +39,8 @@ QCoro::Task<StartupReport> runStartup()
     }
 
     // 3. Opening the stores recovers by itself and does not fail.
-    skip(QStringLiteral("device store"));
+    co_await DeviceData::initDatabase();
+    done(QStringLiteral("device store"));
 
     // 4. Settings that screens read synchronously later.
     co_await SettingsLock::load();

@@ -1,8 +1,10 @@
 #include "core/app/device_route_guard_state.h"
 #include "core/app/startup.h"
 #include "core/data/app_data.h"
+#include "core/data/device_data.h"
 #include "core/settings/settings_lock.h"
 #include "support/log_capture.h"
+#include "support/memory_secret_store.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -12,10 +14,23 @@ using namespace kelzo;
 class TestStartup : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
 private Q_SLOTS:
+    void init()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+    }
+    void cleanup()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
     void firstLaunchRunsEveryStepInOrder()
     {
-        test::TestRoot root;
         test::LogCapture log;
         const StartupReport report = QCoro::waitFor(runStartup());
         QVERIFY(!singleDeviceModeAtLaunch());
@@ -41,7 +56,7 @@ private Q_SLOTS:
 
     void lockedSingleDeviceLaunch()
     {
-        test::TestRoot root;
+        QCoro::waitFor(DeviceData::initDatabase());
         QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
         QCoro::waitFor(SettingsLock::enable(QStringLiteral("1234")));
         QCoro::waitFor(runStartup());
@@ -49,7 +64,6 @@ private Q_SLOTS:
         QVERIFY(DeviceRouteGuardState::exitLocked());
         QVERIFY(SettingsLock::enabled());
         QCoro::waitFor(SettingsLock::disable());
-        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), false));
     }
 
     void lockVerification_data()
@@ -72,7 +86,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(QString, entry);
         QFETCH(bool, accepted);
-        test::TestRoot root;
+        QCoro::waitFor(DeviceData::initDatabase());
         QCoro::waitFor(SettingsLock::disable());
         if (stored.startsWith(QStringLiteral("plain:")))
             QCoro::waitFor(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));

@@ -1,7 +1,9 @@
 #include "core/app/device_route_guard_state.h"
 #include "core/data/app_data.h"
+#include "core/data/device_data.h"
 #include "core/data/device_item.h"
 #include "core/settings/settings_lock.h"
+#include "support/memory_secret_store.h"
 #include "support/test_env.h"
 #include "ui/app/app_pages.h"
 #include "ui/app/device_route_shell.h"
@@ -39,6 +41,8 @@ ExitPasswordDialog *openDialog(QWidget *shell)
 class TestNavigator : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
 private:
     void setGuard(bool singleDevice, bool lockOn, const QString &password = QString())
     {
@@ -53,6 +57,19 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+    }
+    void cleanupTestCase()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
     void routeTableHoldsEveryRouteInOrder()
     {
         const auto &pages = AppPages::pages();
