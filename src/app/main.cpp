@@ -1,4 +1,5 @@
 #include "app/platform_registration.h"
+#include "core/app/app_lifecycle.h"
 #include "core/app/startup.h"
 #include "core/common/log.h"
 #include "ui/app/main_window.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -20,7 +22,16 @@ int main(int argc, char **argv)
     kelzo::applyTheme(app);
     kelzo::registerPlatformServices();
 
-    kelzo::MainWindow window;
-    QCoro::connect(kelzo::runStartup(), &window, [&window](const kelzo::StartupReport &) { window.show(); });
-    return app.exec();
+    // The root page reads what start-up loaded, so the window is made after it.
+    std::unique_ptr<kelzo::MainWindow> window;
+    std::unique_ptr<kelzo::AppLifecycle> lifecycle;
+    QCoro::connect(kelzo::runStartup(), &app, [&window, &lifecycle](const kelzo::StartupReport &) {
+        window = std::make_unique<kelzo::MainWindow>();
+        lifecycle = std::make_unique<kelzo::AppLifecycle>();
+        window->show();
+    });
+    const int code = app.exec();
+    lifecycle.reset();
+    window.reset();
+    return code;
 }

@@ -1,23 +1,74 @@
 #include "core/app/startup.h"
 
+#include "core/app/device_route_guard_state.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/settings/settings_lock.h"
+
 #include <QDebug>
+#include <exception>
 
 namespace kelzo {
+
+namespace {
+bool g_singleDeviceModeAtLaunch = false;
+}
+
+bool singleDeviceModeAtLaunch()
+{
+    return g_singleDeviceModeAtLaunch;
+}
 
 QCoro::Task<StartupReport> runStartup()
 {
     StartupReport report;
+    auto done = [&report](const QString &step) { report.completed.append(step); };
     auto skip = [&report](const QString &step) {
         report.skipped.append(step);
         qInfo().noquote() << "Start-up: " + step + " is not part of this build yet - skipped";
     };
-    // The steps in their fixed order; each subsystem fills its step as it lands.
-    skip(QStringLiteral("video engine"));
-    skip(QStringLiteral("device store"));
-    skip(QStringLiteral("settings loads"));
-    skip(QStringLiteral("device route guard"));
-    skip(QStringLiteral("single-device mode"));
-    skip(QStringLiteral("agent server"));
+
+    // 1. The toolkit is ready once the application object exists, which the program made first.
+    done(QStringLiteral("ui bindings"));
+
+    // 2. A failing video engine never stops start-up.
+    try {
+        skip(QStringLiteral("video engine"));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error initializing video engine: ") + QString::fromUtf8(e.what());
+    }
+
+    // 3. Opening the stores recovers by itself and does not fail.
+    co_await DeviceData::initDatabase();
+    done(QStringLiteral("device store"));
+
+    // 4. Settings that screens read synchronously later.
+    co_await SettingsLock::load();
+    done(QStringLiteral("settings lock"));
+    skip(QStringLiteral("remote hub settings"));
+    skip(QStringLiteral("remote pad settings"));
+    skip(QStringLiteral("Roku pad settings"));
+
+    // 5.
+    co_await DeviceRouteGuardState::refresh();
+    done(QStringLiteral("device route guard"));
+
+    // 6.
+    g_singleDeviceModeAtLaunch = co_await AppData::getBool(QStringLiteral("single_device_mode_enabled"));
+    done(QStringLiteral("single-device mode"));
+
+    // 7. The agent server; any failure leaves the application running without it.
+    try {
+        const bool enabled = co_await AppData::getBool(QStringLiteral("mcp_enabled"));
+        if (enabled) {
+            skip(QStringLiteral("agent server"));
+        } else {
+            qInfo().noquote() << QStringLiteral("[mcp] mcp_enabled is off — endpoint not started");
+            done(QStringLiteral("agent server"));
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error starting MCP server: ") + QString::fromUtf8(e.what());
+    }
     co_return report;
 }
 

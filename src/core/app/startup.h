@@ -14,4 +14,8 @@ struct StartupReport {
 
 QCoro::Task<StartupReport> runStartup();
 
+// Whether single-device mode was on when the application started; the home
+// list reads it once, when it is first built.
+bool singleDeviceModeAtLaunch();
+
 } // namespace kelzo

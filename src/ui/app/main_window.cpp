@@ -1,27 +1,62 @@
 #include "ui/app/main_window.h"
 
-#include <QLabel>
+#include "ui/app/navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace kelzo {
 
+namespace {
+
+// A press that no control claims: the widget under it takes no focus by click
+// and is no button.
+bool claimedByControl(QWidget *widget)
+{
+    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || (w->focusPolicy() & Qt::ClickFocus))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double clampTextScale(double platformFactor)
+{
+    return qBound(0.85, platformFactor, 1.3);
+}
+
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_pages(new QStackedWidget(this))
+    : QMainWindow(parent), m_pages(new QStackedWidget(this)), m_navigator(new Navigator(m_pages, this))
 {
     setWindowTitle(QStringLiteral("Kelzo Control"));
     setObjectName(QStringLiteral("mainWindow"));
     resize(kDesignedWidth, kDesignedHeight);
     setCentralWidget(m_pages);
+    m_navigator->pushNamed(QStringLiteral("/"));
+    qApp->installEventFilter(this);
+}
 
-    auto *home = new QWidget(m_pages);
-    home->setObjectName(QStringLiteral("homePlaceholder"));
-    auto *layout = new QVBoxLayout(home);
-    auto *title = new QLabel(QStringLiteral("Kelzo Control"), home);
-    title->setObjectName(QStringLiteral("appBarTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    m_pages->addWidget(home);
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::BackButton) {
+                m_navigator->maybePop();
+                return true;
+            }
+            // A tap on an empty area takes the focus (and the caret) away from a text field.
+            if (!claimedByControl(widget))
+                if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
+                    focused->clearFocus();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace kelzo

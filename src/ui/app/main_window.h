@@ -1,11 +1,14 @@
 #pragma once
 
-// The one main window: a stack of pages that the route navigator drives.
+// The one main window: the application shell over a stack of pages that the
+// route navigator drives, starting at the route "/".
 #include <QMainWindow>
 
 class QStackedWidget;
 
 namespace kelzo {
+
+class Navigator;
 
 class MainWindow : public QMainWindow
 {
@@ -16,9 +19,17 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
     QStackedWidget *pages() const { return m_pages; }
+    Navigator *navigator() const { return m_navigator; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStackedWidget *m_pages;
+    Navigator *m_navigator;
 };
+
+// The text scale the shell applies: the platform's factor kept within 0.85 to 1.3.
+double clampTextScale(double platformFactor);
 
 } // namespace kelzo

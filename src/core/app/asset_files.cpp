@@ -1,0 +1,84 @@
+#include "core/app/asset_files.h"
+
+#include "platform/app_paths.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kelzo {
+
+std::optional<QString> fromAsset(const QString &assetPath, const QString &fileName)
+{
+    QFile source(AppPaths::dataFile(assetPath));
+    if (!source.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "fromAsset error: cannot read " + assetPath + ": " + source.errorString();
+        return std::nullopt;
+    }
+    const QString target = AppPaths::documents() + u'/' + fileName;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit()) {
+        qWarning().noquote() << "fromAsset error: cannot write " + target + ": " + out.errorString();
+        return std::nullopt;
+    }
+    return target;
+}
+
+QString loadHtmlAsset()
+{
+    QFile file(AppPaths::dataFile(QStringLiteral("source/html/config/defaultConfigPage.html")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool isManualId(const QString &kvId)
+{
+    if (kvId.isEmpty())
+        return false;
+    for (const QChar c : kvId)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+std::optional<LocalImagePickResult> LocalImagePick::readPicked(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    LocalImagePickResult result;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        result.bytes = file.readAll();
+    if (result.bytes.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    result.fileName = info.fileName();
+    const QString suffix = info.suffix().trimmed().toLower();
+    if (!suffix.isEmpty())
+        result.extension = u'.' + suffix;
+    else if (const qsizetype dot = result.fileName.lastIndexOf(u'.'); dot >= 0)
+        result.extension = result.fileName.mid(dot).toLower();
+    return result;
+}
+
+std::optional<LocalImagePickResult> LocalImagePick::pickImage()
+{
+    auto *picker = platformService<FilePicker>();
+    if (!picker)
+        return std::nullopt;
+    return readPicked(picker->pickFile(QStringLiteral("Choose an image"),
+                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")));
+}
+
+std::optional<QByteArray> LocalImagePick::pickImageBytes()
+{
+    if (auto picked = pickImage())
+        return picked->bytes;
+    return std::nullopt;
+}
+
+} // namespace kelzo

@@ -1,0 +1,101 @@
+#include "core/settings/settings_lock.h"
+
+#include "core/data/app_data.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace kelzo {
+
+namespace {
+
+const QString kEnabledKey = QStringLiteral("settings_lock_enabled");
+const QString kPasswordKey = QStringLiteral("settings_lock_password");
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kIterations = 120000;
+
+QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
+{
+    QByteArray out(32, '\0');
+    const QByteArray utf8 = password.toUtf8();
+    PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                      reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+} // namespace
+
+bool SettingsLock::s_enabled = false;
+std::optional<QString> SettingsLock::s_passwordDigest;
+
+bool SettingsLock::enabled()
+{
+    return s_enabled;
+}
+
+QCoro::Task<> SettingsLock::load()
+{
+    s_enabled = co_await AppData::getBool(kEnabledKey);
+    s_passwordDigest = co_await AppData::get(kPasswordKey);
+}
+
+QCoro::Task<bool> SettingsLock::verify(QString entry)
+{
+    if (!s_enabled || !s_passwordDigest)
+        co_return true;
+    co_return matchesRecord(entry, *s_passwordDigest);
+}
+
+QCoro::Task<> SettingsLock::enable(QString password)
+{
+    if (password.isEmpty())
+        co_return;
+    const QString record = digestRecord(password);
+    co_await AppData::setBool(kEnabledKey, true);
+    co_await AppData::set(kPasswordKey, record);
+    s_enabled = true;
+    s_passwordDigest = record;
+}
+
+QCoro::Task<> SettingsLock::disable()
+{
+    co_await AppData::setBool(kEnabledKey, false);
+    co_await AppData::remove(kPasswordKey);
+    s_enabled = false;
+    s_passwordDigest.reset();
+}
+
+QString SettingsLock::digestRecord(const QString &password)
+{
+    QByteArray salt(16, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size()));
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(pbkdf2(password, salt, kIterations).toHex()));
+}
+
+bool SettingsLock::matchesRecord(const QString &entry, const QString &record)
+{
+    const QStringList parts = record.split(u'$');
+    if (parts.size() == 4 && parts.at(0) == kScheme) {
+        bool ok = false;
+        const int iterations = parts.at(1).toInt(&ok);
+        if (ok && iterations > 0) {
+            const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+            const QByteArray digest = QByteArray::fromHex(parts.at(3).toLatin1());
+            return constantTimeEqual(pbkdf2(entry, salt, iterations), digest);
+        }
+    }
+    // A password an earlier version kept in plain text.
+    return constantTimeEqual(entry.toUtf8(), record.toUtf8());
+}
+
+} // namespace kelzo

@@ -1,0 +1,146 @@
+#include "ui/app/app_pages.h"
+
+#include "ui/app/device_route_shell.h"
+#include "ui/app/home_placeholder_page.h"
+#include "ui/app/unsupported_page.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace kelzo {
+
+namespace {
+
+constexpr RouteShell Device = RouteShell::Device;
+constexpr RouteShell Plain = RouteShell::None;
+const PageBuilder notBuilt;
+
+QList<RouteEntry> makeTable()
+{
+    return {
+        {QStringLiteral("/"), Plain, page<HomePlaceholderPage>()},
+        {QStringLiteral("/CategoryPage"), Plain, notBuilt},
+        {QStringLiteral("/ProductListPage"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPage"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageNoIp"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageLayout"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageRemote"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageRemoteDante"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageWebLink"), Plain, notBuilt},
+        {QStringLiteral("/WebConfigPage"), Plain, notBuilt},
+        {QStringLiteral("/AppSettingsPage"), Plain, notBuilt},
+        {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},
+        {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
+        {QStringLiteral("/RawConfigPage"), Plain, notBuilt},
+        {QStringLiteral("/LoadRawConfigPage"), Plain, notBuilt},
+        // Reads "pickMode": picking only when it is true.
+        {QStringLiteral("/MediaManagerPage"), Plain, notBuilt},
+        // The tools routes wrap their pages in the tools platform gate.
+        {QStringLiteral("/tools"), Plain, notBuilt},
+        {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},
+        {QStringLiteral("/tools/network-scanner"), Plain, notBuilt},
+        // Device pages read "deviceItem" and "device"; several models share a page type.
+        {QStringLiteral("/MainPageKV612"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV613"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV649"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV641"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV627"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV645"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV638"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV634"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV633"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV652"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV653"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV657"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV661"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV664"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV670"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV752"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV684"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV742"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV676"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV708"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV709"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV717"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV719"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV722"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV735"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV736"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV737"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV746"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV758"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV759"), Device, notBuilt},
+        {QStringLiteral("/MainPageinDevelopment"), Device, notBuilt},
+        // Its exit callback dismisses the feedback bubbles of the layout's controls.
+        {QStringLiteral("/MainPageRU-2"), Device, notBuilt, RouteExitCallback()},
+        {QStringLiteral("/MainPageWebShortcut"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteRoku"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteSamsung"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteLg"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteHub"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteTcl"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteGoogleTv"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteAppleTv"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteDante"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV751"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteVlm4417"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteVlm581"), Device, notBuilt},
+        {QStringLiteral("/MainPageRemoteVizio"), Device, notBuilt},
+    };
+}
+
+QList<RouteEntry> &table()
+{
+    static QList<RouteEntry> entries = makeTable();
+    return entries;
+}
+
+QHash<QString, PageBuilder> &overrides()
+{
+    static QHash<QString, PageBuilder> map;
+    return map;
+}
+
+} // namespace
+
+const QList<RouteEntry> &AppPages::pages()
+{
+    return table();
+}
+
+const RouteEntry *AppPages::find(const QString &normalizedName)
+{
+    for (const RouteEntry &entry : table())
+        if (entry.name == normalizedName)
+            return &entry;
+    return nullptr;
+}
+
+QWidget *AppPages::build(const QString &normalizedName, const QVariantMap &arguments)
+{
+    const RouteEntry *entry = find(normalizedName);
+    if (!entry) {
+        qWarning().noquote() << "Route not found: " + normalizedName;
+        return new UnsupportedPage(arguments);
+    }
+    const PageBuilder builder = overrides().value(normalizedName, entry->builder);
+    QWidget *content = builder ? builder(arguments) : nullptr;
+    if (!content) {
+        qInfo().noquote() << "Route " + normalizedName + " has no screen in this build";
+        content = new UnsupportedPage(arguments);
+    }
+    if (entry->shell == RouteShell::Device)
+        return new DeviceRouteShell(content, entry->onExit);
+    return content;
+}
+
+void AppPages::overrideBuilder(const QString &normalizedName, PageBuilder builder)
+{
+    if (builder)
+        overrides().insert(normalizedName, std::move(builder));
+    else
+        overrides().remove(normalizedName);
+}
+
+} // namespace kelzo

@@ -1,0 +1,52 @@
+#pragma once
+
+// The application's named routes, in their fixed order. A route whose screen
+// is not built yet shows the "not supported" page; a screen is registered by
+// naming its builder in the route's row of app_pages.cpp (page<MyPage>).
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QWidget;
+
+namespace kelzo {
+
+using PageBuilder = std::function<QWidget *(const QVariantMap &arguments)>;
+// Called when a device route is left: (left, result).
+using RouteExitCallback = std::function<void(bool, const QVariant &)>;
+
+enum class RouteShell { None, Device };
+
+struct RouteEntry {
+    RouteEntry(QString name_, RouteShell shell_, PageBuilder builder_, RouteExitCallback onExit_ = {})
+        : name(std::move(name_)), shell(shell_), builder(std::move(builder_)), onExit(std::move(onExit_))
+    {
+    }
+    QString name;
+    RouteShell shell = RouteShell::None;
+    PageBuilder builder; // empty: the screen is not part of this build
+    RouteExitCallback onExit;
+};
+
+// A builder for a page class constructed from the route arguments.
+template <typename Page>
+PageBuilder page()
+{
+    return [](const QVariantMap &arguments) -> QWidget * { return new Page(arguments); };
+}
+
+class AppPages
+{
+public:
+    static const QList<RouteEntry> &pages();
+    static const RouteEntry *find(const QString &normalizedName);
+    // The route's page, wrapped in the device route shell where the table
+    // says so; the "not supported" page for a route without a screen or an
+    // unknown name.
+    static QWidget *build(const QString &normalizedName, const QVariantMap &arguments);
+    // Puts another builder in place, for tests; an empty one restores the table's.
+    static void overrideBuilder(const QString &normalizedName, PageBuilder builder);
+};
+
+} // namespace kelzo

@@ -1,0 +1,131 @@
+#include "ui/app/device_route_shell.h"
+
+#include "core/app/device_route_guard_state.h"
+#include "core/settings/settings_lock.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/confirmation_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+ExitPasswordDialog::ExitPasswordDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("exitPasswordDialog"));
+    setWindowTitle(QStringLiteral("Return to device list"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Return to device list"), this);
+    title->setStyleSheet(QStringLiteral("font-size: %1px;").arg(TextSizes::titleLarge));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Enter app lock password for access."), this));
+    auto *label = new QLabel(QStringLiteral("Password"), this);
+    label->setProperty("role", QStringLiteral("fieldLabel"));
+    layout->addWidget(label);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("passwordField"));
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    layout->addWidget(m_field);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("passwordError"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *unlockButton = buttons->addButton(QStringLiteral("Unlock"), QDialogButtonBox::AcceptRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    unlockButton->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    layout->addWidget(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { unlock(); });
+}
+
+QCoro::Task<> ExitPasswordDialog::unlock()
+{
+    QPointer<ExitPasswordDialog> self(this);
+    const QString entry = m_field->text();
+    co_await SettingsLock::load();
+    const bool ok = co_await SettingsLock::verify(entry);
+    if (!self)
+        co_return;
+    if (ok) {
+        accept();
+    } else {
+        m_error->setText(QStringLiteral("Incorrect password"));
+        m_error->show();
+    }
+}
+
+DeviceRouteShell::DeviceRouteShell(QWidget *page, RouteExitCallback onExit, QWidget *parent)
+    : QWidget(parent), m_page(page), m_onExit(std::move(onExit)), m_exitLocked(DeviceRouteGuardState::exitLocked())
+{
+    setObjectName(QStringLiteral("deviceRouteShell"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(this);
+    layout->addWidget(page);
+    refreshOnCreate();
+}
+
+QCoro::Task<> DeviceRouteShell::refreshOnCreate()
+{
+    QPointer<DeviceRouteShell> self(this);
+    co_await DeviceRouteGuardState::refresh();
+    if (!self)
+        co_return;
+    m_exitLocked = DeviceRouteGuardState::exitLocked();
+    Q_EMIT guardRefreshed();
+}
+
+bool DeviceRouteShell::allowsPop() const
+{
+    return !m_exitLocked;
+}
+
+void DeviceRouteShell::popHeld(const QVariant &result)
+{
+    handleHeldPop(result);
+}
+
+QCoro::Task<> DeviceRouteShell::handleHeldPop(QVariant result)
+{
+    QPointer<DeviceRouteShell> self(this);
+    QPointer<Navigator> navigator = Navigator::of(this);
+    co_await DeviceRouteGuardState::refresh();
+    if (!self)
+        co_return;
+    m_exitLocked = DeviceRouteGuardState::exitLocked();
+    Q_EMIT guardRefreshed();
+    if (m_exitLocked) {
+        const bool ok = co_await confirmExitWithPassword();
+        if (!self || !ok)
+            co_return;
+    }
+    if (navigator && navigator->top() == this)
+        navigator->pop(result);
+}
+
+void DeviceRouteShell::routeLeft(const QVariant &result)
+{
+    if (m_onExit)
+        m_onExit(true, result);
+}
+
+QCoro::Task<bool> DeviceRouteShell::confirmExitWithPassword()
+{
+    if (!isVisible())
+        co_return false;
+    co_return co_await execAsync(new ExitPasswordDialog(this)) == QDialog::Accepted;
+}
+
+} // namespace kelzo

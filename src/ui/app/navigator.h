@@ -1,0 +1,80 @@
+#pragma once
+
+// The page stack of the application shell: opens routes by name with an
+// argument map over a QStackedWidget, and closes them by code or on a back
+// request that the top page may hold.
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+
+class QStackedWidget;
+class QWidget;
+
+namespace kelzo {
+
+// Implemented by a page that decides on back requests (the device route shell).
+class RoutePopGuard
+{
+public:
+    virtual ~RoutePopGuard() = default;
+    // Whether a back request may close the route at once.
+    virtual bool allowsPop() const = 0;
+    // A back request that was held; the guard closes the route itself
+    // (Navigator::pop) once it decides to.
+    virtual void popHeld(const QVariant &result) = 0;
+    // The route has been left, by a back request or by code.
+    virtual void routeLeft(const QVariant & /*result*/) {}
+};
+
+class Navigator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Navigator(QStackedWidget *stack, QObject *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator of the application shell (the most recent one alive).
+    static Navigator *instance();
+    // The navigator whose stack holds the widget, else instance().
+    static Navigator *of(const QWidget *widget);
+
+    // "ProductListPage" and "/ProductListPage" name the same route.
+    static QString normalizeRouteName(const QString &name);
+
+    // Builds the route's page and shows it on top; gives the page.
+    QWidget *pushNamed(const QString &name, const QVariantMap &arguments = {});
+    // Shows a page built by the caller as a route of the given name.
+    QWidget *push(QWidget *page, const QString &name, const QVariantMap &arguments = {});
+    // Completes with the result the route was closed with.
+    QCoro::Task<QVariant> pushNamedForResult(const QString &name, const QVariantMap &arguments = {});
+    // Removes every route above the first, then opens the named one.
+    QWidget *pushNamedAndRemoveUntilRoot(const QString &name, const QVariantMap &arguments = {});
+
+    // Closes the top route by code; never held. False when only the root is left.
+    bool pop(const QVariant &result = {});
+    // A back request: closes the top route unless its guard holds it.
+    // True when the route was closed.
+    bool maybePop(const QVariant &result = {});
+    void popUntilRoot();
+
+    QWidget *top() const;
+    int depth() const;
+    QString topRouteName() const;
+    QStringList routeNames() const;
+
+    static QString routeName(const QWidget *page);
+    static QVariantMap routeArguments(const QWidget *page);
+
+Q_SIGNALS:
+    void routePushed(const QString &name);
+    void routePopped(QWidget *page, const QVariant &result);
+
+private:
+    void removePage(QWidget *page, const QVariant &result);
+
+    QStackedWidget *m_stack;
+};
+
+} // namespace kelzo

@@ -1,0 +1,111 @@
+#include "ui/widgets/about_dialog.h"
+
+#include "platform/app_paths.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
+#include "ui/app/theme.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+QString getPackageInfo()
+{
+    auto *info = platformService<PackageInfo>();
+    return info ? info->version() : QString();
+}
+
+bool About::launch(const QString &target)
+{
+    auto *opener = platformService<UrlOpener>();
+    if (opener && opener->openUrl(target))
+        return true;
+    qWarning().noquote() << "Could not launch " + target;
+    return false;
+}
+
+About::About(QWidget *parent) : QDialog(parent), m_version(getPackageInfo())
+{
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(QStringLiteral("About"));
+    setModal(true);
+    const ColorScheme c = colorScheme();
+    setStyleSheet(QStringLiteral("QDialog#aboutDialog { background: %1; }").arg(c.primaryContainer.name()));
+    auto *outer = new QVBoxLayout(this);
+    if (m_version.isEmpty())
+        return; // nothing to show without a version
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("aboutContent"));
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *logo = new QLabel(content);
+    logo->setObjectName(QStringLiteral("aboutLogo"));
+    const QPixmap picture(AppPaths::dataFile(QStringLiteral("source/images/kelzo_logo_white.png")));
+    if (!picture.isNull()) {
+        logo->setPixmap(picture.scaledToWidth(80, Qt::SmoothTransformation));
+    } else {
+        logo->setText(QStringLiteral("KELZO"));
+        logo->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 20px; letter-spacing: 2px;"));
+    }
+    logo->setFixedWidth(80);
+    logo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *version = new QLabel(QStringLiteral("V") + m_version, content);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    version->setStyleSheet(QStringLiteral("font-size: %1px;").arg(TextSizes::titleLarge));
+    titleRow->addWidget(logo);
+    titleRow->addWidget(version, 1);
+    layout->addLayout(titleRow);
+
+    const QString subject = QStringLiteral("Contact from Kelzo ") + m_version;
+    const struct {
+        QString label, value, target;
+    } lines[] = {
+        {QStringLiteral("Website   "), MakerContacts::website, MakerContacts::website},
+        {QStringLiteral("Phone   "), MakerContacts::phone, QStringLiteral("tel:") + QString(MakerContacts::phone).remove(u' ')},
+        {QStringLiteral("Email   "), MakerContacts::email,
+         QStringLiteral("mailto:") + MakerContacts::email + QStringLiteral("?subject=") +
+             QString::fromUtf8(QUrl::toPercentEncoding(subject))},
+    };
+    for (const auto &line : lines) {
+        auto *row = new QHBoxLayout;
+        auto *label = new QLabel(line.label, content);
+        label->setFixedWidth(70);
+        auto *value = new QPushButton(line.value, content);
+        value->setObjectName(QStringLiteral("contact") + line.label.trimmed());
+        value->setFlat(true);
+        value->setCursor(Qt::PointingHandCursor);
+        value->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px; text-align: left; }")
+                                 .arg(c.secondary.name()));
+        const QString target = line.target;
+        connect(value, &QPushButton::clicked, this, [target] { launch(target); });
+        row->addWidget(label);
+        row->addWidget(value, 1);
+        layout->addLayout(row);
+    }
+    auto *notice = new QLabel(QStringLiteral("© %1 Kelzo. All rights reserved.").arg(QDate::currentDate().year()), content);
+    notice->setObjectName(QStringLiteral("aboutNotice"));
+    notice->setStyleSheet(QStringLiteral("font-size: 10pt; color: rgba(255,255,255,179);"));
+    layout->addWidget(notice);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    resize(360, 260);
+}
+
+} // namespace kelzo

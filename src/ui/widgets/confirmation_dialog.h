@@ -1,0 +1,25 @@
+#pragma once
+
+// Asks before an action: the message, "Cancel" (false) and "Continue" (true).
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+
+namespace kelzo {
+
+class ConfirmationDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ConfirmationDialog(const QString &message, QWidget *parent = nullptr);
+};
+
+// Shows the dialog over the context's window; runs and awaits the action only
+// when the user continues. True when the action ran.
+QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action);
+
+// Opens a modal dialog and completes with its result code; the dialog is
+// deleted afterwards.
+QCoro::Task<int> execAsync(QDialog *dialog);
+
+} // namespace kelzo

@@ -1,0 +1,37 @@
+#include "ui/widgets/page_helpers.h"
+
+#include "core/app/asset_files.h"
+#include "ui/app/navigator.h"
+#include "ui/widgets/pdf_view_page.h"
+
+#include <QDebug>
+#include <QWidget>
+
+namespace kelzo {
+
+bool getPdf(const QString &kvId)
+{
+    bool number = false;
+    if (kvId.toLongLong(&number) < 0 && number)
+        return false;
+    if (!isManualId(kvId)) {
+        qWarning().noquote() << "getPdf: refused catalog identifier \"" + kvId + "\"";
+        return false;
+    }
+    const std::optional<QString> path =
+        fromAsset(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
+    Navigator *nav = Navigator::instance();
+    if (!path || !nav)
+        return false;
+    nav->push(new MyPDFView(*path, QStringLiteral("KV-") + kvId + QStringLiteral(" Manual")), QStringLiteral("/pdf"));
+    return true;
+}
+
+bool landscapeCheck(QWidget *context)
+{
+    const bool landscape = context && context->window()->width() >= 500;
+    qDebug().noquote() << (landscape ? "Orientation: landscape" : "Orientation: portrait");
+    return landscape;
+}
+
+} // namespace kelzo

@@ -1,0 +1,71 @@
+#pragma once
+
+// A full page that shows one PDF file from disk, one page at a time, turned
+// by keys, the mouse wheel and a page slider, with sharing and help.
+#include "ui/widgets/page_scaffold.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace kelzo {
+
+class MyPDFView : public PageScaffold
+{
+    Q_OBJECT
+public:
+    MyPDFView(const QString &path, const QString &title, QWidget *parent = nullptr);
+    ~MyPDFView() override;
+
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const { return m_pageCount; }
+    bool isReady() const { return m_ready; }
+    QString errorText() const { return m_errorText; }
+    QString pageIndicatorText() const;
+    QPdfView *viewer() const { return m_viewer; }
+
+    // delta +1 or -1; fromWheel turns at most once per 280 ms.
+    void turnPage(int delta, bool fromWheel = false);
+    // One-based.
+    void jumpToPageNumber(int page);
+    // Copies the file to the temporary folder and hands it to the share sheet.
+    void share();
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void initializePdfController();
+    void failLoading(const QString &message);
+    void documentStatusChanged();
+    void pageChanged(int zeroBased);
+    void showPageMenu();
+    void refreshState();
+
+    QString m_path;
+    int m_currentPage = 0;
+    int m_pageCount = 0;
+    bool m_ready = false;
+    bool m_turning = false;
+    QString m_errorText;
+    QElapsedTimer m_lastWheelTurn;
+
+    QStackedWidget *m_states;
+    QLabel *m_loadingFile;
+    QLabel *m_errorLabel;
+    QLabel *m_documentError;
+    QPdfDocument *m_document = nullptr;
+    QPdfView *m_viewer;
+    QToolButton *m_indicator;
+};
+
+} // namespace kelzo

@@ -1,0 +1,169 @@
+#include "ui/widgets/switch_link_graphic.h"
+
+#include "platform/app_paths.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kelzo {
+
+namespace {
+
+constexpr int kCell = 36;
+
+QPixmap linkPicture(bool up)
+{
+    const QColor tint = up ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E);
+    const QImage shipped(AppPaths::dataFile(QStringLiteral("source/images/linkup.png")));
+    if (shipped.isNull())
+        return materialIconPixmap(QStringLiteral("settings_ethernet"), kCell, tint);
+    // The picture is used as a one-colour mask.
+    QImage mask = shipped.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                      .scaled(kCell, kCell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter p(&mask);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(mask.rect(), tint);
+    return QPixmap::fromImage(mask);
+}
+
+class PortCell : public QLabel
+{
+public:
+    PortCell(int port, bool up, const QColor &numberColor, QWidget *parent) : QLabel(parent), m_port(port), m_color(numberColor)
+    {
+        setObjectName(QStringLiteral("port%1").arg(port));
+        setFixedSize(kCell, kCell);
+        setPixmap(linkPicture(up));
+        setProperty("linkUp", up);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignCenter, QString::number(m_port));
+    }
+
+private:
+    int m_port;
+    QColor m_color;
+};
+
+} // namespace
+
+SwitchLinkGraphic::SwitchLinkGraphic(const QList<bool> &linkStates, const Json &portMap, int, bool, QWidget *parent)
+    : QFrame(parent), m_links(linkStates)
+{
+    setObjectName(QStringLiteral("switchLinkGraphic"));
+    setStyleSheet(QStringLiteral("QFrame#switchLinkGraphic { background: rgba(255,255,255,20); border: 1px solid #202020; "
+                                 "border-radius: 2px; }"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_left = new QToolButton(this);
+    m_left->setObjectName(QStringLiteral("scrollBack"));
+    m_left->setAutoRaise(true);
+    m_left->setIcon(materialIcon(QStringLiteral("chevron_left")));
+    m_right = new QToolButton(this);
+    m_right->setObjectName(QStringLiteral("scrollForward"));
+    m_right->setAutoRaise(true);
+    m_right->setIcon(materialIcon(QStringLiteral("chevron_right")));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFixedHeight(2 * kCell + 8);
+    auto *grid = new QWidget;
+    grid->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(2, 2, 2, 2);
+    cells->setSpacing(2);
+    const qsizetype columns = m_links.size() / 2;
+    for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const int port = 2 * c + row + 1;
+            const std::string key = std::to_string(port);
+            const Json entry = portMap.is_object() && portMap.contains(key) ? portMap.at(key) : Json();
+            const bool up = m_links.at(port - 1);
+            cells->addWidget(new PortCell(port, up, pickColor(up, entry), grid), row, c);
+        }
+    }
+    m_scroll->setWidget(grid);
+    layout->addWidget(m_left);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_right);
+
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &SwitchLinkGraphic::scrollListener);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SwitchLinkGraphic::scrollListener);
+    connect(m_left, &QToolButton::clicked, this, [this] { scrollBy(-1); });
+    connect(m_right, &QToolButton::clicked, this, [this] { scrollBy(+1); });
+    setFlags(false, true);
+}
+
+QColor SwitchLinkGraphic::pickColor(bool, const Json &)
+{
+    return colorScheme().onPrimaryContainer;
+}
+
+QList<int> SwitchLinkGraphic::rowPorts(int row) const
+{
+    QList<int> ports;
+    for (qsizetype c = 0; c < m_links.size() / 2; ++c)
+        ports.append(int(2 * c + row + 1));
+    return ports;
+}
+
+void SwitchLinkGraphic::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_firstFrameChecked)
+        return;
+    m_firstFrameChecked = true;
+    // After the first frame: when everything fits, neither arrow can move.
+    QTimer::singleShot(0, this, [this] {
+        const QScrollBar *bar = m_scroll->horizontalScrollBar();
+        if (bar->maximum() == bar->minimum())
+            setFlags(false, false);
+    });
+}
+
+void SwitchLinkGraphic::scrollListener()
+{
+    const QScrollBar *bar = m_scroll->horizontalScrollBar();
+    setFlags(bar->value() != bar->minimum(), bar->value() != bar->maximum());
+}
+
+void SwitchLinkGraphic::scrollBy(int direction)
+{
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    const int target = qBound(bar->minimum(), bar->value() + direction * m_scroll->viewport()->width(), bar->maximum());
+    auto *animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setEndValue(target);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SwitchLinkGraphic::setFlags(bool back, bool forward)
+{
+    m_back = back;
+    m_forward = forward;
+    m_left->setEnabled(back);
+    m_right->setEnabled(forward);
+}
+
+} // namespace kelzo

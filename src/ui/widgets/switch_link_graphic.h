@@ -1,0 +1,51 @@
+#pragma once
+
+// The front view of a switch's ports: two rows of link pictures, green where
+// the link is up, grey where it is down, scrolled by two arrow buttons.
+#include "core/common/json.h"
+
+#include <QFrame>
+#include <QList>
+
+class QScrollArea;
+class QToolButton;
+
+namespace kelzo {
+
+class SwitchLinkGraphic : public QFrame
+{
+    Q_OBJECT
+public:
+    // linkStates[i] is port i + 1; portMap is keyed by port number text.
+    // rowCount and flag are accepted as callers pass them; the drawing always has two rows.
+    SwitchLinkGraphic(const QList<bool> &linkStates, const Json &portMap, int rowCount = 2, bool flag = false,
+                      QWidget *parent = nullptr);
+
+    // The colour of a port's number.
+    static QColor pickColor(bool linkUp, const Json &portEntry);
+    // Port numbers of the upper and lower rows, left to right.
+    QList<int> rowPorts(int row) const;
+    bool canScrollBack() const { return m_back; }
+    bool canScrollForward() const { return m_forward; }
+    QToolButton *backButton() const { return m_left; }
+    QToolButton *forwardButton() const { return m_right; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scrollListener();
+    void scrollBy(int direction);
+    void setFlags(bool back, bool forward);
+
+    QList<bool> m_links;
+    QScrollArea *m_scroll;
+    QToolButton *m_left;
+    QToolButton *m_right;
+    bool m_back = false;
+    bool m_forward = true;
+    bool m_firstFrameChecked = false;
+};
+
+} // namespace kelzo

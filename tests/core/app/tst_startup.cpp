@@ -1,0 +1,105 @@
+#include "core/app/device_route_guard_state.h"
+#include "core/app/startup.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/settings/settings_lock.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
+private Q_SLOTS:
+    void init()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+    }
+    void cleanup()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void firstLaunchRunsEveryStepInOrder()
+    {
+        test::LogCapture log;
+        const StartupReport report = QCoro::waitFor(runStartup());
+        QVERIFY(!singleDeviceModeAtLaunch());
+        QVERIFY(!DeviceRouteGuardState::exitLocked());
+        QVERIFY(log.contains(QStringLiteral("[mcp] mcp_enabled is off — endpoint not started")));
+        // Steps keep their order whether they ran or wait for their subsystem.
+        const QStringList order{"ui bindings", "video engine", "device store", "settings lock", "remote hub settings",
+                                "remote pad settings", "Roku pad settings", "device route guard",
+                                "single-device mode", "agent server"};
+        QStringList seen;
+        for (const QString &step : order)
+            if (report.completed.contains(step) || report.skipped.contains(step))
+                seen.append(step);
+        QCOMPARE(seen, order);
+        qsizetype last = -1;
+        for (const QString &step : report.skipped) {
+            const qsizetype at = log.lines().indexOf(QStringLiteral("Start-up: ") + step +
+                                                     QStringLiteral(" is not part of this build yet - skipped"));
+            QVERIFY2(at > last, qPrintable(step));
+            last = at;
+        }
+    }
+
+    void lockedSingleDeviceLaunch()
+    {
+        QCoro::waitFor(DeviceData::initDatabase());
+        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
+        QCoro::waitFor(SettingsLock::enable(QStringLiteral("1234")));
+        QCoro::waitFor(runStartup());
+        QVERIFY(singleDeviceModeAtLaunch());
+        QVERIFY(DeviceRouteGuardState::exitLocked());
+        QVERIFY(SettingsLock::enabled());
+        QCoro::waitFor(SettingsLock::disable());
+    }
+
+    void lockVerification_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" for none
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("lock off takes anything") << "secret" << false << "" << true;
+        QTest::newRow("on without password takes anything") << "" << true << "x" << true;
+        QTest::newRow("right password") << "secret" << true << "secret" << true;
+        QTest::newRow("not trimmed") << "secret" << true << " secret" << false;
+        QTest::newRow("case kept") << "secret" << true << "Secret" << false;
+        QTest::newRow("earlier plain text") << "plain:old" << true << "old" << true;
+        QTest::newRow("earlier plain text, wrong") << "plain:old" << true << "new" << false;
+    }
+    void lockVerification()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, enabled);
+        QFETCH(QString, entry);
+        QFETCH(bool, accepted);
+        QCoro::waitFor(DeviceData::initDatabase());
+        QCoro::waitFor(SettingsLock::disable());
+        if (stored.startsWith(QStringLiteral("plain:")))
+            QCoro::waitFor(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));
+        else if (!stored.isEmpty())
+            QCoro::waitFor(AppData::set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
+        QCoro::waitFor(AppData::setBool(QStringLiteral("settings_lock_enabled"), enabled));
+        QCoro::waitFor(SettingsLock::load());
+        QCOMPARE(QCoro::waitFor(SettingsLock::verify(entry)), accepted);
+        const auto kept = QCoro::waitFor(AppData::get(QStringLiteral("settings_lock_password")));
+        QVERIFY(!kept || !kept->contains(QStringLiteral("secret")));
+        QCoro::waitFor(SettingsLock::disable());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

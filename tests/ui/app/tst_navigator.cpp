@@ -1,0 +1,279 @@
+#include "core/app/device_route_guard_state.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/device_item.h"
+#include "core/settings/settings_lock.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "ui/app/app_pages.h"
+#include "ui/app/device_route_shell.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/unsupported_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+class ArgumentsPage : public QWidget
+{
+public:
+    explicit ArgumentsPage(const QVariantMap &arguments) : arguments(arguments) {}
+    QVariantMap arguments;
+};
+
+ExitPasswordDialog *openDialog(QWidget *shell)
+{
+    for (auto *dialog : shell->findChildren<ExitPasswordDialog *>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
+private:
+    void setGuard(bool singleDevice, bool lockOn, const QString &password = QString())
+    {
+        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
+        if (lockOn && !password.isEmpty())
+            QCoro::waitFor(SettingsLock::enable(password));
+        else if (!lockOn)
+            QCoro::waitFor(SettingsLock::disable());
+        else
+            QCoro::waitFor(AppData::setBool(QStringLiteral("settings_lock_enabled"), true));
+        QCoro::waitFor(DeviceRouteGuardState::refresh());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+    }
+    void cleanupTestCase()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void routeTableHoldsEveryRouteInOrder()
+    {
+        const auto &pages = AppPages::pages();
+        QCOMPARE(pages.size(), 65);
+        QCOMPARE(pages.first().name, QStringLiteral("/"));
+        QCOMPARE(pages.at(20).name, QStringLiteral("/MainPageKV612"));
+        QCOMPARE(pages.last().name, QStringLiteral("/MainPageRemoteVizio"));
+        for (int i = 0; i < pages.size(); ++i) {
+            QCOMPARE(pages.at(i).shell == RouteShell::Device, i >= 20);
+            QCOMPARE(pages.at(i).shell == RouteShell::Device, pages.at(i).name.startsWith(QStringLiteral("/MainPage")));
+        }
+    }
+
+    void namesMatchWithoutEmptySegments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("no slash") << "ProductListPage" << "/ProductListPage";
+        QTest::newRow("slash") << "/ProductListPage" << "/ProductListPage";
+        QTest::newRow("doubled") << "//tools//network-scanner/" << "/tools/network-scanner";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("empty") << "" << "/";
+    }
+    void namesMatchWithoutEmptySegments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, route);
+        QCOMPARE(Navigator::normalizeRouteName(name), route);
+    }
+
+    void opensRoutesWithTheirArguments()
+    {
+        MainWindow window;
+        Navigator *nav = window.navigator();
+        QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/")});
+
+        AppPages::overrideBuilder(QStringLiteral("/ProductListPage"),
+                                  [](const QVariantMap &a) { return new ArgumentsPage(a); });
+        const QVariantMap arguments{{QStringLiteral("mode"), QStringLiteral("add")}};
+        QWidget *page = nav->pushNamed(QStringLiteral("ProductListPage"), arguments);
+        AppPages::overrideBuilder(QStringLiteral("/ProductListPage"), {});
+        QVERIFY(dynamic_cast<ArgumentsPage *>(page));
+        QCOMPARE(static_cast<ArgumentsPage *>(page)->arguments, arguments);
+        QCOMPARE(nav->topRouteName(), QStringLiteral("/ProductListPage"));
+        QCOMPARE(Navigator::routeArguments(page), arguments);
+
+        QVERIFY(nav->maybePop());
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(!nav->maybePop()); // the root stays
+    }
+
+    void routeWithoutScreenShowsNotSupported_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("shell");
+        QTest::newRow("device page") << "/MainPageKV719" << true;
+        QTest::newRow("plain page") << "/CategoryPage" << false;
+        QTest::newRow("unknown name") << "/NoSuchPage" << false;
+    }
+    void routeWithoutScreenShowsNotSupported()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, shell);
+        MainWindow window;
+        DeviceItem item;
+        item.tag = QStringLiteral("Rack 3");
+        QWidget *page = window.navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(item)}});
+        QCOMPARE(bool(qobject_cast<DeviceRouteShell *>(page)), shell);
+        auto *unsupported = page->findChild<UnsupportedPage *>();
+        if (!unsupported)
+            unsupported = qobject_cast<UnsupportedPage *>(page);
+        QVERIFY(unsupported);
+        QCOMPARE(unsupported->findChild<QLabel *>(QStringLiteral("unsupportedText"))->text(), kUnsupportedText);
+        QCOMPARE(unsupported->title(), QStringLiteral("Rack 3"));
+    }
+
+    void backOnDevicePage_data()
+    {
+        QTest::addColumn<bool>("singleDevice");
+        QTest::addColumn<bool>("lockOn");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("both off") << false << false << false;
+        QTest::newRow("single-device only") << true << false << false;
+        QTest::newRow("lock only") << false << true << false;
+        QTest::newRow("both on") << true << true << true;
+    }
+    void backOnDevicePage()
+    {
+        QFETCH(bool, singleDevice);
+        QFETCH(bool, lockOn);
+        QFETCH(bool, held);
+        setGuard(singleDevice, lockOn, QStringLiteral("s3cret"));
+        MainWindow window;
+        window.show();
+        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV708")));
+        QVERIFY(shell);
+        QCOMPARE(window.navigator()->maybePop(), !held);
+        if (!held) {
+            QCOMPARE(window.navigator()->depth(), 1);
+            return;
+        }
+        QTRY_VERIFY(openDialog(shell));
+        ExitPasswordDialog *dialog = openDialog(shell);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Return to device list"));
+        QCOMPARE(dialog->field()->echoMode(), QLineEdit::Password);
+
+        // A wrong password keeps the dialog, the typed text and the page.
+        QTest::keyClicks(dialog->field(), QStringLiteral("guess"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QTRY_VERIFY(dialog->errorLabel()->isVisible());
+        QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Incorrect password"));
+        QCOMPARE(dialog->field()->text(), QStringLiteral("guess"));
+        QVERIFY(dialog->isVisible());
+
+        // Cancel stays on the page.
+        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!openDialog(shell));
+        QCOMPARE(window.navigator()->depth(), 2);
+
+        // The right password closes the dialog and the page.
+        QVERIFY(!window.navigator()->maybePop());
+        QTRY_VERIFY(openDialog(shell));
+        dialog = openDialog(shell);
+        dialog->field()->setText(QStringLiteral("s3cret"));
+        dialog->findChild<QPushButton *>(QStringLiteral("unlockButton"))->click();
+        QTRY_COMPARE(window.navigator()->depth(), 1);
+        setGuard(false, false);
+    }
+
+    void lockTurnedOffElsewhereLetsTheNextBackLeave()
+    {
+        setGuard(true, true, QStringLiteral("pw"));
+        MainWindow window;
+        window.show();
+        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV719")));
+        QVERIFY(shell->exitLocked());
+        QCoro::waitFor(SettingsLock::disable()); // the app settings page, without refreshing the guard
+        QVERIFY(!window.navigator()->maybePop());
+        QTRY_COMPARE(window.navigator()->depth(), 1);
+        QVERIFY(!openDialog(&window));
+    }
+
+    void closingByCodeIsNotHeldAndCallsTheExitCallback()
+    {
+        setGuard(true, true, QStringLiteral("pw"));
+        MainWindow window;
+        QList<QVariant> exits;
+        auto *shell = new DeviceRouteShell(new QWidget, [&exits](bool left, const QVariant &result) {
+            QVERIFY(left);
+            exits.append(result);
+        });
+        window.navigator()->push(shell, QStringLiteral("/MainPageRU-2"));
+        QVERIFY(window.navigator()->pop(QStringLiteral("done")));
+        QCOMPARE(window.navigator()->depth(), 1);
+        QCOMPARE(exits, QList<QVariant>{QStringLiteral("done")});
+        setGuard(false, false);
+    }
+
+    void resultOfARoute()
+    {
+        MainWindow window;
+        Navigator *nav = window.navigator();
+        auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPage"));
+        QTimer::singleShot(0, nav, [nav] { nav->pop(42); });
+        QCOMPARE(QCoro::waitFor(std::move(task)), QVariant(42));
+    }
+
+    void textScaleIsClamped_data()
+    {
+        QTest::addColumn<double>("platform");
+        QTest::addColumn<double>("applied");
+        QTest::newRow("large") << 2.0 << 1.3;
+        QTest::newRow("small") << 0.5 << 0.85;
+        QTest::newRow("inside") << 1.1 << 1.1;
+    }
+    void textScaleIsClamped()
+    {
+        QFETCH(double, platform);
+        QFETCH(double, applied);
+        QCOMPARE(clampTextScale(platform), applied);
+    }
+
+    void tapOnEmptyAreaTakesFocusFromTextField()
+    {
+        MainWindow window;
+        auto *page = new QWidget;
+        auto *field = new QLineEdit(page);
+        auto *button = new QPushButton(QStringLiteral("Go"), page);
+        button->move(0, 60);
+        auto *empty = new QWidget(page);
+        empty->setGeometry(200, 200, 100, 100);
+        window.navigator()->push(page, QStringLiteral("/test"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!field->hasFocus() || button->hasFocus()); // a button takes the focus as controls do
+        field->setFocus();
+        QTest::mouseClick(empty, Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"

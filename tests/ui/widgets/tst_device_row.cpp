@@ -1,0 +1,197 @@
+#include "core/net/reachability.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/product_list_tile.h"
+#include "ui/widgets/sort_listview.h"
+
+#include <QLabel>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+ProductItem product(const QString &kvId, const QString &model, const QString &display, const QString &category = "Matrix")
+{
+    ProductItem p;
+    p.kvId = kvId;
+    p.modelName = model;
+    p.displayName = display;
+    p.category = category;
+    return p;
+}
+
+DeviceItem record(qint64 id, const QString &kvId, const QString &ip, const QString &tag)
+{
+    DeviceItem item;
+    item.id = id;
+    item.kvId = kvId;
+    item.ipaddr = ip;
+    item.tag = tag;
+    return item;
+}
+
+// The home list's side of a row: the catalog and a real probe of the record's address.
+class HomeController : public DeviceRowController
+{
+public:
+    QList<ProductItem> products;
+    quint16 port = 0;
+    int probes = 0;
+    QList<ProductItem> allProducts() const override { return products; }
+    bool isHomeController() const override { return home; }
+    QCoro::Task<bool> refreshOnlineStatus(DeviceItem item) override
+    {
+        ++probes;
+        const QList<quint16> ports{port};
+        co_return co_await pingDevice(item.ipaddr.get(), ports);
+    }
+    bool home = true;
+};
+
+class SortModel : public ProductSortModel
+{
+public:
+    QList<ProductItem> catalog, shown;
+    QStringList updated;
+    QList<ProductItem> catalogList() const override { return catalog; }
+    QList<ProductItem> &shownList() override { return shown; }
+    void update(const QStringList &names) override { updated = names; }
+};
+
+QStringList ids(const QList<ProductItem> &list)
+{
+    QStringList out;
+    for (const ProductItem &p : list)
+        out.append(p.kvId);
+    return out;
+}
+
+} // namespace
+
+class TestDeviceRow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+
+    void homeRowShowsTheDeviceAndItsOnlineMark()
+    {
+        test::TestRoot root;
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        HomeController controller;
+        controller.port = device.serverPort();
+        controller.products = {product("719", "KV-719 HDMI over IP Matrix", "Video Matrix"), product("708", "KV-708", "Share")};
+        QList<DeviceItem> opened, edited;
+        ProductListTile row(
+            &controller,
+            [&opened](QWidget *, DeviceItem item) -> QCoro::Task<> {
+                opened.append(item);
+                co_return;
+            },
+            [&edited](const DeviceItem &item) { edited.append(item); }, nullptr,
+            record(12, "719", "127.0.0.1", "Conference room"));
+        row.resize(420, 64);
+        row.show();
+        QCOMPARE(row.statusKey(), QStringLiteral("12|127.0.0.1|719"));
+        QTRY_VERIFY(row.isOnlineMarkShown());
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("kvName"))->text(), QStringLiteral("KV-719"));
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("secondLine"))->text(), QStringLiteral("Conference room"));
+        QCOMPARE(row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->toolTip(), QStringLiteral("Edit device"));
+        test::saveScreenshot(&row, QStringLiteral("device_row"));
+
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 30));
+        QCOMPARE(opened.size(), 1);
+        row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        QCOMPARE(edited.size(), 1);
+
+        // A redraw with the same id, address and kvId does not probe again.
+        row.setRecord(record(12, "719", "127.0.0.1", "Renamed"));
+        QCOMPARE(controller.probes, 1);
+        // A device that stopped answering loses its mark once its address changes.
+        device.close();
+        row.setRecord(record(12, "719", "999.999.999.999", "Renamed"));
+        QTRY_COMPARE(controller.probes, 2);
+        QVERIFY(!row.isOnlineMarkShown());
+    }
+
+    void rowWithoutOneProductIsEmpty_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::newRow("no product") << "999";
+        QTest::newRow("two products") << "634";
+    }
+    void rowWithoutOneProductIsEmpty()
+    {
+        QFETCH(QString, kvId);
+        HomeController controller;
+        controller.products = {product("634", "KV-634", "A"), product("634", "KV-634B", "B")};
+        test::LogCapture log;
+        ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "127.0.0.1", "x"));
+        QVERIFY(row.isEmptyRow());
+        QCOMPARE(row.sizeHint(), QSize(0, 0));
+        QVERIFY(log.contains(QStringLiteral("ProductListTile: Product not found for KV ID: ") + kvId));
+    }
+
+    void demoRowNamesAndNeverProbes_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("right");
+        QTest::newRow("catalog number") << "708" << "KV-708";
+        QTest::newRow("negative kind") << "-3" << "Web link";
+    }
+    void demoRowNamesAndNeverProbes()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(QString, right);
+        HomeController controller;
+        controller.home = false;
+        controller.products = {product("708", "KV-708", "Share"), product("-3", "Web link", "Link", "Remote")};
+        ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "999.999.999.999", "tag"));
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("kvName"))->text(), right);
+        QCOMPARE(row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->toolTip(), QStringLiteral("Details"));
+        QVERIFY(!row.isOnlineMarkShown());
+        QCOMPARE(controller.probes, 0);
+    }
+
+    void sortChooserOrders_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("kvId ascending") << kSortByKelzoId << QStringList{"9", "10", "abc"};
+        QTest::newRow("descending keeps the key") << kSortDescending << QStringList{"abc", "10", "9"};
+        QTest::newRow("model name") << kSortByModelName << QStringList{"abc", "9", "10"};
+        QTest::newRow("display name") << kSortByDisplayName << QStringList{"10", "abc", "9"};
+    }
+    void sortChooserOrders()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, order);
+        SortModel model;
+        model.catalog = {product("10", "Beta", "alpha"), product("9", "Alpha", "zeta"), product("abc", "Aardvark", "mid")};
+        model.shown = model.catalog;
+        SortListview chooser(&model);
+        chooser.choose(entry);
+        QCOMPARE(ids(model.shown), order);
+        QCOMPARE(model.updated, (QStringList{"Main", "MainDeviceList"}));
+        QCOMPARE(chooser.property("descending").toBool(), entry == kSortDescending);
+        QVERIFY(model.sortActive);
+    }
+
+    void sortByNameUsesTheFirstCatalogEntryOfAKvId()
+    {
+        SortModel model;
+        model.catalog = {product("5", "Zulu", "z"), product("5", "Alpha", "a"), product("6", "Mike", "m")};
+        model.shown = {model.catalog.at(2), model.catalog.at(1)};
+        SortListview chooser(&model);
+        chooser.choose(kSortByModelName);
+        QCOMPARE(ids(model.shown), (QStringList{"6", "5"})); // "Zulu" stands for both 5s
+    }
+};
+
+QTEST_MAIN(TestDeviceRow)
+#include "tst_device_row.moc"

@@ -1,0 +1,164 @@
+#include "support/log_capture.h"
+#include "support/test_env.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/page_helpers.h"
+#include "ui/widgets/pdf_view_page.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+void writePdf(const QString &path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(48);
+    painter.setFont(font);
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1)
+            writer.newPage();
+        painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter,
+                         QStringLiteral("Page %1").arg(i));
+    }
+}
+
+} // namespace
+
+class TestPdfView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+
+    void turnsPagesByKeys()
+    {
+        test::TestRoot root;
+        const QString path = root.path() + QStringLiteral("/manual.pdf");
+        writePdf(path, 4);
+        MyPDFView view(path, QStringLiteral("KV-719 Manual"));
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.pageCount(), 4);
+        QCOMPARE(view.pageIndicatorText(), QStringLiteral("1/4"));
+        QCOMPARE(view.title(), QStringLiteral("KV-719 Manual"));
+
+        QWidget *viewer = view.viewer();
+        // The first page does not go back.
+        QTest::keyClick(viewer, Qt::Key_Left);
+        QCOMPARE(view.currentPage(), 0);
+        QTest::keyClick(viewer, Qt::Key_Right);
+        QCOMPARE(view.pageIndicatorText(), QStringLiteral("2/4"));
+        // A turn runs for a moment; keys meanwhile are dropped.
+        QTest::keyClick(viewer, Qt::Key_Space);
+        QCOMPARE(view.currentPage(), 1);
+        QTRY_VERIFY([&] {
+            QTest::keyClick(viewer, Qt::Key_PageDown);
+            return view.currentPage() == 2;
+        }());
+        QTest::keyClick(viewer, Qt::Key_End);
+        QCOMPARE(view.pageIndicatorText(), QStringLiteral("4/4"));
+        QTest::qWait(400); // pages render in the background
+        test::saveScreenshot(&view, QStringLiteral("pdf_viewer"));
+        QTest::keyClick(viewer, Qt::Key_Right); // the last page does not go on
+        QCOMPARE(view.currentPage(), 3);
+        QTest::keyClick(viewer, Qt::Key_Home);
+        QCOMPARE(view.pageIndicatorText(), QStringLiteral("1/4"));
+    }
+
+    void wheelTurnsOnePagePerNotchBurst()
+    {
+        test::TestRoot root;
+        const QString path = root.path() + QStringLiteral("/catalog.pdf");
+        writePdf(path, 3);
+        MyPDFView view(path, QStringLiteral("Catalog"));
+        view.resize(600, 500);
+        view.show();
+        QTRY_COMPARE(view.pageCount(), 3);
+        auto wheel = [&](QPoint angle) {
+            QWidget *port = view.viewer()->viewport();
+            const QPointF at(port->width() / 2.0, port->height() / 2.0);
+            QWheelEvent event(at, port->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &event);
+        };
+        wheel(QPoint(0, -120)); // down
+        wheel(QPoint(0, -120)); // at once after: ignored
+        QCOMPARE(view.currentPage(), 1);
+        QTRY_VERIFY([&] {
+            wheel(QPoint(-120, 10)); // a mostly horizontal swipe goes by its horizontal sign
+            return view.currentPage() == 2;
+        }());
+    }
+
+    void missingFileShowsErrorUntilRetryFindsIt()
+    {
+        test::TestRoot root;
+        const QString path = root.path() + QStringLiteral("/later.pdf");
+        MyPDFView view(path, QStringLiteral("Later"));
+        view.show();
+        QVERIFY(!view.isReady());
+        QCOMPARE(view.errorText(), QStringLiteral("Exception: PDF file does not exist: ") + path);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("pdfErrorText"))->text(), view.errorText());
+        QCOMPARE(view.pageIndicatorText(), QStringLiteral("Loading..."));
+        writePdf(path, 2);
+        view.findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
+        QTRY_COMPARE(view.pageIndicatorText(), QStringLiteral("1/2"));
+        QVERIFY(view.errorText().isEmpty());
+    }
+
+    void shareCopiesUnderTheFileName()
+    {
+        test::TestRoot root;
+        const QString path = root.path() + QStringLiteral("/719.pdf");
+        writePdf(path, 1);
+        MyPDFView view(path, QStringLiteral("KV-719 Manual"));
+        view.share();
+        QVERIFY(QFile::exists(AppPaths::temporary() + QStringLiteral("/719.pdf")));
+    }
+
+    void manualsOpenOnlyForCatalogNumbers_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("shipped") << "719" << true;
+        QTest::newRow("not shipped") << "708" << false;
+        QTest::newRow("outside the catalog") << "-2" << false;
+        QTest::newRow("path") << "../../secret" << false;
+        QTest::newRow("separator") << "719/../719" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void manualsOpenOnlyForCatalogNumbers()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(bool, opened);
+        test::TestRoot root;
+        const QString data = root.path() + QStringLiteral("/data");
+        QDir().mkpath(data + QStringLiteral("/source/pdf"));
+        writePdf(data + QStringLiteral("/source/pdf/719.pdf"), 1);
+        AppPaths::setDataRoot(data);
+        MainWindow window;
+        QCOMPARE(getPdf(kvId), opened);
+        QCOMPARE(window.navigator()->depth(), opened ? 2 : 1);
+        if (opened) {
+            auto *view = qobject_cast<MyPDFView *>(window.navigator()->top());
+            QCOMPARE(view->title(), QStringLiteral("KV-719 Manual"));
+            QVERIFY(QFile::exists(AppPaths::documents() + QStringLiteral("/719.pdf")));
+        }
+    }
+};
+
+QTEST_MAIN(TestPdfView)
+#include "tst_pdf_view.moc"
