@@ -69,6 +69,13 @@ QCoro::Task<void> Device::getAllSettings()
         co_return;
     }
 
+    if (isProcessing()) {
+        // The switches are still taking routes; what they answer now is
+        // older than what the pages show.
+        kvLog(QStringLiteral("getAllSettings skipped: routing still being sent"));
+        co_return;
+    }
+
     try {
         const Json list = switches();
         for (const Json &entry : list) {

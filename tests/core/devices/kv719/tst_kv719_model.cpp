@@ -208,6 +208,22 @@ private Q_SLOTS:
         QCOMPARE(device.filterDevice(QStringLiteral("Other")), QList<int>());
     }
 
+    void demoPresetRecall()
+    {
+        Device device;
+        device.item = kv719Record(kDemoAddress);
+        device.init();
+        Json preset = device.settings["1"][kVlan];
+        preset["data"]["inputs"][0]["outmap"] = 2048;
+        device.settings["1"][presetPath(3).toStdString()] = preset;
+        device.ports["12"]["show"] = false;
+
+        QCoro::waitFor(device.loadModeOnPressed(2, kDemoAddress));
+        QCOMPARE(device.ports.at("11").at("input").get<int>(), 0);
+        QCOMPARE(device.ports.at("12").at("show").get<bool>(), false);
+        QCOMPARE(device.settings.at("1").at(kVlan).at("data").at("activemode").get<int>(), 3);
+    }
+
     void outmaps_data()
     {
         QTest::addColumn<int>("switchPorts");
