@@ -46,8 +46,8 @@ public:
     Json modes;
     Json ports;
 
-    // Saves the record in the device store; the privilege step calls it when
-    // the level changes. Unset, the record is only changed in memory.
+    // Saves the record when the privilege level changes: the device store's
+    // updateDevice unless replaced.
     std::function<QCoro::Task<void>(const DeviceItem &)> storeRecord;
 
     int refresh() const { return m_refresh; }

@@ -1,5 +1,7 @@
 #include "core/devices/kv719/device.h"
 
+#include "core/data/device_data.h"
+
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/common/rsa_encrypt.h"
@@ -55,9 +57,12 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
     settings["options"]["privilege"] = level;
     kvLog(QStringLiteral("checkUserOperationMode: Changing privilege level from ") + old + QStringLiteral(" to ") + level
           + QStringLiteral(" on basis of ") + mode);
-    if (!isDemo() && storeRecord) {
+    if (isDemo() || item.id.get() < 0)
+        co_return;
+    if (storeRecord)
         co_await storeRecord(item);
-    }
+    else
+        co_await DeviceData::updateDevice(item.id.get(), item);
 }
 
 QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)
