@@ -47,9 +47,9 @@ bool hasNumber(const Json &record, const char *name)
 
 } // namespace
 
-Device::Device(QObject *parent)
-    : QObject(parent)
+Device::Device()
 {
+    pauseTimer = false;
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
     Json primary = Json::object();
     primary[key(kVlanPath)] = {{"data",
@@ -75,12 +75,6 @@ Device::Device(QObject *parent)
 }
 
 Device::~Device() = default;
-
-void Device::setRefresh(int value)
-{
-    m_refresh = value;
-    Q_EMIT refreshChanged(value);
-}
 
 bool Device::isProcessing() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/common/device_object.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
-#include "core/devices/kv719/conn_result.h"
 
 #include <QList>
 #include <QMap>
@@ -21,17 +21,16 @@ class SwitchPostQueue;
 // The model of one KV-719 record: the state of all its managed switches as
 // they answered ("settings"), the port map and the presets derived from it,
 // and every request that reads or changes the switches.
-class Device : public QObject
+class Device : public DeviceObject
 {
     Q_OBJECT
 public:
-    explicit Device(QObject *parent = nullptr);
+    Device();
     ~Device() override;
 
-    DeviceItem item;
-    const int inputCount = 11;
-    const int outputCount = 11;
-    const int presetCount = 9;
+    int inputCount() const override { return 11; }
+    int outputCount() const override { return 11; }
+    int presetCount() const override { return 9; }
     int portCount = 24;
     QList<Json> inputList;
     QList<Json> outputList;
@@ -39,20 +38,12 @@ public:
     QString modulus;
     const QString exponent = QStringLiteral("10001");
     QList<Json> selectedOutputs;
-    QPointer<QTimer> time;
-    bool pauseTimer = false;
     bool settingsLoaded = false;
-    Json settings;
-    Json modes;
-    Json ports;
 
     // Saves the record when the privilege level changes: the device store's
     // updateDevice unless replaced.
     std::function<QCoro::Task<void>(const DeviceItem &)> storeRecord;
 
-    int refresh() const { return m_refresh; }
-    void setRefresh(int value);
-    void bumpRefresh() { setRefresh(m_refresh + 1); }
     // True while a routing post of any switch is on the wire or waiting.
     bool isProcessing() const;
 
@@ -65,7 +56,7 @@ public:
     bool isDemo() const;
 
     // Login and logout
-    QCoro::Task<ConnResult> login(DeviceItem item);
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<int> logout();
     QCoro::Task<int> getModulus(const DeviceItem &record);
     QCoro::Task<int> sendToken0(const DeviceItem &record);
@@ -76,9 +67,9 @@ public:
     QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password);
 
     // Polling
-    QCoro::Task<void> getAllSettings();
-    const Json &parsePorts(const Json &from);
-    const Json &parsePresets(const Json &from);
+    QCoro::Task<void> getAllSettings() override;
+    Json parsePorts(const Json &from) override;
+    Json parsePresets(const Json &from) override;
     Json getPrimarySwitchData() const;
 
     // Routing
@@ -102,6 +93,8 @@ public:
     QCoro::Task<Json> loadModeOnPressed(int presetIndex, QString address);
     QString setPostString(int mode, int switchId) const;
     QCoro::Task<QList<bool>> remoteSetPresetNames(Json presetMap);
+    // The shared preset name editor's entry: sends without waiting.
+    void remoteSetPresetNames(const Json &presets, QObject *context) override;
 
     // Accounts, privilege, reboot
     QCoro::Task<void> updateUserOperationMode(const Json &from);
@@ -121,9 +114,6 @@ public:
     // The number of ports of a switch: what it reported, else its entry's.
     int switchPortCount(int switchId) const;
 
-Q_SIGNALS:
-    void refreshChanged(int value);
-
 private:
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);
@@ -136,7 +126,6 @@ private:
     SwitchPostQueue *queueFor(const QString &ip);
     void delayRefresh(int ms);
 
-    int m_refresh = 0;
     QMap<QString, SwitchPostQueue *> m_queues;
     QMap<QString, QString> m_switchModulus; // switch address -> its key
 };

@@ -26,12 +26,6 @@ bool isListedAddress(const QString &ip)
     return !ip.isEmpty() && ip != kDemoAddress;
 }
 
-QString connText(ConnResult result)
-{
-    static const char *names[] = {"success", "failed", "exception", "ipError", "nameOrPassError", "telnetError"};
-    return QStringLiteral("ConnResult.") + QLatin1String(names[int(result)]);
-}
-
 // The proving request: status 200 without "notAuth" means logged in.
 QCoro::Task<ConnResult> proveLogin(QString ip)
 {
@@ -157,7 +151,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
             anySuccess = true;
             kvLog(QStringLiteral("Successfully logged into switch at ") + ip);
         } else {
-            kvLog(QStringLiteral("Failed to login to switch at ") + ip + QStringLiteral(": ") + connText(result));
+            kvLog(QStringLiteral("Failed to login to switch at ") + ip + QStringLiteral(": ") + connResultName(result));
         }
     }
     if (tried)

@@ -150,7 +150,7 @@ QCoro::Task<void> Device::getAllSettings()
     bumpRefresh();
 }
 
-const Json &Device::parsePorts(const Json &from)
+Json Device::parsePorts(const Json &from)
 {
     if (isDemo() && ports.is_object() && ports.contains("0"))
         return ports;
@@ -263,7 +263,7 @@ const Json &Device::rebuildPorts(const Json &from)
     return ports;
 }
 
-const Json &Device::parsePresets(const Json &from)
+Json Device::parsePresets(const Json &from)
 {
     const Json &primary = at(from, {"1"});
     if (!primary.is_object() || primary.empty()) {

@@ -119,3 +119,13 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
 }
 
 } // namespace kelzo::kv719
+
+namespace kelzo::kv719 {
+
+void Device::remoteSetPresetNames(const Json &presets, QObject *context)
+{
+    Q_UNUSED(context);
+    remoteSetPresetNames(Json(presets));
+}
+
+} // namespace kelzo::kv719
