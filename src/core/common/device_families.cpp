@@ -1,5 +1,6 @@
 #include "core/common/device_families.h"
 
+#include "core/devices/kv719/device.h"
 #include "core/layout/model/layout_device.h"
 
 #include <QHash>
@@ -41,7 +42,7 @@ const QList<Family> &families()
         {{"752"}, nullptr},                      // matrix controller, text protocol
         {{"708"}, nullptr},                      // wireless presentation systems
         {{"709"}, nullptr},
-        {{"719"}, nullptr},                      // video matrix over managed switches
+        {{"719"}, make<kv719::Device>},          // video matrix over managed switches
         {{"722"}, nullptr},                      // multiview and command-line matrices
         {{"742"}, nullptr},
         {{"735", "736"}, nullptr},               // fabric switch matrices

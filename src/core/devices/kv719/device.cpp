@@ -1,0 +1,354 @@
+#include "core/devices/kv719/device.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/kv719/switch_http.h"
+#include "core/devices/kv719/switch_post_queue.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+Json presetList()
+{
+    Json list = Json::array();
+    for (int n = 1; n <= 9; ++n)
+        list.push_back({{"val", n}, {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)}});
+    return list;
+}
+
+Json switchEntry(const QString &ip, int ports)
+{
+    return {{"switchId", 1}, {"ipaddr", ip}, {"alias", "Switch1"}, {"model", "KV-719"}, {"portCount", ports}};
+}
+
+Json defaultOptions(const QString &ip, int ports)
+{
+    return {{"showAll", false},
+            {"filterMode", "All"},
+            {"filterInputs", Json::array()},
+            {"filterOutputs", Json::array()},
+            {"filterSwitch", Json::array()},
+            {"privilege", "user"},
+            {"switchCount", 1},
+            {"switches", Json::array({switchEntry(ip, ports)})}};
+}
+
+bool hasNumber(const Json &record, const char *name)
+{
+    return has(record, name) && !record.at(name).is_null();
+}
+
+} // namespace
+
+Device::Device()
+{
+    pauseTimer = false;
+    settings = {{"options", defaultOptions(kDemoAddress, 24)}};
+    Json primary = Json::object();
+    primary[key(kVlanPath)] = {{"data",
+                                {{"mode", 1},
+                                 {"activemode", 1},
+                                 {"inputs", Json::array()},
+                                 {"outputs", Json::array()},
+                                 {"presets", presetList()}}}};
+    primary[key(kPortPath)] = {{"data", {{"ports", Json::array()}}}};
+    primary[key(kPanelPath)] = {{"data", {{"ports", Json::array()}}}};
+    for (int n = 1; n <= 9; ++n)
+        primary[key(presetPath(n))] = Json::object();
+    primary[key(kAccountPath)] = Json::object();
+    settings["1"] = std::move(primary);
+    settings["streams"] = Json::object();
+
+    modes = Json::object();
+    for (int n = 1; n <= 9; ++n)
+        modes[key(n)] = {{"val", n}, {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)}, {"data", Json::object()}};
+    ports = Json::object();
+    for (int n = 1; n <= 24; ++n)
+        ports[key(n)] = Json::object();
+}
+
+Device::~Device() = default;
+
+bool Device::isProcessing() const
+{
+    return std::any_of(m_queues.begin(), m_queues.end(), [](const SwitchPostQueue *q) { return q->isBusy(); });
+}
+
+QString Device::recordAddress() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::recordUser() const
+{
+    return item.username.value_or(QString());
+}
+
+QString Device::recordPassword() const
+{
+    return item.password.value_or(QString());
+}
+
+bool Device::isDemo() const
+{
+    return recordAddress() == kDemoAddress;
+}
+
+Json Device::switches() const
+{
+    return arrayAt(settings, {"options", "switches"});
+}
+
+Json Device::defaultVlanReply(int half) const
+{
+    Json inputs = Json::array();
+    for (int i = 0; i <= half - 2; ++i)
+        inputs.push_back({{"inPort", i}, {"descp", "P" + std::to_string(i + 1)}, {"outmap", 0}, {"outmap2", 0}});
+    Json outputs = Json::array();
+    for (int i = 0; i <= portCount - half - 2; ++i)
+        outputs.push_back({{"outPort", half - 1 + i}, {"descp", "P" + std::to_string(half + i)}, {"input", nullptr}});
+    Json presets = Json::array();
+    for (int n = 1; n <= 9; ++n)
+        presets.push_back({{"val", n},
+                           {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)},
+                           {"data", Json::object()}});
+    return {{"data",
+             {{"selPreset", 9}, {"activemode", 9}, {"inputs", inputs}, {"outputs", outputs}, {"presets", presets}}}};
+}
+
+void Device::fillDefaultSettings()
+{
+    const int half = portCount / 2;
+    Json options = defaultOptions(recordAddress(), portCount);
+    Json names = Json::array();
+    for (int n = 1; n <= 8; ++n)
+        names.push_back("Preset" + std::to_string(n));
+    names.push_back("Current");
+    options["modeNames"] = names;
+
+    Json primary = Json::object();
+    const Json vlan = defaultVlanReply(half);
+    primary[key(kVlanPath)] = vlan;
+    for (int n = 1; n <= 9; ++n)
+        primary[key(presetPath(n))] = vlan;
+
+    Json portList = Json::array();
+    Json panelList = Json::array();
+    // Only the demo invents link states; a real switch's are unknown until
+    // its first poll answers.
+    const bool demo = isDemo();
+    for (int i = 0; i < portCount; ++i) {
+        const QString &role = i < half - 1 ? kInputRole : (i < portCount - 2 ? kOutputRole : kMgmtRole);
+        portList.push_back({{"descp", ""}, {"modetype", role}});
+        Json link = {{"autoNego", true}};
+        link["linkup"] = demo ? Json(QRandomGenerator::global()->bounded(100) < 75) : Json(nullptr);
+        panelList.push_back(std::move(link));
+    }
+    primary[key(kPortPath)] = {{"data", {{"ports", portList}}}};
+    primary[key(kPanelPath)] = {{"data", {{"ports", panelList}}}};
+    primary[key(kAccountPath)] = {
+        {"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
+
+    settings = Json::object();
+    settings["options"] = std::move(options);
+    settings["streams"] = Json::object();
+    settings["1"] = std::move(primary);
+}
+
+void Device::init()
+{
+    portCount = item.kvId.get() == QLatin1String("719") ? 24 : 48;
+
+    try {
+        const QString saved = item.savemodelist.get();
+        const QString legacy = item.portnamelist.get();
+        if (saved.isEmpty() && !legacy.isEmpty()) {
+            kvLog(QStringLiteral("Migrating KV-719 from old portnamelist format to standard format"));
+            const Json old = jsonDecode(legacy);
+            if (!old.is_object())
+                throw KelzoException(QStringLiteral("Stored settings are not a map"));
+            if (old.contains("1")) {
+                settings = old;
+            } else if (old.contains(key(kVlanPath))) {
+                kvLog(QStringLiteral("Converting legacy KV719 settings to multi-switch format"));
+                Json primary = Json::object();
+                for (const QString &path : pollPaths())
+                    primary[key(path)] = old.contains(key(path)) ? old.at(key(path)) : Json(nullptr);
+                settings["1"] = std::move(primary);
+                if (old.contains("options"))
+                    settings["options"] = old.at("options");
+                else
+                    settings["options"].erase("switches"); // the placeholder's demo entry would never be polled
+                if (old.contains("streams"))
+                    settings["streams"] = old.at("streams");
+                if (!has(settings["options"], "switches")) {
+                    settings["options"]["switches"] = Json::array({switchEntry(recordAddress(), portCount)});
+                    settings["options"]["switchCount"] = 1;
+                    settings["options"]["filterInputs"] = Json::array();
+                    settings["options"]["filterOutputs"] = Json::array();
+                    settings["options"]["filterSwitch"] = Json::array();
+                }
+            } else {
+                settings = old;
+            }
+            item.savemodelist = jsonEncode(settings);
+            item.portnamelist = QString();
+        } else if (saved.isEmpty()) {
+            throw KelzoException(QStringLiteral("No saved settings found"));
+        } else {
+            const Json decoded = jsonDecode(saved);
+            if (!decoded.is_object())
+                throw KelzoException(QStringLiteral("Stored settings are not a map"));
+            settings = decoded;
+        }
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("Settings initialization error: ") + QString::fromUtf8(error.what()));
+        fillDefaultSettings();
+    }
+
+    const QString storedPorts = item.portnamelist.get();
+    if (!storedPorts.isEmpty()) {
+        try {
+            const Json decoded = jsonDecode(storedPorts);
+            if (!decoded.is_object())
+                throw KelzoException(QStringLiteral("Stored ports are not a map"));
+            ports = decoded;
+            kvLog(QStringLiteral("KV719: Loaded ports from portnamelist with %1 entries").arg(ports.size()));
+        } catch (const std::exception &error) {
+            kvLog(QStringLiteral("KV719: Error loading ports from portnamelist: ") + QString::fromUtf8(error.what()));
+            parsePorts(settings);
+        }
+    } else {
+        parsePorts(settings);
+    }
+
+    if (!ports.is_object() || ports.empty() || !ports.contains("0")) {
+        // Nothing usable from the switches' replies: take the stored presets.
+        const QString storedModes = item.modenamelist.isSet() ? item.modenamelist.get() : QString();
+        if (!storedModes.isEmpty()) {
+            try {
+                const Json decoded = jsonDecode(storedModes);
+                if (decoded.is_object())
+                    modes = decoded;
+            } catch (const std::exception &error) {
+                kvLog(QStringLiteral("jsonDecode(device.item.modenamelist) error: ") + QString::fromUtf8(error.what()));
+            }
+        }
+    }
+
+    updateUserOperationMode(settings);
+    updateLists();
+    kvLog(QStringLiteral("KV719: Device initialization complete, ports count: %1, inputList count: %2, outputList count: %3")
+              .arg(ports.size())
+              .arg(inputList.size())
+              .arg(outputList.size()));
+    setRefresh(0);
+}
+
+void Device::updateLists()
+{
+    inputList.clear();
+    outputList.clear();
+    if (ports.is_object()) {
+        for (auto it = ports.begin(); it != ports.end(); ++it) {
+            if (hasNumber(it.value(), "inPort"))
+                inputList.append(it.value());
+            if (hasNumber(it.value(), "outPort"))
+                outputList.append(it.value());
+        }
+    }
+    const auto order = [](const char *portKey) {
+        return [portKey](const Json &a, const Json &b) {
+            const qint64 sa = memberInt(a, "switchId"), sb = memberInt(b, "switchId");
+            if (sa != sb)
+                return sa < sb;
+            return memberInt(a, portKey) < memberInt(b, portKey);
+        };
+    };
+    std::stable_sort(inputList.begin(), inputList.end(), order("inPort"));
+    std::stable_sort(outputList.begin(), outputList.end(), order("outPort"));
+}
+
+QString Device::getPortName(const Json &port) const
+{
+    qint64 n = 1;
+    if (hasNumber(port, "inPort"))
+        n = memberInt(port, "inPort") + 1;
+    else if (hasNumber(port, "outPort"))
+        n = memberInt(port, "outPort") + 1;
+    const QString name = memberText(port, "descp");
+    if (!name.isEmpty() && at(port, {"descp"}).is_string())
+        return name;
+    const Json list = switches();
+    const qsizetype switchTotal = has(at(settings, {"options"}), "switches") ? list.size() : 1;
+    if (switchTotal > 1 && hasNumber(port, "switchId"))
+        return QStringLiteral("S%1|P%2").arg(memberInt(port, "switchId")).arg(n);
+    return QStringLiteral("P%1").arg(n);
+}
+
+QString Device::parsePortMode(const Json &port)
+{
+    const QString role = memberText(port, "modetype");
+    if (role == kInputRole)
+        return QStringLiteral("Input");
+    if (role == kOutputRole)
+        return QStringLiteral("Output");
+    return QStringLiteral("Mgmt");
+}
+
+Json Device::getPrimarySwitchData() const
+{
+    const Json &primary = at(settings, {"1"});
+    return primary.is_object() ? primary : Json::object();
+}
+
+int Device::switchPortCount(int switchId) const
+{
+    const Json &reported = arrayAt(settings, {key(switchId), key(kPortPath), "data", "ports"});
+    if (!reported.empty())
+        return int(reported.size());
+    for (const Json &entry : switches()) {
+        if (memberInt(entry, "switchId") == switchId)
+            return int(memberInt(entry, "portCount", 24));
+    }
+    return 24;
+}
+
+SwitchPostQueue *Device::queueFor(const QString &ip)
+{
+    SwitchPostQueue *&queue = m_queues[ip];
+    if (!queue) {
+        queue = new SwitchPostQueue(
+            [](QString url, QByteArray body) -> QCoro::Task<bool> {
+                try {
+                    const CgiReply reply = co_await cgiPost(url, body);
+                    co_return reply.status == 200;
+                } catch (const std::exception &error) {
+                    kvLog(QStringLiteral("post error: ") + QString::fromUtf8(error.what()));
+                    co_return false;
+                }
+            },
+            this);
+    }
+    return queue;
+}
+
+void Device::delayRefresh(int ms)
+{
+    if (time)
+        pauseTimer = true;
+    QTimer::singleShot(ms, this, [this] {
+        pauseTimer = false;
+        kvLog(QStringLiteral("delayRefresh timer fired"));
+        bumpRefresh();
+    });
+}
+
+} // namespace kelzo::kv719

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/common/device_object.h"
+#include "core/common/json.h"
+#include "core/data/device_item.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <optional>
+
+namespace kelzo::kv719 {
+
+class SwitchPostQueue;
+
+// The model of one KV-719 record: the state of all its managed switches as
+// they answered ("settings"), the port map and the presets derived from it,
+// and every request that reads or changes the switches.
+class Device : public DeviceObject
+{
+    Q_OBJECT
+public:
+    Device();
+    ~Device() override;
+
+    int inputCount() const override { return 11; }
+    int outputCount() const override { return 11; }
+    int presetCount() const override { return 9; }
+    int portCount = 24;
+    QList<Json> inputList;
+    QList<Json> outputList;
+    QString token0;
+    QString modulus;
+    const QString exponent = QStringLiteral("10001");
+    QList<Json> selectedOutputs;
+    bool settingsLoaded = false;
+
+    // Saves the record when the privilege level changes: the device store's
+    // updateDevice unless replaced.
+    std::function<QCoro::Task<void>(const DeviceItem &)> storeRecord;
+
+    // True while a routing post of any switch is on the wire or waiting.
+    bool isProcessing() const;
+
+    // Model
+    void init();
+    void updateLists();
+    QString getPortName(const Json &port) const;
+    static QString parsePortMode(const Json &port);
+    Json switches() const;
+    bool isDemo() const;
+
+    // Login and logout
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<int> logout();
+    QCoro::Task<int> getModulus(const DeviceItem &record);
+    QCoro::Task<int> sendToken0(const DeviceItem &record);
+    QCoro::Task<int> _getModulusForSwitch(QString ip);
+    QCoro::Task<int> _sendToken0ToSwitch(QString ip);
+    void setStatusInfo(const Json &reply);
+    void setToken0(const QString &username, const QString &password);
+    QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password);
+
+    // Polling
+    QCoro::Task<void> getAllSettings() override;
+    Json parsePorts(const Json &from) override;
+    Json parsePresets(const Json &from) override;
+    Json getPrimarySwitchData() const;
+
+    // Routing
+    QCoro::Task<bool> sendRouting(int mode);
+    Json &parseSettings(const Json &portMap);
+    struct Outmaps
+    {
+        qint64 outmap = 0;
+        qint64 outmap2 = 0;
+    };
+    // With a list: the masks of those switch-local outputs on a switch of
+    // switchPorts ports; without: the outputs of the port map fed by inPort.
+    Outmaps generateOutmaps(int inPort, const std::optional<QList<int>> &outputs, int switchPorts) const;
+    QString setPostStringForSwitch(int mode, int switchId);
+
+    // Port roles and names
+    QCoro::Task<Json> setPortMode(QString descp, int port, QString type);
+    int _getLocalPortIndex(int port, int switchId) const;
+
+    // Presets
+    QCoro::Task<Json> loadModeOnPressed(int presetIndex, QString address);
+    QString setPostString(int mode, int switchId) const;
+    QCoro::Task<QList<bool>> remoteSetPresetNames(Json presetMap);
+    // The shared preset name editor's entry: sends without waiting.
+    void remoteSetPresetNames(const Json &presets, QObject *context) override;
+
+    // Accounts, privilege, reboot
+    QCoro::Task<void> updateUserOperationMode(const Json &from);
+    // The password is the one the user typed: it is encrypted here with the
+    // key of the primary switch, and the change is refused without one.
+    QCoro::Task<bool> manageAccount(QString action, QString user, QString password = QString(),
+                                    QString priv = QString());
+    bool reboot();
+    QCoro::Task<bool> postSetting(QString body, QString ip, QString url);
+
+    // Port queries
+    QStringList parseConnectedPorts(const Json &port) const;
+    QList<int> filterDevice(const QString &filterMode) const;
+    int getPortOffsetForSwitch(int switchId) const;
+    QList<bool> setLinkupGraphic() const;
+
+    // The number of ports of a switch: what it reported, else its entry's.
+    int switchPortCount(int switchId) const;
+
+private:
+    void fillDefaultSettings();
+    const Json &rebuildPorts(const Json &from);
+    Json defaultVlanReply(int half) const;
+    QString recordAddress() const;
+    QString recordUser() const;
+    QString recordPassword() const;
+    QCoro::Task<QList<Json>> fetchAll(QString ip);
+    QCoro::Task<bool> postRouting(QString ip, QString body);
+    SwitchPostQueue *queueFor(const QString &ip);
+    void delayRefresh(int ms);
+
+    QMap<QString, SwitchPostQueue *> m_queues;
+    QMap<QString, QString> m_switchModulus; // switch address -> its key
+};
+
+} // namespace kelzo::kv719

@@ -1,0 +1,156 @@
+#include "core/devices/kv719/device.h"
+
+#include "core/data/device_data.h"
+
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/common/rsa_encrypt.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/kv719/switch_http.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+const QStringList &markerNames()
+{
+    static const QStringList names{QStringLiteral("adminSingleAccount"), QStringLiteral("adminMultiAccount"),
+                                   QStringLiteral("userCustomAccount")};
+    return names;
+}
+
+} // namespace
+
+QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
+{
+    QPointer<Device> self(this);
+    const QString old = memberText(at(from, {"options"}), "privilege");
+    const Json users = arrayAt(from, {"1", key(kAccountPath), "data", "users"});
+    QString mode = QStringLiteral("none");
+    for (const Json &entry : users) {
+        const QString name = memberText(entry, "user");
+        if (markerNames().contains(name))
+            mode = name;
+    }
+    const QString u = recordUser();
+    QString level = QStringLiteral("user");
+    if (mode == QLatin1String("adminSingleAccount")) {
+        if (u == QLatin1String("admin"))
+            level = QStringLiteral("admin");
+    } else if (mode == QLatin1String("adminMultiAccount")) {
+        if (u == QLatin1String("admin") || u.endsWith(QLatin1String("_admin")))
+            level = QStringLiteral("admin");
+    } else {
+        for (const Json &entry : users) {
+            if (memberText(entry, "user") == u) {
+                if (memberInt(entry, "priv") == 15)
+                    level = QStringLiteral("admin");
+                break;
+            }
+        }
+    }
+    if (level == old)
+        co_return;
+    settings["options"]["privilege"] = level;
+    kvLog(QStringLiteral("checkUserOperationMode: Changing privilege level from ") + old + QStringLiteral(" to ") + level
+          + QStringLiteral(" on basis of ") + mode);
+    if (isDemo() || item.id.get() < 0)
+        co_return;
+    if (storeRecord)
+        co_await storeRecord(item);
+    else
+        co_await DeviceData::updateDevice(item.id.get(), item);
+}
+
+QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)
+{
+    QPointer<Device> self(this);
+    const QString address = recordAddress();
+    QString path;
+    if (action == QLatin1String("add"))
+        path = kAccountAddPath;
+    else if (action == QLatin1String("edit"))
+        path = kAccountEditPath;
+    else if (action == QLatin1String("delete"))
+        path = kAccountDeletePath;
+    else
+        co_return false;
+
+    QString body;
+    try {
+        if (action == QLatin1String("delete")) {
+            body = accountDeleteBody(user);
+        } else {
+            // A password goes to the switch only under its own key.
+            QString sealed;
+            if (address != kDemoAddress && settingsLoaded) {
+                const QString switchKey = m_switchModulus.value(address);
+                if (switchKey.isEmpty()) {
+                    kvLog(QStringLiteral("No encryption key from switch ") + address
+                          + QStringLiteral("; the account change is not sent"));
+                    co_return false;
+                }
+                sealed = RSAEncrypt(password, switchKey, exponent).encrypt();
+            }
+            body = accountBody(user, sealed, priv);
+        }
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("manageAccount error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+
+    Json &users = settings["1"][key(kAccountPath)]["data"]["users"];
+    if (!users.is_array())
+        users = Json::array();
+    if (action == QLatin1String("add")) {
+        users.push_back({{"user", user}, {"priv", priv.toInt()}});
+    } else if (action == QLatin1String("delete")) {
+        Json kept = Json::array();
+        for (const Json &entry : users) {
+            if (memberText(entry, "user") != user)
+                kept.push_back(entry);
+        }
+        users = std::move(kept);
+    }
+    co_await postSetting(body, address, QStringLiteral("http://") + address + path);
+    co_return true;
+}
+
+bool Device::reboot()
+{
+    bool result = true;
+    for (const Json &entry : switches()) {
+        const QString id = QString::number(memberInt(entry, "switchId"));
+        const QString ip = memberText(entry, "ipaddr");
+        if (ip.isEmpty() || ip == kDemoAddress) {
+            kvLog(QStringLiteral("Skipping reboot for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
+            continue;
+        }
+        kvLog(QStringLiteral("Rebooting switch ") + id + QStringLiteral(" at ") + ip);
+        postSetting(rebootBody(), ip, QStringLiteral("http://") + ip + kRebootPath);
+        kvLog(QStringLiteral("Reboot command sent to switch ") + id);
+    }
+    return result;
+}
+
+QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
+{
+    static const QRegularExpression passwordField(QStringLiteral("(^|&)password=[^&]*"));
+    QString shown = body;
+    shown.replace(passwordField, QStringLiteral("\\1password="));
+    kvLog(QStringLiteral("postSetting: ") + shown + QStringLiteral(", ") + recordAddress());
+    if (ip == kDemoAddress || !settingsLoaded)
+        co_return true;
+    try {
+        const CgiReply reply = co_await cgiPost(url, body.toUtf8());
+        co_return reply.status == 200;
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("postSetting error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace kelzo::kv719

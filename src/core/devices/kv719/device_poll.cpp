@@ -1,0 +1,296 @@
+#include "core/devices/kv719/device.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/kv719/switch_http.h"
+
+#include <QPointer>
+#include <exception>
+#include <vector>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+QCoro::Task<Json> fetchOne(QString url)
+{
+    const CgiReply reply = co_await cgiGet(url);
+    co_return jsonDecode(QString::fromUtf8(reply.body));
+}
+
+bool anyNotAuth(const QList<Json> &replies)
+{
+    for (const Json &reply : replies) {
+        if (memberText(reply, "reason") == QLatin1String("notAuth"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
+{
+    // All 13 start at once; every one is awaited before a failure is passed on.
+    std::vector<QCoro::Task<Json>> pending;
+    for (const QString &path : pollPaths())
+        pending.push_back(fetchOne(QStringLiteral("http://") + ip + path));
+    QList<Json> replies;
+    std::exception_ptr firstError;
+    for (auto &task : pending) {
+        try {
+            replies.append(co_await std::move(task));
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+    co_return replies;
+}
+
+QCoro::Task<void> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    const QString address = recordAddress();
+    if (!checkIp(address) || address == kDemoAddress) {
+        kvLog(QStringLiteral("KV719: Demo mode - skipping network calls, updating lists"));
+        settingsLoaded = true;
+        updateLists();
+        kvLog(QStringLiteral("KV719: Demo mode lists updated - inputList: %1, outputList: %2")
+                  .arg(inputList.size())
+                  .arg(outputList.size()));
+        bumpRefresh();
+        pauseTimer = false;
+        co_return;
+    }
+
+    if (isProcessing()) {
+        // The switches are still taking routes; what they answer now is
+        // older than what the pages show.
+        kvLog(QStringLiteral("getAllSettings skipped: routing still being sent"));
+        co_return;
+    }
+
+    try {
+        const Json list = switches();
+        for (const Json &entry : list) {
+            const QString ip = memberText(entry, "ipaddr");
+            if (ip.isEmpty() || ip == kDemoAddress)
+                continue;
+            const QString id = QString::number(memberInt(entry, "switchId"));
+            kvLog(QStringLiteral("getAllSettings for switch ") + id + QStringLiteral(" at ") + ip);
+            QList<Json> replies;
+            try {
+                replies = co_await fetchAll(ip);
+            } catch (const std::exception &error) {
+                if (!self)
+                    co_return;
+                kvLog(QStringLiteral("Error fetching data for switch ") + id + QStringLiteral(": ")
+                      + QString::fromUtf8(error.what()));
+                continue;
+            }
+            if (!self)
+                co_return;
+            if (anyNotAuth(replies)) {
+                kvLog(QStringLiteral("Authentication required for switch ") + id + QStringLiteral(", attempting login..."));
+                ConnResult result = ConnResult::failed;
+                try {
+                    result = co_await _loginToSwitch(ip, recordUser(), recordPassword());
+                } catch (const std::exception &error) {
+                    kvLog(QStringLiteral("Login error for switch ") + id + QStringLiteral(": ")
+                          + QString::fromUtf8(error.what()));
+                }
+                if (!self)
+                    co_return;
+                if (result != ConnResult::success) {
+                    kvLog(QStringLiteral("Failed to login to switch ") + id);
+                    continue;
+                }
+                kvLog(QStringLiteral("Successfully logged into switch ") + id
+                      + QStringLiteral(", retrying getAllSettings..."));
+                try {
+                    replies = co_await fetchAll(ip);
+                } catch (const std::exception &error) {
+                    if (!self)
+                        co_return;
+                    kvLog(QStringLiteral("Error fetching data for switch ") + id + QStringLiteral(" after login: ")
+                          + QString::fromUtf8(error.what()));
+                    continue;
+                }
+                if (!self)
+                    co_return;
+            }
+            Json &stored = settings[key(id)];
+            if (!stored.is_object())
+                stored = Json::object();
+            for (qsizetype i = 0; i < replies.size(); ++i)
+                stored[key(pollPaths().at(i))] = replies.at(i);
+        }
+        parsePorts(settings);
+        parsePresets(settings);
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("getAllSettings error: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+
+    co_await updateUserOperationMode(settings);
+    if (!self)
+        co_return;
+    updateLists();
+    settingsLoaded = true;
+    item.savemodelist = jsonEncode(settings);
+    item.portnamelist = jsonEncode(ports);
+    item.modenamelist = jsonEncode(modes);
+    bumpRefresh();
+}
+
+Json Device::parsePorts(const Json &from)
+{
+    if (isDemo() && ports.is_object() && ports.contains("0"))
+        return ports;
+    return rebuildPorts(from);
+}
+
+const Json &Device::rebuildPorts(const Json &from)
+{
+    const Json &source = from;
+
+    QMap<QString, Json> shown;
+    if (ports.is_object()) {
+        for (auto it = ports.begin(); it != ports.end(); ++it) {
+            if (has(it.value(), "show") && !it.value().at("show").is_null())
+                shown.insert(QString::fromStdString(it.key()), it.value().at("show"));
+        }
+    }
+    const auto showFor = [&shown](int number) { return shown.value(QString::number(number), Json(true)); };
+
+    ports = Json::object();
+    int offset = 0;
+    for (const Json &entry : arrayAt(source, {"options", "switches"})) {
+        const int id = int(memberInt(entry, "switchId"));
+        const std::string k = key(id);
+        if (!source.contains(k))
+            continue;
+        const Json &vlan = at(source, {k, key(kVlanPath), "data"});
+        const Json &portInfo = arrayAt(source, {k, key(kPortPath), "data", "ports"});
+        const int count = int(portInfo.size());
+        const Json &inputs = arrayAt(vlan, {"inputs"});
+        const Json &outputs = arrayAt(vlan, {"outputs"});
+        const bool wide = usesSecondMask(count);
+        const auto field = [&portInfo](int n, const char *name) {
+            const Json &entry = portInfo.at(n);
+            return entry.is_object() ? entry.value(name, Json("")) : Json("");
+        };
+
+        for (int i = 0; i < count; ++i)
+            ports[key(offset + i)] = Json::object();
+
+        for (const Json &input : inputs) {
+            if (!hasValue(input, "inPort"))
+                continue;
+            const int inPort = int(memberInt(input, "inPort"));
+            QString bits = maskBits(memberInt(input, "outmap"), 32);
+            if (wide)
+                bits += maskBits(memberInt(input, "outmap2"), 0);
+            Json record = input;
+            record["switchId"] = id;
+            ports[key(offset + inPort)] = std::move(record);
+            for (int j = 0; j < std::min<int>(bits.size(), count); ++j) {
+                if (bits.at(j) != u'1')
+                    continue;
+                Json &target = ports[key(offset + j)];
+                if (!target.is_object())
+                    target = Json::object();
+                target["input"] = inPort;
+                target["switchId"] = id;
+            }
+        }
+        for (const Json &input : inputs) {
+            if (!hasValue(input, "inPort"))
+                continue;
+            const int inPort = int(memberInt(input, "inPort"));
+            Json &record = ports[key(offset + inPort)];
+            record["inPort"] = inPort;
+            if (inPort >= 0 && inPort < count) {
+                record["descp"] = field(inPort, "descp");
+                record["modetype"] = field(inPort, "modetype");
+            }
+            record["show"] = showFor(offset + inPort);
+            record["switchId"] = id;
+        }
+        for (const Json &output : outputs) {
+            if (!hasValue(output, "outPort"))
+                continue;
+            const int outPort = int(memberInt(output, "outPort"));
+            Json &record = ports[key(offset + outPort)];
+            if (!record.is_object())
+                record = Json::object();
+            record["outPort"] = outPort;
+            record["descp"] = output.value("descp", Json(""));
+            if (outPort >= 0 && outPort < count)
+                record["modetype"] = field(outPort, "modetype");
+            record["show"] = showFor(offset + outPort);
+            record["switchId"] = id;
+        }
+        for (int n = 0; n < count; ++n) {
+            if (parsePortMode(portInfo.at(n)) != QLatin1String("Mgmt"))
+                continue;
+            ports[key(offset + n)] = {{"descp", field(n, "descp")},
+                                      {"modetype", field(n, "modetype")},
+                                      {"show", showFor(offset + n)},
+                                      {"switchId", id}};
+        }
+        const Json &streams = at(source, {"streams"});
+        if (streams.is_object()) {
+            for (auto it = streams.begin(); it != streams.end(); ++it) {
+                const QString name = QString::fromStdString(it.key());
+                if (!name.startsWith(QLatin1String("input_")) || it.value().is_null())
+                    continue;
+                bool ok = false;
+                const int m = name.mid(6).toInt(&ok);
+                if (ok && ports.contains(key(offset + m)))
+                    ports[key(offset + m)]["streamUrl"] = it.value();
+            }
+        }
+        offset += count;
+    }
+    return ports;
+}
+
+Json Device::parsePresets(const Json &from)
+{
+    const Json &primary = at(from, {"1"});
+    if (!primary.is_object() || primary.empty()) {
+        kvLog(QStringLiteral("No primary switch data available for preset parsing"));
+        return modes;
+    }
+    const Json &list = arrayAt(primary, {key(kVlanPath), "data", "presets"});
+    for (int n = 1; n <= 8; ++n) {
+        const Json *named = nullptr;
+        for (const Json &entry : list) {
+            if (memberInt(entry, "val", -1) == n) {
+                named = &entry;
+                break;
+            }
+        }
+        if (!named)
+            throw KelzoException(QStringLiteral("No preset %1 in the switch's preset list").arg(n));
+        const Json name = named->value("name", Json(""));
+        modes[key(n)] = {{"val", n}, {"name", name}, {"data", at(primary, {key(presetPath(n)), "data"})}};
+        Json &names = settings["options"]["modeNames"];
+        if (!names.is_array())
+            names = Json::array();
+        while (names.size() < size_t(n))
+            names.push_back("");
+        names[n - 1] = name;
+    }
+    return modes;
+}
+
+} // namespace kelzo::kv719

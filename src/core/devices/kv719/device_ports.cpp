@@ -1,0 +1,223 @@
+#include "core/devices/kv719/device.h"
+
+#include "core/common/kelzo_exception.h"
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/kv719/switch_http.h"
+
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+Json failure(const char *error)
+{
+    return {{"success", false}, {"error", error}};
+}
+
+void sortBy(Json &list, const char *portKey)
+{
+    if (!list.is_array())
+        return;
+    std::stable_sort(list.begin(), list.end(),
+                     [portKey](const Json &a, const Json &b) { return memberInt(a, portKey) < memberInt(b, portKey); });
+}
+
+void removePort(Json &list, const char *portKey, int local)
+{
+    if (!list.is_array())
+        return;
+    Json kept = Json::array();
+    for (const Json &entry : list) {
+        if (!(hasValue(entry, portKey) && memberInt(entry, portKey) == local))
+            kept.push_back(entry);
+    }
+    list = std::move(kept);
+}
+
+} // namespace
+
+int Device::_getLocalPortIndex(int port, int switchId) const
+{
+    int sum = 0;
+    for (const Json &entry : switches()) {
+        const int id = int(memberInt(entry, "switchId"));
+        if (!settings.contains(key(id)))
+            continue;
+        const int count = int(arrayAt(settings, {key(id), key(kPortPath), "data", "ports"}).size());
+        if (id == switchId) {
+            if (port - sum >= 0 && port - sum < count)
+                return port - sum;
+            break;
+        }
+        sum += count;
+    }
+    kvLog(QStringLiteral("Could not calculate local port index for global port %1 in switch %2").arg(port).arg(switchId));
+    return port;
+}
+
+QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
+{
+    QPointer<Device> self(this);
+    const Json &record = at(ports, {key(port)});
+    if (!hasValue(record, "switchId")) {
+        kvLog(QStringLiteral("Port %1 does not have a switch ID").arg(port));
+        co_return failure("Port not found in any switch");
+    }
+    const int id = int(memberInt(record, "switchId"));
+    const std::string k = key(id);
+    if (!settings.contains(k)) {
+        kvLog(QStringLiteral("Switch %1 not found in settings").arg(id));
+        co_return failure("Switch not found");
+    }
+    const int local = _getLocalPortIndex(port, id);
+    Json &stored = settings[k];
+    Json &vlan = stored[key(kVlanPath)]["data"];
+    Json &portInfo = stored[key(kPortPath)]["data"]["ports"];
+    removePort(vlan["outputs"], "outPort", local);
+    removePort(vlan["inputs"], "inPort", local);
+
+    const auto setInfo = [&portInfo, local, &descp](const QString &role) {
+        if (portInfo.is_array() && local >= 0 && local < int(portInfo.size()))
+            portInfo[local] = {{"descp", descp}, {"modetype", role}};
+    };
+    if (type == QLatin1String("Input")) {
+        setInfo(kInputRole);
+        ports[key(port)] = {{"inPort", local}, {"descp", descp}, {"outmap", 0}, {"switchId", id}};
+        vlan["inputs"].push_back({{"inPort", local}, {"descp", descp}, {"outmap", 0}});
+    } else if (type == QLatin1String("Output")) {
+        setInfo(kOutputRole);
+        ports[key(port)] = {{"outPort", local}, {"descp", descp}, {"input", nullptr}, {"switchId", id}};
+        vlan["outputs"].push_back({{"outPort", local}, {"descp", descp}, {"input", nullptr}});
+    } else if (type == QLatin1String("Mgmt")) {
+        setInfo(kMgmtRole);
+        ports[key(port)] = {{"descp", descp}, {"switchId", id}};
+    }
+    sortBy(vlan["inputs"], "inPort");
+    sortBy(vlan["outputs"], "outPort");
+    bumpRefresh();
+    const Json reply = stored[key(kPortPath)];
+
+    if (!isDemo()) {
+        QString ip;
+        bool listed = false;
+        for (const Json &entry : switches()) {
+            if (memberInt(entry, "switchId") == id) {
+                ip = memberText(entry, "ipaddr");
+                listed = true;
+                break;
+            }
+        }
+        if (!listed)
+            throw KelzoException(QStringLiteral("No switch entry carries switch %1").arg(id));
+        if (ip != kDemoAddress) {
+            const QString body = portEditBody(local, descp, type);
+            kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
+            try {
+                co_await cgiPost(QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
+            } catch (const std::exception &error) {
+                kvLog(QStringLiteral("setPortMode error: ") + QString::fromUtf8(error.what()));
+            }
+        }
+    }
+    co_return reply;
+}
+
+QStringList Device::parseConnectedPorts(const Json &port) const
+{
+    QStringList names;
+    const Json &switchId = at(port, {"switchId"});
+    if (hasValue(port, "outPort") && hasValue(port, "input")) {
+        const qint64 input = memberInt(port, "input");
+        for (auto it = ports.begin(); it != ports.end(); ++it) {
+            const Json &record = it.value();
+            if (hasValue(record, "inPort") && memberInt(record, "inPort") == input && at(record, {"switchId"}) == switchId) {
+                names << getPortName(record);
+                break;
+            }
+        }
+    }
+    if (hasValue(port, "inPort")) {
+        const qint64 inPort = memberInt(port, "inPort");
+        for (auto it = ports.begin(); it != ports.end(); ++it) {
+            const Json &record = it.value();
+            if (hasValue(record, "outPort") && at(record, {"switchId"}) == switchId && hasValue(record, "input")
+                && memberInt(record, "input") == inPort && at(record, {"show"}) != Json(false))
+                names << getPortName(record);
+        }
+    }
+    return names;
+}
+
+int Device::getPortOffsetForSwitch(int switchId) const
+{
+    int sum = 0;
+    for (const Json &entry : switches()) {
+        if (memberInt(entry, "switchId") == switchId)
+            return sum;
+        sum += int(memberInt(entry, "portCount", 24));
+    }
+    return 0;
+}
+
+QList<int> Device::filterDevice(const QString &filterMode) const
+{
+    const bool showAll = at(settings, {"options", "showAll"}) == Json(true);
+    QList<int> result;
+    for (int i = 0; i < portCount; ++i) {
+        const Json &record = at(ports, {key(i)});
+        if (at(record, {"show"}) == Json(false))
+            continue;
+        const QString role = parsePortMode(record);
+        if (filterMode == QLatin1String("All")) {
+            result << i;
+        } else if (filterMode == QLatin1String("Input") || filterMode == QLatin1String("Output")) {
+            if (role == filterMode)
+                result << i;
+        } else if (filterMode == QLatin1String("Mgmt")) {
+            if (role != QLatin1String("Mgmt"))
+                continue;
+            bool linkUp = false;
+            if (hasValue(record, "switchId")) {
+                const int id = int(memberInt(record, "switchId"));
+                const Json &panel = arrayAt(settings, {key(id), key(kPanelPath), "data", "ports"});
+                const int j = i - getPortOffsetForSwitch(id);
+                linkUp = j >= 0 && j < int(panel.size()) && at(panel.at(j), {"linkup"}) == Json(true);
+            }
+            if (showAll || linkUp)
+                result << i;
+        }
+    }
+    return result;
+}
+
+QList<bool> Device::setLinkupGraphic() const
+{
+    QList<bool> links;
+    if (isDemo()) {
+        QSet<qint64> up;
+        for (int i = 0; i < portCount; ++i) {
+            const Json &record = at(ports, {key(i)});
+            if (hasValue(record, "input")) {
+                up << i << memberInt(record, "input");
+            }
+        }
+        for (int i = 0; i < portCount; ++i)
+            links << up.contains(i);
+        return links;
+    }
+    for (const Json &entry : switches()) {
+        const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
+        if (!has(stored, key(kPanelPath).c_str()))
+            continue;
+        for (const Json &link : arrayAt(stored, {key(kPanelPath), "data", "ports"}))
+            links << (at(link, {"linkup"}) == Json(true));
+    }
+    return links;
+}
+
+} // namespace kelzo::kv719

@@ -1,0 +1,131 @@
+#include "core/devices/kv719/device.h"
+
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/kv719/switch_post_queue.h"
+
+#include <QPointer>
+#include <vector>
+
+namespace kelzo::kv719 {
+
+QString Device::setPostString(int mode, int switchId) const
+{
+    QList<RoutePair> pairs;
+    for (int k = 0; k < int(ports.size()); ++k) {
+        const Json &record = at(ports, {key(k)});
+        if (hasValue(record, "input") && hasValue(record, "outPort") && memberInt(record, "switchId", -1) == switchId)
+            pairs.append({int(memberInt(record, "input")), int(memberInt(record, "outPort"))});
+    }
+    return routingBody(mode, pairs);
+}
+
+QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString address)
+{
+    QPointer<Device> self(this);
+    const int n = presetIndex + 1;
+    const std::string presetKey = key(presetPath(n));
+    const std::string vlanKey = key(kVlanPath);
+
+    if (address == kDemoAddress) {
+        for (const Json &entry : switches()) {
+            const std::string k = key(int(memberInt(entry, "switchId")));
+            if (!settings.contains(k))
+                continue;
+            Json &stored = settings[k];
+            kvLog(QStringLiteral("previous mode for switch %1: ").arg(QString::fromStdString(k))
+                  + QString::fromStdString(at(stored, {vlanKey, "data", "activemode"}).dump()));
+            Json copy = stored.contains(presetKey) ? stored[presetKey] : Json::object();
+            copy["data"]["activemode"] = n;
+            stored[vlanKey] = std::move(copy);
+        }
+        // Demo routes live in the port map, so it is rebuilt from the recalled
+        // presets rather than kept.
+        rebuildPorts(settings);
+        kvLog(QStringLiteral("new mode: %1 applied to all switches").arg(presetIndex));
+        co_return Json{{"settings", settings}, {"ports", ports}};
+    }
+
+    // Each switch recalls its own stored preset and gets a body of its own
+    // routes only.
+    for (const Json &entry : switches()) {
+        const std::string k = key(int(memberInt(entry, "switchId")));
+        if (!settings.contains(k))
+            continue;
+        Json &stored = settings[k];
+        Json &data = stored[vlanKey]["data"];
+        const Json &preset = at(stored, {presetKey, "data"});
+        if (preset.is_object()) {
+            for (auto it = preset.begin(); it != preset.end(); ++it)
+                data[it.key()] = it.value();
+        }
+        data["activemode"] = n;
+    }
+    parsePorts(settings);
+
+    std::vector<QCoro::Task<bool>> posts;
+    for (const Json &entry : switches()) {
+        const int id = int(memberInt(entry, "switchId"));
+        const QString ip = memberText(entry, "ipaddr");
+        if (ip.isEmpty() || ip == kDemoAddress || !settings.contains(key(id)))
+            continue;
+        const QString body = setPostString(n, id);
+        kvLog(QStringLiteral("loadModeOnPressed for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
+        posts.push_back(queueFor(ip)->submit(QStringLiteral("http://") + ip + kRoutingPath, body.toUtf8()));
+    }
+    for (auto &post : posts) {
+        if (!co_await std::move(post))
+            kvLog(QStringLiteral("loadModeOnPressed: a switch did not take preset %1").arg(n));
+    }
+    if (!self)
+        co_return Json::object();
+    co_return Json{{"settings", settings}, {"ports", ports}};
+}
+
+QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
+{
+    QPointer<Device> self(this);
+    kvLog(QStringLiteral("remoteSetPresetNames for all switches"));
+    pauseTimer = true;
+    kvLog(QStringLiteral("apply from modes to all switches"));
+    QList<bool> results;
+    const Json list = switches();
+    for (const Json &entry : list) {
+        const QString id = QString::number(memberInt(entry, "switchId"));
+        const QString ip = memberText(entry, "ipaddr");
+        if (ip.isEmpty() || ip == kDemoAddress) {
+            kvLog(QStringLiteral("Skipping preset names for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
+            continue;
+        }
+        kvLog(QStringLiteral("Setting preset names for switch ") + id + QStringLiteral(" at ") + ip);
+        for (int n = 1; n <= 8; ++n) {
+            const QString name = memberText(at(presetMap, {key(n)}), "name");
+            try {
+                results << co_await postSetting(presetRenameBody(n, name), ip,
+                                                QStringLiteral("http://") + ip + kPresetRenamePath);
+            } catch (const std::exception &error) {
+                kvLog(QStringLiteral("Failed to set preset name for switch ") + id + QStringLiteral(": ")
+                      + QString::fromUtf8(error.what()));
+                results << false;
+            }
+            if (!self)
+                co_return results;
+        }
+    }
+    pauseTimer = false;
+    bumpRefresh();
+    co_return results;
+}
+
+} // namespace kelzo::kv719
+
+namespace kelzo::kv719 {
+
+void Device::remoteSetPresetNames(const Json &presets, QObject *context)
+{
+    Q_UNUSED(context);
+    remoteSetPresetNames(Json(presets));
+}
+
+} // namespace kelzo::kv719

@@ -1,0 +1,308 @@
+#include "core/common/value_helpers.h"
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "peers/kv719/fake_kv719_switch.h"
+#include "peers/kv719/kv719_records.h"
+
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+using namespace kelzo;
+using namespace kelzo::kv719;
+using kelzo::test::FakeKv719Switch;
+using kelzo::test::kv719Record;
+
+namespace {
+
+const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit");
+
+#define START_SWITCH(name, ports)                                                                                  \
+    auto name = std::make_unique<FakeKv719Switch>(ports);                                                          \
+    if (!name->listen())                                                                                           \
+        QSKIP("binding port 80 on a loopback address is not allowed here");
+
+// A device over the given switches, logged in and polled once.
+void open(Device &device, FakeKv719Switch &primary, FakeKv719Switch *second = nullptr)
+{
+    device.item = kv719Record(primary.address());
+    device.init();
+    if (second) {
+        device.settings["options"]["switches"].push_back(
+            {{"switchId", 2}, {"ipaddr", second->address()}, {"alias", "Switch2"}, {"portCount", second->portCount()}});
+        device.settings["options"]["switchCount"] = 2;
+    }
+    QCOMPARE(QCoro::waitFor(device.login(device.item)), ConnResult::success);
+    QCoro::waitFor(device.getAllSettings());
+    QVERIFY(device.settingsLoaded);
+}
+
+// QCoro::waitFor never returns from a task that throws; this one tells.
+template <typename T>
+QCoro::Task<bool> refused(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const KelzoException &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+void route(Device &device, int output, std::optional<int> input)
+{
+    device.ports[std::to_string(output)]["input"] = input ? Json(*input) : Json(nullptr);
+}
+
+int activeMode(const Device &device, int switchId = 1)
+{
+    return device.settings.at(std::to_string(switchId)).at(kVlanPath.toStdString()).at("data").at("activemode").get<int>();
+}
+
+} // namespace
+
+class TestKv719SwitchPeer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loginPollAndReloginAfterExpiry()
+    {
+        START_SWITCH(fake, 24);
+        fake->setRoutes({{0, {11, 12}}});
+        Device device;
+        open(device, *fake);
+
+        // The password crossed the wire only under the switch's key.
+        QCOMPARE(fake->lastLoginPassword, QStringLiteral("admin"));
+        const QByteArray loginBody = fake->postsTo(kLoginPath).constLast();
+        QVERIFY(loginBody.startsWith("_ds=1&username=admin&password="));
+        QVERIFY(!loginBody.contains("password=admin&"));
+
+        QCOMPARE(device.ports.at("11").at("input").get<int>(), 0);
+        QCOMPARE(device.ports.at("12").at("input").get<int>(), 0);
+        QCOMPARE(device.outputList.size(), 11);
+        QCOMPARE(device.setLinkupGraphic(), fake->links);
+        QCOMPARE(activeMode(device), 9);
+        QCOMPARE(jsonDecode(device.item.portnamelist.get()), device.ports);
+
+        fake->expireSession();
+        fake->clearRequests();
+        fake->setRoutes({{1, {13}}});
+        QCoro::waitFor(device.getAllSettings());
+        QCOMPARE(fake->postsTo(kLoginPath).size(), 1);
+        QVERIFY(fake->loggedIn());
+        QCOMPARE(device.ports.at("13").at("input").get<int>(), 1);
+
+        QCOMPARE(QCoro::waitFor(device.logout()), 1);
+        QVERIFY(!fake->loggedIn());
+    }
+
+    void loginRefusals_data()
+    {
+        QTest::addColumn<int>("keyOffer");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("outcome"); // -1: refused before the password is sent
+        QTest::newRow("wrong password") << int(FakeKv719Switch::KeyOffer::Key) << "nope" << int(ConnResult::nameOrPassError);
+        QTest::newRow("empty key") << int(FakeKv719Switch::KeyOffer::EmptyKey) << "admin" << -1;
+        QTest::newRow("no key") << int(FakeKv719Switch::KeyOffer::NoKey) << "admin" << -1;
+    }
+    void loginRefusals()
+    {
+        QFETCH(int, keyOffer);
+        QFETCH(QString, password);
+        QFETCH(int, outcome);
+        START_SWITCH(fake, 24);
+        fake->keyOffer = FakeKv719Switch::KeyOffer(keyOffer);
+        Device device;
+        device.item = kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), password);
+        device.init();
+        if (outcome < 0) {
+            QVERIFY(QCoro::waitFor(refused(device.login(device.item))));
+            QVERIFY(fake->postsTo(kLoginPath).isEmpty());
+        } else {
+            // One switch's outcome; the device's login only tells whether any switch took it.
+            QCOMPARE(int(QCoro::waitFor(device._loginToSwitch(fake->address(), QStringLiteral("admin"), password))),
+                     outcome);
+            QCOMPARE(QCoro::waitFor(device.login(device.item)), ConnResult::failed);
+        }
+        QVERIFY(!fake->loggedIn());
+    }
+
+    void routingOneSwitch()
+    {
+        START_SWITCH(fake, 24);
+        Device device;
+        open(device, *fake);
+
+        route(device, 11, 0);
+        route(device, 12, 0);
+        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_11=on&outport0_12=on&presets=9&_de=1");
+        QCOMPARE(fake->outputsOf(0), (QList<int>{11, 12}));
+        QCOMPARE(device.inputList.first().at("outmap").get<int>(), 6144);
+
+        // Clearing the last route is sent too.
+        route(device, 11, std::nullopt);
+        route(device, 12, std::nullopt);
+        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&presets=9&_de=1");
+        QCOMPARE(fake->outputsOf(0), QList<int>());
+    }
+
+    void routingAbove32Ports()
+    {
+        // A 24-port model whose switch has 48 ports: routes to ports 32 and up
+        // follow the switch's own size.
+        START_SWITCH(fake, 48);
+        Device device;
+        open(device, *fake);
+        QCOMPARE(device.portCount, 24);
+        QCOMPARE(device.ports.size(), size_t(48));
+
+        route(device, 40, 0);
+        route(device, 24, 0);
+        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_24=on&outport0_40=on&presets=9&_de=1");
+        QCOMPARE(fake->outputsOf(0), (QList<int>{24, 40}));
+
+        QCoro::waitFor(device.getAllSettings());
+        QCOMPARE(device.ports.at("40").at("input").get<int>(), 0);
+    }
+
+    void routingTwoSwitches()
+    {
+        START_SWITCH(first, 24);
+        START_SWITCH(second, 24);
+        second->setActiveMode(3);
+        second->setRoutes({{2, {14}}});
+        Device device;
+        open(device, *first, second.get());
+        QCOMPARE(device.ports.at("38").at("input").get<int>(), 2);
+        QCOMPARE(device.ports.at("27").at("inPort").get<int>(), 3);
+        QCOMPARE(device.ports.at("27").at("switchId").get<int>(), 2);
+
+        // Switch 2 runs mode 3: routing under mode 9 keeps the new routes.
+        route(device, 35, 0);
+        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QCOMPARE(first->postsTo(kRouting).constLast(), "_ds=1&mode=9&&presets=9&_de=1");
+        QCOMPARE(second->postsTo(kRouting).constLast(),
+                 "_ds=1&mode=9&&outport0_11=on&outport2_14=on&presets=9&_de=1");
+        QCOMPARE(second->outputsOf(0), QList<int>{11});
+        QCOMPARE(second->outputsOf(2), QList<int>{14});
+        QCOMPARE(second->activeMode(), 9);
+        QCOMPARE(activeMode(device, 2), 9);
+    }
+
+    void presetRecallTwoSwitches()
+    {
+        START_SWITCH(first, 24);
+        START_SWITCH(second, 24);
+        first->storePreset(2, {{0, {11}}});
+        second->storePreset(2, {{1, {12}}, {3, {13, 15}}});
+        Device device;
+        open(device, *first, second.get());
+        QCOMPARE(device.modes.at("2").at("name").get<std::string>(), "Preset2");
+
+        QCoro::waitFor(device.loadModeOnPressed(1, first->address()));
+        QCOMPARE(first->postsTo(kRouting), QList<QByteArray>{"_ds=1&mode=2&&outport0_11=on&presets=2&_de=1"});
+        QCOMPARE(second->postsTo(kRouting),
+                 QList<QByteArray>{"_ds=1&mode=2&&outport1_12=on&outport3_13=on&outport3_15=on&presets=2&_de=1"});
+        QCOMPARE(first->outputsOf(0), QList<int>{11});
+        QCOMPARE(second->outputsOf(3), (QList<int>{13, 15}));
+        QCOMPARE(activeMode(device, 1), 2);
+        QCOMPARE(device.ports.at("37").at("input").get<int>(), 3);
+    }
+
+    void namesRolesAndPresetNames()
+    {
+        START_SWITCH(fake, 24);
+        Device device;
+        open(device, *fake);
+
+        const Json reply = QCoro::waitFor(device.setPortMode(QStringLiteral("Rack A&mode=1"), 5, QStringLiteral("Output")));
+        QCOMPARE(fake->postsTo(kPortEditPath).constLast(),
+                 "_ds=1&portList=GE6&descp=Rack%20A%26mode%3D1&modetype=Output&_de=1");
+        QCOMPARE(fake->portName(5), QStringLiteral("Rack A&mode=1"));
+        QCOMPARE(fake->portRole(5), kOutputRole);
+        QCOMPARE(reply.at("data").at("ports").at(5).at("modetype").get<QString>(), kOutputRole);
+        QCOMPARE(device.ports.at("5").at("outPort").get<int>(), 5);
+        device.updateLists();
+        QCOMPARE(device.inputList.size(), 10);
+
+        QCoro::waitFor(device.getAllSettings());
+        QCOMPARE(device.getPortName(device.ports.at("5")), QStringLiteral("Rack A&mode=1"));
+
+        Json names = device.modes;
+        names["1"]["name"] = "News & Sport";
+        const QList<bool> results = QCoro::waitFor(device.remoteSetPresetNames(names));
+        QCOMPARE(results, QList<bool>(8, true));
+        const QList<QByteArray> bodies = fake->postsTo(kPresetRenamePath);
+        QCOMPARE(bodies.size(), 8);
+        QCOMPARE(bodies.first(), "_ds=1&selPreset=1&presetRename=News%20%26%20Sport&_de=1");
+        QCOMPARE(fake->presetName(1), QStringLiteral("News & Sport"));
+        QCOMPARE(fake->presetName(8), QStringLiteral("Preset8"));
+    }
+
+    void accounts()
+    {
+        START_SWITCH(fake, 24);
+        Device device;
+        open(device, *fake);
+
+        QVERIFY(QCoro::waitFor(device.manageAccount(QStringLiteral("add"), QStringLiteral("ops&priv=15"),
+                                                    QStringLiteral("secret1"), QStringLiteral("1"))));
+        const QByteArray body = fake->postsTo(kAccountAddPath).constLast();
+        QVERIFY(body.startsWith("_ds=1&userName=ops%26priv%3D15&password="));
+        QVERIFY(body.endsWith("&confirmPassword=&priv=1&_de=1"));
+        QVERIFY(!body.contains("secret1"));
+        QCOMPARE(fake->accounts.constLast().user, QStringLiteral("ops&priv=15"));
+        QCOMPARE(fake->accounts.constLast().password, QStringLiteral("secret1"));
+        QCOMPARE(fake->accounts.constLast().priv, 1);
+
+        QVERIFY(QCoro::waitFor(device.manageAccount(QStringLiteral("delete"), QStringLiteral("ops&priv=15"))));
+        QCOMPARE(fake->postsTo(kAccountDeletePath).constLast(), "_ds=1&user=ops%26priv%3D15&_de=1");
+        QCOMPARE(fake->accounts.size(), 2);
+        QVERIFY(!QCoro::waitFor(device.manageAccount(QStringLiteral("rename"), QStringLiteral("user"))));
+
+        // Without the switch's key no password leaves the device.
+        Device unkeyed;
+        unkeyed.item = device.item;
+        unkeyed.init();
+        unkeyed.settingsLoaded = true;
+        fake->clearRequests();
+        QVERIFY(!QCoro::waitFor(unkeyed.manageAccount(QStringLiteral("edit"), QStringLiteral("user"),
+                                                      QStringLiteral("secret2"), QStringLiteral("1"))));
+        QVERIFY(fake->requests.isEmpty());
+
+        QVERIFY(device.reboot());
+        QTRY_COMPARE(fake->reboots, 1);
+    }
+
+    void quickRouteChangesEndInTheLastState()
+    {
+        START_SWITCH(fake, 24);
+        fake->routingDelay_ms = 20;
+        Device device;
+        open(device, *fake);
+
+        std::vector<QCoro::Task<bool>> changes;
+        for (int i = 0; i < 10; ++i) {
+            for (int out = 11; out <= 21; ++out)
+                route(device, out, std::nullopt);
+            route(device, 11 + i, i % 3);
+            changes.push_back(device.sendRouting(9));
+            QVERIFY(device.isProcessing());
+        }
+        for (auto &change : changes)
+            QVERIFY(QCoro::waitFor(std::move(change)));
+
+        QCOMPARE(fake->maxRoutingInFlight, 1);
+        QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_20=on&presets=9&_de=1");
+        QCOMPARE(fake->outputsOf(0), QList<int>{20});
+        QCOMPARE(fake->outputsOf(1), QList<int>());
+        QVERIFY(!device.isProcessing());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKv719SwitchPeer)
+#include "tst_kv719_switch_peer.moc"
