@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const kelzo::KelzoException &) {
     }
     try {
-        const kelzo::Json list = kelzo::webconfig::parseSubmitBody(body);
-        QHash<qint64, kelzo::Json> stored;
-        for (const kelzo::Json &map : list)
+        const Json list = kelzo::webconfig::parseSubmitBody(body);
+        QHash<qint64, Json> stored;
+        for (const Json &map : list)
             stored.insert(0, kelzo::webconfig::redactDeviceMap(map));
         kelzo::webconfig::restoreRedactedWithStored(list, stored);
     } catch (const kelzo::KelzoException &) {
