@@ -1,0 +1,255 @@
+// A real browser (Debian's headless chromium) against the web configuration
+// server while its page is open: driven over the DevTools protocol, on
+// loopback only.
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/services/web_config/web_config_credentials.h"
+#include "core/services/web_config/web_config_server.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "ui/web_config/web_config_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+const QString kUser = QStringLiteral("installer");
+const QString kPassword = QStringLiteral("browser pass");
+
+// One DevTools connection: commands wait for their answer; paused requests
+// are let through and HTTP authentication is answered as the test decides.
+class DevTools : public QObject
+{
+public:
+    bool provideCredentials = false;
+    int authChallenges = 0;
+    QList<QPair<QString, int>> responses;
+
+    bool open(const QString &url)
+    {
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, &DevTools::onMessage);
+        m_socket.open(QUrl(url));
+        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+    }
+    void close() { m_socket.close(); }
+
+    Json call(const QString &method, const Json &params = Json::object())
+    {
+        const int id = ++m_nextId;
+        send(id, method, params);
+        if (!QTest::qWaitFor([&] { return m_replies.contains(id); }, 20000))
+            return Json{{"error", "no answer to " + method.toStdString()}};
+        return m_replies.take(id);
+    }
+    Json evaluate(const QString &expression)
+    {
+        const Json reply = call(QStringLiteral("Runtime.evaluate"),
+                                Json{{"expression", expression.toStdString()}, {"returnByValue", true},
+                                     {"awaitPromise", true}});
+        return reply.contains("result") ? reply["result"]["result"].value("value", Json()) : Json();
+    }
+
+private:
+    void send(int id, const QString &method, const Json &params)
+    {
+        m_socket.sendTextMessage(
+            QString::fromStdString(Json{{"id", id}, {"method", method.toStdString()}, {"params", params}}.dump()));
+    }
+    void onMessage(const QString &text)
+    {
+        const Json message = Json::parse(text.toStdString(), nullptr, false);
+        if (message.is_discarded())
+            return;
+        if (message.contains("id")) {
+            m_replies.insert(message["id"].get<int>(), message);
+            return;
+        }
+        const std::string method = message.value("method", std::string());
+        const Json params = message.value("params", Json::object());
+        if (method == "Fetch.requestPaused") {
+            send(++m_nextId, QStringLiteral("Fetch.continueRequest"), Json{{"requestId", params["requestId"]}});
+        } else if (method == "Fetch.authRequired") {
+            ++authChallenges;
+            Json answer = provideCredentials
+                              ? Json{{"response", "ProvideCredentials"},
+                                     {"username", kUser.toStdString()},
+                                     {"password", kPassword.toStdString()}}
+                              : Json{{"response", "CancelAuth"}};
+            send(++m_nextId, QStringLiteral("Fetch.continueWithAuth"),
+                 Json{{"requestId", params["requestId"]}, {"authChallengeResponse", answer}});
+        } else if (method == "Network.responseReceived") {
+            responses.append({QString::fromStdString(params["response"].value("url", std::string())),
+                              params["response"].value("status", 0)});
+        }
+    }
+
+    QWebSocket m_socket;
+    int m_nextId = 0;
+    QHash<int, Json> m_replies;
+};
+
+} // namespace
+
+class TestWebConfigBrowser : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+    QTemporaryDir m_profile;
+    QTemporaryDir m_downloads;
+    QProcess m_chromium;
+
+    QString devToolsBase()
+    {
+        QString port;
+        QString path;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                QFile file(m_profile.path() + QStringLiteral("/DevToolsActivePort"));
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+                if (lines.size() < 2)
+                    return false;
+                port = lines.at(0).trimmed();
+                path = lines.at(1).trimmed();
+                return true;
+            },
+            20000);
+        return !found ? QString() : QStringLiteral("ws://127.0.0.1:%1").arg(port) + u'|' + path;
+    }
+
+    bool navigate(DevTools &page, const QString &url)
+    {
+        page.evaluate(QStringLiteral("window.location.href = '%1'").arg(url));
+        return QTest::qWaitFor(
+            [&] {
+                const Json state = page.evaluate(QStringLiteral("location.href + '|' + document.readyState"));
+                return state.is_string() && state.get<std::string>() == (url + QStringLiteral("|complete")).toStdString();
+            },
+            15000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium is not installed (Debian package chromium)");
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(webconfig::storeCredentials(kUser, kPassword));
+
+        m_chromium.setProgram(chromium);
+        m_chromium.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                 QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
+                                 QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                                 QStringLiteral("--no-first-run"), QStringLiteral("--user-data-dir=") + m_profile.path(),
+                                 QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                                 QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+        m_chromium.setStandardOutputFile(QProcess::nullDevice());
+        m_chromium.setStandardErrorFile(QProcess::nullDevice());
+        m_chromium.start();
+        QVERIFY(m_chromium.waitForStarted());
+    }
+    void cleanupTestCase()
+    {
+        if (m_chromium.state() != QProcess::NotRunning) {
+            m_chromium.terminate();
+            if (!m_chromium.waitForFinished(5000))
+                m_chromium.kill();
+            m_chromium.waitForFinished(5000);
+        }
+        QCoro::waitFor(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void browserListsDownloadsAndAdds()
+    {
+        Json stored = Json::parse("{\"id\":-1,\"ipaddr\":\"192.168.1.20\",\"username\":\"admin\",\"modelid\":7190,"
+                                  "\"kvId\":\"719\",\"displayName\":\"KV-719\",\"listorder\":0,\"tag\":\"Rack <A>\","
+                                  "\"password\":\"pw\"}");
+        DeviceItem device = DeviceItem::fromMap(stored);
+        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(device)));
+
+        WebConfigPage webPage(0);
+        webPage.resize(800, 600);
+        QTRY_VERIFY(WebConfigServer::instance().isRunning());
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(*WebConfigServer::instance().port());
+
+        const QStringList endpoint = devToolsBase().split(u'|');
+        QVERIFY2(endpoint.size() == 2, "chromium did not open its DevTools port");
+        DevTools browser;
+        QVERIFY(browser.open(endpoint.at(0) + endpoint.at(1)));
+        QVERIFY(browser.call(QStringLiteral("Browser.setDownloadBehavior"),
+                             Json{{"behavior", "allow"}, {"downloadPath", m_downloads.path().toStdString()}})
+                    .contains("result"));
+        const Json target = browser.call(QStringLiteral("Target.createTarget"), Json{{"url", "about:blank"}});
+        const std::string targetId = target["result"].value("targetId", std::string());
+        QVERIFY(!targetId.empty());
+
+        DevTools page;
+        QVERIFY(page.open(endpoint.at(0) + QStringLiteral("/devtools/page/") + QString::fromStdString(targetId)));
+        QVERIFY(page.call(QStringLiteral("Network.enable")).contains("result"));
+        QVERIFY(page.call(QStringLiteral("Fetch.enable"), Json{{"handleAuthRequests", true}}).contains("result"));
+
+        // Without credentials the server answers 401.
+        page.evaluate(QStringLiteral("window.location.href = '%1/devices'").arg(origin));
+        QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/devices"), 401}), 15000);
+        QVERIFY(page.authChallenges > 0);
+
+        // With them the page lists the devices.
+        page.provideCredentials = true;
+        QVERIFY(navigate(page, origin + u'/'));
+        QCOMPARE(page.evaluate(QStringLiteral("document.querySelectorAll('#device-rows tr').length")), Json(1));
+        QCOMPARE(page.evaluate(QStringLiteral("document.querySelector('#device-rows td:nth-child(4)').textContent")),
+                 Json("Rack <A>"));
+        QVERIFY(page.evaluate(QStringLiteral("document.querySelectorAll('#kvid option').length")).get<int>() > 1);
+
+        // The download link saves the list, passwords hidden.
+        page.evaluate(QStringLiteral("(() => { const a = document.getElementById('download-devices');"
+                                     " a.removeAttribute('target'); a.click(); return true; })()"));
+        const QString saved = m_downloads.path() + QStringLiteral("/devices.json");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 15000);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const Json list = Json::parse(file.readAll().toStdString());
+        QCOMPARE(jsonText(list[0], "tag"), QStringLiteral("Rack <A>"));
+        QCOMPARE(jsonText(list[0], "password"), QStringLiteral("***"));
+
+        // The add form posts a new device.
+        const ProductItem product = ProductData::allProducts.value(1);
+        QVERIFY(navigate(page, origin + u'/'));
+        page.evaluate(QStringLiteral("(() => { document.getElementById('kvid').value = '%1';"
+                                     " document.getElementById('tag').value = 'Living Room & Co';"
+                                     " document.getElementById('ipaddr').value = '10.1.2.3';"
+                                     " document.getElementById('add-device').submit(); return true; })()")
+                          .arg(product.kvId));
+        auto added = [] {
+            for (const DeviceItem &d : DeviceData::allDevices)
+                if (d.tag.get() == QLatin1String("Living Room & Co"))
+                    return d.ipaddr.get() == QLatin1String("10.1.2.3");
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(added(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.evaluate(QStringLiteral("document.body.innerText")).dump().find(
+                                     "Device added successfully.")
+                                     != std::string::npos,
+                                 15000);
+        page.close();
+        browser.close();
+    }
+};
+
+QTEST_MAIN(TestWebConfigBrowser)
+#include "tst_web_config_browser.moc"
