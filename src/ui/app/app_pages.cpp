@@ -3,6 +3,7 @@
 #include "ui/app/device_route_shell.h"
 #include "ui/app/home_placeholder_page.h"
 #include "ui/app/unsupported_page.h"
+#include "ui/web_config/web_config_page.h"
 
 #include <QDebug>
 #include <QHash>
@@ -28,7 +29,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageWebLink"), Plain, notBuilt},
-        {QStringLiteral("/WebConfigPage"), Plain, notBuilt},
+        {QStringLiteral("/WebConfigPage"), Plain, [](const QVariantMap &) -> QWidget * { return new WebConfigPage(); }},
         {QStringLiteral("/AppSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
