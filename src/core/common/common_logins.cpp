@@ -1,0 +1,59 @@
+#include "core/common/common_logins.h"
+
+#include "core/common/value_helpers.h"
+#include "core/services/http/http_service.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace kelzo {
+
+QString sxLoginCookie(const QString &userName, const QString &password)
+{
+    return QStringLiteral("sx_login_name=") + userName + QStringLiteral("; sx_login_pwd=") + password;
+}
+
+QCoro::Task<ConnResult> loginSx(DeviceItem record, QString expectedStatus, LoginSxOptions options)
+{
+    const QString ip = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+    qInfo().noquote() << QStringLiteral("loginSx(%1, %2)").arg(record.kvId.isSet() ? record.kvId.get() : QString(), ip);
+    if (ip == kDemoAddress)
+        co_return ConnResult::success;
+
+    const QString url =
+        QStringLiteral("http://") + ip + QStringLiteral("/login.set") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString user = record.username.value_or(QString());
+    QString password = record.password.value_or(QString());
+    if (options.base64Encrypt) {
+        user = base64UrlEncode(user);
+        password = base64UrlEncode(password);
+    }
+    const QByteArray body = (QStringLiteral("#login id=") + user + QStringLiteral(" psd=") + password).toUtf8();
+    qInfo().noquote() << QStringLiteral("POST ") + url;
+
+    const QString formType = QStringLiteral("application/x-www-form-urlencoded");
+    const HttpHeaders headers = {{"Content-Type", formType.toLatin1()},
+                                 {"Cookie", sxLoginCookie(user, password).toUtf8()},
+                                 {"Content-Length", QByteArray::number(body.size())}};
+    ConnResult result = ConnResult::failed;
+    try {
+        const HttpResponse response = co_await HttpService::post(url, body, HttpService::createOptions(formType, headers));
+        if (response.statusCode == 200) {
+            const auto pairs = extractKeyValuePairs(response.text());
+            qInfo().noquote() << QStringLiteral("loginSx: reply status ") + pairs.value(QStringLiteral("status"));
+            if (pairs.contains(QStringLiteral("status"))) {
+                const QString status = pairs.value(QStringLiteral("status"));
+                if (status == options.statusNameOrPassError)
+                    result = ConnResult::nameOrPassError;
+                if (status == expectedStatus)
+                    result = ConnResult::success;
+            }
+        }
+    } catch (const HttpError &error) {
+        qInfo().noquote() << QStringLiteral("Error: ") + error.message();
+    }
+    qInfo().noquote() << connResultName(result);
+    co_return result;
+}
+
+} // namespace kelzo

@@ -1,0 +1,25 @@
+#pragma once
+
+// The login of the matrix protocol that posts "#login" to login.set and keeps
+// its session in the cookies sx_login_name and sx_login_pwd.
+#include "core/common/conn_result.h"
+#include "core/data/device_item.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kelzo {
+
+struct LoginSxOptions {
+    // Send the user name and the password base64-coded and percent-encoded.
+    bool base64Encrypt = false;
+    // The reply status that means a wrong user name or password.
+    QString statusNameOrPassError = QStringLiteral("0");
+};
+
+// Never raises: a failed request or an unexpected reply gives `failed`.
+QCoro::Task<ConnResult> loginSx(DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
+
+// The session cookie that the login sends and later commands carry.
+QString sxLoginCookie(const QString &userName, const QString &password);
+
+} // namespace kelzo

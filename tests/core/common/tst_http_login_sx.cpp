@@ -1,0 +1,89 @@
+#include "core/common/common_logins.h"
+#include "peers/http_peer.h"
+#include "support/wait_task.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+using kelzo::test::HttpPeer;
+using kelzo::test::HttpPeerReply;
+using kelzo::test::waitTask;
+
+class TestHttpLoginSx : public QObject
+{
+    Q_OBJECT
+
+    HttpPeer m_peer;
+
+    DeviceItem record() const
+    {
+        DeviceItem item;
+        item.kvId = QStringLiteral("KV-641");
+        item.ipaddr = m_peer.hostAndPort();
+        item.username = QStringLiteral("admin");
+        item.password = QStringLiteral("p+w/=");
+        return item;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_peer.listen()); }
+    void init() { m_peer.reset(); }
+
+    void outcomeFollowsTheReplyStatus_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("success") << 200 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::success);
+        QTest::newRow("wrong password") << 200 << QByteArray("{\"status\":\"6\"}") << int(ConnResult::nameOrPassError);
+        QTest::newRow("other status") << 200 << QByteArray("{\"status\":\"3\"}") << int(ConnResult::failed);
+        QTest::newRow("no status") << 200 << QByteArray("{\"result\":\"0\"}") << int(ConnResult::failed);
+        QTest::newRow("not found") << 404 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed);
+        QTest::newRow("server error") << 500 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed);
+    }
+    void outcomeFollowsTheReplyStatus()
+    {
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(int, expected);
+        m_peer.enqueue(HttpPeerReply::text(httpStatus, body, "application/json"));
+        QCOMPARE(int(waitTask(loginSx(record(), "0", {false, "6"}))), expected);
+        QCOMPARE(m_peer.requests().size(), 1);
+    }
+
+    void sendsTheCredentials_data()
+    {
+        QTest::addColumn<bool>("coded");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("plain") << false << QByteArray("admin") << QByteArray("p+w/=");
+        QTest::newRow("base64") << true << QByteArray("YWRtaW4%3D") << QByteArray("cCt3Lz0%3D");
+    }
+    void sendsTheCredentials()
+    {
+        QFETCH(bool, coded);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, password);
+        m_peer.enqueue(HttpPeerReply::text(200, "{\"status\":\"1\"}"));
+        QCOMPARE(waitTask(loginSx(record(), "1", {coded, "0"})), ConnResult::success);
+        const auto request = m_peer.requests().value(0);
+        QCOMPARE(request.method, QByteArray("POST"));
+        QVERIFY(QRegularExpression("^/login\\.set\\d+$").match(QString::fromLatin1(request.target)).hasMatch());
+        const QByteArray body = "#login id=" + user + " psd=" + password;
+        QCOMPARE(request.body, body);
+        QCOMPARE(request.header("Cookie"), "sx_login_name=" + user + "; sx_login_pwd=" + password);
+        QCOMPARE(request.header("Content-Length"), QByteArray::number(body.size()));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    void demoAddressSucceedsWithoutRequest()
+    {
+        DeviceItem item = record();
+        item.ipaddr = kDemoAddress;
+        QCOMPARE(waitTask(loginSx(item, "0")), ConnResult::success);
+        QVERIFY(m_peer.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpLoginSx)
+#include "tst_http_login_sx.moc"
