@@ -1,5 +1,6 @@
 #include "peers/fake_matrix.h"
 
+#include "core/common/page_lifecycle.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
 
@@ -40,6 +41,7 @@ Device::Device()
 {
     pauseTimer = false;
     settings = {{"settings", {{"autoRefresh", true}}}};
+    ports = loadPorts(QString(), Json::object(), inputCount(), outputCount());
 }
 
 quint16 Device::port() const

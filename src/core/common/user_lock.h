@@ -10,6 +10,9 @@
 
 namespace kelzo {
 
+// What a page shows when it refuses a locked function.
+inline const QString kLockedByInstaller = QStringLiteral("Locked by installer");
+
 // The section assumed for a record without `data`.
 const Json &defaultUserLockMap();
 // The "deviceProperties" keys that the lock editor selects together.

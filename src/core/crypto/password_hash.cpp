@@ -1,12 +1,12 @@
 #include "core/crypto/password_hash.h"
 
 #include "core/common/kelzo_exception.h"
+#include "core/crypto/digest.h"
+#include "core/crypto/secure_random.h"
 
 #include <QByteArray>
 #include <QStringList>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace kelzo::crypto {
 
@@ -28,18 +28,11 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
     return out;
 }
 
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
-
 } // namespace
 
 QString hashPassword(const QString &password)
 {
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
-        throw KelzoException(QStringLiteral("No secure random bytes for the password salt"));
+    const QByteArray salt = secureRandomBytes(kSaltBytes);
     const QByteArray digest = derive(password.toUtf8(), salt, kIterations);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
@@ -58,14 +51,14 @@ bool isPasswordHash(const QString &stored)
 bool verifyPassword(const QString &password, const QString &stored)
 {
     if (!isPasswordHash(stored))
-        return !stored.isEmpty() && sameBytes(password.toUtf8(), stored.toUtf8());
+        return !stored.isEmpty() && constantTimeEquals(password.toUtf8(), stored.toUtf8());
     const QStringList parts = stored.split(QLatin1Char('$'));
     const int iterations = parts[1].toInt();
     if (iterations > 10000000)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return sameBytes(derive(password.toUtf8(), salt, iterations), expected);
+    return constantTimeEquals(derive(password.toUtf8(), salt, iterations), expected);
 }
 
 } // namespace kelzo::crypto

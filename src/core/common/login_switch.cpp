@@ -1,0 +1,74 @@
+#include "core/common/login_switch.h"
+
+#include "core/common/device_families.h"
+#include "core/common/error_text.h"
+#include "core/data/remote_membership.h"
+#include "core/services/http/http_service.h"
+
+namespace kelzo {
+
+QCoro::Task<LoginResult> loginSwitch(DeviceItem record)
+{
+    const QString kvId = record.kvId.get();
+    const QString where = QStringLiteral("loginSwitch(") + kvId + QLatin1Char(')');
+    qInfo().noquote() << where;
+
+    if (RemoteMembership::isRemoteKind(kvId) && releasePooledRemoteController)
+        co_await releasePooledRemoteController(record.id.get());
+
+    const QString ip = record.ipaddr.get();
+    if (ip == kDemoAddress || ip == kNoLoginAddress) {
+        if (kvId == QLatin1String("735") || kvId == QLatin1String("736")) {
+            const DeviceFactory factory = familyFactory(kvId);
+            if (!factory)
+                co_return LoginResult{ConnResult::notSupported, nullptr};
+            DeviceObjectPtr device = factory();
+            device->item = record;
+            co_return LoginResult{ConnResult::success, device};
+        }
+        co_return LoginResult{ConnResult::success, nullptr};
+    }
+
+    if (isLoginKind(kvId)) {
+        qInfo().noquote() << where + QStringLiteral(" found");
+        if (kvId == QLatin1String("627"))
+            co_return LoginResult{ConnResult::success, nullptr};
+        const DeviceFactory factory = familyFactory(kvId);
+        if (!factory) {
+            qInfo().noquote() << where + QStringLiteral(" this device type is not supported in this version");
+            co_return LoginResult{ConnResult::notSupported, nullptr};
+        }
+        DeviceObjectPtr device = factory();
+        device->item = record;
+        const ConnResult result = co_await device->login(record);
+        co_return LoginResult{result, device};
+    }
+
+    qInfo().noquote() << where + QStringLiteral(" loginGeneric");
+    try {
+        co_return LoginResult{co_await loginGeneric(record), nullptr};
+    } catch (const std::exception &e) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + errorText(e);
+        co_return LoginResult{ConnResult::failed, nullptr};
+    }
+}
+
+QCoro::Task<ConnResult> loginGeneric(DeviceItem record)
+{
+    const QString ip = record.ipaddr.get();
+    if (ip == kDemoAddress)
+        co_return ConnResult::success;
+    try {
+        const HttpResponse response = co_await HttpService::get(QStringLiteral("http://") + ip + QLatin1Char('/'));
+        if (response.statusCode == 200) {
+            qInfo().noquote() << QStringLiteral("loginGeneric: success");
+            co_return ConnResult::success;
+        }
+        co_return ConnResult::failed;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("loginGeneric: ") + errorText(e);
+        co_return ConnResult::failed;
+    }
+}
+
+} // namespace kelzo

@@ -1,0 +1,32 @@
+#pragma once
+
+// The login dispatch: turns a device record into its family's device object,
+// chosen by the record's kvId, and logs it in.
+#include "core/common/conn_result.h"
+#include "core/common/device_object.h"
+
+#include <functional>
+
+namespace kelzo {
+
+struct LoginResult
+{
+    ConnResult result = ConnResult::failed;
+    // The logged-in object, or none; whoever receives it owns it.
+    DeviceObjectPtr device;
+};
+
+// Builds the family's object for the record's kvId, sets its item and awaits
+// its login. Demo ("999.999.999.999") and no-login ("000.000.000.000")
+// addresses skip the login. A kvId outside the table is a generic device,
+// tested with one HTTP GET. A family's own login error reaches the caller.
+QCoro::Task<LoginResult> loginSwitch(DeviceItem record);
+// One GET of "http://<ipaddr>/": success on status 200, failed otherwise.
+QCoro::Task<ConnResult> loginGeneric(DeviceItem record);
+
+// Closes the remote controller pooled for a record id, so that a controller
+// left from an earlier opening is gone before a new object is made. Set by
+// the remote controller pool; unset while remotes are not part of the build.
+inline std::function<QCoro::Task<>(qint64 recordId)> releasePooledRemoteController;
+
+} // namespace kelzo

@@ -1,0 +1,185 @@
+#include "core/common/device_families.h"
+#include "core/common/login_switch.h"
+#include "core/common/page_lifecycle.h"
+#include "core/common/refresh_timer.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "peers/fake_matrix.h"
+#include "peers/tcp_peer.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest>
+
+using namespace kelzo;
+namespace fake = kelzo::test::fakematrix;
+
+class TestDevicePageLifecycle : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
+    DeviceItem stored(quint16 port, const QString &ip = QStringLiteral("127.0.0.1"))
+    {
+        DeviceItem item = fake::record(port, -1, ip);
+        if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+            qFatal("the device store refused the record");
+        return item;
+    }
+
+    static DeviceItem reloaded(qint64 id)
+    {
+        QCoro::waitFor(DeviceData::getAllDevice());
+        for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+            if (item.id.get() == id)
+                return item;
+        qFatal("record %lld is gone", id);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+        resetStandardLifecycleState();
+        setStandInFamily(fake::kKvId, &fake::Device::make);
+    }
+    void cleanup()
+    {
+        setStandInFamily(fake::kKvId, nullptr);
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void loginOutcomes_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("result");
+        QTest::newRow("right password") << "secret" << true << int(ConnResult::success);
+        QTest::newRow("wrong password") << "guess" << true << int(ConnResult::nameOrPassError);
+        QTest::newRow("nothing listening") << "secret" << false << int(ConnResult::telnetError);
+    }
+    void loginOutcomes()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, reachable);
+        QFETCH(int, result);
+        fake::Peer peer;
+        DeviceItem item = fake::record(reachable ? peer.port() : test::TcpPeer::closedPort());
+        item.password = password;
+        test::LogCapture log;
+        const LoginResult login = QCoro::waitFor(loginSwitch(item));
+        QCOMPARE(int(login.result), result);
+        QVERIFY(login.device);
+        QCOMPARE(login.device->item, item);
+        QVERIFY(log.contains(QStringLiteral("loginSwitch(fake-matrix) found")));
+    }
+
+    void pollPauseResumeAndSaveNames()
+    {
+        fake::Peer peer;
+        const DeviceItem item = stored(peer.port());
+        const LoginResult login = QCoro::waitFor(loginSwitch(item));
+        QCOMPARE(login.result, ConnResult::success);
+        QCOMPARE(peer.logins, 1);
+
+        auto page = std::make_unique<QObject>();
+        QPointer<QObject> pagePointer(page.get());
+        DeviceObjectPtr device =
+            standardInitState(nullptr, fake::Device::make(), page.get(), DevicePageArguments{item, login.device});
+        QCOMPARE(device, login.device);
+        QCOMPARE(device->time->interval(), 5000);
+        QCOMPARE(device->ports["inputs"].size(), size_t(4));
+        QCOMPARE(device->modes["3"]["name"], "Preset3");
+
+        // Poll faster than the pages' 5 s so the test stays short.
+        refreshTimer(QStringLiteral("main"), device.get(), page.get(), 1);
+        peer.routes[2] = 3;
+        QTRY_COMPARE_WITH_TIMEOUT(device->refresh(), 1, 4000);
+        QCOMPARE(device->ports["outputs"]["2"]["in"], "3");
+
+        // The user renames an input; the poll holds back for a moment.
+        device->ports["inputs"]["1"]["name"] = "Camera";
+        QVERIFY(delayRefresh(device.get(), 200));
+        QCOMPARE(device->pauseTimer, std::optional<bool>(true));
+        QTRY_COMPARE(device->pauseTimer, std::optional<bool>(false));
+
+        // Going to the background saves once and stops polling.
+        test::LogCapture log;
+        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::inactive, device, pagePointer));
+        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::paused, device, pagePointer));
+        QCOMPARE(log.lines().filter(QStringLiteral("detached, inactive, or paused")).size(), 1);
+        QVERIFY(!device->time);
+        QTRY_VERIFY(reloaded(item.id).portnamelist.get().contains(QStringLiteral("Camera")));
+
+        // Resuming logs in again, pulls once and polls again; a second resume
+        // right after it is ignored.
+        const int reads = peer.statusReads;
+        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
+        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
+        QCOMPARE(peer.logins, 2);
+        QVERIFY(device->time);
+        QCOMPARE(device->time->interval(), 5000);
+        QTRY_COMPARE(peer.statusReads, reads + 1);
+
+        // Closing saves the names and settings in the background.
+        device->modes["1"]["name"] = "Show";
+        standardDispose(device);
+        QVERIFY(!device->time);
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        const DeviceItem saved = reloaded(item.id);
+        QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Show");
+        QCOMPARE(jsonDecode(saved.savemodelist.get())["settings"]["autoRefresh"], true);
+
+        // The next opening of the page finds them again.
+        page.reset();
+        QObject nextPage;
+        DeviceObjectPtr reopened = standardInitState(nullptr, fake::Device::make(), &nextPage,
+                                                     DevicePageArguments{saved, fake::Device::make()});
+        QCOMPARE(reopened->ports["inputs"]["1"]["name"], "Camera");
+        QCOMPARE(reopened->modes["1"]["name"], "Show");
+        cancelRefreshTimer(reopened.get());
+    }
+
+    void resumeWithAutoRefreshOffPullsOnce()
+    {
+        fake::Peer peer;
+        const DeviceItem item = stored(peer.port());
+        QObject page;
+        auto device = std::static_pointer_cast<fake::Device>(fake::Device::make());
+        device->settings["settings"]["autoRefresh"] = false;
+        standardInitState(nullptr, fake::Device::make(), &page, DevicePageArguments{item, device});
+        cancelRefreshTimer(device.get());
+        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, &page));
+        QTRY_COMPARE(device->fetches, 1);
+        QTRY_COMPARE(device->refresh(), 1);
+        QVERIFY(!device->time);
+    }
+
+    void demoAndNoLoginAddresses()
+    {
+        test::LogCapture log;
+        for (const QString &ip : {kDemoAddress, kNoLoginAddress}) {
+            const LoginResult login = QCoro::waitFor(loginSwitch(fake::record(1, 5, ip)));
+            QCOMPARE(login.result, ConnResult::success);
+            QVERIFY(!login.device);
+        }
+        QObject page;
+        DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(), &page,
+                                                   DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make()});
+        QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
+        standardDispose(device);
+        QVERIFY(log.contains(QStringLiteral("dispose (demo)")));
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        QVERIFY(DeviceData::allDevices.isEmpty());
+        cancelRefreshTimer(device.get());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevicePageLifecycle)
+#include "tst_device_page_lifecycle.moc"

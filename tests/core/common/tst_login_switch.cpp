@@ -1,0 +1,124 @@
+#include "core/common/device_families.h"
+#include "core/common/login_switch.h"
+#include "core/layout/model/layout_device.h"
+#include "peers/http_peer.h"
+#include "peers/tcp_peer.h"
+#include "support/log_capture.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+DeviceItem record(const QString &kvId, const QString &ip)
+{
+    return DeviceItem::fromMap({{"id", 7},           {"tag", "Rack"},       {"ipaddr", ip},         {"modelid", 1},
+                                {"kvId", kvId},      {"kvIdAlt", kvId},     {"displayName", "X"},   {"modenamelist", ""},
+                                {"portnamelist", ""}, {"savemodelist", ""}, {"data", ""},           {"layoutData", ""},
+                                {"listorder", 0}});
+}
+
+} // namespace
+
+class TestLoginSwitch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void dispatch_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("demo address skips the login") << "612" << "999.999.999.999" << int(ConnResult::success) << false
+                                                      << "loginSwitch(612)";
+        QTest::newRow("no-login address skips it too") << "719" << "000.000.000.000" << int(ConnResult::success) << false
+                                                       << "loginSwitch(719)";
+        QTest::newRow("AV-over-IP system needs no object") << "627" << "127.0.0.1" << int(ConnResult::success) << false
+                                                           << "loginSwitch(627) found";
+        QTest::newRow("layout device") << "-2" << "127.0.0.1" << int(ConnResult::success) << true << "loginSwitch(-2) found";
+        QTest::newRow("family not in this build") << "719" << "127.0.0.1" << int(ConnResult::notSupported) << false
+                                                  << "loginSwitch(719) this device type is not supported in this version";
+    }
+    void dispatch()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(QString, ip);
+        QFETCH(int, result);
+        QFETCH(bool, device);
+        QFETCH(QString, logged);
+        test::LogCapture log;
+        const LoginResult login = QCoro::waitFor(loginSwitch(record(kvId, ip)));
+        QCOMPARE(int(login.result), result);
+        QCOMPARE(bool(login.device), device);
+        if (login.device)
+            QCOMPARE(login.device->item, record(kvId, ip));
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    }
+
+    void genericDevice_data()
+    {
+        QTest::addColumn<int>("status"); // 0: nothing listening
+        QTest::addColumn<int>("result");
+        QTest::newRow("web server answers 200") << 200 << int(ConnResult::success);
+        QTest::newRow("404") << 404 << int(ConnResult::failed);
+        QTest::newRow("nothing listening") << 0 << int(ConnResult::failed);
+    }
+    void genericDevice()
+    {
+        QFETCH(int, status);
+        QFETCH(int, result);
+        test::HttpPeer peer;
+        QVERIFY(peer.listen());
+        peer.setDefaultReply(test::HttpPeerReply::text(status ? status : 200, "hello"));
+        const QString address = status ? peer.hostAndPort() : QStringLiteral("127.0.0.1:%1").arg(test::TcpPeer::closedPort());
+        test::LogCapture log;
+        const LoginResult login = QCoro::waitFor(loginSwitch(record(QStringLiteral("604"), address)));
+        QCOMPARE(int(login.result), result);
+        QVERIFY(!login.device);
+        QVERIFY(log.contains(QStringLiteral("loginSwitch(604) loginGeneric")));
+        if (status) {
+            QCOMPARE(peer.requests().size(), 1);
+            QCOMPARE(peer.requests().first().target, QByteArray("/"));
+        } else {
+            QVERIFY(log.contains(QStringLiteral("loginGeneric: ")));
+        }
+    }
+
+    void remoteControllerReleasedFirst()
+    {
+        QList<qint64> released;
+        releasePooledRemoteController = [&released](qint64 id) -> QCoro::Task<> {
+            released.append(id);
+            co_return;
+        };
+        const LoginResult login = QCoro::waitFor(loginSwitch(record(QStringLiteral("-12"), kDemoAddress)));
+        releasePooledRemoteController = nullptr;
+        QCOMPARE(login.result, ConnResult::success);
+        QCOMPARE(released, QList<qint64>{7});
+    }
+
+    void tableCoversEveryKind()
+    {
+        QCOMPARE(loginKvIds().size(), 44);
+        QCOMPARE(constructorKvIds().size(), 30);
+        for (const QString &kvId : constructorKvIds())
+            QVERIFY2(isLoginKind(kvId), qPrintable(kvId));
+        QVERIFY(!isLoginKind(QStringLiteral("604")));
+        QVERIFY(dynamic_cast<layout::Device *>(familyFactory(QStringLiteral("-2"))().get()));
+    }
+
+    void messages()
+    {
+        QCOMPARE(connResultMessage(ConnResult::success), QString());
+        QCOMPARE(connResultMessage(ConnResult::exception), QStringLiteral("Network connection error"));
+        QCOMPARE(connResultMessage(ConnResult::nameOrPassError), QStringLiteral("Username/password is invalid"));
+        QCOMPARE(connResultName(ConnResult::telnetError), QStringLiteral("ConnResult.telnetError"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoginSwitch)
+#include "tst_login_switch.moc"
