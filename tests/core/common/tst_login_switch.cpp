@@ -4,6 +4,7 @@
 #include "peers/http_peer.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
+#include "support/wait_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -40,8 +41,8 @@ private Q_SLOTS:
         QTest::newRow("AV-over-IP system needs no object") << "627" << "127.0.0.1" << int(ConnResult::success) << false
                                                            << "loginSwitch(627) found";
         QTest::newRow("layout device") << "-2" << "127.0.0.1" << int(ConnResult::success) << true << "loginSwitch(-2) found";
-        QTest::newRow("family not in this build") << "719" << "127.0.0.1" << int(ConnResult::notSupported) << false
-                                                  << "loginSwitch(719) this device type is not supported in this version";
+        QTest::newRow("family not in this build") << "722" << "127.0.0.1" << int(ConnResult::notSupported) << false
+                                                  << "loginSwitch(722) this device type is not supported in this version";
     }
     void dispatch()
     {
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QFETCH(bool, device);
         QFETCH(QString, logged);
         test::LogCapture log;
-        const LoginResult login = QCoro::waitFor(loginSwitch(record(kvId, ip)));
+        const LoginResult login = test::waitTask(loginSwitch(record(kvId, ip)));
         QCOMPARE(int(login.result), result);
         QCOMPARE(bool(login.device), device);
         if (login.device)
@@ -76,7 +77,7 @@ private Q_SLOTS:
         peer.setDefaultReply(test::HttpPeerReply::text(status ? status : 200, "hello"));
         const QString address = status ? peer.hostAndPort() : QStringLiteral("127.0.0.1:%1").arg(test::TcpPeer::closedPort());
         test::LogCapture log;
-        const LoginResult login = QCoro::waitFor(loginSwitch(record(QStringLiteral("604"), address)));
+        const LoginResult login = test::waitTask(loginSwitch(record(QStringLiteral("604"), address)));
         QCOMPARE(int(login.result), result);
         QVERIFY(!login.device);
         QVERIFY(log.contains(QStringLiteral("loginSwitch(604) loginGeneric")));
@@ -95,7 +96,7 @@ private Q_SLOTS:
             released.append(id);
             co_return;
         };
-        const LoginResult login = QCoro::waitFor(loginSwitch(record(QStringLiteral("-12"), kDemoAddress)));
+        const LoginResult login = test::waitTask(loginSwitch(record(QStringLiteral("-12"), kDemoAddress)));
         releasePooledRemoteController = nullptr;
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(released, QList<qint64>{7});
