@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/linux_services.h"
+#include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
 #include "platform/secret_store.h"
 
@@ -19,13 +20,6 @@ public:
     {
         return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
     }
-};
-
-// Stream playback is wired in by the stream players when they are present.
-class UnavailableVideoEngine : public VideoEngine
-{
-public:
-    bool available() const override { return false; }
 };
 
 class UnavailableDnsSd : public DnsSdBrowser
@@ -47,7 +41,7 @@ void registerPlatformServices()
     r.registerService<SystemSettingsOpener>(QStringLiteral("app_settings"), std::make_shared<LinuxSystemSettingsOpener>());
     r.registerService<DnsSdBrowser>(QStringLiteral("dns_sd"), std::make_shared<UnavailableDnsSd>());
     r.registerService<FilePicker>(QStringLiteral("file_picker"), std::make_shared<DialogFilePicker>());
-    r.registerService<VideoEngine>(QStringLiteral("video_engine"), std::make_shared<UnavailableVideoEngine>());
+    r.registerService<VideoEngine>(QStringLiteral("video_engine"), std::make_shared<MpvVideoEngine>());
     r.registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
     r.registerService<PackageInfo>(QStringLiteral("package_info"), std::make_shared<LinuxPackageInfo>());
     r.registerService<PdfRenderer>(QStringLiteral("pdf"), std::make_shared<LinuxPdfRenderer>());

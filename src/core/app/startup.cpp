@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/settings/settings_lock.h"
+#include "core/streams/stream_video_player.h"
 
 #include <QDebug>
 #include <exception>
@@ -33,7 +34,8 @@ QCoro::Task<StartupReport> runStartup()
 
     // 2. A failing video engine never stops start-up.
     try {
-        skip(QStringLiteral("video engine"));
+        streams::initStreamVideoEngine();
+        done(QStringLiteral("video engine"));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error initializing video engine: ") + QString::fromUtf8(e.what());
     }
