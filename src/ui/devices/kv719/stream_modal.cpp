@@ -1,0 +1,176 @@
+#include "ui/devices/kv719/stream_modal.h"
+
+#include "core/devices/kv719/stream_address_kind.h"
+#include "core/streams/stream_url.h"
+#include "ui/devices/kv719/stream_cached_view.h"
+#include "ui/streams/mjpeg_view.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv719 {
+
+namespace {
+constexpr int kMjpegTimeout_ms = 5000;
+
+QLabel *label(const QString &text, int pixelSize, bool bold, const QString &colour, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont font = l->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    return l;
+}
+
+QLabel *icon(const QString &name, int pixelSize, const QString &colour, QWidget *parent)
+{
+    auto *l = label(name, pixelSize, false, colour, parent);
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixelSize);
+    l->setFont(font);
+    return l;
+}
+
+class TopBar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, QColor(0, 0, 0, int(255 * 0.8)));
+        fade.setColorAt(1, Qt::transparent);
+        QPainter(this).fillRect(rect(), fade);
+    }
+};
+
+class Badge : public QWidget
+{
+public:
+    explicit Badge(QWidget *parent) : QWidget(parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 4, 10, 4);
+        layout->setSpacing(4);
+        layout->addWidget(icon(QStringLiteral("play_arrow"), 14, QStringLiteral("white"), this));
+        layout->addWidget(label(QStringLiteral("LIVE"), 12, true, QStringLiteral("white"), this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xE5, 0x39, 0x35));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+};
+
+QWidget *mjpegLoadingView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setStyleSheet(QStringLiteral("background: black;"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch();
+    auto *spinner = new QProgressBar(view);
+    spinner->setRange(0, 0);
+    spinner->setFixedSize(32, 32);
+    spinner->setTextVisible(false);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    layout->addWidget(label(QStringLiteral("Loading Stream..."), 16, false, QStringLiteral("#90EE90"), view), 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return view;
+}
+} // namespace
+
+QWidget *makeStreamErrorView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setAttribute(Qt::WA_StyledBackground);
+    view->setStyleSheet(QStringLiteral("background: black;"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch();
+    layout->addWidget(icon(QStringLiteral("error"), 48, QStringLiteral("red"), view), 0, Qt::AlignHCenter);
+    layout->addWidget(label(QStringLiteral("Stream Error"), 18, false, QStringLiteral("red"), view), 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return view;
+}
+
+StreamModal::StreamModal(const QString &address, const QString &title, StreamCache &cache, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (parent && parent->window())
+        setGeometry(parent->window()->geometry());
+    const StreamAddressKind kind = streamAddressKind(address);
+    if (kind.engine) {
+        m_player = new CachedStreamWidget(address, kind.label, cache, streams::BoxFit::contain, &makeStreamErrorView, this);
+    } else {
+        auto *holder = new QWidget(this);
+        auto *mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, kMjpegTimeout_ms, holder);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(mjpeg);
+        QWidget *loading = mjpegLoadingView(holder);
+        connect(mjpeg, &streams::MjpegView::loadingChanged, loading, [loading](bool l) { loading->setVisible(l); });
+        connect(mjpeg, &streams::MjpegView::errorOccurred, holder, [holder, loading](const QString &e) {
+            qDebug().noquote() << QStringLiteral("Modal MJPEG Stream error: ") + streams::redactStreamUrl(e);
+            loading->hide();
+            QWidget *error = makeStreamErrorView(holder);
+            error->setGeometry(holder->rect());
+            error->show();
+        });
+        loading->setGeometry(holder->rect());
+        loading->raise();
+        m_player = holder;
+    }
+    m_topBar = new TopBar(this);
+    auto *bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(16, 12, 8, 12);
+    bar->addWidget(label(title, 20, true, QStringLiteral("white"), m_topBar));
+    bar->addStretch();
+    auto *close = new QToolButton(m_topBar);
+    close->setText(QStringLiteral("close"));
+    QFont closeFont(QStringLiteral("Material Icons"));
+    closeFont.setPixelSize(28);
+    close->setFont(closeFont);
+    close->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::close);
+    bar->addWidget(close);
+    m_badge = new Badge(this);
+}
+
+void StreamModal::mousePressEvent(QMouseEvent *)
+{
+    close();
+}
+
+void StreamModal::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void StreamModal::resizeEvent(QResizeEvent *)
+{
+    m_player->setGeometry(rect());
+    for (QWidget *child : m_player->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->layout() || child->styleSheet().contains(QLatin1String("background: black")))
+            child->setGeometry(m_player->rect());
+    m_topBar->setGeometry(0, 0, width(), 64);
+    m_badge->adjustSize();
+    m_badge->move(width() - 16 - m_badge->width(), 80);
+}
+
+} // namespace kelzo::kv719

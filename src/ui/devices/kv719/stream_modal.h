@@ -1,0 +1,34 @@
+#pragma once
+
+// One KV-719 input's stream over the whole window: the cached engine player
+// or the MJPEG viewer, a title bar with a close button and a "LIVE" badge. A
+// click anywhere closes it.
+#include "core/devices/kv719/stream_cache.h"
+
+#include <QDialog>
+
+namespace kelzo::kv719 {
+
+class StreamModal : public QDialog
+{
+    Q_OBJECT
+public:
+    StreamModal(const QString &address, const QString &title, StreamCache &cache, QWidget *parent = nullptr);
+
+    QWidget *player() const { return m_player; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_player = nullptr;
+    QWidget *m_topBar = nullptr;
+    QWidget *m_badge = nullptr;
+};
+
+// The "Stream Error" view of the modal: a red error icon above the text.
+QWidget *makeStreamErrorView(QWidget *parent);
+
+} // namespace kelzo::kv719
