@@ -214,7 +214,9 @@ void StreamCache::processCreationQueue()
     if (m_creationRun || m_queue.isEmpty())
         return;
     m_creationRun = true;
-    createNextStream();
+    // Start on the next turn of the loop: the caller has to hold the placeholder and listen for its replacement
+    // before the real entry is announced.
+    QTimer::singleShot(0, this, [this] { createNextStream(); });
 }
 
 void StreamCache::createNextStream()
