@@ -250,19 +250,31 @@ QList<QWidget *> overlayMessageBars()
     return list;
 }
 
-void showRSnackbar(const QString &text, int seconds)
+namespace {
+void showColouredOverlay(const char *caller, const QString &text, const QColor &background, int seconds)
 {
     closeAllSnackbars();
     QWidget *host = shellWindow();
     if (!host) {
-        qWarning().noquote() << "showRSnackbar: no window to show \"" + text + "\" in";
+        qWarning().noquote() << QString::fromLatin1(caller) + ": no window to show \"" + text + "\" in";
         return;
     }
-    QColor blue = colorScheme().primary;
-    blue.setAlphaF(0.8f);
-    auto *bar = new OverlayBar(host, text, blue, Qt::white);
+    auto *bar = new OverlayBar(host, text, background, Qt::white);
     bar->setObjectName(QStringLiteral("overlayMessageBar"));
     showOverlayBar(bar, seconds);
+}
+} // namespace
+
+void showRSnackbar(const QString &text, int seconds)
+{
+    QColor blue = colorScheme().primary;
+    blue.setAlphaF(0.8f);
+    showColouredOverlay("showRSnackbar", text, blue, seconds);
+}
+
+void showGreenSnackbar(const QString &text, int seconds)
+{
+    showColouredOverlay("showGreenSnackbar", text, QColor(0x2E, 0x7D, 0x32), seconds);
 }
 
 void showOverlayBar(QWidget *bar, int seconds)

@@ -22,6 +22,8 @@ QWidget *pageMessageBar(QWidget *context);
 // Closes every overlay message bar and the loading overlay; true when one was showing.
 bool closeAllSnackbars();
 void showRSnackbar(const QString &text, int seconds = kMessageBarSeconds);
+// An overlay message bar in green: a change the user asked for was made.
+void showGreenSnackbar(const QString &text, int seconds = kMessageBarSeconds);
 // Blocks the application under a dimmed layer with a spinner for the given seconds.
 void showLoadingOverlay(int seconds = kMessageBarSeconds, const QString &message = QString());
 // Shows a bar built by the caller (a child of shellWindow()) as an overlay
