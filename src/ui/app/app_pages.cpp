@@ -1,7 +1,8 @@
 #include "ui/app/app_pages.h"
 
 #include "ui/app/device_route_shell.h"
-#include "ui/app/home_placeholder_page.h"
+#include "ui/catalog/catalog_pages.h"
+#include "ui/home/home_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/web_config/web_config_page.h"
 
@@ -19,9 +20,9 @@ const PageBuilder notBuilt;
 QList<RouteEntry> makeTable()
 {
     return {
-        {QStringLiteral("/"), Plain, page<HomePlaceholderPage>()},
-        {QStringLiteral("/CategoryPage"), Plain, notBuilt},
-        {QStringLiteral("/ProductListPage"), Plain, notBuilt},
+        {QStringLiteral("/"), Plain, page<MyHomePage>()},
+        {QStringLiteral("/CategoryPage"), Plain, page<CategoryPage>()},
+        {QStringLiteral("/ProductListPage"), Plain, page<ProductListPage>()},
         {QStringLiteral("/AddEditPage"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageNoIp"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageLayout"), Plain, notBuilt},

@@ -1,0 +1,100 @@
+#include "core/home/home_list.h"
+
+#include "core/data/device_data.h"
+#include "core/data/remote_membership.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace kelzo {
+
+namespace {
+
+QString text(const RequiredField<QString> &field)
+{
+    return field.isSet() ? field.get() : QString();
+}
+
+} // namespace
+
+QList<DeviceItem> homeVisibleDevices(const QList<DeviceItem> &records)
+{
+    const QSet<qint64> claimed =
+        DeviceData::claimedRemoteIds ? DeviceData::claimedRemoteIds(records) : RemoteMembership::claimedRemoteIds(records);
+    if (claimed.isEmpty())
+        return records;
+    QList<DeviceItem> shown;
+    shown.reserve(records.size());
+    for (const DeviceItem &record : records)
+        if (!claimed.contains(record.id.get()))
+            shown.append(record);
+    return shown;
+}
+
+QList<DeviceItem> dedupeDevicesById(const QList<DeviceItem> &records)
+{
+    QSet<qint64> seen;
+    seen.reserve(records.size());
+    QList<DeviceItem> unique;
+    unique.reserve(records.size());
+    for (const DeviceItem &record : records)
+        if (!seen.contains(record.id.get())) {
+            seen.insert(record.id.get());
+            unique.append(record);
+        }
+    return unique;
+}
+
+bool mayShowOnlineMark(const DeviceItem &record)
+{
+    if (text(record.ipaddr).isEmpty())
+        return false;
+    bool number = false;
+    const qlonglong kind = text(record.kvId).toLongLong(&number);
+    if (!number || kind >= 0)
+        return true;
+    static const QSet<qlonglong> answering{-10, -11, -12, -14, -16, -17, -18, -21};
+    return answering.contains(kind);
+}
+
+QString homeListSignature(const QList<DeviceItem> &records)
+{
+    QStringList parts;
+    parts.reserve(records.size());
+    for (const DeviceItem &r : records)
+        parts.append(QStringLiteral("%1|%2|%3|%4")
+                         .arg(r.id.isSet() ? r.id.get() : -1)
+                         .arg(text(r.tag), text(r.displayName))
+                         .arg(r.listorder.isSet() ? r.listorder.get() : 0));
+    return parts.join(QLatin1Char(','));
+}
+
+void sortProductsByKvIdText(QList<ProductItem> &products)
+{
+    std::sort(products.begin(), products.end(),
+              [](const ProductItem &a, const ProductItem &b) { return a.kvId < b.kvId; });
+}
+
+std::optional<ProductItem> singleProductForKvId(const QList<ProductItem> &products, const QString &kvId)
+{
+    std::optional<ProductItem> found;
+    for (const ProductItem &p : products) {
+        if (p.kvId != kvId)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = p;
+    }
+    return found;
+}
+
+QList<DeviceItem> moveRow(QList<DeviceItem> rows, int from, int to)
+{
+    if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size() || from == to)
+        return rows;
+    DeviceItem moved = rows.takeAt(from);
+    rows.insert(to, std::move(moved));
+    return rows;
+}
+
+} // namespace kelzo

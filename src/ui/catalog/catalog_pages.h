@@ -1,0 +1,119 @@
+#pragma once
+
+// The product catalog: categories ("/CategoryPage"), then the models of one
+// category ("/ProductListPage"), then the chosen model's add page with a new
+// record. One controller serves both pages for one visit of the catalog.
+#include "core/data/category_item.h"
+#include "core/data/product_item.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/sort_listview.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace kelzo {
+
+class ProductListController : public QObject, public ProductSortModel
+{
+    Q_OBJECT
+public:
+    explicit ProductListController(QObject *parent = nullptr);
+    ~ProductListController() override;
+
+    // The controller of the catalog visit under way, if any.
+    static ProductListController *registered();
+
+    QList<ProductItem> catalogProducts;
+    QList<CategoryItem> catalogCategories;
+    QList<ProductItem> shownProducts;
+    QString selectedCategory;
+
+    // Loads the catalog when it is not loaded yet, in kvId number order.
+    QCoro::Task<> init();
+    void selectCategory(int index);
+    // Opens the add page of the model with a new record; nothing when its
+    // kvId is not unique in the catalog.
+    void selectProduct(const ProductItem &product);
+    // Opens the model's shipped manual, titled with the model name.
+    void openMenu(const QString &kvId, const QString &modelName);
+
+    // ProductSortModel
+    QList<ProductItem> catalogList() const override { return catalogProducts; }
+    QList<ProductItem> &shownList() override { return shownProducts; }
+    void update(const QStringList &viewNames) override;
+
+Q_SIGNALS:
+    void updated(const QStringList &viewNames);
+};
+
+class CategoryPage : public PageScaffold
+{
+    Q_OBJECT
+public:
+    explicit CategoryPage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    ProductListController *controller() const { return m_controller; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void redraw();
+
+    ProductListController *m_controller;
+    QWidget *m_cards;
+    QGridLayout *m_grid;
+    int m_layoutKey = -1;
+};
+
+// One model of the list: picture, names, manual button; a tap adds it.
+class ProductRow : public QWidget
+{
+    Q_OBJECT
+public:
+    ProductRow(const ProductItem &product, ProductListController *controller, QWidget *parent = nullptr);
+    static bool hasProductManual(const QString &kvId);
+    const ProductItem &product() const { return m_product; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ProductItem m_product;
+    QPointer<ProductListController> m_controller;
+    QLabel *m_picture;
+    QLabel *m_display;
+    bool m_pressed = false;
+};
+
+class ProductListPage : public PageScaffold
+{
+    Q_OBJECT
+public:
+    explicit ProductListPage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    QList<ProductRow *> rows() const;
+    SortListview *sortButton() const { return m_sort; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<> askForNetwork();
+    void redraw();
+
+    QPointer<ProductListController> m_controller;
+    SortListview *m_sort = nullptr;
+    QWidget *m_cells;
+    QGridLayout *m_grid;
+    int m_layoutKey = -1;
+};
+
+} // namespace kelzo

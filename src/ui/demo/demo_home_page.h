@@ -1,0 +1,61 @@
+#pragma once
+
+// The demo home: the shipped sample records, opened without a login on their
+// model's device page, which runs them offline. It only reads.
+#include "core/data/device_item.h"
+#include "core/data/product_item.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/product_list_tile.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class QVBoxLayout;
+
+namespace kelzo {
+
+class HomePageDemoController : public QObject, public DeviceRowController
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    QList<DeviceItem> demoDevices;
+    QList<ProductItem> products;
+    DeviceItem currentDevice;
+
+    // Loads the catalog and the sample records, in kvId number order.
+    QCoro::Task<> initDemo() override;
+    // Opens the sample's device page with no device object.
+    QCoro::Task<> onLogin(QWidget *context, DeviceItem record);
+    // The model's manual; nothing for a kind outside the maker's catalog.
+    void openMenu(const QString &kvId);
+
+    QList<ProductItem> allProducts() const override { return products; }
+    bool isHomeController() const override { return false; }
+
+Q_SIGNALS:
+    void updated(const QStringList &channels);
+};
+
+class DemoHomePage : public PageScaffold
+{
+    Q_OBJECT
+public:
+    explicit DemoHomePage(QWidget *parent = nullptr);
+
+    HomePageDemoController *controller() const { return m_controller; }
+    // The "Details" action of a row.
+    void onPressed(const DeviceItem &record);
+    // Copies the shipped catalogue document and shows it.
+    void openCatalog();
+
+private:
+    void redraw();
+
+    HomePageDemoController *m_controller;
+    QVBoxLayout *m_rows;
+};
+
+} // namespace kelzo

@@ -1,0 +1,640 @@
+#include "ui/home/home_page.h"
+
+#include "core/app/device_route_guard_state.h"
+#include "core/app/startup.h"
+#include "core/common/signal_latch.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/home/home_list.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/home/home_assets.h"
+#include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/permissions.h"
+#include "ui/widgets/product_list_tile.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+namespace {
+
+const QString kSingleDeviceModeKey = QStringLiteral("single_device_mode_enabled");
+const QString kDefaultDeviceKey = QStringLiteral("default_device_id");
+constexpr int kListMaxWidth = 1000;
+constexpr int kLongPress_ms = 500;
+const char *const kRowIndex = "homeRowIndex";
+
+// The page body: the wave background under everything.
+class HomeBody : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintHomeBackground(p, rect());
+    }
+};
+
+// A column at most `maxWidth` wide, centred in its holder.
+QWidget *centred(QWidget *column, int maxWidth, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->setParent(holder);
+    column->setMaximumWidth(maxWidth);
+    row->addWidget(column);
+    return holder;
+}
+
+QScrollArea *transparentScroll(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return scroll;
+}
+
+} // namespace
+
+// ---- device list ----
+
+DeviceListWidget::DeviceListWidget(HomePageController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("deviceList"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea *scroll = transparentScroll(this);
+    outer->addWidget(scroll);
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(16, 12, 16, 24);
+    columnLayout->setSpacing(8);
+    auto *title = new QLabel(QStringLiteral("Devices"), column);
+    title->setObjectName(QStringLiteral("devicesTitle"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: %1px; font-weight: 600;").arg(TextSizes::titleLarge + 4));
+    columnLayout->addWidget(title);
+    m_content = new QWidget(column);
+    m_content->setObjectName(QStringLiteral("deviceRows"));
+    m_rowsLayout = new QVBoxLayout(m_content);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(8);
+    columnLayout->addWidget(m_content);
+    columnLayout->addStretch(1);
+    QWidget *holder = centred(column, kListMaxWidth, scroll);
+    scroll->setWidget(holder);
+
+    // A long press on the list area outside the rows toggles the edit mode too.
+    m_areaPress.setSingleShot(true);
+    m_areaPress.setInterval(kLongPress_ms);
+    connect(&m_areaPress, &QTimer::timeout, this, &DeviceListWidget::toggleEditMode);
+    holder->installEventFilter(this);
+    column->installEventFilter(this);
+    m_content->installEventFilter(this);
+
+    if (m_controller)
+        connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
+            if (channels.contains(kDeviceListChannel))
+                redraw();
+        });
+    redraw();
+}
+
+DeviceListWidget::Row DeviceListWidget::makeRow(const DeviceItem &record)
+{
+    Row row;
+    row.frame = new QWidget(m_content);
+    auto *line = new QHBoxLayout(row.frame);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto *handle = new QLabel(row.frame);
+    handle->setObjectName(QStringLiteral("dragHandle"));
+    handle->setPixmap(materialIconPixmap(QStringLiteral("drag_indicator"), 28, QColor(255, 255, 255, 204)));
+    handle->setFixedWidth(32);
+    handle->setAlignment(Qt::AlignCenter);
+    handle->setCursor(Qt::OpenHandCursor);
+    handle->setToolTip(QStringLiteral("Drag to reorder"));
+    handle->installEventFilter(this);
+    handle->setVisible(m_editMode);
+    row.handle = handle;
+    QPointer<HomePageController> controller = m_controller;
+    row.tile = new ProductListTile(
+        m_controller,
+        [controller](QWidget *context, DeviceItem item) -> QCoro::Task<> {
+            if (controller)
+                co_await controller->onLogin(context, item);
+        },
+        [controller](const DeviceItem &item) {
+            if (controller)
+                controller->onPressEdit(item);
+        },
+        [this] { toggleEditMode(); }, record, row.frame);
+    line->addWidget(handle);
+    line->addWidget(row.tile, 1);
+    return row;
+}
+
+void DeviceListWidget::redraw()
+{
+    if (!m_controller)
+        return;
+    const QList<DeviceItem> records = dedupeDevicesById(m_controller->homeDevices);
+    QHash<qint64, Row> kept;
+    QList<qint64> order;
+    order.reserve(records.size());
+    for (const DeviceItem &record : records) {
+        const qint64 id = record.id.get();
+        Row row = m_rows.take(id);
+        if (!row.frame)
+            row = makeRow(record);
+        else if (row.tile && !(row.tile->property("record").value<DeviceItem>() == record))
+            row.tile->setRecord(record);
+        row.tile->setProperty("record", QVariant::fromValue(record));
+        kept.insert(id, row);
+        order.append(id);
+    }
+    // Rows of records that went away; deleted later, as one of them may be
+    // the row whose tap is still being handled.
+    for (const Row &gone : std::as_const(m_rows)) {
+        gone.frame->hide();
+        gone.frame->deleteLater();
+    }
+    m_rows = kept;
+    if (order != m_order) {
+        while (m_rowsLayout->takeAt(0)) {
+        }
+        for (int i = 0; i < order.size(); ++i) {
+            const Row &row = m_rows[order.at(i)];
+            row.handle->setProperty(kRowIndex, i);
+            m_rowsLayout->addWidget(row.frame);
+        }
+        m_order = order;
+    }
+}
+
+QList<ProductListTile *> DeviceListWidget::rows() const
+{
+    QList<ProductListTile *> tiles;
+    for (qint64 id : m_order)
+        tiles.append(m_rows.value(id).tile);
+    return tiles;
+}
+
+QWidget *DeviceListWidget::dragHandle(int row) const
+{
+    return row >= 0 && row < m_order.size() ? m_rows.value(m_order.at(row)).handle : nullptr;
+}
+
+void DeviceListWidget::toggleEditMode()
+{
+    m_areaPress.stop();
+    m_editMode = !m_editMode;
+    for (const Row &row : std::as_const(m_rows))
+        row.handle->setVisible(m_editMode);
+}
+
+bool DeviceListWidget::insideRow(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != m_content; w = w->parentWidget())
+        if (qobject_cast<const ProductListTile *>(w) || w->objectName() == QLatin1String("dragHandle"))
+            return true;
+    return false;
+}
+
+int DeviceListWidget::dropIndexAt(int y, int dragged) const
+{
+    int index = 0;
+    for (int i = 0; i < m_order.size(); ++i) {
+        if (i == dragged)
+            continue;
+        const QRect box = m_rows.value(m_order.at(i)).frame->geometry();
+        if (y > box.center().y())
+            ++index;
+    }
+    return index;
+}
+
+bool DeviceListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool handle = widget && widget->objectName() == QLatin1String("dragHandle");
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
+        if (handle && m_editMode) {
+            m_dragging = widget->property(kRowIndex).toInt();
+            widget->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        // Presses on a row reach the list area too; the row has its own long press.
+        if (!handle && !insideRow(widget->childAt(static_cast<QMouseEvent *>(event)->position().toPoint())))
+            m_areaPress.start();
+        break;
+    case QEvent::MouseButtonRelease:
+        m_areaPress.stop();
+        if (handle && m_dragging >= 0) {
+            const int from = m_dragging;
+            m_dragging = -1;
+            widget->setCursor(Qt::OpenHandCursor);
+            const QPoint at = widget->mapTo(m_content, static_cast<QMouseEvent *>(event)->position().toPoint());
+            dropRow(from, dropIndexAt(at.y(), from));
+            return true;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (!handle)
+            m_areaPress.stop();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> DeviceListWidget::dropRow(int from, int to)
+{
+    if (!m_controller || from == to)
+        co_return;
+    const QList<DeviceItem> rows = dedupeDevicesById(m_controller->homeDevices);
+    if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size())
+        co_return;
+    const QList<DeviceItem> reordered = moveRow(rows, from, to);
+    m_controller->homeDevices = reordered;
+    m_controller->update({kDeviceListChannel});
+    co_await DeviceData::applyManualHomeOrder(reordered);
+}
+
+// ---- empty home ----
+
+EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("emptyHome"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 24, 16, 24);
+    QScrollArea *scroll = transparentScroll(this);
+    outer->addWidget(scroll);
+
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    auto *logo = new QPushButton(column);
+    logo->setObjectName(QStringLiteral("emptyHomeLogo"));
+    logo->setFlat(true);
+    logo->setToolTip(QStringLiteral("About"));
+    const QPixmap mark = homeLogo(250, colorScheme().onSurface);
+    logo->setIcon(mark);
+    logo->setIconSize(mark.size());
+    logo->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(logo, &QPushButton::clicked, this, [this] { openAboutDialog(this); });
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(24);
+
+    const ColorScheme c = colorScheme();
+    const auto actionButton = [&](const QString &icon, const QString &label, const QString &name, auto action) {
+        auto *button = new QPushButton(materialIcon(icon, c.onPrimary), label, column);
+        button->setObjectName(name);
+        button->setMinimumHeight(48);
+        button->setIconSize(QSize(22, 22));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 24px;"
+                                             " font-size: %3px; font-weight: 600; padding: 0 20px; }"
+                                             "QPushButton:hover { background: %4; }")
+                                  .arg(c.primary.name(), c.onPrimary.name())
+                                  .arg(TextSizes::labelLarge + 2)
+                                  .arg(c.primary.lighter(115).name()));
+        connect(button, &QPushButton::clicked, this, action);
+        layout->addWidget(button);
+    };
+    actionButton(QStringLiteral("add"), QStringLiteral("Add Device"), QStringLiteral("addDeviceButton"), [this] {
+        if (m_controller)
+            m_controller->onPressAdd();
+    });
+    actionButton(QStringLiteral("play_circle"), QStringLiteral("Run Demo"), QStringLiteral("runDemoButton"), [this] {
+        if (m_controller)
+            m_controller->onPressDemo();
+    });
+    actionButton(QStringLiteral("menu_book"), QStringLiteral("View Catalog"), QStringLiteral("viewCatalogButton"),
+                 [this] { openCatalogDocument(this); });
+    layout->addStretch(1);
+    scroll->setWidget(centred(column, 400, scroll));
+}
+
+// ---- page ----
+
+MyHomePage::MyHomePage(const QVariantMap &, QWidget *parent)
+    : PageScaffold(QString(), parent), m_controller(new HomePageController(this))
+{
+    setObjectName(QStringLiteral("homePage"));
+    setBackVisible(false);
+    const ColorScheme c = colorScheme();
+
+    // The logo at the left of the app bar opens the about dialog.
+    auto *logo = new QToolButton(this);
+    logo->setObjectName(QStringLiteral("homeLogo"));
+    logo->setAutoRaise(true);
+    logo->setToolTip(QStringLiteral("About"));
+    const QPixmap mark = homeLogo(110, c.onSurface);
+    logo->setIcon(mark);
+    logo->setIconSize(mark.size());
+    logo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(logo, &QToolButton::clicked, this, [this] { openAboutDialog(this); });
+    if (auto *bar = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
+        bar->insertWidget(1, logo);
+
+    m_catalogButton = appBarButton(QStringLiteral("menu_book"), QStringLiteral("Catalog"), QStringLiteral("catalogButton"), this);
+    connect(m_catalogButton, &QToolButton::clicked, this, [this] { openCatalogDocument(this); });
+    addAction(m_catalogButton);
+    m_addButton = appBarButton(QStringLiteral("add"), QStringLiteral("Add device"), QStringLiteral("addDeviceAction"), this);
+    connect(m_addButton, &QToolButton::clicked, m_controller, &HomePageController::onPressAdd);
+    addAction(m_addButton);
+
+    auto *menuButton = appBarButton(QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("homeMenu"), this);
+    auto *menu = new QMenu(menuButton);
+    const QList<QPair<QString, QString>> entries{{QStringLiteral("About"), QStringLiteral("info")},
+                                                 {QStringLiteral("Demo"), QStringLiteral("share")},
+                                                 {QStringLiteral("Network Test"), QStringLiteral("wifi_find")},
+                                                 {QStringLiteral("Web Config"), QStringLiteral("settings")},
+                                                 {QStringLiteral("Tools"), QStringLiteral("build")},
+                                                 {QStringLiteral("App Settings"), QStringLiteral("tune")}};
+    for (const auto &[label, icon] : entries) {
+        QAction *action = menu->addAction(materialIcon(icon, c.onSurface), label);
+        connect(action, &QAction::triggered, this, [this, label] { runMenuEntry(label); });
+    }
+    menuButton->setMenu(menu);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    addAction(menuButton);
+
+    auto *body = new HomeBody(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new QLabel(kStorageFallbackBanner, body);
+    m_banner->setObjectName(QStringLiteral("storageBanner"));
+    m_banner->setWordWrap(true);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setStyleSheet(QStringLiteral("background: #FF9800; color: black; font-weight: bold; padding: 8px 12px;"));
+    column->addWidget(m_banner);
+
+    auto *views = new QWidget(body);
+    m_views = new QStackedLayout(views);
+    column->addWidget(views, 1);
+
+    m_placeholder = new QWidget(views);
+    m_placeholder->setObjectName(QStringLiteral("singleDevicePlaceholder"));
+    {
+        auto *layout = new QVBoxLayout(m_placeholder);
+        layout->addStretch(1);
+        auto *spin = new BusySpinner(m_placeholder, c.primary);
+        spin->setFixedSize(36, 36);
+        layout->addWidget(spin, 0, Qt::AlignHCenter);
+        auto *text = new QLabel(QStringLiteral("Opening device…"), m_placeholder);
+        text->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(TextSizes::bodyLarge));
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    m_spinner = new QWidget(views);
+    m_spinner->setObjectName(QStringLiteral("homeSpinner"));
+    {
+        auto *layout = new QVBoxLayout(m_spinner);
+        auto *spin = new BusySpinner(m_spinner, c.primary);
+        spin->setFixedSize(36, 36);
+        layout->addWidget(spin, 0, Qt::AlignCenter);
+    }
+    m_emptyHolder = new QWidget(views);
+    new QVBoxLayout(m_emptyHolder);
+    m_emptyHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_listHolder = new QWidget(views);
+    new QVBoxLayout(m_listHolder);
+    m_listHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_views->addWidget(m_placeholder);
+    m_views->addWidget(m_spinner);
+    m_views->addWidget(m_emptyHolder);
+    m_views->addWidget(m_listHolder);
+    setBody(body);
+
+    m_obscureHomeForSingleDeviceEntry = launchFlag ? launchFlag() : singleDeviceModeAtLaunch();
+    connect(&DeviceData::deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
+    connect(&DeviceData::storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
+        if (channels.contains(kMainChannel))
+            rebuild();
+    });
+    rebuild();
+    completeInitialHomeLoad();
+}
+
+MyHomePage::~MyHomePage()
+{
+    disconnect(&DeviceData::deviceListVersion, nullptr, this, nullptr);
+    disconnect(&DeviceData::storageFallbackMode, nullptr, this, nullptr);
+}
+
+HomeListGate MyHomePage::listGate() const
+{
+    if (m_obscureHomeForSingleDeviceEntry)
+        return HomeListGate::none;
+    if (m_initialLoadDone || (!m_controller->homeDevices.isEmpty() && !m_controller->products.isEmpty()))
+        return m_controller->homeDevices.isEmpty() ? HomeListGate::emptyState : HomeListGate::none;
+    return HomeListGate::spinner;
+}
+
+void MyHomePage::rebuild()
+{
+    const bool hasDevices = !m_controller->homeDevices.isEmpty();
+    m_banner->setVisible(DeviceData::storageFallbackMode.value());
+    m_catalogButton->setVisible(hasDevices);
+    m_addButton->setVisible(hasDevices);
+
+    if (m_obscureHomeForSingleDeviceEntry) {
+        m_views->setCurrentWidget(m_placeholder);
+        return;
+    }
+    switch (listGate()) {
+    case HomeListGate::spinner:
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    case HomeListGate::emptyState:
+        delete m_deviceList;
+        if (!m_empty) {
+            m_empty = new EmptyHomeWidget(m_controller, m_emptyHolder);
+            m_emptyHolder->layout()->addWidget(m_empty);
+        }
+        m_views->setCurrentWidget(m_emptyHolder);
+        return;
+    case HomeListGate::none:
+        break;
+    }
+    if (!hasDevices) {
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    }
+    delete m_empty;
+    if (!m_deviceList) {
+        // A new list view starts outside the edit mode.
+        m_deviceList = new DeviceListWidget(m_controller, m_listHolder);
+        m_listHolder->layout()->addWidget(m_deviceList);
+    }
+    m_views->setCurrentWidget(m_listHolder);
+}
+
+void MyHomePage::onDeviceListChanged()
+{
+    refreshDeviceList();
+}
+
+void MyHomePage::refreshDeviceList()
+{
+    QList<DeviceItem> visible;
+    try {
+        DeviceData::sortAllDevicesByListOrder();
+        visible = homeVisibleDevices(DeviceData::allDevices);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "home _refreshDeviceList failed: " + QString::fromUtf8(e.what());
+        return;
+    }
+    m_controller->homeDevices = visible;
+    const QString signature = homeListSignature(visible);
+    if (m_lastListSignature == signature)
+        return;
+    m_lastListSignature = signature;
+    m_controller->update({kMainChannel, kDeviceListChannel});
+}
+
+QCoro::Task<> MyHomePage::completeInitialHomeLoad()
+{
+    QPointer<MyHomePage> self(this);
+    co_await m_controller->init();
+    if (!self)
+        co_return;
+    const QString modeKey = kSingleDeviceModeKey;
+    const bool mode = co_await AppData::getBool(modeKey);
+    if (!self)
+        co_return;
+    if (mode != m_obscureHomeForSingleDeviceEntry) {
+        m_obscureHomeForSingleDeviceEntry = mode;
+        rebuild();
+    }
+    co_await tryAutoLaunchSingleDevice();
+    if (!self)
+        co_return;
+    m_obscureHomeForSingleDeviceEntry = false;
+    m_initialLoadDone = true;
+    rebuild();
+}
+
+QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
+{
+    QPointer<MyHomePage> self(this);
+    if (m_autoLaunchAttempted)
+        co_return;
+    const QString modeKey = kSingleDeviceModeKey;
+    const bool mode = co_await AppData::getBool(modeKey);
+    if (!mode || !self)
+        co_return;
+    const QString idKey = kDefaultDeviceKey;
+    const std::optional<QString> idText = co_await AppData::get(idKey);
+    if (!self || !idText || idText->trimmed().isEmpty())
+        co_return;
+    bool number = false;
+    const qint64 id = idText->trimmed().toLongLong(&number);
+    if (!number)
+        co_return;
+    co_await m_controller->init();
+    if (!self)
+        co_return;
+    const auto found = std::find_if(m_controller->homeDevices.cbegin(), m_controller->homeDevices.cend(),
+                                    [id](const DeviceItem &d) { return d.id.get() == id; });
+    if (found == m_controller->homeDevices.cend())
+        co_return;
+    const DeviceItem record = *found;
+    m_autoLaunchAttempted = true;
+    m_autoLaunchAbandoned = false;
+
+    // Whichever ends first: the open flow, or the time limit after which the
+    // list shows and a late login opens nothing.
+    auto finished = std::make_shared<SignalLatch>();
+    QTimer::singleShot(autoLaunchLimitMs, this, [this, finished] {
+        m_autoLaunchAbandoned = true;
+        finished->release();
+    });
+    auto open = [](QPointer<MyHomePage> page, DeviceItem device, std::shared_ptr<SignalLatch> done) -> QCoro::Task<> {
+        try {
+            std::function<bool()> stillActive = [page] { return page && !page->m_autoLaunchAbandoned; };
+            QWidget *context = page.data();
+            co_await page->m_controller->openDeviceFromHome(context, device, stillActive);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "home auto-launch failed: " + QString::fromUtf8(e.what());
+        }
+        done->release();
+    };
+    open(self, record, finished);
+    if (!finished->isReleased())
+        co_await qCoro(finished.get(), &SignalLatch::released);
+}
+
+void MyHomePage::runMenuEntry(const QString &label)
+{
+    if (label == QLatin1String("About"))
+        openAboutDialog(this);
+    else if (label == QLatin1String("Demo"))
+        m_controller->onPressDemo();
+    else if (label == QLatin1String("Network Test"))
+        networkTest();
+    else if (label == QLatin1String("Web Config"))
+        openRouteThenReload(QStringLiteral("/WebConfigPage"), false);
+    else if (label == QLatin1String("Tools"))
+        openRouteThenReload(QStringLiteral("/tools"), false);
+    else if (label == QLatin1String("App Settings"))
+        openRouteThenReload(QStringLiteral("/AppSettingsPage"), true);
+}
+
+QCoro::Task<> MyHomePage::networkTest()
+{
+    QPointer<MyHomePage> self(this);
+    const QString answer = co_await triggerLocalNetworkPermission();
+    if (!self)
+        co_return;
+    if (answer == QLatin1String("success"))
+        showNSnackbar(this, QStringLiteral("Local network connected"));
+    else
+        showPermissionSnackBar(kNetworkAccessNeeded, this);
+}
+
+QCoro::Task<> MyHomePage::openRouteThenReload(QString route, bool refreshGuard)
+{
+    QPointer<MyHomePage> self(this);
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->pushNamedForResult(route);
+    if (refreshGuard)
+        co_await DeviceRouteGuardState::refresh();
+    if (self)
+        co_await m_controller->init();
+}
+
+} // namespace kelzo

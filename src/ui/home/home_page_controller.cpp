@@ -1,0 +1,313 @@
+#include "ui/home/home_page_controller.h"
+
+#include "core/common/page_lifecycle.h"
+#include "core/common/signal_latch.h"
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/home/home_list.h"
+#include "core/net/reachability.h"
+#include "ui/app/navigator.h"
+#include "ui/demo/demo_home_page.h"
+#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/conn_result_message.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+
+namespace kelzo {
+
+namespace {
+
+QPointer<HomePageController> &registeredController()
+{
+    static QPointer<HomePageController> controller;
+    return controller;
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QVariantMap deviceRouteArguments(const DeviceItem &record, const DeviceObjectPtr &device)
+{
+    return {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+            {QStringLiteral("device"), QVariant::fromValue(device)}};
+}
+
+} // namespace
+
+struct HomePageController::LoadStep : SignalLatch {
+};
+
+HomePageController::HomePageController(QObject *parent) : QObject(parent)
+{
+    registeredController() = this;
+}
+
+HomePageController::~HomePageController()
+{
+    if (registeredController() == this)
+        registeredController() = nullptr;
+}
+
+HomePageController *HomePageController::registered()
+{
+    return registeredController().data();
+}
+
+void HomePageController::update(const QStringList &channels)
+{
+    Q_EMIT updated(channels);
+}
+
+QCoro::Task<> HomePageController::init()
+{
+    QPointer<HomePageController> self(this);
+    std::shared_ptr<LoadStep> previous = m_loadTail;
+    auto mine = std::make_shared<LoadStep>();
+    m_loadTail = mine;
+    if (previous && !previous->isReleased())
+        co_await qCoro(previous.get(), &SignalLatch::released);
+    if (self) {
+        try {
+            co_await initBody();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "HomePageController._initBody failed: " + errorText(e) + QLatin1Char('\n');
+        }
+    }
+    mine->release();
+}
+
+QCoro::Task<> HomePageController::initBody()
+{
+    QPointer<HomePageController> self(this);
+    const bool devicesLoaded = co_await DeviceData::getAllDevice();
+    const bool catalogLoaded = co_await ProductData::getAllProduct();
+    if (!self)
+        co_return;
+    if (devicesLoaded && catalogLoaded && !ProductData::allProducts.isEmpty()) {
+        co_await DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts);
+        if (!self)
+            co_return;
+        DeviceData::sortAllDevicesByListOrder();
+        sortProductsByKvIdText(ProductData::allProducts);
+        homeDevices = homeVisibleDevices(DeviceData::allDevices);
+    } else if (devicesLoaded) {
+        DeviceData::sortAllDevicesByListOrder();
+        homeDevices = homeVisibleDevices(DeviceData::allDevices);
+    }
+    if (catalogLoaded)
+        products = ProductData::allProducts;
+    update({kMainChannel, kDeviceListChannel});
+}
+
+QCoro::Task<> HomePageController::onLogin(QWidget *context, DeviceItem record)
+{
+    if (isOpening)
+        co_return;
+    const std::function<bool()> alwaysActive;
+    co_await openDeviceFromHome(context, std::move(record), alwaysActive);
+}
+
+QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem record, std::function<bool()> stillActive)
+{
+    QPointer<HomePageController> self(this);
+    QPointer<QWidget> context(widget);
+    const auto active = [&stillActive] { return !stillActive || stillActive(); };
+
+    co_await init();
+    if (!self || !active() || !context)
+        co_return;
+
+    isOpening = true;
+    currentDevice = record;
+    const QString kvId = record.kvId.get();
+
+    if (kvId == QLatin1String("-3")) {
+        if (active()) {
+            closeAllSnackbars();
+            WebLinkLauncher::openDevice(context, record);
+            update({kMainChannel});
+        }
+        isOpening = false;
+        co_return;
+    }
+    if (!active()) {
+        isOpening = false;
+        co_return;
+    }
+
+    showLoadingOverlay(10, QStringLiteral("Connecting..."));
+    std::optional<LoginResult> succeeded;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!active()) {
+            closeAllSnackbars();
+            isOpening = false;
+            co_return;
+        }
+        if (attempt > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(retryDelayMs));
+            if (!self)
+                co_return;
+        }
+        LoginResult result;
+        try {
+            result = co_await loginSwitch(currentDevice);
+        } catch (...) {
+            if (self)
+                isOpening = false;
+            throw;
+        }
+        if (!self)
+            co_return;
+        lastLogin = result;
+        if (result.result == ConnResult::success) {
+            qInfo().noquote() << QStringLiteral("logged in on attempt %1").arg(attempt);
+            succeeded = result;
+            break;
+        }
+    }
+    if (!active()) {
+        closeAllSnackbars();
+        isOpening = false;
+        co_return;
+    }
+    if (succeeded)
+        lastLogin = LoginResult{ConnResult::success, succeeded->device};
+    if (context) {
+        closeAllSnackbars();
+        checkConnResult(context, lastLogin.result);
+    }
+    if (lastLogin.result == ConnResult::success) {
+        try {
+            co_await openDevicePage(context, stillActive, lastLogin.device);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "HomePageController.openDeviceFromHome: " + errorText(e);
+        }
+    }
+    if (!self)
+        co_return;
+    update({kMainChannel});
+    isOpening = false;
+}
+
+QCoro::Task<> HomePageController::openDevicePage(QPointer<QWidget> context, std::function<bool()> stillActive,
+                                                 DeviceObjectPtr device)
+{
+    QPointer<HomePageController> self(this);
+    const QString kvId = currentDevice.kvId.get();
+    const std::optional<ProductItem> product = singleProductForKvId(products, kvId);
+    if (!product) {
+        QStringList kinds;
+        for (const ProductItem &p : std::as_const(products))
+            kinds.append(p.kvId);
+        qWarning().noquote() << "HomePageController.openDeviceFromHome: no product for kvId=" + kvId;
+        qWarning().noquote() << "HomePageController.openDeviceFromHome: kvIds: [" + kinds.join(QStringLiteral(", ")) + "]";
+        qWarning().noquote() << QStringLiteral("HomePageController.openDeviceFromHome: %1 catalog entries for kvId=%2")
+                                    .arg(kinds.count(kvId))
+                                    .arg(kvId);
+        co_return;
+    }
+    qInfo().noquote() << "HomePageController.openDeviceFromHome: kvId=" + kvId + ", mainActivity=" + product->mainActivity;
+    if (product->mainActivity.isEmpty()) {
+        qWarning().noquote() << "HomePageController.openDeviceFromHome: mainActivity empty for kvId=" + kvId;
+        co_return;
+    }
+    if ((stillActive && !stillActive()) || !context)
+        co_return;
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        co_return;
+    const QString route = product->mainActivity;
+    const QVariantMap arguments = deviceRouteArguments(currentDevice, device);
+    co_await nav->pushNamedForResult(route, arguments);
+    co_await awaitPendingStandardDisposeWrite();
+    if (self)
+        co_await init();
+}
+
+QCoro::Task<> HomePageController::onPressEdit(DeviceItem given)
+{
+    QPointer<HomePageController> self(this);
+    co_await init();
+    if (!self)
+        co_return;
+    const qint64 id = given.id.get();
+    const auto row = std::find_if(homeDevices.cbegin(), homeDevices.cend(),
+                                  [id](const DeviceItem &d) { return d.id.get() == id; });
+    if (row == homeDevices.cend()) {
+        // The record went away while the list reloaded (deleted or taken into a hub).
+        qWarning().noquote() << QStringLiteral("HomePageController.onPressEdit: no record with id=%1").arg(id);
+        co_return;
+    }
+    const DeviceItem record = *row;
+    const QString kvId = record.kvId.get();
+    const auto product = std::find_if(products.cbegin(), products.cend(),
+                                      [&kvId](const ProductItem &p) { return p.kvId == kvId; });
+    if (product == products.cend()) {
+        qWarning().noquote() << "HomePageController.onPressEdit: no product for kvId=" + kvId;
+        co_return;
+    }
+    currentDevice = record;
+    // The catalog's password flag decides whether the page asks for credentials.
+    const QVariantMap arguments{{QStringLiteral("item"), QVariant::fromValue(record)},
+                                {QStringLiteral("modelid"), record.id.get()},
+                                {QStringLiteral("product"), QVariant::fromValue(*product)},
+                                {QStringLiteral("mode"), QStringLiteral("edit")},
+                                {QStringLiteral("hasPass"), product->haspass}};
+    editAndReload(product->addActivity, arguments);
+}
+
+QCoro::Task<> HomePageController::editAndReload(QString route, QVariantMap arguments)
+{
+    QPointer<HomePageController> self(this);
+    Navigator *nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    co_await nav->pushNamedForResult(route, arguments);
+    if (self)
+        setMode();
+}
+
+void HomePageController::onPressAdd()
+{
+    addAndReload();
+}
+
+QCoro::Task<> HomePageController::addAndReload()
+{
+    QPointer<HomePageController> self(this);
+    Navigator *nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    const QString route = QStringLiteral("/CategoryPage");
+    co_await nav->pushNamedForResult(route);
+    if (self)
+        setMode();
+}
+
+void HomePageController::setMode()
+{
+    init();
+}
+
+void HomePageController::onPressDemo()
+{
+    if (Navigator *nav = Navigator::instance())
+        nav->push(new DemoHomePage(), QStringLiteral("DemoHomePage"));
+}
+
+QCoro::Task<bool> HomePageController::refreshOnlineStatus(DeviceItem record)
+{
+    if (!mayShowOnlineMark(record))
+        co_return false;
+    const QString address = record.ipaddr.get();
+    if (probe)
+        co_return co_await probe(address);
+    co_return co_await pingDevice(address);
+}
+
+} // namespace kelzo

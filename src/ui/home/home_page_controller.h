@@ -1,0 +1,84 @@
+#pragma once
+
+// The home device list and what the user does with its records: open a
+// device page after logging in, edit a record, add one through the catalog,
+// open the demo home. One instance lives with the home page.
+#include "core/common/login_switch.h"
+#include "core/data/device_item.h"
+#include "core/data/product_item.h"
+#include "ui/widgets/product_list_tile.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kelzo {
+
+inline const QString kMainChannel = QStringLiteral("Main");
+inline const QString kDeviceListChannel = QStringLiteral("MainDeviceList");
+
+class HomePageController : public QObject, public DeviceRowController
+{
+    Q_OBJECT
+public:
+    explicit HomePageController(QObject *parent = nullptr);
+    ~HomePageController() override;
+
+    // The controller of the home page that is open, if any. Code that changes
+    // the stored list while the home page is open awaits its init().
+    static HomePageController *registered();
+
+    QList<DeviceItem> homeDevices;
+    QList<ProductItem> products;
+    DeviceItem currentDevice;
+    bool isOpening = false;
+    LoginResult lastLogin;
+
+    // Queues a reload behind every reload queued or running; completes when
+    // it has ended. Never fails.
+    QCoro::Task<> init();
+
+    // Logs in (twice at most, 500 ms apart, under "Connecting...") and opens
+    // the record's device page; completes after that page closed, its record
+    // was saved and the list reloaded. `context` is the widget that asked; the
+    // flow stops quietly once it is gone or `stillActive` answers false.
+    QCoro::Task<> openDeviceFromHome(QWidget *context, DeviceItem record, std::function<bool()> stillActive = {});
+    // A tap on a row: ignored while an open is under way.
+    QCoro::Task<> onLogin(QWidget *context, DeviceItem record);
+    QCoro::Task<> onPressEdit(DeviceItem record);
+    void onPressAdd();
+    void setMode();
+    void onPressDemo();
+
+    // Tells the views to redraw.
+    void update(const QStringList &channels);
+
+    // DeviceRowController
+    QList<ProductItem> allProducts() const override { return products; }
+    bool isHomeController() const override { return true; }
+    QCoro::Task<bool> refreshOnlineStatus(DeviceItem record) override;
+
+    // The reachability probe behind the online marks (tests point it at a loopback port).
+    static inline std::function<QCoro::Task<bool>(QString address)> probe;
+    // How long an open waits between the two login attempts.
+    static inline int retryDelayMs = 500;
+
+Q_SIGNALS:
+    void updated(const QStringList &channels);
+
+private:
+    QCoro::Task<> initBody();
+    QCoro::Task<> openDevicePage(QPointer<QWidget> context, std::function<bool()> stillActive, DeviceObjectPtr device);
+    QCoro::Task<> editAndReload(QString route, QVariantMap arguments);
+    QCoro::Task<> addAndReload();
+
+    struct LoadStep;
+    std::shared_ptr<LoadStep> m_loadTail;
+};
+
+} // namespace kelzo

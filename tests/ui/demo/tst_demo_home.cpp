@@ -1,0 +1,84 @@
+#include "support/log_capture.h"
+#include "ui/app/app_pages.h"
+#include "ui/demo/demo_home_page.h"
+#include "ui/home/home_fixture.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace kelzo;
+
+class TestDemoHome : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensSamplesOfflineWithoutLogin()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        page->runMenuEntry(QStringLiteral("Demo"));
+        auto *demo = qobject_cast<DemoHomePage *>(home.navigator()->top());
+        QVERIFY(demo);
+        HomePageDemoController *controller = demo->controller();
+        QTRY_VERIFY(!controller->demoDevices.isEmpty());
+        // In kvId number order, and every sample is at the demo address.
+        qint64 previous = std::numeric_limits<qint64>::min();
+        for (const DeviceItem &d : controller->demoDevices) {
+            QVERIFY(d.kvId.get().toLongLong() >= previous);
+            previous = d.kvId.get().toLongLong();
+            QCOMPARE(d.ipaddr.get(), kDemoAddress);
+        }
+        QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0")));
+        QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0"))->isVisible());
+        QTRY_COMPARE(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0"))->height(), 82);
+        test::saveScreenshot(home.window(), QStringLiteral("demo_home"));
+
+        const int index = std::find_if(controller->demoDevices.cbegin(), controller->demoDevices.cend(),
+                                       [](const DeviceItem &d) { return d.kvId.get() == QLatin1String("719"); })
+            - controller->demoDevices.cbegin();
+        auto *row = demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(index));
+        QVERIFY(row);
+        QVariantMap args;
+        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), [&args](const QVariantMap &a) -> QWidget * {
+            args = a;
+            return new QLabel(QStringLiteral("device page"));
+        });
+        test::LogCapture log;
+        demo->findChild<QScrollArea *>(QStringLiteral("demoList"))->ensureWidgetVisible(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), {});
+        QCOMPARE(home.navigator()->topRouteName(), QStringLiteral("/MainPageKV719"));
+        QCOMPARE(args.value(QStringLiteral("deviceItem")).value<DeviceItem>().kvId.get(), QStringLiteral("719"));
+        QVERIFY(!args.value(QStringLiteral("device")).value<DeviceObjectPtr>());
+        QVERIFY(!log.contains(QStringLiteral("loginSwitch(")));
+        QVERIFY(overlayMessageBars().isEmpty());
+        home.navigator()->pop();
+        QCOMPARE(home.navigator()->top(), demo);
+        // The list reloads after the tap and writes nothing to the store.
+        QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0")));
+        QVERIFY(test::waitTask(DeviceData::getAllDevice()));
+        QVERIFY(DeviceData::allDevices.isEmpty());
+    }
+
+    void detailsOfAKindOutsideTheCatalogOpensNothing()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        page->controller()->onPressDemo();
+        auto *demo = qobject_cast<DemoHomePage *>(home.navigator()->top());
+        QVERIFY(demo);
+        QTRY_VERIFY(!demo->controller()->demoDevices.isEmpty());
+        const int depth = home.navigator()->depth();
+        for (const DeviceItem &d : demo->controller()->demoDevices)
+            if (d.kvId.get().startsWith(QLatin1Char('-')))
+                demo->onPressed(d);
+        QCOMPARE(home.navigator()->depth(), depth);
+    }
+};
+
+QTEST_MAIN(TestDemoHome)
+#include "tst_demo_home.moc"

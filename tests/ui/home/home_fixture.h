@@ -1,0 +1,107 @@
+#pragma once
+
+// A home screen over a real device store in a temporary folder, the shipped
+// catalog and a main window with its navigator; online probes only ever go to
+// loopback.
+#include "core/data/device_data.h"
+#include "core/data/kv_store.h"
+#include "core/data/product_data.h"
+#include "core/net/reachability.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "support/wait_task.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/home/home_page.h"
+
+#include <QApplication>
+#include <QtTest>
+#include <memory>
+
+namespace kelzo::test {
+
+inline DeviceItem homeRecord(qint64 id, const QString &tag, const QString &kvId, qint64 modelId, qint64 order,
+                             const QString &ip = QStringLiteral("127.0.0.1"), const QString &data = QString())
+{
+    return DeviceItem::fromMap(Json{{"id", id},
+                                    {"tag", tag},
+                                    {"ipaddr", ip},
+                                    {"username", "admin"},
+                                    {"password", "secret"},
+                                    {"modelid", modelId},
+                                    {"kvId", kvId},
+                                    {"kvIdAlt", ""},
+                                    {"displayName", ""},
+                                    {"modenamelist", ""},
+                                    {"portnamelist", ""},
+                                    {"savemodelist", ""},
+                                    {"data", data},
+                                    {"layoutData", ""},
+                                    {"listorder", order}});
+}
+
+class HomeFixture
+{
+public:
+    // Port that answers for 127.0.0.1 in the online probe.
+    quint16 probePort = 1;
+
+    HomeFixture()
+    {
+        applyTheme(*qApp);
+        DeviceData::resetForTesting();
+        m_secrets = MemorySecretStore::install();
+        m_root = std::make_unique<TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+        MyHomePage::launchFlag = [] { return false; };
+        MyHomePage::autoLaunchLimitMs = 20000;
+        HomePageController::retryDelayMs = 50;
+        HomePageController::probe = [this](QString address) -> QCoro::Task<bool> {
+            if (!address.startsWith(QLatin1String("127.")))
+                co_return false;
+            const QList<quint16> ports{probePort};
+            co_return co_await pingDevice(address, ports, 500);
+        };
+    }
+    ~HomeFixture()
+    {
+        m_window.reset();
+        HomePageController::probe = nullptr;
+        MyHomePage::launchFlag = nullptr;
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    // Writes the records as they are, list orders included.
+    void store(const QList<DeviceItem> &records)
+    {
+        for (const DeviceItem &r : records)
+            DeviceData::devicesBox()->put(r.id.get(), r.toMap());
+        QVERIFY(waitTask(DeviceData::getAllDevice()));
+    }
+
+    // Opens the main window on the home page and waits for its first load.
+    MyHomePage *showHome()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(900, 640);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        auto *page = qobject_cast<MyHomePage *>(m_window->navigator()->top());
+        if (!page || !QTest::qWaitFor([page] { return page->initialLoadDone(); }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    MainWindow *window() const { return m_window.get(); }
+    Navigator *navigator() const { return m_window->navigator(); }
+
+private:
+    std::shared_ptr<MemorySecretStore> m_secrets;
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace kelzo::test

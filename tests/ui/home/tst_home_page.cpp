@@ -1,0 +1,343 @@
+#include "core/common/device_families.h"
+#include "core/data/app_data.h"
+#include "peers/fake_matrix.h"
+#include "support/log_capture.h"
+#include "ui/app/app_pages.h"
+#include "ui/home/home_fixture.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/product_list_tile.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QToolButton>
+
+using namespace kelzo;
+using test::homeRecord;
+
+namespace {
+
+// A fake matrix whose logins can be made to fail first or to take long.
+class FlakyMatrix : public test::fakematrix::Device
+{
+public:
+    static inline int attempts = 0;
+    static inline int failFirst = 0;
+    static inline int delayMs = 0;
+    QCoro::Task<ConnResult> login(DeviceItem record) override
+    {
+        ++attempts;
+        if (delayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        if (attempts <= failFirst)
+            co_return ConnResult::ipError;
+        co_return co_await test::fakematrix::Device::login(record);
+    }
+    static DeviceObjectPtr make() { return std::make_shared<FlakyMatrix>(); }
+};
+
+// A KV-719 record that logs in to the fake matrix on loopback.
+DeviceItem matrixRecord(qint64 id, const QString &tag, qint64 order, quint16 port, const QString &password = "secret")
+{
+    DeviceItem r = homeRecord(id, tag, QStringLiteral("719"), 719, order, QStringLiteral("127.0.0.1"),
+                              toJsonText(Json{{"port", port}}));
+    r.password = password;
+    return r;
+}
+
+QStringList rowTags(MyHomePage *page)
+{
+    QStringList tags;
+    for (ProductListTile *tile : page->deviceList()->rows())
+        tags << tile->findChild<QLabel *>(QStringLiteral("secondLine"))->text();
+    return tags;
+}
+
+// The stored records as tag and list order, in list order.
+QStringList storedOrder()
+{
+    QCoro::waitFor(DeviceData::getAllDevice());
+    DeviceData::sortAllDevicesByListOrder();
+    QStringList tags;
+    for (const DeviceItem &d : DeviceData::allDevices)
+        tags << d.tag.get() + QString::number(d.listorder.get());
+    return tags;
+}
+
+QString pageBarText(QWidget *page)
+{
+    QWidget *bar = pageMessageBar(page);
+    if (!bar)
+        return QString();
+    QStringList texts;
+    for (QLabel *l : bar->findChildren<QLabel *>())
+        texts << l->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+    QVariantMap m_deviceArgs;
+    int m_devicePages = 0;
+
+    void captureDeviceRoute()
+    {
+        m_devicePages = 0;
+        m_deviceArgs.clear();
+        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), [this](const QVariantMap &args) -> QWidget * {
+            ++m_devicePages;
+            m_deviceArgs = args;
+            return new QLabel(QStringLiteral("device page"));
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FlakyMatrix::attempts = 0;
+        FlakyMatrix::failFirst = 0;
+        FlakyMatrix::delayMs = 0;
+        setStandInFamily(QStringLiteral("719"), &FlakyMatrix::make);
+        captureDeviceRoute();
+    }
+    void cleanup()
+    {
+        setStandInFamily(QStringLiteral("719"), nullptr);
+        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), {});
+        closeAllSnackbars();
+    }
+
+    void listsVisibleRecordsInOrderWithOnlineMarks()
+    {
+        test::HomeFixture home;
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        home.probePort = device.serverPort();
+        const QString hubData = QStringLiteral("{\"memberIds\":[4]}");
+        home.store({homeRecord(1, "Lobby link", "-3", 10003, 2, "", "{\"webUrl\":\"http://127.0.0.1/\"}"),
+                    homeRecord(2, "Rack matrix", "719", 719, 0), homeRecord(3, "Bar hub", "-13", 10013, 3, "", hubData),
+                    homeRecord(4, "Bar TV", "-11", 10011, 1), homeRecord(5, "Boardroom", "612", 612, 4, "192.0.2.10")});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QCOMPARE(page->listGate(), HomeListGate::none);
+        QCOMPARE(rowTags(page), (QStringList{"Rack matrix", "Lobby link", "Bar hub", "Boardroom"}));
+        const QList<ProductListTile *> rows = page->deviceList()->rows();
+        QTRY_VERIFY(rows.at(0)->isOnlineMarkShown());
+        QVERIFY(!rows.at(1)->isOnlineMarkShown()); // web link: never probed
+        QVERIFY(!rows.at(3)->isOnlineMarkShown()); // the probe answered false
+        QVERIFY(page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
+        test::saveScreenshot(home.window(), QStringLiteral("home_list"));
+
+        // Once the hub is gone its member has a row again.
+        QVERIFY(test::waitTask(DeviceData::deleteDevice(3)));
+        test::waitTask(page->controller()->init());
+        QCOMPARE(rowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
+    }
+
+    void emptyHomeOffersTheStartButtons()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QCOMPARE(page->listGate(), HomeListGate::emptyState);
+        for (const char *name : {"addDeviceButton", "runDemoButton", "viewCatalogButton"})
+            QVERIFY2(page->findChild<QPushButton *>(QLatin1String(name))->isVisible(), name);
+        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
+        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("catalogButton"))->isVisible());
+        test::saveScreenshot(home.window(), QStringLiteral("home_empty"));
+
+        page->findChild<QPushButton *>(QStringLiteral("addDeviceButton"))->click();
+        QCOMPARE(home.navigator()->topRouteName(), QStringLiteral("/CategoryPage"));
+    }
+
+    void opensTheDevicePageAfterTheLogin_data()
+    {
+        QTest::addColumn<int>("failFirst");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first attempt") << 0 << "secret" << 1 << true << QString();
+        QTest::newRow("second attempt") << 1 << "secret" << 2 << true << QString();
+        QTest::newRow("wrong password twice") << 0 << "wrong" << 2 << false << "Username/password is invalid";
+    }
+    void opensTheDevicePageAfterTheLogin()
+    {
+        QFETCH(int, failFirst);
+        QFETCH(QString, password);
+        QFETCH(int, attempts);
+        QFETCH(bool, opened);
+        QFETCH(QString, message);
+        FlakyMatrix::failFirst = failFirst;
+        FlakyMatrix::delayMs = 150; // time for a second tap during the login
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        home.store({matrixRecord(7, "Rack matrix", 0, matrix.port(), password)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        test::LogCapture log;
+        ProductListTile *row = page->deviceList()->rows().at(0);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(page->controller()->isOpening);
+        QVERIFY(!overlayMessageBars().isEmpty()); // "Connecting..."
+        // A second tap during the login does nothing (the overlay blocks the
+        // pointer; the controller refuses the tap as well).
+        test::waitTask(page->controller()->onLogin(row, row->property("record").value<DeviceItem>()));
+        QTRY_VERIFY(!page->controller()->isOpening || m_devicePages > 0);
+        QCOMPARE(FlakyMatrix::attempts, attempts);
+        QCOMPARE(m_devicePages, opened ? 1 : 0);
+        QCOMPARE(pageBarText(page), message);
+        if (!opened) {
+            QCOMPARE(page->controller()->lastLogin.result, ConnResult::nameOrPassError);
+            return;
+        }
+        QVERIFY(log.contains(QStringLiteral("logged in on attempt %1").arg(attempts - 1)));
+        QVERIFY(overlayMessageBars().isEmpty());
+        const DeviceItem item = m_deviceArgs.value(QStringLiteral("deviceItem")).value<DeviceItem>();
+        QCOMPARE(item.id.get(), 7);
+        QVERIFY(m_deviceArgs.value(QStringLiteral("device")).value<DeviceObjectPtr>());
+        QVERIFY(page->controller()->isOpening);
+        // The open ends once the device page is closed: the list reloads.
+        home.navigator()->pop();
+        QTRY_VERIFY(!page->controller()->isOpening);
+        QCOMPARE(home.navigator()->depth(), 1);
+    }
+
+    void dragMovesARowAndStoresTheOrder()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1), homeRecord(3, "C", "612", 612, 2)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        DeviceListWidget *list = page->deviceList();
+        QVERIFY(!list->dragHandle(0)->isVisible());
+        // A long press switches the edit mode on.
+        ProductListTile *first = list->rows().at(0);
+        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(list->editMode());
+        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(150, 20));
+        QVERIFY(list->dragHandle(0)->isVisible());
+
+        QWidget *handle = list->dragHandle(0);
+        QWidget *last = list->rows().at(2);
+        const QPoint below = handle->mapFrom(list->window(), last->mapTo(list->window(), QPoint(10, last->height() - 2)));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, below);
+        QTRY_COMPARE(rowTags(page), (QStringList{"B", "C", "A"}));
+        QVERIFY(list->editMode());
+        // Stored: orders 0..n-1 in the new order.
+        QTRY_COMPARE(storedOrder(), (QStringList{"B0", "C1", "A2"}));
+        test::saveScreenshot(home.window(), QStringLiteral("home_edit_mode"));
+    }
+
+    void storeChangesRedrawOnlyWhatTheRowsShow()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        int redraws = 0;
+        connect(page->controller(), &HomePageController::updated, this, [&redraws](const QStringList &channels) {
+            redraws += channels.contains(kDeviceListChannel);
+        });
+        DeviceItem b = DeviceData::allDevices.at(1);
+        b.ipaddr = QStringLiteral("127.0.0.9");
+        QVERIFY(test::waitTask(DeviceData::updateDevice(2, b)));
+        QCOMPARE(redraws, 0);
+        b.tag = QStringLiteral("Renamed");
+        QVERIFY(test::waitTask(DeviceData::updateDevice(2, b)));
+        QCOMPARE(redraws, 1);
+        QCOMPARE(rowTags(page), (QStringList{"A", "Renamed"}));
+
+        // The in-memory banner follows the store's flag.
+        DeviceData::storageFallbackMode.setValue(true);
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
+        DeviceData::storageFallbackMode.setValue(false);
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
+    }
+
+    void editOpensTheAddRouteWithTheCatalogPasswordFlag_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<qint64>("modelId");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("hasPass");
+        QTest::newRow("matrix") << "719" << qint64(719) << "/AddEditPageNoIp" << true;
+        QTest::newRow("av over ip system") << "627" << qint64(627) << "/AddEditPageNoIp" << false;
+        QTest::newRow("layout") << "-2" << qint64(10002) << "/AddEditPageLayout" << false;
+    }
+    void editOpensTheAddRouteWithTheCatalogPasswordFlag()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(qint64, modelId);
+        QFETCH(QString, route);
+        QFETCH(bool, hasPass);
+        test::HomeFixture home;
+        home.store({homeRecord(3, "Edited", kvId, modelId, 0)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QVariantMap args;
+        AppPages::overrideBuilder(route, [&args](const QVariantMap &a) -> QWidget * {
+            args = a;
+            return new QLabel(QStringLiteral("edit page"));
+        });
+        page->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        QTRY_COMPARE(home.navigator()->topRouteName(), route);
+        AppPages::overrideBuilder(route, {});
+        QCOMPARE(args.value(QStringLiteral("mode")).toString(), QStringLiteral("edit"));
+        QCOMPARE(args.value(QStringLiteral("hasPass")).toBool(), hasPass);
+        QCOMPARE(args.value(QStringLiteral("modelid")).toLongLong(), 3);
+        QCOMPARE(args.value(QStringLiteral("item")).value<DeviceItem>().tag.get(), QStringLiteral("Edited"));
+        QCOMPARE(args.value(QStringLiteral("product")).value<ProductItem>().kvId, kvId);
+    }
+
+    void singleDeviceModeOpensTheDefaultDevice_data()
+    {
+        QTest::addColumn<QString>("defaultId");
+        QTest::addColumn<int>("loginDelayMs");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("default device") << "7" << 0 << true;
+        QTest::newRow("no such record") << "99" << 0 << false;
+        QTest::newRow("not a number") << "seven" << 0 << false;
+        QTest::newRow("login slower than the limit") << "7" << 1200 << false;
+    }
+    void singleDeviceModeOpensTheDefaultDevice()
+    {
+        QFETCH(QString, defaultId);
+        QFETCH(int, loginDelayMs);
+        QFETCH(bool, opened);
+        FlakyMatrix::delayMs = loginDelayMs;
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        MyHomePage::launchFlag = [] { return true; };
+        MyHomePage::autoLaunchLimitMs = 400;
+        home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
+        test::waitTask(AppData::set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
+        test::waitTask(AppData::set(QStringLiteral("default_device_id"), defaultId));
+        MainWindow window;
+        window.show();
+        auto *page = qobject_cast<MyHomePage *>(window.navigator()->top());
+        QVERIFY(page);
+        QVERIFY(page->obscuredForSingleDeviceEntry());
+        if (opened) {
+            QTRY_COMPARE(m_devicePages, 1);
+            window.navigator()->pop();
+        }
+        QTRY_VERIFY(page->initialLoadDone());
+        QVERIFY(!page->obscuredForSingleDeviceEntry());
+        QCOMPARE(page->listGate(), HomeListGate::none);
+        QCOMPARE(pageBarText(page), QString());
+        // A login that ends after the limit opens nothing.
+        QTest::qWait(loginDelayMs + 100);
+        QCOMPARE(m_devicePages, opened ? 1 : 0);
+        QCOMPARE(window.navigator()->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
