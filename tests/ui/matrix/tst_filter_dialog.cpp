@@ -1,5 +1,8 @@
+#include "core/common/page_lifecycle.h"
 #include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
+#include "peers/matrix/editor_fixture.h"
+#include "peers/matrix/named_matrix.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/matrix/filter_dialog.h"
@@ -138,6 +141,29 @@ private Q_SLOTS:
         QCOMPARE(m_device->ports["inputs"]["1"]["show"], Json(false));
         box(*dialog, "inputs", 2)->click(); // that port is gone: nothing to write
         QCOMPARE(m_device->ports["inputs"].size(), size_t(1));
+    }
+
+    // The page keeps the flags in the record when it closes; the next opening reads them back.
+    void hiddenPortsSurviveTheRecord()
+    {
+        test::matrix::EditorFixture env;
+        auto device = test::matrix::NamedMatrix::stored();
+        QVERIFY(device);
+        {
+            FilterDialog dialog(device, "name", "name", env.page.get());
+            dialog.show();
+            dialog.findChild<QWidget *>("outputsColumn")->findChild<QPushButton *>("noneButton")->click();
+            box(dialog, "inputs", 1)->click();
+            dialog.accept();
+        }
+        standardDispose(device);
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        const DeviceItem stored = test::matrix::EditorFixture::stored(device->item.id);
+        const Json ports = loadPorts(stored.portnamelist.get(), Json::object(), 4, 2);
+        QCOMPARE(ports["inputs"]["2"]["show"], Json(false));
+        QCOMPARE(ports["inputs"]["1"].value("show", true), true);
+        QCOMPARE(ports["outputs"]["1"]["show"], Json(false));
+        QCOMPARE(ports["outputs"]["2"]["show"], Json(false));
     }
 
     void unusableSidesGiveEmptyColumns()
