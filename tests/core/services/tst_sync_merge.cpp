@@ -2,6 +2,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/sync_merge.h"
 #include "platform/app_paths.h"
+#include "support/device_maps.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/test_env.h"
@@ -16,23 +17,8 @@ namespace {
 
 Json deviceMap(qint64 id, const QString &tag, qint64 listorder, const QString &data = QString(), const QString &ip = QString())
 {
-    DeviceItem d;
-    d.id = id;
-    d.tag = tag;
-    d.ipaddr = ip.isEmpty() ? QStringLiteral("10.0.0.%1").arg(id < 0 ? 200 : id) : ip;
-    d.username = QStringLiteral("admin");
-    d.password = QStringLiteral("pw");
-    d.modelid = 719;
-    d.kvId = QStringLiteral("719");
-    d.kvIdAlt = QString();
-    d.displayName = QStringLiteral("KV-719");
-    d.modenamelist = QString();
-    d.portnamelist = QString();
-    d.savemodelist = QString();
-    d.data = data;
-    d.layoutData = QString();
-    d.listorder = listorder;
-    return d.toMap();
+    return test::deviceRecordMap(id, tag, ip.isEmpty() ? QStringLiteral("10.0.0.%1").arg(id < 0 ? 200 : id) : ip,
+                                 listorder, data);
 }
 
 QStringList tags()

@@ -203,10 +203,14 @@ private Q_SLOTS:
         options.syncToken = token;
         options.senderName = "Desk";
         options.imageAssets = Json{{"x.png", "AA=="}};
+        qint64 lastSent = -1, lastTotal = -2;
+        options.onSendProgress = [&](qint64 sent, qint64 total) { lastSent = sent, lastTotal = total; };
         auto outcome = kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                                    SyncReceiveOperation::insertOnly, options));
         QVERIFY(outcome.applied && !outcome.expired);
         QCOMPARE(outcome.message, QString("Config applied"));
+        QVERIFY(lastTotal > 0);
+        QCOMPARE(lastSent, lastTotal);
         QCOMPARE(received.last().operation, SyncReceiveOperation::insertOnly);
         QCOMPARE(received.last().senderName.value(), QString("Desk"));
         QCOMPARE(jsonText(received.last().devices.first(), "data"), QString("{\"a\":1}"));

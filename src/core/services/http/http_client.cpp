@@ -163,6 +163,14 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         else
             receiving();
     });
+    if (options.onSendProgress)
+        QObject::connect(r, &QNetworkReply::uploadProgress, &frame, options.onSendProgress);
+    if (options.cancelToken) {
+        if (options.cancelToken->isCancelled())
+            r->abort();
+        else
+            QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &frame, [r] { r->abort(); });
+    }
     QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, receiving);
     QObject::connect(r, &QNetworkReply::readyRead, &frame, receiving);
     QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, firstWait_ms, method](const QUrl &target) {

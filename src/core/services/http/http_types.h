@@ -2,12 +2,15 @@
 
 // Requests, replies and errors of the application's HTTP client.
 #include "core/common/kelzo_exception.h"
+#include "core/services/http/http_cancel_token.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace kelzo {
@@ -31,6 +34,9 @@ struct HttpOptions {
     // Limit on the whole exchange, redirects included; none unless given.
     std::optional<int> totalTimeout_ms;
     HttpResponseType responseType = HttpResponseType::Text;
+    QPointer<HttpCancelToken> cancelToken;
+    // Upload progress of the request body: bytes sent, bytes in all.
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
 };
 
 struct HttpResponse {

@@ -4,6 +4,7 @@
 #include "core/services/server/http_server.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #endif
@@ -14,6 +15,9 @@ namespace {
 // Qt stops pulling from the kernel when this much is buffered, so a body that
 // nobody asked for stays in the network's flow control.
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
+// A refused upload that keeps coming is given up after this long in all, or
+// after the route's body time-out when that is longer.
+constexpr std::chrono::milliseconds kDrainLimit = std::chrono::seconds(30);
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
@@ -72,11 +76,15 @@ void HttpConnection::onReadyRead()
         m_in += m_socket->readAll();
         pump();
         break;
-    case Phase::Draining:
-        m_drained += m_socket->readAll().size();
+    case Phase::Draining: {
+        const qint64 n = m_socket->readAll().size();
+        m_drained += n;
         if (m_drained > m_drainCap)
             abortConnection();
+        else if (n > 0)
+            armDrainTimer();
         break;
+    }
     case Phase::Closing:
         m_socket->readAll();
         break;
@@ -245,16 +253,30 @@ QTcpSocket *HttpConnection::takeOver()
     return m_socket;
 }
 
-void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds timeout)
+void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
+                           std::chrono::milliseconds limit)
 {
     m_exchange = nullptr;
     m_phase = Phase::Draining;
     m_drainCap = maxBytes;
     m_drained = m_in.size();
     m_in.clear();
+    // A client still uploading reads the answer only once its upload is done
+    // (or once it notices the answer), which on a loaded machine can take a
+    // while. Cutting it off then resets the connection and the client reports
+    // a broken pipe instead of the answer, so the drain ends on silence, not
+    // on a fixed clock; the byte cap and the overall limit still bound it.
+    m_drainQuiet = quiet;
+    m_drainDeadline = QDeadlineTimer(std::max({quiet, limit, kDrainLimit}));
     m_socket->write(raw);
-    m_timer.start(timeout);
+    armDrainTimer();
     onReadyRead();
+}
+
+void HttpConnection::armDrainTimer()
+{
+    const qint64 left = m_drainDeadline.remainingTime();
+    m_timer.start(std::chrono::milliseconds(std::min<qint64>(qint64(m_drainQuiet.count()), std::max<qint64>(left, 0))));
 }
 
 void HttpConnection::exchangeEnded(HttpExchange *exchange)

@@ -6,6 +6,7 @@
 #include "core/services/server/http_request_parser.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -44,7 +45,9 @@ private:
     void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
     void sendContinue();
     QTcpSocket *takeOver();
-    void drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds timeout);
+    void drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
+               std::chrono::milliseconds limit);
+    void armDrainTimer();
     void exchangeEnded(HttpExchange *exchange);
     void finishBody(int status);
     bool canKeepAlive();
@@ -57,6 +60,8 @@ private:
     qint64 m_bodyCap = 0;
     qint64 m_drained = 0;
     qint64 m_drainCap = 0;
+    std::chrono::milliseconds m_drainQuiet{0};
+    QDeadlineTimer m_drainDeadline;
     Phase m_phase = Phase::Head;
     bool m_closeAfterWrite = false;
     bool m_continueSent = false;

@@ -113,7 +113,7 @@ void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::c
     QByteArray raw = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                      + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
                      + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
-    connection->drain(raw, drainBytes, drainTimeout);
+    connection->drain(raw, drainBytes, drainTimeout, m_bodyTimeout);
 }
 
 void HttpExchange::refuse(int status, const Json &body)

@@ -70,9 +70,11 @@ public:
     QTcpSocket *takeOverSocket();
 
     // Writes a complete refusal ("Connection: close") straight to the socket,
-    // then reads and discards what the client still sends, up to drainBytes
-    // or drainTimeout, and closes. The client sees the answer rather than a
-    // reset while it is still uploading.
+    // half-closes once it is sent, then reads and discards what the client
+    // still sends until it closes, until more than drainBytes came, or until
+    // it has sent nothing for drainTimeout (with an overall limit), and
+    // closes. The client sees the answer rather than a reset while
+    // it is still uploading.
     static constexpr qint64 kDefaultDrainBytes = 17825792;
     void refuseAndDrain(int status, const QByteArray &jsonBody,
                         std::chrono::milliseconds drainTimeout = std::chrono::seconds(5),

@@ -1,69 +1,16 @@
 #include "core/services/sync/sync_sender.h"
 
 #include "core/data/sync_merge.h"
+#include "core/services/http/http_service.h"
 #include "core/services/sync/sync_discovery.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QNetworkInterface>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace kelzo::sync {
 
 namespace {
-
-struct PostResult {
-    int status = 0;  // 0 when no reply came
-    QByteArray reason;
-    QByteArray body;
-    QString error;
-};
-
-QNetworkAccessManager &network()
-{
-    static QNetworkAccessManager manager;
-    return manager;
-}
-
-QCoro::Task<PostResult> postJson(const QString &url, const QByteArray &body, const QString &token,
-                                 std::chrono::milliseconds timeout, QPointer<SyncCancelToken> cancel,
-                                 std::function<void(qint64, qint64)> progress)
-{
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(kTokenHeader, token.toUtf8());
-    request.setTransferTimeout(int(timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network().post(request, body);
-    bool cancelled = false;
-    if (cancel) {
-        if (cancel->isCancelled()) {
-            cancelled = true;
-            reply->abort();
-        }
-        QObject::connect(cancel.data(), &SyncCancelToken::cancelled, reply, [reply, &cancelled] {
-            cancelled = true;
-            reply->abort();
-        });
-    }
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
-    if (!reply->isFinished())
-        co_await reply;
-    reply->deleteLater();
-    if (cancelled)
-        throw SyncCancelledError();
-    PostResult result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    result.body = reply->readAll();
-    if (result.status == 0)
-        result.error = reply->errorString();
-    co_return result;
-}
 
 Json tryJson(const QByteArray &bytes)
 {
@@ -74,17 +21,35 @@ Json tryJson(const QByteArray &bytes)
     }
 }
 
-// The reason a failed post reached the caller with: the peer's message when
-// its body has one, else the client's.
-QString failureMessage(const PostResult &r, const QString &fallback)
+// Posts JSON with the token header through the shared client. Replies below
+// 500 come back; a cancel becomes SyncCancelledError; every other failure is
+// logged under logPrefix and thrown with the peer's message when its body
+// has one, else the client's.
+QCoro::Task<HttpResponse> postJson(QString url, QByteArray body, QString token, std::chrono::milliseconds sendTimeout,
+                                   std::chrono::milliseconds receiveTimeout, QPointer<SyncCancelToken> cancel,
+                                   std::function<void(qint64, qint64)> progress, QString logPrefix)
 {
-    const Json body = tryJson(r.body);
-    if (body.is_object()) {
-        const QString message = jsonText(body, "message");
-        if (!message.isEmpty())
-            return message;
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/json"),
+                                                     {{QByteArray(kTokenHeader), token.toUtf8()}},
+                                                     int(receiveTimeout.count()), int(sendTimeout.count()));
+    options.cancelToken = cancel;
+    options.onSendProgress = std::move(progress);
+    try {
+        co_return co_await HttpService::post(std::move(url), std::move(body), std::move(options));
+    } catch (const HttpError &error) {
+        if (error.kind() == HttpErrorKind::cancel)
+            throw SyncCancelledError();
+        qWarning().noquote() << "[sync]" << logPrefix << error.message();
+        QString message;
+        if (const auto &reply = error.response()) {
+            const Json replyBody = tryJson(reply->body);
+            if (replyBody.is_object())
+                message = jsonText(replyBody, "message");
+        }
+        if (message.isEmpty())
+            message = error.message();
+        throw KelzoException(message.isEmpty() ? QStringLiteral("Network error") : message);
     }
-    return fallback;
 }
 
 bool isUsableIpv4(const QString &ip)
@@ -115,17 +80,12 @@ QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json>
         for (Json &m : maps)
             body.push_back(std::move(m));
     }
-    const QString url = QStringLiteral("http://%1:%2/sync-receive").arg(host).arg(port);
-    const PostResult r = co_await postJson(url, toJsonBytes(body), options.syncToken, kSyncReceiveTimeout,
-                                           options.cancelToken, options.onSendProgress);
-    if (r.status == 0 || r.status >= 500) {
-        const QString clientError = r.status == 0 ? r.error
-                                                  : QStringLiteral("HTTP %1 %2").arg(r.status).arg(QString::fromUtf8(r.reason));
-        qWarning().noquote() << "[sync] Sync send error:" << clientError;
-        throw KelzoException(failureMessage(r, clientError.isEmpty() ? QStringLiteral("Network error") : clientError));
-    }
-    if (r.status != 200)
-        throw KelzoException(QStringLiteral("Sync failed: %1 %2").arg(r.status).arg(QString::fromUtf8(r.reason)));
+    const HttpResponse r = co_await postJson(QStringLiteral("http://%1:%2/sync-receive").arg(host).arg(port),
+                                             toJsonBytes(body), options.syncToken, kSyncSendTimeout,
+                                             kSyncReceiveTimeout, options.cancelToken, options.onSendProgress,
+                                             QStringLiteral("Sync send error:"));
+    if (r.statusCode != 200)
+        throw KelzoException(QStringLiteral("Sync failed: %1 %2").arg(r.statusCode).arg(QString::fromUtf8(r.reasonPhrase)));
     const Json reply = tryJson(r.body);
     const QString status = reply.is_object() ? jsonText(reply, "status") : QString();
     QString message = reply.is_object() ? jsonText(reply, "message") : QString();
@@ -144,17 +104,17 @@ QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json>
 
 QCoro::Task<Json> postPortableLayoutToPeer(Json body, QString host, int port, QString token)
 {
-    const QString url = QStringLiteral("http://%1:%2/kv2/portable-layout").arg(host).arg(port);
-    const PostResult r = co_await postJson(url, toJsonBytes(body), token, kLayoutTimeout, nullptr, nullptr);
-    if (r.status == 0 || r.status >= 500) {
-        const QString clientError = r.status == 0 ? r.error
-                                                  : QStringLiteral("HTTP %1 %2").arg(r.status).arg(QString::fromUtf8(r.reason));
-        qWarning().noquote() << "[sync] Portable layout push error:" << clientError;
-        throw KelzoException(failureMessage(r, clientError.isEmpty() ? QStringLiteral("Network error") : clientError));
+    const HttpResponse r = co_await postJson(QStringLiteral("http://%1:%2/kv2/portable-layout").arg(host).arg(port),
+                                             toJsonBytes(body), token, kLayoutTimeout, kLayoutTimeout, nullptr,
+                                             nullptr, QStringLiteral("Portable layout push error:"));
+    if (r.statusCode != 200) {
+        const Json replyBody = tryJson(r.body);
+        const QString message = replyBody.is_object() ? jsonText(replyBody, "message") : QString();
+        throw KelzoException(message.isEmpty() ? QStringLiteral("Portable layout push failed: %1 %2")
+                                                     .arg(r.statusCode)
+                                                     .arg(QString::fromUtf8(r.reasonPhrase))
+                                               : message);
     }
-    if (r.status != 200)
-        throw KelzoException(failureMessage(
-            r, QStringLiteral("Portable layout push failed: %1 %2").arg(r.status).arg(QString::fromUtf8(r.reason))));
     Json reply;
     try {
         reply = parseJson(r.body);

@@ -4,6 +4,7 @@
 // portable layout to a peer's receive server, and picks the address under
 // which this machine announces its own receive server.
 #include "core/common/kelzo_exception.h"
+#include "core/services/http/http_cancel_token.h"
 #include "core/services/sync/sync_payload.h"
 
 #include <QCoro/QCoroTask>
@@ -15,25 +16,7 @@
 namespace kelzo::sync {
 
 // Lets a caller abort a push in flight.
-class SyncCancelToken : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void cancel()
-    {
-        if (m_cancelled)
-            return;
-        m_cancelled = true;
-        Q_EMIT cancelled();
-    }
-    bool isCancelled() const { return m_cancelled; }
-Q_SIGNALS:
-    void cancelled();
-
-private:
-    bool m_cancelled = false;
-};
+using SyncCancelToken = HttpCancelToken;
 
 // Raised when a push was cancelled by its caller.
 class SyncCancelledError : public KelzoException

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the tests of the matrix editors share: a device store in a temporary
+// folder, a page to open the dialogs over, the message the page shows, and
+// the answer to a confirmation.
+#include "core/data/device_data.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace kelzo::test::matrix {
+
+class EditorFixture
+{
+public:
+    EditorFixture(int width = 800, int height = 600)
+    {
+        DeviceData::resetForTesting();
+        MemorySecretStore::install();
+        m_root = std::make_unique<TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+        page = std::make_unique<QWidget>();
+        page->resize(width, height);
+        page->show();
+    }
+    ~EditorFixture()
+    {
+        page.reset();
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    // The text of the page's message bar; empty when none shows.
+    QString message() const
+    {
+        QWidget *bar = pageMessageBar(page.get());
+        auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // The stored record of `id` as the device store reads it back.
+    static DeviceItem stored(qint64 id)
+    {
+        QCoro::waitFor(DeviceData::getAllDevice());
+        for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+            if (item.id.get() == id)
+                return item;
+        return DeviceItem();
+    }
+
+    std::unique_ptr<QWidget> page;
+
+private:
+    std::unique_ptr<TestRoot> m_root;
+};
+
+// Waits for the confirmation dialog and answers it. False when none opened.
+inline bool answerConfirmation(bool proceed)
+{
+    QWidget *dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("confirmationDialog") && w->isVisible())
+                dialog = w;
+        if (!dialog)
+            QTest::qWait(10);
+    }
+    if (!dialog)
+        return false;
+    const QString name = proceed ? QStringLiteral("continueButton") : QStringLiteral("cancelButton");
+    dialog->findChild<QPushButton *>(name)->click();
+    return true;
+}
+
+} // namespace kelzo::test::matrix

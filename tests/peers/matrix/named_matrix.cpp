@@ -1,0 +1,41 @@
+#include "peers/matrix/named_matrix.h"
+
+#include "core/common/page_lifecycle.h"
+#include "core/data/device_data.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kelzo::test::matrix {
+
+NamedMatrix::NamedMatrix()
+{
+    modes = loadPresets(QString(), presetCount());
+}
+
+void NamedMatrix::remoteSetPortNames(const Json &ports, QObject *context)
+{
+    Q_UNUSED(context);
+    if (!canRename)
+        DeviceObject::remoteSetPortNames(ports, context);
+    sentPortNames.append(ports);
+}
+
+void NamedMatrix::remoteSetPresetNames(const Json &presets, QObject *context)
+{
+    Q_UNUSED(context);
+    if (!canRename)
+        DeviceObject::remoteSetPresetNames(presets, context);
+    sentPresetNames.append(presets);
+}
+
+std::shared_ptr<NamedMatrix> NamedMatrix::stored(const QString &ip)
+{
+    auto device = std::make_shared<NamedMatrix>();
+    DeviceItem item = fakematrix::record(0, -1, ip);
+    if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+        return nullptr;
+    device->item = item;
+    return device;
+}
+
+} // namespace kelzo::test::matrix

@@ -1,0 +1,216 @@
+#include "core/common/value_helpers.h"
+#include "peers/fake_matrix.h"
+#include "peers/http_peer.h"
+#include "peers/matrix/editor_fixture.h"
+#include "peers/matrix/fake_switch_matrix.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/matrix/port_name_change_modal_switch.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using kelzo::test::HttpPeer;
+using kelzo::test::HttpPeerReply;
+using kelzo::test::matrix::answerConfirmation;
+using kelzo::test::matrix::EditorFixture;
+using kelzo::test::matrix::FakeSwitchMatrix;
+
+class TestSwitchPortEditor : public QObject
+{
+    Q_OBJECT
+
+    HttpPeer m_peer;
+    std::unique_ptr<EditorFixture> m_env;
+
+    std::shared_ptr<FakeSwitchMatrix> stored(int ports, const QString &ip)
+    {
+        auto device = std::make_shared<FakeSwitchMatrix>(ports);
+        device->settings[kSwitchPortListKey]["data"]["ports"][4]["descp"] = "Stage left";
+        DeviceItem item = test::fakematrix::record(0, -1, ip);
+        item.tag = QStringLiteral("Hall switch");
+        item.portnamelist = jsonEncode(device->settings);
+        if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+            return nullptr;
+        device->item = item;
+        device->init();
+        return device;
+    }
+
+    QStringList bodies() const
+    {
+        QStringList list;
+        for (const auto &request : m_peer.requests()) {
+            if (request.target != "/cgi/set.cgi?cmd=port_hdmiportEdit" || request.method != "POST"
+                || request.header("Content-Type") != "application/x-www-form-urlencoded"
+                || request.header("Content-Length").toInt() != request.body.size())
+                list << QStringLiteral("unexpected request");
+            else
+                list << QString::fromUtf8(request.body);
+        }
+        return list;
+    }
+
+    static QString storedDescription(qint64 id, int index)
+    {
+        const Json settings = jsonDecode(EditorFixture::stored(id).portnamelist.get());
+        return jsonText(settings[kSwitchPortListKey]["data"]["ports"][size_t(index)], "descp");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyTheme(*qApp);
+        QVERIFY(m_peer.listen());
+    }
+    void init()
+    {
+        m_peer.reset();
+        m_peer.setDefaultReply(HttpPeerReply::text(200, "{}"));
+        m_env = std::make_unique<EditorFixture>();
+    }
+    void cleanup() { m_env.reset(); }
+
+    void listsEveryPortWithItsRole()
+    {
+        auto device = stored(24, m_peer.hostAndPort());
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        QVERIFY(dialog.field(23) && !dialog.field(24));
+        QCOMPARE(dialog.field(4)->text(), QStringLiteral("Stage left"));
+        QCOMPARE(dialog.modeButton(0)->text(), QStringLiteral("Input"));
+        QCOMPARE(dialog.modeButton(11)->text(), QStringLiteral("Output"));
+        QCOMPARE(dialog.modeButton(23)->text(), QStringLiteral("Mgmt"));
+        QStringList items;
+        for (QAction *action : dialog.modeButton(0)->menu()->actions())
+            items << action->text();
+        QCOMPARE(items, (QStringList{"Inputs", "Outputs", "Management"}));
+        test::saveScreenshot(&dialog, QStringLiteral("switch_port_editor"));
+    }
+
+    void roleChangeShowsTheSwitchAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("taken") << 200 << "Change successful";
+        QTest::newRow("refused") << 500 << "Change failed";
+    }
+    void roleChangeShowsTheSwitchAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
+        auto device = stored(24, m_peer.hostAndPort());
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.modeButton(4)->menu()->actions().at(2)->trigger(); // Management for port 5
+        QTRY_COMPARE(m_env->message(), shown);
+        QCOMPARE(bodies(), QStringList{"_ds=1&portList=P5&descp=Stage%20left&modetype=Mgmt&_de=1"});
+        QVERIFY(dialog.isVisible());
+        QTRY_COMPARE(dialog.modeButton(4)->text(), QStringLiteral("Mgmt"));
+        const Json settings = jsonDecode(EditorFixture::stored(device->item.id).portnamelist.get());
+        QCOMPARE(settings[kSwitchPortListKey]["data"]["ports"][4]["modetype"], Json(kSwitchMgmtMode));
+    }
+
+    void saveSendsChangedDescriptions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("taken") << 200 << "Change successful for Hall switch";
+        QTest::newRow("refused") << 404 << "Change failed for Hall switch";
+    }
+    void saveSendsChangedDescriptions()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
+        auto device = stored(24, m_peer.hostAndPort());
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.field(0)->setText("Camera 1");
+        dialog.field(4)->clear(); // an empty field never clears a description
+        dialog.field(12)->setText("Screen");
+        dialog.findChild<QPushButton *>("saveButton")->click();
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(m_env->message(), shown);
+        QStringList sent = bodies();
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"_ds=1&portList=P1&descp=Camera%201&modetype=Input&_de=1",
+                                    "_ds=1&portList=P13&descp=Screen&modetype=Output&_de=1"}));
+        QCOMPARE(storedDescription(device->item.id, 0), QStringLiteral("Camera 1"));
+        QCOMPARE(storedDescription(device->item.id, 4), QStringLiteral("Stage left"));
+        QCOMPARE(dialog.result(), std::optional<Json>(Json{{"ports", device->ports}}));
+    }
+
+    void saveWithNothingChangedSendsNothing()
+    {
+        auto device = stored(24, m_peer.hostAndPort());
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.findChild<QPushButton *>("saveButton")->click();
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(m_env->message(), QStringLiteral("Change successful for Hall switch"));
+        QVERIFY(m_peer.requests().isEmpty());
+    }
+
+    void resetSendsTheFactorySplit_data()
+    {
+        QTest::addColumn<int>("ports");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("48 ports") << 48 << 200 << "Port names reset for Hall switch";
+        QTest::newRow("24 ports") << 24 << 200 << "Port names reset for Hall switch";
+        QTest::newRow("refused") << 24 << 500 << "Port reset failed for Hall switch";
+    }
+    void resetSendsTheFactorySplit()
+    {
+        QFETCH(int, ports);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
+        auto device = stored(ports, m_peer.hostAndPort());
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.findChild<QPushButton *>("resetButton")->click();
+        QVERIFY(answerConfirmation(true));
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(bodies(), portModeResetBodies(ports));
+        QCOMPARE(m_env->message(), shown);
+        QVERIFY(dialog.result());
+    }
+
+    void demoResetSendsNothing()
+    {
+        auto device = stored(24, kDemoAddress);
+        const QString before = EditorFixture::stored(device->item.id).portnamelist.get();
+        device->settings[kSwitchPortListKey]["data"]["ports"][0]["descp"] = "unsaved";
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.findChild<QPushButton *>("resetButton")->click();
+        QVERIFY(answerConfirmation(true));
+        QTRY_VERIFY(!dialog.isVisible());
+        QVERIFY(m_peer.requests().isEmpty());
+        QCOMPARE(m_env->message(), QStringLiteral("Port names reset for Hall switch"));
+        QCOMPARE(EditorFixture::stored(device->item.id).portnamelist.get(), before);
+        QCOMPARE(jsonText(device->portList()[0], "descp"), QString()); // reloaded from the record
+    }
+
+    void cancelledResetChangesNothing()
+    {
+        auto device = stored(24, m_peer.hostAndPort());
+        const Json before = device->settings;
+        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        dialog.show();
+        dialog.findChild<QPushButton *>("resetButton")->click();
+        QVERIFY(answerConfirmation(false));
+        QTest::qWait(20);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(device->settings, before);
+        QVERIFY(m_peer.requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSwitchPortEditor)
+#include "tst_switch_port_editor.moc"
