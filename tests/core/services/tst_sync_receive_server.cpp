@@ -209,7 +209,7 @@ private Q_SLOTS:
                                                    SyncReceiveOperation::insertOnly, options));
         QVERIFY(outcome.applied && !outcome.expired);
         QCOMPARE(outcome.message, QString("Config applied"));
-        QVERIFY(lastTotal > 0);
+        QVERIFY2(lastTotal > 0, qPrintable(QString("%1 %2").arg(lastSent).arg(lastTotal)));
         QCOMPARE(lastSent, lastTotal);
         QCOMPARE(received.last().operation, SyncReceiveOperation::insertOnly);
         QCOMPARE(received.last().senderName.value(), QString("Desk"));

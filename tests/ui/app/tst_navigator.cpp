@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("shell");
         QTest::newRow("device page") << "/MainPageKV719" << true;
-        QTest::newRow("plain page") << "/CategoryPage" << false;
+        QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false;
         QTest::newRow("unknown name") << "/NoSuchPage" << false;
     }
     void routeWithoutScreenShowsNotSupported()

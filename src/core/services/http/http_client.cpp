@@ -163,8 +163,17 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         else
             receiving();
     });
+    // Qt may send a small body with the head and then report only (0, 0): callers see real
+    // counts, and a completed exchange always ends with the whole body reported as sent.
+    auto lastReported = std::make_shared<qint64>(-1);
     if (options.onSendProgress)
-        QObject::connect(r, &QNetworkReply::uploadProgress, &frame, options.onSendProgress);
+        QObject::connect(r, &QNetworkReply::uploadProgress, &frame,
+                         [progress = options.onSendProgress, lastReported](qint64 sent, qint64 size) {
+                             if (size <= 0)
+                                 return;
+                             *lastReported = sent;
+                             progress(sent, size);
+                         });
     if (options.cancelToken) {
         if (options.cancelToken->isCancelled())
             r->abort();
@@ -187,6 +196,8 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     co_await r;
     silence.stop();
     total.stop();
+    if (options.onSendProgress && hasBody && r->error() == QNetworkReply::NoError && *lastReported != body.size())
+        options.onSendProgress(body.size(), body.size());
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<HttpResponse> response;
