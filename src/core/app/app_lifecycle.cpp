@@ -1,5 +1,8 @@
 #include "core/app/app_lifecycle.h"
 
+#include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_starter.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 
@@ -65,6 +68,9 @@ void AppLifecycle::closeConnections()
     if (m_closed)
         return;
     m_closed = true;
+    // Started, not awaited: the application does not wait for them.
+    stopMcpServer();
+    AppMcpAppContext::instance().releaseMcpOwnedResources();
 }
 
 void AppLifecycle::flushLayoutsForBackground()

@@ -3,6 +3,11 @@
 #include "core/app/device_route_guard_state.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
+#include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_compose.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_server.h"
+#include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
 #include "core/streams/stream_video_player.h"
 
@@ -61,13 +66,18 @@ QCoro::Task<StartupReport> runStartup()
 
     // 7. The agent server; any failure leaves the application running without it.
     try {
-        const bool enabled = co_await AppData::getBool(QStringLiteral("mcp_enabled"));
-        if (enabled) {
-            skip(QStringLiteral("agent server"));
+        const McpListenSettings settings = co_await McpListenSettings::load();
+        if (settings.enabled) {
+            std::shared_ptr<McpServer> server = buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr);
+            const std::optional<int> port = co_await startMcpServer(server, settings.listenConfig());
+            if (!port)
+                qInfo().noquote() << QStringLiteral("[mcp] endpoint not started (port %1 busy?) — leaving mcp_enabled "
+                                                    "set so the next launch can retry")
+                                         .arg(settings.port);
         } else {
             qInfo().noquote() << QStringLiteral("[mcp] mcp_enabled is off — endpoint not started");
-            done(QStringLiteral("agent server"));
         }
+        done(QStringLiteral("agent server"));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error starting MCP server: ") + QString::fromUtf8(e.what());
     }

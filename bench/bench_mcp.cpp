@@ -1,0 +1,180 @@
+// The agent endpoint on loopback: "tools/list" and a small "tools/call" over
+// one keep-alive connection, with requests per second, p50 and p99 latency,
+// and the resident memory after 100,000 calls.
+#include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_compose.h"
+#include "core/mcp/mcp_http_transport.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelzo;
+
+namespace {
+
+const QString kUser = QStringLiteral("bench");
+const QString kPassword = QStringLiteral("bench-pass");
+
+// The endpoint runs on its own thread with its own event loop.
+class Endpoint
+{
+public:
+    Endpoint()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kUser, kPassword);
+            m_listener->start(buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr));
+            m_port = m_listener->boundPort().value_or(0);
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~Endpoint()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_listener.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    int port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<McpHttpServer> m_listener;
+    int m_port = 0;
+};
+
+Endpoint *g_endpoint = nullptr;
+
+Endpoint &endpoint()
+{
+    return *g_endpoint;
+}
+
+// A blocking keep-alive client: one request, one whole response.
+class Client
+{
+public:
+    explicit Client(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(quint16(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            m_fd = -1;
+        m_auth = "Basic " + (kUser + ':' + kPassword).toUtf8().toBase64();
+    }
+    ~Client()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+
+    // The status of the response, 0 on a broken connection.
+    int post(const QByteArray &body)
+    {
+        const QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + m_auth
+                                   + "\r\nContent-Type: application/json\r\nContent-Length: "
+                                   + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        if (::send(m_fd, request.constData(), size_t(request.size()), 0) != request.size())
+            return 0;
+        QByteArray in;
+        char buffer[65536];
+        qsizetype headEnd = -1;
+        qsizetype need = -1;
+        while (need < 0 || in.size() < need) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return 0;
+            in.append(buffer, n);
+            if (headEnd < 0 && (headEnd = in.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = in.toLower().indexOf("content-length:");
+                const qsizetype eol = in.indexOf("\r\n", at);
+                need = headEnd + 4 + in.mid(at + 15, eol - at - 15).trimmed().toLongLong();
+            }
+        }
+        return in.mid(9, 3).toInt();
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_auth;
+};
+
+long residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void runRequests(benchmark::State &state, const QByteArray &body)
+{
+    Client client(endpoint().port());
+    if (!client.ok()) {
+        state.SkipWithError("cannot connect to the endpoint");
+        return;
+    }
+    std::vector<double> latencies_us;
+    latencies_us.reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (client.post(body) != 200) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        latencies_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (latencies_us.empty())
+        return;
+    std::sort(latencies_us.begin(), latencies_us.end());
+    state.counters["p50_us"] = latencies_us[latencies_us.size() / 2];
+    state.counters["p99_us"] = latencies_us[std::min(latencies_us.size() - 1, latencies_us.size() * 99 / 100)];
+    state.counters["requests_per_s"] = benchmark::Counter(double(latencies_us.size()), benchmark::Counter::kIsRate);
+    state.counters["rss_kib"] = double(residentKib());
+}
+
+const QByteArray kToolsList = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})";
+const QByteArray kSmallCall
+    = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
+
+void BM_ToolsList(benchmark::State &state) { runRequests(state, kToolsList); }
+void BM_SmallToolCall(benchmark::State &state) { runRequests(state, kSmallCall); }
+
+} // namespace
+
+BENCHMARK(BM_ToolsList)->UseRealTime();
+BENCHMARK(BM_SmallToolCall)->UseRealTime();
+// Memory after 100,000 calls on one connection.
+BENCHMARK(BM_SmallToolCall)->Name("BM_SmallToolCall_100k")->Iterations(100000)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    auto endpoint = std::make_unique<Endpoint>();
+    g_endpoint = endpoint.get();
+    benchmark::RunSpecifiedBenchmarks();
+    endpoint.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// How the small tool domains reach the application: preferences, the
+// settings lock, single-device mode, the configuration export, the web
+// configuration server and configuration sync. Operations refuse by raising
+// McpAppContextException with a code.
+#include "core/common/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace kelzo {
+
+class McpAppContext
+{
+public:
+    virtual ~McpAppContext() = default;
+
+    // Preferences: every readable key with its text or null.
+    virtual QCoro::Task<Json> listPrefs() = 0;
+    virtual QCoro::Task<Json> getPref(QString key) = 0;
+    virtual QCoro::Task<> setPref(QString key, QString value) = 0;
+
+    virtual QCoro::Task<Json> settingsLockStatus() = 0;
+    virtual QCoro::Task<bool> verifySettingsLock(QString password) = 0;
+
+    virtual QCoro::Task<Json> getSingleDeviceMode() = 0;
+    virtual QCoro::Task<> setSingleDeviceMode(std::optional<QString> deviceId, bool enabled) = 0;
+
+    virtual QCoro::Task<QString> exportRawConfigJson() = 0;
+
+    // The web configuration server's status map: running, url, port, clients.
+    virtual QCoro::Task<Json> webConfigStart(std::optional<int> port) = 0;
+    virtual QCoro::Task<> webConfigStop() = 0;
+    virtual QCoro::Task<Json> webConfigStatus() = 0;
+
+    virtual QCoro::Task<Json> syncScanRecipients(std::chrono::milliseconds timeout) = 0;
+    virtual QCoro::Task<Json> syncSendSummary(QString host, int port, bool replaceAll) = 0;
+    // The peer's receive server admits only senders that give its token.
+    virtual QCoro::Task<Json> syncSend(QString host, int port, bool replaceAll, QString token) = 0;
+    virtual QCoro::Task<Json> syncReceiveStart(bool allowReplaceAll, std::optional<int> port) = 0;
+    virtual QCoro::Task<> syncReceiveStop() = 0;
+    virtual QCoro::Task<Json> syncReceiveStatus() = 0;
+};
+
+} // namespace kelzo

@@ -1,0 +1,456 @@
+#include "core/mcp/mcp_app_context_app.h"
+
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/sync_merge.h"
+#include "core/mcp/mcp_execute_guard.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_protocol.h"
+#include "core/services/sync/sync_discovery.h"
+#include "core/services/sync/sync_receive_server.h"
+#include "core/services/sync/sync_sender.h"
+#include "core/services/web_config/web_config_redaction.h"
+#include "core/services/web_config/web_config_server.h"
+#include "core/settings/settings_lock.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace kelzo {
+
+namespace {
+
+const QString kMcpOwner = QStringLiteral("mcp");
+const QString kLockPasswordKey = QStringLiteral("settings_lock_password");
+constexpr int kDefaultWebConfigPort = 8080;
+
+bool isSecretKey(const QString &key)
+{
+    return webconfig::isSecretDataKey(key) || key.contains(QLatin1String("authorization"), Qt::CaseInsensitive);
+}
+
+bool hideable(const Json &value)
+{
+    return !value.is_null() && !(value.is_string() && value.get_ref<const std::string &>().empty());
+}
+
+// Coroutine bodies below build braced JSON lists only inside plain lambdas:
+// GCC 12 mishandles the lifetime of initializer lists inside coroutines.
+
+// Hides, anywhere in the tree, values under secret-named keys and the value
+// of name/value pairs whose name is a secret (header lists).
+void hideSecrets(Json &node)
+{
+    if (node.is_object()) {
+        for (const char *nameKey : {"name", "key", "header"}) {
+            const auto name = node.find(nameKey);
+            const auto value = node.find("value");
+            if (name != node.end() && name->is_string() && value != node.end() && hideable(*value)
+                && isSecretKey(QString::fromStdString(name->get<std::string>())))
+                *value = webconfig::kHidden.toStdString();
+        }
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (isSecretKey(QString::fromStdString(it.key())) && hideable(it.value()))
+                it.value() = webconfig::kHidden.toStdString();
+            else
+                hideSecrets(it.value());
+        }
+    } else if (node.is_array()) {
+        for (Json &child : node)
+            hideSecrets(child);
+    }
+}
+
+// A field that holds JSON text: its secrets hidden, the text rewritten only
+// when something changed. Text that is not JSON is kept.
+void redactJsonTextField(Json &map, const char *key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_string())
+        return;
+    Json parsed = Json::parse(it->get<std::string>(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_structured())
+        return;
+    const Json before = parsed;
+    hideSecrets(parsed);
+    if (parsed != before)
+        *it = parsed.dump();
+}
+
+const QStringList &listenSettingKeys()
+{
+    static const QStringList keys{McpListenSettings::kEnabledKey, McpListenSettings::kUserKey,
+                                  McpListenSettings::kPasswordKey, McpListenSettings::kPortKey,
+                                  McpListenSettings::kBindKey};
+    return keys;
+}
+
+McpAppContextException storeClosed()
+{
+    return McpAppContextException(QStringLiteral("settings_store_closed"),
+                                  QStringLiteral("Settings store is not open; nothing was stored"));
+}
+
+SyncReceiveOperation sendOperation(bool replaceAll)
+{
+    return replaceAll ? SyncReceiveOperation::replaceAll : SyncReceiveOperation::upsertKeepOthers;
+}
+
+QString outcomeStatus(const SyncReceiveOutcome &outcome)
+{
+    if (outcome.applied)
+        return QStringLiteral("applied");
+    return outcome.expired ? QStringLiteral("expired") : QStringLiteral("discarded");
+}
+
+QString localIsoNow()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+Json mcpRedactDeviceMap(const Json &map)
+{
+    if (!map.is_object())
+        return map;
+    Json copy = map;
+    const auto password = copy.find("password");
+    if (password != copy.end()) {
+        const bool has = password->is_string() ? !password->get_ref<const std::string &>().empty()
+                                                : !password->is_null();
+        *password = has ? webconfig::kHidden.toStdString() : std::string();
+        copy["has_password"] = has;
+    }
+    for (const char *field : {"data", "layoutData", "modenamelist"})
+        redactJsonTextField(copy, field);
+    return copy;
+}
+
+AppMcpAppContext &AppMcpAppContext::instance()
+{
+    static AppMcpAppContext context;
+    return context;
+}
+
+const QStringList &AppMcpAppContext::readablePrefKeys()
+{
+    static const QStringList keys{"settings_lock_enabled",           "single_device_mode_enabled",
+                                  "default_device_id",               "home_layout_mode",
+                                  "remote_hub_connect_timeout_sec",  "remote_hub_send_timeout_sec",
+                                  "remote_hub_probe_timeout_ms",     "remote_hub_probe_failure_threshold",
+                                  "mcp_enabled"};
+    return keys;
+}
+
+const QStringList &AppMcpAppContext::writablePrefKeys()
+{
+    static const QStringList keys{"single_device_mode_enabled",     "default_device_id",
+                                  "home_layout_mode",               "remote_hub_connect_timeout_sec",
+                                  "remote_hub_send_timeout_sec",    "remote_hub_probe_timeout_ms",
+                                  "remote_hub_probe_failure_threshold"};
+    return keys;
+}
+
+void AppMcpAppContext::requireOpenStore()
+{
+    if (!AppData::isOpen())
+        throw storeClosed();
+}
+
+QCoro::Task<Json> AppMcpAppContext::listPrefs()
+{
+    Json prefs = Json::object();
+    for (const QString &key : readablePrefKeys()) {
+        const std::optional<QString> value = co_await AppData::get(key);
+        prefs[key.toStdString()] = mcpTextOrNull(value);
+    }
+    co_return prefs;
+}
+
+QCoro::Task<Json> AppMcpAppContext::getPref(QString key)
+{
+    if (!readablePrefKeys().contains(key))
+        throw McpAppContextException(QStringLiteral("pref_forbidden"), QStringLiteral("Pref not allowlisted: ") + key);
+    const std::optional<QString> value = co_await AppData::get(key);
+    co_return mcpTextOrNull(value);
+}
+
+QCoro::Task<> AppMcpAppContext::setPref(QString key, QString value)
+{
+    if (key == kLockPasswordKey || listenSettingKeys().contains(key))
+        throw McpAppContextException(QStringLiteral("pref_forbidden"), QStringLiteral("Pref is not writable via MCP: ") + key);
+    if (!writablePrefKeys().contains(key))
+        throw McpAppContextException(QStringLiteral("pref_forbidden"), QStringLiteral("Pref not writable: ") + key);
+    requireOpenStore();
+    co_await AppData::set(key, value);
+}
+
+QCoro::Task<Json> AppMcpAppContext::settingsLockStatus()
+{
+    co_await SettingsLock::load();
+    co_return [&] { return Json{{"enabled", SettingsLock::enabled()}}; }();
+}
+
+QCoro::Task<bool> AppMcpAppContext::verifySettingsLock(QString password)
+{
+    co_await SettingsLock::load();
+    co_return co_await SettingsLock::verify(password);
+}
+
+QCoro::Task<Json> AppMcpAppContext::getSingleDeviceMode()
+{
+    const bool enabled = co_await AppData::getBool(QStringLiteral("single_device_mode_enabled"));
+    const std::optional<QString> device = co_await AppData::get(QStringLiteral("default_device_id"));
+    co_return [&] { return Json{{"enabled", enabled}, {"device_id", device ? Json(*device) : Json()}}; }();
+}
+
+QCoro::Task<> AppMcpAppContext::setSingleDeviceMode(std::optional<QString> deviceId, bool enabled)
+{
+    requireOpenStore();
+    co_await AppData::setBool(QStringLiteral("single_device_mode_enabled"), enabled);
+    if (deviceId)
+        co_await AppData::set(QStringLiteral("default_device_id"), *deviceId);
+}
+
+Json AppMcpAppContext::devicePayload(bool redact)
+{
+    Json list = Json::array();
+    for (const DeviceItem &device : DeviceData::allDevices)
+        list.push_back(redact ? mcpRedactDeviceMap(device.toMap()) : device.toMap());
+    return list;
+}
+
+QCoro::Task<QString> AppMcpAppContext::exportRawConfigJson()
+{
+    const Json document = [&] { return Json{{"exportedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                        {"redacted", true},
+                        {"devices", devicePayload(true)}}; }();
+    co_return QString::fromStdString(document.dump());
+}
+
+QCoro::Task<Json> AppMcpAppContext::webConfigStart(std::optional<int> port)
+{
+    WebConfigServer &server = WebConfigServer::instance();
+    const int requested = port.value_or(kDefaultWebConfigPort);
+    if (server.isRunning() && server.port() && int(*server.port()) != requested)
+        throw McpAppContextException(QStringLiteral("webconfig_port_mismatch"),
+                                     QStringLiteral("Web config already running on %1; stop it before binding %2")
+                                         .arg(*server.port())
+                                         .arg(requested));
+    bool started = false;
+    if (requested >= 0 && requested <= 65535)
+        started = co_await server.start(WebConfigServer::kMcpClient, quint16(requested));
+    if (!started)
+        throw McpAppContextException(QStringLiteral("webconfig_bind_failed"),
+                                     QStringLiteral("Web config failed to start on %1").arg(requested));
+    co_return server.statusJson();
+}
+
+QCoro::Task<> AppMcpAppContext::webConfigStop()
+{
+    co_await WebConfigServer::instance().stop(WebConfigServer::kMcpClient);
+}
+
+QCoro::Task<Json> AppMcpAppContext::webConfigStatus()
+{
+    co_return WebConfigServer::instance().statusJson();
+}
+
+QCoro::Task<Json> AppMcpAppContext::syncScanRecipients(std::chrono::milliseconds timeout)
+{
+    const QList<SyncRecipient> recipients = co_await sync::scanForRecipients(timeout, 3);
+    Json list = Json::array();
+    for (const SyncRecipient &r : recipients)
+        list.push_back([&] { return Json{{"host", r.host}, {"port", r.port}}; }());
+    co_return list;
+}
+
+QCoro::Task<Json> AppMcpAppContext::syncSendSummary(QString host, int port, bool replaceAll)
+{
+    const Json payload = devicePayload(true);
+    const SyncReceiveOperation operation = sendOperation(replaceAll);
+    co_return [&] { return Json{{"host", host},
+                   {"port", port},
+                   {"device_count", payload.size()},
+                   {"approx_bytes", toJsonBytes(payload).size()},
+                   {"operation", wireName(operation)},
+                   {"passwords_redacted_in_summary", true}}; }();
+}
+
+QCoro::Task<Json> AppMcpAppContext::syncSend(QString host, int port, bool replaceAll, QString token)
+{
+    QList<Json> devices;
+    for (const DeviceItem &device : DeviceData::allDevices)
+        devices.append(device.toMap());
+    const SyncReceiveOperation operation = sendOperation(replaceAll);
+    sync::SyncSendOptions options;
+    options.syncToken = token;
+    const qsizetype count = devices.size();
+    const SyncReceiveOutcome outcome
+        = co_await sync::sendConfigTo(host, port, std::move(devices), SyncPayloadFormat::modern, operation, options);
+    const QString status = outcomeStatus(outcome);
+    const QString where = QStringLiteral("%1 devices (%2) to %3:%4 at %5")
+                              .arg(count)
+                              .arg(wireName(operation), host)
+                              .arg(port)
+                              .arg(localIsoNow());
+    if (outcome.applied)
+        m_lastSync = QStringLiteral("sent ") + where;
+    else
+        m_lastSync = QStringLiteral("send not applied (") + status + QStringLiteral("): ") + where;
+    co_return [&] { return Json{{"sent", outcome.applied},
+                   {"peer_status", status},
+                   {"peer_message", outcome.message},
+                   {"device_count", count},
+                   {"host", host},
+                   {"port", port},
+                   {"operation", wireName(operation)}}; }();
+}
+
+bool AppMcpAppContext::ensureDiscoveryResponder(int port)
+{
+    try {
+        const sync::LocalSyncNetworkInfo info = sync::resolveLocalSyncNetworkInfo();
+        if (!info.primaryIpv4 || info.primaryIpv4->isEmpty())
+            return false;
+        return sync::startDiscoveryResponder(*info.primaryIpv4, port);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[mcp] discovery responder failed:" << e.what();
+        return false;
+    }
+}
+
+QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestPayload payload)
+{
+    SyncReceiveOperation operation = payload.operation;
+    const bool coerced = operation == SyncReceiveOperation::replaceAll && !m_allowReplaceAll;
+    if (coerced)
+        operation = SyncReceiveOperation::upsertKeepOthers;
+    if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty())
+        qInfo().noquote() << "[mcp] received image assets are not stored: this build keeps no layout media";
+    const qsizetype count = payload.devices.size();
+    // Named callbacks: temporaries inside an awaited call are unsafe with GCC 12.
+    std::function<void(int, int)> noProgress;
+    std::function<bool()> noCancel;
+    const SyncApplyResult result = co_await applySyncedDevices(std::move(payload.devices), operation, noProgress, noCancel);
+    if (result.cancelled || (result.failed > 0 && result.inserted + result.updated + result.skipped == 0))
+        co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
+    if (coerced)
+        m_lastSync = QStringLiteral("received %1 devices (coerced replace_all→%2)").arg(count).arg(wireName(operation));
+    else
+        m_lastSync = QStringLiteral("received %1 devices (%2)").arg(count).arg(wireName(operation));
+    co_return SyncReceiveOutcome{false, true, *m_lastSync};
+}
+
+QCoro::Task<Json> AppMcpAppContext::syncReceiveStart(bool allowReplaceAll, std::optional<int> port)
+{
+    const int requested = port.value_or(sync::kReceivePort);
+    Json result;
+    if (!sync::syncReceiveServerRunning()) {
+        m_allowReplaceAll = allowReplaceAll;
+        auto handler = [](SyncRequestPayload payload) {
+            return AppMcpAppContext::instance().applyReceivedSync(std::move(payload));
+        };
+        if (requested < 0 || requested > 65535 || !sync::startSyncReceiveServer(requested, handler, nullptr, kMcpOwner))
+            throw McpAppContextException(QStringLiteral("sync_bind_failed"),
+                                         QStringLiteral("Failed to start sync receive on %1").arg(requested));
+        m_mcpSyncReceiveActive = true;
+        const int bound = sync::syncReceivePort().value_or(requested);
+        result = [&] { return Json{{"running", true}, {"port", bound}, {"mcp_owned", true}, {"allow_replace_all", allowReplaceAll},
+                      {"discovery_responder", ensureDiscoveryResponder(bound)}}; }();
+    } else if (sync::syncReceiveOwner() == kMcpOwner) {
+        const int running = sync::syncReceivePort().value_or(0);
+        if (requested != 0 && running != requested)
+            throw McpAppContextException(QStringLiteral("sync_port_mismatch"),
+                                         QStringLiteral("Sync receive already on %1; stop it before binding %2")
+                                             .arg(running)
+                                             .arg(requested));
+        m_mcpSyncReceiveActive = true;
+        m_allowReplaceAll = allowReplaceAll;
+        result = [&] { return Json{{"running", true}, {"port", running}, {"already", true}, {"mcp_owned", true},
+                      {"allow_replace_all", allowReplaceAll}, {"discovery_responder", ensureDiscoveryResponder(running)}}; }();
+    } else {
+        throw McpAppContextException(QStringLiteral("sync_already_running"),
+                                     QStringLiteral("Sync receive already running (owned by %1). Stop it there before "
+                                                    "starting via MCP.")
+                                         .arg(sync::syncReceiveOwner().value_or(QStringLiteral("unknown"))));
+    }
+    if (const auto token = sync::syncReceiveToken())
+        result["portable_layout_token"] = *token;
+    co_return result;
+}
+
+QCoro::Task<> AppMcpAppContext::syncReceiveStop()
+{
+    const bool running = sync::syncReceiveServerRunning();
+    if (running && sync::syncReceiveOwner() != kMcpOwner)
+        throw McpAppContextException(QStringLiteral("sync_not_owned"),
+                                     QStringLiteral("MCP does not own the sync receive server; stop it from Local Sync UI."));
+    if (!running) {
+        const bool wasActive = std::exchange(m_mcpSyncReceiveActive, false);
+        m_allowReplaceAll = false;
+        if (wasActive)
+            sync::stopDiscoveryResponder();
+        co_return;
+    }
+    if (!sync::stopSyncReceiveServer(kMcpOwner))
+        throw McpAppContextException(QStringLiteral("sync_not_owned"),
+                                     QStringLiteral("Could not stop sync receive (ownership mismatch)."));
+    sync::stopDiscoveryResponder();
+    m_mcpSyncReceiveActive = false;
+    m_allowReplaceAll = false;
+}
+
+QCoro::Task<Json> AppMcpAppContext::syncReceiveStatus()
+{
+    const bool running = sync::syncReceiveServerRunning();
+    if (!running && m_mcpSyncReceiveActive) {
+        m_mcpSyncReceiveActive = false;
+        m_allowReplaceAll = false;
+        sync::stopDiscoveryResponder();
+    }
+    const std::optional<int> port = sync::syncReceivePort();
+    const std::optional<QString> owner = sync::syncReceiveOwner();
+    Json status = [&] { return Json{{"running", running},
+                {"port", port ? Json(*port) : Json()},
+                {"owner", owner ? Json(*owner) : Json()},
+                {"mcp_owned", m_mcpSyncReceiveActive && owner == kMcpOwner},
+                {"allow_replace_all", m_allowReplaceAll},
+                {"last_sync", m_lastSync ? Json(*m_lastSync) : Json()},
+                {"can_run", true}}; }();
+    if (const auto token = sync::syncReceiveToken())
+        status["portable_layout_token"] = *token;
+    co_return status;
+}
+
+QCoro::Task<> AppMcpAppContext::releaseMcpOwnedResources()
+{
+    const bool running = sync::syncReceiveServerRunning();
+    try {
+        if (running && sync::syncReceiveOwner() == kMcpOwner) {
+            if (sync::stopSyncReceiveServer(kMcpOwner))
+                sync::stopDiscoveryResponder();
+        } else if (!running && m_mcpSyncReceiveActive) {
+            sync::stopDiscoveryResponder();
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[mcp] release sync receive:" << e.what();
+    }
+    m_mcpSyncReceiveActive = false;
+    m_allowReplaceAll = false;
+    try {
+        co_await WebConfigServer::instance().stop(WebConfigServer::kMcpClient);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[mcp] release webconfig:" << e.what();
+    }
+}
+
+void AppMcpAppContext::resetForTesting()
+{
+    m_mcpSyncReceiveActive = false;
+    m_allowReplaceAll = false;
+    m_lastSync.reset();
+}
+
+} // namespace kelzo

@@ -1,0 +1,71 @@
+#pragma once
+
+// The application's context for agent tools, one per process. It remembers
+// what the agent started (the sync receiver as owner "mcp", the hold on the
+// web configuration server as client "mcp") and releases it in one step.
+#include "core/mcp/mcp_app_context.h"
+#include "core/services/sync/sync_payload.h"
+
+#include <QStringList>
+
+namespace kelzo {
+
+class AppMcpAppContext : public McpAppContext
+{
+public:
+    static AppMcpAppContext &instance();
+
+    static const QStringList &readablePrefKeys();
+    static const QStringList &writablePrefKeys();
+
+    QCoro::Task<Json> listPrefs() override;
+    QCoro::Task<Json> getPref(QString key) override;
+    QCoro::Task<> setPref(QString key, QString value) override;
+    QCoro::Task<Json> settingsLockStatus() override;
+    QCoro::Task<bool> verifySettingsLock(QString password) override;
+    QCoro::Task<Json> getSingleDeviceMode() override;
+    QCoro::Task<> setSingleDeviceMode(std::optional<QString> deviceId, bool enabled) override;
+    QCoro::Task<QString> exportRawConfigJson() override;
+
+    QCoro::Task<Json> webConfigStart(std::optional<int> port) override;
+    QCoro::Task<> webConfigStop() override;
+    QCoro::Task<Json> webConfigStatus() override;
+
+    QCoro::Task<Json> syncScanRecipients(std::chrono::milliseconds timeout) override;
+    QCoro::Task<Json> syncSendSummary(QString host, int port, bool replaceAll) override;
+    QCoro::Task<Json> syncSend(QString host, int port, bool replaceAll, QString token) override;
+    QCoro::Task<Json> syncReceiveStart(bool allowReplaceAll, std::optional<int> port) override;
+    QCoro::Task<> syncReceiveStop() override;
+    QCoro::Task<Json> syncReceiveStatus() override;
+
+    // Stops the sync receiver when the agent owns it and drops the agent's
+    // hold on the web configuration server. Never throws.
+    QCoro::Task<> releaseMcpOwnedResources();
+
+    // What an agent-owned receiver does with one received device list.
+    QCoro::Task<SyncReceiveOutcome> applyReceivedSync(SyncRequestPayload payload);
+
+    // The device list, each record redacted when asked.
+    static Json devicePayload(bool redact);
+
+    bool mcpSyncReceiveActive() const { return m_mcpSyncReceiveActive; }
+    std::optional<QString> lastSync() const { return m_lastSync; }
+    // Back to the state of a fresh process (tests).
+    void resetForTesting();
+
+private:
+    AppMcpAppContext() = default;
+    static void requireOpenStore();
+    bool ensureDiscoveryResponder(int port);
+
+    bool m_mcpSyncReceiveActive = false;
+    bool m_allowReplaceAll = false;
+    std::optional<QString> m_lastSync;
+};
+
+// A device record's map with its secrets hidden: "password" as "***" (or ""
+// when empty) with "has_password", and every secret-named value inside
+// "data", "layoutData" and "modenamelist" as "***".
+Json mcpRedactDeviceMap(const Json &map);
+
+} // namespace kelzo

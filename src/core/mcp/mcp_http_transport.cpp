@@ -1,0 +1,243 @@
+#include "core/mcp/mcp_http_transport.h"
+
+#include "core/crypto/digest.h"
+#include "core/mcp/mcp_jsonrpc.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QUrl>
+
+namespace kelzo {
+
+namespace {
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
+
+void respondError(const HttpExchangePtr &ex, int code, const QString &message)
+{
+    ex->respondJson(400, jsonRpcError(Json(), code, message));
+}
+
+void refuseOversize(const HttpExchangePtr &ex)
+{
+    const Json body = jsonRpcError(Json(), jsonrpc::kInvalidRequest, QStringLiteral("Request body exceeds 1048576 bytes"));
+    ex->refuseAndDrain(400, toJsonBytes(body));
+}
+
+std::optional<QByteArray> headerOf(const HttpExchange &ex, QByteArrayView name)
+{
+    if (!ex.head().hasHeader(name))
+        return std::nullopt;
+    return ex.header(name);
+}
+
+// The coroutine below builds no braced lists: GCC 12 mishandles the lifetime
+// of initializer lists inside coroutines.
+Json messageBody(const QString &message)
+{
+    return Json{{"message", message}};
+}
+
+void refuseUnauthorized(const HttpExchangePtr &ex)
+{
+    ex->respondJson(401, messageBody(QStringLiteral("Unauthorized — HTTP Basic required")),
+                    {{"www-authenticate", "Basic realm=\"kelzo-control\""}});
+}
+
+// Empty when written; else why the responses could not be encoded.
+QString writeResponses(const HttpExchangePtr &ex, bool batch, const QList<Json> &responses)
+{
+    try {
+        if (batch) {
+            Json array = Json::array();
+            for (const Json &r : responses)
+                array.push_back(r);
+            ex->respond(200, QByteArray::fromStdString(array.dump()), kJsonType);
+        } else if (responses.isEmpty()) {
+            ex->respond(202);
+        } else {
+            ex->respond(200, QByteArray::fromStdString(responses.first().dump()), kJsonType);
+        }
+        return QString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+struct Login {
+    QString user;
+    QString password;
+};
+
+QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight)
+{
+    if (!mcpOriginAllowed(headerOf(*ex, "origin"))) {
+        ex->respondJson(403, messageBody(QStringLiteral("Forbidden — Origin not allowed")));
+        co_return;
+    }
+    if (!mcpCheckBasicAuth(headerOf(*ex, "authorization"), login.user, login.password)) {
+        refuseUnauthorized(ex);
+        co_return;
+    }
+    const QByteArray method = ex->method();
+    if (method != "POST") {
+        HttpHeaders headers;
+        if (method == "GET" || method == "DELETE")
+            headers.append(qMakePair(QByteArrayLiteral("allow"), QByteArrayLiteral("POST")));
+        ex->respond(405, {}, {}, headers);
+        co_return;
+    }
+    if (ex->declaredLength().value_or(0) > kMcpMaxBodyBytes) {
+        refuseOversize(ex);
+        co_return;
+    }
+    if (*inFlight >= McpHttpServer::kMaxRequestsInFlight) {
+        ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+        co_return;
+    }
+    ++*inFlight;
+    struct Leave {
+        std::shared_ptr<int> count;
+        ~Leave() { --*count; }
+    } leave{inFlight};
+
+    HttpBody body = co_await ex->readBody();
+    switch (body.status) {
+    case HttpBody::Status::Complete:
+        break;
+    case HttpBody::Status::TooLarge:
+        refuseOversize(ex);
+        co_return;
+    case HttpBody::Status::TimedOut:
+        ex->refuseAndDrain(408, toJsonBytes(messageBody(QStringLiteral("request body not received in time"))));
+        co_return;
+    case HttpBody::Status::Malformed:
+        ex->respond(400);
+        co_return;
+    case HttpBody::Status::Aborted:
+        co_return;
+    }
+    if (!QByteArrayView(body.bytes).isValidUtf8()) {
+        respondError(ex, jsonrpc::kParseError, QStringLiteral("Request body is not valid UTF-8"));
+        co_return;
+    }
+    std::optional<McpPayload> payload = parsePayload(body.bytes);
+    if (!payload) {
+        respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
+        co_return;
+    }
+    QString failure;
+    QList<Json> responses;
+    try {
+        responses = co_await server->handle(std::move(payload->requests));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty())
+        failure = writeResponses(ex, payload->batch, responses);
+    if (!failure.isEmpty())
+        ex->respondJson(500, messageBody(QStringLiteral("MCP server error: ") + failure));
+}
+
+} // namespace
+
+McpHttpServer::McpHttpServer(int port, std::optional<QString> host, QString user, QString password)
+    : m_port(port), m_host(std::move(host)), m_user(std::move(user)), m_password(std::move(password))
+{
+}
+
+McpHttpServer::~McpHttpServer()
+{
+    stop();
+}
+
+bool McpHttpServer::start(std::shared_ptr<McpServer> server)
+{
+    if (m_http)
+        return true;
+    if (m_user.isEmpty() || m_password.isEmpty())
+        throw KelzoException(QStringLiteral("MCP credentials are not set"));
+    QHostAddress address(QHostAddress::AnyIPv4);
+    if (m_host && !address.setAddress(*m_host))
+        return false;
+    if (m_port < 0 || m_port > 65535)
+        return false;
+    auto http = std::make_unique<HttpServer>();
+    const HttpRouteOptions options{.maxBodyBytes = kMcpMaxBodyBytes,
+                                   .bodyTimeout = std::chrono::seconds(30),
+                                   .oneAtATime = false,
+                                   .handlerChecks = true};
+    http->addRoute({}, QStringLiteral("/mcp"),
+                   [server, login = Login{m_user, m_password}, inFlight = m_inFlight](HttpExchangePtr ex) {
+                       return serve(std::move(ex), server, login, inFlight);
+                   },
+                   options);
+    if (!http->listen(address, quint16(m_port)))
+        return false;
+    m_http = std::move(http);
+    return true;
+}
+
+void McpHttpServer::stop()
+{
+    if (auto http = std::move(m_http))
+        http->close();
+}
+
+std::optional<int> McpHttpServer::boundPort() const
+{
+    if (!m_http)
+        return std::nullopt;
+    return m_http->serverPort();
+}
+
+QString McpHttpServer::boundHostText() const
+{
+    return m_host ? QHostAddress(*m_host).toString() : QStringLiteral("0.0.0.0");
+}
+
+bool mcpSecureEquals(const QString &a, const QString &b)
+{
+    const QByteArray da = crypto::sha256(a.toUtf8());
+    const QByteArray db = crypto::sha256(b.toUtf8());
+    unsigned char acc = 0;
+    for (int i = 0; i < 32; ++i)
+        acc |= static_cast<unsigned char>(da[i] ^ db[i]);
+    return acc == 0;
+}
+
+bool mcpCheckBasicAuth(const std::optional<QByteArray> &header, const QString &user, const QString &password)
+{
+    if (!header)
+        return false;
+    const QByteArray value = header->trimmed();
+    if (value.size() <= 6 || value.left(6).toLower() != "basic ")
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    if (!QByteArrayView(*decoded).isValidUtf8())
+        return false;
+    const QString pair = QString::fromUtf8(*decoded);
+    const qsizetype colon = pair.indexOf(u':');
+    if (colon < 0)
+        return false;
+    const bool userOk = mcpSecureEquals(pair.left(colon), user);
+    const bool passwordOk = mcpSecureEquals(pair.mid(colon + 1), password);
+    return userOk && passwordOk;
+}
+
+bool mcpOriginAllowed(const std::optional<QByteArray> &origin)
+{
+    if (!origin)
+        return true;
+    const QUrl url(QString::fromUtf8(origin->trimmed()), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace kelzo

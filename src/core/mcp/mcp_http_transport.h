@@ -1,0 +1,58 @@
+#pragma once
+
+// One listener of the agent endpoint: POST "/mcp" with HTTP Basic, JSON-RPC
+// bodies of at most 1,048,576 bytes, plain JSON answers. Browser pages from
+// other origins are refused, so a page cannot reach the endpoint through a
+// rebound host name.
+#include "core/services/server/http_server.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace kelzo {
+
+class McpServer;
+
+constexpr qint64 kMcpMaxBodyBytes = 1048576;
+
+class McpHttpServer
+{
+public:
+    McpHttpServer(int port, std::optional<QString> host, QString user, QString password);
+    virtual ~McpHttpServer();
+    McpHttpServer(const McpHttpServer &) = delete;
+    McpHttpServer &operator=(const McpHttpServer &) = delete;
+
+    // False when the address cannot be bound or is not an address literal.
+    // Throws KelzoException for empty credentials: the endpoint never serves
+    // without a login.
+    virtual bool start(std::shared_ptr<McpServer> server);
+    // Drops open connections too.
+    void stop();
+    std::optional<int> boundPort() const;
+    // The bound address as text, "0.0.0.0" for all IPv4 interfaces.
+    QString boundHostText() const;
+
+    // Requests served at once; more are refused with 503.
+    static constexpr int kMaxRequestsInFlight = 64;
+
+private:
+    int m_port;
+    std::optional<QString> m_host;
+    QString m_user;
+    QString m_password;
+    std::unique_ptr<HttpServer> m_http;
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
+};
+
+bool mcpCheckBasicAuth(const std::optional<QByteArray> &header, const QString &user, const QString &password);
+// SHA-256 of both texts compared in constant time.
+bool mcpSecureEquals(const QString &a, const QString &b);
+// No Origin (agents that are not browsers), or a page served from this
+// machine's loopback.
+bool mcpOriginAllowed(const std::optional<QByteArray> &origin);
+
+} // namespace kelzo

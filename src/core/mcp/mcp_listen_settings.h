@@ -1,0 +1,60 @@
+#pragma once
+
+// The persisted settings of the agent endpoint (on, port, Basic login, bind
+// addresses) and what the starter makes of them. The default login comes
+// from the deployment file "source/json/mcp_deployment.json"; when that names
+// no password, each installation gets a random one. The stored password is
+// sealed with a key kept in the OS secret store.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+
+struct McpListenConfig {
+    int port = 8090;
+    QString user;
+    QString password;
+    QStringList hosts;
+
+    bool bindAll() const;
+    QStringList specificHosts() const;
+};
+
+struct McpDefaultCredentials {
+    QString user;
+    // Empty: a random password per installation.
+    QString password;
+    static McpDefaultCredentials fromDeployment();
+};
+
+struct McpListenSettings {
+    static inline const QString kEnabledKey = QStringLiteral("mcp_enabled");
+    static inline const QString kPortKey = QStringLiteral("mcp_port");
+    static inline const QString kUserKey = QStringLiteral("mcp_basic_user");
+    static inline const QString kPasswordKey = QStringLiteral("mcp_basic_password");
+    static inline const QString kBindKey = QStringLiteral("mcp_bind_addresses");
+    static constexpr int kDefaultPort = 8090;
+
+    bool enabled = false;
+    int port = kDefaultPort;
+    QString user;
+    QString password;
+    QStringList bindHosts;
+
+    // Seeds missing credentials first; never fails.
+    static QCoro::Task<McpListenSettings> load();
+    static QCoro::Task<> seedBasicCredentialsIfNeeded();
+    static QCoro::Task<> resetCredentialsToDefault();
+    static QCoro::Task<> saveCredentials(QString user, QString password);
+    static QCoro::Task<> savePort(int port);
+    static QCoro::Task<> saveBindHosts(QStringList hosts);
+
+    McpListenConfig listenConfig() const;
+};
+
+QString encodeMcpBindAddressesJson(const QStringList &hosts);
+QStringList parseMcpBindAddressesJson(const std::optional<QString> &text);
+
+} // namespace kelzo

@@ -1,0 +1,141 @@
+#include "core/mcp/mcp_protocol.h"
+
+#include "core/mcp/mcp_catalog.h"
+
+namespace kelzo {
+
+Json McpContentPart::toJson() const
+{
+    return Json{{"type", "text"}, {"text", text}};
+}
+
+McpToolResult McpToolResult::text(const QString &text, bool isError)
+{
+    McpToolResult r;
+    r.content.append(McpContentPart{text});
+    r.isError = isError;
+    return r;
+}
+
+McpToolResult McpToolResult::json(const Json &value, bool isError)
+{
+    McpToolResult r;
+    r.content.append(McpContentPart{QString::fromStdString(value.dump())});
+    r.isError = isError;
+    if (value.is_object())
+        r.structuredContent = value;
+    else if (value.is_array())
+        r.structuredContent = Json{{"items", value}};
+    else
+        r.structuredContent = Json{{"value", value}};
+    return r;
+}
+
+Json McpToolResult::toJson() const
+{
+    Json parts = Json::array();
+    for (const McpContentPart &part : content)
+        parts.push_back(part.toJson());
+    Json j{{"content", std::move(parts)}};
+    if (isError)
+        j["isError"] = true;
+    if (structuredContent)
+        j["structuredContent"] = *structuredContent;
+    return j;
+}
+
+QString McpTool::effectiveTitle() const
+{
+    const QString trimmed = title.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? name : trimmed;
+}
+
+QString McpTool::effectiveSearchBlurb() const
+{
+    QString candidate = searchBlurb.value_or(QString()).trimmed();
+    if (candidate.isEmpty())
+        candidate = description.trimmed();
+    return mcpCutBlurb(candidate);
+}
+
+QStringList McpTool::effectiveSearchTags() const
+{
+    QStringList out = mcpSearchTagsFor(name);
+    for (const QString &tag : tags) {
+        const QString t = tag.trimmed();
+        if (!t.isEmpty() && !out.contains(t))
+            out.append(t);
+    }
+    if (experimental) {
+        for (const char *t : {"experimental", "spike"})
+            if (!out.contains(QLatin1String(t)))
+                out.append(QLatin1String(t));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Json McpTool::annotations() const
+{
+    const bool hot = mcpToolIsHot(name);
+    Json a{{"readOnlyHint", readOnlyHint},
+           {"destructiveHint", destructiveHint},
+           {"tier", hot ? "hot" : "extended"},
+           {"hot", hot}};
+    if (experimental)
+        a["experimental"] = true;
+    a["domain"] = domain;
+    return a;
+}
+
+Json McpTool::toJson() const
+{
+    return Json{{"name", name},
+                {"title", effectiveTitle()},
+                {"description", description},
+                {"inputSchema", inputSchema},
+                {"annotations", annotations()}};
+}
+
+McpToolResult McpToolException::toToolResult() const
+{
+    if (!m_code && (!m_details.is_object() || m_details.empty()))
+        return McpToolResult::text(message(), true);
+    Json j{{"error", message()}};
+    if (m_code)
+        j["code"] = *m_code;
+    if (m_details.is_object()) {
+        for (const auto &[key, value] : m_details.items())
+            j[key] = value;
+    }
+    return McpToolResult::json(j, true);
+}
+
+McpToolResult McpAppContextException::toToolResult() const
+{
+    return McpToolResult::json(Json{{"code", m_code}, {"error", message()}}, true);
+}
+
+Json McpResource::toJson() const
+{
+    Json j{{"uri", uri}, {"name", name}};
+    if (description)
+        j["description"] = *description;
+    j["mimeType"] = mimeType;
+    return j;
+}
+
+Json McpPrompt::toListJson() const
+{
+    Json j{{"name", name}, {"description", description}};
+    if (arguments.is_array() && !arguments.empty())
+        j["arguments"] = arguments;
+    return j;
+}
+
+Json McpPrompt::toGetJson(const Json &args) const
+{
+    return Json{{"description", description}, {"messages", handler ? handler(args) : Json::array()}};
+}
+
+} // namespace kelzo

@@ -1,0 +1,110 @@
+#pragma once
+
+// The value objects that the agent server and every tool domain share: tools,
+// their results and errors, resources and prompts, each with its JSON form.
+#include "core/common/json.h"
+#include "core/common/kelzo_exception.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kelzo {
+
+// Only text parts exist.
+struct McpContentPart {
+    QString text;
+    Json toJson() const;
+};
+
+struct McpToolResult {
+    QList<McpContentPart> content;
+    bool isError = false;
+    std::optional<Json> structuredContent;
+
+    static McpToolResult text(const QString &text, bool isError = false);
+    // The one text part is the JSON text of the value; throws when the value
+    // cannot be written as JSON (invalid UTF-8 in a text).
+    static McpToolResult json(const Json &value, bool isError = false);
+    Json toJson() const;
+};
+
+using McpToolHandler = std::function<QCoro::Task<McpToolResult>(Json arguments)>;
+
+struct McpTool {
+    QString name;
+    QString description;
+    Json inputSchema = Json::object();
+    McpToolHandler handler;
+    bool readOnlyHint = false;
+    bool destructiveHint = false;
+    QString domain;
+    std::optional<QString> title;
+    std::optional<QString> searchBlurb;
+    bool experimental = false;
+    QStringList tags;
+
+    QString effectiveTitle() const;
+    // At most 120 UTF-16 units.
+    QString effectiveSearchBlurb() const;
+    QStringList effectiveSearchTags() const;
+    Json annotations() const;
+    Json toJson() const;
+};
+
+// What a tool raises for a failure the agent should see: it becomes an error
+// result, never a JSON-RPC error.
+class McpToolException : public KelzoException
+{
+public:
+    explicit McpToolException(const QString &error, std::optional<QString> code = std::nullopt,
+                              Json details = Json::object())
+        : KelzoException(error), m_code(std::move(code)), m_details(std::move(details))
+    {
+    }
+    const QString &error() const { return message(); }
+    const std::optional<QString> &code() const { return m_code; }
+    const Json &details() const { return m_details; }
+    QString toString() const { return QStringLiteral("McpToolException: ") + message(); }
+    McpToolResult toToolResult() const;
+
+private:
+    std::optional<QString> m_code;
+    Json m_details;
+};
+
+// What an operation of the application context raises.
+class McpAppContextException : public KelzoException
+{
+public:
+    McpAppContextException(const QString &code, const QString &error) : KelzoException(error), m_code(code) {}
+    const QString &code() const { return m_code; }
+    const QString &error() const { return message(); }
+    // {"code", "error"} as an error result.
+    McpToolResult toToolResult() const;
+
+private:
+    QString m_code;
+};
+
+struct McpResource {
+    QString uri;
+    QString name;
+    std::optional<QString> description;
+    QString mimeType = QStringLiteral("application/json");
+    std::function<QCoro::Task<QString>()> reader;
+    Json toJson() const;
+};
+
+struct McpPrompt {
+    QString name;
+    QString description;
+    Json arguments = Json::array();  // [{"name", "description", "required"}]
+    std::function<Json(const Json &arguments)> handler;
+    Json toListJson() const;
+    Json toGetJson(const Json &arguments) const;
+};
+
+} // namespace kelzo

@@ -1,0 +1,392 @@
+#include "core/mcp/mcp_server.h"
+
+#include "core/mcp/mcp_catalog.h"
+#include "core/mcp/mcp_device_lock.h"
+#include "core/mcp/mcp_jsonrpc.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kelzo {
+
+namespace {
+
+const QString kNotFoundRemark = QStringLiteral("unknown or unavailable; use mcp_search_tools");
+
+QString unknownToolMessage(const QString &name)
+{
+    return QStringLiteral("Unknown tool: ") + name + QStringLiteral(" (") + kNotFoundRemark + QStringLiteral(")");
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+template <typename T>
+void putInPlace(std::vector<T> &list, T item, const QString &(*keyOf)(const T &))
+{
+    for (T &existing : list) {
+        if (keyOf(existing) == keyOf(item)) {
+            existing = std::move(item);
+            return;
+        }
+    }
+    list.push_back(std::move(item));
+}
+
+const QString &resourceKey(const McpResource &r) { return r.uri; }
+
+Json resourceContents(const Json &id, const QString &uri, const QString &text)
+{
+    return jsonRpcResult(
+        id, Json{{"contents", Json::array({Json{{"uri", uri}, {"mimeType", "application/json"}, {"text", text}}})}});
+}
+const QString &promptKey(const McpPrompt &p) { return p.name; }
+
+} // namespace
+
+McpServer::McpServer(QString instructions) : m_instructions(std::move(instructions)) {}
+
+void McpServer::registerTool(McpTool tool)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (!pattern.match(tool.name).hasMatch())
+        throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
+    const auto it = m_toolIndex.constFind(tool.name);
+    if (it != m_toolIndex.constEnd()) {
+        m_tools[*it] = std::move(tool);
+        return;
+    }
+    m_toolIndex.insert(tool.name, m_tools.size());
+    m_tools.push_back(std::move(tool));
+}
+
+void McpServer::registerResource(McpResource resource)
+{
+    putInPlace(m_resources, std::move(resource), &resourceKey);
+}
+
+void McpServer::registerPrompt(McpPrompt prompt)
+{
+    putInPlace(m_prompts, std::move(prompt), &promptKey);
+}
+
+const McpTool *McpServer::findTool(const QString &name) const
+{
+    const auto it = m_toolIndex.constFind(name);
+    return it == m_toolIndex.constEnd() ? nullptr : &m_tools[*it];
+}
+
+std::vector<const McpTool *> McpServer::listedTools() const
+{
+    std::vector<const McpTool *> listed;
+    for (const QString &name : mcpHotToolNamesSorted()) {
+        if (const McpTool *tool = findTool(name))
+            listed.push_back(tool);
+    }
+    if (listed.empty()) {
+        for (const McpTool &tool : m_tools)
+            listed.push_back(&tool);
+    }
+    return listed;
+}
+
+bool McpServer::progressiveDisclosureActive() const
+{
+    if (!findTool(QStringLiteral("mcp_invoke_tool")) || !findTool(QStringLiteral("mcp_invoke_readonly_tool")))
+        return false;
+    for (const QString &name : mcpHotToolNamesSorted()) {
+        if (findTool(name))
+            return true;
+    }
+    return false;
+}
+
+bool McpServer::isDeviceSerialized(const QString &name)
+{
+    static const QSet<QString> names{
+        "kv2_list_devices", "kv2_get_device", "kv2_get_layout", "kv2_list_pages", "kv2_get_layout_metrics",
+        "kv2_review_layout", "kv2_add_page", "kv2_add_component", "kv2_update_component", "kv2_remove_component",
+        "kv2_batch_remove_components", "kv2_list_commands", "kv2_get_command", "kv2_add_command",
+        "kv2_batch_add_commands", "kv2_update_command", "kv2_delete_command", "kv2_execute_command",
+        "kv2_get_execution_state", "kv2_save_layout", "kv2_transfer_layout_media",
+        "kv2_export_layout_portable_file", "kv2_update_layout", "kv2_update_page", "kv2_delete_page",
+        "kv2_list_variables", "kv2_get_variable", "kv2_set_variable", "kv2_add_variable", "kv2_delete_variable",
+        "kv2_add_macro", "kv2_update_macro", "kv2_delete_macro", "kv2_batch_upsert_macros",
+        "kv2_add_command_folder", "kv2_delete_command_folder", "kv2_add_device", "kv2_update_device",
+        "kv2_delete_device", "kv2_list_groups", "kv2_get_group", "kv2_create_component_grid",
+        "kv2_compose_matrix_page", "kv2_list_page_templates", "kv2_apply_page_template",
+        "kv2_seed_dropdown_selection", "kv2_batch_update_components", "kv2_batch_add_components",
+        "kv2_batch_nudge_components", "kv2_inspect_components", "kv2_add_group", "kv2_update_group",
+        "kv2_remove_group", "kv2_add_component_to_group", "kv2_remove_component_from_group",
+        "kv2_execute_group_command", "kv2_list_design_targets", "kv2_scale_layout", "kv2_apply_review_fixes",
+        "kv2_verify_layout", "kv2_list_component_presets", "kv2_insert_component_preset", "kv2_list_layout_kits",
+        "kv2_get_layout_kit", "kv2_import_layout_kit"};
+    return names.contains(name);
+}
+
+QCoro::Task<QList<Json>> McpServer::handle(QList<Json> requests)
+{
+    QList<Json> responses;
+    for (Json &request : requests) {
+        std::optional<Json> response = co_await dispatch(std::move(request));
+        if (response)
+            responses.append(std::move(*response));
+    }
+    co_return responses;
+}
+
+namespace {
+
+struct RequestParts {
+    Json id;
+    QString method;
+    Json params;
+    QString toolName;
+    QStringList deviceIds;
+};
+
+RequestParts requestParts(const Json &request)
+{
+    RequestParts parts;
+    parts.id = request.value("id", Json());
+    parts.method = QString::fromStdString(request.at("method").get<std::string>());
+    const auto params = request.find("params");
+    parts.params = params != request.end() && params->is_object() ? *params : Json::object();
+    const auto name = parts.params.find("name");
+    if (name != parts.params.end() && name->is_string())
+        parts.toolName = QString::fromStdString(name->get<std::string>());
+    const auto args = parts.params.find("arguments");
+    if (args != parts.params.end())
+        parts.deviceIds = McpDeviceLock::serializedDeviceIds(*args);
+    return parts;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
+{
+    std::optional<Json> invalid = validateRequest(request);
+    if (invalid)
+        co_return invalid;
+    const RequestParts parts = requestParts(request);
+    if (parts.method == QLatin1String("tools/call")) {
+        Json response;
+        if (isDeviceSerialized(parts.toolName)) {
+            // Named rather than a temporary of the awaited call, whose
+            // destruction GCC 12 gets wrong in coroutines.
+            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = parts.params]() {
+                return handleToolCall(id, params);
+            };
+            response = co_await McpDeviceLock::run<Json>(parts.deviceIds, std::move(call));
+        } else {
+            response = co_await handleToolCall(parts.id, parts.params);
+        }
+        co_return response;
+    }
+    if (parts.method == QLatin1String("resources/read")) {
+        Json response = co_await handleResourceRead(parts.id, parts.params);
+        co_return response;
+    }
+    co_return answer(parts.id, parts.method, parts.params);
+}
+
+// Coroutine bodies here build no braced JSON lists: GCC 12 mishandles the
+// lifetime of initializer lists inside coroutines. Plain functions build them.
+std::optional<Json> McpServer::answer(const Json &id, const QString &method, const Json &params) const
+{
+    if (method == QLatin1String("initialize")) {
+        const Json listChanged{{"listChanged", false}};
+        return jsonRpcResult(
+            id, Json{{"protocolVersion", kMcpProtocolVersion},
+                     {"capabilities", Json{{"tools", listChanged}, {"resources", listChanged}, {"prompts", listChanged}}},
+                     {"serverInfo", Json{{"name", kName}, {"version", kVersion}}},
+                     {"instructions", m_instructions}});
+    }
+    if (method == QLatin1String("ping"))
+        return jsonRpcResult(id, Json::object());
+    if (method == QLatin1String("tools/list")) {
+        const auto cursor = params.find("cursor");
+        if (cursor != params.end() && !cursor->is_null())
+            return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("cursor pagination is not supported"));
+        Json list = Json::array();
+        for (const McpTool *tool : listedTools())
+            list.push_back(tool->toJson());
+        return jsonRpcResult(id, Json{{"tools", std::move(list)}});
+    }
+    if (method == QLatin1String("resources/list")) {
+        Json list = Json::array();
+        for (const McpResource &resource : m_resources)
+            list.push_back(resource.toJson());
+        return jsonRpcResult(id, Json{{"resources", std::move(list)}});
+    }
+    if (method == QLatin1String("resources/subscribe") || method == QLatin1String("resources/unsubscribe")
+        || method == QLatin1String("completion/complete"))
+        return jsonRpcError(id, jsonrpc::kMethodNotFound, method + QStringLiteral(" is not supported by this server"));
+    if (method == QLatin1String("prompts/list")) {
+        Json list = Json::array();
+        for (const McpPrompt &prompt : m_prompts)
+            list.push_back(prompt.toListJson());
+        return jsonRpcResult(id, Json{{"prompts", std::move(list)}});
+    }
+    if (method == QLatin1String("prompts/get"))
+        return handlePromptGet(id, params);
+    if (method == QLatin1String("notifications/initialized") || method == QLatin1String("notifications/cancelled")
+        || method == QLatin1String("notifications/progress"))
+        return std::nullopt;
+    if (id.is_null())
+        return std::nullopt;
+    return jsonRpcError(id, jsonrpc::kMethodNotFound, QStringLiteral("Method not found: ") + method);
+}
+
+QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments)
+{
+    // No co_return inside the try: GCC 12 mis-unwinds a coroutine that
+    // returns from within a try block when the awaited call throws.
+    std::optional<McpToolResult> result;
+    try {
+        result = co_await handler(std::move(arguments));
+    } catch (const McpToolException &e) {
+        result = e.toToolResult();
+    } catch (const McpAppContextException &e) {
+        result = e.toToolResult();
+    }
+    co_return std::move(*result);
+}
+
+QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
+{
+    const auto nameIt = params.find("name");
+    if (nameIt == params.end() || !nameIt->is_string())
+        co_return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("tools/call: \"name\" must be a string"));
+    const QString name = QString::fromStdString(nameIt->get<std::string>());
+    const McpTool *tool = findTool(name);
+    if (!tool)
+        co_return jsonRpcError(id, jsonrpc::kInvalidParams, unknownToolMessage(name));
+    if (progressiveDisclosureActive() && !mcpToolIsHot(name)) {
+        const QString route = tool->readOnlyHint ? QStringLiteral("mcp_invoke_readonly_tool")
+                                                 : QStringLiteral("mcp_invoke_tool (confirm_tool must equal name)");
+        co_return jsonRpcError(id, jsonrpc::kInvalidParams,
+                               QStringLiteral("Extended tool \"%1\" is omitted from tools/list — call via %2. "
+                                              "Discover with mcp_search_tools → mcp_describe_tool.")
+                                   .arg(name, route));
+    }
+    Json arguments = Json::object();
+    const auto argsIt = params.find("arguments");
+    if (argsIt != params.end() && !argsIt->is_null()) {
+        if (!argsIt->is_object())
+            co_return jsonRpcError(id, jsonrpc::kInvalidParams,
+                                   QStringLiteral("tools/call: \"arguments\" must be an object when present"));
+        arguments = *argsIt;
+    }
+    std::exception_ptr failure;
+    std::optional<McpToolResult> result;
+    try {
+        result = co_await runHandler(tool->handler, std::move(arguments));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (result)
+        co_return jsonRpcResult(id, result->toJson());
+    co_return jsonRpcError(id, jsonrpc::kInternalError,
+                           QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure));
+}
+
+QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
+{
+    const McpTool *tool = findTool(name);
+    if (!tool)
+        throw McpToolException(unknownToolMessage(name));
+    McpToolHandler handler = tool->handler;
+    McpToolResult result;
+    if (!isDeviceSerialized(name)) {
+        result = co_await runHandler(std::move(handler), std::move(arguments));
+        co_return result;
+    }
+    const QStringList ids = McpDeviceLock::serializedDeviceIds(arguments);
+    std::function<QCoro::Task<McpToolResult>()> call = [this, handler = std::move(handler), arguments = std::move(arguments)]() {
+        return runHandler(handler, arguments);
+    };
+    result = co_await McpDeviceLock::run<McpToolResult>(ids, std::move(call));
+    co_return result;
+}
+
+QCoro::Task<Json> McpServer::handleResourceRead(Json id, Json params)
+{
+    const auto uriIt = params.find("uri");
+    if (uriIt == params.end() || !uriIt->is_string())
+        co_return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("resources/read: \"uri\" must be a string"));
+    const QString uri = QString::fromStdString(uriIt->get<std::string>());
+    std::function<QCoro::Task<QString>()> reader;
+    for (const McpResource &resource : m_resources) {
+        if (resource.uri == uri)
+            reader = resource.reader;
+    }
+    if (!reader)
+        co_return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("Unknown resource: ") + uri);
+    std::exception_ptr failure;
+    std::optional<QString> text;
+    try {
+        text = co_await reader();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (text)
+        co_return resourceContents(id, uri, *text);
+    co_return jsonRpcError(id, jsonrpc::kInternalError,
+                           QStringLiteral("Reading ") + uri + QStringLiteral(" failed: ") + errorText(failure));
+}
+
+Json McpServer::handlePromptGet(const Json &id, const Json &params) const
+{
+    const auto nameIt = params.find("name");
+    if (nameIt == params.end() || !nameIt->is_string() || nameIt->get_ref<const std::string &>().empty())
+        return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("prompts/get: \"name\" must be a non-empty string"));
+    const QString name = QString::fromStdString(nameIt->get<std::string>());
+    const McpPrompt *prompt = nullptr;
+    QStringList known;
+    for (const McpPrompt &p : m_prompts) {
+        known.append(p.name);
+        if (p.name == name)
+            prompt = &p;
+    }
+    if (!prompt)
+        return jsonRpcError(id, jsonrpc::kInvalidParams,
+                            QStringLiteral("Unknown prompt: %1 (known: %2)").arg(name, known.join(QStringLiteral(", "))));
+    Json arguments = Json::object();
+    const auto argsIt = params.find("arguments");
+    if (argsIt != params.end() && !argsIt->is_null()) {
+        if (!argsIt->is_object())
+            return jsonRpcError(id, jsonrpc::kInvalidParams,
+                                QStringLiteral("prompts/get: \"arguments\" must be an object when present"));
+        arguments = *argsIt;
+    }
+    for (const Json &declared : prompt->arguments) {
+        if (!declared.is_object() || declared.value("required", false) != true)
+            continue;
+        const QString argName = jsonText(declared, "name");
+        if (argName.isEmpty())
+            continue;
+        const auto given = arguments.find(argName.toStdString());
+        const bool missing = given == arguments.end() || given->is_null()
+                             || (given->is_string() && given->get_ref<const std::string &>().empty());
+        if (missing)
+            return jsonRpcError(id, jsonrpc::kInvalidParams,
+                                QStringLiteral("prompts/get: missing required argument \"%1\"").arg(argName));
+    }
+    try {
+        return jsonRpcResult(id, prompt->toGetJson(arguments));
+    } catch (const std::exception &e) {
+        return jsonRpcError(id, jsonrpc::kInternalError,
+                            QStringLiteral("Prompt ") + name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kelzo

@@ -1,0 +1,65 @@
+#pragma once
+
+// The protocol heart of the agent server: registries of tools, resources and
+// prompts, the answer to every MCP method, and tool calls under the
+// per-device lock. Built whole by the composition and not changed afterwards.
+#include "core/mcp/mcp_protocol.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <optional>
+#include <vector>
+
+namespace kelzo {
+
+class McpServer
+{
+public:
+    static inline const QString kName = QStringLiteral("kelzo-control");
+    static inline const QString kVersion = QStringLiteral("0.3.0");
+
+    explicit McpServer(QString instructions);
+
+    const QString &instructions() const { return m_instructions; }
+
+    // Throws KelzoException for a name outside ^[A-Za-z0-9_-]{1,64}$. A name
+    // registered again keeps its place and takes the new definition.
+    void registerTool(McpTool tool);
+    void registerResource(McpResource resource);
+    void registerPrompt(McpPrompt prompt);
+
+    const std::vector<McpTool> &tools() const { return m_tools; }
+    const std::vector<McpResource> &resources() const { return m_resources; }
+    const std::vector<McpPrompt> &prompts() const { return m_prompts; }
+    const McpTool *findTool(const QString &name) const;
+    // The hot tools in name order, or every tool when no hot one is registered.
+    std::vector<const McpTool *> listedTools() const;
+    bool progressiveDisclosureActive() const;
+    static bool isDeviceSerialized(const QString &name);
+
+    // The responses to one body's requests, in order, without the requests
+    // that get none. Never throws for anything a request contains.
+    QCoro::Task<QList<Json>> handle(QList<Json> requests);
+    QCoro::Task<std::optional<Json>> dispatch(Json request);
+
+    // In-process call used by the meta tools: no hot-set check; tool errors
+    // become error results; an unknown name raises McpToolException; other
+    // failures reach the caller.
+    QCoro::Task<McpToolResult> callTool(QString name, Json arguments);
+
+private:
+    std::optional<Json> answer(const Json &id, const QString &method, const Json &params) const;
+    QCoro::Task<Json> handleToolCall(Json id, Json params);
+    QCoro::Task<Json> handleResourceRead(Json id, Json params);
+    Json handlePromptGet(const Json &id, const Json &params) const;
+    QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
+
+    QString m_instructions;
+    std::vector<McpTool> m_tools;
+    QHash<QString, size_t> m_toolIndex;
+    std::vector<McpResource> m_resources;
+    std::vector<McpPrompt> m_prompts;
+};
+
+} // namespace kelzo

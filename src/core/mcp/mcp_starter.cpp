@@ -1,0 +1,141 @@
+#include "core/mcp/mcp_starter.h"
+
+#include "core/mcp/mcp_http_transport.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QNetworkInterface>
+#include <cstdio>
+#include <vector>
+
+namespace kelzo {
+
+namespace {
+
+struct StarterState {
+    std::vector<std::unique_ptr<McpHttpServer>> servers;
+    QStringList bindFailures;
+    McpListenerFactory factory;
+};
+
+StarterState &state()
+{
+    static StarterState s;
+    return s;
+}
+
+void writeLine(FILE *stream, const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+std::unique_ptr<McpHttpServer> makeListener(int port, std::optional<QString> host, const McpListenConfig &config)
+{
+    if (state().factory)
+        return state().factory(port, std::move(host), config.user, config.password);
+    return std::make_unique<McpHttpServer>(port, std::move(host), config.user, config.password);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<int>> startMcpServer(std::shared_ptr<McpServer> server, McpListenConfig config)
+{
+    StarterState &s = state();
+    if (!s.servers.empty())
+        co_return s.servers.front()->boundPort();
+    s.bindFailures.clear();
+    if (config.port < 1 || config.port > 65535) {
+        writeLine(stderr, QStringLiteral("[mcp] invalid port %1").arg(config.port));
+        co_return std::nullopt;
+    }
+    QList<std::optional<QString>> addresses;
+    const QStringList specific = config.specificHosts();
+    if (config.bindAll() || specific.isEmpty())
+        addresses.append(std::nullopt);
+    else
+        for (const QString &h : specific)
+            addresses.append(h);
+
+    std::vector<std::unique_ptr<McpHttpServer>> started;
+    try {
+        for (const std::optional<QString> &address : addresses) {
+            const QString shown = address.value_or(QStringLiteral("0.0.0.0"));
+            auto listener = makeListener(config.port, address, config);
+            if (!listener->start(server)) {
+                s.bindFailures.append(shown);
+                writeLine(stderr, QStringLiteral("[mcp] failed to bind %1:%2 — skipping that address").arg(shown).arg(config.port));
+                continue;
+            }
+            writeLine(stdout, QStringLiteral("[mcp] kelzo-control MCP on http://%1:%2/mcp (Basic)")
+                                  .arg(listener->boundHostText())
+                                  .arg(listener->boundPort().value_or(0)));
+            started.push_back(std::move(listener));
+        }
+    } catch (...) {
+        // Nothing records these listeners once the error leaves here.
+        for (auto &listener : started)
+            listener->stop();
+        throw;
+    }
+    if (started.empty()) {
+        writeLine(stderr, QStringLiteral("[mcp] no listeners bound on port %1 — MCP endpoint disabled").arg(config.port));
+        co_return std::nullopt;
+    }
+    s.servers = std::move(started);
+    co_return s.servers.front()->boundPort();
+}
+
+QCoro::Task<> stopMcpServer()
+{
+    std::vector<std::unique_ptr<McpHttpServer>> running = std::exchange(state().servers, {});
+    std::exception_ptr first;
+    for (auto &listener : running) {
+        try {
+            listener->stop();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+    co_return;
+}
+
+bool mcpIsListening()
+{
+    return !state().servers.empty();
+}
+
+std::optional<int> mcpListeningPort()
+{
+    if (state().servers.empty())
+        return std::nullopt;
+    return state().servers.front()->boundPort();
+}
+
+QStringList lastMcpBindFailures()
+{
+    return state().bindFailures;
+}
+
+QStringList listMcpBindCandidateAddresses()
+{
+    QStringList out;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+            continue;
+        const QString text = address.toString();
+        if (!out.contains(text))
+            out.append(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void setMcpListenerFactory(McpListenerFactory factory)
+{
+    state().factory = std::move(factory);
+}
+
+} // namespace kelzo

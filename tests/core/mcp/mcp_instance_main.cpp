@@ -1,0 +1,76 @@
+// One headless instance of the application core with its agent endpoint on,
+// for tests that need the endpoint in another process (the SDK client) or in
+// another network namespace (two instances syncing).
+//
+//   kelzo_mcp_instance <root folder> <port> <user> <password> <bind JSON> [<devices JSON file>]
+//
+// The settings store and device store live under <root folder>; the devices
+// of the file are stored first. Runs the start-up sequence and then serves
+// until terminated. Prints "ready <port>" once the endpoint listens.
+#include "core/app/startup.h"
+#include "core/common/log.h"
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/device_item.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_starter.h"
+#include "platform/app_paths.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <cstdio>
+
+using namespace kelzo;
+
+namespace {
+
+QCoro::Task<int> prepareAndStart(QStringList args)
+{
+    co_await DeviceData::initDatabase();
+    co_await AppData::setBool(McpListenSettings::kEnabledKey, true);
+    co_await AppData::setInt(McpListenSettings::kPortKey, args[1].toInt());
+    co_await AppData::set(McpListenSettings::kBindKey, args[4]);
+    co_await McpListenSettings::saveCredentials(args[2], args[3]);
+    if (args.size() > 5) {
+        QFile file(args[5]);
+        if (!file.open(QIODevice::ReadOnly))
+            co_return 2;
+        const Json devices = parseJson(file.readAll());
+        for (const Json &map : devices) {
+            DeviceItem item = DeviceItem::fromMap(map);
+            if (!co_await DeviceData::insertDevice(item))
+                co_return 3;
+        }
+    }
+    co_await runStartup();
+    if (!mcpListeningPort())
+        co_return 4;
+    std::printf("ready %d\n", *mcpListeningPort());
+    std::fflush(stdout);
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: kelzo_mcp_instance <root> <port> <user> <password> <bind JSON> [<devices JSON>]\n");
+        return 1;
+    }
+    installLogHandler();
+    AppPaths::setTestRoot(args[0]);
+    AppPaths::setDataRoot(QStringLiteral(KELZO_SOURCE_DATA));
+    int failure = 0;
+    QCoro::connect(prepareAndStart(args), &app, [&failure](int code) {
+        if (code != 0) {
+            failure = code;
+            QCoreApplication::exit(code);
+        }
+    });
+    const int code = app.exec();
+    return failure ? failure : code;
+}

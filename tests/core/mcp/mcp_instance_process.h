@@ -1,0 +1,71 @@
+#pragma once
+
+// Starts the headless instance with its agent endpoint (kelzo_mcp_instance)
+// as a child process, optionally inside a network namespace, and waits until
+// it listens.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace kelzo::test {
+
+class McpInstanceProcess
+{
+public:
+    ~McpInstanceProcess() { stop(); }
+
+    // False (with the reason in error) when the instance did not come up.
+    bool start(int port, const QString &user, const QString &password, const QString &bindJson,
+               const QString &devicesFile = QString(), const QString &netns = QString())
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelzo_mcp_instance");
+        QStringList args{m_root.path(), QString::number(port), user, password, bindJson};
+        if (!devicesFile.isEmpty())
+            args << devicesFile;
+        if (netns.isEmpty()) {
+            m_process.setProgram(program);
+            m_process.setArguments(args);
+        } else {
+            m_process.setProgram(QStringLiteral("ip"));
+            m_process.setArguments(QStringList{"netns", "exec", netns, program} + args);
+        }
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            error = m_process.errorString();
+            return false;
+        }
+        QByteArray out;
+        QDeadlineTimer deadline(30000);
+        while (!out.contains("ready ") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(200);
+            out += m_process.readAllStandardOutput();
+        }
+        if (!out.contains("ready ")) {
+            error = QString::fromUtf8(out + m_process.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString error;
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
+
+} // namespace kelzo::test

@@ -1,0 +1,378 @@
+// The agent endpoint over loopback: statuses, login, Origin, body caps; the
+// starter's listeners; the listen settings in a real settings store.
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/mcp/mcp_http_transport.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_starter.h"
+#include "mcp_test_server.h"
+#include "support/curl_process.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "support/wait_task.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QtTest>
+
+using namespace kelzo;
+using kelzo::test::runCurl;
+using kelzo::test::waitTask;
+
+namespace {
+
+const QString kUser = QStringLiteral("agent");
+const QString kPassword = QStringLiteral("pa:ss word");
+
+struct Call {
+    const char *name;
+    const char *method;
+    const char *path;
+    const char *login;   // "" none, "ok", "wrong"
+    const char *origin;  // "" none
+    const char *body;
+    int status;
+    const char *response;  // "*" anything
+    const char *header;    // a header line the answer must hold, "" none
+};
+
+const Call kCalls[] = {
+    {"other path, no login", "POST", "/mcp/", "", "", "{}", 404, "", ""},
+    {"get without login", "GET", "/mcp", "", "", "", 401, R"({"message":"Unauthorized — HTTP Basic required"})",
+     "www-authenticate: Basic realm=\"kelzo-control\""},
+    {"wrong password", "POST", "/mcp", "wrong", "", R"({"id":1,"method":"ping"})", 401, "*", ""},
+    {"get with login", "GET", "/mcp", "ok", "", "", 405, "", "allow: POST"},
+    {"put with login", "PUT", "/mcp", "ok", "", "", 405, "", ""},
+    {"browser origin", "POST", "/mcp", "ok", "http://evil.example:8090", R"({"id":1,"method":"ping"})", 403,
+     R"({"message":"Forbidden — Origin not allowed"})", ""},
+    {"null origin", "POST", "/mcp", "ok", "null", R"({"id":1,"method":"ping"})", 403, "*", ""},
+    {"loopback origin", "POST", "/mcp", "ok", "http://127.0.0.1:6274", R"({"id":1,"method":"ping"})", 200,
+     R"({"jsonrpc":"2.0","id":1,"result":{}})", ""},
+    {"query ignored", "POST", "/mcp?x=1", "ok", "", R"({"id":1,"method":"ping"})", 200, "*", ""},
+    {"notification", "POST", "/mcp", "ok", "", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", 202, "", ""},
+    {"batch of a notification", "POST", "/mcp", "ok", "", R"([{"method":"notifications/initialized"}])", 200, "[]", ""},
+    {"empty batch", "POST", "/mcp", "ok", "", "[]", 400,
+     R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Body must be a JSON-RPC message or an array of messages"}})", ""},
+    {"tool error is 200", "POST", "/mcp", "ok", "", R"({"id":2,"method":"tools/call","params":{"name":"kv2_list_pages"}})", 200,
+     R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"type":"text","text":"nope"}],"isError":true}})", ""},
+};
+
+struct Auth {
+    const char *name;
+    QByteArray header;
+    bool ok;
+};
+
+const Auth kAuths[] = {
+    {"capital scheme", "BASIC " + QByteArray("agent:pa:ss word").toBase64(), true},
+    {"spaces around", "  basic   " + QByteArray("agent:pa:ss word").toBase64() + "  ", true},
+    {"scheme only", "Basic", false},
+    {"scheme and blank", "Basic ", false},
+    {"no colon", "Basic " + QByteArray("agentpa").toBase64(), false},
+    {"user not trimmed", "Basic " + QByteArray(" agent:pa:ss word").toBase64(), false},
+    {"bad base64", "Basic !!!", false},
+    {"other scheme", "Bearer " + QByteArray("agent:pa:ss word").toBase64(), false},
+    {"not utf-8", "Basic " + QByteArray("agent:\xff").toBase64(), false},
+};
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Fails on its second listener, after the first has started.
+class FailingListener : public McpHttpServer
+{
+public:
+    using McpHttpServer::McpHttpServer;
+    static inline int made = 0;
+    bool start(std::shared_ptr<McpServer> server) override
+    {
+        if (++made == 2)
+            throw std::runtime_error("listener broke");
+        return McpHttpServer::start(std::move(server));
+    }
+};
+
+} // namespace
+
+class TestMcpHttp : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<McpHttpServer> m_listener;
+    QString m_base;
+
+    QStringList curlArgs(const Call &c, const QString &bodyFile) const
+    {
+        QStringList args{"-i", "-X", QString::fromLatin1(c.method), m_base + QString::fromLatin1(c.path)};
+        const QByteArray login(c.login);
+        if (login == "ok")
+            args << "-u" << kUser + ':' + kPassword;
+        else if (login == "wrong")
+            args << "-u" << kUser + QStringLiteral(":other");
+        if (*c.origin)
+            args << "-H" << QStringLiteral("Origin: ") + QString::fromLatin1(c.origin);
+        if (!bodyFile.isEmpty())
+            args << "-H" << "Content-Type: application/json" << "--data-binary" << '@' + bodyFile;
+        return args;
+    }
+
+    test::CurlResult post(const QByteArray &body, const QStringList &extra = {})
+    {
+        QTemporaryFile file;
+        file.open();
+        file.write(body);
+        file.flush();
+        return runCurl(QStringList{"-u", kUser + ':' + kPassword, "-H", "Content-Type: application/json"} + extra
+                       + QStringList{"--data-binary", '@' + file.fileName(), m_base + "/mcp"});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!test::curlAvailable())
+            QSKIP("curl is not installed (Debian package curl)");
+    }
+    void init()
+    {
+        m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kUser, kPassword);
+        QVERIFY(m_listener->start(test::makeTestServer()));
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(*m_listener->boundPort());
+    }
+    void cleanup()
+    {
+        m_listener.reset();
+        waitTask(stopMcpServer());
+        setMcpListenerFactory({});
+    }
+
+    void statuses_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kCalls)); ++i)
+            QTest::newRow(kCalls[i].name) << i;
+    }
+    void statuses()
+    {
+        QFETCH(int, row);
+        const Call &c = kCalls[row];
+        QTemporaryFile body;
+        if (*c.body) {
+            QVERIFY(body.open());
+            body.write(c.body);
+            body.flush();
+        }
+        const test::CurlResult r = runCurl(curlArgs(c, *c.body ? body.fileName() : QString()));
+        QCOMPARE(r.status(), c.status);
+        const QByteArray raw = r.body();
+        const qsizetype split = raw.indexOf("\r\n\r\n");
+        const QByteArray head = raw.left(split).toLower();
+        const QByteArray content = raw.mid(split + 4);
+        if (QByteArray(c.response) != "*")
+            QCOMPARE(content, QByteArray(c.response));
+        if (*c.header)
+            QVERIFY2(head.contains(QByteArray(c.header).toLower()), head);
+        if (c.status == 405 && !*c.header)
+            QVERIFY(!head.contains("allow:"));
+    }
+
+    void bodyLimits()
+    {
+        QByteArray exact = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+        exact.append(QByteArray(kMcpMaxBodyBytes - exact.size(), ' '));
+        test::CurlResult r = post(exact);
+        QCOMPARE(r.status(), 200);
+        r = post(exact + ' ', {"-H", "Transfer-Encoding: chunked"});
+        QCOMPARE(r.status(), 400);
+        QCOMPARE(r.body(), QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Request body exceeds 1048576 bytes"}})"));
+        r = post("{\"id\":1,\"method\":\"p\xc3\"}");
+        QCOMPARE(r.status(), 400);
+        QVERIFY2(r.body().contains("Request body is not valid UTF-8"), r.body().constData());
+    }
+
+    void oversizeIsRefusedUnread()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(*m_listener->boundPort()));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray auth = "Basic " + (kUser + ':' + kPassword).toUtf8().toBase64();
+        socket.write("POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth
+                     + "\r\nContent-Type: application/json\r\nContent-Length: 50000000\r\n\r\n{\"id\":");
+        // The answer comes while nearly all of the declared body is still unsent.
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("-32600"), 10000);
+        QVERIFY(answer.startsWith("HTTP/1.1 400"));
+    }
+
+    void basicAuth_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kAuths)); ++i)
+            QTest::newRow(kAuths[i].name) << i;
+    }
+    void basicAuth()
+    {
+        QFETCH(int, row);
+        QCOMPARE(mcpCheckBasicAuth(kAuths[row].header, kUser, kPassword), kAuths[row].ok);
+    }
+
+    void origins_data()
+    {
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("localhost") << QByteArray("http://localhost:3000") << true;
+        QTest::newRow("loopback v6") << QByteArray("http://[::1]:8080") << true;
+        QTest::newRow("127.0.0.2") << QByteArray("https://127.0.0.2") << true;
+        QTest::newRow("lan host") << QByteArray("http://192.168.1.20:8090") << false;
+        QTest::newRow("rebound name") << QByteArray("http://localhost.evil.example") << false;
+        QTest::newRow("file page") << QByteArray("null") << false;
+        QTest::newRow("other scheme") << QByteArray("chrome-extension://abc") << false;
+    }
+    void origins()
+    {
+        QFETCH(QByteArray, origin);
+        QFETCH(bool, allowed);
+        QCOMPARE(mcpOriginAllowed(origin), allowed);
+        QVERIFY(mcpOriginAllowed(std::nullopt));
+    }
+
+    void starterKeepsWhatBinds()
+    {
+        const McpListenConfig config{freePort(), kUser, kPassword, {" 127.0.0.1 ", "", "192.0.2.1"}};
+        const auto port = waitTask(startMcpServer(test::makeTestServer(), config));
+        QCOMPARE(port, config.port);
+        QVERIFY(mcpIsListening());
+        QCOMPARE(lastMcpBindFailures(), QStringList{"192.0.2.1"});
+        // Running listeners win over a new config.
+        QCOMPARE(waitTask(startMcpServer(test::makeTestServer(), McpListenConfig{config.port + 1, kUser, kPassword, {}})),
+                 config.port);
+        waitTask(stopMcpServer());
+        QVERIFY(!mcpIsListening());
+        QVERIFY(!mcpListeningPort());
+        waitTask(stopMcpServer());
+    }
+
+    void starterRefuses_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("port 0") << 0 << QStringList{"127.0.0.1"} << QStringList{};
+        QTest::newRow("port 65536") << 65536 << QStringList{"127.0.0.1"} << QStringList{};
+        QTest::newRow("nothing binds") << freePort() << QStringList{"192.0.2.1", "not-an-address"}
+                                       << QStringList{"192.0.2.1", "not-an-address"};
+    }
+    void starterRefuses()
+    {
+        QFETCH(int, port);
+        QFETCH(QStringList, hosts);
+        QFETCH(QStringList, failures);
+        QVERIFY(!waitTask(startMcpServer(test::makeTestServer(), McpListenConfig{port, kUser, kPassword, hosts})));
+        QVERIFY(!mcpIsListening());
+        QCOMPARE(lastMcpBindFailures(), failures);
+    }
+
+    void failedStartLeavesNoListener()
+    {
+        FailingListener::made = 0;
+        setMcpListenerFactory([](int port, std::optional<QString> host, QString user, QString password) {
+            return std::make_unique<FailingListener>(port, std::move(host), std::move(user), std::move(password));
+        });
+        const int port = freePort();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 waitTask(startMcpServer(test::makeTestServer(),
+                                                         McpListenConfig{port, kUser, kPassword, {"127.0.0.1", "127.0.0.2"}})));
+        QVERIFY(!mcpIsListening());
+        // The listener of the failed attempt let its port go.
+        QTcpServer again;
+        QVERIFY(again.listen(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)));
+    }
+
+    void emptyLoginNeverServes()
+    {
+        McpHttpServer listener(0, QStringLiteral("127.0.0.1"), kUser, QString());
+        QVERIFY_THROWS_EXCEPTION(KelzoException, listener.start(test::makeTestServer()));
+        QVERIFY(!listener.boundPort());
+    }
+
+    void bindAddressJson_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("star wins") << QStringList{" 10.0.0.2 ", "", "*"} << "[]";
+        QTest::newRow("trimmed") << QStringList{" 10.0.0.2 ", ""} << R"(["10.0.0.2"])";
+        QTest::newRow("empty") << QStringList{} << "[]";
+    }
+    void bindAddressJson()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(QString, encoded);
+        QCOMPARE(encodeMcpBindAddressesJson(hosts), encoded);
+    }
+
+    void parseBindAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("hosts");
+        QTest::newRow("star anywhere") << R"(["10.0.0.2","*"])" << QStringList{};
+        QTest::newRow("object") << R"({"a":"10.0.0.2"})" << QStringList{};
+        QTest::newRow("not json") << "10.0.0.2" << QStringList{};
+        QTest::newRow("entries") << R"([" 10.0.0.2 ",null,"",7])" << QStringList{"10.0.0.2", "7"};
+    }
+    void parseBindAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, hosts);
+        QCOMPARE(parseMcpBindAddressesJson(text), hosts);
+    }
+
+    void listenSettingsInTheStore_data()
+    {
+        QTest::addColumn<QString>("storedPort");
+        QTest::addColumn<int>("port");
+        QTest::newRow("zero") << "0" << 8090;
+        QTest::newRow("too high") << "65536" << 8090;
+        QTest::newRow("text") << "abc" << 8090;
+        QTest::newRow("valid") << "9000" << 9000;
+    }
+    void listenSettingsInTheStore()
+    {
+        QFETCH(QString, storedPort);
+        QFETCH(int, port);
+        DeviceData::resetForTesting();
+        auto secrets = test::MemorySecretStore::install();
+        test::TestRoot root;
+        waitTask(DeviceData::initDatabase());
+        waitTask(AppData::set(McpListenSettings::kPortKey, storedPort));
+        waitTask(AppData::set(McpListenSettings::kUserKey, QStringLiteral("  ")));
+        const McpListenSettings first = waitTask(McpListenSettings::load());
+        QCOMPARE(first.port, port);
+        QVERIFY(!first.enabled);
+        // The defaults come from the deployment file; the password is made per installation.
+        QCOMPARE(first.user, McpDefaultCredentials::fromDeployment().user);
+        QVERIFY(!first.user.isEmpty());
+        QCOMPARE(waitTask(AppData::get(McpListenSettings::kUserKey)), first.user);
+        QVERIFY(first.password.size() >= 16);
+        const QString stored = *waitTask(AppData::get(McpListenSettings::kPasswordKey));
+        QVERIFY(!stored.contains(first.password));
+        QCOMPARE(waitTask(McpListenSettings::load()).password, first.password);
+
+        waitTask(McpListenSettings::saveCredentials(QStringLiteral(" me "), QStringLiteral(" secret ")));
+        const McpListenSettings saved = waitTask(McpListenSettings::load());
+        QCOMPARE(saved.user, QStringLiteral("me"));
+        QCOMPARE(saved.password, QStringLiteral(" secret "));
+        QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("secret")));
+        // A password written in clear by an earlier version is read and sealed.
+        waitTask(AppData::set(McpListenSettings::kPasswordKey, QStringLiteral("plain")));
+        QCOMPARE(waitTask(McpListenSettings::load()).password, QStringLiteral("plain"));
+        QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("plain")));
+        DeviceData::resetForTesting();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpHttp)
+#include "tst_mcp_http.moc"

@@ -1,0 +1,147 @@
+// The official MCP TypeScript SDK client (npm @modelcontextprotocol/sdk)
+// against a running instance of the application's agent endpoint on
+// loopback; and the refusals an agent host meets: wrong password, a browser
+// Origin, an oversize body.
+#include "mcp_instance_process.h"
+#include "support/curl_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include "core/common/json.h"
+
+
+namespace {
+
+const QString kUser = QStringLiteral("agent");
+const QString kPassword = QStringLiteral("sdk:pass word");
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestMcpSdkPeer : public QObject
+{
+    Q_OBJECT
+    kelzo::test::McpInstanceProcess m_instance;
+    int m_port = 0;
+    QString m_sdkDir;
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/mcp").arg(m_port); }
+
+    // Installs the SDK into the build folder once; an empty text when ready.
+    QString installSdk()
+    {
+        m_sdkDir = QCoreApplication::applicationDirPath() + QStringLiteral("/mcp-sdk-client");
+        QDir().mkpath(m_sdkDir);
+        if (!QFile::exists(m_sdkDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json"))) {
+            QProcess npm;
+            npm.setWorkingDirectory(m_sdkDir);
+            npm.start(QStringLiteral("npm"), {"install", "--no-audit", "--no-fund", "--loglevel=error", "--prefix", m_sdkDir,
+                                              "@modelcontextprotocol/sdk@1"});
+            if (!npm.waitForFinished(240000) || npm.exitCode() != 0)
+                return QStringLiteral("npm could not install @modelcontextprotocol/sdk: ")
+                       + QString::fromUtf8(npm.readAllStandardError().left(300));
+        }
+        const QString script = m_sdkDir + QStringLiteral("/sdk_client.mjs");
+        QFile::remove(script);
+        if (!QFile::copy(qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/mcp/sdk_client.mjs"), script))
+            return QStringLiteral("the client script is missing");
+        return QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+            QSKIP("node and npm are not installed (Debian packages nodejs and npm)");
+        const QString problem = installSdk();
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        m_port = freePort();
+        QVERIFY2(m_instance.start(m_port, kUser, kPassword, QStringLiteral(R"(["127.0.0.1"])")), qPrintable(m_instance.error));
+    }
+    void cleanupTestCase() { m_instance.stop(); }
+
+    void sdkClientSession()
+    {
+        QProcess node;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MCP_URL"), url());
+        env.insert(QStringLiteral("MCP_USER"), kUser);
+        env.insert(QStringLiteral("MCP_PASSWORD"), kPassword);
+        node.setProcessEnvironment(env);
+        node.setWorkingDirectory(m_sdkDir);
+        node.start(QStringLiteral("node"), {m_sdkDir + QStringLiteral("/sdk_client.mjs")});
+        QVERIFY(node.waitForFinished(60000));
+        const QByteArray err = node.readAllStandardError();
+        QVERIFY2(node.exitCode() == 0, err.constData());
+        const Json out = Json::parse(node.readAllStandardOutput().trimmed().toStdString());
+
+        QCOMPARE(out["server"]["name"], "kelzo-control");
+        QCOMPARE(out["instructionsFirstLine"], "Kelzo Control MCP 0.3.0 — hot catalog + progressive disclosure.");
+        // The hot tools only, in name order; the SDK accepts the extra annotation keys.
+        Json names = Json::array();
+        for (const Json &tool : out["tools"])
+            names.push_back(tool["name"]);
+        QCOMPARE(names, Json::array({"app_list_prefs", "list_mcp_domains", "mcp_describe_tool", "mcp_invoke_readonly_tool",
+                                     "mcp_invoke_tool", "mcp_search_tools"}));
+        QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
+        QCOMPARE(out["prompts"], 0);
+        QCOMPARE(out["searchHits"], Json::array({"sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
+        QCOMPARE(out["describedTier"], "extended");
+        QCOMPARE(out["describedRequired"], Json::array({"host", "port"}));
+        QCOMPARE(out["prefs"].size(), size_t(9));
+        QCOMPARE(out["setPref"]["executed"], true);
+        QCOMPARE(out["gotPref"]["value"], "grid");
+        QCOMPARE(out["webconfig"]["running"], false);
+        QCOMPARE(out["syncStatus"]["running"], false);
+        QCOMPARE(out["syncDryRun"]["dry_run"], true);
+        QCOMPARE(out["forbidden"]["isError"], true);
+        QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
+        QCOMPARE(out["domainsHot"], 6);
+        QCOMPARE(out["bareExtended"], -32602);
+    }
+
+    void hostRefusals_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("status");
+        QTest::newRow("wrong password") << QStringList{"-u", kUser + QStringLiteral(":nope")} << 401;
+        QTest::newRow("browser origin") << QStringList{"-u", kUser + ':' + kPassword, "-H", "Origin: http://attacker.example"} << 403;
+        QTest::newRow("right login") << QStringList{"-u", kUser + ':' + kPassword} << 200;
+    }
+    void hostRefusals()
+    {
+        if (!kelzo::test::curlAvailable())
+            QSKIP("curl is not installed (Debian package curl)");
+        QFETCH(QStringList, extra);
+        QFETCH(int, status);
+        const auto r = kelzo::test::runCurl(extra + QStringList{"-H", "Content-Type: application/json", "--data-binary",
+                                                               R"({"jsonrpc":"2.0","id":1,"method":"ping"})", url()});
+        QCOMPARE(r.status(), status);
+    }
+
+    void oversizeBodyIsRefusedUnread()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Basic " + (kUser + ':' + kPassword).toUtf8().toBase64()
+                     + "\r\nContent-Type: application/json\r\nContent-Length: 1048577\r\n\r\n");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("Request body exceeds 1048576 bytes"), 10000);
+        QVERIFY(answer.startsWith("HTTP/1.1 400"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpSdkPeer)
+#include "tst_mcp_sdk_peer.moc"

@@ -1,0 +1,234 @@
+// Dispatch of JSON-RPC requests, the per-device lock and the meta tools.
+#include "core/mcp/mcp_device_lock.h"
+#include "mcp_server_expectations.h"
+#include "mcp_test_server.h"
+#include "support/wait_task.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtTest>
+
+using namespace kelzo;
+using kelzo::test::waitTask;
+
+namespace {
+
+Json call(McpServer &server, const QString &tool, const Json &arguments)
+{
+    const auto response = waitTask(server.dispatch(
+        Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", Json{{"name", tool}, {"arguments", arguments}}}}));
+    return response->at("result");
+}
+
+} // namespace
+
+class TestMcpServer : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void release();
+
+private Q_SLOTS:
+    void requests_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kExchanges)); ++i)
+            QTest::newRow(kExchanges[i].name) << i;
+    }
+    void requests()
+    {
+        QFETCH(int, row);
+        const Exchange &e = kExchanges[row];
+        auto server = test::makeTestServer();
+        const auto response = waitTask(server->dispatch(Json::parse(e.request)));
+        if (QByteArray(e.response) == "*") {
+            QVERIFY(response && response->contains("result"));
+            return;
+        }
+        QCOMPARE(response ? QByteArray::fromStdString(response->dump()) : QByteArray(), QByteArray(e.response));
+    }
+
+    void batchesKeepOrderAndDropNotifications()
+    {
+        auto server = test::makeTestServer();
+        QList<Json> responses = waitTask(server->handle(
+            {Json{{"id", "a"}, {"method", "initialize"}}, Json{{"method", "notifications/initialized"}},
+             Json{{"id", "b"}, {"method", "tools/list"}}}));
+        QCOMPARE(responses.size(), 2);
+        QCOMPARE(responses[0]["id"], "a");
+        QCOMPARE(responses[0]["result"]["protocolVersion"], "2025-06-18");
+        QCOMPARE(responses[0]["result"]["serverInfo"]["name"], "kelzo-control");
+        // Hot tools only, in name order.
+        QStringList listed;
+        for (const Json &tool : responses[1]["result"]["tools"])
+            listed.append(jsonText(tool, "name"));
+        QCOMPARE(listed, (QStringList{"app_list_prefs", "kv2_add_page", "kv2_get_layout", "kv2_list_pages", "list_mcp_domains",
+                                      "mcp_describe_tool", "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
+        QVERIFY(waitTask(server->handle({Json{{"method", "notifications/initialized"}}})).isEmpty());
+    }
+
+    void registrationReplacesInPlace()
+    {
+        McpServer server(QStringLiteral("i"));
+        server.registerTool(test::testTool("a_one", true, test::echoHandler()));
+        server.registerTool(test::testTool("a_two", true, test::echoHandler()));
+        McpTool again = test::testTool("a_one", false, test::echoHandler());
+        server.registerTool(again);
+        QCOMPARE(server.tools().size(), size_t(2));
+        QCOMPARE(server.tools()[0].name, QStringLiteral("a_one"));
+        QVERIFY(!server.tools()[0].readOnlyHint);
+        // Without a hot tool every tool is listed, in registration order.
+        QCOMPARE(server.listedTools().size(), size_t(2));
+        for (const char *bad : {"", "has space", "dot.name", "x65xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})
+            QVERIFY_THROWS_EXCEPTION(KelzoException, server.registerTool(test::testTool(bad, true, test::echoHandler())));
+    }
+
+    void metaRefusals_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kMetaCalls)); ++i)
+            QTest::newRow(kMetaCalls[i].name) << i;
+    }
+    void metaRefusals()
+    {
+        QFETCH(int, row);
+        const MetaCall &c = kMetaCalls[row];
+        auto server = test::makeTestServer();
+        const Json result = call(*server, QString::fromUtf8(c.tool), Json::parse(c.arguments));
+        const QString error = QString::fromUtf8(c.error);
+        QCOMPARE(result.value("isError", false), !error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(jsonText(result["content"][0], "text"), error);
+    }
+
+    void invokeWrapsTheTargetResult()
+    {
+        auto server = test::makeTestServer();
+        const Json ok = call(*server, "mcp_invoke_tool",
+                             Json{{"name", "dante_set_routes"}, {"confirm_tool", "dante_set_routes"}, {"arguments", Json{{"x", 1}}}});
+        QCOMPARE(QByteArray::fromStdString(ok["structuredContent"].dump()),
+                 QByteArray(R"({"invoked_tool":"dante_set_routes","domain":"dante","readOnlyHint":false,"destructiveHint":false,"hot":false,"tier":"extended","result":{"x":1}})"));
+        QCOMPARE(jsonText(ok["content"][0], "text"), QStringLiteral(R"({"x":1})"));
+        // A target's own error stays an error result, with the wrapper keys around it.
+        const Json failed = call(*server, "mcp_invoke_tool", Json{{"name", "kv2_add_page"}, {"confirm_tool", "kv2_add_page"}});
+        QVERIFY(failed["isError"].get<bool>());
+        QCOMPARE(failed["structuredContent"]["result"]["code"], "pref_forbidden");
+        QCOMPARE(failed["structuredContent"]["invoked_tool"], "kv2_add_page");
+        // Any other failure of the target becomes the wrapper's JSON-RPC error.
+        const auto crashed = waitTask(server->dispatch(Json{
+            {"id", 2}, {"method", "tools/call"},
+            {"params", Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", "kv2_get_layout"}}}}}}));
+        QCOMPARE((*crashed)["error"]["code"], -32603);
+    }
+
+    void searchPages_data()
+    {
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("nextOffset");  // -1: none
+        QTest::addColumn<QString>("hint");
+        const QString more = QStringLiteral("More hits: mcp_search_tools with offset:%1. Then mcp_describe_tool / invoke wrappers for extended.");
+        const QString last = QStringLiteral("mcp_describe_tool for schema; then mcp_invoke_readonly_tool or mcp_invoke_tool.");
+        const QString none = QStringLiteral("Try fewer/broader tokens, or include_experimental:true for spikes.");
+        QTest::newRow("last page") << QByteArray(R"({"query":"ZZPAGE","limit":10,"offset":20})") << 10 << -1 << last;
+        QTest::newRow("middle page") << QByteArray(R"({"query":"zzpage","offset":10})") << 10 << 20 << more.arg(20);
+        QTest::newRow("past the end") << QByteArray(R"({"query":"zzpage","offset":40})") << 0 << -1 << none;
+        QTest::newRow("limit 0") << QByteArray(R"({"query":"zzpage","limit":0})") << 1 << 1 << more.arg(1);
+        QTest::newRow("limit 100") << QByteArray(R"({"query":"zzpage","limit":100})") << 25 << 25 << more.arg(25);
+        QTest::newRow("limit as text") << QByteArray(R"({"query":"zzpage","limit":"3"})") << 10 << 10 << more.arg(10);
+        QTest::newRow("limit 2.9") << QByteArray(R"({"query":"zzpage","limit":2.9})") << 2 << 2 << more.arg(2);
+        QTest::newRow("two tokens") << QByteArray(R"({"query":"zzpage  t07"})") << 1 << -1 << last;
+        QTest::newRow("experimental hidden") << QByteArray(R"({"query":"screenshot"})") << 0 << -1 << none;
+        QTest::newRow("experimental as text") << QByteArray(R"({"query":"screenshot","include_experimental":"true"})") << 0 << -1 << none;
+        QTest::newRow("experimental asked") << QByteArray(R"({"query":"screenshot","include_experimental":true})") << 1 << -1 << last;
+        QTest::newRow("derived tags") << QByteArray(R"({"query":"Routing AUDIO"})") << 2 << -1 << last;
+    }
+    void searchPages()
+    {
+        QFETCH(QByteArray, arguments);
+        QFETCH(int, count);
+        QFETCH(int, nextOffset);
+        QFETCH(QString, hint);
+        auto server = test::makeTestServer();
+        for (int i = 0; i < 30; ++i) {
+            McpTool tool = test::testTool(qPrintable(QStringLiteral("app_t%1").arg(i, 2, 10, QLatin1Char('0'))), true,
+                                          test::echoHandler());
+            tool.searchBlurb = QStringLiteral("zzpage filler");
+            server->registerTool(std::move(tool));
+        }
+        const Json r = call(*server, "mcp_search_tools", Json::parse(arguments.toStdString()))["structuredContent"];
+        QCOMPARE(r["count"].get<int>(), count);
+        QCOMPARE(r.contains("nextOffset") ? r["nextOffset"].get<int>() : -1, nextOffset);
+        QCOMPARE(jsonText(r, "next"), hint);
+        QCOMPARE(int(r["tools"].size()), count);
+    }
+
+    void domainCatalog()
+    {
+        auto server = test::makeTestServer();
+        const Json r = call(*server, "list_mcp_domains", Json::object())["structuredContent"];
+        QCOMPARE(r["hotToolCount"].get<int>(), 9);
+        QCOMPARE(r["extendedToolCount"].get<int>(), 3);
+        const Json app = r["domains"][0];
+        QCOMPARE(app["riskNotes"], "app notes");
+        QCOMPARE(app["tools"].size(), size_t(1));
+        QVERIFY(!app.contains("extendedDiscovery"));
+        const Json dante = r["domains"][1];
+        QCOMPARE(dante["extendedToolCount"].get<int>(), 2);
+        QVERIFY(dante.contains("extendedDiscovery"));
+        const Json meta = r["domains"][2];
+        QCOMPARE(meta["id"], "meta");
+        QCOMPARE(meta["tools"].size(), size_t(5));
+    }
+
+    void lockSerialisesPerDevice()
+    {
+        QStringList events;
+        auto holder = [this, &events](QString name, bool wait, bool fail) {
+            return [this, &events, name, wait, fail]() -> QCoro::Task<int> {
+                events.append(name + QStringLiteral(" start"));
+                if (wait)
+                    co_await qCoro(this, &TestMcpServer::release);
+                events.append(name + QStringLiteral(" end"));
+                if (fail)
+                    throw KelzoException(QStringLiteral("failed"));
+                co_return 1;
+            };
+        };
+        auto first = McpDeviceLock::run<int>({QStringLiteral("7")}, holder(QStringLiteral("a"), true, true));
+        auto second = McpDeviceLock::run<int>({QStringLiteral(" 7 ")}, holder(QStringLiteral("b"), false, false));
+        auto other = McpDeviceLock::run<int>({QStringLiteral("8")}, holder(QStringLiteral("c"), false, false));
+        auto both = McpDeviceLock::run<int>({QStringLiteral("8"), QStringLiteral("7")}, holder(QStringLiteral("d"), false, false));
+        QCoreApplication::processEvents();
+        QCOMPARE(events, (QStringList{"a start", "c start", "c end"}));
+        QCOMPARE(McpDeviceLock::activeKeyCount(), 1);
+        Q_EMIT release();
+        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(std::move(first)));
+        QCOMPARE(waitTask(std::move(second)), 1);
+        QCOMPARE(waitTask(std::move(both)), 1);
+        waitTask(std::move(other));
+        QCOMPARE(events, (QStringList{"a start", "c start", "c end", "a end", "b start", "b end", "d start", "d end"}));
+        QCOMPARE(McpDeviceLock::activeKeyCount(), 0);
+    }
+
+    void lockKeys_data()
+    {
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("none") << QByteArray(R"({"device_id":7})") << QStringList{"device:_"};
+        QTest::newRow("source and dest") << QByteArray(R"({"source_device_id":"9","dest_device_id":"10","device_id":"9"})")
+                                         << QStringList{"device:10", "device:9"};
+        QTest::newRow("leading zero is another key") << QByteArray(R"({"device_id":"07","dest_device_id":"7"})")
+                                                     << QStringList{"device:07", "device:7"};
+        QTest::newRow("blank") << QByteArray(R"({"device_id":"  "})") << QStringList{"device:_"};
+    }
+    void lockKeys()
+    {
+        QFETCH(QByteArray, arguments);
+        QFETCH(QStringList, keys);
+        QCOMPARE(McpDeviceLock::lockKeys(McpDeviceLock::serializedDeviceIds(Json::parse(arguments.toStdString()))), keys);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpServer)
+#include "tst_mcp_server.moc"
