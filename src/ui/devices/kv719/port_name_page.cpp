@@ -291,7 +291,7 @@ void PortNameChangePage::drawCards()
         auto *field = new QLineEdit(_names.at(i), card);
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setAccessibleName(QStringLiteral("Name"));
-        connect(field, &QLineEdit::textEdited, this, [this, i](const QString &text) { _names[i] = text; });
+        connect(field, &QLineEdit::textChanged, this, [this, i](const QString &text) { _names[i] = text; });
         connect(field, &QLineEdit::returnPressed, this, [this] {
             _validateInputs();
             drawCards();

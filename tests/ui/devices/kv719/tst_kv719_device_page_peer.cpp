@@ -290,6 +290,9 @@ private Q_SLOTS:
         QVERIFY(std::any_of(device.inputList.begin(), device.inputList.end(),
                             [](const Json &r) { return r.value("inPort", -1) == 3; }));
 
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("resultDialog"))
+                w->close();
         fake->statusOverride.insert(kPortEditPath, 500);
         page.nameField(4)->setText(QStringLiteral("Laptop"));
         QCoro::waitFor(page._saveChanges());

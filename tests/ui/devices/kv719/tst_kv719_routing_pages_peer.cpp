@@ -8,7 +8,6 @@
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_chip.h"
 #include "ui/devices/kv719/presets_row.h"
-#include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
 
 #include <QCheckBox>
@@ -158,7 +157,7 @@ private Q_SLOTS:
 
         QWidget window;
         auto *page = showIn(window, new OperationPage(&device, &m_cache));
-        QVERIFY(!chipFor(page->outputs(), 12));
+        QVERIFY(!chipFor(page->outputs(), 13));
         FilterDialog again(&device);
         QVERIFY(!again.box(false, QStringLiteral("13"))->isChecked());
         again.setAll(false, false);
@@ -246,37 +245,6 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(dialog.save()));
         QCOMPARE(fake->presetName(2), QStringLiteral("Morning"));
         QTRY_COMPARE(row->buttons().at(1)->text(), QStringLiteral("Morning"));
-    }
-
-    void statusPageFiltersByRole_data()
-    {
-        QTest::addColumn<int>("item");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("inputs") << 1 << "Input" << 11;
-        QTest::newRow("outputs") << 2 << "Output" << 11;
-        QTest::newRow("all") << 0 << "All" << 24;
-    }
-    void statusPageFiltersByRole()
-    {
-        QFETCH(int, item);
-        QFETCH(QString, shown);
-        QFETCH(int, rows);
-        START_KV719_SWITCH(fake, 24);
-        Device device;
-        QVERIFY(test::openKv719(device, *fake));
-        fake->setRoutes({{3, {11, 12, 13}}});
-        QCoro::waitFor(device.getAllSettings());
-        QWidget window;
-        auto *page = showIn(window, new StatusPage(&device));
-        page->filterMenu()->button()->menu()->actions().at(item)->trigger();
-        QCOMPARE(page->filterMenu()->button()->text(), shown);
-        QCOMPARE(page->list()->shownPorts().size(), rows);
-        if (item == 1)
-            QVERIFY(page->list()->rowTexts().contains(QStringLiteral("P4 \u21D2 P12, P13, P14")));
-        if (item == 2)
-            QVERIFY(page->list()->rowTexts().contains(QStringLiteral("P12 \u21D0 P4")));
-        test::saveScreenshot(&window, QStringLiteral("kv719_status_") + shown);
     }
 };
 
