@@ -31,6 +31,7 @@ public:
 class DeviceObject : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(int refresh READ refresh NOTIFY refreshChanged)
 public:
     DeviceObject() = default;
 

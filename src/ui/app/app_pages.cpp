@@ -4,6 +4,7 @@
 #include "ui/catalog/catalog_pages.h"
 #include "ui/home/home_page.h"
 #include "ui/app/unsupported_page.h"
+#include "ui/devices/kv719/main_page.h"
 #include "ui/web_config/web_config_page.h"
 
 #include <QDebug>
@@ -65,7 +66,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/MainPageKV708"), Device, notBuilt},
         {QStringLiteral("/MainPageKV709"), Device, notBuilt},
         {QStringLiteral("/MainPageKV717"), Device, notBuilt},
-        {QStringLiteral("/MainPageKV719"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV719"), Device, page<kv719::MainPage>()},
         {QStringLiteral("/MainPageKV722"), Device, notBuilt},
         {QStringLiteral("/MainPageKV735"), Device, notBuilt},
         {QStringLiteral("/MainPageKV736"), Device, notBuilt},

@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("shell");
-        QTest::newRow("device page") << "/MainPageKV719" << true;
+        QTest::newRow("device page") << "/MainPageKV612" << true;
         QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false;
         QTest::newRow("unknown name") << "/NoSuchPage" << false;
     }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         setGuard(true, true, QStringLiteral("pw"));
         MainWindow window;
         window.show();
-        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV719")));
+        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV612")));
         QVERIFY(shell->exitLocked());
         QCoro::waitFor(SettingsLock::disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());

@@ -102,7 +102,8 @@ public:
     // key of the primary switch, and the change is refused without one.
     QCoro::Task<bool> manageAccount(QString action, QString user, QString password = QString(),
                                     QString priv = QString());
-    bool reboot();
+    // Completes when every switch has answered: false when one refused or failed.
+    QCoro::Task<bool> reboot();
     QCoro::Task<bool> postSetting(QString body, QString ip, QString url);
 
     // Port queries

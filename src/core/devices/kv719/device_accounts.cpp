@@ -119,9 +119,15 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
     co_return true;
 }
 
-bool Device::reboot()
+QCoro::Task<bool> Device::reboot()
 {
-    bool result = true;
+    QPointer<Device> self(this);
+    struct Post
+    {
+        QString id;
+        QCoro::Task<bool> done;
+    };
+    std::vector<Post> posts;
     for (const Json &entry : switches()) {
         const QString id = QString::number(memberInt(entry, "switchId"));
         const QString ip = memberText(entry, "ipaddr");
@@ -130,10 +136,19 @@ bool Device::reboot()
             continue;
         }
         kvLog(QStringLiteral("Rebooting switch ") + id + QStringLiteral(" at ") + ip);
-        postSetting(rebootBody(), ip, QStringLiteral("http://") + ip + kRebootPath);
-        kvLog(QStringLiteral("Reboot command sent to switch ") + id);
+        posts.push_back({id, postSetting(rebootBody(), ip, QStringLiteral("http://") + ip + kRebootPath)});
     }
-    return result;
+    // All switches are asked at once; the answer counts only when each took it.
+    bool result = true;
+    for (Post &post : posts) {
+        if (co_await std::move(post.done)) {
+            kvLog(QStringLiteral("Reboot command sent to switch ") + post.id);
+        } else {
+            kvLog(QStringLiteral("Reboot failed for switch ") + post.id);
+            result = false;
+        }
+    }
+    co_return result;
 }
 
 QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)

@@ -39,6 +39,20 @@ void removePort(Json &list, const char *portKey, int local)
     list = std::move(kept);
 }
 
+// Renames the entry of a routing list in place; true when it was there.
+bool renameIn(Json &list, const char *portKey, int local, const QString &descp)
+{
+    if (!list.is_array())
+        return false;
+    for (Json &entry : list) {
+        if (hasValue(entry, portKey) && memberInt(entry, portKey) == local) {
+            entry["descp"] = descp;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int Device::_getLocalPortIndex(int port, int switchId) const
@@ -78,14 +92,40 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
     Json &stored = settings[k];
     Json &vlan = stored[key(kVlanPath)]["data"];
     Json &portInfo = stored[key(kPortPath)]["data"]["ports"];
-    removePort(vlan["outputs"], "outPort", local);
-    removePort(vlan["inputs"], "inPort", local);
+    const bool knownRole = type == QLatin1String("Input") || type == QLatin1String("Output") || type == QLatin1String("Mgmt");
+    if (!knownRole) {
+        // A role that could not be read is not a new role: the port keeps the
+        // one it has in the routing lists and is only renamed.
+        if (renameIn(vlan["inputs"], "inPort", local, descp))
+            type = QStringLiteral("Input");
+        else if (renameIn(vlan["outputs"], "outPort", local, descp))
+            type = QStringLiteral("Output");
+        else
+            type = QStringLiteral("Mgmt");
+        ports[key(port)]["descp"] = descp;
+        if (portInfo.is_array() && local >= 0 && local < int(portInfo.size()) && portInfo[local].is_object())
+            portInfo[local]["descp"] = descp;
+    } else {
+        removePort(vlan["outputs"], "outPort", local);
+        removePort(vlan["inputs"], "inPort", local);
+    }
 
+    // What the user set on the record (hidden, preview address) outlives a role change.
+    const Json previous = at(ports, {key(port)});
+    const auto keepUserFlags = [this, port, &previous] {
+        Json &record = ports[key(port)];
+        for (const char *name : {"show", "streamUrl"}) {
+            if (has(previous, name))
+                record[name] = previous.at(name);
+        }
+    };
     const auto setInfo = [&portInfo, local, &descp](const QString &role) {
         if (portInfo.is_array() && local >= 0 && local < int(portInfo.size()))
             portInfo[local] = {{"descp", descp}, {"modetype", role}};
     };
-    if (type == QLatin1String("Input")) {
+    if (!knownRole) {
+        // renamed in place above
+    } else if (type == QLatin1String("Input")) {
         setInfo(kInputRole);
         ports[key(port)] = {{"inPort", local}, {"descp", descp}, {"outmap", 0}, {"switchId", id}};
         vlan["inputs"].push_back({{"inPort", local}, {"descp", descp}, {"outmap", 0}});
@@ -97,6 +137,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
         setInfo(kMgmtRole);
         ports[key(port)] = {{"descp", descp}, {"switchId", id}};
     }
+    keepUserFlags();
     sortBy(vlan["inputs"], "inPort");
     sortBy(vlan["outputs"], "outPort");
     bumpRefresh();
@@ -118,9 +159,14 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
             const QString body = portEditBody(local, descp, type);
             kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
             try {
-                co_await cgiPost(QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
+                const CgiReply answer = co_await cgiPost(QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
+                if (answer.status != 200) {
+                    kvLog(QStringLiteral("setPortMode: switch %1 answered %2").arg(id).arg(answer.status));
+                    co_return failure("The switch refused the change");
+                }
             } catch (const std::exception &error) {
                 kvLog(QStringLiteral("setPortMode error: ") + QString::fromUtf8(error.what()));
+                co_return failure("The switch did not answer");
             }
         }
     }

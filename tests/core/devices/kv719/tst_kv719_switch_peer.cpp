@@ -274,8 +274,11 @@ private Q_SLOTS:
                                                       QStringLiteral("secret2"), QStringLiteral("1"))));
         QVERIFY(fake->requests.isEmpty());
 
-        QVERIFY(device.reboot());
-        QTRY_COMPARE(fake->reboots, 1);
+        // A reboot counts only once the switch has taken it.
+        QVERIFY(QCoro::waitFor(device.reboot()));
+        QCOMPARE(fake->reboots, 1);
+        fake->statusOverride.insert(kRebootPath, 500);
+        QVERIFY(!QCoro::waitFor(device.reboot()));
     }
 
     void quickRouteChangesEndInTheLastState()

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the KV-719 routing views share: the lists of shown ports, the mode a
+// routing post is sent with, and the routing gestures of the chips, rows and
+// dialogs. Everything works on the device's port records and settings and
+// leaves the sending to the device.
+#include "core/common/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kelzo::kv719 {
+
+class Device;
+
+// The device's inputs (outputs), by switch then port, without the hidden ones.
+QList<Json> getFilteredInputs(const Device &device);
+QList<Json> getFilteredOutputs(const Device &device);
+
+bool isAdmin(const Device &device);
+bool isSingleSwitch(const Device &device);
+int activeMode(const Device &device);
+// The mode a routing change is sent with: the primary switch's active mode for
+// an admin; 1 for anyone else, the active mode being set to 1 first.
+int prepareSendMode(Device &device);
+
+// The current record in `ports` of the same switch and port (`portKey`
+// "inPort" or "outPort"), or nullptr.
+Json *currentRecord(Device &device, const Json &record, const char *portKey);
+bool isSelected(const Device &device, const Json &record);
+// "[a, b]", "[]" when empty.
+QString connectionText(const QStringList &names);
+
+// A tap on an output chip: picks or unpicks it.
+void toggleOutputSelection(Device &device, const Json &output);
+void selectAllOutputs(Device &device);
+// A tap on an input chip: routes the picked outputs to it and sends.
+QCoro::Task<void> routeSelectedOutputsTo(Device *device, Json input);
+QCoro::Task<void> disconnectSelectedOutputs(Device *device);
+// One input to every output of every switch; sent without waiting.
+void routeEveryOutputTo(Device &device, int inPort);
+// The "Select Outputs" dialog: connects or disconnects one output of an input.
+void toggleOutputOfInput(Device &device, Json &output, int inPort);
+// An output row's choice: the output shows that input (none: no input).
+void setOutputInput(Device &device, Json &output, std::optional<int> inPort);
+
+// The preview address of an input's switch-local port number; empty when none.
+QString inputStreamUrl(const Device &device, qint64 inPort);
+
+} // namespace kelzo::kv719

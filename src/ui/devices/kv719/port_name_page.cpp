@@ -1,0 +1,510 @@
+#include "ui/devices/kv719/port_name_page.h"
+
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QCoro/QCoroTimer>
+#include <vector>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+constexpr int kMaxNameLength = 32;
+
+QString roleOf(const Json &port)
+{
+    const QString role = memberText(port, "modetype");
+    if (role == kInputRole)
+        return QStringLiteral("Input");
+    if (role == kOutputRole)
+        return QStringLiteral("Output");
+    if (role == kMgmtRole)
+        return QStringLiteral("Mgmt");
+    return QStringLiteral("Unknown");
+}
+
+QString roleText(const QString &role)
+{
+    if (role == QLatin1String("Input"))
+        return kInputRole;
+    if (role == QLatin1String("Output"))
+        return kOutputRole;
+    return kMgmtRole;
+}
+
+QColor roleColour(const QString &role)
+{
+    if (role == QLatin1String("Input"))
+        return QColor(0xFF, 0x98, 0x00);
+    if (role == QLatin1String("Output"))
+        return QColor(0x21, 0x96, 0xF3);
+    return Qt::gray;
+}
+
+QString cardTitle(const Json &port)
+{
+    return QStringLiteral("S%1-P%2").arg(memberInt(port, "switchId")).arg(memberInt(port, "portNumber"));
+}
+
+} // namespace
+
+PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidget(parent), device(device_)
+{
+    setObjectName(QStringLiteral("portNameChangePage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("Port Management"), this);
+    outer->addWidget(m_scaffold);
+    auto *refresh = new QToolButton(m_scaffold);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
+    refresh->setToolTip(QStringLiteral("Reset to last saved state"));
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, &PortNameChangePage::_handleRefresh);
+    m_scaffold->addAction(refresh);
+
+    m_stack = new QStackedWidget(m_scaffold);
+    auto *busy = new QWidget(m_stack);
+    auto *busyLayout = new QVBoxLayout(busy);
+    auto *spinner = new QProgressBar(busy);
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(120);
+    spinner->setTextVisible(false);
+    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(busy);
+
+    auto *body = new QWidget(m_stack);
+    auto *column = new QVBoxLayout(body);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Items per page:"), body));
+    m_pageSize = new QComboBox(body);
+    m_pageSize->setObjectName(QStringLiteral("pageSize"));
+    for (int n : {5, 10, 15, 20, 24})
+        m_pageSize->addItem(QString::number(n), n);
+    m_pageSize->addItem(QStringLiteral("All"), QVariant());
+    m_pageSize->setCurrentIndex(1);
+    connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_pageSize->itemData(index);
+        _changeItemsPerPage(value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt);
+    });
+    top->addWidget(m_pageSize);
+    top->addStretch();
+    m_topPageText = new QLabel(body);
+    top->addWidget(m_topPageText);
+    column->addLayout(top);
+
+    auto *scroll = new QScrollArea(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_gridHolder = new QWidget(scroll);
+    new QVBoxLayout(m_gridHolder);
+    scroll->setWidget(m_gridHolder);
+    column->addWidget(scroll, 1);
+    m_empty = new QLabel(QStringLiteral("No ports configured or found."), body);
+    m_empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_empty, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_previous = new QPushButton(QStringLiteral("Previous Page"), body);
+    connect(m_previous, &QPushButton::clicked, this, [this] { _goToPage(_currentPage - 1); });
+    bottom->addWidget(m_previous);
+    m_bottomPageText = new QLabel(body);
+    bottom->addWidget(m_bottomPageText);
+    m_next = new QPushButton(QStringLiteral("Next Page"), body);
+    connect(m_next, &QPushButton::clicked, this, [this] { _goToPage(_currentPage + 1); });
+    bottom->addWidget(m_next);
+    bottom->addStretch();
+    column->addLayout(bottom);
+    m_stack->addWidget(body);
+    m_stack->setCurrentWidget(body);
+    m_scaffold->setBody(m_stack);
+
+    m_save = new QToolButton(this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setIcon(materialIcon(QStringLiteral("save"), Qt::black, 28));
+    m_save->setToolTip(QStringLiteral("Save"));
+    m_save->setFixedSize(56, 56);
+    m_save->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; border-radius: 28px; }"));
+    connect(m_save, &QToolButton::clicked, this, [this] { _saveChanges(); });
+
+    _initializeDataAndPagination();
+}
+
+void PortNameChangePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_save->move(width() - m_save->width() - 24, height() - m_save->height() - 64);
+    m_save->raise();
+    drawCards();
+}
+
+void PortNameChangePage::_initializeDataAndPagination(bool resetSelection)
+{
+    _allPorts.clear();
+    _names.clear();
+    _portTypes.clear();
+    _loadedTypes.clear();
+    _errors.clear();
+    _changes.clear();
+    if (device) {
+        int global = 0;
+        for (const Json &entry : arrayAt(device->settings, {"options", "switches"})) {
+            const int id = int(memberInt(entry, "switchId"));
+            const Json &reply = at(device->settings, {key(id), key(kPortPath)});
+            if (reply.is_null())
+                continue;
+            int number = 1;
+            for (const Json &port : arrayAt(reply, {"data", "ports"})) {
+                Json copy = port.is_object() ? port : Json::object();
+                copy["switchId"] = id;
+                copy["portNumber"] = number++;
+                copy["globalPortIndex"] = global++;
+                _allPorts.append(copy);
+            }
+        }
+    }
+    std::stable_sort(_allPorts.begin(), _allPorts.end(), [](const Json &a, const Json &b) {
+        if (memberInt(a, "switchId") != memberInt(b, "switchId"))
+            return memberInt(a, "switchId") < memberInt(b, "switchId");
+        return memberInt(a, "portNumber") < memberInt(b, "portNumber");
+    });
+    for (const Json &port : std::as_const(_allPorts)) {
+        _names << memberText(port, "descp");
+        _portTypes << roleOf(port);
+        _loadedTypes << roleOf(port);
+        _errors << QStringList();
+        _changes << QStringList();
+    }
+    if (resetSelection) {
+        _selectedItemsPerPage = 10;
+        m_pageSize->setCurrentIndex(1);
+    }
+    _itemsPerPage = _selectedItemsPerPage.value_or(int(_allPorts.size()));
+    _currentPage = 0;
+    _totalPages = _allPorts.isEmpty() || _itemsPerPage <= 0 ? 1 : int((_allPorts.size() + _itemsPerPage - 1) / _itemsPerPage);
+    _updateCurrentPageItems();
+}
+
+void PortNameChangePage::_updateCurrentPageItems()
+{
+    const int count = int(_allPorts.size());
+    _firstItem = qBound(0, _currentPage * _itemsPerPage, count);
+    _lastItem = qBound(0, _firstItem + _itemsPerPage, count);
+    drawCards();
+}
+
+void PortNameChangePage::_goToPage(int page)
+{
+    if (page < 0 || page >= _totalPages)
+        return;
+    _currentPage = page;
+    _updateCurrentPageItems();
+}
+
+void PortNameChangePage::_changeItemsPerPage(std::optional<int> value)
+{
+    _selectedItemsPerPage = value;
+    _itemsPerPage = value.value_or(int(_allPorts.size()));
+    _currentPage = 0;
+    _totalPages = _allPorts.isEmpty() || _itemsPerPage <= 0 ? 1 : int((_allPorts.size() + _itemsPerPage - 1) / _itemsPerPage);
+    _updateCurrentPageItems();
+}
+
+QString PortNameChangePage::pageText() const
+{
+    return QStringLiteral("Page %1 of %2").arg(_currentPage + 1).arg(_totalPages);
+}
+
+QStringList PortNameChangePage::cardTitles() const
+{
+    QStringList titles;
+    for (int i = _firstItem; i < _lastItem; ++i)
+        titles << cardTitle(_allPorts.at(i));
+    return titles;
+}
+
+QLineEdit *PortNameChangePage::nameField(int entry) const
+{
+    return m_fields.value(entry);
+}
+
+void PortNameChangePage::drawCards()
+{
+    m_topPageText->setText(pageText());
+    m_bottomPageText->setText(pageText());
+    m_previous->setEnabled(_currentPage >= 1);
+    m_next->setEnabled(_currentPage < _totalPages - 1);
+    const bool empty = _firstItem >= _lastItem;
+    m_empty->setVisible(empty);
+    m_gridHolder->parentWidget()->parentWidget()->setVisible(!empty);
+
+    if (m_grid) {
+        m_grid->hide();
+        m_grid->deleteLater();
+    }
+    m_fields = QList<QLineEdit *>(_allPorts.size(), nullptr);
+    m_grid = new QWidget(m_gridHolder);
+    m_gridHolder->layout()->addWidget(m_grid);
+    m_grid->show();
+    auto *grid = new QGridLayout(m_grid);
+    grid->setSpacing(12);
+    const int w = window() ? window()->width() : width();
+    const int columns = w > 1200 ? 4 : w > 800 ? 3 : w > 500 ? 2 : 1;
+    for (int i = _firstItem; i < _lastItem; ++i) {
+        auto *card = new QFrame(m_grid);
+        card->setObjectName(QStringLiteral("portCard"));
+        card->setStyleSheet(QStringLiteral("#portCard { background: #1E1E1E; border-radius: 8px; }"));
+        auto *layout = new QVBoxLayout(card);
+        auto *head = new QHBoxLayout;
+        auto *title = new QLabel(cardTitle(_allPorts.at(i)), card);
+        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        head->addWidget(title);
+        head->addStretch();
+        const QString role = _portTypes.at(i);
+        auto *badge = new QPushButton(role + QStringLiteral(" \u25BE"), card);
+        badge->setObjectName(QStringLiteral("roleBadge"));
+        badge->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
+                                 .arg(roleColour(role).name()));
+        connect(badge, &QPushButton::clicked, this, [this, i] { _showPortTypeDialog(i); });
+        head->addWidget(badge);
+        layout->addLayout(head);
+        auto *field = new QLineEdit(_names.at(i), card);
+        field->setPlaceholderText(QStringLiteral("Name"));
+        field->setAccessibleName(QStringLiteral("Name"));
+        connect(field, &QLineEdit::textChanged, this, [this, i](const QString &text) { _names[i] = text; });
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            _validateInputs();
+            drawCards();
+        });
+        layout->addWidget(field);
+        m_fields[i] = field;
+        if (_errors.at(i).contains(QStringLiteral("alias"))) {
+            auto *error = new QLabel(QStringLiteral("Too long"), card);
+            error->setStyleSheet(QStringLiteral("color: #CF6679;"));
+            layout->addWidget(error);
+        }
+        if (!_changes.at(i).isEmpty()) {
+            auto *modified = new QLabel(card);
+            modified->setObjectName(QStringLiteral("modifiedMark"));
+            modified->setText(QStringLiteral("\u270E Modified"));
+            modified->setStyleSheet(QStringLiteral("color: orange;"));
+            layout->addWidget(modified);
+        }
+        layout->addStretch();
+        const int n = i - _firstItem;
+        grid->addWidget(card, n / columns, n % columns);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    grid->setRowStretch(grid->rowCount(), 1);
+}
+
+void PortNameChangePage::_showPortTypeDialog(int entry)
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("portTypeDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(memberInt(_allPorts.at(entry), "portNumber")));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(dialog->windowTitle(), dialog);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Select new port type:"), dialog));
+    for (const QString &role : {QStringLiteral("Input"), QStringLiteral("Output"), QStringLiteral("Mgmt")}) {
+        auto *row = new QPushButton(role, dialog);
+        row->setObjectName(QStringLiteral("role_") + role);
+        QPixmap mark(20, 20);
+        mark.fill(Qt::transparent);
+        {
+            QPainter p(&mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(roleColour(role));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(0, 0, 20, 20);
+        }
+        row->setIcon(QIcon(mark));
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        connect(row, &QPushButton::clicked, dialog, [this, dialog, entry, role] {
+            _changePortType(entry, role);
+            dialog->accept();
+        });
+        layout->addWidget(row);
+    }
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    dialog->open();
+}
+
+void PortNameChangePage::_changePortType(int entry, const QString &type)
+{
+    if (entry < 0 || entry >= _portTypes.size())
+        return;
+    _portTypes[entry] = type;
+    _validateInputs();
+    drawCards();
+}
+
+void PortNameChangePage::_validateInputs()
+{
+    for (int i = 0; i < _allPorts.size(); ++i) {
+        _errors[i].clear();
+        _changes[i].clear();
+        const QString name = _names.at(i).trimmed();
+        if (name.size() > kMaxNameLength)
+            _errors[i] << QStringLiteral("alias");
+        if (name != memberText(_allPorts.at(i), "descp"))
+            _changes[i] << QStringLiteral("alias");
+        if (_portTypes.at(i) != _loadedTypes.at(i))
+            _changes[i] << QStringLiteral("modeType");
+    }
+}
+
+void PortNameChangePage::showDialog(const QString &title, const QString &text)
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("resultDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    layout->addWidget(heading);
+    auto *body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("resultText"));
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    dialog->open();
+}
+
+QCoro::Task<void> PortNameChangePage::_saveChanges()
+{
+    QPointer<PortNameChangePage> self(this);
+    if (_isLoading || !device)
+        co_return;
+    _isLoading = true;
+    m_stack->setCurrentIndex(0);
+    m_save->setEnabled(false);
+    _validateInputs();
+    const auto finish = [self] {
+        if (!self)
+            return;
+        self->_isLoading = false;
+        self->m_stack->setCurrentIndex(1);
+        self->m_save->setEnabled(true);
+        self->drawCards();
+    };
+    QList<int> changed;
+    for (int i = 0; i < _changes.size(); ++i)
+        if (!_changes.at(i).isEmpty())
+            changed << i;
+    if (changed.isEmpty()) {
+        showRSnackbar(QStringLiteral("No changes detected."), 2);
+        finish();
+        co_return;
+    }
+    // A name over the limit is not sent: the switch would cut or refuse it.
+    QStringList tooLong;
+    for (int i : std::as_const(changed))
+        if (_errors.at(i).contains(QStringLiteral("alias")))
+            tooLong << cardTitle(_allPorts.at(i));
+    if (!tooLong.isEmpty()) {
+        showDialog(QStringLiteral("Error"), QStringLiteral("Names longer than %1 characters: ").arg(kMaxNameLength)
+                                                + tooLong.join(QStringLiteral(", ")));
+        finish();
+        co_return;
+    }
+    QPointer<Device> target = device;
+    QStringList failed;
+    try {
+        struct Sent
+        {
+            int entry;
+            QCoro::Task<Json> reply;
+        };
+        std::vector<Sent> sent;
+        for (int i : std::as_const(changed)) {
+            const QString name = _names.at(i).trimmed();
+            sent.push_back({i, target->setPortMode(name, int(memberInt(_allPorts.at(i), "globalPortIndex")), _portTypes.at(i))});
+        }
+        QList<int> saved;
+        for (Sent &s : sent) {
+            const Json reply = co_await std::move(s.reply);
+            if (at(reply, {"success"}) == Json(false))
+                failed << cardTitle(_allPorts.at(s.entry));
+            else
+                saved << s.entry;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        if (!self || !target)
+            co_return;
+        for (int i : std::as_const(saved)) {
+            const QString name = _names.at(i).trimmed();
+            _allPorts[i]["descp"] = name.toStdString();
+            if (_portTypes.at(i) != QLatin1String("Unknown")) {
+                _allPorts[i]["modetype"] = roleText(_portTypes.at(i)).toStdString();
+                _loadedTypes[i] = _portTypes.at(i);
+            }
+        }
+        _updateDevicePortsFromFullList();
+        if (failed.isEmpty())
+            showDialog(QStringLiteral("Success"), QStringLiteral("Port names updated successfully."));
+        else
+            showDialog(QStringLiteral("Error"), QStringLiteral("These ports could not be updated on the switch: ")
+                                                    + failed.join(QStringLiteral(", ")));
+        _validateInputs();
+        for (int i : std::as_const(saved))
+            _changes[i].clear();
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("Error during save: ") + QString::fromUtf8(error.what()));
+        if (self)
+            showDialog(QStringLiteral("Error"), QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(error.what()));
+    }
+    finish();
+}
+
+// The saved names and roles go into the records the device already has, so
+// what else a record carries (hidden, preview address, routes) stays.
+void PortNameChangePage::_updateDevicePortsFromFullList()
+{
+    if (!device)
+        return;
+    for (const Json &port : std::as_const(_allPorts)) {
+        const std::string k = key(int(memberInt(port, "globalPortIndex")));
+        if (!device->ports.contains(k) || !device->ports[k].is_object())
+            continue;
+        device->ports[k]["descp"] = at(port, {"descp"});
+    }
+    device->updateLists();
+}
+
+void PortNameChangePage::_handleRefresh()
+{
+    _initializeDataAndPagination(true);
+    showRSnackbar(QStringLiteral("Fields reset to last saved state."), 2);
+}
+
+} // namespace kelzo::kv719

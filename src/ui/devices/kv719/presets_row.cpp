@@ -1,0 +1,209 @@
+#include "ui/devices/kv719/presets_row.h"
+
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv719/port_actions.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kelzo::kv719 {
+
+namespace {
+
+QStringList modeNames(const Device &device)
+{
+    QStringList names;
+    for (const Json &name : arrayAt(device.settings, {"options", "modeNames"}))
+        names << (name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
+    return names;
+}
+
+} // namespace
+
+ModesRow::ModesRow(Device *device, QWidget *parent) : DeviceView(device, parent)
+{
+    setObjectName(QStringLiteral("modesRow"));
+    redraw();
+}
+
+QList<QPushButton *> ModesRow::buttons() const
+{
+    QList<QPushButton *> all;
+    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("presetButton")))
+        if (!b->isHidden() && b->parentWidget()->isVisibleTo(this))
+            all << b;
+    std::sort(all.begin(), all.end(), [](QPushButton *a, QPushButton *b) {
+        return a->property("index").toInt() < b->property("index").toInt();
+    });
+    return all;
+}
+
+void ModesRow::build(QWidget *content)
+{
+    auto *outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 4, 0, 4);
+    auto *scroll = new QScrollArea(content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto *strip = new QWidget(scroll);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    const QStringList names = modeNames(*device());
+    const int active = activeMode(*device());
+    const int windowWidth = window() ? window()->width() : 800;
+    const int w = qBound(100, windowWidth / 5, 200);
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        auto *button = new QPushButton(strip);
+        button->setObjectName(QStringLiteral("presetButton"));
+        button->setProperty("index", i);
+        button->setFixedSize(w, 36);
+        button->setText(button->fontMetrics().elidedText(names.at(i), Qt::ElideRight, w - 16));
+        button->setToolTip(names.at(i));
+        const bool current = active - 1 == i;
+        button->setEnabled(!current);
+        button->setStyleSheet(current ? QStringLiteral("QPushButton { background: white; color: black; border: 2px solid "
+                                                       "rgba(33,150,243,0.5); border-radius: 6px; }")
+                                      : QStringLiteral("QPushButton { background: white; color: grey; border: none; "
+                                                       "border-radius: 6px; }"));
+        connect(button, &QPushButton::clicked, this, [this, i] { recall(i); });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(44);
+    outer->addWidget(scroll);
+}
+
+QCoro::Task<void> ModesRow::recall(int index)
+{
+    QPointer<Device> device = this->device();
+    if (!device)
+        co_return;
+    device->pauseTimer = true;
+    device->settings["1"][key(kVlanPath)]["data"]["activemode"] = index + 1;
+    device->bumpRefresh();
+    co_await device->loadModeOnPressed(index, device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString());
+    if (device)
+        device->pauseTimer = false;
+}
+
+ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *parent) : QDialog(parent), m_device(device)
+{
+    setObjectName(QStringLiteral("presetNamesDialog"));
+    setWindowTitle(QStringLiteral("Edit Preset Names"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Edit Preset Names"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    layout->addWidget(title);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *grid = new QGridLayout(form);
+    const QStringList names = modeNames(*device);
+    const Json presets = arrayAt(device->settings, {"1", key(kVlanPath), "data", "presets"});
+    const bool user = memberText(at(device->settings, {"options"}), "privilege") == QLatin1String("user");
+    const ColorScheme scheme = colorScheme();
+    for (int p = 0; p + 1 < int(presets.size()); ++p) {
+        auto *number = new QLabel(QString::number(p + 1), form);
+        auto *field = new QLineEdit(names.value(p), form);
+        field->setEnabled(!(p == 0 && user));
+        auto *error = new QLabel(form);
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
+        error->hide();
+        grid->addWidget(number, p * 2, 0);
+        grid->addWidget(field, p * 2, 1);
+        grid->addWidget(error, p * 2 + 1, 1);
+        m_fields << field;
+        m_errors << error;
+    }
+    scroll->setWidget(form);
+    layout->addWidget(scroll, 1);
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    layout->addWidget(m_save, 0, Qt::AlignRight);
+    resize(360, 480);
+}
+
+QString ModeNameSetupAlertDialog::fieldError(int index) const
+{
+    QLabel *error = m_errors.value(index);
+    return error && !error->isHidden() ? error->text() : QString();
+}
+
+QCoro::Task<bool> ModeNameSetupAlertDialog::save()
+{
+    QPointer<ModeNameSetupAlertDialog> self(this);
+    if (m_saving || !m_device)
+        co_return false;
+    bool valid = true;
+    for (int p = 0; p < m_fields.size(); ++p) {
+        const bool empty = m_fields.at(p)->text().isEmpty();
+        m_errors.at(p)->setText(QStringLiteral("Please enter a name"));
+        m_errors.at(p)->setVisible(empty);
+        valid = valid && !empty;
+    }
+    if (!valid)
+        co_return false;
+    m_saving = true;
+    m_save->setEnabled(false);
+    QPointer<Device> device = m_device;
+    Json &settings = device->settings;
+    Json &names = settings["options"]["modeNames"];
+    if (!names.is_array())
+        names = Json::array();
+    for (int p = 0; p < m_fields.size(); ++p) {
+        while (int(names.size()) <= p)
+            names.push_back("");
+        names[p] = m_fields.at(p)->text().toStdString();
+    }
+    Json &presets = settings["1"][key(kVlanPath)]["data"]["presets"];
+    for (int p = 0; p + 1 < int(names.size()); ++p) {
+        if (presets.is_array()) {
+            for (Json &record : presets) {
+                if (memberInt(record, "val") == p + 1) {
+                    record["name"] = names[p];
+                    break;
+                }
+            }
+        }
+        device->modes[key(p + 1)]["name"] = names[p];
+    }
+    for (int n = 1; n <= int(device->modes.size()); ++n) {
+        Json &reply = settings["1"][key(presetPath(n))];
+        if (reply.is_object() && reply.contains("data") && reply["data"].is_object())
+            reply["data"]["presets"] = presets;
+    }
+    device->item.savemodelist = jsonEncode(settings);
+    device->item.portnamelist = jsonEncode(device->ports);
+    if (!device->isDemo() && device->item.id.isSet())
+        co_await DeviceData::updateDevice(device->item.id.get(), device->item);
+    if (self && device) {
+        const QList<bool> results = co_await device->remoteSetPresetNames(device->modes);
+        if (results.contains(false))
+            showRSnackbar(QStringLiteral("Failed to update preset names on the switch"));
+        else if (!results.isEmpty())
+            showGreenSnackbar(QStringLiteral("Preset names updated"));
+    }
+    if (self) {
+        m_saving = false;
+        accept();
+    }
+    co_return true;
+}
+
+} // namespace kelzo::kv719

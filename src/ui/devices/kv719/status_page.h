@@ -1,0 +1,69 @@
+#pragma once
+
+// The "Status" tab of a single-switch KV-719: the link strip, then every
+// port of the chosen role with its name and what it is connected to.
+#include "core/devices/kv719/device.h"
+#include "ui/devices/kv719/device_view.h"
+
+class QToolButton;
+
+namespace kelzo::kv719 {
+
+class StatusPopupMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StatusPopupMenu(Device *device, QWidget *parent = nullptr);
+    QToolButton *button() const { return m_button; }
+    void choose(const QString &mode);
+
+private:
+    void updateText();
+    QPointer<Device> m_device;
+    QToolButton *m_button;
+};
+
+class StatusListView : public DeviceView
+{
+    Q_OBJECT
+public:
+    explicit StatusListView(Device *device, QWidget *parent = nullptr);
+    QList<int> shownPorts() const { return m_shown; }
+    // Name, arrow and connections of each row, in order.
+    QStringList rowTexts() const;
+
+protected:
+    void build(QWidget *content) override;
+
+private:
+    QList<int> m_shown;
+};
+
+class PortLeadingIcon : public QWidget
+{
+    Q_OBJECT
+public:
+    PortLeadingIcon(Device *device, int row, QWidget *parent = nullptr);
+    QString role() const { return m_role; }
+
+private:
+    QString m_role;
+};
+
+class StatusPage : public DeviceView
+{
+    Q_OBJECT
+public:
+    explicit StatusPage(Device *device, QWidget *parent = nullptr);
+    StatusPopupMenu *filterMenu() const { return m_menu; }
+    StatusListView *list() const { return m_list; }
+
+protected:
+    void build(QWidget *content) override;
+
+private:
+    QPointer<StatusPopupMenu> m_menu;
+    QPointer<StatusListView> m_list;
+};
+
+} // namespace kelzo::kv719

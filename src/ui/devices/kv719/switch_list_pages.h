@@ -1,0 +1,69 @@
+#pragma once
+
+// The "Inputs" and "Outputs" tabs of the KV-719 device page: one row per
+// shown port. An input row names the outputs that show it and opens "Select
+// Outputs" to connect them one by one; an output row chooses its input. The
+// header of each sends one input to every output.
+#include "core/common/json.h"
+#include "ui/devices/kv719/device_view.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+class QToolButton;
+
+namespace kelzo::kv719 {
+
+class InputsPage : public DeviceView
+{
+    Q_OBJECT
+public:
+    InputsPage(Device *device, StreamCache *cache, QWidget *parent = nullptr);
+    QToolButton *routeAllButton() const { return m_routeAll; }
+    // The row buttons naming each shown input's outputs, in list order.
+    QList<QPushButton *> rowButtons() const;
+    QList<QWidget *> rowPreviews() const;
+    bool showsPresets() const;
+    QCoro::Task<void> chipOnSelected(Json record, QString kind);
+
+protected:
+    void build(QWidget *content) override;
+
+private:
+    StreamCache *m_cache;
+    QPointer<QToolButton> m_routeAll;
+};
+
+// "Select Outputs" of one input: a button per shown output, filled while the
+// output shows the input; each press sends at once.
+class SelectOutputsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SelectOutputsDialog(Device *device, const Json &input, QWidget *parent = nullptr);
+    QList<QPushButton *> outputButtons() const;
+
+private:
+    class Buttons;
+    Buttons *m_buttons;
+};
+
+class OutputsPage : public DeviceView
+{
+    Q_OBJECT
+public:
+    explicit OutputsPage(Device *device, QWidget *parent = nullptr);
+    QToolButton *routeAllButton() const { return m_routeAll; }
+    QList<QComboBox *> rowChoices() const;
+    bool showsPresets() const;
+
+protected:
+    void build(QWidget *content) override;
+
+private:
+    QPointer<QToolButton> m_routeAll;
+};
+
+} // namespace kelzo::kv719

@@ -1,0 +1,27 @@
+#pragma once
+
+// A KV-719 device logged in to fake switches and polled once, for page tests.
+#include "core/devices/kv719/device.h"
+#include "peers/kv719/fake_kv719_switch.h"
+#include "peers/kv719/kv719_records.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kelzo::test {
+
+inline bool openKv719(kv719::Device &device, FakeKv719Switch &primary, const QString &user = QStringLiteral("admin"))
+{
+    device.item = kv719Record(primary.address(), QStringLiteral("719"), user, user);
+    device.init();
+    if (QCoro::waitFor(device.login(device.item)) != ConnResult::success)
+        return false;
+    QCoro::waitFor(device.getAllSettings());
+    return device.settingsLoaded;
+}
+
+} // namespace kelzo::test
+
+#define START_KV719_SWITCH(name, ports)                                                                            \
+    auto name = std::make_unique<kelzo::test::FakeKv719Switch>(ports);                                             \
+    if (!name->listen())                                                                                           \
+        QSKIP("binding port 80 on a loopback address is not allowed here");

@@ -1,0 +1,399 @@
+#include "core/common/page_lifecycle.h"
+#include "core/data/device_data.h"
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "peers/kv719/kv719_open.h"
+#include "support/memory_secret_store.h"
+#include "support/test_env.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/devices/kv719/accounts_dialogs.h"
+#include "ui/devices/kv719/main_page.h"
+#include "ui/devices/kv719/port_name_page.h"
+#include "ui/devices/kv719/switch_management_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv719;
+using kelzo::test::FakeKv719Switch;
+
+namespace {
+
+const QString kDemo = QStringLiteral("999.999.999.999");
+
+DeviceItem storedRecord(const QString &address, const QString &user = QStringLiteral("admin"))
+{
+    DeviceItem record = test::kv719Record(address, QStringLiteral("719"), user, user);
+    record.id = qint64(-1);
+    QCoro::waitFor(DeviceData::insertDevice(record));
+    return record;
+}
+
+DeviceItem reload(qint64 id)
+{
+    QCoro::waitFor(DeviceData::getAllDevice());
+    for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+        if (item.id.get() == id)
+            return item;
+    return DeviceItem();
+}
+
+QStringList labels(const QList<KebabMenu> &entries)
+{
+    QStringList list;
+    for (KebabMenu entry : entries)
+        list << MainPage::menuLabel(entry);
+    return list;
+}
+
+template <typename T>
+T *topDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QString shownText(const QString &objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            if (auto *label = w->findChild<QLabel *>(objectName))
+                return label->text();
+    return QString();
+}
+
+bool overlaySays(const QString &text)
+{
+    for (QWidget *bar : overlayMessageBars())
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            if (label->text() == text)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestKv719DevicePage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DeviceData::resetForTesting();
+        test::MemorySecretStore::install();
+        m_root = std::make_unique<test::TestRoot>();
+        QCoro::waitFor(DeviceData::initDatabase());
+    }
+    void cleanupTestCase()
+    {
+        DeviceData::resetForTesting();
+        m_root.reset();
+    }
+
+    void offersFollowPrivilegeAndSwitchCount_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("twoSwitches");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QStringList>("tabs");
+        const QStringList four{"Operation", "Inputs", "Outputs", "Status"};
+        QTest::newRow("admin, one switch")
+            << "admin" << false
+            << QStringList{"About", "Product Manual", "Input/Output Setup", "Edit Preset Names", "Manage Users",
+                           "Stream Settings", "Filter Ports", "Switch Management", "Reboot"}
+            << four;
+        QTest::newRow("admin, two switches")
+            << "admin" << true
+            << QStringList{"About", "Product Manual", "Input/Output Setup", "Stream Settings", "Filter Ports",
+                           "Switch Management", "Reboot"}
+            << QStringList{"Operation", "Inputs", "Outputs"};
+        QTest::newRow("user") << "user" << false
+                              << QStringList{"About", "Product Manual", "Stream Settings", "Filter Ports"} << four;
+    }
+    void offersFollowPrivilegeAndSwitchCount()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, twoSwitches);
+        QFETCH(QStringList, menu);
+        QFETCH(QStringList, tabs);
+        DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), user, user);
+        MainPage page({{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        page.selectTab(3);
+        if (twoSwitches) {
+            page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
+            page.device()->bumpRefresh();
+        }
+        QCOMPARE(labels(page.menuEntries()), menu);
+        QCOMPARE(page.tabLabels(), tabs);
+        // A Status tab that went away leaves the first tab showing.
+        QCOMPARE(page.selectedTab(), twoSwitches ? 0 : 3);
+    }
+
+    void openedFromItsRouteShowsEveryTabAndKeepsTheRecord()
+    {
+        START_KV719_SWITCH(fake, 24);
+        const DeviceItem record = storedRecord(fake->address());
+        auto device = std::make_shared<Device>();
+        QVERIFY(test::openKv719(*device, *fake));
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        Navigator *nav = window.navigator();
+        QWidget *shell = nav->pushNamed(QStringLiteral("/MainPageKV719"),
+                                        {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+                                         {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
+        auto *page = shell->findChild<MainPage *>();
+        QVERIFY(page);
+        QCOMPARE(page->device(), device.get());
+        QTRY_VERIFY(device->refresh() > 0);
+        for (int tab = 0; tab < 4; ++tab) {
+            device->selectedOutputs = {device->outputList.first()};
+            page->selectTab(tab);
+            QVERIFY(device->selectedOutputs.isEmpty()); // a change of tab drops the picked outputs
+            QTest::qWait(50);
+            test::saveScreenshot(&window, QStringLiteral("kv719_device_page_") + page->tabLabels().at(tab));
+        }
+        device->settings["options"]["filterMode"] = "Output";
+        QVERIFY(nav->pop());
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        const DeviceItem saved = reload(record.id.get());
+        QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
+        QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
+        QTRY_VERIFY(!fake->loggedIn());
+    }
+
+    void aDemoRecordIsNeverStored()
+    {
+        const DeviceItem record = storedRecord(kDemo);
+        {
+            MainPage page({{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+            page.device()->settings["options"]["filterMode"] = "Input";
+            QCoro::waitFor(page.didChangeAppLifecycleState(AppLifecycleState::paused));
+        }
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        QVERIFY(reload(record.id.get()).savemodelist.get().isEmpty());
+    }
+
+    void rebootClosesThePageOnlyOnceTheSwitchTookIt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("taken") << 200 << 1 << "Rebooting Matrix";
+        QTest::newRow("refused") << 500 << 2 << "Reboot failed";
+    }
+    void rebootClosesThePageOnlyOnceTheSwitchTookIt()
+    {
+        QFETCH(int, status);
+        QFETCH(int, depth);
+        QFETCH(QString, message);
+        START_KV719_SWITCH(fake, 24);
+        if (status != 200)
+            fake->statusOverride.insert(kRebootPath, status);
+        auto device = std::make_shared<Device>();
+        QVERIFY(test::openKv719(*device, *fake));
+        MainWindow window;
+        window.show();
+        QWidget *shell = window.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(device->item)},
+                                               {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
+        auto *page = shell->findChild<MainPage *>();
+        page->runMenuEntry(KebabMenu::reboot);
+        QTRY_VERIFY(topDialog<ConfirmationDialog>());
+        QCOMPARE(shownText(QStringLiteral("confirmationMessage")), QStringLiteral("Are you sure you want to reboot?"));
+        topDialog<ConfirmationDialog>()->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+        QTRY_VERIFY(overlaySays(message));
+        QCOMPARE(window.navigator()->depth(), depth);
+        QCOMPARE(fake->reboots, status == 200 ? 1 : 0);
+    }
+
+    void portNamesArePagedOverAllSwitches()
+    {
+        START_KV719_SWITCH(fake, 48);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        device.item.kvId = QStringLiteral("720");
+        PortNameChangePage page(&device);
+        page.resize(1280, 800);
+        page.show();
+        QCOMPARE(page.entryCount(), 48);
+        QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 5"));
+        QCOMPARE(page.cardTitles().first(), QStringLiteral("S1-P1"));
+        page._goToPage(4);
+        QCOMPARE(page.cardTitles().size(), 8);
+        QCOMPARE(page.cardTitles().last(), QStringLiteral("S1-P48"));
+        QVERIFY(!page.nextButton()->isEnabled());
+        page._changeItemsPerPage(std::nullopt);
+        QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 1"));
+        QCOMPARE(page.cardTitles().size(), 48);
+
+        Device empty;
+        empty.settings["1"].erase(kPortPath.toStdString());
+        PortNameChangePage none(&empty);
+        QCOMPARE(none.pageText(), QStringLiteral("Page 1 of 1"));
+        QVERIFY(none.emptyText()->isVisibleTo(&none));
+    }
+
+    void portNamesAndRolesReachTheSwitch()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        device.ports["1"]["show"] = false;
+        PortNameChangePage page(&device);
+        page.resize(1280, 800);
+        page.show();
+        page.nameField(1)->setText(QStringLiteral("  Desk  "));
+        page._changePortType(1, QStringLiteral("Output")); // validates: both marks
+        QCOMPARE(page.changes(1), (QStringList{"alias", "modeType"}));
+        page.nameField(2)->setText(QString(33, u'x'));
+        page._validateInputs();
+        QCOMPARE(page.errors(2), QStringList{"alias"});
+        page.nameField(2)->setText(QString(32, u'x'));
+        test::saveScreenshot(&page, QStringLiteral("kv719_port_names"));
+        QCoro::waitFor(page._saveChanges());
+        QCOMPARE(shownText(QStringLiteral("resultText")), QStringLiteral("Port names updated successfully."));
+        QCOMPARE(fake->portName(1), QStringLiteral("Desk"));
+        QCOMPARE(fake->portRole(1), kOutputRole);
+        QCOMPARE(fake->portName(2), QString(32, u'x'));
+        // The records are updated, not replaced: the hidden port stays hidden.
+        QCOMPARE(device.ports["1"]["show"], Json(false));
+        QCOMPARE(device.ports["1"]["descp"], Json("Desk"));
+        page._validateInputs();
+        QVERIFY(page.changes(1).isEmpty()); // the saved role is the new reference
+    }
+
+    void savingPortNamesReportsRefusalsAndKeepsUnreadableRoles()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        device.settings["1"][kPortPath.toStdString()]["data"]["ports"][3]["modetype"] = "lang('hdmi','txtOther')";
+        PortNameChangePage page(&device);
+        QCOMPARE(page.portType(3), QStringLiteral("Unknown"));
+        page.nameField(3)->setText(QStringLiteral("Camera"));
+        QCoro::waitFor(page._saveChanges());
+        QCOMPARE(fake->portRole(3), kInputRole);
+        device.updateLists();
+        QVERIFY(std::any_of(device.inputList.begin(), device.inputList.end(),
+                            [](const Json &r) { return r.value("inPort", -1) == 3; }));
+
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("resultDialog"))
+                w->close();
+        fake->statusOverride.insert(kPortEditPath, 500);
+        page.nameField(4)->setText(QStringLiteral("Laptop"));
+        QCoro::waitFor(page._saveChanges());
+        QCOMPARE(shownText(QStringLiteral("resultText")),
+                 QStringLiteral("These ports could not be updated on the switch: S1-P5"));
+        page._validateInputs();
+        QCOMPARE(page.changes(4), QStringList{"alias"}); // still marked for the next try
+    }
+
+    void switchListIsSavedIntoTheSettings()
+    {
+        Device device;
+        device.item = test::kv719Record(kDemo);
+        device.init();
+        device.settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"alias", "B"}});
+        device.settings["2"] = Json::object();
+        SwitchManagementPage page(&device);
+        page.resize(900, 600);
+        page.show();
+        QCOMPARE(page.entryCount(), 2);
+        page.addSwitch();
+        QCOMPARE(page.fields(2).switchId->text(), QStringLiteral("3"));
+        test::saveScreenshot(&page, QStringLiteral("kv719_switch_management"));
+        QVERIFY(!page.save()); // the new switch has no address
+        QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("IP Address cannot be empty."));
+        page.refresh();
+        page.fields(1).switchId->setText(QStringLiteral("3"));
+        const int before = device.refresh();
+        QVERIFY(page.save());
+        QCOMPARE(device.settings["options"]["switchCount"], Json(2));
+        QCOMPARE(device.settings["options"]["switches"][1]["switchId"], Json(3));
+        QCOMPARE(device.settings["options"]["switches"][1]["portCount"], Json(24));
+        QVERIFY(!device.settings.contains("2"));
+        QVERIFY(device.settings.contains("1"));
+        QCOMPARE(device.refresh(), before + 1);
+    }
+
+    void accountsAreManagedOnThePrimarySwitch()
+    {
+        START_KV719_SWITCH(fake, 24);
+        fake->accounts.append({QStringLiteral("ops"), 1, QStringLiteral("opspw")});
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        ManageUsersAlertDialog dialog(&device);
+        dialog.show();
+        QCOMPARE(device.pauseTimer, std::optional<bool>(true));
+        QVERIFY(!dialog.editButton(QStringLiteral("admin"))->isEnabled());
+        QVERIFY(dialog.deleteButton(QStringLiteral("ops"))->isEnabled());
+        test::saveScreenshot(&dialog, QStringLiteral("kv719_manage_users"));
+
+        dialog.addUser();
+        QTRY_VERIFY(dialog.details());
+        UserDetailsDialog *details = dialog.details();
+        QCOMPARE(details->privilegeChoice()->currentText(), QStringLiteral("Admin"));
+        details->nameField()->setText(QStringLiteral("guest"));
+        details->passwordField()->setText(QStringLiteral("guest1"));
+        details->privilegeChoice()->setCurrentIndex(0);
+        test::saveScreenshot(details, QStringLiteral("kv719_user_details"));
+        QVERIFY(details->submit());
+        QTRY_VERIFY(std::any_of(fake->accounts.begin(), fake->accounts.end(),
+                                [](const FakeKv719Switch::Account &a) { return a.user == QLatin1String("guest") && a.priv == 1; }));
+        QTRY_VERIFY(dialog.userNames().contains(QStringLiteral("guest")));
+
+        dialog.deleteUser(QStringLiteral("ops"));
+        QTRY_VERIFY(std::none_of(fake->accounts.begin(), fake->accounts.end(),
+                                 [](const FakeKv719Switch::Account &a) { return a.user == QLatin1String("ops"); }));
+    }
+
+    void accountFormIsChecked_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("taken name") << "add" << "user" << "secret" << "User already exists" << "";
+        QTest::newRow("empty name") << "add" << "" << "secret" << "Please enter a name" << "";
+        QTest::newRow("short password") << "add" << "new" << "abcd" << "" << "Length >= 5";
+        QTest::newRow("no password") << "edit" << "user" << "" << "" << "Please enter a password";
+        QTest::newRow("five characters pass") << "add" << "new" << "abcde" << "" << "";
+    }
+    void accountFormIsChecked()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, nameError);
+        QFETCH(QString, passwordError);
+        Device device;
+        device.item = test::kv719Record(kDemo);
+        device.init();
+        UserDetailsDialog dialog(mode, name, QStringLiteral("1"), &device);
+        if (mode == QLatin1String("add"))
+            dialog.nameField()->setText(name);
+        QCOMPARE(dialog.nameField()->isEnabled(), mode == QLatin1String("add"));
+        dialog.passwordField()->setText(password);
+        QCOMPARE(dialog.submit(), nameError.isEmpty() && passwordError.isEmpty());
+        QCOMPARE(dialog.nameError(), nameError);
+        QCOMPARE(dialog.passwordError(), passwordError);
+    }
+};
+
+QTEST_MAIN(TestKv719DevicePage)
+#include "tst_kv719_device_page_peer.moc"

@@ -1,0 +1,252 @@
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/stream_cache.h"
+#include "core/devices/kv719/switch_cgi.h"
+#include "peers/kv719/kv719_open.h"
+#include "support/test_env.h"
+#include "ui/devices/kv719/filter_dialog.h"
+#include "ui/devices/kv719/operation_page.h"
+#include "ui/devices/kv719/port_actions.h"
+#include "ui/devices/kv719/port_chip.h"
+#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/switch_list_pages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv719;
+using kelzo::test::FakeKv719Switch;
+
+namespace {
+
+const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit");
+
+SwitchChip *chipFor(SwitchChipWrap *grid, int port)
+{
+    for (SwitchChip *chip : grid->chips())
+        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+            return chip;
+    return nullptr;
+}
+
+// A window of the given size holding the page, shown.
+template <typename Page>
+Page *showIn(QWidget &window, Page *page, QSize size = {1280, 800})
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(page);
+    window.resize(size);
+    window.show();
+    return page;
+}
+
+QMenu *menuOf(QToolButton *button)
+{
+    return button ? button->menu() : nullptr;
+}
+
+// A device of the default demo record: nothing goes on the wire.
+void openDemo(Device &device)
+{
+    device.item = test::kv719Record(QStringLiteral("999.999.999.999"));
+    device.init();
+}
+
+} // namespace
+
+class TestKv719RoutingPages : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<test::TestRoot> m_root;
+    StreamCache m_cache;
+
+private Q_SLOTS:
+    void initTestCase() { m_root = std::make_unique<test::TestRoot>(); }
+
+    void operationPageRoutesPickedOutputsToTheTappedInput()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        QCOMPARE(page->outputs()->chips().size(), 11);
+        QCOMPARE(page->inputs()->chips().size(), 11);
+        QVERIFY(!page->disconnectButton()->isEnabled());
+
+        chipFor(page->outputs(), 12)->tap();
+        chipFor(page->outputs(), 15)->tap();
+        chipFor(page->outputs(), 15)->tap(); // a second tap unpicks
+        chipFor(page->outputs(), 17)->tap();
+        QCOMPARE(device.selectedOutputs.size(), 2);
+        QVERIFY(chipFor(page->outputs(), 12)->isSelected());
+        QVERIFY(page->disconnectButton()->isEnabled());
+        test::saveScreenshot(&window, QStringLiteral("kv719_operation_picked"));
+
+        chipFor(page->inputs(), 3)->tap();
+        QTRY_COMPARE(fake->outputsOf(3), (QList<int>{12, 17}));
+        QTRY_VERIFY(device.selectedOutputs.isEmpty());
+        QTRY_COMPARE(chipFor(page->outputs(), 12)->shownConnection(), QStringLiteral("P4"));
+        test::saveScreenshot(&window, QStringLiteral("kv719_operation_routed"));
+
+        // Select all picks every output; a second press empties the selection.
+        page->selectAllButton()->click();
+        QCOMPARE(device.selectedOutputs.size(), device.outputList.size());
+        page->selectAllButton()->click();
+        QVERIFY(device.selectedOutputs.isEmpty());
+
+        chipFor(page->outputs(), 12)->tap();
+        page->disconnectButton()->click();
+        QTRY_COMPARE(fake->outputsOf(3), QList<int>{17});
+        QTRY_VERIFY(device.selectedOutputs.isEmpty());
+        // A tap on an input with nothing picked sends nothing.
+        fake->clearRequests();
+        chipFor(page->inputs(), 5)->tap();
+        QTest::qWait(50);
+        QVERIFY(fake->postsTo(kRouting).isEmpty());
+    }
+
+    void sendModeFollowsThePrivilege_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("admin keeps the active preset") << "admin" << QByteArray("mode=4&");
+        QTest::newRow("a user always sends 1") << "user" << QByteArray("mode=1&");
+    }
+    void sendModeFollowsThePrivilege()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, mode);
+        START_KV719_SWITCH(fake, 24);
+        fake->setActiveMode(4);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake, user));
+        QWidget window;
+        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        chipFor(page->outputs(), 13)->tap();
+        chipFor(page->inputs(), 2)->tap();
+        QTRY_VERIFY(!fake->postsTo(kRouting).isEmpty());
+        QVERIFY(fake->postsTo(kRouting).constLast().contains(mode));
+    }
+
+    void hiddenPortsLeaveEveryRoutingList()
+    {
+        Device device;
+        openDemo(device);
+        FilterDialog filter(&device);
+        QCOMPARE(filter.inputSelections.size(), 11);
+        QCOMPARE(filter.outputSelections.size(), 11);
+        filter.box(false, QStringLiteral("13"))->setChecked(false);
+        QCOMPARE(device.ports["13"]["show"], Json(false));
+        filter.box(true, QStringLiteral("0"))->setChecked(false);
+        test::saveScreenshot(&filter, QStringLiteral("kv719_filter_dialog"));
+        filter.finish();
+        QVERIFY(device.item.portnamelist.get().contains(QStringLiteral("\"show\":false")));
+        QCOMPARE(getFilteredOutputs(device).size(), 10);
+        QCOMPARE(getFilteredInputs(device).size(), 10);
+
+        // Hiding survives a poll's rebuild of the port records.
+        device.parsePorts(device.settings);
+        device.updateLists();
+        QCOMPARE(getFilteredOutputs(device).size(), 10);
+
+        QWidget window;
+        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        QVERIFY(!chipFor(page->outputs(), 13));
+        FilterDialog again(&device);
+        QVERIFY(!again.box(false, QStringLiteral("13"))->isChecked());
+        again.setAll(false, false);
+        again.finish();
+        QTRY_COMPARE(page->outputs()->chips().size(), 0);
+    }
+
+    void inputsPageConnectsOutputsOneByOne()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        device.settings["streams"]["input_1"] = "rtsp://127.0.0.1:1/none";
+        QWidget window;
+        auto *page = showIn(window, new InputsPage(&device, &m_cache));
+        QCOMPARE(page->rowButtons().size(), 11);
+        QCOMPARE(page->rowButtons().at(3)->text(), QStringLiteral("---"));
+        QCOMPARE(page->rowPreviews().size(), 1);
+        QVERIFY(page->showsPresets());
+
+        page->chipOnSelected(device.inputList.at(3), QStringLiteral("inPort"));
+        auto *dialog = window.findChild<SelectOutputsDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->outputButtons().size(), 11);
+        dialog->outputButtons().at(2)->click(); // output P14, switch-local 13
+        QTRY_COMPARE(fake->outputsOf(3), QList<int>{13});
+        QTRY_VERIFY(dialog->outputButtons().at(2)->property("shows").toBool());
+        QTRY_COMPARE(page->rowButtons().at(3)->text(), QStringLiteral("P14"));
+        test::saveScreenshot(dialog, QStringLiteral("kv719_select_outputs"));
+        dialog->outputButtons().at(2)->click();
+        QTRY_VERIFY(fake->outputsOf(3).isEmpty());
+        dialog->accept();
+        test::saveScreenshot(&window, QStringLiteral("kv719_inputs"));
+
+        // The header sends one input to every output.
+        QMenu *menu = menuOf(page->routeAllButton());
+        QCOMPARE(menu->actions().size(), 11);
+        menu->actions().at(4)->trigger();
+        QTRY_COMPARE(fake->outputsOf(4).size(), 11);
+    }
+
+    void outputsPageChoosesEachOutputsInput()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *page = showIn(window, new OutputsPage(&device));
+        QCOMPARE(page->rowChoices().size(), 11);
+        QCOMPARE(page->rowChoices().at(0)->currentIndex(), -1); // no input shown
+
+        QComboBox *first = page->rowChoices().at(0);
+        first->setCurrentIndex(6);
+        Q_EMIT first->activated(6);
+        QTRY_COMPARE(fake->outputsOf(6), QList<int>{11});
+        QTRY_COMPARE(page->rowChoices().at(0)->currentIndex(), 6);
+        test::saveScreenshot(&window, QStringLiteral("kv719_outputs"));
+
+        menuOf(page->routeAllButton())->actions().at(2)->trigger();
+        QTRY_COMPARE(fake->outputsOf(2).size(), 11);
+        QTRY_VERIFY(fake->outputsOf(6).isEmpty());
+    }
+
+    void presetsRowRecallsAndTheDialogRenames()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *row = showIn(window, new ModesRow(&device), QSize(1000, 80));
+        QCOMPARE(row->buttons().size(), 8);
+        row->buttons().at(3)->click();
+        QTRY_COMPARE(fake->activeMode(), 4);
+        QTRY_VERIFY(!row->buttons().at(3)->isEnabled());
+        QVERIFY(row->buttons().at(2)->isEnabled());
+        test::saveScreenshot(&window, QStringLiteral("kv719_presets_row"));
+
+        ModeNameSetupAlertDialog dialog(&device);
+        QCOMPARE(dialog.fieldCount(), 8);
+        dialog.field(1)->clear();
+        QVERIFY(!QCoro::waitFor(dialog.save()));
+        QCOMPARE(dialog.fieldError(1), QStringLiteral("Please enter a name"));
+        dialog.field(1)->setText(QStringLiteral("Morning"));
+        test::saveScreenshot(&dialog, QStringLiteral("kv719_preset_names"));
+        QVERIFY(QCoro::waitFor(dialog.save()));
+        QCOMPARE(fake->presetName(2), QStringLiteral("Morning"));
+        QTRY_COMPARE(row->buttons().at(1)->text(), QStringLiteral("Morning"));
+    }
+};
+
+QTEST_MAIN(TestKv719RoutingPages)
+#include "tst_kv719_routing_pages_peer.moc"
