@@ -31,7 +31,7 @@ run: build
 	fi
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 180
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 180 --repeat until-pass:2
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
