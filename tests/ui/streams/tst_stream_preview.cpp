@@ -105,6 +105,8 @@ private Q_SLOTS:
         const QStringList seen = texts(statuses);
         QCOMPARE(seen.first(), QStringLiteral("MJPEG…"));
         QVERIFY(seen.indexOf("Trying media player…") < seen.indexOf("Streaming (HTTP)"));
+        // The size can be announced a moment after playback starts.
+        QTRY_VERIFY(!size.isEmpty());
         QCOMPARE(size.first(), (QVariantList{320, 240}));
         QTRY_VERIFY(showsPicture(&preview));
         test::saveScreenshot(&preview, QStringLiteral("stream_preview_playing"));

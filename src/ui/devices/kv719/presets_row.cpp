@@ -95,7 +95,9 @@ QCoro::Task<void> ModesRow::recall(int index)
     device->pauseTimer = true;
     device->settings["1"][key(kVlanPath)]["data"]["activemode"] = index + 1;
     device->bumpRefresh();
-    co_await device->loadModeOnPressed(index, device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString());
+    // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
+    const QString address = device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString();
+    co_await device->loadModeOnPressed(index, address);
     if (device)
         device->pauseTimer = false;
 }
