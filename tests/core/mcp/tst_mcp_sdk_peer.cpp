@@ -46,7 +46,7 @@ class TestMcpSdkPeer : public QObject
             npm.setWorkingDirectory(m_sdkDir);
             npm.start(QStringLiteral("npm"), {"install", "--no-audit", "--no-fund", "--loglevel=error", "--prefix", m_sdkDir,
                                               "@modelcontextprotocol/sdk@1"});
-            if (!npm.waitForFinished(240000) || npm.exitCode() != 0)
+            if (!npm.waitForFinished(150000) || npm.exitCode() != 0)
                 return QStringLiteral("npm could not install @modelcontextprotocol/sdk: ")
                        + QString::fromUtf8(npm.readAllStandardError().left(300));
         }
