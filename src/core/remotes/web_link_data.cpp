@@ -3,6 +3,8 @@
 #include "core/common/json.h"
 #include "core/common/value_helpers.h"
 
+#include <QRegularExpression>
+
 namespace kelzo {
 
 QString WebLinkData::readWebUrlField(const DeviceItem &record)
@@ -22,8 +24,13 @@ std::optional<QUrl> WebLinkData::parseWebUrl(const QString &text)
     if (address.isEmpty())
         return std::nullopt;
     if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        // Another scheme is refused rather than read as a host named after it.
+        static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+        if (otherScheme.match(address).hasMatch())
+            return std::nullopt;
         address.prepend(QLatin1String("http://"));
+    }
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))

@@ -19,7 +19,7 @@ AddEditPageRemoteDante::AddEditPageRemoteDante(const QVariantMap &arguments, QWi
     accent->setObjectName(QStringLiteral("accentBar"));
     accent->setFixedHeight(3);
     accent->setStyleSheet(QStringLiteral("background: %1;").arg(c.primary.name()));
-    form()->insertWidget(0, accent);
+    static_cast<QBoxLayout *>(body()->layout())->insertWidget(0, accent);
     // The name is the only field: Enter ends the input.
     disconnect(nameField(), &FormField::submitted, this, nullptr);
     connect(nameField(), &FormField::submitted, this, [this] { nameField()->edit()->clearFocus(); });
