@@ -4,6 +4,7 @@
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/widgets/image_card.h"
 #include "ui/widgets/ip_addr_helper.h"
+#include "support/log_capture.h"
 
 #include <QToolButton>
 
@@ -116,6 +117,28 @@ private Q_SLOTS:
         QCOMPARE(f.stored(4)->tag.get(), QStringLiteral("Rack renamed"));
     }
 
+    void editFromTheHomeListReloadsIt()
+    {
+        test::AddEditFixture f;
+        f.store({homeRecord(9, "Rack", "612", 612, 0)});
+        MyHomePage *home = f.showHome();
+        QVERIFY(home);
+        home->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        AddEditPage *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<AddEditPage *>(f.navigator()->top())));
+        QCOMPARE(page->nameField()->text(), QStringLiteral("Rack"));
+        QCOMPARE(page->userField()->text(), QStringLiteral("admin"));
+        type(page->nameField(), "Rack renamed");
+        page->saveButton()->click();
+        QTRY_VERIFY(f.atHome());
+        const auto shows = [home](const QString &text) {
+            const auto labels = home->findChildren<QLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                               [&text](QLabel *l) { return l->isVisible() && l->text() == text; });
+        };
+        QTRY_VERIFY(shows(QStringLiteral("Rack renamed")));
+    }
+
     void failedSaveStaysOnThePage()
     {
         test::AddEditFixture f;
@@ -218,6 +241,7 @@ private Q_SLOTS:
     {
         test::AddEditFixture f;
         DeviceItem record = homeRecord(8, "Narrow", "758", 758, 0, "10.1.1.1");
+        record.layoutData = QStringLiteral("{\"x\":1}");
         f.store({record});
         f.showHome();
         f.window()->resize(420, 760);
@@ -233,6 +257,18 @@ private Q_SLOTS:
         // A device without an address keeps the one it has.
         QCOMPARE(f.stored(8)->ipaddr.get(), QStringLiteral("10.1.1.1"));
         QCOMPARE(f.stored(8)->tag.get(), QStringLiteral("Narrow 2"));
+
+        // Reset made in portrait: stored, without a closing message.
+        page = f.open<AddEditPageNoIp>("758", "edit", *f.stored(8));
+        QVERIFY(page);
+        closeAllSnackbars();
+        test::LogCapture log;
+        page->resetButton()->click();
+        QVERIFY(f.answerConfirmation(QStringLiteral("Are you sure you want to reset local app data?"), true));
+        QTRY_VERIFY(f.atHome());
+        QCOMPARE(f.stored(8)->layoutData.get(), QString());
+        QVERIFY(log.contains(QStringLiteral("Reset App Data (NoIP): Clearing layoutData for device 8, current length=7")));
+        QCOMPARE(f.overlayMessage(), QString());
     }
 };
 

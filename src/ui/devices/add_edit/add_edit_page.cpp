@@ -124,8 +124,6 @@ void AddEditPage::buildForm()
         validate();
         if (m_ip)
             m_ip->edit()->setFocus();
-        else if (m_user)
-            m_user->edit()->setFocus();
     });
     if (m_ip)
         connect(m_ip, &FormField::submitted, this, [this] {

@@ -16,6 +16,9 @@ FormField::FormField(const QString &label, const QString &name, Echo echo, QWidg
 {
     setObjectName(name + QStringLiteral("Field"));
     m_edit->setObjectName(name);
+    // A field locked by the installer reads as out of reach.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: rgba(255,255,255,90); border: 1px dashed %1; }")
+                              .arg(colorScheme().outline.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
