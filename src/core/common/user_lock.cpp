@@ -139,16 +139,61 @@ bool isUserLockSupported(const DeviceItem &record)
     return record.kvId.isSet() && userLockKvIds().contains(record.kvId.get());
 }
 
-bool checkUserLockPassword(const DeviceItem &record, const QString &password)
+namespace {
+
+// The weakest stored verifier still accepted, and the most work a stored
+// verifier may ask of a check.
+constexpr int kMinVerifierIterations = 100000;
+constexpr int kMaxVerifierIterations = 10000000;
+constexpr int kMinSaltBytes = 16;
+constexpr int kDigestBytes = 32;
+
+// The work factor of a verifier that meets the minimum strength, else 0.
+int verifierIterations(const QString &stored)
 {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return 0;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < kMinVerifierIterations || iterations > kMaxVerifierIterations)
+        return 0;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto digest = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !digest || salt.decoded.size() < kMinSaltBytes || digest.decoded.size() != kDigestBytes)
+        return 0;
+    return iterations;
+}
+
+} // namespace
+
+UserLockPasswordCheck verifyUserLockPassword(const QString &entry, const QString &data)
+{
+    UserLockPasswordCheck check;
     try {
-        const Json lock = decodeData(dataOf(record));
-        const QString stored = lock.contains("installer") ? jsonText(lock["installer"], "userLockPassword") : QString();
-        return !stored.isEmpty() && crypto::verifyPassword(password, stored);
+        if (data.isEmpty())
+            return check;
+        Json lock = jsonDecode(data);
+        if (!lock.is_object() || !lock.contains("installer") || !lock["installer"].is_object())
+            return check;
+        const QString stored = jsonText(lock["installer"], "userLockPassword");
+        if (stored.isEmpty())
+            return check;
+        const int iterations = verifierIterations(stored);
+        if (iterations == 0) {
+            qInfo().noquote() << QStringLiteral("verifyUserLockPassword: the stored lock password is no verifier of the required strength");
+            return check;
+        }
+        check.verified = crypto::verifyPassword(entry, stored);
+        if (check.verified && iterations < crypto::kPasswordHashIterations) {
+            lock["installer"]["userLockPassword"] = crypto::hashPassword(entry);
+            check.rehashedData = jsonEncode(lock);
+        }
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("checkUserLockPassword error: ") + errorText(e);
-        return false;
+        qInfo().noquote() << QStringLiteral("verifyUserLockPassword error: ") + errorText(e);
+        check = {};
     }
+    return check;
 }
 
 QString setUserLockPassword(const QString &data, const QString &password)

@@ -7,6 +7,7 @@
 #include "core/data/device_item.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace kelzo {
 
@@ -25,8 +26,20 @@ Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record);
 bool checkUserLock(const DeviceItem &record, const QString &functionKey);
 bool isUserLockSupported(const DeviceItem &record);
 
-// Checks an entered lock password against the record's stored verifier.
-bool checkUserLockPassword(const DeviceItem &record, const QString &password);
+// What checking an entered lock password gave.
+struct UserLockPasswordCheck {
+    bool verified = false;
+    // After a successful check against a verifier made with less work than
+    // verifiers made now: the `data` text with a fresh verifier in its place.
+    std::optional<QString> rehashedData;
+    explicit operator bool() const { return verified; }
+};
+
+// Checks an entered lock password against the verifier in a record's `data`
+// text. Only a verifier of the known function and of at least the minimum
+// strength can verify: a password held in the clear, a verifier naming weaker
+// parameters, empty text or unreadable data never do.
+UserLockPasswordCheck verifyUserLockPassword(const QString &entry, const QString &data);
 // Sets (or, with an empty password, clears) the lock password in `data` text;
 // the password itself is never stored. Returns the new `data` text.
 QString setUserLockPassword(const QString &data, const QString &password);

@@ -12,7 +12,6 @@ namespace kelzo::crypto {
 
 namespace {
 
-constexpr int kIterations = 600000;
 constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 const QLatin1String kScheme("pbkdf2-sha256");
@@ -33,10 +32,10 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
 QString hashPassword(const QString &password)
 {
     const QByteArray salt = secureRandomBytes(kSaltBytes);
-    const QByteArray digest = derive(password.toUtf8(), salt, kIterations);
+    const QByteArray digest = derive(password.toUtf8(), salt, kPasswordHashIterations);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kIterations)
+        .arg(kPasswordHashIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 

@@ -7,6 +7,9 @@
 
 namespace kelzo::crypto {
 
+// The work factor of verifiers made now.
+inline constexpr int kPasswordHashIterations = 600000;
+
 QString hashPassword(const QString &password);
 // Constant-time check of `password` against a stored verifier. A stored text
 // that is not a verifier is compared as a clear password from an older record.

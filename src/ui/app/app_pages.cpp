@@ -2,6 +2,9 @@
 
 #include "ui/app/device_route_shell.h"
 #include "ui/catalog/catalog_pages.h"
+#include "ui/devices/add_edit/add_edit_page.h"
+#include "ui/devices/add_edit/add_edit_page_remote_dante.h"
+#include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/devices/kv719/main_page.h"
@@ -24,13 +27,13 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/"), Plain, page<MyHomePage>()},
         {QStringLiteral("/CategoryPage"), Plain, page<CategoryPage>()},
         {QStringLiteral("/ProductListPage"), Plain, page<ProductListPage>()},
-        {QStringLiteral("/AddEditPage"), Plain, notBuilt},
-        {QStringLiteral("/AddEditPageNoIp"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPage"), Plain, page<AddEditPage>()},
+        {QStringLiteral("/AddEditPageNoIp"), Plain, page<AddEditPageNoIp>()},
         {QStringLiteral("/AddEditPageLayout"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemote"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
-        {QStringLiteral("/AddEditPageRemoteDante"), Plain, notBuilt},
-        {QStringLiteral("/AddEditPageWebLink"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},
+        {QStringLiteral("/AddEditPageWebLink"), Plain, page<AddEditPageWebLink>()},
         {QStringLiteral("/WebConfigPage"), Plain, [](const QVariantMap &) -> QWidget * { return new WebConfigPage(); }},
         {QStringLiteral("/AppSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},

@@ -4,6 +4,7 @@
 #include "support/log_capture.h"
 
 #include <QtTest>
+#include <openssl/evp.h>
 
 using namespace kelzo;
 
@@ -25,6 +26,22 @@ QString lockData(bool lockOn, bool ipLocked)
     data["installer"]["lockedFunctions"]["deviceProperties"]["ipaddr"]["enabled"] = ipLocked;
     data["family"] = {{"kept", true}};
     return jsonEncode(data);
+}
+
+QString storedPassword(const QString &data)
+{
+    return jsonText(jsonDecode(data)["installer"], "userLockPassword");
+}
+
+QString verifier(const char *password, int iterations, int saltBytes, int digestBytes = 32)
+{
+    QByteArray salt(saltBytes, '\x5a');
+    QByteArray digest(digestBytes, Qt::Uninitialized);
+    PKCS5_PBKDF2_HMAC(password, int(qstrlen(password)), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      saltBytes, iterations, EVP_sha256(), digestBytes, reinterpret_cast<unsigned char *>(digest.data()));
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
 } // namespace
@@ -119,16 +136,62 @@ private Q_SLOTS:
     {
         const QString data = setUserLockPassword(lockData(true, true), QStringLiteral("s3cret-ä"));
         QVERIFY(!data.contains(QStringLiteral("s3cret")));
-        const QString stored = QString::fromStdString(jsonDecode(data)["installer"]["userLockPassword"].get<std::string>());
-        QVERIFY(crypto::isPasswordHash(stored));
+        QVERIFY(crypto::isPasswordHash(storedPassword(data)));
         // Salted: the same password never gives the same text twice.
         QVERIFY(crypto::hashPassword(QStringLiteral("x")) != crypto::hashPassword(QStringLiteral("x")));
-        const DeviceItem item = record("670", data);
-        QVERIFY(checkUserLockPassword(item, QStringLiteral("s3cret-ä")));
-        QVERIFY(!checkUserLockPassword(item, QStringLiteral("s3cret")));
+        const UserLockPasswordCheck check = verifyUserLockPassword(QStringLiteral("s3cret-ä"), data);
+        QVERIFY(check.verified);
+        // A verifier of the current form is kept as it is.
+        QVERIFY(!check.rehashedData);
+        QVERIFY(!verifyUserLockPassword(QStringLiteral("s3cret"), data));
         // The rest of the data is kept.
         QCOMPARE(jsonDecode(data)["family"]["kept"], true);
-        QVERIFY(!checkUserLockPassword(record("670", setUserLockPassword(data, QString())), QString()));
+        QVERIFY(!verifyUserLockPassword(QString(), setUserLockPassword(data, QString())));
+    }
+
+    // Verifiers made here by hand, with the parameters each row names.
+    void storedVerifierStrength_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("rehashed");
+        QTest::newRow("older work factor, upgraded") << verifier("pass", 200000, 16) << true << true;
+        QTest::newRow("current work factor") << verifier("pass", crypto::kPasswordHashIterations, 16) << true << false;
+        QTest::newRow("trivial work factor") << verifier("pass", 1, 16) << false << false;
+        QTest::newRow("below the minimum") << verifier("pass", 99999, 16) << false << false;
+        QTest::newRow("short salt") << verifier("pass", 200000, 8) << false << false;
+        QTest::newRow("short digest") << verifier("pass", 200000, 16, 16) << false << false;
+        QTest::newRow("other function") << QString(verifier("pass", 200000, 16)).replace("sha256", "sha1") << false
+                                        << false;
+        QTest::newRow("password in the clear") << "pass" << false << false;
+        QTest::newRow("no password set") << "" << false << false;
+    }
+    void storedVerifierStrength()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, verified);
+        QFETCH(bool, rehashed);
+        Json data = defaultUserLockMap();
+        data["installer"]["userLock"] = true;
+        data["installer"]["userLockPassword"] = stored;
+        data["family"] = {{"kept", true}};
+        const UserLockPasswordCheck check = verifyUserLockPassword(QStringLiteral("pass"), jsonEncode(data));
+        QCOMPARE(check.verified, verified);
+        QCOMPARE(bool(check.rehashedData), rehashed);
+        QVERIFY(!verifyUserLockPassword(QStringLiteral("wrong"), jsonEncode(data)).verified);
+        if (rehashed) {
+            const QString upgraded = storedPassword(*check.rehashedData);
+            QVERIFY(upgraded.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(crypto::kPasswordHashIterations)));
+            QCOMPARE(jsonDecode(*check.rehashedData)["family"]["kept"], true);
+            const UserLockPasswordCheck again = verifyUserLockPassword(QStringLiteral("pass"), *check.rehashedData);
+            QVERIFY(again.verified && !again.rehashedData);
+        }
+    }
+
+    void unreadableDataNeverVerifies()
+    {
+        for (const QString &data : {QString(), QStringLiteral("{oops"), QStringLiteral("[1]"), QStringLiteral("{}")})
+            QVERIFY2(!verifyUserLockPassword(QString(), data), qPrintable(data));
     }
 
     void clearPasswordFromElsewhereIsTakenOver()
@@ -138,7 +201,7 @@ private Q_SLOTS:
         const QString clear = jsonEncode(data);
         const QString protectedData = protectUserLockPassword(clear);
         QVERIFY(!protectedData.contains(QStringLiteral("1234")));
-        QVERIFY(checkUserLockPassword(record("670", protectedData), QStringLiteral("1234")));
+        QVERIFY(verifyUserLockPassword(QStringLiteral("1234"), protectedData));
         // Already protected, empty or unreadable data comes back unchanged.
         QCOMPARE(protectUserLockPassword(protectedData), protectedData);
         QCOMPARE(protectUserLockPassword(QStringLiteral("{oops")), QStringLiteral("{oops"));

@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         MainWindow window;
         Navigator *nav = window.navigator();
-        auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPage"));
+        auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
         QTimer::singleShot(0, nav, [nav] { nav->pop(42); });
         QCOMPARE(QCoro::waitFor(std::move(task)), QVariant(42));
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the add and edit forms check and read before they enable a field:
+// the display name and address rules, and the form's view of the user lock.
+#include "core/common/json.h"
+#include "core/data/device_item.h"
+
+#include <QString>
+
+namespace kelzo {
+
+inline const QString kRequired = QStringLiteral("Required");
+inline const QString kNameTaken = QStringLiteral("This name already exists.");
+inline const QString kInvalidIp = QStringLiteral("Invalid IP address.");
+
+// "Required" for an empty name, "This name already exists." when another
+// stored record (another id) has exactly this name; else empty.
+QString displayNameError(const QString &name, qint64 ownId);
+QString ipAddressError(const QString &address);
+
+// How the form completes the record's lock data: with the default map and the
+// kind's lockable functions, or as stored.
+enum class LockMapCompletion { withDefaults, asStored };
+
+// The form's copy of the record's lock data; data that is not a JSON object
+// counts as none.
+Json prepareLockMap(const DeviceItem &record, LockMapCompletion completion);
+bool lockMapLockOn(const Json &lockMap);
+// True while the lock is on and the device property's function is locked.
+bool lockMapLocks(const Json &lockMap, const QString &functionKey);
+// Whether the stored record's lock is on (Delete and Reset are refused then).
+bool recordLockOn(const DeviceItem &record);
+
+} // namespace kelzo

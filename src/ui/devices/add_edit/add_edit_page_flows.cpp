@@ -1,0 +1,211 @@
+// Save, Test, Delete, Reset App Data and User Lock of the add and edit page.
+#include "core/add_edit/device_form_rules.h"
+#include "core/common/conn_result.h"
+#include "core/common/user_lock.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/net/reachability.h"
+#include "ui/devices/add_edit/add_edit_page.h"
+#include "ui/devices/add_edit/form_field.h"
+#include "ui/devices/add_edit/lock_password_dialog.h"
+#include "ui/devices/add_edit/record_flow.h"
+#include "ui/devices/add_edit/user_lock_modal.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/conn_result_message.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo {
+
+namespace {
+
+constexpr int kConnectingSeconds = 10;
+constexpr int kProbeAttempts = 2;
+constexpr std::chrono::milliseconds kTestResultDelay{1000};
+
+bool negativeKind(const DeviceItem &record)
+{
+    bool number = false;
+    const qlonglong value = record.kvId.get().toLongLong(&number);
+    return number && value < 0;
+}
+
+} // namespace
+
+void AddEditPage::goHome()
+{
+    returnToHomeList(this);
+}
+
+void AddEditPage::showResult(const QString &message, bool ok)
+{
+    // The message outlives the page when the page closes right after it.
+    if (ok)
+        showGreenSnackbar(message);
+    else
+        showRSnackbar(message);
+}
+
+QCoro::Task<> AddEditPage::save()
+{
+    co_await store(true);
+}
+
+QCoro::Task<> AddEditPage::enterSave()
+{
+    // An edited record stays open after Enter; a new one returns to the list.
+    co_await store(m_mode == EditMode::add);
+}
+
+QCoro::Task<> AddEditPage::store(bool leave)
+{
+    if (m_busy)
+        co_return;
+    setFocus();
+    if (!validate())
+        co_return;
+    applyFields();
+    QPointer<AddEditPage> self(this);
+    m_busy = true;
+    const bool stored = co_await storeFromPage(this, m_record, m_mode);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (stored && leave)
+        goHome();
+}
+
+QCoro::Task<> AddEditPage::test()
+{
+    if (m_busy)
+        co_return;
+    setFocus();
+    if (!validate())
+        co_return;
+    applyFields();
+    QPointer<AddEditPage> self(this);
+    m_busy = true;
+    showLoadingOverlay(kConnectingSeconds, QStringLiteral("Connecting..."));
+    bool reached = false;
+    if (!negativeKind(m_record)) {
+        const QString address = m_record.ipaddr.get();
+        for (int attempt = 0; attempt < kProbeAttempts && !reached; ++attempt) {
+            reached = co_await pingDevice(address);
+            if (!self)
+                co_return;
+        }
+    }
+    co_await QCoro::sleepFor(kTestResultDelay);
+    if (!self)
+        co_return;
+    m_busy = false;
+    closeAllSnackbars();
+    if (reached)
+        showNSnackbar(this, QStringLiteral("Device connected."));
+    else
+        checkConnResult(this, ConnResult::failed);
+}
+
+QCoro::Task<> AddEditPage::deleteRecord()
+{
+    if (m_busy)
+        co_return;
+    if (recordLockOn(m_record)) {
+        showNSnackbar(this, QStringLiteral("Deactivate User Lock to delete this device."));
+        co_return;
+    }
+    const bool deleted =
+        co_await deleteFromPage(this, QStringLiteral("Are you sure you want to delete this device?"), m_record.id.get());
+    if (deleted)
+        goHome();
+}
+
+QCoro::Task<> AddEditPage::resetAppData()
+{
+    if (m_busy)
+        co_return;
+    if (recordLockOn(m_record)) {
+        showNSnackbar(this, QStringLiteral("Deactivate User Lock to reset local app data."));
+        co_return;
+    }
+    QPointer<AddEditPage> self(this);
+    const QString prefix = m_kind == Kind::addressed ? QStringLiteral("Reset App Data")
+                                                     : QStringLiteral("Reset App Data (NoIP)");
+    // Unsaved field edits are not part of a reset; the page's record changes
+    // only once the store took the reset.
+    DeviceItem reset = m_record;
+    bool ok = false;
+    const bool confirmed = co_await showConfirmationModal(
+        this, QStringLiteral("Are you sure you want to reset local app data?"),
+        [&reset, &ok, prefix]() -> QCoro::Task<> { ok = co_await kelzo::resetAppData(reset, prefix); });
+    if (!self || !confirmed)
+        co_return;
+    if (!ok) {
+        showNSnackbar(this, QStringLiteral("Failed to reset local app data."));
+        co_return;
+    }
+    m_record = reset;
+    // Without an address the closing message is only given in landscape.
+    if (m_kind == Kind::addressed || landscapeCheck(this))
+        showResult(QStringLiteral("Local app data reset."), true);
+    goHome();
+}
+
+QCoro::Task<> AddEditPage::protectStoredLockPassword()
+{
+    // A lock password from an older record, held in the clear, is replaced by
+    // its verifier at once; only a verifier is ever checked.
+    const QString data = m_record.data.get();
+    const QString protectedData = protectUserLockPassword(data);
+    if (protectedData == data)
+        co_return;
+    m_record.data = protectedData;
+    if (m_mode != EditMode::edit || m_record.id.get() < 0)
+        co_return;
+    DeviceItem stored = m_record;
+    const bool ok = co_await DeviceData::updateDevice(stored.id.get(), stored);
+    if (!ok)
+        qWarning().noquote() << QStringLiteral("Could not store the protected lock password of device %1").arg(stored.id.get());
+}
+
+QCoro::Task<> AddEditPage::editUserLock()
+{
+    if (m_busy)
+        co_return;
+    QPointer<AddEditPage> self(this);
+    m_busy = true;
+    const bool wasOn = lockOn();
+    if (wasOn) {
+        const auto check = co_await LockPasswordDialog::ask(this, m_record.data.get());
+        if (!self)
+            co_return;
+        if (!check) {
+            m_busy = false;
+            co_return;
+        }
+        if (check->rehashedData) {
+            m_record.data = *check->rehashedData;
+            if (m_record.id.get() >= 0) {
+                DeviceItem stored = m_record;
+                co_await DeviceData::updateDevice(stored.id.get(), stored);
+                if (!self)
+                    co_return;
+            }
+        }
+    }
+    const std::optional<Json> answer = co_await UserLockModal::edit(this, &m_record);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (answer && (wasOn || answer->contains("installer"))) {
+        m_record.data = jsonEncode(*answer);
+        m_lockMap = *answer;
+    }
+    applyLock();
+}
+
+} // namespace kelzo

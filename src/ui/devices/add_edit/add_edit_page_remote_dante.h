@@ -1,0 +1,16 @@
+#pragma once
+
+// Adds and edits a Dante controller entry: its name only; the record's data
+// belongs to the Dante session and is kept as it is.
+#include "ui/devices/add_edit/entry_page.h"
+
+namespace kelzo {
+
+class AddEditPageRemoteDante : public EntryPage
+{
+    Q_OBJECT
+public:
+    explicit AddEditPageRemoteDante(const QVariantMap &arguments, QWidget *parent = nullptr);
+};
+
+} // namespace kelzo

@@ -1,0 +1,57 @@
+#pragma once
+
+// The dialog in which an installer turns a record's user lock on or off, sets
+// its password and picks the functions it locks. It edits a working copy and
+// writes the record only on Save or Reset.
+#include "core/add_edit/user_lock_editor.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kelzo {
+
+class FormField;
+
+class UserLockModal : public QDialog
+{
+    Q_OBJECT
+public:
+    // The record belongs to the dialog's parent page and outlives the dialog.
+    UserLockModal(DeviceItem *record, QWidget *parent);
+
+    // Opens the editor over the page; the new data map after Save or Reset,
+    // nothing after Cancel.
+    static QCoro::Task<std::optional<Json>> edit(QWidget *page, DeviceItem *record);
+
+    UserLockEditor &editor() { return m_editor; }
+    const std::optional<Json> &answer() const { return m_answer; }
+    FormField *passwordField() const { return m_password; }
+    QCheckBox *lockSwitch() const { return m_switch; }
+
+private:
+    void redraw();
+    void changed();
+    QCoro::Task<> save();
+    QCoro::Task<> reset();
+    // Stores a record that is already stored; a refusal is only logged, the
+    // page's own Save stores the record later.
+    QCoro::Task<> persist();
+
+    DeviceItem *m_record;
+    UserLockEditor m_editor;
+    std::optional<Json> m_answer;
+    FormField *m_password;
+    QCheckBox *m_switch;
+    QPushButton *m_all;
+    QPushButton *m_common;
+    QVBoxLayout *m_groups;
+    QWidget *m_groupsHost;
+    bool m_busy = false;
+};
+
+} // namespace kelzo
