@@ -8,6 +8,7 @@
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_chip.h"
 #include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
 
 #include <QCheckBox>
@@ -48,6 +49,15 @@ Page *showIn(QWidget &window, Page *page, QSize size = {1280, 800})
 QMenu *menuOf(QToolButton *button)
 {
     return button ? button->menu() : nullptr;
+}
+
+// The roles marked in a status list, once its last redraw has settled.
+QSet<QString> roles(QWidget *list)
+{
+    QSet<QString> seen;
+    for (PortLeadingIcon *mark : list->findChildren<PortLeadingIcon *>())
+        seen << mark->role();
+    return seen;
 }
 
 // A device of the default demo record: nothing goes on the wire.
@@ -219,6 +229,40 @@ private Q_SLOTS:
         menuOf(page->routeAllButton())->actions().at(2)->trigger();
         QTRY_COMPARE(fake->outputsOf(2).size(), 11);
         QTRY_VERIFY(fake->outputsOf(6).isEmpty());
+    }
+
+    void statusPageShowsRolesAndConnectionsByFilter()
+    {
+        START_KV719_SWITCH(fake, 24);
+        fake->setRoutes({{3, {12, 13, 14}}});
+        Device device;
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *page = showIn(window, new StatusPage(&device));
+        // An input lists every output it feeds; an output without a route
+        // shows the arrow alone.
+        QStringList rows = page->list()->rowTexts();
+        QVERIFY2(rows.contains(QStringLiteral("P4 \u21D2 P13, P14, P15")), qPrintable(rows.join(" | ")));
+        QVERIFY2(rows.contains(QStringLiteral("P16 \u21D0 ")), qPrintable(rows.join(" | ")));
+        QVERIFY(rows.contains(QStringLiteral("P13 \u21D0 P4")));
+        test::saveScreenshot(&window, QStringLiteral("kv719_status"));
+
+        fake->clearRequests();
+        QList<QAction *> items = page->filterMenu()->button()->menu()->actions();
+        QCOMPARE(items.size(), 4);
+        const int before = device.refresh();
+        items.at(3)->trigger(); // "Management"
+        QCOMPARE(page->filterMenu()->button()->text(), QStringLiteral("Mgmt"));
+        QCOMPARE(device.settings["options"]["filterMode"], Json("Mgmt"));
+        QTRY_COMPARE(roles(page->list()), QSet<QString>{QStringLiteral("Mgmt")});
+        items.at(3)->trigger(); // the mode in force still redraws
+        QCOMPARE(device.refresh(), before + 2);
+
+        items.at(1)->trigger(); // "Inputs"
+        QTRY_COMPARE(page->list()->shownPorts().size(), 11);
+        QTRY_COMPARE(roles(page->list()), QSet<QString>{QStringLiteral("Input")});
+        QTest::qWait(50);
+        QVERIFY(fake->requests.isEmpty()); // filtering never reaches the switch
     }
 
     void presetsRowRecallsAndTheDialogRenames()

@@ -1,0 +1,100 @@
+// A KV-719 opened the way a user opens it: a tap on its row in the home list
+// logs in to the fake switch through the login dispatch and shows the device
+// page, which routes, goes to the background and comes back, and closes.
+#include "core/common/page_lifecycle.h"
+#include "core/devices/kv719/device.h"
+#include "peers/kv719/fake_kv719_switch.h"
+#include "peers/kv719/kv719_records.h"
+#include "ui/devices/kv719/main_page.h"
+#include "ui/devices/kv719/operation_page.h"
+#include "ui/devices/kv719/port_chip.h"
+#include "ui/home/home_fixture.h"
+#include "ui/widgets/product_list_tile.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv719;
+using kelzo::test::FakeKv719Switch;
+
+namespace {
+
+SwitchChip *chipFor(SwitchChipWrap *grid, int port)
+{
+    for (SwitchChip *chip : grid->chips())
+        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+            return chip;
+    return nullptr;
+}
+
+DeviceItem storedRecord(qint64 id)
+{
+    QCoro::waitFor(DeviceData::getAllDevice());
+    for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+        if (item.id.get() == id)
+            return item;
+    return DeviceItem();
+}
+
+} // namespace
+
+class TestKv719FromHome : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openRouteBackgroundResumeAndClose()
+    {
+        auto fake = std::make_unique<FakeKv719Switch>(24);
+        if (!fake->listen())
+            QSKIP("binding port 80 on a loopback address is not allowed here");
+        test::HomeFixture home;
+        home.store({test::kv719Record(fake->address())});
+        MyHomePage *homePage = home.showHome();
+        QVERIFY(homePage);
+
+        ProductListTile *row = homePage->deviceList()->rows().at(0);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(home.navigator()->top()->findChild<MainPage *>());
+        auto *page = home.navigator()->top()->findChild<MainPage *>();
+        Device *device = page->device();
+        QVERIFY(fake->loggedIn());
+        QTRY_VERIFY(device->refresh() > 0);
+        QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs", "Status"}));
+
+        // Route output P13 to input P4 on the operation tab.
+        auto *operation = qobject_cast<OperationPage *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY(chipFor(operation->outputs(), 12));
+        chipFor(operation->outputs(), 12)->tap();
+        chipFor(operation->inputs(), 3)->tap();
+        QTRY_COMPARE(fake->outputsOf(3), QList<int>{12});
+        test::saveScreenshot(home.window(), QStringLiteral("kv719_opened_from_home"));
+
+        // Background: logged out, state written to the record.
+        device->settings["options"]["filterMode"] = "Input";
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
+        QVERIFY(!fake->loggedIn());
+        QVERIFY(storedRecord(7).savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Input\"")));
+        QVERIFY(storedRecord(7).portnamelist.get().contains(QStringLiteral("outPort")));
+
+        // Routes changed at the switch meanwhile show with the first poll after
+        // the return (the poll runs every 5 s).
+        fake->setRoutes({{5, {13}}});
+        const int before = device->refresh();
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::resumed));
+        QVERIFY(fake->loggedIn());
+        QVERIFY(device->refresh() > before);
+        QTRY_COMPARE_WITH_TIMEOUT(chipFor(operation->outputs(), 13)->shownConnection(), QStringLiteral("P6"), 15000);
+
+        // Closing returns to the list, logs out and keeps the record.
+        QVERIFY(home.navigator()->pop());
+        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        QTRY_VERIFY(!fake->loggedIn());
+        QCOMPARE(home.navigator()->depth(), 1);
+        QTRY_VERIFY(!homePage->controller()->isOpening);
+    }
+};
+
+QTEST_MAIN(TestKv719FromHome)
+#include "tst_kv719_from_home_peer.moc"
