@@ -2,12 +2,10 @@
 
 // Building blocks of the KV-719 pages: a view that redraws its content from
 // the device whenever the device's refresh counter changes (keeping its
-// preview players across redraws), and a layout that flows chips in centred
-// rows.
+// preview players across redraws).
 #include "core/devices/kv719/device.h"
 #include "ui/devices/kv719/port_preview.h"
 
-#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,28 +34,6 @@ private:
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
     PreviewPool m_pool;
-};
-
-class FlowLayout : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget *parent, int spacing = 8);
-    ~FlowLayout() override;
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override;
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override;
-
-private:
-    int arrange(const QRect &rect, bool apply) const;
-    QList<QLayoutItem *> m_items;
-    int m_space;
 };
 
 } // namespace kelzo::kv719

@@ -7,6 +7,7 @@
 #include "ui/devices/kv719/port_chip.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/matrix/flow_layout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -45,7 +46,9 @@ void SwitchChipWrap::build(QWidget *content)
     Device &d = *device();
     const bool outputs = m_kind == QLatin1String("outPort");
     const QList<Json> records = outputs ? getFilteredOutputs(d) : getFilteredInputs(d);
-    auto *flow = new FlowLayout(content, 8);
+    auto *flow = new FlowLayout(content);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setCentredRows(true);
     for (const Json &record : records) {
         const char *portKey = outputs ? "outPort" : "inPort";
         QPointer<SwitchChipWrap> self(this);

@@ -7,6 +7,7 @@
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/devices/kv719/stream_modal.h"
+#include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QComboBox>
@@ -251,7 +252,9 @@ protected:
         Device &d = *device();
         const int inPort = int(memberInt(m_input, "inPort"));
         const ColorScheme scheme = colorScheme();
-        auto *flow = new FlowLayout(content, 8);
+        auto *flow = new FlowLayout(content);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setCentredRows(true);
         for (const Json &output : getFilteredOutputs(d)) {
             auto *button = new QPushButton(d.getPortName(output), content);
             button->setObjectName(QStringLiteral("outputButton"));

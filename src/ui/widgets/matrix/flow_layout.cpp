@@ -17,6 +17,12 @@ void FlowLayout::setSpacings(int horizontal, int vertical)
     invalidate();
 }
 
+void FlowLayout::setCentredRows(bool centred)
+{
+    m_centred = centred;
+    invalidate();
+}
+
 QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
@@ -43,24 +49,36 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
+    QList<QLayoutItem *> shown;
+    for (QLayoutItem *item : m_items)
+        if (!item->widget() || !item->widget()->isHidden())
+            shown.append(item);
     int y = area.y();
-    int rowHeight = 0;
-    for (QLayoutItem *item : m_items) {
-        if (item->widget() && item->widget()->isHidden())
-            continue;
-        const QSize hint = item->sizeHint();
-        if (x + hint.width() > area.right() + 1 && rowHeight > 0) {
-            x = area.x();
-            y += rowHeight + m_vertical;
-            rowHeight = 0;
+    for (qsizetype i = 0; i < shown.size();) {
+        // Fill a row, then place it.
+        int rowWidth = 0;
+        int rowHeight = 0;
+        qsizetype end = i;
+        for (; end < shown.size(); ++end) {
+            const QSize hint = shown.at(end)->sizeHint();
+            const int next = rowWidth + (end > i ? m_horizontal : 0) + hint.width();
+            if (end > i && next > area.width())
+                break;
+            rowWidth = next;
+            rowHeight = std::max(rowHeight, hint.height());
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_horizontal;
-        rowHeight = std::max(rowHeight, hint.height());
+        int x = area.x() + (m_centred ? std::max(0, (area.width() - rowWidth) / 2) : 0);
+        for (qsizetype k = i; k < end; ++k) {
+            const QSize hint = shown.at(k)->sizeHint();
+            if (apply)
+                shown.at(k)->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_horizontal;
+        }
+        y += rowHeight + m_vertical;
+        i = end;
     }
-    return y + rowHeight - rect.y() + m.bottom();
+    const int used = shown.isEmpty() ? 0 : y - m_vertical - area.y();
+    return used + m.top() + m.bottom();
 }
 
 } // namespace kelzo

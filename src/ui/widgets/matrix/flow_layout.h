@@ -1,6 +1,7 @@
 #pragma once
 
-// Lays its items out left to right, wrapping into further rows.
+// Lays its items out left to right, wrapping into further rows; rows can be
+// centred.
 #include <QLayout>
 #include <QList>
 
@@ -13,6 +14,7 @@ public:
     ~FlowLayout() override;
 
     void setSpacings(int horizontal, int vertical);
+    void setCentredRows(bool centred);
 
     void addItem(QLayoutItem *item) override { m_items.append(item); }
     int count() const override { return int(m_items.size()); }
@@ -31,6 +33,7 @@ private:
     QList<QLayoutItem *> m_items;
     int m_horizontal = 8;
     int m_vertical = 8;
+    bool m_centred = false;
 };
 
 } // namespace kelzo
