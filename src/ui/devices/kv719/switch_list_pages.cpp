@@ -72,6 +72,45 @@ QHBoxLayout *header(QWidget *content, const QString &title)
     return row;
 }
 
+// The frame of the inputs and outputs pages: title and "route all" menu over
+// a scrolling list of rows, with the presets row below when asked for.
+struct RoutingList
+{
+    QVBoxLayout *column;
+    QScrollArea *scroll;
+    QWidget *list;
+    QVBoxLayout *rows;
+    QToolButton *routeAll;
+
+    void finish(QWidget *content, Device &device, bool presets)
+    {
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+        if (presets)
+            column->addWidget(new ModesRow(&device, content));
+    }
+};
+
+RoutingList routingList(QWidget *content, Device &d, const QList<Json> &inputs, const QString &title)
+{
+    RoutingList shell;
+    shell.column = new QVBoxLayout(content);
+    shell.column->setContentsMargins(0, 8, 0, 0);
+    QHBoxLayout *top = header(content, title);
+    QList<QPair<QString, int>> entries;
+    for (const Json &input : inputs)
+        entries.append({d.getPortName(input), int(memberInt(input, "inPort"))});
+    shell.routeAll = makeRouteAllButton(content, entries, &d);
+    top->addWidget(shell.routeAll);
+    top->addStretch();
+    shell.column->addLayout(top);
+    shell.scroll = listArea(content);
+    shell.list = new QWidget(shell.scroll);
+    shell.rows = new QVBoxLayout(shell.list);
+    shell.rows->setAlignment(Qt::AlignTop);
+    return shell;
+}
+
 // A preview that opens the stream over the whole window when tapped.
 class RowPreview : public QFrame
 {
@@ -161,8 +200,7 @@ QList<QPushButton *> InputsPage::rowButtons() const
 {
     QList<QPushButton *> list;
     for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("connectedOutputs")))
-        if (!b->window()->isHidden() || true)
-            list << b;
+        list << b;
     return list;
 }
 
@@ -178,21 +216,10 @@ void InputsPage::build(QWidget *content)
 {
     Device &d = *device();
     const QList<Json> inputs = getFilteredInputs(d);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
-    QHBoxLayout *top = header(content, QStringLiteral("Select Input"));
-    QList<QPair<QString, int>> entries;
-    for (const Json &input : inputs)
-        entries.append({d.getPortName(input), int(memberInt(input, "inPort"))});
-    m_routeAll = makeRouteAllButton(content, entries, &d);
-    top->addWidget(m_routeAll);
-    top->addStretch();
-    column->addLayout(top);
-
-    QScrollArea *scroll = listArea(content);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setAlignment(Qt::AlignTop);
+    RoutingList shell = routingList(content, d, inputs, QStringLiteral("Select Input"));
+    m_routeAll = shell.routeAll;
+    QWidget *list = shell.list;
+    QVBoxLayout *rows = shell.rows;
     for (const Json &input : inputs) {
         auto *row = new QHBoxLayout;
         auto *left = new QVBoxLayout;
@@ -222,10 +249,7 @@ void InputsPage::build(QWidget *content)
         divider->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.12);"));
         rows->addWidget(divider);
     }
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
-    if (!landscape(this) || isSingleSwitch(d))
-        column->addWidget(new ModesRow(&d, content));
+    shell.finish(content, d, !landscape(this) || isSingleSwitch(d));
 }
 
 QCoro::Task<void> InputsPage::chipOnSelected(Json record, QString kind)
@@ -328,21 +352,10 @@ void OutputsPage::build(QWidget *content)
 {
     Device &d = *device();
     const QList<Json> inputs = getFilteredInputs(d);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
-    QHBoxLayout *top = header(content, QStringLiteral("Select Output"));
-    QList<QPair<QString, int>> entries;
-    for (const Json &input : inputs)
-        entries.append({d.getPortName(input), int(memberInt(input, "inPort"))});
-    m_routeAll = makeRouteAllButton(content, entries, &d);
-    top->addWidget(m_routeAll);
-    top->addStretch();
-    column->addLayout(top);
-
-    QScrollArea *scroll = listArea(content);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setAlignment(Qt::AlignTop);
+    RoutingList shell = routingList(content, d, inputs, QStringLiteral("Select Output"));
+    m_routeAll = shell.routeAll;
+    QWidget *list = shell.list;
+    QVBoxLayout *rows = shell.rows;
     for (const Json &output : getFilteredOutputs(d)) {
         auto *row = new QHBoxLayout;
         auto *name = new QLabel(d.getPortName(output), list);
@@ -376,10 +389,7 @@ void OutputsPage::build(QWidget *content)
         row->addWidget(choice, 1);
         rows->addLayout(row);
     }
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
-    if (isSingleSwitch(d))
-        column->addWidget(new ModesRow(&d, content));
+    shell.finish(content, d, isSingleSwitch(d));
 }
 
 } // namespace kelzo::kv719
