@@ -180,33 +180,41 @@ private Q_SLOTS:
 
     void deleteAndResetRespectTheLock_data()
     {
+        QTest::addColumn<QString>("kvId");
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("delete") << "delete" << false << "";
-        QTest::newRow("delete refused while locked") << "delete" << true << "Deactivate User Lock to delete this device.";
-        QTest::newRow("reset") << "reset" << false << "";
-        QTest::newRow("reset refused while locked") << "reset" << true
+        QTest::newRow("delete") << "752" << "delete" << false << "";
+        QTest::newRow("delete refused while locked") << "752" << "delete" << true
+                                                     << "Deactivate User Lock to delete this device.";
+        QTest::newRow("reset") << "752" << "reset" << false << "";
+        QTest::newRow("reset refused while locked") << "752" << "reset" << true
                                                     << "Deactivate User Lock to reset local app data.";
+        QTest::newRow("delete without an address") << "758" << "delete" << false << "";
+        QTest::newRow("reset without an address refused while locked")
+            << "758" << "reset" << true << "Deactivate User Lock to reset local app data.";
     }
     void deleteAndResetRespectTheLock()
     {
+        QFETCH(QString, kvId);
         QFETCH(QString, action);
         QFETCH(bool, locked);
         QFETCH(QString, refusal);
         test::AddEditFixture f;
-        DeviceItem record = homeRecord(7, "Matrix", "752", 752, 0, "127.0.0.1",
+        DeviceItem record = homeRecord(7, "Matrix", kvId, kvId.toLongLong(), 0, "127.0.0.1",
                                        locked ? lockedIpData() : QStringLiteral("{\"family\": 1}"));
         record.savemodelist = QStringLiteral("{\"s\": 1}");
         record.portnamelist = QStringLiteral("{\"p\": 1}");
         record.layoutData = QStringLiteral("{\"l\": 1}");
         f.store({record});
-        auto *page = f.open<AddEditPage>("752", "edit", record);
+        auto *page = f.open<AddEditPage>(kvId, "edit", record);
         QVERIFY(page);
-        QCOMPARE(page->ipField()->edit()->isEnabled(), !locked);
-        QCOMPARE(page->ipHelper()->isVisible(), !locked);
+        if (page->ipField()) {
+            QCOMPARE(page->ipField()->edit()->isEnabled(), !locked);
+            QCOMPARE(page->ipHelper()->isVisible(), !locked);
+        }
         QVERIFY(page->nameField()->edit()->isEnabled());
-        if (locked)
+        if (locked && page->ipField())
             test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_locked_address"));
         // Edits not saved are not part of a reset.
         type(page->nameField(), "Unsaved");

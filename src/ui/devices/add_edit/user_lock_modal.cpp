@@ -40,6 +40,7 @@ QDialog *resetConfirmation(QWidget *parent)
     dialog->setObjectName(QStringLiteral("resetUserLockDialog"));
     dialog->setWindowTitle(QStringLiteral("Reset User Lock"));
     dialog->setModal(true);
+    dialog->setMinimumWidth(360);
     dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(colorScheme().primaryContainer.name()));
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(QStringLiteral("Reset User Lock"), dialog);
@@ -57,6 +58,9 @@ QDialog *resetConfirmation(QWidget *parent)
     auto *reset = new QPushButton(QStringLiteral("Reset"), dialog);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    // Enter presses neither: clearing the lock takes a deliberate press.
+    cancel->setAutoDefault(false);
+    reset->setAutoDefault(false);
     actions->addWidget(cancel);
     actions->addWidget(reset);
     layout->addLayout(actions);
@@ -160,6 +164,12 @@ UserLockModal::UserLockModal(DeviceItem *record, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     redraw();
+}
+
+void UserLockModal::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
 }
 
 void UserLockModal::changed()

@@ -33,6 +33,9 @@ public:
     FormField *passwordField() const { return m_password; }
     QCheckBox *lockSwitch() const { return m_switch; }
 
+    // Not while Save or Reset is storing the record.
+    void reject() override;
+
 private:
     void redraw();
     void changed();
