@@ -16,10 +16,12 @@ constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 const QLatin1String kScheme("pbkdf2-sha256");
 
-QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterations)
+} // namespace
+
+QByteArray pbkdf2Sha256(QByteArrayView password, QByteArrayView salt, int iterations, int bytes)
 {
-    QByteArray out(kDigestBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+    QByteArray out(bytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.data()),
                           int(salt.size()), iterations, EVP_sha256(), int(out.size()),
                           reinterpret_cast<unsigned char *>(out.data()))
         != 1)
@@ -27,15 +29,13 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
     return out;
 }
 
-} // namespace
-
-QString hashPassword(const QString &password)
+QString hashPassword(const QString &password, int iterations)
 {
     const QByteArray salt = secureRandomBytes(kSaltBytes);
-    const QByteArray digest = derive(password.toUtf8(), salt, kPasswordHashIterations);
+    const QByteArray digest = pbkdf2Sha256(password.toUtf8(), salt, iterations, kDigestBytes);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kPasswordHashIterations)
+        .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
@@ -51,13 +51,20 @@ bool verifyPassword(const QString &password, const QString &stored)
 {
     if (!isPasswordHash(stored))
         return !stored.isEmpty() && constantTimeEquals(password.toUtf8(), stored.toUtf8());
+    return verifyPasswordHash(password, stored);
+}
+
+bool verifyPasswordHash(const QString &password, const QString &stored)
+{
+    if (!isPasswordHash(stored))
+        return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
     const int iterations = parts[1].toInt();
     if (iterations > 10000000)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return constantTimeEquals(derive(password.toUtf8(), salt, iterations), expected);
+    return constantTimeEquals(pbkdf2Sha256(password.toUtf8(), salt, iterations, kDigestBytes), expected);
 }
 
 } // namespace kelzo::crypto

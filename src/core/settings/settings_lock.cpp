@@ -1,10 +1,11 @@
 #include "core/settings/settings_lock.h"
 
+#include "core/crypto/digest.h"
+#include "core/crypto/password_hash.h"
+#include "core/crypto/secure_random.h"
 #include "core/data/app_data.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <QStringList>
 
 namespace kelzo {
 
@@ -14,21 +15,6 @@ const QString kEnabledKey = QStringLiteral("settings_lock_enabled");
 const QString kPasswordKey = QStringLiteral("settings_lock_password");
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 120000;
-
-QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
-{
-    QByteArray out(32, '\0');
-    const QByteArray utf8 = password.toUtf8();
-    PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                      int(salt.size()), iterations, EVP_sha256(), int(out.size()),
-                      reinterpret_cast<unsigned char *>(out.data()));
-    return out;
-}
-
-bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
 
 } // namespace
 
@@ -74,12 +60,12 @@ QCoro::Task<> SettingsLock::disable()
 
 QString SettingsLock::digestRecord(const QString &password)
 {
-    QByteArray salt(16, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size()));
+    const QByteArray salt = crypto::secureRandomBytes(16);
+    const QByteArray digest = crypto::pbkdf2Sha256(password.toUtf8(), salt, kIterations);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
         .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(pbkdf2(password, salt, kIterations).toHex()));
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digest.toHex()));
 }
 
 bool SettingsLock::matchesRecord(const QString &entry, const QString &record)
@@ -88,14 +74,14 @@ bool SettingsLock::matchesRecord(const QString &entry, const QString &record)
     if (parts.size() == 4 && parts.at(0) == kScheme) {
         bool ok = false;
         const int iterations = parts.at(1).toInt(&ok);
-        if (ok && iterations > 0) {
+        if (ok && iterations > 0 && iterations <= 10'000'000) {
             const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
             const QByteArray digest = QByteArray::fromHex(parts.at(3).toLatin1());
-            return constantTimeEqual(pbkdf2(entry, salt, iterations), digest);
+            return crypto::constantTimeEquals(crypto::pbkdf2Sha256(entry.toUtf8(), salt, iterations), digest);
         }
     }
     // A password an earlier version kept in plain text.
-    return constantTimeEqual(entry.toUtf8(), record.toUtf8());
+    return crypto::constantTimeEquals(entry.toUtf8(), record.toUtf8());
 }
 
 } // namespace kelzo

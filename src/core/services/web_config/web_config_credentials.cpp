@@ -2,41 +2,23 @@
 
 #include "core/data/app_data.h"
 
+#include "core/common/kelzo_exception.h"
+#include "core/crypto/digest.h"
+#include "core/crypto/password_hash.h"
+
 #include <QCryptographicHash>
-#include <QStringList>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace kelzo::webconfig {
 
 namespace {
 
 constexpr int kIterations = 20000;
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-
-std::optional<QByteArray> pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
-{
-    QByteArray out(kHashBytes, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-                          EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
-        return std::nullopt;
-    return out;
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
 
 // Compares texts of any length in time that does not depend on where they differ.
 bool sameText(const QString &a, const QString &b)
 {
-    return sameBytes(QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256),
-                     QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256));
+    return crypto::constantTimeEquals(QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256),
+                                      QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256));
 }
 
 QString settingOr(const QString &key, const QString &fallback)
@@ -49,30 +31,20 @@ QString settingOr(const QString &key, const QString &fallback)
 
 QString makePasswordDigest(const QString &password)
 {
-    QByteArray salt(kSaltBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
+    try {
+        return crypto::hashPassword(password, kIterations);
+    } catch (const KelzoException &) {
         return QString();
-    const auto hash = pbkdf2(password.toUtf8(), salt, kIterations);
-    if (!hash)
-        return QString();
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash->toBase64()));
+    }
 }
 
 bool verifyPasswordDigest(const QString &password, const QString &digest)
 {
-    const QStringList parts = digest.split(u'$');
-    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+    try {
+        return crypto::verifyPasswordHash(password, digest);
+    } catch (const KelzoException &) {
         return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
-    const auto hash = pbkdf2(password.toUtf8(), salt, iterations);
-    return hash && sameBytes(*hash, expected);
+    }
 }
 
 bool checkBasicAuthorization(const QByteArray &header, const std::optional<QString> &storedUser,
