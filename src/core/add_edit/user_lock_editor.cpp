@@ -234,16 +234,26 @@ void UserLockEditor::toggleCommonSelected()
 
 UserLockEditor::SaveResult UserLockEditor::save(const QString &typedPassword)
 {
-    if (lockOn() && typedPassword.isEmpty() && !hasPassword())
+    if (passwordMissing(typedPassword))
         return SaveResult::passwordMissing;
+    commit(typedPassword.isEmpty() ? QString() : crypto::hashPassword(typedPassword));
+    return SaveResult::saved;
+}
+
+bool UserLockEditor::passwordMissing(const QString &typedPassword) const
+{
+    return lockOn() && typedPassword.isEmpty() && !hasPassword();
+}
+
+void UserLockEditor::commit(const QString &verifier)
+{
     Json &installer = m_copy["installer"];
     if (!installer.is_object())
         installer = Json::object();
     if (!installer.contains("userLock") || !installer["userLock"].is_boolean())
         installer["userLock"] = installer.value("userLock", Json()) == Json(true);
-    if (!typedPassword.isEmpty())
-        installer["userLockPassword"] = crypto::hashPassword(typedPassword);
-    return SaveResult::saved;
+    if (!verifier.isEmpty())
+        installer["userLockPassword"] = verifier;
 }
 
 void UserLockEditor::reset()

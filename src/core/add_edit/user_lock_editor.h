@@ -50,6 +50,11 @@ public:
     // Turns a typed password into the verifier (an empty one keeps the stored
     // verifier); refuses a lock that is on without any password.
     SaveResult save(const QString &typedPassword);
+    // The two halves of save() for a caller that hashes off the loop: whether
+    // the typed password is missing, then the commit with its verifier (empty
+    // when nothing was typed).
+    bool passwordMissing(const QString &typedPassword) const;
+    void commit(const QString &verifier);
     // Back to an unlocked map without password; the kind's data stays.
     void reset();
 

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         type(dialog->field(), "guess");
         press(dialog, QStringLiteral("continueButton"));
-        QCOMPARE(dialog->field()->error(), QStringLiteral("Incorrect password"));
+        QTRY_COMPARE(dialog->field()->error(), QStringLiteral("Incorrect password"));
         test::saveScreenshot(dialog, QStringLiteral("user_lock_password_dialog"));
         type(dialog->field(), kPassword);
         press(dialog, QStringLiteral("continueButton"));

@@ -4,12 +4,14 @@
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/confirmation_dialog.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kelzo {
 
@@ -43,11 +45,25 @@ LockPasswordDialog::LockPasswordDialog(const QString &data, QWidget *parent)
     connect(proceed, &QPushButton::clicked, this, &LockPasswordDialog::submit);
 }
 
-void LockPasswordDialog::submit()
+QCoro::Task<> LockPasswordDialog::submit()
 {
-    m_check = verifyUserLockPassword(m_field->text(), m_data);
-    if (!m_field->setError(m_check ? QString() : QStringLiteral("Incorrect password")))
-        return;
+    if (m_checking)
+        co_return;
+    QPointer<LockPasswordDialog> self(this);
+    m_checking = true;
+    setEnabled(false);
+    // The check derives a key on purpose slowly: off the loop.
+    QFuture<UserLockPasswordCheck> checking = QtConcurrent::run(&verifyUserLockPassword, m_field->text(), m_data);
+    const UserLockPasswordCheck check = co_await checking;
+    if (!self)
+        co_return;
+    m_checking = false;
+    setEnabled(true);
+    m_check = check;
+    if (!m_field->setError(m_check ? QString() : QStringLiteral("Incorrect password"))) {
+        m_field->setFocus();
+        co_return;
+    }
     accept();
 }
 

@@ -23,11 +23,12 @@ public:
     static QCoro::Task<std::optional<UserLockPasswordCheck>> ask(QWidget *context, QString data);
 
 private:
-    void submit();
+    QCoro::Task<> submit();
 
     QString m_data;
     FormField *m_field;
     UserLockPasswordCheck m_check;
+    bool m_checking = false;
 };
 
 } // namespace kelzo

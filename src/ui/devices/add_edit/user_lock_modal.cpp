@@ -1,6 +1,7 @@
 #include "ui/devices/add_edit/user_lock_modal.h"
 
 #include "core/common/value_helpers.h"
+#include "core/crypto/password_hash.h"
 #include "core/data/device_data.h"
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/message_bars.h"
 
 #include <QCheckBox>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 namespace kelzo {
@@ -243,13 +246,27 @@ QCoro::Task<> UserLockModal::save()
     if (m_busy)
         co_return;
     QPointer<UserLockModal> self(this);
-    if (m_editor.save(m_password->text()) == UserLockEditor::SaveResult::passwordMissing) {
+    const QString typed = m_password->text();
+    if (m_editor.passwordMissing(typed)) {
         m_password->setError(kPasswordMissing);
         showRSnackbar(kPasswordMissing, 4);
         co_return;
     }
     m_password->setError(QString());
     m_busy = true;
+    if (!typed.isEmpty()) {
+        // The verifier takes a noticeable moment to make: off the loop, with
+        // the dialog held still meanwhile.
+        setEnabled(false);
+        QFuture<QString> hashing = QtConcurrent::run(&crypto::hashPassword, typed, crypto::kPasswordHashIterations);
+        const QString verifier = co_await hashing;
+        if (!self)
+            co_return;
+        setEnabled(true);
+        m_editor.commit(verifier);
+    } else {
+        m_editor.commit(QString());
+    }
     m_record->data = m_editor.data();
     co_await persist();
     if (!self)
