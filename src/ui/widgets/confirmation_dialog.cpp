@@ -44,6 +44,27 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) 
     connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+QDialog *openMessageDialog(QWidget *context, const QString &title, const QString &text)
+{
+    auto *dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("messageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    layout->addWidget(heading);
+    auto *body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("messageText"));
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    dialog->open();
+    return dialog;
+}
+
 QCoro::Task<int> execAsync(QDialog *dialog)
 {
     QPointer<QDialog> guard(dialog);

@@ -18,6 +18,11 @@ public:
 // when the user continues. True when the action ran.
 QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action);
 
+// Opens, over the context's window, a dialog that only tells: the title in
+// bold, the text (object name "messageText") and "OK". It deletes itself once
+// closed.
+QDialog *openMessageDialog(QWidget *context, const QString &title, const QString &text);
+
 // Opens a modal dialog and completes with its result code; the dialog is
 // deleted afterwards.
 QCoro::Task<int> execAsync(QDialog *dialog);

@@ -4,6 +4,7 @@
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
@@ -380,26 +381,6 @@ void PortNameChangePage::_validateInputs()
     }
 }
 
-void PortNameChangePage::showDialog(const QString &title, const QString &text)
-{
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("resultDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    layout->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("resultText"));
-    body->setWordWrap(true);
-    layout->addWidget(body);
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    dialog->open();
-}
-
 QCoro::Task<void> PortNameChangePage::_saveChanges()
 {
     QPointer<PortNameChangePage> self(this);
@@ -432,7 +413,7 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
         if (_errors.at(i).contains(QStringLiteral("alias")))
             tooLong << cardTitle(_allPorts.at(i));
     if (!tooLong.isEmpty()) {
-        showDialog(QStringLiteral("Error"), QStringLiteral("Names longer than %1 characters: ").arg(kMaxNameLength)
+        openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("Names longer than %1 characters: ").arg(kMaxNameLength)
                                                 + tooLong.join(QStringLiteral(", ")));
         finish();
         co_return;
@@ -471,9 +452,9 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
         }
         _updateDevicePortsFromFullList();
         if (failed.isEmpty())
-            showDialog(QStringLiteral("Success"), QStringLiteral("Port names updated successfully."));
+            openMessageDialog(this, QStringLiteral("Success"), QStringLiteral("Port names updated successfully."));
         else
-            showDialog(QStringLiteral("Error"), QStringLiteral("These ports could not be updated on the switch: ")
+            openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("These ports could not be updated on the switch: ")
                                                     + failed.join(QStringLiteral(", ")));
         _validateInputs();
         for (int i : std::as_const(saved))
@@ -481,7 +462,7 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("Error during save: ") + QString::fromUtf8(error.what()));
         if (self)
-            showDialog(QStringLiteral("Error"), QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(error.what()));
+            openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(error.what()));
     }
     finish();
 }

@@ -65,7 +65,6 @@ private:
     void _showPortTypeDialog(int entry);
     void _updateDevicePortsFromFullList();
     void drawCards();
-    void showDialog(const QString &title, const QString &text);
 
     QPointer<Device> device;
     QList<Json> _allPorts;

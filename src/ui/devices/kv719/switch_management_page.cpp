@@ -3,6 +3,7 @@
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "ui/app/navigator.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
 
@@ -31,25 +32,6 @@ QLineEdit *field(const QString &label, const QString &text, QWidget *parent)
     edit->setAccessibleName(label);
     edit->setToolTip(label);
     return edit;
-}
-
-void showMessage(QWidget *context, const QString &title, const QString &text)
-{
-    auto *dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("invalidInputDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    layout->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("messageText"));
-    layout->addWidget(body);
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    dialog->open();
 }
 
 } // namespace
@@ -178,7 +160,7 @@ bool SwitchManagementPage::save()
         focused->clearFocus();
     for (const Fields &f : std::as_const(m_fields)) {
         if (f.address->text().trimmed().isEmpty()) {
-            showMessage(this, QStringLiteral("Invalid Input"), QStringLiteral("IP Address cannot be empty."));
+            openMessageDialog(this, QStringLiteral("Invalid Input"), QStringLiteral("IP Address cannot be empty."));
             return false;
         }
     }
@@ -188,7 +170,7 @@ bool SwitchManagementPage::save()
         bool ok = false;
         const int id = f.switchId->text().trimmed().toInt(&ok);
         if (!ok || id < 1 || numbers.contains(id)) {
-            showMessage(this, QStringLiteral("Invalid Input"), QStringLiteral("Each switch needs its own Switch ID."));
+            openMessageDialog(this, QStringLiteral("Invalid Input"), QStringLiteral("Each switch needs its own Switch ID."));
             return false;
         }
         numbers << id;

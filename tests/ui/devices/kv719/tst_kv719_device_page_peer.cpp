@@ -264,7 +264,7 @@ private Q_SLOTS:
         page.nameField(2)->setText(QString(32, u'x'));
         test::saveScreenshot(&page, QStringLiteral("kv719_port_names"));
         QCoro::waitFor(page._saveChanges());
-        QCOMPARE(shownText(QStringLiteral("resultText")), QStringLiteral("Port names updated successfully."));
+        QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("Port names updated successfully."));
         QCOMPARE(fake->portName(1), QStringLiteral("Desk"));
         QCOMPARE(fake->portRole(1), kOutputRole);
         QCOMPARE(fake->portName(2), QString(32, u'x'));
@@ -291,12 +291,12 @@ private Q_SLOTS:
                             [](const Json &r) { return r.value("inPort", -1) == 3; }));
 
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("resultDialog"))
+            if (w->objectName() == QLatin1String("messageDialog"))
                 w->close();
         fake->statusOverride.insert(kPortEditPath, 500);
         page.nameField(4)->setText(QStringLiteral("Laptop"));
         QCoro::waitFor(page._saveChanges());
-        QCOMPARE(shownText(QStringLiteral("resultText")),
+        QCOMPARE(shownText(QStringLiteral("messageText")),
                  QStringLiteral("These ports could not be updated on the switch: S1-P5"));
         page._validateInputs();
         QCOMPARE(page.changes(4), QStringList{"alias"}); // still marked for the next try
