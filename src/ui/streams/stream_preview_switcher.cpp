@@ -208,36 +208,16 @@ void StreamPreviewSwitcher::applyUrlChange(const QString &raw)
     if (m_phase != Phase::idle) {
         if (url == m_liveUrl)
             return;
-        m_holdTimer->stop();
-        m_liveUrl = url;
-        m_switchError.reset();
-        m_livePlaying = false;
-        m_status = kSwitching;
-        setPhase(Phase::switching);
-        bumpPlayerKey();
-        resetFade();
-        updateLayers();
-        reportStatus(m_status);
-        reportPlaying(false);
+        beginSwitch(url);
         return;
     }
     if (m_hasPlayed && !m_shownUrl.isEmpty() && url != m_shownUrl) {
         QImage hold = m_livePlaying ? captureHoldFrame() : QImage();
         if (s != m_switchSequence)
             return;
-        m_holdTimer->stop();
         m_holdFrame = hold;
         m_holdLayer->setImage(hold, m_fit);
-        m_switchError.reset();
-        m_liveUrl = url;
-        m_livePlaying = false;
-        m_status = kSwitching;
-        setPhase(Phase::switching);
-        bumpPlayerKey();
-        resetFade();
-        updateLayers();
-        reportStatus(m_status);
-        reportPlaying(false);
+        beginSwitch(url);
         armWatchdog();
         return;
     }
@@ -392,6 +372,21 @@ void StreamPreviewSwitcher::setPhase(Phase phase)
     m_phase = phase;
     if (m_live)
         m_live->setPolicy(policyForPhase());
+}
+
+void StreamPreviewSwitcher::beginSwitch(const QString &url)
+{
+    m_holdTimer->stop();
+    m_liveUrl = url;
+    m_switchError.reset();
+    m_livePlaying = false;
+    m_status = kSwitching;
+    setPhase(Phase::switching);
+    bumpPlayerKey();
+    resetFade();
+    updateLayers();
+    reportStatus(m_status);
+    reportPlaying(false);
 }
 
 void StreamPreviewSwitcher::bumpPlayerKey()

@@ -70,6 +70,8 @@ private:
     void dropHoldFrame();
     void setPhase(Phase phase);
     void bumpPlayerKey();
+    // Starts playing `url` behind whatever is shown now.
+    void beginSwitch(const QString &url);
     void rebuildLivePlayer();
     void updateLayers();
     void reportStatus(const QString &status);
