@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kelzo::kv719 {
@@ -83,7 +84,8 @@ void ModesRow::build(QWidget *content)
     }
     row->addStretch();
     scroll->setWidget(strip);
-    scroll->setFixedHeight(44);
+    // Room for the buttons and, when the row is wider than the page, its scroll bar.
+    scroll->setFixedHeight(44 + scroll->horizontalScrollBar()->sizeHint().height());
     outer->addWidget(scroll);
 }
 

@@ -124,6 +124,7 @@ void StatusListView::build(QWidget *content)
     auto *scroll = new QScrollArea(content);
     scroll->setObjectName(QStringLiteral("statusScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
