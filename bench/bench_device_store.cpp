@@ -2,13 +2,9 @@
 // layout data each, in the encrypted devices box on a real file.
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
-#include "platform/app_paths.h"
-#include "platform/platform_services.h"
-#include "platform/secret_store.h"
+#include "store_fixture.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kelzo;
@@ -40,20 +36,6 @@ DeviceItem record(qint64 id)
 }
 
 // A fresh store in a temporary folder, open and empty.
-struct Store {
-    QTemporaryDir dir;
-    Store()
-    {
-        DeviceData::resetForTesting();
-        AppPaths::setTestRoot(dir.path());
-        QCoro::waitFor(DeviceData::initDatabase());
-    }
-    ~Store()
-    {
-        DeviceData::resetForTesting();
-        AppPaths::setTestRoot(QString());
-    }
-};
 
 QList<DeviceItem> records()
 {
@@ -69,7 +51,7 @@ void BM_InsertBatch(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Store store;
+        bench::TempDeviceStore store;
         QList<DeviceItem> list = records();
         state.ResumeTiming();
         benchmark::DoNotOptimize(QCoro::waitFor(DeviceData::insertDevices(list)));
@@ -86,7 +68,7 @@ void BM_BoxPutAll(benchmark::State &state)
         batch.emplace_back(qint64(i), record(i).toMap());
     for (auto _ : state) {
         state.PauseTiming();
-        Store store;
+        bench::TempDeviceStore store;
         state.ResumeTiming();
         DeviceData::devicesBox()->putAll(batch);
     }
@@ -95,7 +77,7 @@ void BM_BoxPutAll(benchmark::State &state)
 
 void BM_Load(benchmark::State &state)
 {
-    Store store;
+    bench::TempDeviceStore store;
     QCoro::waitFor(DeviceData::insertDevices(records()));
     for (auto _ : state)
         benchmark::DoNotOptimize(QCoro::waitFor(DeviceData::getAllDevice()));
@@ -105,7 +87,7 @@ void BM_Load(benchmark::State &state)
 
 void BM_UpdateEach(benchmark::State &state)
 {
-    Store store;
+    bench::TempDeviceStore store;
     QCoro::waitFor(DeviceData::insertDevices(records()));
     QList<DeviceItem> list = DeviceData::allDevices;
     for (auto _ : state) {
@@ -126,11 +108,5 @@ BENCHMARK(BM_UpdateEach)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    PlatformServices::instance().registerService<SecretStore>(QStringLiteral("secret_store"),
-                                                              std::make_shared<KeyFileSecretStore>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runStoreBenchmarks(argc, argv);
 }

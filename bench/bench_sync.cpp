@@ -2,14 +2,10 @@
 // upsert into an empty store, then the same list again (every row skipped).
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
-#include "platform/app_paths.h"
-#include "platform/platform_services.h"
-#include "platform/secret_store.h"
 #include "../tests/support/device_maps.h"
+#include "store_fixture.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kelzo;
@@ -28,28 +24,13 @@ QList<Json> records()
     return list;
 }
 
-struct Store {
-    QTemporaryDir dir;
-    Store()
-    {
-        DeviceData::resetForTesting();
-        AppPaths::setTestRoot(dir.path());
-        QCoro::waitFor(DeviceData::initDatabase());
-    }
-    ~Store()
-    {
-        DeviceData::resetForTesting();
-        AppPaths::setTestRoot(QString());
-    }
-};
-
 // Inserts into an empty store.
 void BM_SyncApplyInsert(benchmark::State &state)
 {
     const QList<Json> incoming = records();
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<Store>();
+        auto store = std::make_unique<bench::TempDeviceStore>();
         state.ResumeTiming();
         const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
         state.PauseTiming();
@@ -66,7 +47,7 @@ void BM_SyncApplyInsert(benchmark::State &state)
 void BM_SyncApplyUnchanged(benchmark::State &state)
 {
     const QList<Json> incoming = records();
-    Store store;
+    bench::TempDeviceStore store;
     QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
     for (auto _ : state) {
         const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
@@ -81,7 +62,7 @@ void BM_SyncApplyUnchanged(benchmark::State &state)
 void BM_SyncApplyReplace(benchmark::State &state)
 {
     const QList<Json> incoming = records();
-    Store store;
+    bench::TempDeviceStore store;
     for (auto _ : state) {
         const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
         if (r.inserted != kRecords)
@@ -99,11 +80,5 @@ BENCHMARK(BM_SyncApplyReplace)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    PlatformServices::instance().registerService<SecretStore>(QStringLiteral("secret_store"),
-                                                              std::make_shared<KeyFileSecretStore>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runStoreBenchmarks(argc, argv);
 }
