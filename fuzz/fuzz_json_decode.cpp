@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the lenient JSON reader.
-#include "core/common/kelzo_exception.h"
 #include "core/common/value_helpers.h"
+#include "platform/kelzo_exception.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // One switch's stored replies, as a poll would store them, through the parsers
 // of the KV-719 model: a bad reply may be refused, never crash.
-#include "core/common/kelzo_exception.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device.h"
+#include "platform/kelzo_exception.h"
 
 #include <cstddef>
 #include <cstdint>

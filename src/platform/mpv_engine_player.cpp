@@ -1,6 +1,6 @@
 #include "platform/mpv_engine_player.h"
 
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 // One libmpv instance playing one address. Engine property names are mapped
 // onto mpv options here; events are drained on the event loop.
-#include "core/streams/stream_engine.h"
+#include "platform/stream_engine.h"
 
 #include <QHash>
 #include <QImage>

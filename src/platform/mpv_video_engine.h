@@ -3,7 +3,7 @@
 // The playback engine over libmpv: one mpv instance per engine player, its
 // pictures drawn by mpv's software renderer into an image that every view of
 // the player shows, so one decode serves any number of views.
-#include "core/streams/stream_engine.h"
+#include "platform/stream_engine.h"
 
 namespace kelzo {
 

@@ -6,7 +6,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QWidget>
+
+class QWidget;
 
 namespace kelzo::test {
 
@@ -28,7 +29,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Saves a picture of a widget as <build>/test-output/<name>.png and returns its path.
+// Saves a picture of a widget (screen tests only) as <build>/test-output/<name>.png and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
 } // namespace kelzo::test

@@ -1,7 +1,7 @@
 #include "core/common/command_handler.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/services/http/http_service.h"
+#include "platform/kelzo_exception.h"
 
 #include <QDebug>
 #include <QRegularExpression>

@@ -6,8 +6,8 @@
 // survives (or passes on where the member is required).
 #include "core/common/conn_result.h"
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
 #include "core/data/device_item.h"
+#include "platform/kelzo_exception.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The text of any caught exception, our own message when it is one of ours.
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QString>
 #include <exception>

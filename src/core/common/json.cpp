@@ -1,5 +1,5 @@
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 namespace kelzo {
 

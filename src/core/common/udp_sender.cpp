@@ -1,14 +1,15 @@
 #include "core/common/udp_sender.h"
 
 #include "core/common/error_text.h"
-#include "core/common/kelzo_exception.h"
 #include "core/common/signal_latch.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QVariant>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>

@@ -1,7 +1,7 @@
 #include "core/common/value_helpers.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/common/log.h"
+#include "platform/kelzo_exception.h"
 
 #include <QRegularExpression>
 #include <QUrl>

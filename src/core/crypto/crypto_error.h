@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 namespace kelzo::crypto {
 

@@ -1,8 +1,8 @@
 #include "core/crypto/password_hash.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/crypto/digest.h"
 #include "core/crypto/secure_random.h"
+#include "platform/kelzo_exception.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 // Strict readers of catalog objects: a key must be present with its type.
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 namespace kelzo::catalog_fields {
 

@@ -3,7 +3,7 @@
 // One entry of the user's device list: what the device store keeps, what the
 // home list shows and what sync and the web configuration exchange as a map.
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QString>
 #include <optional>

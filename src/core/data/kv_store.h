@@ -6,7 +6,7 @@
 // (WAL, synchronous=FULL); a crash during a write leaves the previous value.
 // A box opened with a key keeps every value sealed with AES-256-GCM.
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/data/legacy_db_manager.h"
 
-#include "core/common/kelzo_exception.h"
 #include "platform/app_paths.h"
+#include "platform/kelzo_exception.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "core/data/product_data.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/data/shared_load.h"
 #include "platform/app_paths.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>

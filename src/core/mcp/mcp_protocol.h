@@ -3,7 +3,7 @@
 // The value objects that the agent server and every tool domain share: tools,
 // their results and errors, resources and prompts, each with its JSON form.
 #include "core/common/json.h"
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/streams/engine_stream_video_player.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/streams/stream_url.h"
+#include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 
 #include <QDebug>

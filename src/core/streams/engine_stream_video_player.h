@@ -3,8 +3,8 @@
 // The stream player over the registered playback engine. Each open gets a
 // fresh engine player and a generation number; whatever a superseded open
 // reports later is dropped.
-#include "core/streams/stream_engine.h"
 #include "core/streams/stream_video_player.h"
+#include "platform/stream_engine.h"
 
 #include <QDateTime>
 #include <QPointer>

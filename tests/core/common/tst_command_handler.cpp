@@ -1,6 +1,6 @@
 #include "core/common/command_handler.h"
-#include "core/common/kelzo_exception.h"
 #include "peers/http_peer.h"
+#include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 
 #include "support/wait_task.h"

@@ -1,5 +1,5 @@
-#include "core/common/kelzo_exception.h"
 #include "core/common/udp_sender.h"
+#include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
-#include "core/common/kelzo_exception.h"
 #include "core/common/value_helpers.h"
+#include "platform/kelzo_exception.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "core/common/kelzo_exception.h"
 #include "core/data/legacy_db_manager.h"
+#include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 

@@ -1,7 +1,7 @@
-#include "core/common/kelzo_exception.h"
 #include "core/data/sync_merge.h"
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_payload.h"
+#include "platform/kelzo_exception.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "core/common/kelzo_exception.h"
 #include "core/services/web_config/web_config_forms.h"
 #include "core/services/web_config/web_config_redaction.h"
+#include "platform/kelzo_exception.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 #include "core/devices/kv719/device.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/kv719/switch_http.h"
 #include "core/devices/kv719/switch_post_queue.h"
+#include "platform/kelzo_exception.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "core/devices/kv719/device.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/kv719/switch_http.h"
+#include "platform/kelzo_exception.h"
 
 #include <QPointer>
 #include <exception>

@@ -1,10 +1,10 @@
 #include "core/devices/kv719/device.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/kv719/switch_http.h"
+#include "platform/kelzo_exception.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Requests, replies and errors of the application's HTTP client.
-#include "core/common/kelzo_exception.h"
 #include "core/services/http/http_cancel_token.h"
+#include "platform/kelzo_exception.h"
 
 #include <QByteArray>
 #include <QList>

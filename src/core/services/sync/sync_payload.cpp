@@ -1,6 +1,6 @@
 #include "core/services/sync/sync_payload.h"
 
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "core/services/sync/sync_receive_server.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/services/server/http_server.h"
+#include "platform/kelzo_exception.h"
 
 #include <QStringDecoder>
 #include <memory>

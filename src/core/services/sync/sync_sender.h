@@ -3,9 +3,9 @@
 // The sending side of configuration sync: pushes a device list or one
 // portable layout to a peer's receive server, and picks the address under
 // which this machine announces its own receive server.
-#include "core/common/kelzo_exception.h"
 #include "core/services/http/http_cancel_token.h"
 #include "core/services/sync/sync_payload.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

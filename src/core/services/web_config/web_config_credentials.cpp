@@ -2,9 +2,9 @@
 
 #include "core/data/app_data.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/crypto/digest.h"
 #include "core/crypto/password_hash.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
 #include "core/services/web_config/web_config_forms.h"
 
-#include "core/common/kelzo_exception.h"
+#include "platform/kelzo_exception.h"
 
 #include <QStringDecoder>
 

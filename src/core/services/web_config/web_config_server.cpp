@@ -1,12 +1,12 @@
 #include "core/services/web_config/web_config_server.h"
 
-#include "core/common/kelzo_exception.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_forms.h"
 #include "core/services/web_config/web_config_redaction.h"
+#include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 

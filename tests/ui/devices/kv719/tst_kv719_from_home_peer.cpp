@@ -11,6 +11,7 @@
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/product_list_tile.h"
 
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;

@@ -1,6 +1,8 @@
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QPixmap>
+#include <QWidget>
 
 namespace kelzo::test {
 
