@@ -23,6 +23,69 @@ function(kelzo_include_root out folder)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# Sources are compiled in batches: each batch is one translation unit that
+# includes up to KELZO_UNITY_BATCH files of one feature folder, so the headers
+# and templates they share are compiled once per batch instead of once per
+# file. The batch files include their sources by the layer's include root
+# ("core/data/x.cpp"), never by absolute path, so two clones of the tree share
+# the compiler cache. A file that cannot share a translation unit is listed in
+# KELZO_UNITY_SOLO and compiled alone.
+option(KELZO_UNITY "Compile each feature folder in batches" ON)
+set(KELZO_UNITY_BATCH 8 CACHE STRING "Files in one batch")
+set(KELZO_UNITY_SOLO "" CACHE INTERNAL "")
+
+function(kelzo_unity target folder)
+  set(groups)
+  foreach(src IN LISTS ARGN)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+    if(rel IN_LIST KELZO_UNITY_SOLO)
+      continue()
+    endif()
+    # Batches never cross a feature folder (core/<feature>), so adding a file
+    # changes the batches of its own feature only.
+    string(REGEX MATCH "^[^/]+/[^/]+" feature ${rel})
+    if(feature STREQUAL rel OR feature MATCHES "\\.cpp$")
+      set(feature ${folder})
+    endif()
+    string(MAKE_C_IDENTIFIER ${feature} key)
+    if(NOT key IN_LIST groups)
+      list(APPEND groups ${key})
+      set(files_${key})
+    endif()
+    list(APPEND files_${key} ${rel})
+    list(APPEND abs_${key} ${src})
+  endforeach()
+  foreach(key IN LISTS groups)
+    list(SORT files_${key})
+    set(content "")
+    set(n 0)
+    set(part 0)
+    foreach(rel IN LISTS files_${key})
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR n "${n} + 1")
+      if(n EQUAL KELZO_UNITY_BATCH)
+        kelzo_unity_write(${target} ${key}_${part} "${content}")
+        set(content "")
+        set(n 0)
+        math(EXPR part "${part} + 1")
+      endif()
+    endforeach()
+    if(n GREATER 0)
+      kelzo_unity_write(${target} ${key}_${part} "${content}")
+    endif()
+    set_source_files_properties(${abs_${key}} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+endfunction()
+
+function(kelzo_unity_write target name content)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/${name}.cpp)
+  file(CONFIGURE OUTPUT ${file} CONTENT "// Generated: one translation unit of ${target}.\n${content}")
+  target_sources(${target} PRIVATE ${file})
+endfunction()
+
 # kelzo_layer(NAME FOLDER folder [LIBS lib...] [PRIVATE_LIBS lib...] [PCH header...])
 # A static library of every .cpp/.h below src/<folder>, exporting that
 # folder's include root only; what it may include from lower layers comes
@@ -37,6 +100,9 @@ function(kelzo_layer name)
   target_link_libraries(${name} PUBLIC ${K_LIBS} PRIVATE ${K_PRIVATE_LIBS})
   if(K_PCH)
     target_precompile_headers(${name} PRIVATE ${K_PCH})
+  endif()
+  if(KELZO_UNITY)
+    kelzo_unity(${name} ${K_FOLDER} ${sources})
   endif()
   kelzo_warnings(${name})
 endfunction()
@@ -69,6 +135,10 @@ function(kelzo_test_group group)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${K_LIBS})
     target_precompile_headers(${name} REUSE_FROM ${group}_pch)
+    # Every test includes its own moc output, so this file is empty: loading
+    # the precompiled header for it would cost more than compiling it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     kelzo_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${label}

@@ -30,21 +30,6 @@ streams::EngineLogHandler &logHandler()
     return handler;
 }
 
-EngineLogLevel levelOf(mpv_log_level level)
-{
-    switch (level) {
-    case MPV_LOG_LEVEL_FATAL:
-    case MPV_LOG_LEVEL_ERROR: return EngineLogLevel::error;
-    case MPV_LOG_LEVEL_WARN: return EngineLogLevel::warning;
-    case MPV_LOG_LEVEL_INFO: return EngineLogLevel::info;
-    case MPV_LOG_LEVEL_V:
-    case MPV_LOG_LEVEL_DEBUG: return EngineLogLevel::debug;
-    case MPV_LOG_LEVEL_TRACE: return EngineLogLevel::all;
-    case MPV_LOG_LEVEL_NONE: break;
-    }
-    return EngineLogLevel::off;
-}
-
 // A string map as an mpv node, so no value is ever re-parsed as option syntax.
 void setKeyValueOption(mpv_handle *mpv, const char *name, const QHash<QString, QString> &values)
 {
@@ -390,7 +375,7 @@ void MpvEnginePlayer::handleEvent(const mpv_event &event)
         const auto *msg = static_cast<mpv_event_log_message *>(event.data);
         // Decoder library lines reach this instance only by chance; the log sink reports them.
         if (logHandler() && !QByteArray(msg->prefix).startsWith("ffmpeg"))
-            logHandler()(levelOf(msg->log_level),
+            logHandler()(mpvLogLevel(msg->log_level),
                          QLatin1Char('[') + QString::fromUtf8(msg->prefix) + QStringLiteral("] ")
                              + QString::fromUtf8(msg->text),
                          this);
@@ -506,6 +491,21 @@ void MpvEnginePlayer::renderFrame()
         m_firstFrameSent = true;
         Q_EMIT mediaEvent(QStringLiteral("render.video"), QStringLiteral("1st_frame"), 0);
     }
+}
+
+streams::EngineLogLevel mpvLogLevel(int level)
+{
+    switch (level) {
+    case MPV_LOG_LEVEL_FATAL:
+    case MPV_LOG_LEVEL_ERROR: return streams::EngineLogLevel::error;
+    case MPV_LOG_LEVEL_WARN: return streams::EngineLogLevel::warning;
+    case MPV_LOG_LEVEL_INFO: return streams::EngineLogLevel::info;
+    case MPV_LOG_LEVEL_V:
+    case MPV_LOG_LEVEL_DEBUG: return streams::EngineLogLevel::debug;
+    case MPV_LOG_LEVEL_TRACE: return streams::EngineLogLevel::all;
+    case MPV_LOG_LEVEL_NONE: break;
+    }
+    return streams::EngineLogLevel::off;
 }
 
 } // namespace kelzo

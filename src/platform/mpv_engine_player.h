@@ -13,6 +13,9 @@ struct mpv_event;
 
 namespace kelzo {
 
+// The engine's level for an mpv log level (mpv_log_level).
+streams::EngineLogLevel mpvLogLevel(int level);
+
 class MpvEnginePlayer : public streams::StreamEnginePlayer
 {
     Q_OBJECT

@@ -9,21 +9,6 @@ namespace kelzo {
 
 namespace {
 
-streams::EngineLogLevel levelOf(mpv_log_level level)
-{
-    switch (level) {
-    case MPV_LOG_LEVEL_FATAL:
-    case MPV_LOG_LEVEL_ERROR: return streams::EngineLogLevel::error;
-    case MPV_LOG_LEVEL_WARN: return streams::EngineLogLevel::warning;
-    case MPV_LOG_LEVEL_INFO: return streams::EngineLogLevel::info;
-    case MPV_LOG_LEVEL_V:
-    case MPV_LOG_LEVEL_DEBUG: return streams::EngineLogLevel::debug;
-    case MPV_LOG_LEVEL_TRACE: return streams::EngineLogLevel::all;
-    case MPV_LOG_LEVEL_NONE: break;
-    }
-    return streams::EngineLogLevel::off;
-}
-
 streams::EngineLogHandler &sinkHandler()
 {
     static streams::EngineLogHandler handler;
@@ -70,7 +55,7 @@ private:
             const auto *msg = static_cast<mpv_event_log_message *>(event->data);
             const QString prefix = QString::fromUtf8(msg->prefix);
             if (prefix.startsWith(QLatin1String("ffmpeg")))
-                sinkHandler()(levelOf(msg->log_level),
+                sinkHandler()(mpvLogLevel(msg->log_level),
                               QLatin1Char('[') + prefix + QStringLiteral("] ") + QString::fromUtf8(msg->text), nullptr);
         }
     }

@@ -1,5 +1,6 @@
 #include "core/common/http_generic.h"
 
+#include "core/data/device_item.h"
 #include "core/services/http/http_service.h"
 
 #include <QCoro/QCoroTimer>
@@ -10,10 +11,9 @@ namespace kelzo {
 
 namespace {
 
-const QString kDemoAddress = QStringLiteral("999.999.999.999");
 const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
 
-void log(const QString &line)
+void httpLog(const QString &line)
 {
     qInfo().noquote() << line;
 }
@@ -22,7 +22,7 @@ void log(const QString &line)
 
 QCoro::Task<bool> getGeneric(QString ip, QString url)
 {
-    log(QStringLiteral("getGeneric: ") + ip + QStringLiteral(", ") + url);
+    httpLog(QStringLiteral("getGeneric: ") + ip + QStringLiteral(", ") + url);
     if (ip == kDemoAddress)
         co_return true;
     try {
@@ -35,7 +35,7 @@ QCoro::Task<bool> getGeneric(QString ip, QString url)
 
 QCoro::Task<bool> postGeneric(QString data, QString ip, QString path)
 {
-    log(QStringLiteral("postGeneric: ") + data + QStringLiteral(", ") + ip + QStringLiteral(", ") + path);
+    httpLog(QStringLiteral("postGeneric: ") + data + QStringLiteral(", ") + ip + QStringLiteral(", ") + path);
     if (ip == kDemoAddress)
         co_return true;
     try {
@@ -43,7 +43,7 @@ QCoro::Task<bool> postGeneric(QString data, QString ip, QString path)
                                                                  HttpService::createOptions(kFormType));
         co_return response.statusCode == 200;
     } catch (const HttpError &error) {
-        log(QStringLiteral("postGeneric: ") + error.message());
+        httpLog(QStringLiteral("postGeneric: ") + error.message());
         co_return false;
     }
 }
@@ -52,7 +52,7 @@ QCoro::Task<bool> postWithCookie(QString cookie, std::optional<QString> ip, QStr
 {
     const QString address = ip.value_or(kDemoAddress);
     const QString url = ip ? QStringLiteral("http://%1/%2").arg(address, path) : QStringLiteral("http://") + address;
-    log(QStringLiteral("postWithCookie: ") + data + QLatin1Char('\n') + url);
+    httpLog(QStringLiteral("postWithCookie: ") + data + QLatin1Char('\n') + url);
     if (address == kDemoAddress)
         co_return true;
 
@@ -65,12 +65,12 @@ QCoro::Task<bool> postWithCookie(QString cookie, std::optional<QString> ip, QStr
             const HttpResponse response =
                 co_await HttpService::post(url, data, HttpService::createOptions(kFormType, headers));
             if (cookie.isEmpty())
-                log(QStringLiteral("postWithCookie: no cookie; unauthenticated POST"));
-            log(QStringLiteral("postWithCookie: %1 %2 | %3").arg(url).arg(response.statusCode).arg(data));
+                httpLog(QStringLiteral("postWithCookie: no cookie; unauthenticated POST"));
+            httpLog(QStringLiteral("postWithCookie: %1 %2 | %3").arg(url).arg(response.statusCode).arg(data));
             if (response.statusCode >= 200 && response.statusCode <= 299)
                 co_return true;
         } catch (const HttpError &error) {
-            log(QStringLiteral("postWithCookie catch: %1 %2").arg(url, error.message()));
+            httpLog(QStringLiteral("postWithCookie catch: %1 %2").arg(url, error.message()));
             failed = true;
         }
         if (failed)

@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
+#include "core/data/store_log.h"
 #include "platform/app_paths.h"
 
 #include <QCoro/QCoroTimer>
@@ -25,8 +26,6 @@ State &state()
 using device_store::state;
 
 namespace {
-void logLine(const QString &line) { qInfo().noquote() << QStringLiteral("[store] ") + line; }
-void warnLine(const QString &line) { qWarning().noquote() << QStringLiteral("[store] ") + line; }
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
@@ -69,11 +68,11 @@ QCoro::Task<bool> DeviceData::runLoad()
         try {
             co_await _openStoreBoxes();
         } catch (const std::exception &e) {
-            warnLine(QStringLiteral("Taking up the open device store failed: ") + what(e));
+            storeWarn(QStringLiteral("Taking up the open device store failed: ") + what(e));
         }
     }
     if (!hasDevicesBox()) {
-        warnLine(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
+        storeWarn(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
         deviceListVersion.increment();
         co_return false;
     }
@@ -85,7 +84,7 @@ QCoro::Task<bool> DeviceData::runLoad()
             // The box already yields decoded maps; no text round trip is needed.
             allDevices.append(DeviceItem::fromMap(*entry.value));
         } catch (const std::exception &e) {
-            warnLine(QStringLiteral("Error parsing device item: ") + what(e));
+            storeWarn(QStringLiteral("Error parsing device item: ") + what(e));
         }
     }
     co_await ensureListOrderDensified();
@@ -100,12 +99,12 @@ QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
     if (taken)
         item.listorder = DeviceListOrder::nextListOrder(allDevices);
     if (!hasDevicesBox()) {
-        warnLine(QStringLiteral("Device store not available; the device cannot be persisted (in-memory mode)"));
+        storeWarn(QStringLiteral("Device store not available; the device cannot be persisted (in-memory mode)"));
         co_return false;
     }
     if (item.id.get() == -1) {
         item.id = newId();
-        logLine(QStringLiteral("Assigned new ID: %1").arg(item.id.get()));
+        storeLog(QStringLiteral("Assigned new ID: %1").arg(item.id.get()));
     }
     state().devices->put(item.id.get(), item.toMap());
     co_return co_await getAllDevice();
@@ -124,7 +123,7 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
         working.append(item);
     }
     if (!hasDevicesBox()) {
-        warnLine(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
+        storeWarn(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
         co_return QList<DeviceItem>();
     }
     qint64 next = newId();
@@ -147,14 +146,14 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
     try {
         _preserveListOrderOnCollision(id, item);
         if (!hasDevicesBox()) {
-            warnLine(QStringLiteral("Device store not available; the device cannot be updated (in-memory mode)"));
+            storeWarn(QStringLiteral("Device store not available; the device cannot be updated (in-memory mode)"));
             co_return false;
         }
         qint64 key = id;
         if (id == -1) {
             key = newId();
             item.id = key;
-            logLine(QStringLiteral("Assigned new ID: %1").arg(key));
+            storeLog(QStringLiteral("Assigned new ID: %1").arg(key));
         }
         state().devices->put(key, item.toMap());
         if (refreshDeviceList) {
@@ -176,7 +175,7 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
         }
         co_return true;
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Failed to update device: ") + what(e));
+        storeWarn(QStringLiteral("Failed to update device: ") + what(e));
         co_return false;
     }
 }
@@ -184,7 +183,7 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
 QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
 {
     if (!hasDevicesBox()) {
-        warnLine(QStringLiteral("Device store not available; the device cannot be updated from the map (in-memory mode)"));
+        storeWarn(QStringLiteral("Device store not available; the device cannot be updated from the map (in-memory mode)"));
         co_return false;
     }
     try {
@@ -194,7 +193,7 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
             deviceListVersion.increment();
         co_return ok;
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Failed to update device from map: ") + what(e));
+        storeWarn(QStringLiteral("Failed to update device from map: ") + what(e));
         co_return false;
     }
 }
@@ -205,7 +204,7 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
     if (it != allDevices.cend() && beforeDeviceDeleted)
         co_await beforeDeviceDeleted(*it);
     if (!hasDevicesBox()) {
-        warnLine(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
+        storeWarn(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
         co_return false;
     }
     state().devices->remove(id);
@@ -224,8 +223,8 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
             if (p.id == modelId)
                 matches.append(p);
         if (matches.isEmpty()) {
-            warnLine(QStringLiteral("checkDbEntries - Error getting device with product modelId: %1").arg(modelId));
-            warnLine(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) whose model is "
+            storeWarn(QStringLiteral("checkDbEntries - Error getting device with product modelId: %1").arg(modelId));
+            storeWarn(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) whose model is "
                                     "not in this catalog")
                          .arg(device.id.get())
                          .arg(device.tag.get())
@@ -234,14 +233,14 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
             continue;
         }
         if (matches.size() > 1)
-            warnLine(QStringLiteral("checkDbEntries - duplicate catalog entries for modelId %1; using the first").arg(modelId));
+            storeWarn(QStringLiteral("checkDbEntries - duplicate catalog entries for modelId %1; using the first").arg(modelId));
         const ProductItem &product = matches.first();
         QString failure;
         try {
             auto save = [&](const QString &message) -> QCoro::Task<void> {
                 if (!co_await updateDevice(device.id, device))
                     throw KelzoException(QStringLiteral("the record could not be saved"));
-                logLine(message);
+                storeLog(message);
             };
             if (device.kvId.get() == QLatin1String("10000")) {
                 device.kvId = QStringLiteral("-2");
@@ -249,7 +248,7 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
             }
             if (device.kvId.get() == product.kvId && device.kvIdAlt.get() == product.kvIdAlt
                 && device.displayName.get() == product.displayName) {
-                logLine(QStringLiteral("checkDbEntries - All data is correct for device %1").arg(device.id.get()));
+                storeLog(QStringLiteral("checkDbEntries - All data is correct for device %1").arg(device.id.get()));
                 catalogMismatches.remove(device.id);
                 continue;
             }
@@ -270,8 +269,8 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
             failure = what(e);
         }
         if (!failure.isEmpty()) {
-            warnLine(QStringLiteral("checkDbEntries - unable to update device: ") + failure);
-            warnLine(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) unchanged")
+            storeWarn(QStringLiteral("checkDbEntries - unable to update device: ") + failure);
+            storeWarn(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) unchanged")
                          .arg(device.id.get())
                          .arg(device.tag.get())
                          .arg(modelId));

@@ -2,6 +2,7 @@
 #include "core/crypto/aes_gcm.h"
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
+#include "core/data/store_log.h"
 #include "platform/app_paths.h"
 #include "platform/secret_store.h"
 
@@ -23,8 +24,6 @@ public:
     using KvStoreError::KvStoreError;
 };
 
-void logLine(const QString &line) { qInfo().noquote() << QStringLiteral("[store] ") + line; }
-void warnLine(const QString &line) { qWarning().noquote() << QStringLiteral("[store] ") + line; }
 
 // The key of the devices box from the OS secret store, made on first use. A
 // key is never made for a sealed box whose key cannot be found: that would
@@ -45,7 +44,7 @@ QCoro::Task<QByteArray> devicesKey()
     QByteArray key = crypto::aesGcmNewKey();
     if (!co_await store.writeSecret(DeviceData::kDevicesKeyName, key))
         throw KvStoreError(QStringLiteral("the key of the device list cannot be stored"));
-    logLine(QStringLiteral("Made a new key for the device list"));
+    storeLog(QStringLiteral("Made a new key for the device list"));
     co_return key;
 }
 
@@ -77,7 +76,7 @@ QCoro::Task<void> DeviceData::_openStoreBoxes()
         s.devices = KvStore::openBox(kDevicesBox, s.devicesKey);
     }
     s.settings = KvStore::isBoxOpen(kSettingsBox) ? KvStore::box(kSettingsBox) : KvStore::openBox(kSettingsBox);
-    logLine(QStringLiteral("Device store initialised"));
+    storeLog(QStringLiteral("Device store initialised"));
 }
 
 bool DeviceData::_verifyDatabaseHealth()
@@ -89,7 +88,7 @@ bool DeviceData::_verifyDatabaseHealth()
         box->get(QStringLiteral("health_check"), Json("ok"));
         return true;
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Database health check failed: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Database health check failed: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -100,7 +99,7 @@ QCoro::Task<void> DeviceData::initDatabase()
     if (s.opened && hasDevicesBox()) {
         if (_verifyDatabaseHealth())
             co_return;
-        warnLine(QStringLiteral("Database health check failed, reinitializing..."));
+        storeWarn(QStringLiteral("Database health check failed, reinitializing..."));
         s.opened = false;
     }
     for (int attempt = 1; attempt <= int(openRetryDelaysMs.size()); ++attempt) {
@@ -115,7 +114,7 @@ QCoro::Task<void> DeviceData::initDatabase()
                 co_return;
             }
         } catch (const std::exception &e) {
-            warnLine(QStringLiteral("Opening the device store failed (attempt %1): %2")
+            storeWarn(QStringLiteral("Opening the device store failed (attempt %1): %2")
                          .arg(attempt)
                          .arg(QString::fromUtf8(e.what())));
         }
@@ -126,10 +125,10 @@ QCoro::Task<void> DeviceData::initDatabase()
     s.opened = true;
     storageFallbackMode.setValue(true);
     if (moved)
-        warnLine(QStringLiteral("Device store unavailable after retries; the boxes were quarantined and the "
+        storeWarn(QStringLiteral("Device store unavailable after retries; the boxes were quarantined and the "
                                 "in-memory fallback is active"));
     else
-        warnLine(QStringLiteral("Device store unavailable after retries; the box files are still locked by another "
+        storeWarn(QStringLiteral("Device store unavailable after retries; the box files are still locked by another "
                                 "process or a file-sync service; the in-memory fallback is active and the existing "
                                 "data was left in place"));
 }
@@ -143,7 +142,7 @@ bool DeviceData::_quarantineStoreFiles()
             if (KvStore::isBoxOpen(name))
                 KvStore::closeBox(name);
         if (s.keyUnavailable) {
-            warnLine(QStringLiteral("The device list cannot be opened without its key; no file is moved aside"));
+            storeWarn(QStringLiteral("The device list cannot be opened without its key; no file is moved aside"));
             return false;
         }
         const QString folder = AppPaths::documents();
@@ -154,14 +153,14 @@ bool DeviceData::_quarantineStoreFiles()
                 continue;
             // A live second instance keeps its files; so does a box that opens.
             if (KvStore::isLockedByOtherProcess(folder, name)) {
-                warnLine(QStringLiteral("Box %1 is in use by another process; its files stay in place").arg(name));
+                storeWarn(QStringLiteral("Box %1 is in use by another process; its files stay in place").arg(name));
                 continue;
             }
             try {
                 KvStore::init(folder);
                 KvStore::openBox(name, name == kDevicesBox ? s.devicesKey : QByteArray());
                 KvStore::closeBox(name);
-                warnLine(QStringLiteral("Box %1 opens on its own; its files stay in place").arg(name));
+                storeWarn(QStringLiteral("Box %1 opens on its own; its files stay in place").arg(name));
                 continue;
             } catch (const KvBoxLockedError &) {
                 continue;
@@ -172,11 +171,11 @@ bool DeviceData::_quarantineStoreFiles()
                     continue;
                 QFile file(path);
                 if (!file.rename(path + QStringLiteral(".corrupt-") + stamp)) {
-                    warnLine(QStringLiteral("Quarantine rename failed for %1: %2").arg(path, file.errorString()));
+                    storeWarn(QStringLiteral("Quarantine rename failed for %1: %2").arg(path, file.errorString()));
                     continue;
                 }
                 moved = true;
-                warnLine(QStringLiteral("Quarantined %1 (preserved as .corrupt-%2)").arg(path, stamp));
+                storeWarn(QStringLiteral("Quarantined %1 (preserved as .corrupt-%2)").arg(path, stamp));
                 // SQLite's side files travel with the data file so the copy stays readable.
                 if (path == dataPath)
                     for (const char *suffix : {"-wal", "-shm", "-journal"})
@@ -186,7 +185,7 @@ bool DeviceData::_quarantineStoreFiles()
             }
         }
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Quarantine failed: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Quarantine failed: ") + QString::fromUtf8(e.what()));
     }
     return moved;
 }

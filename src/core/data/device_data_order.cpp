@@ -4,6 +4,7 @@
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
 #include "core/data/remote_membership.h"
+#include "core/data/store_log.h"
 
 #include <QDebug>
 #include <QSet>
@@ -14,7 +15,6 @@ using device_store::state;
 
 namespace {
 const QString kDensifiedKey = QStringLiteral("listorder_densified_v1");
-void warnLine(const QString &line) { qWarning().noquote() << QStringLiteral("[store] ") + line; }
 } // namespace
 
 void DeviceData::sortAllDevicesByListOrder() { DeviceListOrder::sortByListOrder(allDevices); }
@@ -33,7 +33,7 @@ bool DeviceData::_getListOrderDensifiedFlag()
             return true;
         }
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Cannot read the list-order flag: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Cannot read the list-order flag: ") + QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -53,7 +53,7 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
             try {
                 _setListOrderDensifiedFlag();
             } catch (const std::exception &e) {
-                warnLine(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
+                storeWarn(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
             }
         }
         co_return;
@@ -65,7 +65,7 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
             try {
                 updateListOrder(allDevices);
             } catch (const std::exception &e) {
-                warnLine(QStringLiteral("ensureListOrderDensified (self-heal) persist failed: ") + QString::fromUtf8(e.what()));
+                storeWarn(QStringLiteral("ensureListOrderDensified (self-heal) persist failed: ") + QString::fromUtf8(e.what()));
             }
         }
         co_return;
@@ -76,13 +76,13 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
         try {
             updateListOrder(allDevices);
         } catch (const std::exception &e) {
-            warnLine(QStringLiteral("ensureListOrderDensified (oneshot) persist failed: ") + QString::fromUtf8(e.what()));
+            storeWarn(QStringLiteral("ensureListOrderDensified (oneshot) persist failed: ") + QString::fromUtf8(e.what()));
         }
     }
     try {
         _setListOrderDensifiedFlag();
     } catch (const std::exception &e) {
-        warnLine(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -185,7 +185,7 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
             updateListOrder(allDevices);
             deviceListVersion.increment();
         } catch (const std::exception &e) {
-            warnLine(QStringLiteral("applyManualHomeOrder persist failed: ") + QString::fromUtf8(e.what()));
+            storeWarn(QStringLiteral("applyManualHomeOrder persist failed: ") + QString::fromUtf8(e.what()));
             failure = QString::fromUtf8(e.what());
             reload = true;
         }
@@ -195,7 +195,7 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty())
-        warnLine(QStringLiteral("applyManualHomeOrder failed: ") + failure);
+        storeWarn(QStringLiteral("applyManualHomeOrder failed: ") + failure);
     mine->finish(true);
 }
 

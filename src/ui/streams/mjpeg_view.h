@@ -16,6 +16,9 @@ class QTimer;
 
 namespace kelzo::streams {
 
+// How long a preview waits for the next picture before it reports the stream stalled.
+inline constexpr int kMjpegTimeout_ms = 5000;
+
 class MjpegView : public QWidget
 {
     Q_OBJECT

@@ -12,7 +12,6 @@
 namespace kelzo::streams {
 
 namespace {
-constexpr int kMjpegTimeout_ms = 5000;
 constexpr int kPlayingSignal_ms = 900;
 } // namespace
 

@@ -17,7 +17,6 @@ namespace kelzo::kv719 {
 
 namespace {
 
-constexpr int kMjpegTimeout_ms = 5000;
 const char *const kKeyProperty = "kv719PreviewKey";
 
 class AdaptiveView : public QWidget
@@ -100,7 +99,7 @@ QWidget *makePreviewPlayer(const QString &address, StreamCache &cache, const Pre
         auto *holder = new QWidget(parent);
         auto *stack = new QStackedLayout(holder);
         stack->setStackingMode(QStackedLayout::StackAll);
-        auto *mjpeg = new streams::MjpegView(address, look.fit, kMjpegTimeout_ms, holder);
+        auto *mjpeg = new streams::MjpegView(address, look.fit, streams::kMjpegTimeout_ms, holder);
         QWidget *loading = look.loadingView ? look.loadingView(holder) : adaptiveLoadingView(holder);
         stack->addWidget(loading);
         stack->addWidget(mjpeg);

@@ -17,7 +17,6 @@
 namespace kelzo::kv719 {
 
 namespace {
-constexpr int kMjpegTimeout_ms = 5000;
 
 QLabel *label(const QString &text, int pixelSize, bool bold, const QString &colour, QWidget *parent)
 {
@@ -118,7 +117,7 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
         m_player = new CachedStreamWidget(address, kind.label, cache, streams::BoxFit::contain, &makeStreamErrorView, this);
     } else {
         auto *holder = new QWidget(this);
-        auto *mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, kMjpegTimeout_ms, holder);
+        auto *mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, streams::kMjpegTimeout_ms, holder);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(mjpeg);

@@ -12,15 +12,6 @@
 
 namespace kelzo {
 
-namespace {
-
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
-} // namespace
-
 QWidget *messageHost(QWidget *dialog)
 {
     return dialog && dialog->parentWidget() ? dialog->parentWidget() : dialog;
@@ -31,7 +22,7 @@ QCoro::Task<bool> storeRecord(DeviceObjectPtr device)
     const qint64 id = device->item.id.get();
     const bool stored = co_await DeviceData::updateDevice(id, device->item);
     if (!stored)
-        log(QStringLiteral("the device record %1 was not stored").arg(id));
+        editorLog(QStringLiteral("the device record %1 was not stored").arg(id));
     co_return stored;
 }
 
@@ -65,9 +56,9 @@ void sendPresetNames(DeviceObject &device, QWidget *context)
     try {
         device.remoteSetPresetNames(device.modes, context);
     } catch (const MissingMemberError &) {
-        log(QStringLiteral("no remoteSetPresetNames"));
+        editorLog(QStringLiteral("no remoteSetPresetNames"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("remoteSetPresetNames: ") + errorText(e));
+        editorLog(QStringLiteral("remoteSetPresetNames: ") + errorText(e));
     }
 }
 
@@ -76,10 +67,15 @@ void sendPortNames(DeviceObject &device, QWidget *context)
     try {
         device.remoteSetPortNames(device.ports, context);
     } catch (const MissingMemberError &) {
-        log(QStringLiteral("no remoteSetPortNames"));
+        editorLog(QStringLiteral("no remoteSetPortNames"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("remoteSetPortNames: ") + errorText(e));
+        editorLog(QStringLiteral("remoteSetPortNames: ") + errorText(e));
     }
+}
+
+void editorLog(const QString &line)
+{
+    qInfo().noquote() << line;
 }
 
 } // namespace kelzo

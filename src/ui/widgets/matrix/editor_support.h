@@ -18,6 +18,9 @@ namespace kelzo {
 // The page that opened the dialog, so a message outlives the dialog; the dialog itself without one.
 QWidget *messageHost(QWidget *dialog);
 
+// One line in the log for the matrix editors.
+void editorLog(const QString &line);
+
 // Writes the device object's record into the device store; false when nothing was stored.
 QCoro::Task<bool> storeRecord(DeviceObjectPtr device);
 

@@ -20,11 +20,6 @@ namespace kelzo {
 
 namespace {
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 const QString kReadOnly = QStringLiteral("Demo mode is read only");
 
 } // namespace
@@ -35,8 +30,8 @@ QCoro::Task<PresetPostOutcome> postPreset(QString command, QPointer<QWidget> con
                                           QString name, QString demoLine, QString doneText, QString failedText)
 {
     if (ipaddr == kDemoAddress) {
-        log(demoLine);
-        log(command);
+        editorLog(demoLine);
+        editorLog(command);
         showNSnackbar(context, kReadOnly);
         co_return PresetPostOutcome::Demo;
     }

@@ -19,15 +19,6 @@
 
 namespace kelzo {
 
-namespace {
-
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
-} // namespace
-
 ModeNameChangeModal::ModeNameChangeModal(DeviceObjectPtr device, QWidget *parent)
     : QDialog(parent), m_device(std::move(device)), m_count(m_device->presetCount())
 {
@@ -87,7 +78,7 @@ QCoro::Task<> ModeNameChangeModal::save()
     for (int i = 0; i < m_fields.size(); ++i)
         m_device->modes[std::to_string(i + 1)]["name"] = m_fields[i]->text();
     if (m_device->item.isDemo()) {
-        log(QStringLiteral("demo preset name change"));
+        editorLog(QStringLiteral("demo preset name change"));
         showNSnackbar(messageHost(this), QStringLiteral("Save: Demo mode is read only"));
         reject();
         co_return;
@@ -95,7 +86,7 @@ QCoro::Task<> ModeNameChangeModal::save()
     m_busy = true;
     QPointer<ModeNameChangeModal> self(this);
     DeviceObjectPtr device = m_device;
-    log(QStringLiteral("saving preset info as jsonified map"));
+    editorLog(QStringLiteral("saving preset info as jsonified map"));
     device->item.modenamelist = jsonEncode(device->modes);
     sendPresetNames(*device, this);
     const bool stored = co_await storeRecord(device);

@@ -23,11 +23,6 @@ namespace kelzo {
 
 namespace {
 
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 QString fieldId(const QString &kind, const QString &key)
 {
     return kind + QLatin1Char('/') + key;
@@ -164,7 +159,7 @@ bool PortNameChangeModal::checkAll()
     try {
         denied = m_device->deniedInput();
     } catch (const std::exception &e) {
-        log(QStringLiteral("deniedInput: ") + errorText(e));
+        editorLog(QStringLiteral("deniedInput: ") + errorText(e));
     }
     bool valid = true;
     for (const Field &f : std::as_const(m_fields)) {
@@ -172,7 +167,7 @@ bool PortNameChangeModal::checkAll()
         try {
             error = validation(f.edit->text(), names, denied);
         } catch (const std::exception &e) {
-            log(QStringLiteral("port name check: ") + errorText(e));
+            editorLog(QStringLiteral("port name check: ") + errorText(e));
         }
         f.message->setText(error.value_or(QString()));
         f.message->setVisible(error.has_value());
@@ -244,7 +239,7 @@ QCoro::Task<> PortNameChangeModal::reset()
             if (side.is_object() && side.contains(key) && side[key].is_object())
                 side[key]["name"] = prefix + QString::number(n);
             else
-                log(QStringLiteral("reset port names: %1 has no port %2").arg(QLatin1String(kind)).arg(n));
+                editorLog(QStringLiteral("reset port names: %1 has no port %2").arg(QLatin1String(kind)).arg(n));
         }
     };
     rename("inputs", device->inputCount(), QStringLiteral("Input"));
