@@ -1,0 +1,2 @@
+// Must not compile: the core library cannot see the screens.
+#include "ui/app/theme.h"
