@@ -26,6 +26,8 @@ const char kSecretData[] = R"({"pairingKey":"PK-1","token":"","name":"den","nest
 const char kSecretLayout[] =
     R"({"commands":[{"headers":{"Authorization":"Basic QQ=="},"list":[{"name":"X-Api-Token","value":"t1"},{"name":"Accept","value":"json"}]}]})";
 const char kSecretModes[] = R"({"switchUsername":"admin","switchPassword":"sw-pass"})";
+const char kStreamSettings[] = R"({"streams":{"input_0":"rtsp://cam:cam-pass@10.0.0.5/live"}})";
+const char kStreamPorts[] = R"({"1":{"name":"In 1","streamUrl":"rtsp://cam:port-pass@10.0.0.5/live"}})";
 
 DeviceItem device(const QString &tag, const QString &password)
 {
@@ -35,6 +37,8 @@ DeviceItem device(const QString &tag, const QString &password)
     map["data"] = kSecretData;
     map["layoutData"] = kSecretLayout;
     map["modenamelist"] = kSecretModes;
+    map["savemodelist"] = kStreamSettings;
+    map["portnamelist"] = kStreamPorts;
     return DeviceItem::fromMap(map);
 }
 
@@ -211,7 +215,7 @@ private Q_SLOTS:
         const Json result = tool("app_export_raw_config");
         QVERIFY(structured(result).is_null());
         const QString text = jsonText(result["content"][0], "text");
-        for (const char *secret : {"\"pw\"", "PK-1", "c=1", "QQ==", "t1", "sw-pass"})
+        for (const char *secret : {"\"pw\"", "PK-1", "c=1", "QQ==", "t1", "sw-pass", "cam-pass", "port-pass"})
             QVERIFY2(!text.contains(QLatin1String(secret)), secret);
         const Json exported = Json::parse(text.toStdString());
         QVERIFY(jsonText(exported, "exportedAt").endsWith(u'Z'));
@@ -228,6 +232,8 @@ private Q_SLOTS:
         const Json layout = Json::parse(first["layoutData"].get<std::string>());
         QCOMPARE(layout["commands"][0]["list"][1]["value"], "json");
         QCOMPARE(Json::parse(first["modenamelist"].get<std::string>())["switchUsername"], "admin");
+        QCOMPARE(Json::parse(first["savemodelist"].get<std::string>())["streams"]["input_0"], "rtsp://***@10.0.0.5/live");
+        QCOMPARE(Json::parse(first["portnamelist"].get<std::string>())["1"]["streamUrl"], "rtsp://***@10.0.0.5/live");
         // The send summary measures the redacted list.
         const Json summary = structured(tool("sync_send", Json{{"host", "127.0.0.1"}, {"port", "9000"}, {"replace_all", true}}));
         QCOMPARE(summary["dry_run"], true);

@@ -124,6 +124,59 @@ private Q_SLOTS:
         QCOMPARE(restored[0]["data"], map["data"]);
     }
 
+    void masksAndRestoresStreamAddresses_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");    // what the browser sends back ("" = shown unchanged)
+        QTest::addColumn<QString>("restored");  // "" = the stored text
+        const QString two = R"({"streams":{"input_0":"rtsp://cam:pw0@10.0.0.5/a","input_1":"rtsp://cam:pw1@10.0.0.5/a"}})";
+        const QString twoShown = R"({"streams":{"input_0":"rtsp://***@10.0.0.5/a","input_1":"rtsp://***@10.0.0.5/a"}})";
+        QTest::newRow("unchanged") << two << twoShown << "" << "";
+        QTest::newRow("same mask, each from its own place")
+            << two << twoShown
+            << R"({"streams":{"input_0":"rtsp://***@10.0.0.5/a","input_1":"rtsp://***@10.0.0.5/a","input_2":"http://x"}})"
+            << R"({"streams":{"input_0":"rtsp://cam:pw0@10.0.0.5/a","input_1":"rtsp://cam:pw1@10.0.0.5/a","input_2":"http://x"}})";
+        QTest::newRow("moved to another input")
+            << R"({"streams":{"input_0":"rtsp://u:p@h/1"}})" << R"({"streams":{"input_0":"rtsp://***@h/1"}})"
+            << R"({"streams":{"input_3":"rtsp://***@h/1"}})" << R"({"streams":{"input_3":"rtsp://u:p@h/1"}})";
+        QTest::newRow("new address typed")
+            << R"({"streams":{"input_0":"rtsp://u:p@h/1"}})" << R"({"streams":{"input_0":"rtsp://***@h/1"}})"
+            << R"({"streams":{"input_0":"rtsp://v:q@h/2"}})" << R"({"streams":{"input_0":"rtsp://v:q@h/2"}})";
+        QTest::newRow("query password") << R"({"s":"http://h/x?password=p1"})" << R"({"s":"http://h/x?password=***"})"
+                                        << "" << "";
+        QTest::newRow("no credentials") << R"({"s":"http://h/x"})" << R"({"s":"http://h/x"})" << "" << "";
+        QTest::newRow("not JSON") << "rtsp://u:p@h/1" << "rtsp://***@h/1" << "" << "";
+    }
+    void masksAndRestoresStreamAddresses()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        QFETCH(QString, restored);
+        Json map = Json::parse(R"({"id":4,"password":""})");
+        map["savemodelist"] = stored;
+        map["portnamelist"] = stored;
+        const Json redacted = redactDeviceMap(map);
+        for (const char *field : {"savemodelist", "portnamelist"}) {
+            const QString text = jsonText(redacted, field);
+            if (shown.startsWith(u'{'))
+                QCOMPARE(Json::parse(text.toStdString()), Json::parse(shown.toStdString()));
+            else
+                QCOMPARE(text, shown);
+        }
+        Json back = redacted;
+        if (!edited.isEmpty())
+            back["savemodelist"] = edited;
+        const Json out = restoreRedactedWithStored(Json::array({back}), {{4, map}});
+        const QString got = jsonText(out[0], "savemodelist");
+        if (restored.isEmpty())
+            QCOMPARE(got, stored);
+        else
+            QCOMPARE(Json::parse(got.toStdString()), Json::parse(restored.toStdString()));
+        QCOMPARE(jsonText(out[0], "portnamelist"), stored);
+    }
+
     void restoresPasswordsById_data()
     {
         QTest::addColumn<QString>("entry");

@@ -19,6 +19,9 @@ namespace {
 const QString kUser = QStringLiteral("installer");
 const QString kPassword = QStringLiteral("long pass:with colon");
 
+const QString kStreams = QString::fromUtf8(
+    R"({"streams":{"input_0":"rtsp://cam:cam-pass@10.0.0.5/live","input_1":"http://10.0.0.6/a.m3u8"}})");
+
 WebConfigServer &server() { return WebConfigServer::instance(); }
 
 DeviceItem storedDevice(const QString &tag, const QString &password, const QString &data)
@@ -28,6 +31,7 @@ DeviceItem storedDevice(const QString &tag, const QString &password, const QStri
     map["tag"] = tag;
     map["password"] = password;
     map["data"] = data;
+    map["savemodelist"] = kStreams;
     return DeviceItem::fromMap(map);
 }
 
@@ -142,10 +146,15 @@ private Q_SLOTS:
             QCOMPARE(jsonText(device, "password"), hasPassword ? QStringLiteral("***") : QString());
             QCOMPARE(device["has_password"], Json(hasPassword));
         }
-        QVERIFY(!get(QStringLiteral("/devices")).body().contains("tk"));
+        const QByteArray shown = get(QStringLiteral("/devices")).body();
+        QVERIFY(!shown.contains("tk"));
+        QVERIFY(!shown.contains("cam-pass"));
+        QVERIFY(shown.contains(R"(rtsp://***@10.0.0.5/live)"));
 
         const auto download = get(QStringLiteral("/download"), {QStringLiteral("-i")});
         QVERIFY(download.body().contains("Content-Disposition: attachment; filename=\"devices.json\""));
+        QVERIFY(!download.body().contains("cam-pass"));
+        QVERIFY(download.body().contains(R"(rtsp://***@10.0.0.5/live)"));
 
         const Json status = Json::parse(get(QStringLiteral("/status")).body().toStdString());
         QCOMPARE(status["running"], Json(true));
@@ -227,9 +236,11 @@ private Q_SLOTS:
         const QByteArray body = "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
         const auto reply = post(QStringLiteral("/submit"), body);
         QCOMPARE(reply.status(), 200);
+        // Scripts match the fixed answer text; what was done follows as extra keys.
+        QVERIFY2(reply.body().startsWith(
+                     "{\"status\": \"success\", \"message\": \"Database updated successfully.\", "),
+                 reply.body());
         const Json answer = Json::parse(reply.body().toStdString());
-        QCOMPARE(jsonText(answer, "status"), QStringLiteral("success"));
-        QCOMPARE(jsonText(answer, "message"), QStringLiteral("Device list applied: 1 updated, 1 added, 1 unchanged."));
         QCOMPARE(answer["updated"], Json::array({open.id.get()}));
         QCOMPARE(answer["unchanged"], Json::array({locked.id.get()}));
         QCOMPARE(answer["added"].size(), size_t(1));
@@ -239,6 +250,9 @@ private Q_SLOTS:
         const DeviceItem *lounge = byTag(QStringLiteral("Lounge TV"));
         QCOMPARE(lounge->password.value_or(QString()), QStringLiteral("pw"));
         QCOMPARE(lounge->data.get(), data);
+        // The masked stream address came back and took its credentials again.
+        QCOMPARE(lounge->savemodelist.get(), kStreams);
+        QCOMPARE(byTag(QStringLiteral("Rack B"))->savemodelist.get(), kStreams);
         const DeviceItem *fresh = byTag(QStringLiteral("Fresh"));
         QVERIFY(fresh);
         QCOMPARE(fresh->id.get(), answer["added"][0].get<qint64>());

@@ -1,5 +1,9 @@
 #include "core/services/web_config/web_config_redaction.h"
 
+#include "core/common/log.h"
+
+#include <QMultiHash>
+
 namespace kelzo::webconfig {
 
 namespace {
@@ -90,7 +94,107 @@ std::optional<qint64> idOf(const Json &map)
     return std::nullopt;
 }
 
+bool looksLikeAddress(const std::string &text)
+{
+    return text.find("://") != std::string::npos;
+}
+
+// The one masking of credentials in addresses that log lines get too.
+std::string maskedAddress(const std::string &text)
+{
+    return redactSecrets(QString::fromStdString(text)).toStdString();
+}
+
+void maskAddresses(Json &node)
+{
+    if (node.is_string()) {
+        if (looksLikeAddress(node.get_ref<const std::string &>()))
+            node = maskedAddress(node.get_ref<const std::string &>());
+    } else if (node.is_structured()) {
+        for (Json &child : node)
+            maskAddresses(child);
+    }
+}
+
+// Every stored address that masking changes, by its mask.
+void collectMaskedAddresses(const Json &node, QMultiHash<std::string, std::string> &byMask)
+{
+    if (node.is_string()) {
+        const std::string &text = node.get_ref<const std::string &>();
+        if (looksLikeAddress(text)) {
+            std::string mask = maskedAddress(text);
+            if (mask != text)
+                byMask.insert(std::move(mask), text);
+        }
+    } else if (node.is_structured()) {
+        for (const Json &child : node)
+            collectMaskedAddresses(child, byMask);
+    }
+}
+
+void unmaskAddresses(Json &node, const Json *stored, const QMultiHash<std::string, std::string> &byMask)
+{
+    if (node.is_string()) {
+        const std::string &text = node.get_ref<const std::string &>();
+        if (!byMask.contains(text))
+            return;
+        if (stored && stored->is_string() && maskedAddress(stored->get_ref<const std::string &>()) == text)
+            node = *stored;
+        else if (byMask.count(text) == 1)
+            node = byMask.value(text);
+        return;
+    }
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const Json *storedChild = nullptr;
+            if (stored && stored->is_object()) {
+                auto found = stored->find(it.key());
+                if (found != stored->end())
+                    storedChild = &*found;
+            }
+            unmaskAddresses(it.value(), storedChild, byMask);
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i)
+            unmaskAddresses(node[i], stored && stored->is_array() && i < stored->size() ? &(*stored)[i] : nullptr,
+                            byMask);
+    }
+}
+
 } // namespace
+
+Json redactAddressCredentials(const Json &field)
+{
+    if (!field.is_string() || !looksLikeAddress(field.get_ref<const std::string &>()))
+        return field;
+    Json parsed = Json::parse(field.get_ref<const std::string &>(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_structured())
+        return maskedAddress(field.get_ref<const std::string &>());
+    const Json before = parsed;
+    maskAddresses(parsed);
+    return parsed == before ? field : Json(parsed.dump());
+}
+
+Json restoreAddressCredentials(const Json &submitted, const Json &stored)
+{
+    if (!submitted.is_string() || !stored.is_string())
+        return submitted;
+    if (submitted == redactAddressCredentials(stored))
+        return stored;
+    Json storedParsed = Json::parse(stored.get_ref<const std::string &>(), nullptr, false);
+    Json parsed = Json::parse(submitted.get_ref<const std::string &>(), nullptr, false);
+    if (storedParsed.is_discarded() || parsed.is_discarded() || !parsed.is_structured())
+        return submitted;
+    QMultiHash<std::string, std::string> byMask;
+    collectMaskedAddresses(storedParsed, byMask);
+    if (byMask.isEmpty())
+        return submitted;
+    const Json before = parsed;
+    unmaskAddresses(parsed, &storedParsed, byMask);
+    if (parsed == before)
+        return submitted;
+    return parsed == storedParsed ? stored : Json(parsed.dump());
+}
 
 bool isSecretDataKey(const QString &key)
 {
@@ -113,6 +217,9 @@ Json redactDeviceMap(const Json &map)
     Json data = parsedOrNull(map.value("data", Json()));
     if (!data.is_null() && hideSecrets(data))
         copy["data"] = data.dump();
+    for (const char *field : kAddressFields)
+        if (copy.contains(field))
+            copy[field] = redactAddressCredentials(copy[field]);
     return copy;
 }
 
@@ -153,6 +260,12 @@ Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &stor
     for (Json &map : out) {
         if (!map.is_object())
             continue;
+        if (const auto id = idOf(map); id && storedById.contains(*id)) {
+            const Json &storedMap = storedById.find(*id).value();
+            for (const char *field : kAddressFields)
+                if (map.contains(field))
+                    map[field] = restoreAddressCredentials(map[field], storedMap.value(field, Json()));
+        }
         Json data = parsedOrNull(map.value("data", Json()));
         if (data.is_null())
             continue;

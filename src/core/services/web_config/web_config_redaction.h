@@ -18,15 +18,30 @@ inline const QString kHidden = QStringLiteral("***");
 bool isSecretDataKey(const QString &key);
 
 // The record's map with "password" "***" (or "" when empty), "has_password",
-// and every secret of `data` shown as "***". `data` that holds no secret, or
+// every secret of `data` shown as "***", and the addresses of the address
+// fields masked. `data` that holds no secret, or
 // that is not JSON, is left as it is.
 Json redactDeviceMap(const Json &map);
 Json redactedDeviceMaps(const QList<DeviceItem> &devices);
 
+// The record fields whose JSON text holds stream addresses (a device's
+// settings and port records).
+inline constexpr const char *kAddressFields[] = {"savemodelist", "portnamelist"};
+
+// A field holding JSON text with every address in it ("scheme://...") masked
+// as log lines mask them ("rtsp://***@host/..."). Text that is not JSON is
+// masked as a whole; other values are returned as they are.
+Json redactAddressCredentials(const Json &field);
+// The submitted field with each masked address that is still the mask of a
+// stored one (at the same place, or the only stored address with that mask)
+// given its stored form back; the stored text itself when nothing else changed.
+Json restoreAddressCredentials(const Json &submitted, const Json &stored);
+
 // Copies of submitted maps with hidden values put back from the stored
 // records, by id. A "***" password is restored only while "has_password" is
 // true (it is then the stored one, or empty for an unknown id); a "***" secret
-// of `data` takes the stored value at the same place, or is dropped.
+// of `data` takes the stored value at the same place, or is dropped; masked
+// addresses are restored as restoreAddressCredentials does.
 Json restoreRedactedPasswordsWithLookup(const Json &maps, const QHash<qint64, QString> &passwords);
 Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &storedById);
 

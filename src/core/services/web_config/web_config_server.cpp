@@ -19,6 +19,10 @@ const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kPlain = QByteArrayLiteral("text/plain; charset=utf-8");
 const QByteArray kAddedReply =
     QByteArrayLiteral("{\"status\": \"success\", \"message\": \"Device added successfully.\"}");
+// Pages and scripts look for this answer as it stands; what the submit did
+// follows it as extra keys.
+const QByteArray kSubmittedReplyHead =
+    QByteArrayLiteral("{\"status\": \"success\", \"message\": \"Database updated successfully.\"");
 
 void log(const QString &line) { qInfo().noquote() << QStringLiteral("[web-config] ") + line; }
 
@@ -337,15 +341,11 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
                 if (writeIsNew.at(i))
                     added << written.at(i).id.get();
         }
-        const QString note = noteFor(updated.size(), added.size(), unchanged.size());
-        log(note);
-        Json reply = Json::object();
-        reply["status"] = "success";
-        reply["message"] = note;
-        reply["updated"] = idList(updated);
-        reply["added"] = idList(added);
-        reply["unchanged"] = idList(unchanged);
-        exchange->respond(200, toJsonBytes(reply), kPlain);
+        log(noteFor(updated.size(), added.size(), unchanged.size()));
+        const QByteArray reply = kSubmittedReplyHead + ", \"updated\": " + toJsonBytes(idList(updated))
+                                 + ", \"added\": " + toJsonBytes(idList(added))
+                                 + ", \"unchanged\": " + toJsonBytes(idList(unchanged)) + '}';
+        exchange->respond(200, reply, kPlain);
     } catch (const std::exception &e) {
         exchange->respond(400, errorReply(errorText(e)), kPlain);
     }
