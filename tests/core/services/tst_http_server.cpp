@@ -180,6 +180,78 @@ private Q_SLOTS:
         QVERIFY2(c.received.startsWith(statusLine), c.received);
     }
 
+    // A client that keeps sending, one byte at a time, is cut off at the
+    // deadline of the part it is on; other clients are served meanwhile.
+    void tricklingSenderCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("atOnce");
+        QTest::addColumn<QByteArray>("trickled");
+        QTest::newRow("head") << QByteArray()
+                              << "GET /hello HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(900, 'a') + "\r\n\r\n";
+        QTest::newRow("body") << QByteArray("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 900\r\n\r\n")
+                              << QByteArray(900, 'b');
+    }
+    void tricklingSenderCutOff()
+    {
+        QFETCH(QByteArray, atOnce);
+        QFETCH(QByteArray, trickled);
+        server->setHeadTimeout(300ms);
+        RawClient slow(server->serverPort());
+        slow.send(atOnce);
+        qsizetype sent = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &slow.socket, [&] {
+            if (sent < trickled.size() && !slow.closed)
+                slow.send(trickled.mid(sent++, 1));
+        });
+        tick.start(20ms);
+        QTRY_VERIFY(sent > 3);
+        QCOMPARE(runCurl({base + "/hello"}).status(), 200);
+        QTRY_VERIFY(slow.closed);
+        tick.stop();
+        QVERIFY2(slow.received.startsWith("HTTP/1.1 408 Request Timeout"), slow.received);
+        QVERIFY(sent < trickled.size());
+    }
+
+    // Held connections fill the cap; one more is answered 503 and closed; a
+    // freed place is taken again.
+    void connectionCaps_data()
+    {
+        QTest::addColumn<int>("perServer");
+        QTest::addColumn<int>("perPeer");
+        QTest::newRow("per server") << 2 << 10;
+        QTest::newRow("per peer") << 10 << 2;
+    }
+    void connectionCaps()
+    {
+        QFETCH(int, perServer);
+        QFETCH(int, perPeer);
+        server->setMaxConnections(perServer);
+        server->setMaxConnectionsPerPeer(perPeer);
+        const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+        auto first = std::make_unique<RawClient>(server->serverPort());
+        first->send(hello);
+        QTRY_COMPARE(first->responses(), 1);
+        RawClient second(server->serverPort());
+        second.send(hello);
+        QTRY_COMPARE(second.responses(), 1);
+
+        RawClient excess(server->serverPort());
+        excess.send(hello);
+        QTRY_VERIFY(excess.closed);
+        QVERIFY2(excess.received.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), excess.received);
+        QVERIFY(excess.received.endsWith(R"({"status":"error","message":"too many connections; try again shortly"})"));
+        QCOMPARE(server->connectionCount(), 2);
+        QVERIFY(!first->closed && !second.closed);
+
+        first.reset();
+        QTRY_COMPARE(server->connectionCount(), 1);
+        RawClient next(server->serverPort());
+        next.send(hello);
+        QTRY_COMPARE(next.responses(), 1);
+        QVERIFY(next.received.contains(R"({"hello":"world"})"));
+    }
+
     void idleConnectionClosedQuietly()
     {
         server->setIdleTimeout(200ms);

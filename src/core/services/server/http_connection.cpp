@@ -18,12 +18,17 @@ constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // A refused upload that keeps coming is given up after this long in all, or
 // after the route's body time-out when that is longer.
 constexpr std::chrono::milliseconds kDrainLimit = std::chrono::seconds(30);
+// A connection refused for capacity reads what its client already sent for
+// this long at most once the client falls silent, so the client sees the 503.
+constexpr std::chrono::milliseconds kRefusalQuiet = std::chrono::seconds(1);
+constexpr qint64 kRefusalDrainBytes = 64 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server), m_server(server), m_socket(socket), m_parser(server->maxHeadBytes())
 {
     m_socket->setParent(this);
+    m_peer = m_socket->peerAddress();
     m_socket->setReadBufferSize(kSocketBufferBytes);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimer);
@@ -56,20 +61,42 @@ void HttpConnection::abortConnection()
     deleteLater();
 }
 
+void HttpConnection::refuseOverCapacity(const QByteArray &jsonBody)
+{
+    m_refused = true;
+    const QByteArray raw = "HTTP/1.1 503 " + HttpExchange::reasonPhrase(503)
+                           + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                           + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
+    drain(raw, kRefusalDrainBytes, kRefusalQuiet, kRefusalQuiet);
+}
+
 void HttpConnection::startHeadWait()
 {
     m_phase = Phase::Head;
     m_continueSent = false;
-    m_timer.start(m_in.isEmpty() ? m_server->idleTimeout() : m_server->headTimeout());
+    m_headStarted = false;
+    m_timer.start(m_server->idleTimeout());
+    if (!m_in.isEmpty())
+        headBytesArrived();
+}
+
+void HttpConnection::headBytesArrived()
+{
+    // The deadline is not moved by later bytes: a client that trickles its
+    // head one byte at a time is cut off like one that stops.
+    if (m_headStarted)
+        return;
+    m_headStarted = true;
+    m_timer.start(m_server->headTimeout());
 }
 
 void HttpConnection::onReadyRead()
 {
     switch (m_phase) {
     case Phase::Head:
-        if (m_in.isEmpty())
-            m_timer.start(m_server->headTimeout());
         m_in += m_socket->readAll();
+        if (!m_in.isEmpty())
+            headBytesArrived();
         pump();
         break;
     case Phase::Body:
@@ -169,7 +196,7 @@ void HttpConnection::onTimer()
 {
     switch (m_phase) {
     case Phase::Head:
-        if (m_in.isEmpty() && m_parser.head().target.isEmpty()) {
+        if (!m_headStarted) {
             // An idle keep-alive connection: nothing was asked, nothing to answer.
             m_phase = Phase::Closing;
             m_socket->disconnectFromHost();
@@ -240,6 +267,8 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
         if (m_phase != Phase::Head)
             return;
         m_in += m_socket->readAll();
+        if (!m_in.isEmpty())
+            headBytesArrived();
         pump();
     }, Qt::QueuedConnection);
 }

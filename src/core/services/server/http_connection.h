@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -27,8 +28,13 @@ public:
     ~HttpConnection() override;
 
     QTcpSocket *socket() const { return m_socket; }
+    QHostAddress peerAddress() const { return m_peer; }
     // Drops the connection at once (server stop).
     void abortConnection();
+    // Answers 503 with the JSON body and closes, reading nothing as a request.
+    void refuseOverCapacity(const QByteArray &jsonBody);
+    // Whether it counts against the server's connection caps.
+    bool isServed() const { return !m_refused; }
 
 private:
     friend class HttpExchange;
@@ -39,6 +45,7 @@ private:
     void onTimer();
     void pump();
     void startHeadWait();
+    void headBytesArrived();
     void failRequest(int status, const QString &why);
     // From the exchange.
     void startBody(std::chrono::milliseconds timeout);
@@ -63,6 +70,10 @@ private:
     std::chrono::milliseconds m_drainQuiet{0};
     QDeadlineTimer m_drainDeadline;
     Phase m_phase = Phase::Head;
+    QHostAddress m_peer;
+    bool m_refused = false;
+    // Set at the first byte of a request head; its deadline runs from there.
+    bool m_headStarted = false;
     bool m_closeAfterWrite = false;
     bool m_continueSent = false;
     QTimer m_timer;

@@ -70,15 +70,40 @@ int HttpServer::connectionCount() const
 {
     int n = 0;
     for (const auto &c : m_connections)
-        n += c ? 1 : 0;
+        n += c && c->isServed() ? 1 : 0;
     return n;
 }
 
 void HttpServer::onNewConnection()
 {
     m_connections.removeAll(nullptr);
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection())
-        m_connections.append(new HttpConnection(socket, this));
+    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        int served = 0;
+        int fromPeer = 0;
+        for (const auto &c : std::as_const(m_connections)) {
+            if (!c->isServed())
+                continue;
+            ++served;
+            if (c->peerAddress() == peer)
+                ++fromPeer;
+        }
+        if (served < m_maxConnections && fromPeer < m_maxConnectionsPerPeer) {
+            m_connections.append(new HttpConnection(socket, this));
+            continue;
+        }
+        // Refusals being sent count too, so a flood of them stays bounded.
+        if (m_connections.size() >= 2 * std::max(m_maxConnections, 1)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        qInfo().noquote() << "[http] too many connections; refused one from" << peer.toString();
+        auto *connection = new HttpConnection(socket, this);
+        m_connections.append(connection);
+        connection->refuseOverCapacity(
+            toJsonBytes(HttpExchange::errorObject(QStringLiteral("too many connections; try again shortly"))));
+    }
 }
 
 std::shared_ptr<HttpRoute> HttpServer::findRoute(const QByteArray &method, const QString &path)

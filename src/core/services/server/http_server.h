@@ -55,14 +55,22 @@ public:
     // Takes requests that match no route; without it they get 404 and no body.
     void setFallback(HttpHandler handler, HttpRouteOptions options = {});
 
-    // Head limits: its size, the time a started head may take (then 408), and
-    // how long a connection may wait for its next request (then closed).
+    // Head limits: its size, the time a head may take from its first byte to
+    // its end however it trickles in (then 408), and how long a connection may
+    // wait for its next request (then closed). A body has its route's deadline.
     void setMaxHeadBytes(qint64 bytes) { m_maxHeadBytes = bytes; }
     void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
     qint64 maxHeadBytes() const { return m_maxHeadBytes; }
     std::chrono::milliseconds headTimeout() const { return m_headTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+
+    // Open connections served at once, in all and from one peer address; a
+    // connection beyond either is answered 503 and closed.
+    void setMaxConnections(int count) { m_maxConnections = count; }
+    void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
+    int maxConnections() const { return m_maxConnections; }
+    int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
 
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
@@ -71,6 +79,7 @@ public:
     // Stops listening and drops every open connection, taken-over sockets
     // included; handlers still running see their exchange aborted.
     void close();
+    // Connections being served (not those being refused).
     int connectionCount() const;
 
 private:
@@ -87,6 +96,8 @@ private:
     qint64 m_maxHeadBytes = 64 * 1024;
     std::chrono::milliseconds m_headTimeout = std::chrono::seconds(30);
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
+    int m_maxConnections = 64;
+    int m_maxConnectionsPerPeer = 16;
     QString m_error;
 };
 
