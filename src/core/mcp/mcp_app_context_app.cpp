@@ -198,7 +198,12 @@ QCoro::Task<Json> AppMcpAppContext::settingsLockStatus()
 QCoro::Task<bool> AppMcpAppContext::verifySettingsLock(QString password)
 {
     co_await SettingsLock::load();
-    co_return co_await SettingsLock::verify(password);
+    std::function<QCoro::Task<bool>()> check = [password] { return SettingsLock::verify(password); };
+    const LoginBackoff::Verdict verdict = co_await m_lockBackoff.attempt(check);
+    if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts)
+        throw McpAppContextException(QStringLiteral("too_many_attempts"),
+                                     LoginBackoff::tooManyAttemptsText(verdict.retryAfter));
+    co_return verdict.outcome == LoginBackoff::Outcome::Accepted;
 }
 
 QCoro::Task<Json> AppMcpAppContext::getSingleDeviceMode()
@@ -451,6 +456,8 @@ QCoro::Task<> AppMcpAppContext::releaseMcpOwnedResources()
 
 void AppMcpAppContext::resetForTesting()
 {
+    m_lockBackoff.reset();
+    m_lockBackoff.setClock({});
     m_mcpSyncReceiveActive = false;
     m_allowReplaceAll = false;
     m_lastSync.reset();

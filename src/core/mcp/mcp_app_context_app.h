@@ -3,6 +3,7 @@
 // The application's context for agent tools, one per process. It remembers
 // what the agent started (the sync receiver as owner "mcp", the hold on the
 // web configuration server as client "mcp") and releases it in one step.
+#include "core/common/login_backoff.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/services/sync/sync_payload.h"
 
@@ -48,6 +49,9 @@ public:
     // The device list, each record redacted when asked.
     static Json devicePayload(bool redact);
 
+    // Holds back guessing of the settings lock password by agents.
+    LoginBackoff &settingsLockBackoff() { return m_lockBackoff; }
+
     bool mcpSyncReceiveActive() const { return m_mcpSyncReceiveActive; }
     std::optional<QString> lastSync() const { return m_lastSync; }
     // Back to the state of a fresh process (tests).
@@ -61,6 +65,7 @@ private:
     bool m_mcpSyncReceiveActive = false;
     bool m_allowReplaceAll = false;
     std::optional<QString> m_lastSync;
+    LoginBackoff m_lockBackoff;
 };
 
 // A device record's map with its secrets hidden: "password" as "***" (or ""

@@ -5,7 +5,9 @@
 #include "core/crypto/secure_random.h"
 #include "core/data/app_data.h"
 
+#include <QCoro/QCoroFuture>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kelzo {
 
@@ -36,7 +38,15 @@ QCoro::Task<bool> SettingsLock::verify(QString entry)
 {
     if (!s_enabled || !s_passwordDigest)
         co_return true;
-    co_return matchesRecord(entry, *s_passwordDigest);
+    // The key derivation is slow by design; it runs beside the event loop.
+    QFuture<bool> matching = QtConcurrent::run([entry, record = *s_passwordDigest] {
+        try {
+            return matchesRecord(entry, record);
+        } catch (const std::exception &) {
+            return false;
+        }
+    });
+    co_return co_await matching;
 }
 
 QCoro::Task<> SettingsLock::enable(QString password)

@@ -16,7 +16,8 @@ public:
     // Reads "settings_lock_enabled" and "settings_lock_password" again.
     static QCoro::Task<> load();
     // True when the lock is off or no password is stored, else whether the
-    // text, untrimmed, matches the stored digest. Uses the last load.
+    // text, untrimmed, matches the stored digest. Uses the last load; the
+    // digest is worked out off the event loop.
     static QCoro::Task<bool> verify(QString entry);
     // Turns the lock on with a fresh salt; nothing for an empty password.
     static QCoro::Task<> enable(QString password);

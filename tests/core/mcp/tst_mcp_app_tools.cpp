@@ -172,6 +172,32 @@ private Q_SLOTS:
         waitTask(SettingsLock::disable());
     }
 
+    void lockGuessingIsHeldBack()
+    {
+        std::chrono::milliseconds now{0};
+        AppMcpAppContext::instance().settingsLockBackoff().setClock([&now] { return now; });
+        waitTask(SettingsLock::enable(QStringLiteral("right")));
+        const Json wrong{{"password", "wrong"}};
+        const Json right{{"password", "right"}};
+        for (int i = 0; i < LoginBackoff::kFreeFailures; ++i)
+            QCOMPARE(structured(tool("app_verify_settings_lock", wrong))["ok"], false);
+        for (const Json &args : {wrong, right}) {
+            const Json result = tool("app_verify_settings_lock", args);
+            QCOMPARE(result.value("isError", false), true);
+            QCOMPARE(jsonText(structured(result), "code"), QStringLiteral("too_many_attempts"));
+            QCOMPARE(jsonText(structured(result), "error"), QStringLiteral("Too many attempts; try again in 1 s."));
+        }
+        now += LoginBackoff::kFirstWait;
+        QCOMPARE(structured(tool("app_verify_settings_lock", wrong))["ok"], false);
+        // Each further failure doubles the wait.
+        QCOMPARE(AppMcpAppContext::instance().settingsLockBackoff().waitLeft(), 2 * LoginBackoff::kFirstWait);
+        now += 2 * LoginBackoff::kFirstWait;
+        QCOMPARE(structured(tool("app_verify_settings_lock", right))["ok"], true);
+        QCOMPARE(structured(tool("app_verify_settings_lock", wrong))["ok"], false);
+        waitTask(SettingsLock::disable());
+        AppMcpAppContext::instance().resetForTesting();
+    }
+
     void refusals_data()
     {
         QTest::addColumn<int>("row");

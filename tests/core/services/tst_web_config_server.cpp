@@ -77,6 +77,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        server().loginBackoff().setClock({});
         server().homePageBuilder = nullptr;
         QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
         QCoro::waitFor(server().stop(WebConfigServer::kMcpClient));
@@ -118,6 +119,30 @@ private Q_SLOTS:
         QCOMPARE(reply.status(), 401);
         QVERIFY(reply.body().contains("WWW-Authenticate: Basic realm="));
         QVERIFY(reply.body().endsWith("\r\n\r\n"));
+    }
+
+    void guessingIsHeldBack()
+    {
+        std::chrono::milliseconds now{0};
+        server().loginBackoff().setClock([&now] { return now; });
+        const QStringList wrong{QStringLiteral("-u"), kUser + QStringLiteral(":nope")};
+        const QString status = base() + QStringLiteral("/status");
+        // Requests without credentials, as a browser's first one, are not guesses.
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(test::runCurl({status}).status(), 401);
+        for (int i = 0; i < LoginBackoff::kFreeFailures; ++i)
+            QCOMPARE(test::runCurl(wrong + QStringList{status}).status(), 401);
+
+        const auto held = test::runCurl(wrong + QStringList{QStringLiteral("-i"), status});
+        QCOMPARE(held.status(), 429);
+        QVERIFY2(held.body().contains("Retry-After: 1\r\n"), held.body());
+        QVERIFY(held.body().contains("Too many attempts; try again in 1 s."));
+        QCOMPARE(get(QStringLiteral("/status")).status(), 429);  // even the right password waits
+
+        now += LoginBackoff::kFirstWait;
+        QCOMPARE(get(QStringLiteral("/status")).status(), 200);
+        QCOMPARE(server().loginBackoff().failuresInARow(), 0);
+        server().loginBackoff().setClock({});
     }
 
     void noCredentialsStoredRefusesAll()

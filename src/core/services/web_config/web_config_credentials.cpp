@@ -6,7 +6,9 @@
 #include "core/crypto/password_hash.h"
 #include "platform/kelzo_exception.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kelzo::webconfig {
 
@@ -66,6 +68,19 @@ bool checkBasicAuthorization(const QByteArray &header, const std::optional<QStri
     const bool userOk = sameText(pair.left(colon), *storedUser);
     const bool passwordOk = verifyPasswordDigest(pair.mid(colon + 1), *storedDigest);
     return userOk && passwordOk;
+}
+
+QCoro::Task<bool> checkBasicAuthorizationOffLoop(QByteArray header, std::optional<QString> storedUser,
+                                                 std::optional<QString> storedDigest)
+{
+    QFuture<bool> checking = QtConcurrent::run([header, storedUser, storedDigest] {
+        try {
+            return checkBasicAuthorization(header, storedUser, storedDigest);
+        } catch (const std::exception &) {
+            return false;
+        }
+    });
+    co_return co_await checking;
 }
 
 bool storeCredentials(const QString &user, const QString &password)

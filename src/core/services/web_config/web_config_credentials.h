@@ -4,6 +4,7 @@
 // user name and a salted digest of the password, kept in the settings store.
 // The password itself is never stored.
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,10 @@ bool verifyPasswordDigest(const QString &password, const QString &digest);
 // user name and digest. Both parts are always compared, each in constant time.
 bool checkBasicAuthorization(const QByteArray &header, const std::optional<QString> &storedUser,
                              const std::optional<QString> &storedDigest);
+
+// The same check with the key derivation run off the event loop.
+QCoro::Task<bool> checkBasicAuthorizationOffLoop(QByteArray header, std::optional<QString> storedUser,
+                                                 std::optional<QString> storedDigest);
 
 // Reads and writes the settings store; storing needs both texts non-empty.
 bool storeCredentials(const QString &user, const QString &password);

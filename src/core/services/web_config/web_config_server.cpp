@@ -154,6 +154,7 @@ QCoro::Task<bool> WebConfigServer::start(const QString &client, quint16 port)
     }
     if (!m_clients.contains(client))
         m_clients.append(client);
+    m_loginBackoff.reset();
 
     auto *server = new HttpServer(this);
     HttpRouteOptions small;
@@ -211,17 +212,39 @@ HttpHandler WebConfigServer::handlerFor(Route route)
     return [this, route](HttpExchangePtr exchange) { return _handleRequest(std::move(exchange), route); };
 }
 
-QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route route)
+QCoro::Task<bool> WebConfigServer::admit(HttpExchangePtr exchange)
 {
     // The stored credentials are read at each request, so a change on the
     // page applies to the next one.
-    if (!webconfig::checkBasicAuthorization(exchange->header("Authorization"), webconfig::storedUsername(),
-                                            AppData::getNow(webconfig::kPasswordKey))) {
+    const QByteArray authorization = exchange->header("Authorization");
+    const std::optional<QString> user = webconfig::storedUsername();
+    const std::optional<QString> digest = AppData::getNow(webconfig::kPasswordKey);
+    bool accepted = false;
+    // A browser's first request carries no credentials; only a guess counts.
+    if (!authorization.trimmed().isEmpty() && webconfig::hasStoredCredentials()) {
+        std::function<QCoro::Task<bool>()> check = [authorization, user, digest] {
+            return webconfig::checkBasicAuthorizationOffLoop(authorization, user, digest);
+        };
+        const LoginBackoff::Verdict verdict = co_await m_loginBackoff.attempt(check);
+        if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts) {
+            exchange->respond(429, errorReply(LoginBackoff::tooManyAttemptsText(verdict.retryAfter)), kPlain,
+                              {{QByteArrayLiteral("Retry-After"),
+                                QByteArray::number(LoginBackoff::retryAfterSeconds(verdict.retryAfter))}});
+            co_return false;
+        }
+        accepted = verdict.outcome == LoginBackoff::Outcome::Accepted;
+    }
+    if (!accepted)
         exchange->respond(401, {}, {},
                           {{QByteArrayLiteral("WWW-Authenticate"),
                             QByteArrayLiteral("Basic realm=\"Kelzo Web Config\", charset=\"UTF-8\"")}});
+    co_return accepted;
+}
+
+QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route route)
+{
+    if (!co_await admit(exchange))
         co_return;
-    }
     try {
         switch (route) {
         case Route::Home: {

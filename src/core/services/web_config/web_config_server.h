@@ -6,6 +6,7 @@
 // for the application, held by named clients ("ui", "mcp"); it runs while
 // at least one holds it.
 #include "core/common/json.h"
+#include "core/common/login_backoff.h"
 #include "core/services/server/http_server.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +44,9 @@ public:
     const QStringList &clients() const { return m_clients; }
     Json statusJson() const;
 
+    // Holds back guessing of the credentials; fresh at each start.
+    LoginBackoff &loginBackoff() { return m_loginBackoff; }
+
     // Builds the home page while the web configuration page is open.
     std::function<std::optional<QString>()> homePageBuilder;
 
@@ -59,6 +63,7 @@ private:
     enum class Route { Home, Devices, Download, Status, AddDevice, Submit, NotFound };
     HttpHandler handlerFor(Route route);
     QCoro::Task<> _handleRequest(HttpExchangePtr exchange, Route route);
+    QCoro::Task<bool> admit(HttpExchangePtr exchange);
     QCoro::Task<> addDevice(HttpExchangePtr exchange);
     QCoro::Task<> submit(HttpExchangePtr exchange);
     QString currentUrl(quint16 port) const;
@@ -67,6 +72,7 @@ private:
     std::optional<QString> m_url;
     std::optional<quint16> m_port;
     QStringList m_clients;
+    LoginBackoff m_loginBackoff;
 };
 
 } // namespace kelzo

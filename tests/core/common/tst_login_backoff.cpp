@@ -1,0 +1,100 @@
+#include "core/common/login_backoff.h"
+
+#include <QCoro/QCoroTimer>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<bool> answerLater(bool answer, int *checks)
+{
+    ++*checks;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(5ms);
+    co_await timer;
+    co_return answer;
+}
+
+} // namespace
+
+class TestLoginBackoff : public QObject
+{
+    Q_OBJECT
+    std::chrono::milliseconds m_now{0};
+    int m_checks = 0;
+
+    LoginBackoff::Outcome tryWith(LoginBackoff &backoff, bool answer)
+    {
+        std::function<QCoro::Task<bool>()> check = [this, answer] { return answerLater(answer, &m_checks); };
+        return QCoro::waitFor(backoff.attempt(check)).outcome;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_now = 0ms;
+        m_checks = 0;
+    }
+
+    void waitsDoubleUpToTheLongest()
+    {
+        LoginBackoff backoff;
+        backoff.setClock([this] { return m_now; });
+        for (int i = 0; i < LoginBackoff::kFreeFailures - 1; ++i) {
+            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+            QCOMPARE(backoff.waitLeft(), 0ms);
+        }
+        std::chrono::milliseconds expected = LoginBackoff::kFirstWait;
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+            QCOMPARE(backoff.waitLeft(), expected);
+            const int checked = m_checks;
+            QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::TooManyAttempts);
+            QCOMPARE(m_checks, checked);  // refused without being checked
+            m_now += expected;
+            expected = std::min(2 * expected, LoginBackoff::kLongestWait);
+        }
+        QCOMPARE(expected, LoginBackoff::kLongestWait);
+        QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::Accepted);
+        QCOMPARE(backoff.failuresInARow(), 0);
+        QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+        QCOMPARE(backoff.waitLeft(), 0ms);
+    }
+
+    // Guesses sent all at once are checked one after another, so the ones
+    // after the fifth failure are held back like sequential ones.
+    void parallelGuessesAreCountedInTurn()
+    {
+        LoginBackoff backoff;
+        backoff.setClock([this] { return m_now; });
+        std::function<QCoro::Task<bool>()> check = [this] { return answerLater(false, &m_checks); };
+        std::vector<QCoro::Task<LoginBackoff::Verdict>> attempts;
+        for (int i = 0; i < LoginBackoff::kFreeFailures + 3; ++i)
+            attempts.push_back(backoff.attempt(check));
+        int held = 0;
+        for (auto &attempt : attempts)
+            held += QCoro::waitFor(attempt).outcome == LoginBackoff::Outcome::TooManyAttempts ? 1 : 0;
+        QCOMPARE(m_checks, LoginBackoff::kFreeFailures);
+        QCOMPARE(held, 3);
+    }
+
+    void waitText_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("part of a second") << 1 << "Too many attempts; try again in 1 s.";
+        QTest::newRow("rounded up") << 2001 << "Too many attempts; try again in 3 s.";
+    }
+    void waitText()
+    {
+        QFETCH(int, ms);
+        QFETCH(QString, text);
+        QCOMPARE(LoginBackoff::tooManyAttemptsText(std::chrono::milliseconds(ms)), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoginBackoff)
+#include "tst_login_backoff.moc"
