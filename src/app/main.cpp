@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLabel>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -22,16 +23,28 @@ int main(int argc, char **argv)
     kelzo::applyTheme(app);
     kelzo::registerPlatformServices();
 
-    // The root page reads what start-up loaded, so the window is made after it.
+    // The root page reads what start-up loaded, so the main window is made
+    // after it; start-up may wait on the desktop's secret service (an unlock
+    // prompt, a service that never answers), so a plain window shows at once.
+    auto starting = std::make_unique<QLabel>(QStringLiteral("Starting Kelzo Control…"));
+    starting->setWindowTitle(QStringLiteral("Kelzo Control"));
+    starting->setAlignment(Qt::AlignCenter);
+    starting->resize(kelzo::MainWindow::kDesignedWidth, kelzo::MainWindow::kDesignedHeight);
+    starting->show();
+
     std::unique_ptr<kelzo::MainWindow> window;
     std::unique_ptr<kelzo::AppLifecycle> lifecycle;
-    QCoro::connect(kelzo::runStartup(), &app, [&window, &lifecycle](const kelzo::StartupReport &) {
+    QCoro::connect(kelzo::runStartup(), &app, [&window, &lifecycle, &starting](const kelzo::StartupReport &) {
         window = std::make_unique<kelzo::MainWindow>();
         lifecycle = std::make_unique<kelzo::AppLifecycle>();
+        if (starting->isVisible())
+            window->setGeometry(starting->geometry());
         window->show();
+        starting.reset();
     });
     const int code = app.exec();
     lifecycle.reset();
     window.reset();
+    starting.reset();
     return code;
 }

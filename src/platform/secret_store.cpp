@@ -70,21 +70,13 @@ QCoro::Task<bool> KeyFileSecretStore::writeSecret(const QString &name, const QBy
     co_return writeNow(name, secret);
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service, QString fallbackFolder)
-    : m_service(std::move(service)), m_files(std::move(fallbackFolder))
+QString KeyFileSecretStore::holderOf(const QString &name) const
 {
-}
-
-void KeychainSecretStore::noteFallback(const QString &reason)
-{
-    if (m_fallbackLogged)
-        return;
-    m_fallbackLogged = true;
-    qWarning().noquote() << QStringLiteral("[secrets] No secret service answers (%1); keys are kept in private key files instead")
-                                .arg(reason);
+    return QStringLiteral("the private key file ") + pathOf(name);
 }
 
 namespace {
+
 // Runs a keychain job to its end; false when it did not finish in time.
 QCoro::Task<bool> runJob(QKeychain::Job *job)
 {
@@ -95,50 +87,156 @@ QCoro::Task<bool> runJob(QKeychain::Job *job)
         co_await qCoro(job, &QKeychain::Job::finished, kKeychainTimeout);
     co_return *done;
 }
-} // namespace
 
-QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QString &name)
+SecretServiceReply::Error replyError(QKeychain::Error error)
 {
-    if (m_files.has(name))
-        co_return m_files.readNow(name);
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(false);
-    job->setKey(name);
-    const bool finished = co_await runJob(job);
-    job->deleteLater();
-    if (!finished) {
-        noteFallback(QStringLiteral("no answer"));
-        co_return ReadResult{ReadStatus::NotFound, {}};
-    }
-    switch (job->error()) {
+    using E = SecretServiceReply::Error;
+    switch (error) {
     case QKeychain::NoError:
-        co_return ReadResult{ReadStatus::Found, job->binaryData()};
+        return E::None;
     case QKeychain::EntryNotFound:
-        co_return ReadResult{ReadStatus::NotFound, {}};
+        return E::EntryNotFound;
+    case QKeychain::AccessDeniedByUser:
+        return E::AccessDeniedByUser;
+    case QKeychain::AccessDenied:
+        return E::AccessDenied;
     case QKeychain::NoBackendAvailable:
+        return E::NoBackend;
     case QKeychain::NotImplemented:
-        noteFallback(job->errorString());
-        co_return ReadResult{ReadStatus::NotFound, {}};
+        return E::NotImplemented;
     default:
-        // The secret may be there; never answer "not found" and have a new one made.
-        co_return ReadResult{ReadStatus::Unavailable, {}};
+        return E::Other;
     }
 }
 
-QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
+class QtKeychainService : public SecretService
 {
-    if (!m_files.has(name)) {
+public:
+    explicit QtKeychainService(QString service) : m_service(std::move(service)) {}
+
+    QCoro::Task<SecretServiceReply> read(const QString &name) override
+    {
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        job->setAutoDelete(false);
+        job->setKey(name);
+        co_return co_await finish(job, true);
+    }
+    QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) override
+    {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setAutoDelete(false);
         job->setKey(name);
         job->setBinaryData(secret);
+        co_return co_await finish(job, false);
+    }
+
+private:
+    static QCoro::Task<SecretServiceReply> finish(QKeychain::Job *job, bool reading)
+    {
         const bool finished = co_await runJob(job);
         job->deleteLater();
-        if (finished && job->error() == QKeychain::NoError)
+        if (!finished)
+            co_return SecretServiceReply{SecretServiceReply::Error::NoAnswer, QStringLiteral("no answer"), {}};
+        SecretServiceReply reply{replyError(job->error()), job->errorString(), {}};
+        if (reading && reply.error == SecretServiceReply::Error::None)
+            reply.secret = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
+        co_return reply;
+    }
+    QString m_service;
+};
+
+} // namespace
+
+bool secretServiceAbsent(const SecretServiceReply &reply)
+{
+    using E = SecretServiceReply::Error;
+    switch (reply.error) {
+    case E::NoBackend:
+    case E::NotImplemented:
+    case E::NoAnswer:
+        return true;
+    case E::Other:
+        break;
+    default:
+        return false;
+    }
+    // QtKeychain reports a missing session bus or keyring daemon as a generic
+    // error; only its D-Bus wording tells it apart from a refusal. A bare
+    // "Unknown error" is what it says when no keyring library could be loaded.
+    if (reply.message.trimmed() == QLatin1String("Unknown error"))
+        return true;
+    static const char *const absentMarkers[] = {
+        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoServer",
+        "org.freedesktop.DBus.Error.Disconnected",   "org.freedesktop.DBus.Error.Spawn",
+        "org.freedesktop.DBus.Error.NameHasNoOwner", "org.freedesktop.DBus.Error.NotSupported",
+        "was not provided by any .service files",    "Cannot autolaunch D-Bus",
+        "DBUS_SESSION_BUS_ADDRESS",                  "Not connected to D-Bus",
+        "Could not connect",                         "Cannot spawn a message bus",
+        "Failed to connect to socket",
+    };
+    for (const char *marker : absentMarkers)
+        if (reply.message.contains(QLatin1String(marker), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+KeychainSecretStore::KeychainSecretStore(QString service, QString fallbackFolder, std::shared_ptr<SecretService> backend)
+    : m_backend(backend ? std::move(backend) : std::make_shared<QtKeychainService>(std::move(service))),
+      m_files(std::move(fallbackFolder))
+{
+}
+
+void KeychainSecretStore::noteAbsent(const QString &reason)
+{
+    if (m_serviceAbsent)
+        return;
+    m_serviceAbsent = true;
+    qWarning().noquote() << QStringLiteral("[secrets] No secret service runs here (%1); keys are kept in private key "
+                                           "files in %2 instead")
+                                .arg(reason, m_files.folder());
+}
+
+QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QString &name)
+{
+    if (m_files.has(name) || m_serviceAbsent)
+        co_return m_files.readNow(name);
+    const SecretServiceReply reply = co_await m_backend->read(name);
+    if (reply.error == SecretServiceReply::Error::None)
+        co_return ReadResult{ReadStatus::Found, reply.secret};
+    if (reply.error == SecretServiceReply::Error::EntryNotFound)
+        co_return ReadResult{ReadStatus::NotFound, {}};
+    if (secretServiceAbsent(reply)) {
+        noteAbsent(reply.message);
+        co_return ReadResult{ReadStatus::NotFound, {}};
+    }
+    // The secret may be there; never answer "not found" and have a new one made.
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not give %1: %2").arg(name, reply.message);
+    co_return ReadResult{ReadStatus::Unavailable, {}};
+}
+
+QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
+{
+    if (!m_files.has(name) && !m_serviceAbsent) {
+        const SecretServiceReply reply = co_await m_backend->write(name, secret);
+        if (reply.error == SecretServiceReply::Error::None)
             co_return true;
-        noteFallback(finished ? job->errorString() : QStringLiteral("no answer"));
+        if (secretServiceAbsent(reply))
+            noteAbsent(reply.message);
+        else
+            qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep %1 (%2); it goes to %3")
+                                        .arg(name, reply.message, m_files.holderOf(name));
     }
     co_return m_files.writeNow(name, secret);
+}
+
+QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, const QByteArray &secret)
+{
+    co_return m_files.writeNow(name, secret);
+}
+
+QString KeychainSecretStore::holderOf(const QString &name) const
+{
+    return m_files.has(name) ? m_files.holderOf(name) : QStringLiteral("the desktop secret service");
 }
 
 SecretStore &secretStore()

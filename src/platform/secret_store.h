@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -24,6 +25,18 @@ public:
     virtual QCoro::Task<ReadResult> readSecret(const QString &name) = 0;
     // True when the secret is stored.
     virtual QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) = 0;
+    // Stores a new secret on this machine even when the secret service would
+    // not answer: for a secret whose loss costs nothing yet.
+    virtual QCoro::Task<bool> writeLocalSecret(const QString &name, const QByteArray &secret)
+    {
+        return writeSecret(name, secret);
+    }
+    // Where the named secret is kept, as the log says it.
+    virtual QString holderOf(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return QStringLiteral("the secret store");
+    }
 };
 
 // Secrets as files of mode 0600 in a folder of mode 0700 (by default the
@@ -34,6 +47,7 @@ public:
     explicit KeyFileSecretStore(QString folder = QString()) : m_folder(std::move(folder)) {}
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
+    QString holderOf(const QString &name) const override;
 
     ReadResult readNow(const QString &name) const;
     bool writeNow(const QString &name, const QByteArray &secret) const;
@@ -45,21 +59,48 @@ private:
     QString m_folder;
 };
 
-// The desktop secret service through QtKeychain. Where none answers, secrets go
-// to key files instead (logged once); a key file, once made, is preferred so a
-// secret never splits between the two places.
+// What the desktop secret service answered to one request.
+struct SecretServiceReply {
+    enum class Error { None, EntryNotFound, AccessDeniedByUser, AccessDenied, NoBackend, NotImplemented, Other, NoAnswer };
+    Error error = Error::None;
+    // The service's own words, for the log.
+    QString message;
+    QByteArray secret;
+};
+
+// The desktop secret service (QtKeychain); tests put one in its place that
+// fails the way a real one does.
+class SecretService
+{
+public:
+    virtual ~SecretService() = default;
+    virtual QCoro::Task<SecretServiceReply> read(const QString &name) = 0;
+    virtual QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) = 0;
+};
+
+// True when the reply says no secret service runs here at all (no session
+// bus, no keyring daemon, no backend), so nothing can be stored in one; false
+// for a service that runs but will not give the secret now (locked, refused).
+bool secretServiceAbsent(const SecretServiceReply &reply);
+
+// The desktop secret service. Where none runs, secrets go to key files instead
+// (logged once) and the service is not asked again in this run; a key file,
+// once made, is preferred so a secret never splits between the two places.
 class KeychainSecretStore : public SecretStore
 {
 public:
-    KeychainSecretStore(QString service, QString fallbackFolder);
+    // Without a service given, the desktop's own through QtKeychain.
+    KeychainSecretStore(QString service, QString fallbackFolder, std::shared_ptr<SecretService> backend = {});
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
+    QCoro::Task<bool> writeLocalSecret(const QString &name, const QByteArray &secret) override;
+    QString holderOf(const QString &name) const override;
 
 private:
-    void noteFallback(const QString &reason);
-    QString m_service;
+    void noteAbsent(const QString &reason);
+    std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
-    bool m_fallbackLogged = false;
+    bool m_serviceAbsent = false;
 };
 
 // The registered secret store, or key files under the support folder when the

@@ -37,6 +37,9 @@ public:
     static inline NotifyingInt deviceListVersion{0};
     // True while the store runs without persistence because opening failed.
     static inline NotifyingBool storageFallbackMode{false};
+    // While in that mode: why the saved list could not be opened and what the
+    // user can do, when it is known; set before the mode is.
+    static inline QString storageFallbackReason;
     // Records kept although the catalog check could not vouch for them: their
     // model is not in this catalog, or the check's repair failed. id -> reason.
     static inline QHash<qint64, QString> catalogMismatches;

@@ -24,27 +24,49 @@ public:
     using KvStoreError::KvStoreError;
 };
 
+QString lockedListReason(const QString &why, const QString &whatToDo)
+{
+    return QStringLiteral("Your saved devices could not be opened: %1. Devices you add now are kept in memory only and "
+                          "are lost when Kelzo Control closes. %2.")
+        .arg(why, whatToDo);
+}
 
 // The key of the devices box from the OS secret store, made on first use. A
-// key is never made for a sealed box whose key cannot be found: that would
-// lock its records away for good.
+// key is never made for a sealed box whose key cannot be had: that would lock
+// its records away for good. With no box yet nothing can be lost, so a secret
+// service that will not answer does not keep the user from a lasting list.
 QCoro::Task<QByteArray> devicesKey()
 {
     SecretStore &store = secretStore();
-    const auto read = co_await store.readSecret(DeviceData::kDevicesKeyName);
+    const QString name = DeviceData::kDevicesKeyName;
+    const auto read = co_await store.readSecret(name);
     if (read.status == SecretStore::ReadStatus::Found) {
         if (read.secret.size() != crypto::kAesGcmKeyBytes)
-            throw DevicesKeyUnavailable(QStringLiteral("the stored key of the device list is malformed"));
+            throw DevicesKeyUnavailable(lockedListReason(
+                QStringLiteral("the key kept for them is damaged"),
+                QStringLiteral("Restore the system keyring or the private key folder from a backup, then restart "
+                               "Kelzo Control")));
         co_return read.secret;
     }
-    if (read.status == SecretStore::ReadStatus::Unavailable)
-        throw DevicesKeyUnavailable(QStringLiteral("the secret store cannot give the key of the device list now"));
-    if (KvStore::fileIsSealed(AppPaths::documents(), DeviceData::kDevicesBox))
-        throw DevicesKeyUnavailable(QStringLiteral("the key of the encrypted device list is missing from the secret store"));
+    const QString folder = AppPaths::documents();
+    const bool unavailable = read.status == SecretStore::ReadStatus::Unavailable;
+    if (unavailable && QFile::exists(KvStore::dataFilePath(folder, DeviceData::kDevicesBox)))
+        throw DevicesKeyUnavailable(lockedListReason(
+            QStringLiteral("the system keyring would not give their key (it is locked, or access was refused)"),
+            QStringLiteral("Unlock the keyring or allow Kelzo Control to use it, then restart Kelzo Control")));
+    if (!unavailable && KvStore::fileIsSealed(folder, DeviceData::kDevicesBox))
+        throw DevicesKeyUnavailable(lockedListReason(
+            QStringLiteral("their key is not in the system keyring, or no keyring runs now"),
+            QStringLiteral("Start or unlock the keyring that held the key (for example GNOME Keyring or KWallet), "
+                           "then restart Kelzo Control")));
     QByteArray key = crypto::aesGcmNewKey();
-    if (!co_await store.writeSecret(DeviceData::kDevicesKeyName, key))
-        throw KvStoreError(QStringLiteral("the key of the device list cannot be stored"));
-    storeLog(QStringLiteral("Made a new key for the device list"));
+    const bool stored = unavailable ? co_await store.writeLocalSecret(name, key) : co_await store.writeSecret(name, key);
+    if (!stored)
+        throw DevicesKeyUnavailable(QStringLiteral(
+            "Your devices cannot be saved: no key for them could be stored, neither in the system keyring nor in the "
+            "private key folder. Devices you add now are kept in memory only and are lost when Kelzo Control closes. "
+            "Check that your home folder can be written and has free space, then restart Kelzo Control."));
+    storeLog(QStringLiteral("Made a new key for the device list; it is kept in ") + store.holderOf(name));
     co_return key;
 }
 
@@ -69,8 +91,9 @@ QCoro::Task<void> DeviceData::_openStoreBoxes()
         s.keyUnavailable = false;
         try {
             s.devicesKey = co_await devicesKey();
-        } catch (const DevicesKeyUnavailable &) {
+        } catch (const DevicesKeyUnavailable &e) {
             s.keyUnavailable = true;
+            s.keyProblem = QString::fromUtf8(e.what());
             throw;
         }
         s.devices = KvStore::openBox(kDevicesBox, s.devicesKey);
@@ -110,6 +133,7 @@ QCoro::Task<void> DeviceData::initDatabase()
             co_await _openStoreBoxes();
             if (hasDevicesBox()) {
                 s.opened = true;
+                storageFallbackReason.clear();
                 storageFallbackMode.setValue(false);
                 co_return;
             }
@@ -117,14 +141,21 @@ QCoro::Task<void> DeviceData::initDatabase()
             storeWarn(QStringLiteral("Opening the device store failed (attempt %1): %2")
                          .arg(attempt)
                          .arg(QString::fromUtf8(e.what())));
+            // The secret store already had its time to answer; asking again only delays the window.
+            if (s.keyUnavailable)
+                break;
         }
     }
     const bool moved = _quarantineStoreFiles();
     s.devices.reset();
     s.settings.reset();
     s.opened = true;
+    storageFallbackReason = s.keyUnavailable ? s.keyProblem : QString();
     storageFallbackMode.setValue(true);
-    if (moved)
+    if (s.keyUnavailable)
+        storeWarn(QStringLiteral("Device store unavailable: the key of the device list could not be had or stored; "
+                                 "the in-memory fallback is active and the existing data was left in place"));
+    else if (moved)
         storeWarn(QStringLiteral("Device store unavailable after retries; the boxes were quarantined and the "
                                 "in-memory fallback is active"));
     else
@@ -203,6 +234,7 @@ void DeviceData::resetForTesting()
     allDemoDevices.clear();
     catalogMismatches.clear();
     deviceListVersion.setValue(0);
+    storageFallbackReason.clear();
     storageFallbackMode.setValue(false);
     beforeDeviceDeleted = nullptr;
     claimedRemoteIds = nullptr;

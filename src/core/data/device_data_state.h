@@ -4,6 +4,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/shared_load.h"
 
+#include <QString>
 #include <memory>
 
 namespace kelzo::device_store {
@@ -14,6 +15,8 @@ struct State {
     bool opened = false;
     // The last opening failed for want of the devices key, not a bad file.
     bool keyUnavailable = false;
+    // Why, in the words the user is shown.
+    QString keyProblem;
     QByteArray devicesKey;
     bool densifiedKnown = false;
     std::shared_ptr<SharedRun<bool>> load;

@@ -465,6 +465,8 @@ HomeListGate MyHomePage::listGate() const
 void MyHomePage::rebuild()
 {
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
+    m_banner->setText(DeviceData::storageFallbackReason.isEmpty() ? kStorageFallbackBanner
+                                                                  : DeviceData::storageFallbackReason);
     m_banner->setVisible(DeviceData::storageFallbackMode.value());
     m_catalogButton->setVisible(hasDevices);
     m_addButton->setVisible(hasDevices);
