@@ -136,7 +136,7 @@ QCoro::Task<McpListenSettings> McpListenSettings::load()
     if (s.password.isEmpty())
         s.password = defaults.password;
     const std::optional<QString> storedHosts = co_await AppData::get(kBindKey);
-    s.bindHosts = parseMcpBindAddressesJson(storedHosts);
+    s.bindHosts = mcpBindHostsFromStored(storedHosts);
     co_return s;
 }
 
@@ -220,6 +220,14 @@ QStringList parseMcpBindAddressesJson(const std::optional<QString> &text)
             out.append(t);
     }
     return out;
+}
+
+QStringList mcpBindHostsFromStored(const std::optional<QString> &text)
+{
+    // A damaged value is no choice of the user's: it must not open the endpoint to the network.
+    if (!text || !Json::parse(text->toStdString(), nullptr, false).is_array())
+        return {McpListenSettings::kDefaultBindHost};
+    return parseMcpBindAddressesJson(text);
 }
 
 } // namespace kelzo

@@ -36,12 +36,15 @@ struct McpListenSettings {
     static inline const QString kPasswordKey = QStringLiteral("mcp_basic_password");
     static inline const QString kBindKey = QStringLiteral("mcp_bind_addresses");
     static constexpr int kDefaultPort = 8090;
+    // Unset, the endpoint is reachable from this machine only.
+    static inline const QString kDefaultBindHost = QStringLiteral("127.0.0.1");
 
     bool enabled = false;
     int port = kDefaultPort;
     QString user;
     QString password;
-    QStringList bindHosts;
+    // Empty: every IPv4 interface.
+    QStringList bindHosts{kDefaultBindHost};
 
     // Seeds missing credentials first; never fails.
     static QCoro::Task<McpListenSettings> load();
@@ -56,5 +59,9 @@ struct McpListenSettings {
 
 QString encodeMcpBindAddressesJson(const QStringList &hosts);
 QStringList parseMcpBindAddressesJson(const std::optional<QString> &text);
+// The bind addresses a stored text asks for: loopback only when nothing (or
+// no JSON array) is stored; an empty array, or one holding "*", stands for
+// every interface.
+QStringList mcpBindHostsFromStored(const std::optional<QString> &text);
 
 } // namespace kelzo
