@@ -40,12 +40,16 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
     McpTool send = mcpDomainTool(
         domain, "sync_send",
         "Send local device config to a peer. Default execute=false returns a payload summary only. Live send defaults to "
-        "upsert_keep_others; replace_all requires execute=true AND confirm=true. A live send needs the peer's sync token "
-        "(its sync_receive_start or sync_receive_status answer).",
+        "upsert_keep_others; replace_all requires execute=true AND confirm=true. A live send also requires token: the "
+        "peer's portable_layout_token from its sync_receive_start or sync_receive_status.",
         false, true,
         Json{{"host", mcpProp("string")},
              {"port", mcpProp("integer")},
-             {"token", mcpProp("string")},
+             {"token", [] {
+                  Json token = mcpProp("string");
+                  token["description"] = "The peer's portable_layout_token; required when execute=true.";
+                  return token;
+              }()},
              {"replace_all", mcpProp("boolean", false)},
              {"confirm", mcpProp("boolean", false)},
              {"execute", mcpProp("boolean", false)}},
@@ -62,7 +66,7 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
             throw McpToolException(QStringLiteral("replace_all requires confirm:true (destructive wipe on peer)"));
         const QString token = mcpArgText(args, "token").trimmed();
         if (token.isEmpty())
-            throw McpToolException(QStringLiteral("sync_send needs the peer's sync token: pass token from the peer's "
+            throw McpToolException(QStringLiteral("sync_send needs token: the peer's portable_layout_token from its "
                                                   "sync_receive_start or sync_receive_status"),
                                    QStringLiteral("token_required"));
         const Json sent = co_await ctx->syncSend(host, port, replaceAll, token);
@@ -81,7 +85,7 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
     McpTool start = mcpDomainTool(
         domain, "sync_receive_start",
         "Start MCP-owned sync receive + discovery. execute=true required. Returns portable_layout_token for "
-        "kv2_push_layout_media_to_peer and for peers' sync_send. replace_all coerced unless allow_replace_all=true.",
+        "kv2_push_layout_media_to_peer. replace_all coerced unless allow_replace_all=true.",
         false, false,
         Json{{"port", mcpProp("integer")},
              {"allow_replace_all", mcpProp("boolean", false)},
