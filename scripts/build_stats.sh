@@ -47,7 +47,9 @@ export CCACHE_DIR="$work/ccache"
 mkdir -p "$CCACHE_DIR"
 ccache -M 20G >/dev/null 2>&1 || true
 
-clone() { git clone -q --no-hardlinks "$repo" "$1"; git -C "$1" checkout -q "$(git -C "$repo" rev-parse HEAD)"; }
+# Both clones build the commit that was HEAD when the measurement began.
+commit=$(git -C "$repo" rev-parse HEAD)
+clone() { git clone -q --no-hardlinks "$repo" "$1"; git -C "$1" checkout -q "$commit"; }
 
 # Runs "$@" in folder $1 and prints "wall user system" in seconds.
 timed() {
@@ -76,7 +78,7 @@ report_time() {
 }
 
 what=$( [ $run_tests -eq 1 ] && echo "make test" || echo "build" )
-echo "== $(git -C "$repo" log -1 --format='%h %s')"
+echo "== $(git -C "$repo" log -1 --format='%h %s' "$commit")"
 echo "== jobs $jobs${cpus:+, cpus $cpus}, cache $CCACHE_DIR"
 
 clone "$work/one"
