@@ -103,6 +103,9 @@ function(kelzo_layer name)
   endif()
   if(KELZO_UNITY)
     kelzo_unity(${name} ${K_FOLDER} ${sources})
+    # GCC takes a .cpp included by a batch for a header and warns that a
+    # coroutine frame holding a lambda of that file has no linkage.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   kelzo_warnings(${name})
 endfunction()
