@@ -1,5 +1,6 @@
 #include "ui/app/navigator.h"
 
+#include "core/common/signal_latch.h"
 #include "ui/app/app_pages.h"
 
 #include <QCoro/QCoroSignal>
@@ -73,17 +74,25 @@ QWidget *Navigator::push(QWidget *page, const QString &name, const QVariantMap &
     return page;
 }
 
+struct Navigator::PendingResult
+{
+    SignalLatch latch;
+    QVariant result;
+};
+
 QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString &name, const QVariantMap &arguments)
 {
-    QPointer<QWidget> page = pushNamed(name, arguments);
-    QPointer<Navigator> self(this);
-    QWidget *const key = page.data();
-    while (self) {
-        const auto [popped, result] = co_await qCoro(this, &Navigator::routePopped);
-        if (popped == key)
-            co_return result;
-    }
-    co_return QVariant();
+    // A latch per page rather than the shared routePopped signal: closing
+    // several pages in a row emits that signal once per page, and each
+    // emission would try to resume this coroutine again.
+    QWidget *page = pushNamed(name, arguments);
+    if (!page)
+        co_return QVariant();
+    auto pending = std::make_shared<PendingResult>();
+    m_pendingResults.insert(page, pending);
+    if (!pending->latch.isReleased())
+        co_await qCoro(&pending->latch, &SignalLatch::released);
+    co_return pending->result;
 }
 
 QWidget *Navigator::pushNamedAndRemoveUntilRoot(const QString &name, const QVariantMap &arguments)
@@ -128,6 +137,10 @@ void Navigator::removePage(QWidget *page, const QVariant &result)
         m_stack->setCurrentIndex(m_stack->count() - 1);
     qDebug().noquote() << "Route closed: " + routeName(page);
     Q_EMIT routePopped(page, result);
+    if (const auto pending = m_pendingResults.take(page)) {
+        pending->result = result;
+        pending->latch.release();
+    }
     page->hide();
     page->deleteLater();
 }

@@ -4,10 +4,12 @@
 // argument map over a QStackedWidget, and closes them by code or on a back
 // request that the top page may hold.
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
 class QStackedWidget;
 class QWidget;
@@ -72,9 +74,12 @@ Q_SIGNALS:
     void routePopped(QWidget *page, const QVariant &result);
 
 private:
+    struct PendingResult;
     void removePage(QWidget *page, const QVariant &result);
 
     QStackedWidget *m_stack;
+    // The result each page opened by pushNamedForResult hands back once, however it is closed.
+    QHash<QWidget *, std::shared_ptr<PendingResult>> m_pendingResults;
 };
 
 } // namespace kelzo

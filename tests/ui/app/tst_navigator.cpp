@@ -237,6 +237,33 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(task)), QVariant(42));
     }
 
+    // Each page opened for a result hands it back once, whether it is closed
+    // alone, with others on the way home, or after a page above it.
+    void resultsArriveOnceWhateverClosesThePages()
+    {
+        MainWindow window;
+        Navigator *nav = window.navigator();
+        QList<QVariant> results;
+        auto waitFor = [&results](QCoro::Task<QVariant> task) -> QCoro::Task<> {
+            results.append(co_await std::move(task));
+        };
+        auto first = waitFor(nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout")));
+        auto second = waitFor(nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout")));
+        auto third = waitFor(nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout")));
+        QVERIFY(nav->pop(QStringLiteral("top")));
+        nav->popUntilRoot();
+        QCOMPARE(nav->depth(), 1);
+        QCoro::waitFor(std::move(third));
+        QCoro::waitFor(std::move(second));
+        QCoro::waitFor(std::move(first));
+        QTest::qWait(50); // later deliveries, if any, would resume the tasks again here
+        QCOMPARE(results, (QList<QVariant>{QStringLiteral("top"), QVariant(), QVariant()}));
+
+        auto again = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
+        QTimer::singleShot(0, nav, [nav] { nav->pushNamedAndRemoveUntilRoot(QStringLiteral("/AddEditPageLayout")); });
+        QCOMPARE(QCoro::waitFor(std::move(again)), QVariant());
+    }
+
     void textScaleIsClamped_data()
     {
         QTest::addColumn<double>("platform");
