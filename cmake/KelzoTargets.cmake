@@ -6,6 +6,11 @@ if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "f
   list(APPEND KELZO_WARNINGS -Werror)
 endif()
 
+# Headers nearly every file of a layer or test includes, precompiled once.
+set(KELZO_BASE_PCH <QString> <QByteArray> <QList> <QObject> <QPointer> <QDebug>
+    <QCoro/QCoroTask> <functional> <memory> <optional>)
+set(KELZO_JSON_PCH ${KELZO_BASE_PCH} <nlohmann/json.hpp>)
+
 function(kelzo_warnings target)
   target_compile_options(${target} PRIVATE ${KELZO_WARNINGS})
 endfunction()

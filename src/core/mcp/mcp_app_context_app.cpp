@@ -124,9 +124,7 @@ Json mcpRedactDeviceMap(const Json &map)
     }
     for (const char *field : {"data", "layoutData", "modenamelist"})
         redactJsonTextField(copy, field);
-    for (const char *field : webconfig::kAddressFields)
-        if (copy.contains(field))
-            copy[field] = webconfig::redactAddressCredentials(copy[field]);
+    webconfig::redactAddressFields(copy);
     return copy;
 }
 

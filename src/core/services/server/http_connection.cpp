@@ -64,10 +64,7 @@ void HttpConnection::abortConnection()
 void HttpConnection::refuseOverCapacity(const QByteArray &jsonBody)
 {
     m_refused = true;
-    const QByteArray raw = "HTTP/1.1 503 " + HttpExchange::reasonPhrase(503)
-                           + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                           + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
-    drain(raw, kRefusalDrainBytes, kRefusalQuiet, kRefusalQuiet);
+    drain(HttpExchange::closingJsonResponse(503, jsonBody), kRefusalDrainBytes, kRefusalQuiet, kRefusalQuiet);
 }
 
 void HttpConnection::startHeadWait()
@@ -90,14 +87,19 @@ void HttpConnection::headBytesArrived()
     m_timer.start(m_server->headTimeout());
 }
 
+void HttpConnection::readHead()
+{
+    m_in += m_socket->readAll();
+    if (!m_in.isEmpty())
+        headBytesArrived();
+    pump();
+}
+
 void HttpConnection::onReadyRead()
 {
     switch (m_phase) {
     case Phase::Head:
-        m_in += m_socket->readAll();
-        if (!m_in.isEmpty())
-            headBytesArrived();
-        pump();
+        readHead();
         break;
     case Phase::Body:
         m_in += m_socket->readAll();
@@ -264,12 +266,8 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     startHeadWait();
     // The next request may already be buffered; handle it after this call returns.
     QMetaObject::invokeMethod(this, [this] {
-        if (m_phase != Phase::Head)
-            return;
-        m_in += m_socket->readAll();
-        if (!m_in.isEmpty())
-            headBytesArrived();
-        pump();
+        if (m_phase == Phase::Head)
+            readHead();
     }, Qt::QueuedConnection);
 }
 

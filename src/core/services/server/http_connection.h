@@ -46,6 +46,8 @@ private:
     void pump();
     void startHeadWait();
     void headBytesArrived();
+    // Takes what arrived of a request head and handles what is complete.
+    void readHead();
     void failRequest(int status, const QString &why);
     // From the exchange.
     void startBody(std::chrono::milliseconds timeout);

@@ -110,10 +110,14 @@ void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::c
     m_connection = nullptr;
     if (!connection)
         return;
-    QByteArray raw = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                     + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                     + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
-    connection->drain(raw, drainBytes, drainTimeout, m_bodyTimeout);
+    connection->drain(closingJsonResponse(status, jsonBody), drainBytes, drainTimeout, m_bodyTimeout);
+}
+
+QByteArray HttpExchange::closingJsonResponse(int status, const QByteArray &jsonBody)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
+           + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+           + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
 }
 
 void HttpExchange::refuse(int status, const Json &body)

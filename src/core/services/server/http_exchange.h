@@ -85,6 +85,8 @@ public:
 
     // The standard reason phrase of a status.
     static QByteArray reasonPhrase(int status);
+    // A whole response with a JSON body that closes the connection.
+    static QByteArray closingJsonResponse(int status, const QByteArray &jsonBody);
     static Json errorObject(const QString &message);
 
 Q_SIGNALS:

@@ -175,6 +175,13 @@ Json redactAddressCredentials(const Json &field)
     return parsed == before ? field : Json(parsed.dump());
 }
 
+void redactAddressFields(Json &map)
+{
+    for (const char *field : kAddressFields)
+        if (map.contains(field))
+            map[field] = redactAddressCredentials(map[field]);
+}
+
 Json restoreAddressCredentials(const Json &submitted, const Json &stored)
 {
     if (!submitted.is_string() || !stored.is_string())
@@ -217,9 +224,7 @@ Json redactDeviceMap(const Json &map)
     Json data = parsedOrNull(map.value("data", Json()));
     if (!data.is_null() && hideSecrets(data))
         copy["data"] = data.dump();
-    for (const char *field : kAddressFields)
-        if (copy.contains(field))
-            copy[field] = redactAddressCredentials(copy[field]);
+    redactAddressFields(copy);
     return copy;
 }
 

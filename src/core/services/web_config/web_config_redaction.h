@@ -32,6 +32,8 @@ inline constexpr const char *kAddressFields[] = {"savemodelist", "portnamelist"}
 // as log lines mask them ("rtsp://***@host/..."). Text that is not JSON is
 // masked as a whole; other values are returned as they are.
 Json redactAddressCredentials(const Json &field);
+// Masks the addresses of every address field the record's map holds.
+void redactAddressFields(Json &map);
 // The submitted field with each masked address that is still the mask of a
 // stored one (at the same place, or the only stored address with that mask)
 // given its stored form back; the stored text itself when nothing else changed.
