@@ -1,4 +1,5 @@
 #include "app/platform_registration.h"
+#include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
 #include "core/app/startup.h"
 #include "core/common/log.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     kelzo::installLogHandler();
     kelzo::applyTheme(app);
     kelzo::registerPlatformServices();
+    kelzo::AppContext context;
 
     // The root page reads what start-up loaded, so the main window is made
     // after it; start-up may wait on the desktop's secret service (an unlock
@@ -34,8 +36,8 @@ int main(int argc, char **argv)
 
     std::unique_ptr<kelzo::MainWindow> window;
     std::unique_ptr<kelzo::AppLifecycle> lifecycle;
-    QCoro::connect(kelzo::runStartup(), &app, [&window, &lifecycle, &starting](const kelzo::StartupReport &) {
-        window = std::make_unique<kelzo::MainWindow>();
+    QCoro::connect(kelzo::runStartup(), &app, [&context, &window, &lifecycle, &starting](const kelzo::StartupReport &) {
+        window = std::make_unique<kelzo::MainWindow>(context);
         lifecycle = std::make_unique<kelzo::AppLifecycle>();
         if (starting->isVisible())
             window->setGeometry(starting->geometry());

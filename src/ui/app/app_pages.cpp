@@ -34,7 +34,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},
         {QStringLiteral("/AddEditPageWebLink"), Plain, page<AddEditPageWebLink>()},
-        {QStringLiteral("/WebConfigPage"), Plain, [](const QVariantMap &) -> QWidget * { return new WebConfigPage(); }},
+        {QStringLiteral("/WebConfigPage"), Plain, [](AppContext &context, const QVariantMap &) -> QWidget * { return new WebConfigPage(context); }},
         {QStringLiteral("/AppSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
@@ -96,16 +96,10 @@ QList<RouteEntry> makeTable()
     };
 }
 
-QList<RouteEntry> &table()
+const QList<RouteEntry> &table()
 {
-    static QList<RouteEntry> entries = makeTable();
+    static const QList<RouteEntry> entries = makeTable();
     return entries;
-}
-
-QHash<QString, PageBuilder> &overrides()
-{
-    static QHash<QString, PageBuilder> map;
-    return map;
 }
 
 } // namespace
@@ -123,15 +117,16 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
     return nullptr;
 }
 
-QWidget *AppPages::build(const QString &normalizedName, const QVariantMap &arguments)
+QWidget *AppPages::build(AppContext &context, const QString &normalizedName, const QVariantMap &arguments,
+                         const PageBuilder &builderOverride)
 {
     const RouteEntry *entry = find(normalizedName);
     if (!entry) {
         qWarning().noquote() << "Route not found: " + normalizedName;
         return new UnsupportedPage(arguments);
     }
-    const PageBuilder builder = overrides().value(normalizedName, entry->builder);
-    QWidget *content = builder ? builder(arguments) : nullptr;
+    const PageBuilder &builder = builderOverride ? builderOverride : entry->builder;
+    QWidget *content = builder ? builder(context, arguments) : nullptr;
     if (!content) {
         qInfo().noquote() << "Route " + normalizedName + " has no screen in this build";
         content = new UnsupportedPage(arguments);
@@ -139,14 +134,6 @@ QWidget *AppPages::build(const QString &normalizedName, const QVariantMap &argum
     if (entry->shell == RouteShell::Device)
         return new DeviceRouteShell(content, entry->onExit);
     return content;
-}
-
-void AppPages::overrideBuilder(const QString &normalizedName, PageBuilder builder)
-{
-    if (builder)
-        overrides().insert(normalizedName, std::move(builder));
-    else
-        overrides().remove(normalizedName);
 }
 
 } // namespace kelzo

@@ -12,7 +12,9 @@ class QWidget;
 
 namespace kelzo {
 
-using PageBuilder = std::function<QWidget *(const QVariantMap &arguments)>;
+class AppContext;
+
+using PageBuilder = std::function<QWidget *(AppContext &context, const QVariantMap &arguments)>;
 // Called when a device route is left: (left, result).
 using RouteExitCallback = std::function<void(bool, const QVariant &)>;
 
@@ -33,7 +35,7 @@ struct RouteEntry {
 template <typename Page>
 PageBuilder page()
 {
-    return [](const QVariantMap &arguments) -> QWidget * { return new Page(arguments); };
+    return [](AppContext &context, const QVariantMap &arguments) -> QWidget * { return new Page(context, arguments); };
 }
 
 class AppPages
@@ -41,12 +43,12 @@ class AppPages
 public:
     static const QList<RouteEntry> &pages();
     static const RouteEntry *find(const QString &normalizedName);
-    // The route's page, wrapped in the device route shell where the table
-    // says so; the "not supported" page for a route without a screen or an
+    // The route's page (built by the given builder when there is one, else
+    // the table's), wrapped in the device route shell where the table says
+    // so; the "not supported" page for a route without a screen or an
     // unknown name.
-    static QWidget *build(const QString &normalizedName, const QVariantMap &arguments);
-    // Puts another builder in place, for tests; an empty one restores the table's.
-    static void overrideBuilder(const QString &normalizedName, PageBuilder builder);
+    static QWidget *build(AppContext &context, const QString &normalizedName, const QVariantMap &arguments,
+                          const PageBuilder &builderOverride = {});
 };
 
 } // namespace kelzo

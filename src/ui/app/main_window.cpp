@@ -29,8 +29,8 @@ double clampTextScale(double platformFactor)
     return qBound(0.85, platformFactor, 1.3);
 }
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_pages(new QStackedWidget(this)), m_navigator(new Navigator(m_pages, this))
+MainWindow::MainWindow(AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_pages(new QStackedWidget(this)), m_navigator(new Navigator(context, m_pages, this))
 {
     setWindowTitle(QStringLiteral("Kelzo Control"));
     setObjectName(QStringLiteral("mainWindow"));

@@ -8,6 +8,8 @@ class QStackedWidget;
 
 namespace kelzo {
 
+class AppContext;
+
 class Navigator;
 
 class MainWindow : public QMainWindow
@@ -17,7 +19,7 @@ public:
     static constexpr int kDesignedWidth = 1280;
     static constexpr int kDesignedHeight = 800;
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
     QStackedWidget *pages() const { return m_pages; }
     Navigator *navigator() const { return m_navigator; }
 

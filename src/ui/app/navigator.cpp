@@ -23,7 +23,8 @@ QList<QPointer<Navigator>> &navigators()
 
 } // namespace
 
-Navigator::Navigator(QStackedWidget *stack, QObject *parent) : QObject(parent), m_stack(stack)
+Navigator::Navigator(AppContext &context, QStackedWidget *stack, QObject *parent)
+    : QObject(parent), m_context(context), m_stack(stack)
 {
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     navigators().append(this);
@@ -52,6 +53,15 @@ Navigator *Navigator::of(const QWidget *widget)
     return instance();
 }
 
+void Navigator::overrideBuilder(const QString &normalizedName,
+                                std::function<QWidget *(AppContext &, const QVariantMap &)> builder)
+{
+    if (builder)
+        m_builderOverrides.insert(normalizedName, std::move(builder));
+    else
+        m_builderOverrides.remove(normalizedName);
+}
+
 QString Navigator::normalizeRouteName(const QString &name)
 {
     return u'/' + name.split(u'/', Qt::SkipEmptyParts).join(u'/');
@@ -60,7 +70,7 @@ QString Navigator::normalizeRouteName(const QString &name)
 QWidget *Navigator::pushNamed(const QString &name, const QVariantMap &arguments)
 {
     const QString route = normalizeRouteName(name);
-    return push(AppPages::build(route, arguments), route, arguments);
+    return push(AppPages::build(m_context, route, arguments, m_builderOverrides.value(route)), route, arguments);
 }
 
 QWidget *Navigator::push(QWidget *page, const QString &name, const QVariantMap &arguments)

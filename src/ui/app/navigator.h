@@ -9,12 +9,15 @@
 #include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QStackedWidget;
 class QWidget;
 
 namespace kelzo {
+
+class AppContext;
 
 // Implemented by a page that decides on back requests (the device route shell).
 class RoutePopGuard
@@ -34,8 +37,16 @@ class Navigator : public QObject
 {
     Q_OBJECT
 public:
-    explicit Navigator(QStackedWidget *stack, QObject *parent = nullptr);
+    Navigator(AppContext &context, QStackedWidget *stack, QObject *parent = nullptr);
     ~Navigator() override;
+
+    // The application instance whose pages this navigator opens.
+    AppContext &context() const { return m_context; }
+
+    // Builds the named route with this builder instead of the table's, for
+    // tests; an empty one restores the table's.
+    void overrideBuilder(const QString &normalizedName,
+                         std::function<QWidget *(AppContext &, const QVariantMap &)> builder);
 
     // The navigator of the application shell (the most recent one alive).
     static Navigator *instance();
@@ -77,7 +88,9 @@ private:
     struct PendingResult;
     void removePage(QWidget *page, const QVariant &result);
 
+    AppContext &m_context;
     QStackedWidget *m_stack;
+    QHash<QString, std::function<QWidget *(AppContext &, const QVariantMap &)>> m_builderOverrides;
     // The result each page opened by pushNamedForResult hands back once, however it is closed.
     QHash<QWidget *, std::shared_ptr<PendingResult>> m_pendingResults;
 };

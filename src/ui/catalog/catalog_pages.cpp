@@ -151,8 +151,8 @@ void ProductListController::openMenu(const QString &kvId, const QString &modelNa
 
 // ---- category page ----
 
-CategoryPage::CategoryPage(const QVariantMap &, QWidget *parent)
-    : PageScaffold(QStringLiteral("Select Category"), parent), m_controller(new ProductListController(this))
+CategoryPage::CategoryPage(AppContext &context, const QVariantMap &, QWidget *parent)
+    : PageScaffold(QStringLiteral("Select Category"), parent), m_context(context), m_controller(new ProductListController(this))
 {
     setObjectName(QStringLiteral("categoryPage"));
     // Every visit of the catalog starts in ascending kvId order.
@@ -312,8 +312,8 @@ void ProductRow::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- model list page ----
 
-ProductListPage::ProductListPage(const QVariantMap &, QWidget *parent)
-    : PageScaffold(QStringLiteral("Select Model"), parent), m_controller(ProductListController::registered())
+ProductListPage::ProductListPage(AppContext &context, const QVariantMap &, QWidget *parent)
+    : PageScaffold(QStringLiteral("Select Model"), parent), m_context(context), m_controller(ProductListController::registered())
 {
     setObjectName(QStringLiteral("productListPage"));
     if (m_controller) {

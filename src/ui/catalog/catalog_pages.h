@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace kelzo {
 
+class AppContext;
+
 class ProductListController : public QObject, public ProductSortModel
 {
     Q_OBJECT
@@ -56,7 +58,7 @@ class CategoryPage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit CategoryPage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    CategoryPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     ProductListController *controller() const { return m_controller; }
 
 protected:
@@ -65,6 +67,7 @@ protected:
 private:
     void redraw();
 
+    AppContext &m_context;
     ProductListController *m_controller;
     QWidget *m_cards;
     QGridLayout *m_grid;
@@ -98,7 +101,7 @@ class ProductListPage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit ProductListPage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    ProductListPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     QList<ProductRow *> rows() const;
     SortListview *sortButton() const { return m_sort; }
 
@@ -109,6 +112,7 @@ private:
     QCoro::Task<> askForNetwork();
     void redraw();
 
+    AppContext &m_context;
     QPointer<ProductListController> m_controller;
     SortListview *m_sort = nullptr;
     QWidget *m_cells;

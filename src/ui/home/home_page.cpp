@@ -344,8 +344,8 @@ EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent
 
 // ---- page ----
 
-MyHomePage::MyHomePage(const QVariantMap &, QWidget *parent)
-    : PageScaffold(QString(), parent), m_controller(new HomePageController(this))
+MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent)
+    : PageScaffold(QString(), parent), m_context(context), m_controller(new HomePageController(this))
 {
     setObjectName(QStringLiteral("homePage"));
     setBackVisible(false);

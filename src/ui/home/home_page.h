@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class AppContext;
+
 class ProductListTile;
 
 enum class HomeListGate { none, spinner, emptyState };
@@ -87,7 +89,7 @@ class MyHomePage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit MyHomePage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    MyHomePage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     ~MyHomePage() override;
 
     HomePageController *controller() const { return m_controller; }
@@ -105,6 +107,7 @@ public:
     void runMenuEntry(const QString &label);
 
 private:
+    AppContext &m_context;
     void onDeviceListChanged();
     void refreshDeviceList();
     void rebuild();

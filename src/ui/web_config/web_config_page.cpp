@@ -25,8 +25,8 @@ QString cell(const QString &text) { return QStringLiteral("<td>") + text.toHtmlE
 
 } // namespace
 
-WebConfigPage::WebConfigPage(quint16 port, QWidget *parent)
-    : QWidget(parent), m_port(port)
+WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
+    : QWidget(parent), m_context(context), m_port(port)
 {
     m_state.htmlTemplate = builtInTemplate();
 

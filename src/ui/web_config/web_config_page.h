@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace kelzo {
 
+class AppContext;
+
 struct WebConfigPageState {
     std::optional<QString> statusText;
     QString renderedPage;
@@ -32,7 +34,7 @@ class WebConfigPage : public QWidget
 public:
     static inline const QString kTemplateAsset = QStringLiteral("source/html/config/defaultConfigPage.html");
 
-    explicit WebConfigPage(quint16 port = 8080, QWidget *parent = nullptr);
+    explicit WebConfigPage(AppContext &context, quint16 port = 8080, QWidget *parent = nullptr);
     ~WebConfigPage() override;
 
     const WebConfigPageState &state() const { return m_state; }
@@ -49,6 +51,7 @@ public:
                                   const QList<ProductItem> &products, const QSizeF &windowSize);
 
 private:
+    AppContext &m_context;
     void refreshLists();
     void loadTemplateAsset();
     void rebuild();

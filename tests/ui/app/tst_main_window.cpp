@@ -1,4 +1,5 @@
 #include "support/test_env.h"
+#include "support/sandbox.h"
 #include "ui/app/main_window.h"
 #include "ui/app/theme.h"
 
@@ -14,7 +15,8 @@ private Q_SLOTS:
     void opensDarkAtDesignedSize()
     {
         applyTheme(*qApp);
-        MainWindow window;
+        test::Sandbox sandbox;
+        MainWindow window(sandbox.context());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));

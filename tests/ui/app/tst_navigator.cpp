@@ -1,4 +1,5 @@
 #include "core/app/device_route_guard_state.h"
+#include "support/sandbox.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/device_item.h"
@@ -102,15 +103,16 @@ private Q_SLOTS:
 
     void opensRoutesWithTheirArguments()
     {
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         Navigator *nav = window.navigator();
         QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/")});
 
-        AppPages::overrideBuilder(QStringLiteral("/ProductListPage"),
-                                  [](const QVariantMap &a) { return new ArgumentsPage(a); });
+        nav->overrideBuilder(QStringLiteral("/ProductListPage"),
+                             [](AppContext &, const QVariantMap &a) { return new ArgumentsPage(a); });
         const QVariantMap arguments{{QStringLiteral("mode"), QStringLiteral("add")}};
         QWidget *page = nav->pushNamed(QStringLiteral("ProductListPage"), arguments);
-        AppPages::overrideBuilder(QStringLiteral("/ProductListPage"), {});
+        nav->overrideBuilder(QStringLiteral("/ProductListPage"), {});
         QVERIFY(dynamic_cast<ArgumentsPage *>(page));
         QCOMPARE(static_cast<ArgumentsPage *>(page)->arguments, arguments);
         QCOMPARE(nav->topRouteName(), QStringLiteral("/ProductListPage"));
@@ -133,7 +135,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, route);
         QFETCH(bool, shell);
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         DeviceItem item;
         item.tag = QStringLiteral("Rack 3");
         QWidget *page = window.navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(item)}});
@@ -162,7 +165,8 @@ private Q_SLOTS:
         QFETCH(bool, lockOn);
         QFETCH(bool, held);
         setGuard(singleDevice, lockOn, QStringLiteral("s3cret"));
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV708")));
         QVERIFY(shell);
@@ -202,7 +206,8 @@ private Q_SLOTS:
     void lockTurnedOffElsewhereLetsTheNextBackLeave()
     {
         setGuard(true, true, QStringLiteral("pw"));
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV612")));
         QVERIFY(shell->exitLocked());
@@ -215,7 +220,8 @@ private Q_SLOTS:
     void closingByCodeIsNotHeldAndCallsTheExitCallback()
     {
         setGuard(true, true, QStringLiteral("pw"));
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         QList<QVariant> exits;
         auto *shell = new DeviceRouteShell(new QWidget, [&exits](bool left, const QVariant &result) {
             QVERIFY(left);
@@ -230,7 +236,8 @@ private Q_SLOTS:
 
     void resultOfARoute()
     {
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         Navigator *nav = window.navigator();
         auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
         QTimer::singleShot(0, nav, [nav] { nav->pop(42); });
@@ -241,7 +248,8 @@ private Q_SLOTS:
     // alone, with others on the way home, or after a page above it.
     void resultsArriveOnceWhateverClosesThePages()
     {
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         Navigator *nav = window.navigator();
         QList<QVariant> results;
         auto waitFor = [&results](QCoro::Task<QVariant> task) -> QCoro::Task<> {
@@ -281,7 +289,8 @@ private Q_SLOTS:
 
     void tapOnEmptyAreaTakesFocusFromTextField()
     {
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         auto *page = new QWidget;
         auto *field = new QLineEdit(page);
         auto *button = new QPushButton(QStringLiteral("Go"), page);

@@ -107,13 +107,13 @@ private Q_SLOTS:
         test::saveScreenshot(home.window(), QStringLiteral("catalog_models_") + category.toLower().replace(u' ', u'_'));
 
         QVariantMap args;
-        AppPages::overrideBuilder(route, [&args](const QVariantMap &a) -> QWidget * {
+        home.navigator()->overrideBuilder(route, [&args](AppContext &, const QVariantMap &a) -> QWidget * {
             args = a;
             return new QLabel(QStringLiteral("add page"));
         });
         ProductRow *row = models->rows().at(kinds.indexOf(picked));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 20));
-        AppPages::overrideBuilder(route, {});
+        home.navigator()->overrideBuilder(route, {});
         QCOMPARE(home.navigator()->topRouteName(), route);
         const DeviceItem item = args.value(QStringLiteral("item")).value<DeviceItem>();
         const ProductItem product = args.value(QStringLiteral("product")).value<ProductItem>();

@@ -42,14 +42,14 @@ private Q_SLOTS:
         auto *row = demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(index));
         QVERIFY(row);
         QVariantMap args;
-        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), [&args](const QVariantMap &a) -> QWidget * {
+        home.navigator()->overrideBuilder(QStringLiteral("/MainPageKV719"), [&args](AppContext &, const QVariantMap &a) -> QWidget * {
             args = a;
             return new QLabel(QStringLiteral("device page"));
         });
         test::LogCapture log;
         demo->findChild<QScrollArea *>(QStringLiteral("demoList"))->ensureWidgetVisible(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
-        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), {});
+        home.navigator()->overrideBuilder(QStringLiteral("/MainPageKV719"), {});
         QCOMPARE(home.navigator()->topRouteName(), QStringLiteral("/MainPageKV719"));
         QCOMPARE(args.value(QStringLiteral("deviceItem")).value<DeviceItem>().kvId.get(), QStringLiteral("719"));
         QVERIFY(!args.value(QStringLiteral("device")).value<DeviceObjectPtr>());

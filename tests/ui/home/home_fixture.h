@@ -8,7 +8,7 @@
 #include "core/data/product_data.h"
 #include "core/net/reachability.h"
 #include "support/memory_secret_store.h"
-#include "support/test_env.h"
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -52,7 +52,7 @@ public:
         applyTheme(*qApp);
         DeviceData::resetForTesting();
         m_secrets = MemorySecretStore::install();
-        m_root = std::make_unique<TestRoot>();
+        m_sandbox = std::make_unique<Sandbox>();
         QCoro::waitFor(DeviceData::initDatabase());
         MyHomePage::launchFlag = [] { return false; };
         MyHomePage::autoLaunchLimitMs = 20000;
@@ -70,7 +70,7 @@ public:
         HomePageController::probe = nullptr;
         MyHomePage::launchFlag = nullptr;
         DeviceData::resetForTesting();
-        m_root.reset();
+        m_sandbox.reset();
     }
 
     // Writes the records as they are, list orders included.
@@ -84,7 +84,9 @@ public:
     // Opens the main window on the home page and waits for its first load.
     MyHomePage *showHome()
     {
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<MainWindow>(m_sandbox->context());
+        for (auto it = routeOverrides.cbegin(); it != routeOverrides.cend(); ++it)
+            m_window->navigator()->overrideBuilder(it.key(), it.value());
         m_window->resize(900, 640);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -95,12 +97,16 @@ public:
         return page;
     }
 
+    // Builders the next main window opens these routes with, by route name.
+    static inline QHash<QString, std::function<QWidget *(AppContext &, const QVariantMap &)>> routeOverrides;
+
+    AppContext &context() { return m_sandbox->context(); }
     MainWindow *window() const { return m_window.get(); }
     Navigator *navigator() const { return m_window->navigator(); }
 
 private:
     std::shared_ptr<MemorySecretStore> m_secrets;
-    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
 };
 

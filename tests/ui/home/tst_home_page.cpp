@@ -88,7 +88,7 @@ class TestHomePage : public QObject
     {
         m_devicePages = 0;
         m_deviceArgs.clear();
-        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), [this](const QVariantMap &args) -> QWidget * {
+        test::HomeFixture::routeOverrides.insert(QStringLiteral("/MainPageKV719"), [this](AppContext &, const QVariantMap &args) -> QWidget * {
             ++m_devicePages;
             m_deviceArgs = args;
             return new QLabel(QStringLiteral("device page"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void cleanup()
     {
         setStandInFamily(QStringLiteral("719"), nullptr);
-        AppPages::overrideBuilder(QStringLiteral("/MainPageKV719"), {});
+        test::HomeFixture::routeOverrides.clear();
         closeAllSnackbars();
     }
 
@@ -282,13 +282,13 @@ private Q_SLOTS:
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         QVariantMap args;
-        AppPages::overrideBuilder(route, [&args](const QVariantMap &a) -> QWidget * {
+        home.navigator()->overrideBuilder(route, [&args](AppContext &, const QVariantMap &a) -> QWidget * {
             args = a;
             return new QLabel(QStringLiteral("edit page"));
         });
         page->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
         QTRY_COMPARE(home.navigator()->topRouteName(), route);
-        AppPages::overrideBuilder(route, {});
+        home.navigator()->overrideBuilder(route, {});
         QCOMPARE(args.value(QStringLiteral("mode")).toString(), QStringLiteral("edit"));
         QCOMPARE(args.value(QStringLiteral("hasPass")).toBool(), hasPass);
         QCOMPARE(args.value(QStringLiteral("modelid")).toLongLong(), 3);
@@ -319,7 +319,9 @@ private Q_SLOTS:
         home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
         test::waitTask(AppData::set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
         test::waitTask(AppData::set(QStringLiteral("default_device_id"), defaultId));
-        MainWindow window;
+        MainWindow window(home.context());
+        for (auto it = test::HomeFixture::routeOverrides.cbegin(); it != test::HomeFixture::routeOverrides.cend(); ++it)
+            window.navigator()->overrideBuilder(it.key(), it.value());
         window.show();
         auto *page = qobject_cast<MyHomePage *>(window.navigator()->top());
         QVERIFY(page);

@@ -6,6 +6,7 @@
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_server.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/web_config/web_config_page.h"
 
@@ -101,6 +102,7 @@ class TestWebConfigBrowser : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
     QTemporaryDir m_profile;
     QTemporaryDir m_downloads;
     QProcess m_chromium;
@@ -145,6 +147,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         QCoro::waitFor(DeviceData::initDatabase());
         QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
         QVERIFY(webconfig::storeCredentials(kUser, kPassword));
@@ -171,6 +174,7 @@ private Q_SLOTS:
         }
         QCoro::waitFor(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -182,7 +186,7 @@ private Q_SLOTS:
         DeviceItem device = DeviceItem::fromMap(stored);
         QVERIFY(QCoro::waitFor(DeviceData::insertDevice(device)));
 
-        WebConfigPage webPage(0);
+        WebConfigPage webPage(m_sandbox->context(), 0);
         webPage.resize(800, 600);
         QTRY_VERIFY(WebConfigServer::instance().isRunning());
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(*WebConfigServer::instance().port());

@@ -1,6 +1,7 @@
 #include "core/data/device_data.h"
 #include "core/services/web_config/web_config_server.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/web_config/web_config_page.h"
 
@@ -40,6 +41,7 @@ class TestWebConfigPage : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
 
 private Q_SLOTS:
     void init()
@@ -47,6 +49,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         QCoro::waitFor(DeviceData::initDatabase());
     }
     void cleanup()
@@ -54,12 +57,13 @@ private Q_SLOTS:
         QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
         QCoro::waitFor(server().stop(WebConfigServer::kMcpClient));
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
     void opensRunningAndStopsWhenClosed()
     {
-        auto *page = new WebConfigPage(0);
+        auto *page = new WebConfigPage(m_sandbox->context(), 0);
         page->resize(480, 640);
         page->show();
         QVERIFY(server().isRunning());
@@ -80,7 +84,7 @@ private Q_SLOTS:
     void agentKeepsItRunning()
     {
         QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kMcpClient, 0)));
-        WebConfigPage page(*server().port());
+        WebConfigPage page(m_sandbox->context(), *server().port());
         QCOMPARE(server().clients(), (QStringList{QStringLiteral("mcp"), QStringLiteral("ui")}));
         auto *button = page.findChild<QPushButton *>(QStringLiteral("serverButton"));
         QTest::mouseClick(button, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "ui/app/main_window.h"
+#include "support/sandbox.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -27,7 +28,8 @@ private Q_SLOTS:
 
     void pageBarReplacesTheEarlierOneAndCloses()
     {
-        MainWindow window;
+        test::Sandbox sandbox;
+        MainWindow window(sandbox.context());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget *page = window.navigator()->pushNamed(QStringLiteral("/CategoryPage"));
@@ -42,7 +44,8 @@ private Q_SLOTS:
 
     void pageBarOfAClosedPageShowsNothing()
     {
-        MainWindow window;
+        test::Sandbox sandbox;
+        MainWindow window(sandbox.context());
         window.show();
         QWidget *page = window.navigator()->pushNamed(QStringLiteral("/CategoryPage"));
         window.navigator()->pop();
@@ -52,7 +55,8 @@ private Q_SLOTS:
 
     void overlayBarsAndTheLoadingOverlayReplaceEachOther()
     {
-        MainWindow window;
+        test::Sandbox sandbox;
+        MainWindow window(sandbox.context());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!closeAllSnackbars());
@@ -85,7 +89,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         QFETCH(bool, ran);
-        MainWindow window;
+        test::Sandbox sandbox;
+        MainWindow window(sandbox.context());
         window.show();
         bool actionRan = false;
         QTimer::singleShot(0, &window, [&window, button] {

@@ -1,4 +1,5 @@
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QDir().mkpath(data + QStringLiteral("/source/pdf"));
         writePdf(data + QStringLiteral("/source/pdf/719.pdf"), 1);
         AppPaths::setDataRoot(data);
-        MainWindow window;
+        test::Sandbox sandbox(root.path());
+        MainWindow window(sandbox.context());
         QCOMPARE(getPdf(kvId), opened);
         QCOMPARE(window.navigator()->depth(), opened ? 2 : 1);
         if (opened) {

@@ -33,13 +33,13 @@ QPushButton *footerButton(const QString &text, const QString &name, QWidget *par
 
 } // namespace
 
-AddEditPage::AddEditPage(const QVariantMap &arguments, QWidget *parent)
-    : AddEditPage(arguments, Kind::addressed, parent)
+AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : AddEditPage(context, arguments, Kind::addressed, parent)
 {
 }
 
-AddEditPage::AddEditPage(const QVariantMap &arguments, Kind kind, QWidget *parent)
-    : PageScaffold(QString(), parent), m_kind(kind),
+AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind kind, QWidget *parent)
+    : PageScaffold(QString(), parent), m_context(context), m_kind(kind),
       m_mode(editModeOf(arguments.value(QStringLiteral("mode")).toString())),
       m_hasPass(arguments.value(QStringLiteral("hasPass")).toBool()),
       m_product(arguments.value(QStringLiteral("product")).value<ProductItem>())
@@ -241,8 +241,8 @@ void AddEditPage::applyFields()
     }
 }
 
-AddEditPageNoIp::AddEditPageNoIp(const QVariantMap &arguments, QWidget *parent)
-    : AddEditPage(arguments, Kind::noAddress, parent)
+AddEditPageNoIp::AddEditPageNoIp(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : AddEditPage(context, arguments, Kind::noAddress, parent)
 {
 }
 

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace kelzo {
 
+class AppContext;
+
 class FormField;
 class ImageCard;
 class IpAddrHelper;
@@ -26,7 +28,7 @@ class AddEditPage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit AddEditPage(const QVariantMap &arguments, QWidget *parent = nullptr);
+    AddEditPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
 
     const DeviceItem &record() const { return m_record; }
     EditMode mode() const { return m_mode; }
@@ -55,10 +57,11 @@ public:
 
 protected:
     enum class Kind { addressed, noAddress };
-    AddEditPage(const QVariantMap &arguments, Kind kind, QWidget *parent);
+    AddEditPage(AppContext &context, const QVariantMap &arguments, Kind kind, QWidget *parent);
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    AppContext &m_context;
     void buildForm();
     QWidget *buildFooter();
     void arrange();
@@ -101,7 +104,7 @@ class AddEditPageNoIp : public AddEditPage
 {
     Q_OBJECT
 public:
-    explicit AddEditPageNoIp(const QVariantMap &arguments, QWidget *parent = nullptr);
+    AddEditPageNoIp(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo

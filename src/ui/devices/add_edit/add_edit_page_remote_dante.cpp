@@ -10,8 +10,8 @@
 
 namespace kelzo {
 
-AddEditPageRemoteDante::AddEditPageRemoteDante(const QVariantMap &arguments, QWidget *parent)
-    : EntryPage(arguments, QStringLiteral("Delete this Dante controller entry?"), parent)
+AddEditPageRemoteDante::AddEditPageRemoteDante(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : EntryPage(context, arguments, QStringLiteral("Delete this Dante controller entry?"), parent)
 {
     setObjectName(QStringLiteral("addEditPageRemoteDante"));
     const ColorScheme c = colorScheme();

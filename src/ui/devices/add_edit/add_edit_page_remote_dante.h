@@ -6,11 +6,13 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class AddEditPageRemoteDante : public EntryPage
 {
     Q_OBJECT
 public:
-    explicit AddEditPageRemoteDante(const QVariantMap &arguments, QWidget *parent = nullptr);
+    AddEditPageRemoteDante(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo

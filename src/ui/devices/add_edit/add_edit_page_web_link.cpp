@@ -11,8 +11,8 @@
 
 namespace kelzo {
 
-AddEditPageWebLink::AddEditPageWebLink(const QVariantMap &arguments, QWidget *parent)
-    : EntryPage(arguments, QStringLiteral("Are you sure you want to delete this device?"), parent),
+AddEditPageWebLink::AddEditPageWebLink(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : EntryPage(context, arguments, QStringLiteral("Are you sure you want to delete this device?"), parent),
       m_url(new FormField(QStringLiteral("Web URL"), QStringLiteral("webUrl"), FormField::Echo::plain, this)),
       m_help(new QPushButton(QStringLiteral("Help"), this))
 {

@@ -7,11 +7,13 @@ class QPushButton;
 
 namespace kelzo {
 
+class AppContext;
+
 class AddEditPageWebLink : public EntryPage
 {
     Q_OBJECT
 public:
-    explicit AddEditPageWebLink(const QVariantMap &arguments, QWidget *parent = nullptr);
+    AddEditPageWebLink(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     FormField *urlField() const { return m_url; }
     QPushButton *helpButton() const { return m_help; }
 

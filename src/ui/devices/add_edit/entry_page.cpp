@@ -15,8 +15,9 @@
 
 namespace kelzo {
 
-EntryPage::EntryPage(const QVariantMap &arguments, const QString &deleteQuestion, QWidget *parent)
-    : PageScaffold(QString(), parent), m_mode(editModeOf(arguments.value(QStringLiteral("mode")).toString())),
+EntryPage::EntryPage(AppContext &context, const QVariantMap &arguments, const QString &deleteQuestion, QWidget *parent)
+    : PageScaffold(QString(), parent), m_context(context),
+      m_mode(editModeOf(arguments.value(QStringLiteral("mode")).toString())),
       m_deleteQuestion(deleteQuestion), m_product(arguments.value(QStringLiteral("product")).value<ProductItem>())
 {
     setTitle(m_product.modelName);

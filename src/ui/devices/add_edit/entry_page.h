@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class AppContext;
+
 class FormField;
 
 class EntryPage : public PageScaffold
@@ -33,7 +35,9 @@ public:
     QCoro::Task<> deleteRecord();
 
 protected:
-    EntryPage(const QVariantMap &arguments, const QString &deleteQuestion, QWidget *parent);
+    EntryPage(AppContext &context, const QVariantMap &arguments, const QString &deleteQuestion, QWidget *parent);
+
+    AppContext &context() const { return m_context; }
 
     QVBoxLayout *form() const { return m_form; }
     QHBoxLayout *footer() const { return m_footer; }
@@ -44,6 +48,7 @@ protected:
     virtual void applyMore() {}
 
 private:
+    AppContext &m_context;
     const EditMode m_mode;
     const QString m_deleteQuestion;
     ProductItem m_product;

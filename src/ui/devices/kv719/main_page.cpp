@@ -1,5 +1,6 @@
 #include "ui/devices/kv719/main_page.h"
 
+#include "core/app/app_context.h"
 #include "core/common/log.h"
 #include "core/common/page_lifecycle.h"
 #include "core/common/refresh_timer.h"
@@ -77,7 +78,8 @@ const QList<TabInfo> &allTabs()
 
 } // namespace
 
-MainPage::MainPage(const QVariantMap &arguments, QWidget *parent) : QWidget(parent), m_cache(&StreamCache::instance())
+MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : QWidget(parent), m_context(context), m_cache(&context.streamCache())
 {
     setObjectName(QStringLiteral("kv719MainPage"));
     const QVariant given = arguments.value(QStringLiteral("device"));

@@ -18,6 +18,8 @@ class QMenu;
 class QToolButton;
 
 namespace kelzo {
+
+class AppContext;
 class PageScaffold;
 }
 
@@ -32,7 +34,7 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainPage(const QVariantMap &arguments, QWidget *parent = nullptr);
+    MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
@@ -49,6 +51,7 @@ public:
     QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state);
 
 private:
+    AppContext &m_context;
     void rebuild();
     void rebuildTabs();
     void showTab();

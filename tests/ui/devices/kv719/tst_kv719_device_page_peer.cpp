@@ -1,9 +1,11 @@
 #include "core/common/page_lifecycle.h"
+#include "support/sandbox.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_open.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -87,6 +89,7 @@ class TestKv719DevicePage : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
 
 private Q_SLOTS:
     void initTestCase()
@@ -94,11 +97,13 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         QCoro::waitFor(DeviceData::initDatabase());
     }
     void cleanupTestCase()
     {
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -129,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QStringList, menu);
         QFETCH(QStringList, tabs);
         DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), user, user);
-        MainPage page({{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
         page.selectTab(3);
         if (twoSwitches) {
             page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
@@ -147,7 +152,8 @@ private Q_SLOTS:
         const DeviceItem record = storedRecord(fake->address());
         auto device = std::make_shared<Device>();
         QVERIFY(test::openKv719(*device, *fake));
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         window.resize(1280, 800);
         window.show();
         Navigator *nav = window.navigator();
@@ -178,7 +184,7 @@ private Q_SLOTS:
     {
         const DeviceItem record = storedRecord(kDemo);
         {
-            MainPage page({{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+            MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
             page.device()->settings["options"]["filterMode"] = "Input";
             QCoro::waitFor(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
@@ -204,7 +210,8 @@ private Q_SLOTS:
             fake->statusOverride.insert(kRebootPath, status);
         auto device = std::make_shared<Device>();
         QVERIFY(test::openKv719(*device, *fake));
-        MainWindow window;
+        test::Sandbox sandbox(m_root->path());
+        MainWindow window(sandbox.context());
         window.show();
         QWidget *shell = window.navigator()->pushNamed(
             QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(device->item)},

@@ -1,0 +1,57 @@
+#pragma once
+
+// Everything one running instance of the program owns: its folders, its
+// stores, the catalog, the network services and the servers. The program makes
+// one in main(); the headless agent and every test make their own, so two
+// instances in one process never see each other's data. Pages, sessions,
+// servers and tools are handed the context they work for.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kelzo {
+
+class AppMcpAppContext;
+class LegacyDbManager;
+class WebConfigServer;
+namespace kv719 {
+class StreamCache;
+}
+
+struct AppContextOptions {
+    // Root of the application's folders; empty: the user's standard locations.
+    QString root;
+    // Folder of the shipped data files; empty: the installed one.
+    QString dataRoot;
+};
+
+class AppContext : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppContext(AppContextOptions options = {}, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    const AppContextOptions &options() const { return m_options; }
+
+    // --- services (each block apart, one per service) ---
+
+    LegacyDbManager &legacyDb();
+
+    WebConfigServer &webConfig();
+
+    AppMcpAppContext &agent();
+
+    kv719::StreamCache &streamCache();
+
+private:
+    AppContextOptions m_options;
+
+    // --- owned services (each line apart, one per service) ---
+
+};
+
+} // namespace kelzo
