@@ -1,4 +1,5 @@
 #include "peers/sync_instance.h"
+#include "support/wait_task.h"
 
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
@@ -124,7 +125,7 @@ int runSyncInstance(int argc, char **argv)
         return 2;
     auto secrets = MemorySecretStore::install();
     AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
-    QCoro::waitFor(DeviceData::initDatabase());
+    kelzo::test::waitTask(DeviceData::initDatabase());
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,4 +1,5 @@
 #include "platform/secret_store.h"
+#include "support/wait_task.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -17,10 +18,10 @@ private Q_SLOTS:
     {
         test::TestRoot root;
         KeyFileSecretStore files;
-        QCOMPARE(QCoro::waitFor(files.readSecret(QStringLiteral("k"))).status, SecretStore::ReadStatus::NotFound);
+        QCOMPARE(kelzo::test::waitTask(files.readSecret(QStringLiteral("k"))).status, SecretStore::ReadStatus::NotFound);
         const QByteArray secret("\x00\x01secret\xff", 9);
-        QVERIFY(QCoro::waitFor(files.writeSecret(QStringLiteral("k"), secret)));
-        const auto read = QCoro::waitFor(files.readSecret(QStringLiteral("k")));
+        QVERIFY(kelzo::test::waitTask(files.writeSecret(QStringLiteral("k"), secret)));
+        const auto read = kelzo::test::waitTask(files.readSecret(QStringLiteral("k")));
         QCOMPARE(read.status, SecretStore::ReadStatus::Found);
         QCOMPARE(read.secret, secret);
         QCOMPARE(QFileInfo(files.pathOf(QStringLiteral("k"))).permissions() & 0x7077,
@@ -28,7 +29,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(files.folder()).permissions() & 0x7077,
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(!files.folder().startsWith(AppPaths::documents()));
-        QVERIFY(!QCoro::waitFor(files.writeSecret(QStringLiteral("../escape"), secret)));
+        QVERIFY(!kelzo::test::waitTask(files.writeSecret(QStringLiteral("../escape"), secret)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/app/device_route_guard_state.h"
+#include "support/wait_task.h"
 #include "core/app/startup.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
     void firstLaunchRunsEveryStepInOrder()
     {
         test::LogCapture log;
-        const StartupReport report = QCoro::waitFor(runStartup());
+        const StartupReport report = kelzo::test::waitTask(runStartup());
         QVERIFY(!singleDeviceModeAtLaunch());
         QVERIFY(!DeviceRouteGuardState::exitLocked());
         QVERIFY(log.contains(QStringLiteral("[mcp] mcp_enabled is off — endpoint not started")));
@@ -56,14 +57,14 @@ private Q_SLOTS:
 
     void lockedSingleDeviceLaunch()
     {
-        QCoro::waitFor(DeviceData::initDatabase());
-        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
-        QCoro::waitFor(SettingsLock::enable(QStringLiteral("1234")));
-        QCoro::waitFor(runStartup());
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
+        kelzo::test::waitTask(SettingsLock::enable(QStringLiteral("1234")));
+        kelzo::test::waitTask(runStartup());
         QVERIFY(singleDeviceModeAtLaunch());
         QVERIFY(DeviceRouteGuardState::exitLocked());
         QVERIFY(SettingsLock::enabled());
-        QCoro::waitFor(SettingsLock::disable());
+        kelzo::test::waitTask(SettingsLock::disable());
     }
 
     void lockVerification_data()
@@ -86,18 +87,18 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(QString, entry);
         QFETCH(bool, accepted);
-        QCoro::waitFor(DeviceData::initDatabase());
-        QCoro::waitFor(SettingsLock::disable());
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(SettingsLock::disable());
         if (stored.startsWith(QStringLiteral("plain:")))
-            QCoro::waitFor(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));
+            kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));
         else if (!stored.isEmpty())
-            QCoro::waitFor(AppData::set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
-        QCoro::waitFor(AppData::setBool(QStringLiteral("settings_lock_enabled"), enabled));
-        QCoro::waitFor(SettingsLock::load());
-        QCOMPARE(QCoro::waitFor(SettingsLock::verify(entry)), accepted);
-        const auto kept = QCoro::waitFor(AppData::get(QStringLiteral("settings_lock_password")));
+            kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
+        kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), enabled));
+        kelzo::test::waitTask(SettingsLock::load());
+        QCOMPARE(kelzo::test::waitTask(SettingsLock::verify(entry)), accepted);
+        const auto kept = kelzo::test::waitTask(AppData::get(QStringLiteral("settings_lock_password")));
         QVERIFY(!kept || !kept->contains(QStringLiteral("secret")));
-        QCoro::waitFor(SettingsLock::disable());
+        kelzo::test::waitTask(SettingsLock::disable());
     }
 };
 

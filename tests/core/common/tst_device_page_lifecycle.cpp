@@ -1,4 +1,5 @@
 #include "core/common/device_families.h"
+#include "support/wait_task.h"
 #include "core/common/login_switch.h"
 #include "core/common/page_lifecycle.h"
 #include "core/common/refresh_timer.h"
@@ -24,14 +25,14 @@ class TestDevicePageLifecycle : public QObject
     DeviceItem stored(quint16 port, const QString &ip = QStringLiteral("127.0.0.1"))
     {
         DeviceItem item = fake::record(port, -1, ip);
-        if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+        if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
             qFatal("the device store refused the record");
         return item;
     }
 
     static DeviceItem reloaded(qint64 id)
     {
-        QCoro::waitFor(DeviceData::getAllDevice());
+        kelzo::test::waitTask(DeviceData::getAllDevice());
         for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
             if (item.id.get() == id)
                 return item;
@@ -44,7 +45,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         resetStandardLifecycleState();
         setStandInFamily(fake::kKvId, &fake::Device::make);
     }
@@ -73,7 +74,7 @@ private Q_SLOTS:
         DeviceItem item = fake::record(reachable ? peer.port() : test::TcpPeer::closedPort());
         item.password = password;
         test::LogCapture log;
-        const LoginResult login = QCoro::waitFor(loginSwitch(item));
+        const LoginResult login = kelzo::test::waitTask(loginSwitch(item));
         QCOMPARE(int(login.result), result);
         QVERIFY(login.device);
         QCOMPARE(login.device->item, item);
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         fake::Peer peer;
         const DeviceItem item = stored(peer.port());
-        const LoginResult login = QCoro::waitFor(loginSwitch(item));
+        const LoginResult login = kelzo::test::waitTask(loginSwitch(item));
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(peer.logins, 1);
 
@@ -111,8 +112,8 @@ private Q_SLOTS:
 
         // Going to the background saves once and stops polling.
         test::LogCapture log;
-        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::inactive, device, pagePointer));
-        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::paused, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::inactive, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::paused, device, pagePointer));
         QCOMPARE(log.lines().filter(QStringLiteral("detached, inactive, or paused")).size(), 1);
         QVERIFY(!device->time);
         QTRY_VERIFY(reloaded(item.id).portnamelist.get().contains(QStringLiteral("Camera")));
@@ -120,8 +121,8 @@ private Q_SLOTS:
         // Resuming logs in again, pulls once and polls again; a second resume
         // right after it is ignored.
         const int reads = peer.statusReads;
-        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
-        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
         QCOMPARE(peer.logins, 2);
         QVERIFY(device->time);
         QCOMPARE(device->time->interval(), 5000);
@@ -131,7 +132,7 @@ private Q_SLOTS:
         device->modes["1"]["name"] = "Show";
         standardDispose(device);
         QVERIFY(!device->time);
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         const DeviceItem saved = reloaded(item.id);
         QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Show");
         QCOMPARE(jsonDecode(saved.savemodelist.get())["settings"]["autoRefresh"], true);
@@ -155,7 +156,7 @@ private Q_SLOTS:
         device->settings["settings"]["autoRefresh"] = false;
         standardInitState(nullptr, fake::Device::make(), &page, DevicePageArguments{item, device});
         cancelRefreshTimer(device.get());
-        QCoro::waitFor(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, &page));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, &page));
         QTRY_COMPARE(device->fetches, 1);
         QTRY_COMPARE(device->refresh(), 1);
         QVERIFY(!device->time);
@@ -165,7 +166,7 @@ private Q_SLOTS:
     {
         test::LogCapture log;
         for (const QString &ip : {kDemoAddress, kNoLoginAddress}) {
-            const LoginResult login = QCoro::waitFor(loginSwitch(fake::record(1, 5, ip)));
+            const LoginResult login = kelzo::test::waitTask(loginSwitch(fake::record(1, 5, ip)));
             QCOMPARE(login.result, ConnResult::success);
             QVERIFY(!login.device);
         }
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
         standardDispose(device);
         QVERIFY(log.contains(QStringLiteral("dispose (demo)")));
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         QVERIFY(DeviceData::allDevices.isEmpty());
         cancelRefreshTimer(device.get());
     }

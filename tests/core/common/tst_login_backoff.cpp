@@ -1,4 +1,5 @@
 #include "core/common/login_backoff.h"
+#include "support/wait_task.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtTest>
@@ -29,7 +30,7 @@ class TestLoginBackoff : public QObject
     LoginBackoff::Outcome tryWith(LoginBackoff &backoff, bool answer)
     {
         std::function<QCoro::Task<bool>()> check = [this, answer] { return answerLater(answer, &m_checks); };
-        return QCoro::waitFor(backoff.attempt(check)).outcome;
+        return kelzo::test::waitTask(backoff.attempt(check)).outcome;
     }
 
 private Q_SLOTS:
@@ -76,7 +77,7 @@ private Q_SLOTS:
             attempts.push_back(backoff.attempt(check));
         int held = 0;
         for (auto &attempt : attempts)
-            held += QCoro::waitFor(attempt).outcome == LoginBackoff::Outcome::TooManyAttempts ? 1 : 0;
+            held += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::TooManyAttempts ? 1 : 0;
         QCOMPARE(m_checks, LoginBackoff::kFreeFailures);
         QCOMPARE(held, 3);
     }

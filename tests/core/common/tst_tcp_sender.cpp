@@ -1,4 +1,5 @@
 #include "core/common/tcp_sender.h"
+#include "support/wait_task.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 
@@ -29,7 +30,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         TcpPeer peer{TcpPeer::Behaviour(behaviour)};
-        const TcpReply result = QCoro::waitFor(sendTCP(QStringLiteral("127.0.0.1"), peer.port(), "ping"));
+        const TcpReply result = kelzo::test::waitTask(sendTCP(QStringLiteral("127.0.0.1"), peer.port(), "ping"));
         QCOMPARE(int(result.status), status);
         QCOMPARE(result.data, reply);
         if (status != TcpReply::Reply)
@@ -50,14 +51,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, ip);
         QFETCH(int, status);
-        const TcpReply result = QCoro::waitFor(sendTCP(ip, 9, "x"));
+        const TcpReply result = kelzo::test::waitTask(sendTCP(ip, 9, "x"));
         QCOMPARE(int(result.status), status);
         QCOMPARE(result.toList(), QList<int>(4, status));
     }
 
     void refusedConnection()
     {
-        const TcpReply result = QCoro::waitFor(sendTCP(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
+        const TcpReply result = kelzo::test::waitTask(sendTCP(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
         QCOMPARE(result.status, TcpReply::Failed);
     }
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QByteArray payload(12345, 'k');
         payload[0] = '\xff';
         test::LogCapture log;
-        QCoro::waitFor(sendTCPOneshot(QStringLiteral("127.0.0.1"), peer.port(), payload, QStringLiteral("TcpTransportProfile")));
+        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), peer.port(), payload, QStringLiteral("TcpTransportProfile")));
         QTRY_COMPARE(peer.closedConnections(), 1);
         QCOMPARE(peer.received(), payload);
         QVERIFY(log.contains(QStringLiteral("tcp sendTCPOneshot TcpTransportProfile 127.0.0.1:%1: Waiting 124ms for transmission...")
@@ -78,11 +79,11 @@ private Q_SLOTS:
     void oneshotFailuresAreOnlyLogged()
     {
         test::LogCapture log;
-        QCoro::waitFor(sendTCPOneshot(QStringLiteral("999.999.999.999"), 1, "x"));
+        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("999.999.999.999"), 1, "x"));
         QVERIFY(log.contains(QStringLiteral("Skipping test IP")));
-        QCoro::waitFor(sendTCPOneshot(QStringLiteral("host.example"), 1, "x"));
+        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("host.example"), 1, "x"));
         QVERIFY(log.contains(QStringLiteral("Invalid IP address")));
-        QCoro::waitFor(sendTCPOneshot(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
+        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
         QVERIFY(log.contains(QStringLiteral(" error: ")));
     }
 

@@ -1,4 +1,5 @@
 #include "core/common/telnet_sender.h"
+#include "support/wait_task.h"
 #include "peers/tcp_peer.h"
 #include "peers/telnetd_peer.h"
 #include "support/log_capture.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         options.readyPattern = QStringLiteral("ready>");
         options.stripAnsi = stripAnsi;
         options.readyTimeout = std::chrono::milliseconds(readySeen ? 5000 : 600);
-        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), daemon.port(), "show status\r\n", options));
+        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), daemon.port(), "show status\r\n", options));
         QVERIFY(log.contains(QStringLiteral("Handshake complete")));
         QCOMPARE(log.contains(QStringLiteral("Ready pattern seen")), readySeen);
         QVERIFY(log.contains(QStringLiteral("Socket closed")));
@@ -75,10 +76,10 @@ private Q_SLOTS:
     {
         test::TcpPeer silent(test::TcpPeer::Silent);
         test::LogCapture log;
-        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), silent.port(), "x\r\n"));
+        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), silent.port(), "x\r\n"));
         QVERIFY(!log.contains(QStringLiteral("Handshake complete")));
         QTRY_COMPARE(silent.received(), QByteArray("x\r\n"));
-        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("999.999.999.999"), 23, "x"));
+        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("999.999.999.999"), 23, "x"));
         QVERIFY(log.contains(QStringLiteral("Skipping test IP")));
     }
 
@@ -86,7 +87,7 @@ private Q_SLOTS:
     {
         test::TcpPeer greeter(test::TcpPeer::GreetThenEcho, "login: ");
         test::LogCapture log;
-        QCoro::waitFor(sendTelnetOneshot(QStringLiteral("127.0.0.1"), greeter.port(), "admin\r\n"));
+        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), greeter.port(), "admin\r\n"));
         QVERIFY(log.contains(QStringLiteral("Handshake complete")));
         QTRY_COMPARE(greeter.received(), QByteArray("admin\r\n"));
     }

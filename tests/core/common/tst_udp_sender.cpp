@@ -1,4 +1,5 @@
 #include "core/common/udp_sender.h"
+#include "support/wait_task.h"
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 
@@ -54,7 +55,7 @@ private Q_SLOTS:
     {
         UdpEcho peer;
         test::LogCapture log;
-        QCoro::waitFor(sendUDP(peer.port(), "power on", QStringLiteral(" 127.0.0.1 "), QStringLiteral("127.0.0.1")));
+        kelzo::test::waitTask(sendUDP(peer.port(), "power on", QStringLiteral(" 127.0.0.1 "), QStringLiteral("127.0.0.1")));
         QTRY_COMPARE(peer.received, QList<QByteArray>{"power on"});
         QVERIFY(log.contains(QStringLiteral("UDP sent 8 bytes to 127.0.0.1:%1 via 127.0.0.1").arg(peer.port())));
     }
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(QString, bindIp);
         QFETCH(QString, message);
-        const QString error = QCoro::waitFor(errorOf(sendUDP(9, "x", host, bindIp)));
+        const QString error = kelzo::test::waitTask(errorOf(sendUDP(9, "x", host, bindIp)));
         QVERIFY2(error.startsWith(message), qPrintable(error));
     }
 
@@ -87,7 +88,7 @@ private Q_SLOTS:
         options.sendRepeatGap = 120ms;
         options.buildSendData = [](quint16 localPort) { return QByteArray::number(localPort); };
         const QList<QByteArray> replies =
-            QCoro::waitFor(sendAndListenUDP(peer.port(), "unused", QStringLiteral("127.0.0.1"), 400ms, options));
+            kelzo::test::waitTask(sendAndListenUDP(peer.port(), "unused", QStringLiteral("127.0.0.1"), 400ms, options));
         QCOMPARE(peer.received.size(), 2);
         // The payload was built from the port the replies came back to.
         QCOMPARE(peer.received.first(), QByteArray::number(peer.senderPorts.first()));
@@ -120,7 +121,7 @@ private Q_SLOTS:
         options.host = QStringLiteral("127.0.0.1");
         options.broadcast = false;
         options.sendRepeats = repeats;
-        const auto got = QCoro::waitFor(
+        const auto got = kelzo::test::waitTask(
             sendAndListenUDP(peer.port(), "q", localIp, std::chrono::milliseconds(listenMs), options));
         QTRY_COMPARE(peer.received.size(), sends);
         QCOMPARE(got.size(), replies);

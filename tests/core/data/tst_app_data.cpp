@@ -1,4 +1,5 @@
 #include "core/data/app_data.h"
+#include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "support/memory_secret_store.h"
@@ -29,28 +30,28 @@ private Q_SLOTS:
 
     void closedStoreReadsEmptyAndKeepsNothing()
     {
-        QCOMPARE(QCoro::waitFor(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
-        QCOMPARE(QCoro::waitFor(AppData::getBool(QStringLiteral("mcp_enabled"))), false);
-        QCoro::waitFor(AppData::set(QStringLiteral("mcp_port"), QStringLiteral("8090")));
-        QCoro::waitFor(DeviceData::initDatabase());
-        QCOMPARE(QCoro::waitFor(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
+        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
+        QCOMPARE(kelzo::test::waitTask(AppData::getBool(QStringLiteral("mcp_enabled"))), false);
+        kelzo::test::waitTask(AppData::set(QStringLiteral("mcp_port"), QStringLiteral("8090")));
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
     }
 
     void valuesSurviveReopening()
     {
-        QCoro::waitFor(DeviceData::initDatabase());
-        QCoro::waitFor(AppData::setBool(QStringLiteral("mcp_enabled"), true));
-        QCoro::waitFor(AppData::setInt(QStringLiteral("mcp_port"), 8090));
-        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), std::nullopt));
-        QCoro::waitFor(AppData::set(QStringLiteral("home_layout_mode"), QStringLiteral("bottomBar")));
-        QCoro::waitFor(AppData::remove(QStringLiteral("home_layout_mode")));
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(AppData::setBool(QStringLiteral("mcp_enabled"), true));
+        kelzo::test::waitTask(AppData::setInt(QStringLiteral("mcp_port"), 8090));
+        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), std::nullopt));
+        kelzo::test::waitTask(AppData::set(QStringLiteral("home_layout_mode"), QStringLiteral("bottomBar")));
+        kelzo::test::waitTask(AppData::remove(QStringLiteral("home_layout_mode")));
         KvStore::closeAll();
         DeviceData::resetForTesting();
-        QCoro::waitFor(DeviceData::initDatabase());
-        QCOMPARE(QCoro::waitFor(AppData::get(QStringLiteral("mcp_enabled"))), QStringLiteral("true"));
-        QCOMPARE(QCoro::waitFor(AppData::getInt(QStringLiteral("mcp_port"))), qint64(8090));
-        QCOMPARE(QCoro::waitFor(AppData::get(QStringLiteral("single_device_mode_enabled"))), QStringLiteral("false"));
-        QCOMPARE(QCoro::waitFor(AppData::get(QStringLiteral("home_layout_mode"))), std::nullopt);
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_enabled"))), QStringLiteral("true"));
+        QCOMPARE(kelzo::test::waitTask(AppData::getInt(QStringLiteral("mcp_port"))), qint64(8090));
+        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("single_device_mode_enabled"))), QStringLiteral("false"));
+        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("home_layout_mode"))), std::nullopt);
     }
 
     void readingRules_data()
@@ -75,10 +76,10 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, asBool);
         QFETCH(QString, asInt);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         DeviceData::settingsBox()->put(QStringLiteral("k"), Json::parse(stored.toStdString()));
-        QCOMPARE(QCoro::waitFor(AppData::getBool(QStringLiteral("k"))), asBool);
-        const auto parsed = QCoro::waitFor(AppData::getInt(QStringLiteral("k")));
+        QCOMPARE(kelzo::test::waitTask(AppData::getBool(QStringLiteral("k"))), asBool);
+        const auto parsed = kelzo::test::waitTask(AppData::getInt(QStringLiteral("k")));
         QCOMPARE(parsed ? QString::number(*parsed) : QString(), asInt);
     }
 

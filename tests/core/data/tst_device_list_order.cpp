@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/data/device_list_order.h"
 #include "core/data/kv_store.h"
 #include "device_test_records.h"
@@ -45,7 +46,7 @@ class TestDeviceListOrder : public QObject
     {
         for (const DeviceItem &d : records)
             DeviceData::devicesBox()->put(d.id.get(), d.toMap());
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
     }
 
 private Q_SLOTS:
@@ -54,7 +55,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
     }
     void cleanup()
     {
@@ -139,8 +140,8 @@ private Q_SLOTS:
         // Two reorders in a row: the second works on what the first left.
         auto first = DeviceData::applyManualHomeOrder({c, a});
         auto second = DeviceData::applyManualHomeOrder({hub, c});
-        QCoro::waitFor(std::move(first));
-        QCoro::waitFor(std::move(second));
+        kelzo::test::waitTask(std::move(first));
+        kelzo::test::waitTask(std::move(second));
         // After the first: C0 A1 B2 D3 Hub4; the second puts Hub, C first, then B hidden, then A, D.
         QCOMPARE(field(DeviceData::allDevices, true), (QList<qint64>{4, 2, 1, 0, 3}));
         QCOMPARE(storedOrders(), (QList<qint64>{3, 2, 1, 4, 0}));

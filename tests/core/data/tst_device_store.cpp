@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
 #include "device_test_records.h"
@@ -40,12 +41,12 @@ class TestDeviceStore : public QObject
     std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
 
-    void open() { QCoro::waitFor(DeviceData::initDatabase()); }
+    void open() { kelzo::test::waitTask(DeviceData::initDatabase()); }
     void restart()
     {
         DeviceData::resetForTesting();
         open();
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
     }
     void store(QList<DeviceItem> items)
     {
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void recordsSurviveRestartEncrypted()
     {
         DeviceItem a = deviceRecord(-1, QStringLiteral("Rack A"), 0);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(a)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(a)));
         QCOMPARE(a.id.get(), 0);
         restart();
         QCOMPARE(DeviceData::allDevices.size(), 1);
@@ -101,7 +102,7 @@ private Q_SLOTS:
         }
         KvStore::closeAll();
         open();
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{3});
         QVERIFY(KvStore::fileIsSealed(AppPaths::documents(), DeviceData::kDevicesBox));
         DeviceData::resetForTesting();
@@ -129,10 +130,10 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < storedIds.size(); ++i)
             existing << deviceRecord(storedIds[i], QStringLiteral("d%1").arg(i), i);
         store(existing);
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         DeviceItem item = deviceRecord(-1, QStringLiteral("new"), askedOrder);
         test::LogCapture log;
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(item)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(item)));
         QCOMPARE(item.id.get(), newId);
         QCOMPARE(item.listorder.get(), newOrder);
         QVERIFY(log.contains(QStringLiteral("Assigned new ID: %1").arg(newId)));
@@ -142,29 +143,29 @@ private Q_SLOTS:
     void batchInsertGivesIdsAndOrdersInInputOrder()
     {
         store({deviceRecord(4, QStringLiteral("d4"), 0)});
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         const int version = DeviceData::deviceListVersion.value();
-        const auto out = QCoro::waitFor(DeviceData::insertDevices(
+        const auto out = kelzo::test::waitTask(DeviceData::insertDevices(
             {deviceRecord(-1, QStringLiteral("a"), 0), deviceRecord(-1, QStringLiteral("b"), 0),
              deviceRecord(9, QStringLiteral("c"), 5), deviceRecord(-1, QStringLiteral("d"), 1)}));
         QCOMPARE(ids(out), (QList<qint64>{5, 6, 9, 10}));
         QCOMPARE(orders(out), (QList<qint64>{1, 2, 5, 6}));
         QCOMPARE(DeviceData::allDevices.size(), 5);
         QVERIFY(DeviceData::deviceListVersion.value() > version);
-        QCOMPARE(QCoro::waitFor(DeviceData::insertDevices({})).size(), 0);
+        QCOMPARE(kelzo::test::waitTask(DeviceData::insertDevices({})).size(), 0);
     }
 
     void updateWithoutRefreshPatchesPageFields()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         DeviceItem copy = DeviceData::allDevices.at(1);
         copy.tag = QStringLiteral("Renamed");
         copy.portnamelist = QStringLiteral("{\"1\":\"Cam\"}");
-        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(1, copy, false)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(1, copy, false)));
         QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("B"));
         QCOMPARE(DeviceData::allDevices.at(1).portnamelist.get(), copy.portnamelist.get());
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("Renamed"));
     }
 
@@ -172,33 +173,33 @@ private Q_SLOTS:
     {
         DeviceData::_setListOrderDensifiedFlag();
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 4)});
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         // Saved with order 0 while another record holds 0: keeps its place.
         DeviceItem b = DeviceData::allDevices.at(1);
         b.listorder = 0;
-        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(1, b)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(1, b)));
         QCOMPARE(b.listorder.get(), 4);
         // id -1 stores under a new key and gives the record that id.
         DeviceItem fresh = deviceRecord(-1, QStringLiteral("C"), 7);
-        QVERIFY(QCoro::waitFor(DeviceData::updateDevice(-1, fresh)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(-1, fresh)));
         QCOMPARE(fresh.id.get(), 2);
         QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1, 2}));
         // A record with an unset field is refused, not stored.
         DeviceItem broken;
-        QVERIFY(!QCoro::waitFor(DeviceData::updateDevice(5, broken)));
+        QVERIFY(!kelzo::test::waitTask(DeviceData::updateDevice(5, broken)));
     }
 
     void deleteRunsHookAndReloads()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QList<qint64> hooked;
         DeviceData::beforeDeviceDeleted = [&hooked](DeviceItem d) -> QCoro::Task<void> {
             hooked << d.id.get();
             co_return;
         };
-        QVERIFY(QCoro::waitFor(DeviceData::deleteDevice(1)));
-        QVERIFY(QCoro::waitFor(DeviceData::deleteDevice(42)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::deleteDevice(1)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::deleteDevice(42)));
         QCOMPARE(hooked, QList<qint64>{1});
         QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
     }
@@ -210,9 +211,9 @@ private Q_SLOTS:
         auto a = DeviceData::getAllDevice();
         auto b = DeviceData::getAllDevice();
         auto c = DeviceData::getAllDevice();
-        QVERIFY(QCoro::waitFor(std::move(a)));
-        QVERIFY(QCoro::waitFor(std::move(b)));
-        QVERIFY(QCoro::waitFor(std::move(c)));
+        QVERIFY(kelzo::test::waitTask(std::move(a)));
+        QVERIFY(kelzo::test::waitTask(std::move(b)));
+        QVERIFY(kelzo::test::waitTask(std::move(c)));
         QCOMPARE(DeviceData::deviceListVersion.value(), version + 1);
     }
 
@@ -231,7 +232,7 @@ private Q_SLOTS:
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
         test::LogCapture log;
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
         QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
         QVERIFY(DeviceData::devicesBox()->get(qint64(1)).has_value());
@@ -242,13 +243,13 @@ private Q_SLOTS:
     void catalogCheckKeepsUnknownModels()
     {
         test::LogCapture log;
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         DeviceItem unknown = deviceRecord(0, QStringLiteral("Future"), 0, QStringLiteral("999"), 99999);
         DeviceItem legacy = deviceRecord(1, QStringLiteral("Layout"), 1, QStringLiteral("10000"), 10002);
         legacy.displayName = QStringLiteral("old");
         store({unknown, legacy});
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
-        QCoro::waitFor(DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+        kelzo::test::waitTask(DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts));
         QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1}));
         QVERIFY(DeviceData::catalogMismatches.contains(0));
         QVERIFY(!DeviceData::catalogMismatches.contains(1));
@@ -271,18 +272,18 @@ private Q_SLOTS:
         open();
         QVERIFY(DeviceData::storageFallbackMode.value());
         DeviceItem item = deviceRecord(-1, QStringLiteral("A"), 0);
-        QVERIFY(!QCoro::waitFor(DeviceData::insertDevice(item)));
-        QVERIFY(!QCoro::waitFor(DeviceData::updateDevice(0, item)));
-        QVERIFY(!QCoro::waitFor(DeviceData::deleteDevice(0)));
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevices({item})).isEmpty());
-        QVERIFY(!QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(!kelzo::test::waitTask(DeviceData::insertDevice(item)));
+        QVERIFY(!kelzo::test::waitTask(DeviceData::updateDevice(0, item)));
+        QVERIFY(!kelzo::test::waitTask(DeviceData::deleteDevice(0)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevices({item})).isEmpty());
+        QVERIFY(!kelzo::test::waitTask(DeviceData::getAllDevice()));
         QVERIFY(DeviceData::allDevices.isEmpty());
     }
 
     void demoListHasOneRecordPerModel()
     {
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
-        const auto demos = QCoro::waitFor(DeviceData::getAllDemoDevice(ProductData::allProducts));
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
+        const auto demos = kelzo::test::waitTask(DeviceData::getAllDemoDevice(ProductData::allProducts));
         QCOMPARE(demos.size(), ProductData::allProducts.size());
         QSet<QString> kinds;
         for (const DeviceItem &d : demos) {
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(kinds.size(), demos.size());
         for (qsizetype i = 1; i < demos.size(); ++i)
             QVERIFY(ProductData::byKvId(demos[i - 1].kvId)->modelName <= ProductData::byKvId(demos[i].kvId)->modelName);
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDemoDevice({})).size() == demos.size());
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDemoDevice({})).size() == demos.size());
     }
 };
 

@@ -2,6 +2,7 @@
 // key: a fresh home still keeps its devices, a sealed list is never given a
 // new key, and the user is told why and what to do.
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/data/kv_store.h"
 #include "device_test_records.h"
 #include "platform/app_paths.h"
@@ -80,13 +81,13 @@ int runKeyringChild(int argc, char **argv)
     AppPaths::setDataRoot(test::TestRoot::sourceDir() + QStringLiteral("/data"));
     PlatformServices::instance().registerService<SecretStore>(
         QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), keyFolder()));
-    QCoro::waitFor(DeviceData::initDatabase());
-    if (QCoro::waitFor(storedDeviceCount()) == 0) {
+    kelzo::test::waitTask(DeviceData::initDatabase());
+    if (kelzo::test::waitTask(storedDeviceCount()) == 0) {
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        QCoro::waitFor(DeviceData::insertDevice(d));
+        kelzo::test::waitTask(DeviceData::insertDevice(d));
     }
     std::printf("fallback=%d devices=%d\n", int(DeviceData::storageFallbackMode.value()),
-                QCoro::waitFor(storedDeviceCount()));
+                kelzo::test::waitTask(storedDeviceCount()));
     std::fflush(stdout);
     return 0;
 }
@@ -137,10 +138,10 @@ private Q_SLOTS:
 
         startRun(service);
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
         QCOMPARE(service->calls, 1);
         QVERIFY(log.lines().filter(QStringLiteral("Opening the device store failed")).isEmpty());
         const QStringList made = log.lines().filter(QStringLiteral("Made a new key for the device list"));
@@ -153,9 +154,9 @@ private Q_SLOTS:
         // The next start finds the key file and does not ask the service at all.
         service->calls = 0;
         startRun(service);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
-        QCOMPARE(QCoro::waitFor(storedDeviceCount()), 1);
+        QCOMPARE(kelzo::test::waitTask(storedDeviceCount()), 1);
         QCOMPARE(DeviceData::allDevices.first().tag, QStringLiteral("Kept"));
         QCOMPARE(service->calls, 0);
     }
@@ -170,15 +171,15 @@ private Q_SLOTS:
         QFETCH(QString, why);
         auto service = std::make_shared<FakeSecretService>();
         startRun(service);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
         QVERIFY(service->kept.contains(DeviceData::kDevicesKeyName));
 
         service->failure = SecretServiceReply{Error(error), message, {}};
         startRun(service);
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::storageFallbackMode.value());
         QVERIFY2(DeviceData::storageFallbackReason.contains(why), qPrintable(DeviceData::storageFallbackReason));
         QVERIFY(DeviceData::storageFallbackReason.contains(QStringLiteral("then restart Kelzo Control")));
@@ -192,10 +193,10 @@ private Q_SLOTS:
         // Once the service gives the key again, the list is all there.
         service->failure.reset();
         startRun(service);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
         QVERIFY(DeviceData::storageFallbackReason.isEmpty());
-        QCOMPARE(QCoro::waitFor(storedDeviceCount()), 1);
+        QCOMPARE(kelzo::test::waitTask(storedDeviceCount()), 1);
     }
 
     // Two starts of the program with no session bus and a fresh home, using

@@ -1,4 +1,5 @@
 #include "core/data/app_data.h"
+#include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
@@ -53,12 +54,12 @@ private Q_SLOTS:
     {
         QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::hasDevicesBox());
         QVERIFY(AppData::isOpen());
         QVERIFY(DeviceData::_verifyDatabaseHealth());
         QCOMPARE(fallback.count(), 0);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QCOMPARE(log.lines().filter(QStringLiteral("Device store initialised")).size(), 1);
     }
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(other.tryLock(0));
         QTimer::singleShot(50, &DeviceData::storageFallbackMode, [&other] { other.unlock(); });
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::hasDevicesBox());
         QVERIFY(AppData::isOpen());
         QVERIFY(!DeviceData::storageFallbackMode.value());
@@ -94,9 +95,9 @@ private Q_SLOTS:
         QFETCH(bool, settingsBad);
         QFETCH(int, moved);
         // A healthy devices box with a record, made first.
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
         DeviceData::resetForTesting();
         DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
         if (devicesBad) {
@@ -108,7 +109,7 @@ private Q_SLOTS:
 
         QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::storageFallbackMode.value());
         QCOMPARE(fallback.count(), 1);
         QVERIFY(!DeviceData::hasDevicesBox());
@@ -120,16 +121,16 @@ private Q_SLOTS:
                  moved);
         // The next start opens afresh; a box that still opened kept its records.
         DeviceData::resetForTesting();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(DeviceData::allDevices.size(), devicesBad ? 0 : 1);
     }
 
     // A second instance holds the store: its files are never moved.
     void liveSecondInstanceKeepsItsFiles()
     {
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         const QByteArray key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
         DeviceData::resetForTesting();
         DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         test::LogCapture log;
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::storageFallbackMode.value());
         QVERIFY(log.contains(QStringLiteral("in use by another process")));
         QVERIFY(log.contains(QStringLiteral("still locked by another process or a file-sync service")));
@@ -149,28 +150,28 @@ private Q_SLOTS:
 
         // Once it is gone (even killed) the store opens normally.
         DeviceData::resetForTesting();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
     }
 
     // Without its key an encrypted list is neither replaced by a new key nor moved aside.
     void missingKeyLeavesDataInPlace()
     {
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
         const auto key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
         DeviceData::resetForTesting();
         DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
         m_secrets->secrets.clear();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(DeviceData::storageFallbackMode.value());
         QVERIFY(m_secrets->secrets.isEmpty());
         QVERIFY(corruptFiles().isEmpty());
         m_secrets->secrets.insert(DeviceData::kDevicesKeyName, key);
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(!DeviceData::storageFallbackMode.value());
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(DeviceData::allDevices.size(), 1);
     }
 

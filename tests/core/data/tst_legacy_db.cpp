@@ -1,4 +1,5 @@
 #include "core/data/legacy_db_manager.h"
+#include "support/wait_task.h"
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -114,7 +115,7 @@ class TestLegacyDb : public QObject
         QVERIFY2(process.readAllStandardError().isEmpty(), "sqlite3 reported an error");
     }
 
-    void open() { QCoro::waitFor(db()._init()); }
+    void open() { kelzo::test::waitTask(db()._init()); }
 
 private Q_SLOTS:
     void init() { m_root = std::make_unique<test::TestRoot>(); }
@@ -201,7 +202,7 @@ private Q_SLOTS:
         map["modelName"] = "KV-719";
         map["tag) VALUES ('x'); DROP TABLE devicelist; --"] = "boom";
         map["tag"] = "O'Brien\"; DROP TABLE devicelist; --";
-        const qint64 id = QCoro::waitFor(db().createItem(map));
+        const qint64 id = kelzo::test::waitTask(db().createItem(map));
         QVERIFY(!map.contains("id"));
         QVERIFY(id != 55);
         QCOMPARE(scalar(QStringLiteral("SELECT tag FROM devicelist WHERE id = %1").arg(id)).toString(),
@@ -213,13 +214,13 @@ private Q_SLOTS:
     void updateAllFromJson()
     {
         test::LogCapture log;
-        QVERIFY(QCoro::waitFor(throwsKelzo(db().updateAllFromJson(Json::array()))));
+        QVERIFY(kelzo::test::waitTask(throwsKelzo(db().updateAllFromJson(Json::array()))));
         Json first = deviceMap();
-        const qint64 id = QCoro::waitFor(db().createItem(first));
+        const qint64 id = kelzo::test::waitTask(db().createItem(first));
 
         Json same = deviceMap();
         same["id"] = id;
-        QCoro::waitFor(db().updateAllFromJson(Json::array({same})));
+        kelzo::test::waitTask(db().updateAllFromJson(Json::array({same})));
         QVERIFY(log.contains(QStringLiteral("No changes for id %1 | Rack A").arg(id)));
         QVERIFY(!log.contains(QStringLiteral("Updated item")));
 
@@ -231,7 +232,7 @@ private Q_SLOTS:
         Json fresh = deviceMap();
         fresh["id"] = 999;
         fresh["tag"] = "New";
-        QCoro::waitFor(db().updateAllFromJson(Json::array({changed, fresh})));
+        kelzo::test::waitTask(db().updateAllFromJson(Json::array({changed, fresh})));
         QVERIFY(log.contains(QStringLiteral("Change detected for id %1 | Rack A | tag: Rack A -> Rack B").arg(id)));
         QVERIFY(log.contains(QStringLiteral("| password: *** -> ***")));
         QVERIFY(!log.contains(QStringLiteral("new-secret")));
@@ -244,26 +245,26 @@ private Q_SLOTS:
 
         Json textId = same;
         textId["id"] = "1";
-        QVERIFY(QCoro::waitFor(throwsKelzo(db().updateAllFromJson(Json::array({textId})))));
+        QVERIFY(kelzo::test::waitTask(throwsKelzo(db().updateAllFromJson(Json::array({textId})))));
     }
 
     void passwordsById()
     {
-        QVERIFY(QCoro::waitFor(db().getDevicePasswordsById()).isEmpty());
+        QVERIFY(kelzo::test::waitTask(db().getDevicePasswordsById()).isEmpty());
         Json withPassword = deviceMap();
-        const qint64 a = QCoro::waitFor(db().createItem(withPassword));
+        const qint64 a = kelzo::test::waitTask(db().createItem(withPassword));
         Json without = deviceMap();
         without["password"] = nullptr;
-        const qint64 b = QCoro::waitFor(db().createItem(without));
+        const qint64 b = kelzo::test::waitTask(db().createItem(without));
         Json sealed = deviceMap();
         sealed["password"] = "sealed:abc";
-        const qint64 c = QCoro::waitFor(db().createItem(sealed));
+        const qint64 c = kelzo::test::waitTask(db().createItem(sealed));
         LegacyDbManager::passwordOpener = [](const QString &stored) -> std::optional<QString> {
             if (stored.startsWith(QLatin1String("sealed:")))
                 return stored.mid(7).toUpper();
             return std::nullopt;
         };
-        const auto passwords = QCoro::waitFor(db().getDevicePasswordsById());
+        const auto passwords = kelzo::test::waitTask(db().getDevicePasswordsById());
         LegacyDbManager::passwordOpener = nullptr;
         QCOMPARE(passwords.value(a), QStringLiteral("pw"));
         QVERIFY(passwords.contains(b));

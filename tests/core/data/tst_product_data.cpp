@@ -1,4 +1,5 @@
 #include "core/data/product_data.h"
+#include "support/wait_task.h"
 #include "platform/app_paths.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -42,7 +43,7 @@ private Q_SLOTS:
     void shippedCatalogLoads()
     {
         test::TestRoot root;
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         QCOMPARE(ProductData::allProducts.size(), 44);
         QSet<QString> titles;
         for (const CategoryItem &c : ProductData::allCategory)
@@ -78,8 +79,8 @@ private Q_SLOTS:
                   R"([{"id":1,"title":"Remote","image":"x","description":"y"}])");
         auto first = ProductData::getAllProduct();
         auto second = ProductData::getAllProduct();
-        QVERIFY(QCoro::waitFor(std::move(first)));
-        QVERIFY(QCoro::waitFor(std::move(second)));
+        QVERIFY(kelzo::test::waitTask(std::move(first)));
+        QVERIFY(kelzo::test::waitTask(std::move(second)));
         QStringList order;
         for (const ProductItem &p : ProductData::allProducts)
             order << p.kvId;
@@ -104,14 +105,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, products);
         QFETCH(QByteArray, categories);
         test::TestRoot root;
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         const auto before = ProductData::allProducts;
         const auto beforeCats = ProductData::allCategory;
         AppPaths::setDataRoot(root.path() + QStringLiteral("/data"));
         writeFile(AppPaths::dataFile(QStringLiteral("source/json/productList.json")), products);
         writeFile(AppPaths::dataFile(QStringLiteral("source/json/category.json")), categories);
         test::LogCapture log;
-        QVERIFY(!QCoro::waitFor(ProductData::getAllProduct()));
+        QVERIFY(!kelzo::test::waitTask(ProductData::getAllProduct()));
         QVERIFY(log.contains(QStringLiteral("Failed to load products: ")));
         QCOMPARE(ProductData::allProducts, before);
         QCOMPARE(ProductData::allCategory, beforeCats);

@@ -1,4 +1,5 @@
 #include "core/net/reachability.h"
+#include "support/wait_task.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -16,7 +17,7 @@ private Q_SLOTS:
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        QVERIFY(QCoro::waitFor(pingDevice(QStringLiteral("127.0.0.1"), {server.serverPort()})));
+        QVERIFY(kelzo::test::waitTask(pingDevice(QStringLiteral("127.0.0.1"), {server.serverPort()})));
     }
 
     void refusedConnectStillMeansTheHostIsThere()
@@ -25,7 +26,7 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         const quint16 port = server.serverPort();
         server.close();
-        QVERIFY(QCoro::waitFor(pingDevice(QStringLiteral("127.0.0.2"), {port})));
+        QVERIFY(kelzo::test::waitTask(pingDevice(QStringLiteral("127.0.0.2"), {port})));
     }
 
     void silentHostIsUnreachable()
@@ -49,7 +50,7 @@ private Q_SLOTS:
             fillers.append(s);
         }
         QTest::qWait(100);
-        const bool reachable = QCoro::waitFor(pingDevice(QStringLiteral("127.0.0.1"), {port}, 300));
+        const bool reachable = kelzo::test::waitTask(pingDevice(QStringLiteral("127.0.0.1"), {port}, 300));
         qDeleteAll(fillers);
         ::close(fd);
         QVERIFY(!reachable);
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void addressesThatAreNeverProbed()
     {
         QFETCH(QString, address);
-        QVERIFY(!QCoro::waitFor(pingDevice(address)));
+        QVERIFY(!kelzo::test::waitTask(pingDevice(address)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/data/kv_store.h"
 #include "core/data/sync_merge.h"
 #include "platform/app_paths.h"
@@ -42,7 +43,7 @@ class TestSyncMerge : public QObject
     {
         for (const Json &m : maps)
             DeviceData::devicesBox()->put(m["id"].get<qint64>(), m);
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
     }
     // Makes the store refuse to write the given id, as a failing disk would part way.
     void failWritesOf(qint64 id)
@@ -64,7 +65,7 @@ private Q_SLOTS:
     {
         m_secrets = test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         store({deviceMap(0, "Rack", 0, R"({"pairToken":"local","tvHwId":"ser:1"})"), deviceMap(1, "Desk", 1)});
     }
     void cleanup()
@@ -77,13 +78,13 @@ private Q_SLOTS:
     {
         const QList<Json> incoming{deviceMap(7, "Rack", 0, R"({"pairToken":"peer","x":1,"__syncFingerprint":"f"})", "10.0.0.0"),
                                    deviceMap(4, "New", 1), deviceMap(4, "Other", 1)};
-        const auto r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        const auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.toUserMessage(), QString("Sync applied (replace_all): inserted=3, updated=0, skipped=0, failed=0"));
         QCOMPARE(tags(), QStringList({"4:New", "7:Rack", "8:Other"}));  // the second id 4 became the highest seen + 1
         const DeviceItem rack = *std::find_if(DeviceData::allDevices.begin(), DeviceData::allDevices.end(),
                                               [](const DeviceItem &d) { return d.tag.get() == "Rack"; });
         QCOMPARE(rack.data.get(), QString(R"({"pairToken":"local","x":1,"tvHwId":"ser:1"})"));
-        QVERIFY(QCoro::waitFor(applySyncedConfig({})));  // an empty list clears the store
+        QVERIFY(kelzo::test::waitTask(applySyncedConfig({})));  // an empty list clears the store
         QVERIFY(DeviceData::allDevices.isEmpty());
     }
 
@@ -96,7 +97,7 @@ private Q_SLOTS:
         Json broken = deviceMap(30, "Broken", 9);
         broken.erase("tag");
         incoming.insert(4, broken);
-        auto r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.failed, 10);
         QVERIFY(log.contains("REFUSING replaceAll — 1/10 incoming rows are unreadable (10.0.0.30||719)"));
         QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
@@ -104,11 +105,11 @@ private Q_SLOTS:
         // A write failing half-way through the replace leaves the old list whole.
         incoming.removeAt(4);
         failWritesOf(15);
-        r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.failed, 9);
         DeviceData::resetForTesting();
-        QCoro::waitFor(DeviceData::initDatabase());
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
     }
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QStringList, after);
         QList<int> progress;
-        const auto r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation(operation),
+        const auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation(operation),
                                                          [&](int i, int n) { progress << i << n; }));
         QVERIFY2(r.toUserMessage().endsWith(message), qPrintable(r.toUserMessage()));
         QCOMPARE(progress.size(), 2 * incoming.size());
@@ -163,7 +164,7 @@ private Q_SLOTS:
     void ambiguousLocalKeyFails()
     {
         store({deviceMap(2, "Desk", 2, QString(), "10.0.0.1")});  // same address, label and model as id 1
-        const auto r = QCoro::waitFor(applySyncedDevices({deviceMap(9, "Desk", 1, R"({"a":1})", "10.0.0.1"), deviceMap(9, "Fresh", 3)},
+        const auto r = kelzo::test::waitTask(applySyncedDevices({deviceMap(9, "Desk", 1, R"({"a":1})", "10.0.0.1"), deviceMap(9, "Fresh", 3)},
                                                          SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.failed, 1);
         QCOMPARE(r.inserted, 1);
@@ -175,7 +176,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             incoming << deviceMap(20 + i, QStringLiteral("N%1").arg(i), 2 + i);
         int polls = 0;
-        auto r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers, {},
+        auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers, {},
                                                    [&] { return polls++ == 3; }));
         QCOMPARE(r.toUserMessage(), QString("Sync cancelled (upsert_keep_others): rolled back"));
         QCOMPARE(r.inserted, 3);
@@ -184,9 +185,9 @@ private Q_SLOTS:
 
         // The fifth new row cannot be written: none of them is.
         failWritesOf(6);
-        r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
+        r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.failed, 10);
-        QVERIFY(QCoro::waitFor(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
         QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
     }
 
@@ -196,11 +197,11 @@ private Q_SLOTS:
         // still match against the stored rows, not insert them again.
         auto load = DeviceData::getAllDevice();
         QVERIFY(DeviceData::allDevices.isEmpty());
-        const auto r = QCoro::waitFor(applySyncedDevices({deviceMap(5, "Desk", 1, QString(), "10.0.0.1")},
+        const auto r = kelzo::test::waitTask(applySyncedDevices({deviceMap(5, "Desk", 1, QString(), "10.0.0.1")},
                                                          SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.skipped, 1);
         QCOMPARE(r.inserted, 0);
-        QCoro::waitFor(load);
+        kelzo::test::waitTask(std::move(load));
         QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
     }
 };

@@ -1,6 +1,6 @@
 #include "core/services/sync/sync_receive_server.h"
+#include "support/wait_task.h"
 #include "core/services/sync/sync_sender.h"
-#include "support/coro_wait.h"
 #include "support/curl_process.h"
 
 #include <QCoro/QCoroSignal>
@@ -205,7 +205,7 @@ private Q_SLOTS:
         options.imageAssets = Json{{"x.png", "AA=="}};
         qint64 lastSent = -1, lastTotal = -2;
         options.onSendProgress = [&](qint64 sent, qint64 total) { lastSent = sent, lastTotal = total; };
-        auto outcome = kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+        auto outcome = kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                                    SyncReceiveOperation::insertOnly, options));
         QVERIFY(outcome.applied && !outcome.expired);
         QCOMPARE(outcome.message, QString("Config applied"));
@@ -216,14 +216,14 @@ private Q_SLOTS:
         QCOMPARE(jsonText(received.last().devices.first(), "data"), QString("{\"a\":1}"));
         QVERIFY(received.last().imageAssets.has_value());
 
-        outcome = kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::legacyCompatible,
+        outcome = kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::legacyCompatible,
                                               SyncReceiveOperation::insertOnly, options));
         QCOMPARE(received.last().operation, SyncReceiveOperation::replaceAll);
         QVERIFY(!received.last().imageAssets.has_value());
 
         const auto failure = [&](auto task) -> QString {
             try {
-                kelzo::test::waitForOrThrow(std::move(task));
+                kelzo::test::waitTask(std::move(task));
             } catch (const KelzoException &e) {
                 return e.message();
             }
@@ -235,7 +235,7 @@ private Q_SLOTS:
                  QString("Sync failed: 401 Unauthorized"));
         QCOMPARE(failure(postPortableLayoutToPeer(Json::object(), "127.0.0.1", port, "wrong")),
                  QString("invalid or missing sync token"));
-        const Json layoutReply = kelzo::test::waitForOrThrow(postPortableLayoutToPeer(Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
+        const Json layoutReply = kelzo::test::waitTask(postPortableLayoutToPeer(Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
         QCOMPARE(jsonText(layoutReply, "matchedBy"), QString("identityFull"));
 
         QTcpServer closed;
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QTimer::singleShot(200, &cancel, &SyncCancelToken::cancel);
         bool cancelled = false;
         try {
-            kelzo::test::waitForOrThrow(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+            kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                         SyncReceiveOperation::upsertKeepOthers, options));
         } catch (const SyncCancelledError &) {
             cancelled = true;

@@ -1,4 +1,5 @@
 #include "core/data/app_data.h"
+#include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/services/web_config/web_config_credentials.h"
@@ -70,17 +71,17 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         QVERIFY(webconfig::storeCredentials(kUser, kPassword));
-        QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kUiClient, 0)));
+        QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kUiClient, 0)));
     }
     void cleanup()
     {
         server().loginBackoff().setClock({});
         server().homePageBuilder = nullptr;
-        QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
-        QCoro::waitFor(server().stop(WebConfigServer::kMcpClient));
+        kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
+        kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
         DeviceData::resetForTesting();
         m_root.reset();
     }
@@ -162,8 +163,8 @@ private Q_SLOTS:
         DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"),
                                          QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}"));
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(locked)));
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(locked)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
         const Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
         QCOMPARE(list.size(), size_t(2));
         for (const Json &device : list) {
@@ -241,8 +242,8 @@ private Q_SLOTS:
         const QString data = QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}");
         DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"), data);
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(locked)));
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(locked)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
 
         Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
         Json added;
@@ -290,7 +291,7 @@ private Q_SLOTS:
     void submitRefusesBadListsAndKeepsTheStore()
     {
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
         const QByteArray bareKeys = QStringLiteral("[{id:%1,tag:\"Renamed\"}]").arg(open.id.get()).toUtf8();
         QCOMPARE(post(QStringLiteral("/submit"), "data=" + QUrl::toPercentEncoding(bareKeys)).status(), 200);
         QVERIFY(byTag(QStringLiteral("Renamed")));
@@ -312,24 +313,24 @@ private Q_SLOTS:
     {
         test::LogCapture log;
         const quint16 port = *server().port();
-        QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kMcpClient, port)));
+        QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kMcpClient, port)));
         QCOMPARE(server().clients(), (QStringList{QStringLiteral("ui"), QStringLiteral("mcp")}));
-        QVERIFY(QCoro::waitFor(server().stop(WebConfigServer::kUiClient)));
+        QVERIFY(kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient)));
         QVERIFY(log.contains(QStringLiteral("WebConfigServer still held by mcp — not stopping")));
         QCOMPARE(get(QStringLiteral("/status")).status(), 200);
-        QVERIFY(!QCoro::waitFor(server().start(WebConfigServer::kUiClient, port + 1)));
+        QVERIFY(!kelzo::test::waitTask(server().start(WebConfigServer::kUiClient, port + 1)));
         QVERIFY(log.contains(QStringLiteral("WebConfigServer already on %1; refusing bind to %2").arg(port).arg(port + 1)));
-        QVERIFY(!QCoro::waitFor(server().stop(WebConfigServer::kMcpClient)));
+        QVERIFY(!kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient)));
         QCOMPARE(server().url(), QStringLiteral("Server stopped"));
         QCOMPARE(test::runCurl({QStringLiteral("http://127.0.0.1:%1/status").arg(port)}).status(), 0);
     }
 
     void failedBindIsReported()
     {
-        QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
+        kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
         QTcpServer blocker;
         QVERIFY(blocker.listen(QHostAddress::AnyIPv4, 0));
-        QVERIFY(!QCoro::waitFor(server().start(WebConfigServer::kUiClient, blocker.serverPort())));
+        QVERIFY(!kelzo::test::waitTask(server().start(WebConfigServer::kUiClient, blocker.serverPort())));
         const Json status = server().statusJson();
         QCOMPARE(status["running"], Json(false));
         QCOMPARE(status["url"], Json("Failed to start server"));

@@ -1,4 +1,5 @@
 #include "core/streams/stream_host_lookup.h"
+#include "support/wait_task.h"
 #include "core/streams/stream_reconnect_backoff.h"
 #include "core/streams/stream_status.h"
 #include "core/streams/stream_url.h"
@@ -92,10 +93,10 @@ private Q_SLOTS:
         QVERIFY(!unresolvableStreamHostReason("rtsp://10.1.2.3/x"));
         QCOMPARE(probeHost("rtsp://[::1]:554/x"), std::nullopt);
         QCOMPARE(probeHost("rtsp://cam.example/x").value_or(QString()), QStringLiteral("cam.example"));
-        QVERIFY(QCoro::waitFor(streamHostResolves("127.0.0.1")));
-        QVERIFY(QCoro::waitFor(streamHostResolves("localhost")));
-        QVERIFY(!QCoro::waitFor(streamHostResolves("printer.local")));
-        QVERIFY(!QCoro::waitFor(streamHostResolves(" ")));
+        QVERIFY(kelzo::test::waitTask(streamHostResolves("127.0.0.1")));
+        QVERIFY(kelzo::test::waitTask(streamHostResolves("localhost")));
+        QVERIFY(!kelzo::test::waitTask(streamHostResolves("printer.local")));
+        QVERIFY(!kelzo::test::waitTask(streamHostResolves(" ")));
     }
 
     void terminalStatusOfOpenError_data()

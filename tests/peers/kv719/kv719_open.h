@@ -2,6 +2,7 @@
 
 // A KV-719 device logged in to fake switches and polled once, for page tests.
 #include "core/devices/kv719/device.h"
+#include "support/wait_task.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
 
@@ -13,9 +14,9 @@ inline bool openKv719(kv719::Device &device, FakeKv719Switch &primary, const QSt
 {
     device.item = kv719Record(primary.address(), QStringLiteral("719"), user, user);
     device.init();
-    if (QCoro::waitFor(device.login(device.item)) != ConnResult::success)
+    if (kelzo::test::waitTask(device.login(device.item)) != ConnResult::success)
         return false;
-    QCoro::waitFor(device.getAllSettings());
+    kelzo::test::waitTask(device.getAllSettings());
     return device.settingsLoaded;
 }
 

@@ -4,6 +4,7 @@
 // folder, a page to open the dialogs over, the message the page shows, and
 // the answer to a confirmation.
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "support/memory_secret_store.h"
 #include "support/test_env.h"
 #include "ui/widgets/message_bars.h"
@@ -25,7 +26,7 @@ public:
         DeviceData::resetForTesting();
         MemorySecretStore::install();
         m_root = std::make_unique<TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         page = std::make_unique<QWidget>();
         page->resize(width, height);
         page->show();
@@ -48,7 +49,7 @@ public:
     // The stored record of `id` as the device store reads it back.
     static DeviceItem stored(qint64 id)
     {
-        QCoro::waitFor(DeviceData::getAllDevice());
+        kelzo::test::waitTask(DeviceData::getAllDevice());
         for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
             if (item.id.get() == id)
                 return item;

@@ -1,4 +1,5 @@
 #include "peers/matrix/named_matrix.h"
+#include "support/wait_task.h"
 
 #include "core/common/page_lifecycle.h"
 #include "core/data/device_data.h"
@@ -32,7 +33,7 @@ std::shared_ptr<NamedMatrix> NamedMatrix::stored(const QString &ip)
 {
     auto device = std::make_shared<NamedMatrix>();
     DeviceItem item = fakematrix::record(0, -1, ip);
-    if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+    if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
         return nullptr;
     device->item = item;
     return device;

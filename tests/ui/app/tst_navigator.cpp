@@ -1,4 +1,5 @@
 #include "core/app/device_route_guard_state.h"
+#include "support/wait_task.h"
 #include "support/sandbox.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -47,14 +48,14 @@ class TestNavigator : public QObject
 private:
     void setGuard(bool singleDevice, bool lockOn, const QString &password = QString())
     {
-        QCoro::waitFor(AppData::setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
+        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
         if (lockOn && !password.isEmpty())
-            QCoro::waitFor(SettingsLock::enable(password));
+            kelzo::test::waitTask(SettingsLock::enable(password));
         else if (!lockOn)
-            QCoro::waitFor(SettingsLock::disable());
+            kelzo::test::waitTask(SettingsLock::disable());
         else
-            QCoro::waitFor(AppData::setBool(QStringLiteral("settings_lock_enabled"), true));
-        QCoro::waitFor(DeviceRouteGuardState::refresh());
+            kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), true));
+        kelzo::test::waitTask(DeviceRouteGuardState::refresh());
     }
 
 private Q_SLOTS:
@@ -63,7 +64,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
     }
     void cleanupTestCase()
     {
@@ -211,7 +212,7 @@ private Q_SLOTS:
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV612")));
         QVERIFY(shell->exitLocked());
-        QCoro::waitFor(SettingsLock::disable()); // the app settings page, without refreshing the guard
+        kelzo::test::waitTask(SettingsLock::disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());
         QTRY_COMPARE(window.navigator()->depth(), 1);
         QVERIFY(!openDialog(&window));
@@ -241,7 +242,7 @@ private Q_SLOTS:
         Navigator *nav = window.navigator();
         auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
         QTimer::singleShot(0, nav, [nav] { nav->pop(42); });
-        QCOMPARE(QCoro::waitFor(std::move(task)), QVariant(42));
+        QCOMPARE(kelzo::test::waitTask(std::move(task)), QVariant(42));
     }
 
     // Each page opened for a result hands it back once, whether it is closed
@@ -261,15 +262,15 @@ private Q_SLOTS:
         QVERIFY(nav->pop(QStringLiteral("top")));
         nav->popUntilRoot();
         QCOMPARE(nav->depth(), 1);
-        QCoro::waitFor(std::move(third));
-        QCoro::waitFor(std::move(second));
-        QCoro::waitFor(std::move(first));
+        kelzo::test::waitTask(std::move(third));
+        kelzo::test::waitTask(std::move(second));
+        kelzo::test::waitTask(std::move(first));
         QTest::qWait(50); // later deliveries, if any, would resume the tasks again here
         QCOMPARE(results, (QList<QVariant>{QStringLiteral("top"), QVariant(), QVariant()}));
 
         auto again = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
         QTimer::singleShot(0, nav, [nav] { nav->pushNamedAndRemoveUntilRoot(QStringLiteral("/AddEditPageLayout")); });
-        QCOMPARE(QCoro::waitFor(std::move(again)), QVariant());
+        QCOMPARE(kelzo::test::waitTask(std::move(again)), QVariant());
     }
 
     void textScaleIsClamped_data()

@@ -53,7 +53,7 @@ public:
         DeviceData::resetForTesting();
         m_secrets = MemorySecretStore::install();
         m_sandbox = std::make_unique<Sandbox>();
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
         MyHomePage::launchFlag = [] { return false; };
         MyHomePage::autoLaunchLimitMs = 20000;
         HomePageController::retryDelayMs = 50;

@@ -1,4 +1,5 @@
 #include "core/common/device_families.h"
+#include "support/wait_task.h"
 #include "core/data/app_data.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
@@ -57,7 +58,7 @@ QStringList rowTags(MyHomePage *page)
 // The stored records as tag and list order, in list order.
 QStringList storedOrder()
 {
-    QCoro::waitFor(DeviceData::getAllDevice());
+    kelzo::test::waitTask(DeviceData::getAllDevice());
     DeviceData::sortAllDevicesByListOrder();
     QStringList tags;
     for (const DeviceItem &d : DeviceData::allDevices)

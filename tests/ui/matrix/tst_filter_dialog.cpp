@@ -1,4 +1,5 @@
 #include "core/common/page_lifecycle.h"
+#include "support/wait_task.h"
 #include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
 #include "peers/matrix/editor_fixture.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
             dialog.accept();
         }
         standardDispose(device);
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         const DeviceItem stored = test::matrix::EditorFixture::stored(device->item.id);
         const Json ports = loadPorts(stored.portnamelist.get(), Json::object(), 4, 2);
         QCOMPARE(ports["inputs"]["2"]["show"], Json(false));

@@ -1,4 +1,5 @@
 #include "core/common/value_helpers.h"
+#include "support/wait_task.h"
 #include "peers/fake_matrix.h"
 #include "peers/http_peer.h"
 #include "peers/matrix/editor_fixture.h"
@@ -32,7 +33,7 @@ class TestSwitchPortEditor : public QObject
         DeviceItem item = test::fakematrix::record(0, -1, ip);
         item.tag = QStringLiteral("Hall switch");
         item.portnamelist = jsonEncode(device->settings);
-        if (!QCoro::waitFor(DeviceData::insertDevice(item)))
+        if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
             return nullptr;
         device->item = item;
         device->init();

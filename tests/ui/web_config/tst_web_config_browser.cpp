@@ -2,6 +2,7 @@
 // server while its page is open: driven over the DevTools protocol, on
 // loopback only.
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/data/product_data.h"
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_server.h"
@@ -148,8 +149,8 @@ private Q_SLOTS:
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        QCoro::waitFor(DeviceData::initDatabase());
-        QVERIFY(QCoro::waitFor(ProductData::getAllProduct()));
+        kelzo::test::waitTask(DeviceData::initDatabase());
+        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         QVERIFY(webconfig::storeCredentials(kUser, kPassword));
 
         m_chromium.setProgram(chromium);
@@ -172,7 +173,7 @@ private Q_SLOTS:
                 m_chromium.kill();
             m_chromium.waitForFinished(5000);
         }
-        QCoro::waitFor(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
+        kelzo::test::waitTask(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
         DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
@@ -184,7 +185,7 @@ private Q_SLOTS:
                                   "\"kvId\":\"719\",\"displayName\":\"KV-719\",\"listorder\":0,\"tag\":\"Rack <A>\","
                                   "\"password\":\"pw\"}");
         DeviceItem device = DeviceItem::fromMap(stored);
-        QVERIFY(QCoro::waitFor(DeviceData::insertDevice(device)));
+        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(device)));
 
         WebConfigPage webPage(m_sandbox->context(), 0);
         webPage.resize(800, 600);

@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "support/wait_task.h"
 #include "core/services/web_config/web_config_server.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -50,12 +51,12 @@ private Q_SLOTS:
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
     }
     void cleanup()
     {
-        QCoro::waitFor(server().stop(WebConfigServer::kUiClient));
-        QCoro::waitFor(server().stop(WebConfigServer::kMcpClient));
+        kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
+        kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
         DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
@@ -83,7 +84,7 @@ private Q_SLOTS:
 
     void agentKeepsItRunning()
     {
-        QVERIFY(QCoro::waitFor(server().start(WebConfigServer::kMcpClient, 0)));
+        QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kMcpClient, 0)));
         WebConfigPage page(m_sandbox->context(), *server().port());
         QCOMPARE(server().clients(), (QStringList{QStringLiteral("mcp"), QStringLiteral("ui")}));
         auto *button = page.findChild<QPushButton *>(QStringLiteral("serverButton"));

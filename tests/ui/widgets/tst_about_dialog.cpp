@@ -1,4 +1,5 @@
 #include "core/app/asset_files.h"
+#include "support/wait_task.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
@@ -107,8 +108,8 @@ private Q_SLOTS:
 
     void permissionHelpOpensSettingsAndStaysOpen()
     {
-        QCOMPARE(QCoro::waitFor(triggerLocalNetworkPermission()), QStringLiteral("success"));
-        QCOMPARE(QCoro::waitFor(triggerLocalNetworkPermission()), QStringLiteral("success"));
+        QCOMPARE(kelzo::test::waitTask(triggerLocalNetworkPermission()), QStringLiteral("success"));
+        QCOMPARE(kelzo::test::waitTask(triggerLocalNetworkPermission()), QStringLiteral("success"));
         QWidget host;
         host.show();
         QDialog *dialog = showPermissionModal(&host);

@@ -1,4 +1,5 @@
 #include "ui/app/main_window.h"
+#include "support/wait_task.h"
 #include "support/sandbox.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
                      QStringLiteral("Delete this device?"));
             dialog->findChild<QPushButton *>(button)->click();
         });
-        const bool result = QCoro::waitFor(showConfirmationModal(&window, QStringLiteral("Delete this device?"),
+        const bool result = kelzo::test::waitTask(showConfirmationModal(&window, QStringLiteral("Delete this device?"),
                                                                  [&actionRan]() -> QCoro::Task<> {
                                                                      actionRan = true;
                                                                      co_return;

@@ -1,4 +1,5 @@
 #include "core/common/value_helpers.h"
+#include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_records.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
         device.settings["1"][presetPath(3).toStdString()] = preset;
         device.ports["12"]["show"] = false;
 
-        QCoro::waitFor(device.loadModeOnPressed(2, kDemoAddress));
+        kelzo::test::waitTask(device.loadModeOnPressed(2, kDemoAddress));
         QCOMPARE(device.ports.at("11").at("input").get<int>(), 0);
         QCOMPARE(device.ports.at("12").at("show").get<bool>(), false);
         QCOMPARE(device.settings.at("1").at(kVlan).at("data").at("activemode").get<int>(), 3);
@@ -276,9 +277,9 @@ private Q_SLOTS:
             ++stored;
             co_return;
         };
-        QCoro::waitFor(device.updateUserOperationMode(device.settings));
+        kelzo::test::waitTask(device.updateUserOperationMode(device.settings));
         QCOMPARE(device.settings.at("options").at("privilege").get<QString>(), level);
-        QCoro::waitFor(device.updateUserOperationMode(device.settings));
+        kelzo::test::waitTask(device.updateUserOperationMode(device.settings));
         QCOMPARE(stored, 1);
     }
 };

@@ -1,4 +1,5 @@
 #include "core/common/value_helpers.h"
+#include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/fake_kv719_switch.h"
@@ -32,8 +33,8 @@ void open(Device &device, FakeKv719Switch &primary, FakeKv719Switch *second = nu
             {{"switchId", 2}, {"ipaddr", second->address()}, {"alias", "Switch2"}, {"portCount", second->portCount()}});
         device.settings["options"]["switchCount"] = 2;
     }
-    QCOMPARE(QCoro::waitFor(device.login(device.item)), ConnResult::success);
-    QCoro::waitFor(device.getAllSettings());
+    QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::success);
+    kelzo::test::waitTask(device.getAllSettings());
     QVERIFY(device.settingsLoaded);
 }
 
@@ -88,12 +89,12 @@ private Q_SLOTS:
         fake->expireSession();
         fake->clearRequests();
         fake->setRoutes({{1, {13}}});
-        QCoro::waitFor(device.getAllSettings());
+        kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(fake->postsTo(kLoginPath).size(), 1);
         QVERIFY(fake->loggedIn());
         QCOMPARE(device.ports.at("13").at("input").get<int>(), 1);
 
-        QCOMPARE(QCoro::waitFor(device.logout()), 1);
+        QCOMPARE(kelzo::test::waitTask(device.logout()), 1);
         QVERIFY(!fake->loggedIn());
     }
 
@@ -117,13 +118,13 @@ private Q_SLOTS:
         device.item = kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), password);
         device.init();
         if (outcome < 0) {
-            QVERIFY(QCoro::waitFor(refused(device.login(device.item))));
+            QVERIFY(kelzo::test::waitTask(refused(device.login(device.item))));
             QVERIFY(fake->postsTo(kLoginPath).isEmpty());
         } else {
             // One switch's outcome; the device's login only tells whether any switch took it.
-            QCOMPARE(int(QCoro::waitFor(device._loginToSwitch(fake->address(), QStringLiteral("admin"), password))),
+            QCOMPARE(int(kelzo::test::waitTask(device._loginToSwitch(fake->address(), QStringLiteral("admin"), password))),
                      outcome);
-            QCOMPARE(QCoro::waitFor(device.login(device.item)), ConnResult::failed);
+            QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::failed);
         }
         QVERIFY(!fake->loggedIn());
     }
@@ -136,7 +137,7 @@ private Q_SLOTS:
 
         route(device, 11, 0);
         route(device, 12, 0);
-        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QVERIFY(kelzo::test::waitTask(device.sendRouting(9)));
         QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_11=on&outport0_12=on&presets=9&_de=1");
         QCOMPARE(fake->outputsOf(0), (QList<int>{11, 12}));
         QCOMPARE(device.inputList.first().at("outmap").get<int>(), 6144);
@@ -144,7 +145,7 @@ private Q_SLOTS:
         // Clearing the last route is sent too.
         route(device, 11, std::nullopt);
         route(device, 12, std::nullopt);
-        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QVERIFY(kelzo::test::waitTask(device.sendRouting(9)));
         QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&presets=9&_de=1");
         QCOMPARE(fake->outputsOf(0), QList<int>());
     }
@@ -161,11 +162,11 @@ private Q_SLOTS:
 
         route(device, 40, 0);
         route(device, 24, 0);
-        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QVERIFY(kelzo::test::waitTask(device.sendRouting(9)));
         QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_24=on&outport0_40=on&presets=9&_de=1");
         QCOMPARE(fake->outputsOf(0), (QList<int>{24, 40}));
 
-        QCoro::waitFor(device.getAllSettings());
+        kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(device.ports.at("40").at("input").get<int>(), 0);
     }
 
@@ -183,7 +184,7 @@ private Q_SLOTS:
 
         // Switch 2 runs mode 3: routing under mode 9 keeps the new routes.
         route(device, 35, 0);
-        QVERIFY(QCoro::waitFor(device.sendRouting(9)));
+        QVERIFY(kelzo::test::waitTask(device.sendRouting(9)));
         QCOMPARE(first->postsTo(kRouting).constLast(), "_ds=1&mode=9&&presets=9&_de=1");
         QCOMPARE(second->postsTo(kRouting).constLast(),
                  "_ds=1&mode=9&&outport0_11=on&outport2_14=on&presets=9&_de=1");
@@ -203,7 +204,7 @@ private Q_SLOTS:
         open(device, *first, second.get());
         QCOMPARE(device.modes.at("2").at("name").get<std::string>(), "Preset2");
 
-        QCoro::waitFor(device.loadModeOnPressed(1, first->address()));
+        kelzo::test::waitTask(device.loadModeOnPressed(1, first->address()));
         QCOMPARE(first->postsTo(kRouting), QList<QByteArray>{"_ds=1&mode=2&&outport0_11=on&presets=2&_de=1"});
         QCOMPARE(second->postsTo(kRouting),
                  QList<QByteArray>{"_ds=1&mode=2&&outport1_12=on&outport3_13=on&outport3_15=on&presets=2&_de=1"});
@@ -219,7 +220,7 @@ private Q_SLOTS:
         Device device;
         open(device, *fake);
 
-        const Json reply = QCoro::waitFor(device.setPortMode(QStringLiteral("Rack A&mode=1"), 5, QStringLiteral("Output")));
+        const Json reply = kelzo::test::waitTask(device.setPortMode(QStringLiteral("Rack A&mode=1"), 5, QStringLiteral("Output")));
         QCOMPARE(fake->postsTo(kPortEditPath).constLast(),
                  "_ds=1&portList=GE6&descp=Rack%20A%26mode%3D1&modetype=Output&_de=1");
         QCOMPARE(fake->portName(5), QStringLiteral("Rack A&mode=1"));
@@ -229,12 +230,12 @@ private Q_SLOTS:
         device.updateLists();
         QCOMPARE(device.inputList.size(), 10);
 
-        QCoro::waitFor(device.getAllSettings());
+        kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(device.getPortName(device.ports.at("5")), QStringLiteral("Rack A&mode=1"));
 
         Json names = device.modes;
         names["1"]["name"] = "News & Sport";
-        const QList<bool> results = QCoro::waitFor(device.remoteSetPresetNames(names));
+        const QList<bool> results = kelzo::test::waitTask(device.remoteSetPresetNames(names));
         QCOMPARE(results, QList<bool>(8, true));
         const QList<QByteArray> bodies = fake->postsTo(kPresetRenamePath);
         QCOMPARE(bodies.size(), 8);
@@ -249,7 +250,7 @@ private Q_SLOTS:
         Device device;
         open(device, *fake);
 
-        QVERIFY(QCoro::waitFor(device.manageAccount(QStringLiteral("add"), QStringLiteral("ops&priv=15"),
+        QVERIFY(kelzo::test::waitTask(device.manageAccount(QStringLiteral("add"), QStringLiteral("ops&priv=15"),
                                                     QStringLiteral("secret1"), QStringLiteral("1"))));
         const QByteArray body = fake->postsTo(kAccountAddPath).constLast();
         QVERIFY(body.startsWith("_ds=1&userName=ops%26priv%3D15&password="));
@@ -259,10 +260,10 @@ private Q_SLOTS:
         QCOMPARE(fake->accounts.constLast().password, QStringLiteral("secret1"));
         QCOMPARE(fake->accounts.constLast().priv, 1);
 
-        QVERIFY(QCoro::waitFor(device.manageAccount(QStringLiteral("delete"), QStringLiteral("ops&priv=15"))));
+        QVERIFY(kelzo::test::waitTask(device.manageAccount(QStringLiteral("delete"), QStringLiteral("ops&priv=15"))));
         QCOMPARE(fake->postsTo(kAccountDeletePath).constLast(), "_ds=1&user=ops%26priv%3D15&_de=1");
         QCOMPARE(fake->accounts.size(), 2);
-        QVERIFY(!QCoro::waitFor(device.manageAccount(QStringLiteral("rename"), QStringLiteral("user"))));
+        QVERIFY(!kelzo::test::waitTask(device.manageAccount(QStringLiteral("rename"), QStringLiteral("user"))));
 
         // Without the switch's key no password leaves the device.
         Device unkeyed;
@@ -270,15 +271,15 @@ private Q_SLOTS:
         unkeyed.init();
         unkeyed.settingsLoaded = true;
         fake->clearRequests();
-        QVERIFY(!QCoro::waitFor(unkeyed.manageAccount(QStringLiteral("edit"), QStringLiteral("user"),
+        QVERIFY(!kelzo::test::waitTask(unkeyed.manageAccount(QStringLiteral("edit"), QStringLiteral("user"),
                                                       QStringLiteral("secret2"), QStringLiteral("1"))));
         QVERIFY(fake->requests.isEmpty());
 
         // A reboot counts only once the switch has taken it.
-        QVERIFY(QCoro::waitFor(device.reboot()));
+        QVERIFY(kelzo::test::waitTask(device.reboot()));
         QCOMPARE(fake->reboots, 1);
         fake->statusOverride.insert(kRebootPath, 500);
-        QVERIFY(!QCoro::waitFor(device.reboot()));
+        QVERIFY(!kelzo::test::waitTask(device.reboot()));
     }
 
     void quickRouteChangesEndInTheLastState()
@@ -297,7 +298,7 @@ private Q_SLOTS:
             QVERIFY(device.isProcessing());
         }
         for (auto &change : changes)
-            QVERIFY(QCoro::waitFor(std::move(change)));
+            QVERIFY(kelzo::test::waitTask(std::move(change)));
 
         QCOMPARE(fake->maxRoutingInFlight, 1);
         QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_20=on&presets=9&_de=1");

@@ -1,4 +1,5 @@
 #include "core/common/page_lifecycle.h"
+#include "support/wait_task.h"
 #include "support/sandbox.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv719/device.h"
@@ -35,13 +36,13 @@ DeviceItem storedRecord(const QString &address, const QString &user = QStringLit
 {
     DeviceItem record = test::kv719Record(address, QStringLiteral("719"), user, user);
     record.id = qint64(-1);
-    QCoro::waitFor(DeviceData::insertDevice(record));
+    kelzo::test::waitTask(DeviceData::insertDevice(record));
     return record;
 }
 
 DeviceItem reload(qint64 id)
 {
-    QCoro::waitFor(DeviceData::getAllDevice());
+    kelzo::test::waitTask(DeviceData::getAllDevice());
     for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
         if (item.id.get() == id)
             return item;
@@ -98,7 +99,7 @@ private Q_SLOTS:
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        QCoro::waitFor(DeviceData::initDatabase());
+        kelzo::test::waitTask(DeviceData::initDatabase());
     }
     void cleanupTestCase()
     {
@@ -173,7 +174,7 @@ private Q_SLOTS:
         }
         device->settings["options"]["filterMode"] = "Output";
         QVERIFY(nav->pop());
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         const DeviceItem saved = reload(record.id.get());
         QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
         QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
@@ -186,9 +187,9 @@ private Q_SLOTS:
         {
             MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
             page.device()->settings["options"]["filterMode"] = "Input";
-            QCoro::waitFor(page.didChangeAppLifecycleState(AppLifecycleState::paused));
+            kelzo::test::waitTask(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         QVERIFY(reload(record.id.get()).savemodelist.get().isEmpty());
     }
 
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(page.errors(2), QStringList{"alias"});
         page.nameField(2)->setText(QString(32, u'x'));
         test::saveScreenshot(&page, QStringLiteral("kv719_port_names"));
-        QCoro::waitFor(page._saveChanges());
+        kelzo::test::waitTask(page._saveChanges());
         QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("Port names updated successfully."));
         QCOMPARE(fake->portName(1), QStringLiteral("Desk"));
         QCOMPARE(fake->portRole(1), kOutputRole);
@@ -291,7 +292,7 @@ private Q_SLOTS:
         PortNameChangePage page(&device);
         QCOMPARE(page.portType(3), QStringLiteral("Unknown"));
         page.nameField(3)->setText(QStringLiteral("Camera"));
-        QCoro::waitFor(page._saveChanges());
+        kelzo::test::waitTask(page._saveChanges());
         QCOMPARE(fake->portRole(3), kInputRole);
         device.updateLists();
         QVERIFY(std::any_of(device.inputList.begin(), device.inputList.end(),
@@ -302,7 +303,7 @@ private Q_SLOTS:
                 w->close();
         fake->statusOverride.insert(kPortEditPath, 500);
         page.nameField(4)->setText(QStringLiteral("Laptop"));
-        QCoro::waitFor(page._saveChanges());
+        kelzo::test::waitTask(page._saveChanges());
         QCOMPARE(shownText(QStringLiteral("messageText")),
                  QStringLiteral("These ports could not be updated on the switch: S1-P5"));
         page._validateInputs();

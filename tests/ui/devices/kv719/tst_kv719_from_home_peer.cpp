@@ -2,6 +2,7 @@
 // logs in to the fake switch through the login dispatch and shows the device
 // page, which routes, goes to the background and comes back, and closes.
 #include "core/common/page_lifecycle.h"
+#include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
@@ -30,7 +31,7 @@ SwitchChip *chipFor(SwitchChipWrap *grid, int port)
 
 DeviceItem storedRecord(qint64 id)
 {
-    QCoro::waitFor(DeviceData::getAllDevice());
+    kelzo::test::waitTask(DeviceData::getAllDevice());
     for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
         if (item.id.get() == id)
             return item;
@@ -90,7 +91,7 @@ private Q_SLOTS:
 
         // Closing returns to the list, logs out and keeps the record.
         QVERIFY(home.navigator()->pop());
-        QCoro::waitFor(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         QTRY_VERIFY(!fake->loggedIn());
         QCOMPARE(home.navigator()->depth(), 1);
         QTRY_VERIFY(!homePage->controller()->isOpening);

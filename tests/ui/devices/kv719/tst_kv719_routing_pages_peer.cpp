@@ -1,4 +1,5 @@
 #include "core/devices/kv719/device.h"
+#include "support/wait_task.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_open.h"
@@ -283,11 +284,11 @@ private Q_SLOTS:
         ModeNameSetupAlertDialog dialog(&device);
         QCOMPARE(dialog.fieldCount(), 8);
         dialog.field(1)->clear();
-        QVERIFY(!QCoro::waitFor(dialog.save()));
+        QVERIFY(!kelzo::test::waitTask(dialog.save()));
         QCOMPARE(dialog.fieldError(1), QStringLiteral("Please enter a name"));
         dialog.field(1)->setText(QStringLiteral("Morning"));
         test::saveScreenshot(&dialog, QStringLiteral("kv719_preset_names"));
-        QVERIFY(QCoro::waitFor(dialog.save()));
+        QVERIFY(kelzo::test::waitTask(dialog.save()));
         QCOMPARE(fake->presetName(2), QStringLiteral("Morning"));
         QTRY_COMPARE(row->buttons().at(1)->text(), QStringLiteral("Morning"));
     }
