@@ -9,7 +9,16 @@ namespace kelzo {
 
 AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
-    // --- services are made in dependency order (each statement apart) ---
+    // Services are made in dependency order: platform, stores, catalog,
+    // network services, then the agent and the servers.
+
+    // --- platform, catalog and screens ---
+
+    // --- stores ---
+
+    // --- network services and device access ---
+
+    // --- agent, servers and sync ---
 
 }
 

@@ -37,7 +37,15 @@ public:
 
     const AppContextOptions &options() const { return m_options; }
 
-    // --- services (each block apart, one per service) ---
+    // --- stores: the key-value boxes, the device store, the settings store ---
+
+    // --- platform, catalog and screens ---
+
+    // --- network services and device access ---
+
+    kv719::StreamCache &streamCache();
+
+    // --- agent, servers and sync ---
 
     LegacyDbManager &legacyDb();
 
@@ -45,12 +53,16 @@ public:
 
     AppMcpAppContext &agent();
 
-    kv719::StreamCache &streamCache();
-
 private:
     AppContextOptions m_options;
 
-    // --- owned services (each line apart, one per service) ---
+    // --- owned stores ---
+
+    // --- owned platform, catalog and screen state ---
+
+    // --- owned network services ---
+
+    // --- owned agent, servers and sync ---
 
 };
 
