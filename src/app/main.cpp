@@ -36,9 +36,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<kelzo::MainWindow> window;
     std::unique_ptr<kelzo::AppLifecycle> lifecycle;
-    QCoro::connect(kelzo::runStartup(), &app, [&context, &window, &lifecycle, &starting](const kelzo::StartupReport &) {
+    QCoro::connect(kelzo::runStartup(context), &app, [&context, &window, &lifecycle, &starting](const kelzo::StartupReport &) {
         window = std::make_unique<kelzo::MainWindow>(context);
-        lifecycle = std::make_unique<kelzo::AppLifecycle>();
+        lifecycle = std::make_unique<kelzo::AppLifecycle>(context);
         if (starting->isVisible())
             window->setGeometry(starting->geometry());
         window->show();

@@ -8,6 +8,7 @@
 #include "core/services/sync/sync_sender.h"
 #include "platform/app_paths.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -57,7 +58,7 @@ Json storedDevices()
     return list;
 }
 
-QCoro::Task<Json> run(Json command)
+QCoro::Task<Json> run(AppContext &context, Json command)
 {
     const QString cmd = jsonText(command, "cmd");
     if (cmd == QLatin1String("seed")) {
@@ -68,12 +69,13 @@ QCoro::Task<Json> run(Json command)
         co_return Json{{"devices", storedDevices()}};
     }
     if (cmd == QLatin1String("start")) {
-        if (!startSyncReceiveServer(kReceivePort, &applyReceived, &applyLayout, QStringLiteral("ui")))
+        SyncReceiveServer &receiver = context.syncReceiver();
+        if (!receiver.start(kReceivePort, &applyReceived, &applyLayout, QStringLiteral("ui")))
             throw KelzoException(QStringLiteral("receive server did not start"));
         const QString host = resolveLocalSyncNetworkInfo().primaryIpv4.value_or(QString());
-        if (!startDiscoveryResponder(host, kReceivePort))
+        if (!context.syncDiscovery().start(host, kReceivePort))
             throw KelzoException(QStringLiteral("discovery responder did not start"));
-        co_return Json{{"host", host}, {"port", int(kReceivePort)}, {"token", syncReceiveToken().value_or(QString())}};
+        co_return Json{{"host", host}, {"port", int(kReceivePort)}, {"token", receiver.token().value_or(QString())}};
     }
     if (cmd == QLatin1String("scan")) {
         const QList<SyncRecipient> found = co_await scanForRecipients(std::chrono::milliseconds(1500), 5);
@@ -105,10 +107,10 @@ QCoro::Task<Json> run(Json command)
     throw KelzoException(QStringLiteral("unknown command ") + cmd);
 }
 
-QCoro::Task<> serve(Json command)
+QCoro::Task<> serve(AppContext &context, Json command)
 {
     try {
-        Json answer = co_await run(std::move(command));
+        Json answer = co_await run(context, std::move(command));
         answer["ok"] = true;
         reply(std::move(answer));
     } catch (const std::exception &e) {
@@ -125,6 +127,8 @@ int runSyncInstance(int argc, char **argv)
         return 2;
     auto secrets = MemorySecretStore::install();
     AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
+    Sandbox sandbox(QString::fromLocal8Bit(argv[2]));
+    AppContext &context = sandbox.context();
     kelzo::test::waitTask(DeviceData::initDatabase());
 
     QByteArray pending;
@@ -153,12 +157,12 @@ int runSyncInstance(int argc, char **argv)
                 QCoreApplication::quit();
                 return;
             }
-            serve(std::move(command));
+            serve(context, std::move(command));
         }
     });
     const int code = app.exec();
-    stopDiscoveryResponder();
-    stopSyncReceiveServer(QStringLiteral("ui"));
+    context.syncDiscovery().stop();
+    context.syncReceiver().stop(QStringLiteral("ui"));
     DeviceData::resetForTesting();
     return code;
 }

@@ -3,7 +3,12 @@
 #include "core/data/legacy_db_manager.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_device_lock.h"
+#include "core/mcp/mcp_starter.h"
+#include "core/services/sync/sync_discovery.h"
+#include "core/services/sync/sync_receive_server.h"
 #include "core/services/web_config/web_config_server.h"
+#include "core/settings/settings_lock.h"
 
 namespace kelzo {
 
@@ -20,24 +25,18 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 
     // --- agent, servers and sync ---
 
+    m_legacyDb = std::make_unique<LegacyDbManager>(*this);
+    m_settingsLock = std::make_unique<SettingsLock>(*this);
+    m_webConfig = std::make_unique<WebConfigServer>(*this);
+    m_syncReceiver = std::make_unique<sync::SyncReceiveServer>();
+    m_syncDiscovery = std::make_unique<sync::DiscoveryResponder>();
+    m_mcpDeviceLock = std::make_unique<McpDeviceLock>();
+    m_agent = std::make_unique<AppMcpAppContext>(*this);
+    // Last made, first gone: no listener outlives what its tools reach.
+    m_mcpStarter = std::make_unique<McpStarter>();
 }
 
 AppContext::~AppContext() = default;
-
-LegacyDbManager &AppContext::legacyDb()
-{
-    return LegacyDbManager::instance();
-}
-
-WebConfigServer &AppContext::webConfig()
-{
-    return WebConfigServer::instance();
-}
-
-AppMcpAppContext &AppContext::agent()
-{
-    return AppMcpAppContext::instance();
-}
 
 kv719::StreamCache &AppContext::streamCache()
 {

@@ -13,9 +13,16 @@ namespace kelzo {
 
 class AppMcpAppContext;
 class LegacyDbManager;
+class McpDeviceLock;
+class McpStarter;
+class SettingsLock;
 class WebConfigServer;
 namespace kv719 {
 class StreamCache;
+}
+namespace sync {
+class DiscoveryResponder;
+class SyncReceiveServer;
 }
 
 struct AppContextOptions {
@@ -47,11 +54,16 @@ public:
 
     // --- agent, servers and sync ---
 
-    LegacyDbManager &legacyDb();
-
-    WebConfigServer &webConfig();
-
-    AppMcpAppContext &agent();
+    LegacyDbManager &legacyDb() { return *m_legacyDb; }
+    SettingsLock &settingsLock() { return *m_settingsLock; }
+    WebConfigServer &webConfig() { return *m_webConfig; }
+    sync::SyncReceiveServer &syncReceiver() { return *m_syncReceiver; }
+    sync::DiscoveryResponder &syncDiscovery() { return *m_syncDiscovery; }
+    // Agent tool calls and layout writes that name a device take its key here.
+    McpDeviceLock &mcpDeviceLock() { return *m_mcpDeviceLock; }
+    McpStarter &mcpStarter() { return *m_mcpStarter; }
+    // What the agent's tools reach of this context.
+    AppMcpAppContext &agent() { return *m_agent; }
 
 private:
     AppContextOptions m_options;
@@ -63,6 +75,15 @@ private:
     // --- owned network services ---
 
     // --- owned agent, servers and sync ---
+
+    std::unique_ptr<LegacyDbManager> m_legacyDb;
+    std::unique_ptr<SettingsLock> m_settingsLock;
+    std::unique_ptr<WebConfigServer> m_webConfig;
+    std::unique_ptr<sync::SyncReceiveServer> m_syncReceiver;
+    std::unique_ptr<sync::DiscoveryResponder> m_syncDiscovery;
+    std::unique_ptr<McpDeviceLock> m_mcpDeviceLock;
+    std::unique_ptr<AppMcpAppContext> m_agent;
+    std::unique_ptr<McpStarter> m_mcpStarter;
 
 };
 

@@ -1,5 +1,6 @@
 #include "core/app/app_lifecycle.h"
 
+#include "core/app/app_context.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_starter.h"
 
@@ -8,7 +9,7 @@
 
 namespace kelzo {
 
-AppLifecycle::AppLifecycle(QObject *parent) : QObject(parent)
+AppLifecycle::AppLifecycle(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -69,8 +70,8 @@ void AppLifecycle::closeConnections()
         return;
     m_closed = true;
     // Started, not awaited: the application does not wait for them.
-    stopMcpServer();
-    AppMcpAppContext::instance().releaseMcpOwnedResources();
+    m_context.mcpStarter().stop();
+    m_context.agent().releaseMcpOwnedResources();
 }
 
 void AppLifecycle::flushLayoutsForBackground()

@@ -7,6 +7,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class AppLifecycle : public QObject
 {
     Q_OBJECT
@@ -15,7 +17,7 @@ public:
     Q_ENUM(State)
 
     // Follows the application's state changes and its end while it lives.
-    explicit AppLifecycle(QObject *parent = nullptr);
+    explicit AppLifecycle(AppContext &context, QObject *parent = nullptr);
     // Closes what the detached state closes, without its log line.
     ~AppLifecycle() override;
 
@@ -24,6 +26,7 @@ public:
 private:
     void closeConnections();
     void flushLayoutsForBackground();
+    AppContext &m_context;
     bool m_closed = false;
 };
 

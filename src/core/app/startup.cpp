@@ -1,5 +1,6 @@
 #include "core/app/startup.h"
 
+#include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -25,7 +26,7 @@ bool singleDeviceModeAtLaunch()
     return g_singleDeviceModeAtLaunch;
 }
 
-QCoro::Task<StartupReport> runStartup()
+QCoro::Task<StartupReport> runStartup(AppContext &context)
 {
     StartupReport report;
     auto done = [&report](const QString &step) { report.completed.append(step); };
@@ -50,7 +51,7 @@ QCoro::Task<StartupReport> runStartup()
     done(QStringLiteral("device store"));
 
     // 4. Settings that screens read synchronously later.
-    co_await SettingsLock::load();
+    co_await context.settingsLock().load();
     done(QStringLiteral("settings lock"));
     skip(QStringLiteral("remote hub settings"));
     skip(QStringLiteral("remote pad settings"));
@@ -66,10 +67,10 @@ QCoro::Task<StartupReport> runStartup()
 
     // 7. The agent server; any failure leaves the application running without it.
     try {
-        const McpListenSettings settings = co_await McpListenSettings::load();
+        const McpListenSettings settings = co_await McpListenSettings::load(context);
         if (settings.enabled) {
-            std::shared_ptr<McpServer> server = buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr);
-            const std::optional<int> port = co_await startMcpServer(server, settings.listenConfig());
+            std::shared_ptr<McpServer> server = buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr);
+            const std::optional<int> port = co_await context.mcpStarter().start(server, settings.listenConfig());
             if (!port)
                 qInfo().noquote() << QStringLiteral("[mcp] endpoint not started (port %1 busy?) — leaving mcp_enabled "
                                                     "set so the next launch can retry")

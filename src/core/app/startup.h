@@ -7,12 +7,14 @@
 
 namespace kelzo {
 
+class AppContext;
+
 struct StartupReport {
     QStringList completed;
     QStringList skipped;
 };
 
-QCoro::Task<StartupReport> runStartup();
+QCoro::Task<StartupReport> runStartup(AppContext &context);
 
 // Whether single-device mode was on when the application started; the home
 // list reads it once, when it is first built.

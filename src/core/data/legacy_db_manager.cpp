@@ -12,7 +12,6 @@ namespace kelzo {
 
 namespace {
 
-const QString kConnection = QStringLiteral("kelzo_legacy_db");
 const QString kDeviceList = QStringLiteral("devicelist");
 const QString kAppSettings = QStringLiteral("app_settings");
 
@@ -142,26 +141,30 @@ QStringList missingAppSettingsMigratedColumns(const QSet<QString> &existing)
     return missing;
 }
 
-LegacyDbManager &LegacyDbManager::instance()
+LegacyDbManager::LegacyDbManager(AppContext &context)
+    : m_context(context), m_connection(QStringLiteral("kelzo_legacy_db_%1").arg(quintptr(this), 0, 16))
 {
-    static LegacyDbManager manager;
-    return manager;
+}
+
+LegacyDbManager::~LegacyDbManager()
+{
+    close();
 }
 
 QString LegacyDbManager::path() const { return AppPaths::databases() + u'/' + kFileName; }
 
 bool LegacyDbManager::isOpen() const { return m_open && database().isOpen(); }
 
-QSqlDatabase LegacyDbManager::database() const { return QSqlDatabase::database(kConnection, false); }
+QSqlDatabase LegacyDbManager::database() const { return QSqlDatabase::database(m_connection, false); }
 
 void LegacyDbManager::close()
 {
-    if (QSqlDatabase::contains(kConnection)) {
+    if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = database();
             db.close();
         }
-        QSqlDatabase::removeDatabase(kConnection);
+        QSqlDatabase::removeDatabase(m_connection);
     }
     m_open = false;
 }
@@ -242,12 +245,12 @@ void LegacyDbManager::openAndMigrate()
 {
     close();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path());
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(kConnection);
+            QSqlDatabase::removeDatabase(m_connection);
             fail(QStringLiteral("Cannot open ") + kFileName, error);
         }
         try {
@@ -275,7 +278,7 @@ void LegacyDbManager::openAndMigrate()
         } catch (...) {
             db.close();
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(kConnection);
+            QSqlDatabase::removeDatabase(m_connection);
             throw;
         }
     }
@@ -423,8 +426,8 @@ QCoro::Task<QHash<qint64, QString>> LegacyDbManager::getDevicePasswordsById()
             continue;
         const QVariant value = query.value(1);
         QString password = value.isNull() ? QString() : value.toString();
-        if (passwordOpener) {
-            if (auto clear = passwordOpener(password))
+        if (m_passwordOpener) {
+            if (auto clear = m_passwordOpener(password))
                 password = *clear;
         }
         passwords.insert(*id, password);

@@ -16,13 +16,20 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class LegacyDbManager
 {
 public:
     static inline const QString kFileName = QStringLiteral("myDB.db");
     static constexpr int kSchemaVersion = 7;
 
-    static LegacyDbManager &instance();
+    using PasswordOpener = std::function<std::optional<QString>(const QString &)>;
+
+    explicit LegacyDbManager(AppContext &context);
+    ~LegacyDbManager();
+    LegacyDbManager(const LegacyDbManager &) = delete;
+    LegacyDbManager &operator=(const LegacyDbManager &) = delete;
 
     // Inserts one `devicelist` row and answers its new row id. The key "id" is
     // removed from the map (SQLite chooses the id); keys that name no column of
@@ -53,20 +60,24 @@ public:
     // Turns a stored password back into clear text; nothing when the value is
     // not in the sealed form (it is then read unchanged). The device store
     // installs it together with its key.
-    static inline std::function<std::optional<QString>(const QString &)> passwordOpener;
+    void setPasswordOpener(PasswordOpener opener) { m_passwordOpener = std::move(opener); }
 
     bool isOpen() const;
     // Closes the file and forgets the connection (tests, and before moving it).
     void close();
     QString path() const;
+    // The SQL connection of this instance; each instance has its own.
+    const QString &connectionName() const { return m_connection; }
 
 private:
-    LegacyDbManager() = default;
     QSqlDatabase database() const;
     void openAndMigrate();
     static void runUpgrade(QSqlDatabase &db, int fromVersion);
     QHash<QString, QString> deviceListColumnsByLowerName(QSqlDatabase &db) const;
 
+    AppContext &m_context;
+    const QString m_connection;
+    PasswordOpener m_passwordOpener;
     bool m_open = false;
 };
 

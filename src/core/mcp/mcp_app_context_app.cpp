@@ -1,5 +1,6 @@
 #include "core/mcp/mcp_app_context_app.h"
 
+#include "core/app/app_context.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
@@ -128,11 +129,7 @@ Json mcpRedactDeviceMap(const Json &map)
     return copy;
 }
 
-AppMcpAppContext &AppMcpAppContext::instance()
-{
-    static AppMcpAppContext context;
-    return context;
-}
+AppMcpAppContext::AppMcpAppContext(AppContext &context) : m_context(context) {}
 
 const QStringList &AppMcpAppContext::readablePrefKeys()
 {
@@ -153,7 +150,7 @@ const QStringList &AppMcpAppContext::writablePrefKeys()
     return keys;
 }
 
-void AppMcpAppContext::requireOpenStore()
+void AppMcpAppContext::requireOpenStore() const
 {
     if (!AppData::isOpen())
         throw storeClosed();
@@ -189,14 +186,16 @@ QCoro::Task<> AppMcpAppContext::setPref(QString key, QString value)
 
 QCoro::Task<Json> AppMcpAppContext::settingsLockStatus()
 {
-    co_await SettingsLock::load();
-    co_return [&] { return Json{{"enabled", SettingsLock::enabled()}}; }();
+    SettingsLock &lock = m_context.settingsLock();
+    co_await lock.load();
+    co_return [&] { return Json{{"enabled", lock.enabled()}}; }();
 }
 
 QCoro::Task<bool> AppMcpAppContext::verifySettingsLock(QString password)
 {
-    co_await SettingsLock::load();
-    std::function<QCoro::Task<bool>()> check = [password] { return SettingsLock::verify(password); };
+    SettingsLock &lock = m_context.settingsLock();
+    co_await lock.load();
+    std::function<QCoro::Task<bool>()> check = [&lock, password] { return lock.verify(password); };
     const LoginBackoff::Verdict verdict = co_await m_lockBackoff.attempt(check);
     if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts)
         throw McpAppContextException(QStringLiteral("too_many_attempts"),
@@ -219,7 +218,7 @@ QCoro::Task<> AppMcpAppContext::setSingleDeviceMode(std::optional<QString> devic
         co_await AppData::set(QStringLiteral("default_device_id"), *deviceId);
 }
 
-Json AppMcpAppContext::devicePayload(bool redact)
+Json AppMcpAppContext::devicePayload(bool redact) const
 {
     Json list = Json::array();
     for (const DeviceItem &device : DeviceData::allDevices)
@@ -237,7 +236,7 @@ QCoro::Task<QString> AppMcpAppContext::exportRawConfigJson()
 
 QCoro::Task<Json> AppMcpAppContext::webConfigStart(std::optional<int> port)
 {
-    WebConfigServer &server = WebConfigServer::instance();
+    WebConfigServer &server = m_context.webConfig();
     const int requested = port.value_or(kDefaultWebConfigPort);
     if (server.isRunning() && server.port() && int(*server.port()) != requested)
         throw McpAppContextException(QStringLiteral("webconfig_port_mismatch"),
@@ -255,12 +254,12 @@ QCoro::Task<Json> AppMcpAppContext::webConfigStart(std::optional<int> port)
 
 QCoro::Task<> AppMcpAppContext::webConfigStop()
 {
-    co_await WebConfigServer::instance().stop(WebConfigServer::kMcpClient);
+    co_await m_context.webConfig().stop(WebConfigServer::kMcpClient);
 }
 
 QCoro::Task<Json> AppMcpAppContext::webConfigStatus()
 {
-    co_return WebConfigServer::instance().statusJson();
+    co_return m_context.webConfig().statusJson();
 }
 
 QCoro::Task<Json> AppMcpAppContext::syncScanRecipients(std::chrono::milliseconds timeout)
@@ -320,7 +319,7 @@ bool AppMcpAppContext::ensureDiscoveryResponder(int port)
         const sync::LocalSyncNetworkInfo info = sync::resolveLocalSyncNetworkInfo();
         if (!info.primaryIpv4 || info.primaryIpv4->isEmpty())
             return false;
-        return sync::startDiscoveryResponder(*info.primaryIpv4, port);
+        return m_context.syncDiscovery().start(*info.primaryIpv4, port);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[mcp] discovery responder failed:" << e.what();
         return false;
@@ -351,22 +350,21 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
 
 QCoro::Task<Json> AppMcpAppContext::syncReceiveStart(bool allowReplaceAll, std::optional<int> port)
 {
+    sync::SyncReceiveServer &receiver = m_context.syncReceiver();
     const int requested = port.value_or(sync::kReceivePort);
     Json result;
-    if (!sync::syncReceiveServerRunning()) {
+    if (!receiver.isRunning()) {
         m_allowReplaceAll = allowReplaceAll;
-        auto handler = [](SyncRequestPayload payload) {
-            return AppMcpAppContext::instance().applyReceivedSync(std::move(payload));
-        };
-        if (requested < 0 || requested > 65535 || !sync::startSyncReceiveServer(requested, handler, nullptr, kMcpOwner))
+        auto handler = [this](SyncRequestPayload payload) { return applyReceivedSync(std::move(payload)); };
+        if (requested < 0 || requested > 65535 || !receiver.start(requested, handler, nullptr, kMcpOwner))
             throw McpAppContextException(QStringLiteral("sync_bind_failed"),
                                          QStringLiteral("Failed to start sync receive on %1").arg(requested));
         m_mcpSyncReceiveActive = true;
-        const int bound = sync::syncReceivePort().value_or(requested);
+        const int bound = receiver.port().value_or(requested);
         result = [&] { return Json{{"running", true}, {"port", bound}, {"mcp_owned", true}, {"allow_replace_all", allowReplaceAll},
                       {"discovery_responder", ensureDiscoveryResponder(bound)}}; }();
-    } else if (sync::syncReceiveOwner() == kMcpOwner) {
-        const int running = sync::syncReceivePort().value_or(0);
+    } else if (receiver.owner() == kMcpOwner) {
+        const int running = receiver.port().value_or(0);
         if (requested != 0 && running != requested)
             throw McpAppContextException(QStringLiteral("sync_port_mismatch"),
                                          QStringLiteral("Sync receive already on %1; stop it before binding %2")
@@ -380,44 +378,46 @@ QCoro::Task<Json> AppMcpAppContext::syncReceiveStart(bool allowReplaceAll, std::
         throw McpAppContextException(QStringLiteral("sync_already_running"),
                                      QStringLiteral("Sync receive already running (owned by %1). Stop it there before "
                                                     "starting via MCP.")
-                                         .arg(sync::syncReceiveOwner().value_or(QStringLiteral("unknown"))));
+                                         .arg(receiver.owner().value_or(QStringLiteral("unknown"))));
     }
-    if (const auto token = sync::syncReceiveToken())
+    if (const auto token = receiver.token())
         result["portable_layout_token"] = *token;
     co_return result;
 }
 
 QCoro::Task<> AppMcpAppContext::syncReceiveStop()
 {
-    const bool running = sync::syncReceiveServerRunning();
-    if (running && sync::syncReceiveOwner() != kMcpOwner)
+    sync::SyncReceiveServer &receiver = m_context.syncReceiver();
+    const bool running = receiver.isRunning();
+    if (running && receiver.owner() != kMcpOwner)
         throw McpAppContextException(QStringLiteral("sync_not_owned"),
                                      QStringLiteral("MCP does not own the sync receive server; stop it from Local Sync UI."));
     if (!running) {
         const bool wasActive = std::exchange(m_mcpSyncReceiveActive, false);
         m_allowReplaceAll = false;
         if (wasActive)
-            sync::stopDiscoveryResponder();
+            m_context.syncDiscovery().stop();
         co_return;
     }
-    if (!sync::stopSyncReceiveServer(kMcpOwner))
+    if (!receiver.stop(kMcpOwner))
         throw McpAppContextException(QStringLiteral("sync_not_owned"),
                                      QStringLiteral("Could not stop sync receive (ownership mismatch)."));
-    sync::stopDiscoveryResponder();
+    m_context.syncDiscovery().stop();
     m_mcpSyncReceiveActive = false;
     m_allowReplaceAll = false;
 }
 
 QCoro::Task<Json> AppMcpAppContext::syncReceiveStatus()
 {
-    const bool running = sync::syncReceiveServerRunning();
+    sync::SyncReceiveServer &receiver = m_context.syncReceiver();
+    const bool running = receiver.isRunning();
     if (!running && m_mcpSyncReceiveActive) {
         m_mcpSyncReceiveActive = false;
         m_allowReplaceAll = false;
-        sync::stopDiscoveryResponder();
+        m_context.syncDiscovery().stop();
     }
-    const std::optional<int> port = sync::syncReceivePort();
-    const std::optional<QString> owner = sync::syncReceiveOwner();
+    const std::optional<int> port = receiver.port();
+    const std::optional<QString> owner = receiver.owner();
     Json status = [&] { return Json{{"running", running},
                 {"port", port ? Json(*port) : Json()},
                 {"owner", owner ? Json(*owner) : Json()},
@@ -425,20 +425,21 @@ QCoro::Task<Json> AppMcpAppContext::syncReceiveStatus()
                 {"allow_replace_all", m_allowReplaceAll},
                 {"last_sync", m_lastSync ? Json(*m_lastSync) : Json()},
                 {"can_run", true}}; }();
-    if (const auto token = sync::syncReceiveToken())
+    if (const auto token = receiver.token())
         status["portable_layout_token"] = *token;
     co_return status;
 }
 
 QCoro::Task<> AppMcpAppContext::releaseMcpOwnedResources()
 {
-    const bool running = sync::syncReceiveServerRunning();
+    sync::SyncReceiveServer &receiver = m_context.syncReceiver();
+    const bool running = receiver.isRunning();
     try {
-        if (running && sync::syncReceiveOwner() == kMcpOwner) {
-            if (sync::stopSyncReceiveServer(kMcpOwner))
-                sync::stopDiscoveryResponder();
+        if (running && receiver.owner() == kMcpOwner) {
+            if (receiver.stop(kMcpOwner))
+                m_context.syncDiscovery().stop();
         } else if (!running && m_mcpSyncReceiveActive) {
-            sync::stopDiscoveryResponder();
+            m_context.syncDiscovery().stop();
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "[mcp] release sync receive:" << e.what();
@@ -446,19 +447,10 @@ QCoro::Task<> AppMcpAppContext::releaseMcpOwnedResources()
     m_mcpSyncReceiveActive = false;
     m_allowReplaceAll = false;
     try {
-        co_await WebConfigServer::instance().stop(WebConfigServer::kMcpClient);
+        co_await m_context.webConfig().stop(WebConfigServer::kMcpClient);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[mcp] release webconfig:" << e.what();
     }
-}
-
-void AppMcpAppContext::resetForTesting()
-{
-    m_lockBackoff.reset();
-    m_lockBackoff.setClock({});
-    m_mcpSyncReceiveActive = false;
-    m_allowReplaceAll = false;
-    m_lastSync.reset();
 }
 
 } // namespace kelzo

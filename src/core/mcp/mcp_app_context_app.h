@@ -1,8 +1,8 @@
 #pragma once
 
-// The application's context for agent tools, one per process. It remembers
-// what the agent started (the sync receiver as owner "mcp", the hold on the
-// web configuration server as client "mcp") and releases it in one step.
+// What the agent tools reach of one application context. It remembers what
+// the agent started (the sync receiver as owner "mcp", the hold on the web
+// configuration server as client "mcp") and releases it in one step.
 #include "core/common/login_backoff.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/services/sync/sync_payload.h"
@@ -11,10 +11,14 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class AppMcpAppContext : public McpAppContext
 {
 public:
-    static AppMcpAppContext &instance();
+    explicit AppMcpAppContext(AppContext &context);
+    AppMcpAppContext(const AppMcpAppContext &) = delete;
+    AppMcpAppContext &operator=(const AppMcpAppContext &) = delete;
 
     static const QStringList &readablePrefKeys();
     static const QStringList &writablePrefKeys();
@@ -47,21 +51,19 @@ public:
     QCoro::Task<SyncReceiveOutcome> applyReceivedSync(SyncRequestPayload payload);
 
     // The device list, each record redacted when asked.
-    static Json devicePayload(bool redact);
+    Json devicePayload(bool redact) const;
 
     // Holds back guessing of the settings lock password by agents.
     LoginBackoff &settingsLockBackoff() { return m_lockBackoff; }
 
     bool mcpSyncReceiveActive() const { return m_mcpSyncReceiveActive; }
     std::optional<QString> lastSync() const { return m_lastSync; }
-    // Back to the state of a fresh process (tests).
-    void resetForTesting();
 
 private:
-    AppMcpAppContext() = default;
-    static void requireOpenStore();
+    void requireOpenStore() const;
     bool ensureDiscoveryResponder(int port);
 
+    AppContext &m_context;
     bool m_mcpSyncReceiveActive = false;
     bool m_allowReplaceAll = false;
     std::optional<QString> m_lastSync;

@@ -104,10 +104,10 @@ QString mcpInstructions()
     return lines.join(QLatin1Char('\n'));
 }
 
-std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, Kv2McpBridge *kv2)
+std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, McpDeviceLock &deviceLock, Kv2McpBridge *kv2)
 {
     const QList<McpDomainModule> modules = mcpDomainModules();
-    auto server = std::make_shared<McpServer>(mcpInstructions());
+    auto server = std::make_shared<McpServer>(mcpInstructions(), deviceLock);
     for (const McpDomainModule &module : modules)
         module.registerTools(*server, kv2, app);
     registerMcpMetaTools(*server, modules);

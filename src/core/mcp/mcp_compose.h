@@ -9,12 +9,13 @@
 
 namespace kelzo {
 
+class McpDeviceLock;
 class McpServer;
 
 // A new list on every call.
 QList<McpDomainModule> mcpDomainModules();
 QString mcpInstructions();
 // Throws when a domain cannot register its tools.
-std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, Kv2McpBridge *kv2);
+std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, McpDeviceLock &deviceLock, Kv2McpBridge *kv2);
 
 } // namespace kelzo

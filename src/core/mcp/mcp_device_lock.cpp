@@ -1,29 +1,13 @@
 #include "core/mcp/mcp_device_lock.h"
 
 #include <QCoro/QCoroSignal>
-#include <QHash>
-#include <deque>
 
 namespace kelzo {
-
-namespace {
-
-struct KeyQueue {
-    std::deque<std::shared_ptr<McpLockGate>> waiters;
-};
-
-QHash<QString, KeyQueue> &locks()
-{
-    static QHash<QString, KeyQueue> map;
-    return map;
-}
-
-} // namespace
 
 McpDeviceLock::Hold::~Hold()
 {
     for (auto it = keys.crbegin(); it != keys.crend(); ++it)
-        release(*it);
+        lock.release(*it);
 }
 
 QStringList McpDeviceLock::lockKeys(const QStringList &ids)
@@ -59,23 +43,18 @@ QStringList McpDeviceLock::serializedDeviceIds(const Json &arguments)
     return ids;
 }
 
-int McpDeviceLock::activeKeyCount()
-{
-    return int(locks().size());
-}
-
 QCoro::Task<> McpDeviceLock::acquire(QString key)
 {
-    auto &map = locks();
-    if (!map.contains(key)) {
-        map.insert(key, KeyQueue{});
+    if (!m_locks.contains(key)) {
+        m_locks.insert(key, Waiters{});
         co_return;
     }
     auto gate = std::make_shared<McpLockGate>();
-    map[key].waiters.push_back(gate);
+    m_locks[key].push_back(gate);
     // A waiter that goes away before its turn leaves the queue; one that goes
     // away after the key passed to it hands the key on.
     struct Leave {
+        McpDeviceLock &lock;
         QString key;
         std::shared_ptr<McpLockGate> gate;
         bool done = false;
@@ -84,29 +63,29 @@ QCoro::Task<> McpDeviceLock::acquire(QString key)
             if (done)
                 return;
             if (gate->granted) {
-                release(key);
+                lock.release(key);
                 return;
             }
-            auto it = locks().find(key);
-            if (it != locks().end())
-                std::erase(it->waiters, gate);
+            auto it = lock.m_locks.find(key);
+            if (it != lock.m_locks.end())
+                std::erase(*it, gate);
         }
-    } leave{key, gate};
+    } leave{*this, key, gate};
     co_await qCoro(gate.get(), &McpLockGate::opened);
     leave.done = true;
 }
 
 void McpDeviceLock::release(const QString &key)
 {
-    auto it = locks().find(key);
-    if (it == locks().end())
+    auto it = m_locks.find(key);
+    if (it == m_locks.end())
         return;
-    if (it->waiters.empty()) {
-        locks().erase(it);
+    if (it->empty()) {
+        m_locks.erase(it);
         return;
     }
-    std::shared_ptr<McpLockGate> next = it->waiters.front();
-    it->waiters.pop_front();
+    std::shared_ptr<McpLockGate> next = it->front();
+    it->pop_front();
     next->granted = true;
     // Queued, so a long line of waiters does not resume inside one another.
     QMetaObject::invokeMethod(next.get(), [next] { Q_EMIT next->opened(); }, Qt::QueuedConnection);

@@ -20,7 +20,7 @@ const QString kPasswordKeyName = QStringLiteral("mcp_basic_password_key");
 const QByteArray kAad = QByteArrayLiteral("mcp_basic_password");
 
 // The sealing key; made on first use when asked to.
-QCoro::Task<std::optional<QByteArray>> passwordKey(bool create)
+QCoro::Task<std::optional<QByteArray>> passwordKey([[maybe_unused]] AppContext &context, bool create)
 {
     SecretStore &store = secretStore();
     const SecretStore::ReadResult read = co_await store.readSecret(kPasswordKeyName);
@@ -34,9 +34,9 @@ QCoro::Task<std::optional<QByteArray>> passwordKey(bool create)
     co_return key;
 }
 
-QCoro::Task<> storePassword(QString password)
+QCoro::Task<> storePassword(AppContext &context, QString password)
 {
-    const std::optional<QByteArray> key = co_await passwordKey(true);
+    const std::optional<QByteArray> key = co_await passwordKey(context, true);
     if (!key) {
         qWarning().noquote() << "[mcp] the secret store cannot keep the endpoint password's key; password not stored";
         co_return;
@@ -48,17 +48,17 @@ QCoro::Task<> storePassword(QString password)
 
 // The stored password in clear, or nothing when none is stored or it cannot
 // be unsealed.
-QCoro::Task<std::optional<QString>> readPassword()
+QCoro::Task<std::optional<QString>> readPassword(AppContext &context)
 {
     const std::optional<QString> stored = co_await AppData::get(McpListenSettings::kPasswordKey);
     if (!stored || stored->isEmpty())
         co_return std::nullopt;
     if (!stored->startsWith(kSealedPrefix)) {
         // Written in clear by an earlier version: seal it now.
-        co_await storePassword(*stored);
+        co_await storePassword(context, *stored);
         co_return stored;
     }
-    const std::optional<QByteArray> key = co_await passwordKey(false);
+    const std::optional<QByteArray> key = co_await passwordKey(context, false);
     const QByteArray sealed = QByteArray::fromBase64(stored->mid(kSealedPrefix.size()).toLatin1());
     std::optional<QByteArray> plain;
     if (key)
@@ -119,9 +119,9 @@ McpDefaultCredentials McpDefaultCredentials::fromDeployment()
     return defaults;
 }
 
-QCoro::Task<McpListenSettings> McpListenSettings::load()
+QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
 {
-    co_await seedBasicCredentialsIfNeeded();
+    co_await seedBasicCredentialsIfNeeded(context);
     McpListenSettings s;
     s.enabled = co_await AppData::getBool(kEnabledKey);
     const std::optional<qint64> port = co_await AppData::getInt(kPortKey);
@@ -131,7 +131,7 @@ QCoro::Task<McpListenSettings> McpListenSettings::load()
     s.user = storedUser.value_or(QString()).trimmed();
     if (s.user.isEmpty())
         s.user = defaults.user;
-    const std::optional<QString> storedPassword = co_await readPassword();
+    const std::optional<QString> storedPassword = co_await readPassword(context);
     s.password = storedPassword.value_or(QString());
     if (s.password.isEmpty())
         s.password = defaults.password;
@@ -140,7 +140,7 @@ QCoro::Task<McpListenSettings> McpListenSettings::load()
     co_return s;
 }
 
-QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded()
+QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &context)
 {
     if (!AppData::isOpen())
         co_return;
@@ -152,31 +152,31 @@ QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded()
     if (!password || password->isEmpty())
     {
         const QString made = defaultPassword(defaults);
-        co_await storePassword(made);
+        co_await storePassword(context, made);
     }
 }
 
-QCoro::Task<> McpListenSettings::resetCredentialsToDefault()
+QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
 {
     const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
     co_await AppData::set(kUserKey, defaults.user);
     const QString made = defaultPassword(defaults);
-    co_await storePassword(made);
+    co_await storePassword(context, made);
 }
 
-QCoro::Task<> McpListenSettings::saveCredentials(QString user, QString password)
+QCoro::Task<> McpListenSettings::saveCredentials(AppContext &context, QString user, QString password)
 {
     const QString trimmed = user.trimmed();
     co_await AppData::set(kUserKey, trimmed);
-    co_await storePassword(password);
+    co_await storePassword(context, password);
 }
 
-QCoro::Task<> McpListenSettings::savePort(int port)
+QCoro::Task<> McpListenSettings::savePort([[maybe_unused]] AppContext &context, int port)
 {
     co_await AppData::setInt(kPortKey, port);
 }
 
-QCoro::Task<> McpListenSettings::saveBindHosts(QStringList hosts)
+QCoro::Task<> McpListenSettings::saveBindHosts([[maybe_unused]] AppContext &context, QStringList hosts)
 {
     const QString encoded = encodeMcpBindAddressesJson(hosts);
     co_await AppData::set(kBindKey, encoded);

@@ -12,6 +12,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 struct McpListenConfig {
     int port = 8090;
     QString user;
@@ -46,13 +48,14 @@ struct McpListenSettings {
     // Empty: every IPv4 interface.
     QStringList bindHosts{kDefaultBindHost};
 
-    // Seeds missing credentials first; never fails.
-    static QCoro::Task<McpListenSettings> load();
-    static QCoro::Task<> seedBasicCredentialsIfNeeded();
-    static QCoro::Task<> resetCredentialsToDefault();
-    static QCoro::Task<> saveCredentials(QString user, QString password);
-    static QCoro::Task<> savePort(int port);
-    static QCoro::Task<> saveBindHosts(QStringList hosts);
+    // The settings as stored in the context's settings store. Seeds missing
+    // credentials first; never fails.
+    static QCoro::Task<McpListenSettings> load(AppContext &context);
+    static QCoro::Task<> seedBasicCredentialsIfNeeded(AppContext &context);
+    static QCoro::Task<> resetCredentialsToDefault(AppContext &context);
+    static QCoro::Task<> saveCredentials(AppContext &context, QString user, QString password);
+    static QCoro::Task<> savePort(AppContext &context, int port);
+    static QCoro::Task<> saveBindHosts(AppContext &context, QStringList hosts);
 
     McpListenConfig listenConfig() const;
 };

@@ -52,7 +52,10 @@ const QString &promptKey(const McpPrompt &p) { return p.name; }
 
 } // namespace
 
-McpServer::McpServer(QString instructions) : m_instructions(std::move(instructions)) {}
+McpServer::McpServer(QString instructions, McpDeviceLock &deviceLock)
+    : m_instructions(std::move(instructions)), m_deviceLock(deviceLock)
+{
+}
 
 void McpServer::registerTool(McpTool tool)
 {
@@ -185,7 +188,7 @@ QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
             std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = parts.params]() {
                 return handleToolCall(id, params);
             };
-            response = co_await McpDeviceLock::run<Json>(parts.deviceIds, std::move(call));
+            response = co_await m_deviceLock.run<Json>(parts.deviceIds, std::move(call));
         } else {
             response = co_await handleToolCall(parts.id, parts.params);
         }
@@ -314,7 +317,7 @@ QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
     std::function<QCoro::Task<McpToolResult>()> call = [this, handler = std::move(handler), arguments = std::move(arguments)]() {
         return runHandler(handler, arguments);
     };
-    result = co_await McpDeviceLock::run<McpToolResult>(ids, std::move(call));
+    result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(call));
     co_return result;
 }
 

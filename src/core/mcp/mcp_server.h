@@ -13,13 +13,16 @@
 
 namespace kelzo {
 
+class McpDeviceLock;
+
 class McpServer
 {
 public:
     static inline const QString kName = QStringLiteral("kelzo-control");
     static inline const QString kVersion = QStringLiteral("0.3.0");
 
-    explicit McpServer(QString instructions);
+    // Device-serialized tool calls take their keys from deviceLock.
+    McpServer(QString instructions, McpDeviceLock &deviceLock);
 
     const QString &instructions() const { return m_instructions; }
 
@@ -56,6 +59,7 @@ private:
     QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
 
     QString m_instructions;
+    McpDeviceLock &m_deviceLock;
     std::vector<McpTool> m_tools;
     QHash<QString, size_t> m_toolIndex;
     std::vector<McpResource> m_resources;

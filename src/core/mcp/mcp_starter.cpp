@@ -11,39 +11,31 @@ namespace kelzo {
 
 namespace {
 
-struct StarterState {
-    std::vector<std::unique_ptr<McpHttpServer>> servers;
-    QStringList bindFailures;
-    McpListenerFactory factory;
-};
-
-StarterState &state()
-{
-    static StarterState s;
-    return s;
-}
-
 void writeLine(FILE *stream, const QString &line)
 {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stream);
     std::fflush(stream);
 }
 
-std::unique_ptr<McpHttpServer> makeListener(int port, std::optional<QString> host, const McpListenConfig &config)
+} // namespace
+
+McpStarter::McpStarter() = default;
+
+McpStarter::~McpStarter() = default;
+
+std::unique_ptr<McpHttpServer> McpStarter::makeListener(int port, std::optional<QString> host,
+                                                        const McpListenConfig &config)
 {
-    if (state().factory)
-        return state().factory(port, std::move(host), config.user, config.password);
+    if (m_factory)
+        return m_factory(port, std::move(host), config.user, config.password);
     return std::make_unique<McpHttpServer>(port, std::move(host), config.user, config.password);
 }
 
-} // namespace
-
-QCoro::Task<std::optional<int>> startMcpServer(std::shared_ptr<McpServer> server, McpListenConfig config)
+QCoro::Task<std::optional<int>> McpStarter::start(std::shared_ptr<McpServer> server, McpListenConfig config)
 {
-    StarterState &s = state();
-    if (!s.servers.empty())
-        co_return s.servers.front()->boundPort();
-    s.bindFailures.clear();
+    if (!m_servers.empty())
+        co_return m_servers.front()->boundPort();
+    m_bindFailures.clear();
     if (config.port < 1 || config.port > 65535) {
         writeLine(stderr, QStringLiteral("[mcp] invalid port %1").arg(config.port));
         co_return std::nullopt;
@@ -62,7 +54,7 @@ QCoro::Task<std::optional<int>> startMcpServer(std::shared_ptr<McpServer> server
             const QString shown = address.value_or(QStringLiteral("0.0.0.0"));
             auto listener = makeListener(config.port, address, config);
             if (!listener->start(server)) {
-                s.bindFailures.append(shown);
+                m_bindFailures.append(shown);
                 writeLine(stderr, QStringLiteral("[mcp] failed to bind %1:%2 — skipping that address").arg(shown).arg(config.port));
                 continue;
             }
@@ -81,13 +73,13 @@ QCoro::Task<std::optional<int>> startMcpServer(std::shared_ptr<McpServer> server
         writeLine(stderr, QStringLiteral("[mcp] no listeners bound on port %1 — MCP endpoint disabled").arg(config.port));
         co_return std::nullopt;
     }
-    s.servers = std::move(started);
-    co_return s.servers.front()->boundPort();
+    m_servers = std::move(started);
+    co_return m_servers.front()->boundPort();
 }
 
-QCoro::Task<> stopMcpServer()
+QCoro::Task<> McpStarter::stop()
 {
-    std::vector<std::unique_ptr<McpHttpServer>> running = std::exchange(state().servers, {});
+    std::vector<std::unique_ptr<McpHttpServer>> running = std::exchange(m_servers, {});
     std::exception_ptr first;
     for (auto &listener : running) {
         try {
@@ -102,21 +94,11 @@ QCoro::Task<> stopMcpServer()
     co_return;
 }
 
-bool mcpIsListening()
+std::optional<int> McpStarter::listeningPort() const
 {
-    return !state().servers.empty();
-}
-
-std::optional<int> mcpListeningPort()
-{
-    if (state().servers.empty())
+    if (m_servers.empty())
         return std::nullopt;
-    return state().servers.front()->boundPort();
-}
-
-QStringList lastMcpBindFailures()
-{
-    return state().bindFailures;
+    return m_servers.front()->boundPort();
 }
 
 QStringList listMcpBindCandidateAddresses()
@@ -131,11 +113,6 @@ QStringList listMcpBindCandidateAddresses()
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-void setMcpListenerFactory(McpListenerFactory factory)
-{
-    state().factory = std::move(factory);
 }
 
 } // namespace kelzo

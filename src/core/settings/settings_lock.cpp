@@ -20,26 +20,18 @@ constexpr int kIterations = 120000;
 
 } // namespace
 
-bool SettingsLock::s_enabled = false;
-std::optional<QString> SettingsLock::s_passwordDigest;
-
-bool SettingsLock::enabled()
-{
-    return s_enabled;
-}
-
 QCoro::Task<> SettingsLock::load()
 {
-    s_enabled = co_await AppData::getBool(kEnabledKey);
-    s_passwordDigest = co_await AppData::get(kPasswordKey);
+    m_enabled = co_await AppData::getBool(kEnabledKey);
+    m_passwordDigest = co_await AppData::get(kPasswordKey);
 }
 
 QCoro::Task<bool> SettingsLock::verify(QString entry)
 {
-    if (!s_enabled || !s_passwordDigest)
+    if (!m_enabled || !m_passwordDigest)
         co_return true;
     // The key derivation is slow by design; it runs beside the event loop.
-    QFuture<bool> matching = QtConcurrent::run([entry, record = *s_passwordDigest] {
+    QFuture<bool> matching = QtConcurrent::run([entry, record = *m_passwordDigest] {
         try {
             return matchesRecord(entry, record);
         } catch (const std::exception &) {
@@ -56,16 +48,16 @@ QCoro::Task<> SettingsLock::enable(QString password)
     const QString record = digestRecord(password);
     co_await AppData::setBool(kEnabledKey, true);
     co_await AppData::set(kPasswordKey, record);
-    s_enabled = true;
-    s_passwordDigest = record;
+    m_enabled = true;
+    m_passwordDigest = record;
 }
 
 QCoro::Task<> SettingsLock::disable()
 {
     co_await AppData::setBool(kEnabledKey, false);
     co_await AppData::remove(kPasswordKey);
-    s_enabled = false;
-    s_passwordDigest.reset();
+    m_enabled = false;
+    m_passwordDigest.reset();
 }
 
 QString SettingsLock::digestRecord(const QString &password)

@@ -132,7 +132,7 @@ QWidget *AppPages::build(AppContext &context, const QString &normalizedName, con
         content = new UnsupportedPage(arguments);
     }
     if (entry->shell == RouteShell::Device)
-        return new DeviceRouteShell(content, entry->onExit);
+        return new DeviceRouteShell(context, content, entry->onExit);
     return content;
 }
 

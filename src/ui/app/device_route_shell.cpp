@@ -1,5 +1,6 @@
 #include "ui/app/device_route_shell.h"
 
+#include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
 #include "core/settings/settings_lock.h"
 #include "ui/app/theme.h"
@@ -13,7 +14,7 @@
 
 namespace kelzo {
 
-ExitPasswordDialog::ExitPasswordDialog(QWidget *parent) : QDialog(parent)
+ExitPasswordDialog::ExitPasswordDialog(SettingsLock &lock, QWidget *parent) : QDialog(parent), m_lock(lock)
 {
     setObjectName(QStringLiteral("exitPasswordDialog"));
     setWindowTitle(QStringLiteral("Return to device list"));
@@ -54,8 +55,9 @@ QCoro::Task<> ExitPasswordDialog::unlock()
 {
     QPointer<ExitPasswordDialog> self(this);
     const QString entry = m_field->text();
-    co_await SettingsLock::load();
-    const bool ok = co_await SettingsLock::verify(entry);
+    SettingsLock &lock = m_lock;
+    co_await lock.load();
+    const bool ok = co_await lock.verify(entry);
     if (!self)
         co_return;
     if (ok) {
@@ -66,8 +68,8 @@ QCoro::Task<> ExitPasswordDialog::unlock()
     }
 }
 
-DeviceRouteShell::DeviceRouteShell(QWidget *page, RouteExitCallback onExit, QWidget *parent)
-    : QWidget(parent), m_page(page), m_onExit(std::move(onExit)), m_exitLocked(DeviceRouteGuardState::exitLocked())
+DeviceRouteShell::DeviceRouteShell(AppContext &context, QWidget *page, RouteExitCallback onExit, QWidget *parent)
+    : QWidget(parent), m_context(context), m_page(page), m_onExit(std::move(onExit)), m_exitLocked(DeviceRouteGuardState::exitLocked())
 {
     setObjectName(QStringLiteral("deviceRouteShell"));
     auto *layout = new QVBoxLayout(this);
@@ -125,7 +127,7 @@ QCoro::Task<bool> DeviceRouteShell::confirmExitWithPassword()
 {
     if (!isVisible())
         co_return false;
-    co_return co_await execAsync(new ExitPasswordDialog(this)) == QDialog::Accepted;
+    co_return co_await execAsync(new ExitPasswordDialog(m_context.settingsLock(), this)) == QDialog::Accepted;
 }
 
 } // namespace kelzo

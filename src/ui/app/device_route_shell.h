@@ -16,17 +16,22 @@ class QLineEdit;
 
 namespace kelzo {
 
+class AppContext;
+class SettingsLock;
+
 class ExitPasswordDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ExitPasswordDialog(QWidget *parent = nullptr);
+    // Checks the entry against the lock's password.
+    explicit ExitPasswordDialog(SettingsLock &lock, QWidget *parent = nullptr);
     QLineEdit *field() const { return m_field; }
     QLabel *errorLabel() const { return m_error; }
 
 private:
     QCoro::Task<> unlock();
 
+    SettingsLock &m_lock;
     QLineEdit *m_field;
     QLabel *m_error;
 };
@@ -35,7 +40,7 @@ class DeviceRouteShell : public QWidget, public RoutePopGuard
 {
     Q_OBJECT
 public:
-    DeviceRouteShell(QWidget *page, RouteExitCallback onExit = {}, QWidget *parent = nullptr);
+    DeviceRouteShell(AppContext &context, QWidget *page, RouteExitCallback onExit = {}, QWidget *parent = nullptr);
 
     QWidget *page() const { return m_page; }
     bool exitLocked() const { return m_exitLocked; }
@@ -55,6 +60,7 @@ private:
     QCoro::Task<> refreshOnCreate();
     QCoro::Task<> handleHeldPop(QVariant result);
 
+    AppContext &m_context;
     QWidget *m_page;
     RouteExitCallback m_onExit;
     bool m_exitLocked;

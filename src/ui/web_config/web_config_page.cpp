@@ -1,5 +1,6 @@
 #include "ui/web_config/web_config_page.h"
 
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/services/web_config/web_config_credentials.h"
@@ -70,10 +71,10 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     layout->addWidget(m_credentialsNote, 0, Qt::AlignHCenter);
     layout->addStretch(2);
 
-    WebConfigServer &server = WebConfigServer::instance();
+    WebConfigServer &server = m_context.webConfig();
     connect(&server, &WebConfigServer::stateChanged, this, &WebConfigPage::rebuild);
     connect(m_serverButton, &QPushButton::clicked, this, [this] {
-        if (WebConfigServer::instance().isRunning())
+        if (m_context.webConfig().isRunning())
             _stopServer();
         else
             _startServer();
@@ -99,7 +100,7 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
 
 WebConfigPage::~WebConfigPage()
 {
-    WebConfigServer &server = WebConfigServer::instance();
+    WebConfigServer &server = m_context.webConfig();
     server.homePageBuilder = nullptr;
     server.stop(WebConfigServer::kUiClient);
 }
@@ -124,9 +125,9 @@ QCoro::Task<bool> WebConfigPage::_startServer()
 {
     QPointer<WebConfigPage> self(this);
     refreshLists();
-    const bool started = co_await WebConfigServer::instance().start(WebConfigServer::kUiClient, m_port);
+    const bool started = co_await m_context.webConfig().start(WebConfigServer::kUiClient, m_port);
     if (self) {
-        m_state.statusText = WebConfigServer::instance().url();
+        m_state.statusText = m_context.webConfig().url();
         rebuild();
     }
     co_return started;
@@ -135,7 +136,7 @@ QCoro::Task<bool> WebConfigPage::_startServer()
 QCoro::Task<bool> WebConfigPage::_stopServer()
 {
     QPointer<WebConfigPage> self(this);
-    WebConfigServer &server = WebConfigServer::instance();
+    WebConfigServer &server = m_context.webConfig();
     const bool stillRunning = co_await server.stop(WebConfigServer::kUiClient);
     if (self) {
         QString text = server.url().value_or(QString());
@@ -149,7 +150,7 @@ QCoro::Task<bool> WebConfigPage::_stopServer()
 
 void WebConfigPage::leave()
 {
-    if (WebConfigServer::instance().isRunning())
+    if (m_context.webConfig().isRunning())
         _stopServer();
 }
 
@@ -238,7 +239,7 @@ document.getElementById('submit-form').addEventListener('submit', function (even
 
 void WebConfigPage::rebuild()
 {
-    const bool running = WebConfigServer::instance().isRunning();
+    const bool running = m_context.webConfig().isRunning();
     m_serverButton->setText(running ? tr("Terminate HTTP Server") : tr("Start HTTP Server"));
     m_status->setVisible(m_state.statusText.has_value());
     m_status->setText(m_state.statusText.value_or(QString()));

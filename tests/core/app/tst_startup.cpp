@@ -6,6 +6,7 @@
 #include "core/settings/settings_lock.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -16,6 +17,10 @@ class TestStartup : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    SettingsLock &lock() { return context().settingsLock(); }
 
 private Q_SLOTS:
     void init()
@@ -23,17 +28,19 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
     }
     void cleanup()
     {
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
     void firstLaunchRunsEveryStepInOrder()
     {
         test::LogCapture log;
-        const StartupReport report = kelzo::test::waitTask(runStartup());
+        const StartupReport report = kelzo::test::waitTask(runStartup(context()));
         QVERIFY(!singleDeviceModeAtLaunch());
         QVERIFY(!DeviceRouteGuardState::exitLocked());
         QVERIFY(log.contains(QStringLiteral("[mcp] mcp_enabled is off — endpoint not started")));
@@ -59,12 +66,12 @@ private Q_SLOTS:
     {
         kelzo::test::waitTask(DeviceData::initDatabase());
         kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
-        kelzo::test::waitTask(SettingsLock::enable(QStringLiteral("1234")));
-        kelzo::test::waitTask(runStartup());
+        kelzo::test::waitTask(lock().enable(QStringLiteral("1234")));
+        kelzo::test::waitTask(runStartup(context()));
         QVERIFY(singleDeviceModeAtLaunch());
         QVERIFY(DeviceRouteGuardState::exitLocked());
-        QVERIFY(SettingsLock::enabled());
-        kelzo::test::waitTask(SettingsLock::disable());
+        QVERIFY(lock().enabled());
+        kelzo::test::waitTask(lock().disable());
     }
 
     void lockVerification_data()
@@ -88,17 +95,17 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(bool, accepted);
         kelzo::test::waitTask(DeviceData::initDatabase());
-        kelzo::test::waitTask(SettingsLock::disable());
+        kelzo::test::waitTask(lock().disable());
         if (stored.startsWith(QStringLiteral("plain:")))
             kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));
         else if (!stored.isEmpty())
             kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
         kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), enabled));
-        kelzo::test::waitTask(SettingsLock::load());
-        QCOMPARE(kelzo::test::waitTask(SettingsLock::verify(entry)), accepted);
+        kelzo::test::waitTask(lock().load());
+        QCOMPARE(kelzo::test::waitTask(lock().verify(entry)), accepted);
         const auto kept = kelzo::test::waitTask(AppData::get(QStringLiteral("settings_lock_password")));
         QVERIFY(!kept || !kept->contains(QStringLiteral("secret")));
-        kelzo::test::waitTask(SettingsLock::disable());
+        kelzo::test::waitTask(lock().disable());
     }
 };
 

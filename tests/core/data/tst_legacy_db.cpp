@@ -2,6 +2,7 @@
 #include "support/wait_task.h"
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -48,9 +49,9 @@ QString fixtureSql(int version)
     return sql;
 }
 
-QStringList columnsOf(const QString &table)
+QStringList columnsOf(const LegacyDbManager &db, const QString &table)
 {
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("kelzo_legacy_db")));
+    QSqlQuery query(QSqlDatabase::database(db.connectionName()));
     query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     QStringList names;
     while (query.next())
@@ -58,9 +59,9 @@ QStringList columnsOf(const QString &table)
     return names;
 }
 
-QVariant scalar(const QString &sql)
+QVariant scalar(const LegacyDbManager &db, const QString &sql)
 {
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("kelzo_legacy_db")));
+    QSqlQuery query(QSqlDatabase::database(db.connectionName()));
     if (!query.exec(sql) || !query.next())
         return QVariant();
     return query.value(0);
@@ -97,8 +98,8 @@ class TestLegacyDb : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestRoot> m_root;
-    LegacyDbManager &db() { return LegacyDbManager::instance(); }
+    std::unique_ptr<test::Sandbox> m_sandbox;
+    LegacyDbManager &db() { return m_sandbox->context().legacyDb(); }
 
     void makeFixture(int version)
     {
@@ -118,29 +119,29 @@ class TestLegacyDb : public QObject
     void open() { kelzo::test::waitTask(db()._init()); }
 
 private Q_SLOTS:
-    void init() { m_root = std::make_unique<test::TestRoot>(); }
+    void init() { m_sandbox = std::make_unique<test::Sandbox>(); }
     void cleanup()
     {
         db().close();
-        m_root.reset();
+        m_sandbox.reset();
     }
 
     void newFileHasCurrentFormAndReopensUnchanged()
     {
         open();
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 7);
-        QCOMPARE(columnsOf(QStringLiteral("devicelist")), LegacyDbManager::deviceListColumns());
-        QCOMPARE(columnsOf(QStringLiteral("app_settings")),
+        QCOMPARE(scalar(db(), QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(columnsOf(db(), QStringLiteral("devicelist")), LegacyDbManager::deviceListColumns());
+        QCOMPARE(columnsOf(db(), QStringLiteral("app_settings")),
                  QStringList{QStringLiteral("id")} + LegacyDbManager::appSettingsColumns());
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(id) FROM app_settings")).toString(), QStringLiteral("1"));
-        QVERIFY(!QSqlQuery(QSqlDatabase::database(QStringLiteral("kelzo_legacy_db")))
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT group_concat(id) FROM app_settings")).toString(), QStringLiteral("1"));
+        QVERIFY(!QSqlQuery(QSqlDatabase::database(db().connectionName()))
                      .exec(QStringLiteral("INSERT INTO app_settings (id) VALUES (2)")));
 
         db().close();
         test::LogCapture log;
         open();
-        QCOMPARE(columnsOf(QStringLiteral("app_settings")).size(), 36);
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM app_settings")).toInt(), 1);
+        QCOMPARE(columnsOf(db(), QStringLiteral("app_settings")).size(), 36);
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT count(*) FROM app_settings")).toInt(), 1);
         QVERIFY(!log.contains(QStringLiteral("onUpgrade")));
         QVERIFY(!log.contains(QStringLiteral("Healing")));
     }
@@ -158,15 +159,15 @@ private Q_SLOTS:
         test::LogCapture log;
         open();
         QVERIFY(log.contains(QStringLiteral("onUpgrade sql executing, from %1 to 7").arg(version)));
-        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 7);
-        QCOMPARE(sorted(columnsOf(QStringLiteral("devicelist"))), sorted(LegacyDbManager::deviceListColumns()));
-        QCOMPARE(sorted(columnsOf(QStringLiteral("app_settings"))),
+        QCOMPARE(scalar(db(), QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(sorted(columnsOf(db(), QStringLiteral("devicelist"))), sorted(LegacyDbManager::deviceListColumns()));
+        QCOMPARE(sorted(columnsOf(db(), QStringLiteral("app_settings"))),
                  sorted(QStringList{QStringLiteral("id")} + LegacyDbManager::appSettingsColumns()));
-        QCOMPARE(scalar(QStringLiteral("SELECT tag || '|' || password FROM devicelist WHERE id = 3")).toString(),
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT tag || '|' || password FROM devicelist WHERE id = 3")).toString(),
                  QStringLiteral("Rack A|secret"));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM app_settings")).toInt(), 1);
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT count(*) FROM app_settings")).toInt(), 1);
         if (version >= 5)
-            QCOMPARE(scalar(QStringLiteral("SELECT color_scheme FROM app_settings")).toString(), QStringLiteral("dark"));
+            QCOMPARE(scalar(db(), QStringLiteral("SELECT color_scheme FROM app_settings")).toString(), QStringLiteral("dark"));
         // The column that the upgrade steps leave out is healed by the open step.
         QCOMPARE(log.contains(QStringLiteral("Healing missing app_settings column discovery_bind_local_ip")),
                  version >= 5);
@@ -175,12 +176,12 @@ private Q_SLOTS:
     void missingColumnIsHealedOnce()
     {
         open();
-        QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("kelzo_legacy_db")))
+        QVERIFY(QSqlQuery(QSqlDatabase::database(db().connectionName()))
                     .exec(QStringLiteral("ALTER TABLE app_settings DROP COLUMN mcp_port")));
         db().close();
         test::LogCapture log;
         open();
-        QVERIFY(columnsOf(QStringLiteral("app_settings")).contains(QStringLiteral("mcp_port")));
+        QVERIFY(columnsOf(db(), QStringLiteral("app_settings")).contains(QStringLiteral("mcp_port")));
         QCOMPARE(log.lines().filter(QStringLiteral("Healing")),
                  QStringList{QStringLiteral("[legacy-db] Healing missing app_settings column mcp_port")});
     }
@@ -205,9 +206,9 @@ private Q_SLOTS:
         const qint64 id = kelzo::test::waitTask(db().createItem(map));
         QVERIFY(!map.contains("id"));
         QVERIFY(id != 55);
-        QCOMPARE(scalar(QStringLiteral("SELECT tag FROM devicelist WHERE id = %1").arg(id)).toString(),
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT tag FROM devicelist WHERE id = %1").arg(id)).toString(),
                  QStringLiteral("O'Brien\"; DROP TABLE devicelist; --"));
-        QCOMPARE(scalar(QStringLiteral("SELECT kvid || displayname FROM devicelist")).toString(),
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT kvid || displayname FROM devicelist")).toString(),
                  QStringLiteral("719KV-719"));
     }
 
@@ -238,10 +239,10 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("new-secret")));
         QVERIFY(log.contains(QStringLiteral("Updated item with id %1.").arg(id)));
         QVERIFY(log.contains(QStringLiteral("Item with id 999 not found in the database.")));
-        QCOMPARE(scalar(QStringLiteral("SELECT tag || listorder || password FROM devicelist WHERE id = %1").arg(id))
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT tag || listorder || password FROM devicelist WHERE id = %1").arg(id))
                      .toString(),
                  QStringLiteral("Rack B9new-secret"));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM devicelist WHERE tag = 'New' AND id <> 999")).toInt(), 1);
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT count(*) FROM devicelist WHERE tag = 'New' AND id <> 999")).toInt(), 1);
 
         Json textId = same;
         textId["id"] = "1";
@@ -259,13 +260,13 @@ private Q_SLOTS:
         Json sealed = deviceMap();
         sealed["password"] = "sealed:abc";
         const qint64 c = kelzo::test::waitTask(db().createItem(sealed));
-        LegacyDbManager::passwordOpener = [](const QString &stored) -> std::optional<QString> {
+        db().setPasswordOpener([](const QString &stored) -> std::optional<QString> {
             if (stored.startsWith(QLatin1String("sealed:")))
                 return stored.mid(7).toUpper();
             return std::nullopt;
-        };
+        });
         const auto passwords = kelzo::test::waitTask(db().getDevicePasswordsById());
-        LegacyDbManager::passwordOpener = nullptr;
+        db().setPasswordOpener(nullptr);
         QCOMPARE(passwords.value(a), QStringLiteral("pw"));
         QVERIFY(passwords.contains(b));
         QCOMPARE(passwords.value(b), QString());

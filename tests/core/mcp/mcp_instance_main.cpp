@@ -7,6 +7,7 @@
 // The settings store and device store live under <root folder>; the devices
 // of the file are stored first. Runs the start-up sequence and then serves
 // until terminated. Prints "ready <port>" once the endpoint listens.
+#include "core/app/app_context.h"
 #include "core/app/startup.h"
 #include "core/common/log.h"
 #include "core/data/app_data.h"
@@ -25,13 +26,13 @@ using namespace kelzo;
 
 namespace {
 
-QCoro::Task<int> prepareAndStart(QStringList args)
+QCoro::Task<int> prepareAndStart(AppContext &context, QStringList args)
 {
     co_await DeviceData::initDatabase();
     co_await AppData::setBool(McpListenSettings::kEnabledKey, true);
     co_await AppData::setInt(McpListenSettings::kPortKey, args[1].toInt());
     co_await AppData::set(McpListenSettings::kBindKey, args[4]);
-    co_await McpListenSettings::saveCredentials(args[2], args[3]);
+    co_await McpListenSettings::saveCredentials(context, args[2], args[3]);
     if (args.size() > 5) {
         QFile file(args[5]);
         if (!file.open(QIODevice::ReadOnly))
@@ -43,10 +44,11 @@ QCoro::Task<int> prepareAndStart(QStringList args)
                 co_return 3;
         }
     }
-    co_await runStartup();
-    if (!mcpListeningPort())
+    co_await runStartup(context);
+    const std::optional<int> port = context.mcpStarter().listeningPort();
+    if (!port)
         co_return 4;
-    std::printf("ready %d\n", *mcpListeningPort());
+    std::printf("ready %d\n", *port);
     std::fflush(stdout);
     co_return 0;
 }
@@ -64,8 +66,9 @@ int main(int argc, char **argv)
     installLogHandler();
     AppPaths::setTestRoot(args[0]);
     AppPaths::setDataRoot(QStringLiteral(KELZO_SOURCE_DATA));
+    AppContext context(AppContextOptions{args[0], QStringLiteral(KELZO_SOURCE_DATA)});
     int failure = 0;
-    QCoro::connect(prepareAndStart(args), &app, [&failure](int code) {
+    QCoro::connect(prepareAndStart(context, args), &app, [&failure](int code) {
         if (code != 0) {
             failure = code;
             QCoreApplication::exit(code);

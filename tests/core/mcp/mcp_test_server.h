@@ -2,6 +2,7 @@
 
 // A small agent server for dispatch tests: hot and extended tools whose
 // handlers echo, fail in each of the ways a tool can fail, or wait.
+#include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_meta_tools.h"
 #include "core/mcp/mcp_server.h"
 
@@ -26,9 +27,9 @@ inline McpToolHandler echoHandler()
     return [](Json args) -> QCoro::Task<McpToolResult> { co_return McpToolResult::json(args); };
 }
 
-inline std::shared_ptr<McpServer> makeTestServer()
+inline std::shared_ptr<McpServer> makeTestServer(McpDeviceLock &deviceLock)
 {
-    auto server = std::make_shared<McpServer>(QStringLiteral("test instructions"));
+    auto server = std::make_shared<McpServer>(QStringLiteral("test instructions"), deviceLock);
     server->registerTool(testTool("app_list_prefs", true, echoHandler()));
     server->registerTool(testTool("kv2_list_pages", true, [](Json) -> QCoro::Task<McpToolResult> {
         throw McpToolException(QStringLiteral("nope"));

@@ -11,6 +11,7 @@
 #include "core/services/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
@@ -79,7 +80,12 @@ class TestMcpAppTools : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
     std::shared_ptr<McpServer> m_server;
+
+    AppContext &context() { return m_sandbox->context(); }
+    AppMcpAppContext &agent() { return context().agent(); }
+    sync::SyncReceiveServer &receiver() { return context().syncReceiver(); }
 
     // Calls a tool the way an agent does: hot tools directly, others through
     // the matching invoke wrapper.
@@ -111,17 +117,18 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         waitTask(DeviceData::initDatabase());
-        AppMcpAppContext::instance().resetForTesting();
-        m_server = buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr);
+        m_server = buildMcpKelzoServer(agent(), context().mcpDeviceLock(), nullptr);
     }
     void cleanup()
     {
-        waitTask(AppMcpAppContext::instance().releaseMcpOwnedResources());
-        waitTask(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
-        sync::stopSyncReceiveServer(sync::syncReceiveOwner().value_or(QString()));
+        waitTask(agent().releaseMcpOwnedResources());
+        waitTask(context().webConfig().stop(WebConfigServer::kUiClient));
+        receiver().stop(receiver().owner().value_or(QString()));
         m_server.reset();
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -166,17 +173,17 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(structured(tool("app_get_single_device_mode")).dump()),
                  QByteArray(R"({"enabled":false,"device_id":"4"})"));
         QCOMPARE(structured(tool("app_verify_settings_lock", Json{{"password", "any"}}))["ok"], true);
-        waitTask(SettingsLock::enable(QStringLiteral("right")));
+        waitTask(context().settingsLock().enable(QStringLiteral("right")));
         QCOMPARE(structured(tool("app_verify_settings_lock", Json{{"password", "wrong"}}))["ok"], false);
         QCOMPARE(structured(tool("app_settings_lock_status"))["enabled"], true);
-        waitTask(SettingsLock::disable());
+        waitTask(context().settingsLock().disable());
     }
 
     void lockGuessingIsHeldBack()
     {
         std::chrono::milliseconds now{0};
-        AppMcpAppContext::instance().settingsLockBackoff().setClock([&now] { return now; });
-        waitTask(SettingsLock::enable(QStringLiteral("right")));
+        agent().settingsLockBackoff().setClock([&now] { return now; });
+        waitTask(context().settingsLock().enable(QStringLiteral("right")));
         const Json wrong{{"password", "wrong"}};
         const Json right{{"password", "right"}};
         for (int i = 0; i < LoginBackoff::kFreeFailures; ++i)
@@ -190,12 +197,11 @@ private Q_SLOTS:
         now += LoginBackoff::kFirstWait;
         QCOMPARE(structured(tool("app_verify_settings_lock", wrong))["ok"], false);
         // Each further failure doubles the wait.
-        QCOMPARE(AppMcpAppContext::instance().settingsLockBackoff().waitLeft(), 2 * LoginBackoff::kFirstWait);
+        QCOMPARE(agent().settingsLockBackoff().waitLeft(), 2 * LoginBackoff::kFirstWait);
         now += 2 * LoginBackoff::kFirstWait;
         QCOMPARE(structured(tool("app_verify_settings_lock", right))["ok"], true);
         QCOMPARE(structured(tool("app_verify_settings_lock", wrong))["ok"], false);
-        waitTask(SettingsLock::disable());
-        AppMcpAppContext::instance().resetForTesting();
+        waitTask(context().settingsLock().disable());
     }
 
     void refusals_data()
@@ -272,9 +278,9 @@ private Q_SLOTS:
     {
         const Json dry = structured(tool("webconfig_start"));
         QCOMPARE(QByteArray::fromStdString(dry.dump()), QByteArray(R"({"domain":"webconfig","dry_run":true,"would_start":true,"port":8080})"));
-        QVERIFY(!WebConfigServer::instance().isRunning());
+        QVERIFY(!context().webConfig().isRunning());
         const int port = freePort();
-        QVERIFY(waitTask(WebConfigServer::instance().start(WebConfigServer::kUiClient, quint16(port))));
+        QVERIFY(waitTask(context().webConfig().start(WebConfigServer::kUiClient, quint16(port))));
         Json started = structured(tool("webconfig_start", Json{{"port", port}, {"execute", true}}));
         started = structured(tool("webconfig_start", Json{{"port", port}, {"execute", true}}));
         QCOMPARE(started["clients"], Json::array({"ui", "mcp"}));
@@ -284,7 +290,7 @@ private Q_SLOTS:
                  QStringLiteral("Web config already running on %1; stop it before binding %2").arg(port).arg(port + 1));
         QCOMPARE(structured(tool("webconfig_stop", Json{{"execute", true}}))["stopped"], true);
         QCOMPARE(structured(tool("webconfig_status"))["clients"], Json::array({"ui"}));
-        waitTask(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
+        waitTask(context().webConfig().stop(WebConfigServer::kUiClient));
         // Alone, the agent's stop closes it.
         structured(tool("webconfig_start", Json{{"port", port}, {"execute", true}}));
         structured(tool("webconfig_stop", Json{{"execute", true}}));
@@ -309,9 +315,9 @@ private Q_SLOTS:
             co_return SyncReceiveOutcome{verdict == QLatin1String("expired"), verdict == QLatin1String("applied"),
                                          QStringLiteral("peer says ") + verdict};
         };
-        QVERIFY(sync::startSyncReceiveServer(0, handler, nullptr, QStringLiteral("ui")));
-        const int port = *sync::syncReceivePort();
-        const QString token = *sync::syncReceiveToken();
+        QVERIFY(receiver().start(0, handler, nullptr, QStringLiteral("ui")));
+        const int port = *receiver().port();
+        const QString token = *receiver().token();
         auto send = [&](const Json &extra) {
             Json args{{"host", "127.0.0.1"}, {"port", port}, {"execute", true}};
             args.update(extra);
@@ -329,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(sent["peer_status"], "applied");
         QCOMPARE(received.size(), 1);
         QCOMPARE(jsonText(received[0].devices[0], "password"), QStringLiteral("pw"));
-        QVERIFY(AppMcpAppContext::instance().lastSync()->startsWith(QStringLiteral("sent 1 devices (upsert_keep_others) to 127.0.0.1:")));
+        QVERIFY(agent().lastSync()->startsWith(QStringLiteral("sent 1 devices (upsert_keep_others) to 127.0.0.1:")));
         verdict = QStringLiteral("discarded");
         sent = structured(send(Json{{"token", token}, {"replace_all", true}, {"confirm", true}}));
         QCOMPARE(sent["sent"], false);
@@ -346,8 +352,8 @@ private Q_SLOTS:
         QCOMPARE(jsonText(structured(taken), "code"), QStringLiteral("sync_already_running"));
         QVERIFY(jsonText(structured(taken), "error").contains(QStringLiteral("owned by ui")));
         QCOMPARE(jsonText(structured(tool("sync_receive_stop", Json{{"execute", true}})), "code"), QStringLiteral("sync_not_owned"));
-        waitTask(AppMcpAppContext::instance().releaseMcpOwnedResources());
-        QVERIFY(sync::syncReceiveServerRunning());
+        waitTask(agent().releaseMcpOwnedResources());
+        QVERIFY(receiver().isRunning());
     }
 
     void receivedSyncIsCoercedAndDiscarded()
@@ -355,13 +361,13 @@ private Q_SLOTS:
         SyncRequestPayload payload;
         payload.operation = SyncReceiveOperation::replaceAll;
         payload.devices = {device(QStringLiteral("r"), QString()).toMap()};
-        SyncReceiveOutcome outcome = waitTask(AppMcpAppContext::instance().applyReceivedSync(payload));
+        SyncReceiveOutcome outcome = waitTask(agent().applyReceivedSync(payload));
         QVERIFY(outcome.applied);
         QCOMPARE(outcome.message, QStringLiteral("received 1 devices (coerced replace_all→upsert_keep_others)"));
         QCOMPARE(DeviceData::allDevices.size(), 1);
         payload.operation = SyncReceiveOperation::insertOnly;
         payload.devices = {Json{{"tag", "broken"}}};
-        outcome = waitTask(AppMcpAppContext::instance().applyReceivedSync(payload));
+        outcome = waitTask(agent().applyReceivedSync(payload));
         QVERIFY(!outcome.applied && !outcome.expired);
         QVERIFY(outcome.message.startsWith(QStringLiteral("Sync applied (insert_only)")));
         QCOMPARE(structured(tool("sync_receive_stop", Json{{"execute", true}}))["stopped"], true);

@@ -7,6 +7,7 @@
 #include "core/mcp/mcp_starter.h"
 #include "mcp_test_server.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
@@ -19,6 +20,9 @@ class TestMcpBindDefault : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
 
 private Q_SLOTS:
     void init()
@@ -26,13 +30,15 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         waitTask(DeviceData::initDatabase());
     }
     void cleanup()
     {
-        waitTask(stopMcpServer());
-        setMcpListenerFactory({});
+        waitTask(context().mcpStarter().stop());
+        context().mcpStarter().setListenerFactory({});
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -61,17 +67,17 @@ private Q_SLOTS:
         QFETCH(QStringList, listeners);
         if (stored)
             waitTask(AppData::set(McpListenSettings::kBindKey, text));
-        const McpListenSettings settings = waitTask(McpListenSettings::load());
+        const McpListenSettings settings = waitTask(McpListenSettings::load(context()));
         QCOMPARE(settings.bindHosts, bindHosts);
 
         // Every listener really binds a free loopback port; the test records what it was asked for.
         QStringList asked;
-        setMcpListenerFactory([&asked](int, std::optional<QString> host, QString user, QString password) {
+        context().mcpStarter().setListenerFactory([&asked](int, std::optional<QString> host, QString user, QString password) {
             asked.append(host.value_or(QStringLiteral("*")));
             return std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), user, password);
         });
-        QVERIFY(waitTask(startMcpServer(test::makeTestServer(), settings.listenConfig())));
-        QVERIFY(lastMcpBindFailures().isEmpty());
+        QVERIFY(waitTask(context().mcpStarter().start(test::makeTestServer(context().mcpDeviceLock()), settings.listenConfig())));
+        QVERIFY(context().mcpStarter().lastBindFailures().isEmpty());
         QCOMPARE(asked, listeners);
     }
 };

@@ -8,6 +8,7 @@
 #include "mcp_test_server.h"
 #include "support/curl_process.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
@@ -103,8 +104,12 @@ public:
 class TestMcpHttp : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<test::Sandbox> m_sandbox;
     std::unique_ptr<McpHttpServer> m_listener;
     QString m_base;
+
+    McpStarter &starter() { return m_sandbox->context().mcpStarter(); }
+    std::shared_ptr<McpServer> testServer() { return test::makeTestServer(m_sandbox->context().mcpDeviceLock()); }
 
     QStringList curlArgs(const Call &c, const QString &bodyFile) const
     {
@@ -139,15 +144,17 @@ private Q_SLOTS:
     }
     void init()
     {
+        m_sandbox = std::make_unique<test::Sandbox>();
         m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kUser, kPassword);
-        QVERIFY(m_listener->start(test::makeTestServer()));
+        QVERIFY(m_listener->start(testServer()));
         m_base = QStringLiteral("http://127.0.0.1:%1").arg(*m_listener->boundPort());
     }
     void cleanup()
     {
         m_listener.reset();
-        waitTask(stopMcpServer());
-        setMcpListenerFactory({});
+        waitTask(starter().stop());
+        starter().setListenerFactory({});
+        m_sandbox.reset();
     }
 
     void statuses_data()
@@ -243,17 +250,17 @@ private Q_SLOTS:
     void starterKeepsWhatBinds()
     {
         const McpListenConfig config{freePort(), kUser, kPassword, {" 127.0.0.1 ", "", "192.0.2.1"}};
-        const auto port = waitTask(startMcpServer(test::makeTestServer(), config));
+        const auto port = waitTask(starter().start(testServer(), config));
         QCOMPARE(port, config.port);
-        QVERIFY(mcpIsListening());
-        QCOMPARE(lastMcpBindFailures(), QStringList{"192.0.2.1"});
+        QVERIFY(starter().isListening());
+        QCOMPARE(starter().lastBindFailures(), QStringList{"192.0.2.1"});
         // Running listeners win over a new config.
-        QCOMPARE(waitTask(startMcpServer(test::makeTestServer(), McpListenConfig{config.port + 1, kUser, kPassword, {}})),
+        QCOMPARE(waitTask(starter().start(testServer(), McpListenConfig{config.port + 1, kUser, kPassword, {}})),
                  config.port);
-        waitTask(stopMcpServer());
-        QVERIFY(!mcpIsListening());
-        QVERIFY(!mcpListeningPort());
-        waitTask(stopMcpServer());
+        waitTask(starter().stop());
+        QVERIFY(!starter().isListening());
+        QVERIFY(!starter().listeningPort());
+        waitTask(starter().stop());
     }
 
     void starterRefuses_data()
@@ -271,22 +278,22 @@ private Q_SLOTS:
         QFETCH(int, port);
         QFETCH(QStringList, hosts);
         QFETCH(QStringList, failures);
-        QVERIFY(!waitTask(startMcpServer(test::makeTestServer(), McpListenConfig{port, kUser, kPassword, hosts})));
-        QVERIFY(!mcpIsListening());
-        QCOMPARE(lastMcpBindFailures(), failures);
+        QVERIFY(!waitTask(starter().start(testServer(), McpListenConfig{port, kUser, kPassword, hosts})));
+        QVERIFY(!starter().isListening());
+        QCOMPARE(starter().lastBindFailures(), failures);
     }
 
     void failedStartLeavesNoListener()
     {
         FailingListener::made = 0;
-        setMcpListenerFactory([](int port, std::optional<QString> host, QString user, QString password) {
+        starter().setListenerFactory([](int port, std::optional<QString> host, QString user, QString password) {
             return std::make_unique<FailingListener>(port, std::move(host), std::move(user), std::move(password));
         });
         const int port = freePort();
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 waitTask(startMcpServer(test::makeTestServer(),
+                                 waitTask(starter().start(testServer(),
                                                          McpListenConfig{port, kUser, kPassword, {"127.0.0.1", "127.0.0.2"}})));
-        QVERIFY(!mcpIsListening());
+        QVERIFY(!starter().isListening());
         // The listener of the failed attempt let its port go.
         QTcpServer again;
         QVERIFY(again.listen(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)));
@@ -295,7 +302,7 @@ private Q_SLOTS:
     void emptyLoginNeverServes()
     {
         McpHttpServer listener(0, QStringLiteral("127.0.0.1"), kUser, QString());
-        QVERIFY_THROWS_EXCEPTION(KelzoException, listener.start(test::makeTestServer()));
+        QVERIFY_THROWS_EXCEPTION(KelzoException, listener.start(testServer()));
         QVERIFY(!listener.boundPort());
     }
 
@@ -345,11 +352,11 @@ private Q_SLOTS:
         QFETCH(int, port);
         DeviceData::resetForTesting();
         auto secrets = test::MemorySecretStore::install();
-        test::TestRoot root;
+        test::Sandbox sandbox;
         waitTask(DeviceData::initDatabase());
         waitTask(AppData::set(McpListenSettings::kPortKey, storedPort));
         waitTask(AppData::set(McpListenSettings::kUserKey, QStringLiteral("  ")));
-        const McpListenSettings first = waitTask(McpListenSettings::load());
+        const McpListenSettings first = waitTask(McpListenSettings::load(sandbox.context()));
         QCOMPARE(first.port, port);
         QVERIFY(!first.enabled);
         // The defaults come from the deployment file; the password is made per installation.
@@ -359,16 +366,16 @@ private Q_SLOTS:
         QVERIFY(first.password.size() >= 16);
         const QString stored = *waitTask(AppData::get(McpListenSettings::kPasswordKey));
         QVERIFY(!stored.contains(first.password));
-        QCOMPARE(waitTask(McpListenSettings::load()).password, first.password);
+        QCOMPARE(waitTask(McpListenSettings::load(sandbox.context())).password, first.password);
 
-        waitTask(McpListenSettings::saveCredentials(QStringLiteral(" me "), QStringLiteral(" secret ")));
-        const McpListenSettings saved = waitTask(McpListenSettings::load());
+        waitTask(McpListenSettings::saveCredentials(sandbox.context(), QStringLiteral(" me "), QStringLiteral(" secret ")));
+        const McpListenSettings saved = waitTask(McpListenSettings::load(sandbox.context()));
         QCOMPARE(saved.user, QStringLiteral("me"));
         QCOMPARE(saved.password, QStringLiteral(" secret "));
         QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("secret")));
         // A password written in clear by an earlier version is read and sealed.
         waitTask(AppData::set(McpListenSettings::kPasswordKey, QStringLiteral("plain")));
-        QCOMPARE(waitTask(McpListenSettings::load()).password, QStringLiteral("plain"));
+        QCOMPARE(waitTask(McpListenSettings::load(sandbox.context())).password, QStringLiteral("plain"));
         QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("plain")));
         DeviceData::resetForTesting();
     }

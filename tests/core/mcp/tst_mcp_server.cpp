@@ -24,6 +24,7 @@ Json call(McpServer &server, const QString &tool, const Json &arguments)
 class TestMcpServer : public QObject
 {
     Q_OBJECT
+    McpDeviceLock m_lock;
 
 Q_SIGNALS:
     void release();
@@ -39,7 +40,7 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const Exchange &e = kExchanges[row];
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         const auto response = waitTask(server->dispatch(Json::parse(e.request)));
         if (QByteArray(e.response) == "*") {
             QVERIFY(response && response->contains("result"));
@@ -50,7 +51,7 @@ private Q_SLOTS:
 
     void batchesKeepOrderAndDropNotifications()
     {
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         QList<Json> responses = waitTask(server->handle(
             {Json{{"id", "a"}, {"method", "initialize"}}, Json{{"method", "notifications/initialized"}},
              Json{{"id", "b"}, {"method", "tools/list"}}}));
@@ -69,7 +70,7 @@ private Q_SLOTS:
 
     void registrationReplacesInPlace()
     {
-        McpServer server(QStringLiteral("i"));
+        McpServer server(QStringLiteral("i"), m_lock);
         server.registerTool(test::testTool("a_one", true, test::echoHandler()));
         server.registerTool(test::testTool("a_two", true, test::echoHandler()));
         McpTool again = test::testTool("a_one", false, test::echoHandler());
@@ -93,7 +94,7 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const MetaCall &c = kMetaCalls[row];
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         const Json result = call(*server, QString::fromUtf8(c.tool), Json::parse(c.arguments));
         const QString error = QString::fromUtf8(c.error);
         QCOMPARE(result.value("isError", false), !error.isEmpty());
@@ -103,7 +104,7 @@ private Q_SLOTS:
 
     void invokeWrapsTheTargetResult()
     {
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         const Json ok = call(*server, "mcp_invoke_tool",
                              Json{{"name", "dante_set_routes"}, {"confirm_tool", "dante_set_routes"}, {"arguments", Json{{"x", 1}}}});
         QCOMPARE(QByteArray::fromStdString(ok["structuredContent"].dump()),
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, nextOffset);
         QFETCH(QString, hint);
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         for (int i = 0; i < 30; ++i) {
             McpTool tool = test::testTool(qPrintable(QStringLiteral("app_t%1").arg(i, 2, 10, QLatin1Char('0'))), true,
                                           test::echoHandler());
@@ -165,7 +166,7 @@ private Q_SLOTS:
 
     void domainCatalog()
     {
-        auto server = test::makeTestServer();
+        auto server = test::makeTestServer(m_lock);
         const Json r = call(*server, "list_mcp_domains", Json::object())["structuredContent"];
         QCOMPARE(r["hotToolCount"].get<int>(), 9);
         QCOMPARE(r["extendedToolCount"].get<int>(), 3);
@@ -195,20 +196,20 @@ private Q_SLOTS:
                 co_return 1;
             };
         };
-        auto first = McpDeviceLock::run<int>({QStringLiteral("7")}, holder(QStringLiteral("a"), true, true));
-        auto second = McpDeviceLock::run<int>({QStringLiteral(" 7 ")}, holder(QStringLiteral("b"), false, false));
-        auto other = McpDeviceLock::run<int>({QStringLiteral("8")}, holder(QStringLiteral("c"), false, false));
-        auto both = McpDeviceLock::run<int>({QStringLiteral("8"), QStringLiteral("7")}, holder(QStringLiteral("d"), false, false));
+        auto first = m_lock.run<int>({QStringLiteral("7")}, holder(QStringLiteral("a"), true, true));
+        auto second = m_lock.run<int>({QStringLiteral(" 7 ")}, holder(QStringLiteral("b"), false, false));
+        auto other = m_lock.run<int>({QStringLiteral("8")}, holder(QStringLiteral("c"), false, false));
+        auto both = m_lock.run<int>({QStringLiteral("8"), QStringLiteral("7")}, holder(QStringLiteral("d"), false, false));
         QCoreApplication::processEvents();
         QCOMPARE(events, (QStringList{"a start", "c start", "c end"}));
-        QCOMPARE(McpDeviceLock::activeKeyCount(), 1);
+        QCOMPARE(m_lock.activeKeyCount(), 1);
         Q_EMIT release();
         QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(std::move(first)));
         QCOMPARE(waitTask(std::move(second)), 1);
         QCOMPARE(waitTask(std::move(both)), 1);
         waitTask(std::move(other));
         QCOMPARE(events, (QStringList{"a start", "c start", "c end", "a end", "b start", "b end", "d start", "d end"}));
-        QCOMPARE(McpDeviceLock::activeKeyCount(), 0);
+        QCOMPARE(m_lock.activeKeyCount(), 0);
     }
 
     void lockKeys_data()

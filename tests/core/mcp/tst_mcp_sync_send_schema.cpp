@@ -5,6 +5,7 @@
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
@@ -22,10 +23,10 @@ private Q_SLOTS:
     {
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
-        test::TestRoot root;
+        test::Sandbox sandbox;
         waitTask(DeviceData::initDatabase());
-        AppMcpAppContext::instance().resetForTesting();
-        const std::shared_ptr<McpServer> server = buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr);
+        AppContext &context = sandbox.context();
+        const std::shared_ptr<McpServer> server = buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr);
 
         const auto response = waitTask(server->dispatch(
             Json{{"id", 1},

@@ -2,6 +2,7 @@
 #include "support/wait_task.h"
 #include "core/services/sync/sync_sender.h"
 #include "support/curl_process.h"
+#include "support/sandbox.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTcpServer>
@@ -22,6 +23,9 @@ class TestSyncReceiveServer : public QObject
     QList<Json> layouts;
     bool holdSync = false;
     int entered = 0;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    SyncReceiveServer &receiver() { return m_sandbox->context().syncReceiver(); }
 
 Q_SIGNALS:
     void release();
@@ -40,6 +44,7 @@ private Q_SLOTS:
     {
         if (!kelzo::test::curlAvailable())
             QSKIP("curl is not installed");
+        m_sandbox = std::make_unique<test::Sandbox>();
         received.clear();
         layouts.clear();
         holdSync = false;
@@ -57,34 +62,40 @@ private Q_SLOTS:
             layouts.append(body);
             co_return Json{{"matchedBy", "identityFull"}, {"deviceId", 4}};
         };
-        QVERIFY(startSyncReceiveServer(0, onSync, onLayout, "ui"));
-        base = QStringLiteral("http://127.0.0.1:%1").arg(*syncReceivePort());
-        token = *syncReceiveToken();
+        QVERIFY(receiver().start(0, onSync, onLayout, "ui"));
+        base = QStringLiteral("http://127.0.0.1:%1").arg(*receiver().port());
+        token = *receiver().token();
     }
-    void cleanup() { QVERIFY(stopSyncReceiveServer(syncReceiveOwner().value_or("ui"))); }
+    void cleanup()
+    {
+        if (!m_sandbox)
+            return;
+        QVERIFY(receiver().stop(receiver().owner().value_or("ui")));
+        m_sandbox.reset();
+    }
 
     void ownership()
     {
         const QString first = token;
-        QVERIFY(!startSyncReceiveServer(0, nullptr, nullptr, "mcp"));
-        QVERIFY(!stopSyncReceiveServer("mcp"));
-        QVERIFY(startSyncReceiveServer(*syncReceivePort(), nullptr, nullptr, "ui"));  // same owner: handlers replaced
-        QCOMPARE(*syncReceiveToken(), first);
-        QVERIFY(!startSyncReceiveServer(*syncReceivePort() == 1 ? 2 : 1, nullptr, nullptr, "ui"));
-        QVERIFY(stopSyncReceiveServer("ui"));
-        QVERIFY(!syncReceiveServerRunning() && !syncReceiveToken());
-        QVERIFY(stopSyncReceiveServer("ui"));  // nothing runs
-        QVERIFY(startSyncReceiveServer(0, nullptr, nullptr, "mcp"));
-        QVERIFY(*syncReceiveToken() != first);  // a new token per start
-        QVERIFY(!startSyncReceiveServer(0, nullptr, nullptr, "ui"));
-        QVERIFY(!stopSyncReceiveServer("ui"));
-        QVERIFY(stopSyncReceiveServer("mcp"));
+        QVERIFY(!receiver().start(0, nullptr, nullptr, "mcp"));
+        QVERIFY(!receiver().stop("mcp"));
+        QVERIFY(receiver().start(*receiver().port(), nullptr, nullptr, "ui"));  // same owner: handlers replaced
+        QCOMPARE(*receiver().token(), first);
+        QVERIFY(!receiver().start(*receiver().port() == 1 ? 2 : 1, nullptr, nullptr, "ui"));
+        QVERIFY(receiver().stop("ui"));
+        QVERIFY(!receiver().isRunning() && !receiver().token());
+        QVERIFY(receiver().stop("ui"));  // nothing runs
+        QVERIFY(receiver().start(0, nullptr, nullptr, "mcp"));
+        QVERIFY(*receiver().token() != first);  // a new token per start
+        QVERIFY(!receiver().start(0, nullptr, nullptr, "ui"));
+        QVERIFY(!receiver().stop("ui"));
+        QVERIFY(receiver().stop("mcp"));
         // A port in use: false and nothing left behind.
         QTcpServer blocker;
         QVERIFY(blocker.listen(QHostAddress::AnyIPv4, 0));
-        QVERIFY(!startSyncReceiveServer(blocker.serverPort(), nullptr, nullptr, "ui"));
-        QVERIFY(!syncReceiveServerRunning() && !syncReceiveOwner());
-        QVERIFY(startSyncReceiveServer(0, nullptr, nullptr, "ui"));  // for cleanup
+        QVERIFY(!receiver().start(blocker.serverPort(), nullptr, nullptr, "ui"));
+        QVERIFY(!receiver().isRunning() && !receiver().owner());
+        QVERIFY(receiver().start(0, nullptr, nullptr, "ui"));  // for cleanup
     }
 
     void refusals_data()
@@ -147,7 +158,7 @@ private Q_SLOTS:
     {
         // 17,825,793 declared: refused before any body byte is sent.
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(*syncReceivePort()));
+        socket.connectToHost(QHostAddress::LocalHost, quint16(*receiver().port()));
         socket.write("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 17825793\r\n\r\n");
         QTRY_VERIFY(socket.bytesAvailable() > 0 && socket.peek(4096).endsWith("}"));
         const QByteArray answer = socket.readAll();
@@ -178,7 +189,7 @@ private Q_SLOTS:
     {
         holdSync = true;
         QTcpSocket first;
-        first.connectToHost(QHostAddress::LocalHost, quint16(*syncReceivePort()));
+        first.connectToHost(QHostAddress::LocalHost, quint16(*receiver().port()));
         first.write("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nx-kelzo-sync-token: "
                     + token.toUtf8() + "\r\n\r\n[]");
         QTRY_COMPARE(entered, 1);
@@ -197,7 +208,7 @@ private Q_SLOTS:
 
     void senderAgainstReceiver()
     {
-        const int port = *syncReceivePort();
+        const int port = *receiver().port();
         const QList<Json> devices{Json{{"id", 1}, {"tag", "TV"}, {"data", "{\"a\":1,\"__syncFingerprint\":\"f\"}"}}};
         SyncSendOptions options;
         options.syncToken = token;

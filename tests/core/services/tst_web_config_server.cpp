@@ -7,6 +7,7 @@
 #include "support/curl_process.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -22,8 +23,6 @@ const QString kPassword = QStringLiteral("long pass:with colon");
 
 const QString kStreams = QString::fromUtf8(
     R"({"streams":{"input_0":"rtsp://cam:cam-pass@10.0.0.5/live","input_1":"http://10.0.0.6/a.m3u8"}})");
-
-WebConfigServer &server() { return WebConfigServer::instance(); }
 
 DeviceItem storedDevice(const QString &tag, const QString &password, const QString &data)
 {
@@ -50,7 +49,9 @@ class TestWebConfigServer : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
 
+    WebConfigServer &server() const { return m_sandbox->context().webConfig(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(*server().port()); }
     test::CurlResult get(const QString &path, const QStringList &extra = {})
     {
@@ -71,6 +72,7 @@ private Q_SLOTS:
         DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         kelzo::test::waitTask(DeviceData::initDatabase());
         QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
         QVERIFY(webconfig::storeCredentials(kUser, kPassword));
@@ -78,11 +80,14 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        server().loginBackoff().setClock({});
-        server().homePageBuilder = nullptr;
-        kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
-        kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
+        if (m_sandbox) {
+            server().loginBackoff().setClock({});
+            server().homePageBuilder = nullptr;
+            kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
+            kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
+        }
         DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 

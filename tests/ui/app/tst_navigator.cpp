@@ -46,13 +46,13 @@ class TestNavigator : public QObject
     std::unique_ptr<test::TestRoot> m_root;
 
 private:
-    void setGuard(bool singleDevice, bool lockOn, const QString &password = QString())
+    void setGuard(AppContext &context, bool singleDevice, bool lockOn, const QString &password = QString())
     {
         kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
         if (lockOn && !password.isEmpty())
-            kelzo::test::waitTask(SettingsLock::enable(password));
+            kelzo::test::waitTask(context.settingsLock().enable(password));
         else if (!lockOn)
-            kelzo::test::waitTask(SettingsLock::disable());
+            kelzo::test::waitTask(context.settingsLock().disable());
         else
             kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), true));
         kelzo::test::waitTask(DeviceRouteGuardState::refresh());
@@ -165,8 +165,8 @@ private Q_SLOTS:
         QFETCH(bool, singleDevice);
         QFETCH(bool, lockOn);
         QFETCH(bool, held);
-        setGuard(singleDevice, lockOn, QStringLiteral("s3cret"));
         test::Sandbox sandbox(m_root->path());
+        setGuard(sandbox.context(), singleDevice, lockOn, QStringLiteral("s3cret"));
         MainWindow window(sandbox.context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV708")));
@@ -201,18 +201,18 @@ private Q_SLOTS:
         dialog->field()->setText(QStringLiteral("s3cret"));
         dialog->findChild<QPushButton *>(QStringLiteral("unlockButton"))->click();
         QTRY_COMPARE(window.navigator()->depth(), 1);
-        setGuard(false, false);
+        setGuard(sandbox.context(), false, false);
     }
 
     void lockTurnedOffElsewhereLetsTheNextBackLeave()
     {
-        setGuard(true, true, QStringLiteral("pw"));
         test::Sandbox sandbox(m_root->path());
+        setGuard(sandbox.context(), true, true, QStringLiteral("pw"));
         MainWindow window(sandbox.context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV612")));
         QVERIFY(shell->exitLocked());
-        kelzo::test::waitTask(SettingsLock::disable()); // the app settings page, without refreshing the guard
+        kelzo::test::waitTask(sandbox.context().settingsLock().disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());
         QTRY_COMPARE(window.navigator()->depth(), 1);
         QVERIFY(!openDialog(&window));
@@ -220,11 +220,11 @@ private Q_SLOTS:
 
     void closingByCodeIsNotHeldAndCallsTheExitCallback()
     {
-        setGuard(true, true, QStringLiteral("pw"));
         test::Sandbox sandbox(m_root->path());
+        setGuard(sandbox.context(), true, true, QStringLiteral("pw"));
         MainWindow window(sandbox.context());
         QList<QVariant> exits;
-        auto *shell = new DeviceRouteShell(new QWidget, [&exits](bool left, const QVariant &result) {
+        auto *shell = new DeviceRouteShell(sandbox.context(), new QWidget, [&exits](bool left, const QVariant &result) {
             QVERIFY(left);
             exits.append(result);
         });
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(window.navigator()->pop(QStringLiteral("done")));
         QCOMPARE(window.navigator()->depth(), 1);
         QCOMPARE(exits, QList<QVariant>{QStringLiteral("done")});
-        setGuard(false, false);
+        setGuard(sandbox.context(), false, false);
     }
 
     void resultOfARoute()

@@ -173,7 +173,8 @@ private Q_SLOTS:
                 m_chromium.kill();
             m_chromium.waitForFinished(5000);
         }
-        kelzo::test::waitTask(WebConfigServer::instance().stop(WebConfigServer::kUiClient));
+        if (m_sandbox)
+            kelzo::test::waitTask(m_sandbox->context().webConfig().stop(WebConfigServer::kUiClient));
         DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
@@ -189,8 +190,8 @@ private Q_SLOTS:
 
         WebConfigPage webPage(m_sandbox->context(), 0);
         webPage.resize(800, 600);
-        QTRY_VERIFY(WebConfigServer::instance().isRunning());
-        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(*WebConfigServer::instance().port());
+        QTRY_VERIFY(m_sandbox->context().webConfig().isRunning());
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(*m_sandbox->context().webConfig().port());
 
         const QStringList endpoint = devToolsBase().split(u'|');
         QVERIFY2(endpoint.size() == 2, "chromium did not open its DevTools port");

@@ -15,8 +15,6 @@ using namespace kelzo;
 
 namespace {
 
-WebConfigServer &server() { return WebConfigServer::instance(); }
-
 DeviceItem device(const QString &tag, const QString &portnames, const QString &savemodes)
 {
     Json map = Json::parse("{\"id\":3,\"ipaddr\":\"10.0.0.9\",\"modelid\":7190,\"kvId\":\"719\","
@@ -43,6 +41,8 @@ class TestWebConfigPage : public QObject
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
     std::unique_ptr<test::Sandbox> m_sandbox;
+
+    WebConfigServer &server() { return m_sandbox->context().webConfig(); }
 
 private Q_SLOTS:
     void init()

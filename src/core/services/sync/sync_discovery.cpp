@@ -16,18 +16,6 @@ namespace {
 constexpr std::chrono::milliseconds kPulseInterval{300};
 constexpr int kMaxBoundAddresses = 4;
 
-struct Responder {
-    QPointer<QUdpSocket> socket;
-    QString host;
-    int port = 0;
-};
-
-Responder &responder()
-{
-    static Responder r;
-    return r;
-}
-
 QString ipv4Text(const QHostAddress &address)
 {
     bool ok = false;
@@ -35,61 +23,55 @@ QString ipv4Text(const QHostAddress &address)
     return ok ? QHostAddress(v4).toString() : address.toString();
 }
 
-void answer(QUdpSocket *socket)
+} // namespace
+
+DiscoveryResponder::DiscoveryResponder() = default;
+
+DiscoveryResponder::~DiscoveryResponder() = default;
+
+void DiscoveryResponder::answer()
 {
-    Responder &r = responder();
-    while (socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!isDiscoveryRequest(datagram.data()) || r.host.isEmpty() || r.port <= 0)
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+        if (!isDiscoveryRequest(datagram.data()) || m_host.isEmpty() || m_port <= 0)
             continue;
-        socket->writeDatagram(discoveryReplyDatagram(r.host, r.port), datagram.senderAddress(),
-                              quint16(datagram.senderPort()));
+        m_socket->writeDatagram(discoveryReplyDatagram(m_host, m_port), datagram.senderAddress(),
+                                quint16(datagram.senderPort()));
         qInfo().noquote() << QStringLiteral("[sync] Discovery: replied to %1:%2 with %3:%4")
                                  .arg(ipv4Text(datagram.senderAddress()))
                                  .arg(datagram.senderPort())
-                                 .arg(r.host)
-                                 .arg(r.port);
+                                 .arg(m_host)
+                                 .arg(m_port);
     }
 }
 
-} // namespace
-
-bool startDiscoveryResponder(const QString &host, int port, quint16 listenPort)
+bool DiscoveryResponder::start(const QString &host, int port, quint16 listenPort)
 {
-    Responder &r = responder();
-    r.host = host;
-    r.port = port;
-    if (r.socket) {
+    m_host = host;
+    m_port = port;
+    if (m_socket) {
         qInfo().noquote() << QStringLiteral("[sync] Discovery responder already running; updated reply to %1:%2").arg(host).arg(port);
         return true;
     }
-    auto *socket = new QUdpSocket();
+    auto socket = std::make_unique<QUdpSocket>();
     if (!socket->bind(QHostAddress::AnyIPv4, listenPort)) {
         qWarning().noquote() << "[sync] Discovery responder failed to start:" << socket->errorString();
-        delete socket;
-        r.host.clear();
-        r.port = 0;
+        m_host.clear();
+        m_port = 0;
         return false;
     }
-    QObject::connect(socket, &QUdpSocket::readyRead, socket, [socket] { answer(socket); });
-    r.socket = socket;
+    QObject::connect(socket.get(), &QUdpSocket::readyRead, socket.get(), [this] { answer(); });
+    m_socket = std::move(socket);
     qInfo().noquote() << "[sync] Discovery responder listening on port" << listenPort;
     return true;
 }
 
-void stopDiscoveryResponder()
+void DiscoveryResponder::stop()
 {
-    Responder &r = responder();
-    delete r.socket.data();
-    r.socket = nullptr;
-    r.host.clear();
-    r.port = 0;
+    m_socket.reset();
+    m_host.clear();
+    m_port = 0;
     qInfo().noquote() << "[sync] Discovery responder stopped";
-}
-
-bool discoveryResponderRunning()
-{
-    return !responder().socket.isNull();
 }
 
 bool isVirtualInterfaceName(const QString &name)

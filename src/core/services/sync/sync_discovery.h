@@ -10,13 +10,33 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
+
+class QUdpSocket;
 
 namespace kelzo::sync {
 
-// Process-wide responder; a second start only changes the reply.
-bool startDiscoveryResponder(const QString &host, int port, quint16 listenPort = kDiscoveryPort);
-void stopDiscoveryResponder();
-bool discoveryResponderRunning();
+// The responder of one application context; a second start only changes
+// the reply.
+class DiscoveryResponder
+{
+public:
+    DiscoveryResponder();
+    ~DiscoveryResponder();
+    DiscoveryResponder(const DiscoveryResponder &) = delete;
+    DiscoveryResponder &operator=(const DiscoveryResponder &) = delete;
+
+    bool start(const QString &host, int port, quint16 listenPort = kDiscoveryPort);
+    void stop();
+    bool isRunning() const { return m_socket != nullptr; }
+
+private:
+    void answer();
+
+    std::unique_ptr<QUdpSocket> m_socket;
+    QString m_host;
+    int m_port = 0;
+};
 
 // Broadcasts pulseCount requests, one every 300 ms, and listens for at least
 // the duration. Receivers are listed once each, in order of first answer,

@@ -10,44 +10,9 @@ namespace kelzo::sync {
 
 namespace {
 
-struct ReceiverState {
-    std::unique_ptr<HttpServer> server;
-    std::optional<int> port;
-    std::optional<QString> owner;
-    SyncHandler syncHandler;
-    PortableLayoutHandler layoutHandler;
-    std::optional<QString> token;
-};
-
-ReceiverState &state()
-{
-    static ReceiverState s;
-    return s;
-}
-
-void clearState()
-{
-    ReceiverState &s = state();
-    s.server.reset();
-    s.port.reset();
-    s.owner.reset();
-    s.syncHandler = nullptr;
-    s.layoutHandler = nullptr;
-    s.token.reset();
-}
-
 QByteArray errorBody(const QString &message)
 {
     return toJsonBytes(HttpExchange::errorObject(message));
-}
-
-bool tokenAccepted(const HttpExchange &ex)
-{
-    const QString given = QString::fromUtf8(ex.header(kTokenHeader)).trimmed();
-    const std::optional<QString> &token = state().token;
-    if (given.isEmpty() || !token)
-        return false;
-    return constantTimeEquals(given, *token);
 }
 
 // Strict UTF-8, then strict JSON; throws with the reason.
@@ -89,9 +54,34 @@ void answerError(const HttpExchangePtr &ex, const QString &message)
     ex->respondJson(400, HttpExchange::errorObject(message));
 }
 
-QCoro::Task<> handleSync(HttpExchangePtr ex)
+} // namespace
+
+SyncReceiveServer::SyncReceiveServer() = default;
+
+SyncReceiveServer::~SyncReceiveServer() = default;
+
+void SyncReceiveServer::clear()
 {
-    const SyncHandler handler = state().syncHandler;
+    m_server.reset();
+    m_port.reset();
+    m_owner.reset();
+    m_syncHandler = nullptr;
+    m_layoutHandler = nullptr;
+    m_token.reset();
+}
+
+bool SyncReceiveServer::tokenAccepted(const HttpExchange &ex) const
+{
+    const QString given = QString::fromUtf8(ex.header(kTokenHeader)).trimmed();
+    if (given.isEmpty() || !m_token)
+        return false;
+    return constantTimeEquals(given, *m_token);
+}
+
+// The handler is taken before the body is read: a stop meanwhile clears it.
+QCoro::Task<> SyncReceiveServer::handleSync(HttpExchangePtr ex)
+{
+    const SyncHandler handler = m_syncHandler;
     if (!handler) {
         ex->refuse(503, HttpExchange::errorObject(QStringLiteral("sync-receive handler missing")));
         co_return;
@@ -125,14 +115,14 @@ QCoro::Task<> handleSync(HttpExchangePtr ex)
     }
 }
 
-QCoro::Task<> handlePortableLayout(HttpExchangePtr ex)
+QCoro::Task<> SyncReceiveServer::handlePortableLayout(HttpExchangePtr ex)
 {
-    const PortableLayoutHandler handler = state().layoutHandler;
+    const PortableLayoutHandler handler = m_layoutHandler;
     if (!handler) {
         ex->refuse(501, HttpExchange::errorObject(QStringLiteral("portable-layout not enabled")));
         co_return;
     }
-    if (!state().token) {
+    if (!m_token) {
         ex->refuse(503, HttpExchange::errorObject(QStringLiteral("portable-layout token not ready")));
         co_return;
     }
@@ -171,29 +161,26 @@ QCoro::Task<> handlePortableLayout(HttpExchangePtr ex)
     }
 }
 
-} // namespace
-
-bool startSyncReceiveServer(int port, SyncHandler syncHandler, PortableLayoutHandler layoutHandler,
-                            const QString &owner)
+bool SyncReceiveServer::start(int port, SyncHandler syncHandler, PortableLayoutHandler layoutHandler,
+                              const QString &owner)
 {
-    ReceiverState &s = state();
-    if (s.server) {
-        if (s.owner != owner) {
+    if (m_server) {
+        if (m_owner != owner) {
             qWarning().noquote() << QStringLiteral("[sync] Sync receive server owned by %1 — refusing start for %2")
-                                        .arg(s.owner.value_or(QString()), owner);
+                                        .arg(m_owner.value_or(QString()), owner);
             return false;
         }
-        if (port != 0 && s.port != port) {
+        if (port != 0 && m_port != port) {
             qWarning().noquote() << QStringLiteral("[sync] Sync receive already on %1 (owner=%2); refusing bind to %3 — stop first")
-                                        .arg(s.port.value_or(0))
+                                        .arg(m_port.value_or(0))
                                         .arg(owner)
                                         .arg(port);
             return false;
         }
-        s.syncHandler = std::move(syncHandler);
-        s.layoutHandler = std::move(layoutHandler);
-        if (!s.token)
-            s.token = makeSyncToken();
+        m_syncHandler = std::move(syncHandler);
+        m_layoutHandler = std::move(layoutHandler);
+        if (!m_token)
+            m_token = makeSyncToken();
         qInfo().noquote() << QStringLiteral("[sync] Sync receive server already running (owner=%1)").arg(owner);
         return true;
     }
@@ -203,59 +190,40 @@ bool startSyncReceiveServer(int port, SyncHandler syncHandler, PortableLayoutHan
                                    .bodyTimeout = kBodyReadTimeout,
                                    .oneAtATime = true,
                                    .handlerChecks = true};
-    server->addRoute("POST", QStringLiteral("/sync-receive"), &handleSync, options);
-    server->addRoute("POST", QStringLiteral("/kv2/portable-layout"), &handlePortableLayout, options);
+    server->addRoute("POST", QStringLiteral("/sync-receive"), [this](HttpExchangePtr ex) { return handleSync(std::move(ex)); },
+                     options);
+    server->addRoute("POST", QStringLiteral("/kv2/portable-layout"),
+                     [this](HttpExchangePtr ex) { return handlePortableLayout(std::move(ex)); }, options);
     if (!server->listen(QHostAddress::AnyIPv4, quint16(port))) {
         qWarning().noquote() << "[sync] Sync receive server failed to start:" << server->errorString();
-        clearState();
+        clear();
         return false;
     }
-    s.port = server->serverPort();
-    s.server = std::move(server);
-    s.owner = owner;
-    s.syncHandler = std::move(syncHandler);
-    s.layoutHandler = std::move(layoutHandler);
-    s.token = makeSyncToken();
-    qInfo().noquote() << QStringLiteral("[sync] Sync receive server listening on port %1 (owner=%2)").arg(*s.port).arg(owner);
+    m_port = server->serverPort();
+    m_server = std::move(server);
+    m_owner = owner;
+    m_syncHandler = std::move(syncHandler);
+    m_layoutHandler = std::move(layoutHandler);
+    m_token = makeSyncToken();
+    qInfo().noquote() << QStringLiteral("[sync] Sync receive server listening on port %1 (owner=%2)").arg(*m_port).arg(owner);
     return true;
 }
 
-bool stopSyncReceiveServer(const QString &owner)
+bool SyncReceiveServer::stop(const QString &owner)
 {
-    ReceiverState &s = state();
-    if (!s.server) {
-        clearState();
+    if (!m_server) {
+        clear();
         return true;
     }
-    if (s.owner != owner) {
+    if (m_owner != owner) {
         qWarning().noquote() << QStringLiteral("[sync] Sync receive stop refused: owned by %1, caller=%2")
-                                    .arg(s.owner.value_or(QString()), owner);
+                                    .arg(m_owner.value_or(QString()), owner);
         return false;
     }
-    s.server->close();
-    clearState();
+    m_server->close();
+    clear();
     qInfo().noquote() << "[sync] Sync receive server stopped";
     return true;
-}
-
-bool syncReceiveServerRunning()
-{
-    return state().server != nullptr;
-}
-
-std::optional<int> syncReceivePort()
-{
-    return state().port;
-}
-
-std::optional<QString> syncReceiveOwner()
-{
-    return state().owner;
-}
-
-std::optional<QString> syncReceiveToken()
-{
-    return state().token;
 }
 
 } // namespace kelzo::sync

@@ -59,11 +59,7 @@ QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
 
 } // namespace
 
-WebConfigServer &WebConfigServer::instance()
-{
-    static WebConfigServer *server = new WebConfigServer();
-    return *server;
-}
+WebConfigServer::WebConfigServer(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
 
 QString WebConfigServer::fixedHomePage()
 {

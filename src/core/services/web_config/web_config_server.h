@@ -2,8 +2,8 @@
 
 // The web configuration server: a small HTTP server on the local network
 // through which a browser, with the stored credentials, views the device
-// list, downloads it, adds a device and applies an edited list. One instance
-// for the application, held by named clients ("ui", "mcp"); it runs while
+// list, downloads it, adds a device and applies an edited list. One per
+// application context, held by named clients ("ui", "mcp"); it runs while
 // at least one holds it.
 #include "core/common/json.h"
 #include "core/common/login_backoff.h"
@@ -18,6 +18,7 @@
 
 namespace kelzo {
 
+class AppContext;
 class ProductItem;
 
 class WebConfigServer : public QObject
@@ -30,7 +31,7 @@ public:
     // Largest accepted "/submit" body: a whole device list with its layouts.
     static constexpr qint64 kMaxSubmitBytes = 32 * 1024 * 1024;
 
-    static WebConfigServer &instance();
+    explicit WebConfigServer(AppContext &context, QObject *parent = nullptr);
 
     // Whether the client now holds a running server. Port 0 binds any free
     // port, or accepts the port already in use.
@@ -59,7 +60,6 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    WebConfigServer() = default;
     enum class Route { Home, Devices, Download, Status, AddDevice, Submit, NotFound };
     HttpHandler handlerFor(Route route);
     QCoro::Task<> _handleRequest(HttpExchangePtr exchange, Route route);
@@ -68,6 +68,7 @@ private:
     QCoro::Task<> submit(HttpExchangePtr exchange);
     QString currentUrl(quint16 port) const;
 
+    AppContext &m_context;
     QPointer<HttpServer> m_server;
     std::optional<QString> m_url;
     std::optional<quint16> m_port;
