@@ -98,6 +98,24 @@ private Q_SLOTS:
         QVERIFY(receiver().start(0, nullptr, nullptr, "ui"));  // for cleanup
     }
 
+    // Another application instance in the same process has a receiver of its
+    // own: its owner, port and token are apart, and stopping it leaves this one.
+    void eachContextHasItsOwnReceiver()
+    {
+        test::Sandbox other;
+        SyncReceiveServer &second = other.context().syncReceiver();
+        QVERIFY(!second.isRunning());
+        QVERIFY(second.start(0, nullptr, nullptr, "mcp"));
+        QVERIFY(*second.port() != *receiver().port());
+        QVERIFY(*second.token() != token);
+        QCOMPARE(*receiver().owner(), QString("ui"));
+        const auto r = runCurl(post("/sync-receive", *second.token()));
+        QCOMPARE(r.status(), 401);
+        QVERIFY(second.stop("mcp"));
+        QVERIFY(receiver().isRunning());
+        QCOMPARE(*receiver().token(), token);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("path");
