@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 .PHONY: setup configure build run test bench clean
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh $(BUILD)
 
 $(BUILD)/build.ninja:
 	@$(MAKE) --no-print-directory setup
@@ -30,8 +30,9 @@ run: build
 	  ./$(BUILD)/src/app/kelzo_control; \
 	fi
 
+# Skipped tests are listed at the end; with CI=true a skip fails the run.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 180 --repeat until-pass:2
+	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 180
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)

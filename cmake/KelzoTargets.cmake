@@ -115,12 +115,14 @@ function(kelzo_layer name)
   kelzo_warnings(${name})
 endfunction()
 
-# kelzo_test_group(NAME DIRS dir... LIBS lib... PCH header...)
+# kelzo_test_group(NAME DIRS dir... LIBS lib... PCH header... [NAMESPACE test...])
 # Every tst_*.cpp below the given folders is one Qt Test executable linking
 # LIBS; they share one precompiled header. The label is "ui" below tests/ui,
-# "peer" when the file name ends in _peer.cpp, otherwise "unit".
+# "peer" when the file name ends in _peer.cpp, otherwise "unit". The tests
+# named in NAMESPACE run as root of their own user and network namespace
+# (scripts/in_namespace.sh) and are labelled "netns" too.
 function(kelzo_test_group group)
-  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE" ${ARGN})
   add_library(${group}_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch_anchor.cpp)
   target_link_libraries(${group}_pch PUBLIC ${K_LIBS})
   target_precompile_headers(${group}_pch PRIVATE ${K_PCH})
@@ -148,8 +150,17 @@ function(kelzo_test_group group)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     kelzo_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${label}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(name IN_LIST K_NAMESPACE)
+      list(REMOVE_ITEM K_NAMESPACE ${name})
+      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${name}>)
+      list(APPEND label netns)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${label}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
   endforeach()
+  if(K_NAMESPACE)
+    message(FATAL_ERROR "No test of ${group} is named ${K_NAMESPACE}")
+  endif()
 endfunction()

@@ -36,20 +36,12 @@ class TestMcpSdkPeer : public QObject
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/mcp").arg(m_port); }
 
-    // Installs the SDK into the build folder once; an empty text when ready.
-    QString installSdk()
+    // The SDK as scripts/setup.sh installed it; an empty text when ready.
+    QString findSdk()
     {
-        m_sdkDir = QCoreApplication::applicationDirPath() + QStringLiteral("/mcp-sdk-client");
-        QDir().mkpath(m_sdkDir);
-        if (!QFile::exists(m_sdkDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json"))) {
-            QProcess npm;
-            npm.setWorkingDirectory(m_sdkDir);
-            npm.start(QStringLiteral("npm"), {"install", "--no-audit", "--no-fund", "--loglevel=error", "--prefix", m_sdkDir,
-                                              "@modelcontextprotocol/sdk@1"});
-            if (!npm.waitForFinished(150000) || npm.exitCode() != 0)
-                return QStringLiteral("npm could not install @modelcontextprotocol/sdk: ")
-                       + QString::fromUtf8(npm.readAllStandardError().left(300));
-        }
+        m_sdkDir = qEnvironmentVariable("KELZO_MCP_SDK_DIR");
+        if (!QFile::exists(m_sdkDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")))
+            return QStringLiteral("the MCP SDK client is not installed in \"%1\" (make setup installs it)").arg(m_sdkDir);
         const QString script = m_sdkDir + QStringLiteral("/sdk_client.mjs");
         QFile::remove(script);
         if (!QFile::copy(qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/mcp/sdk_client.mjs"), script))
@@ -60,10 +52,9 @@ class TestMcpSdkPeer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
-            QSKIP("node and npm are not installed (Debian packages nodejs and npm)");
-        const QString problem = installSdk();
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            QSKIP("node is not installed (Debian package nodejs)");
+        const QString problem = findSdk();
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
         m_port = freePort();

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <QtTest>
 #include "core/common/json.h"
-#include <unistd.h>
 
 
 namespace {
@@ -64,8 +63,6 @@ class TestMcpSyncNetnsPeer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root to make network namespaces");
         if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
             QSKIP("needs ip (iproute2) and curl");
@@ -73,7 +70,7 @@ private Q_SLOTS:
         m_sender = QStringLiteral("kzsnd") + tag;
         m_receiver = QStringLiteral("kzrcv") + tag;
         if (!run({"ip", "netns", "add", m_sender}))
-            QSKIP("ip netns is not available here");
+            QSKIP("cannot make network namespaces here (ctest runs this test in a user namespace of its own)");
         m_made = true;
         const QString a = QStringLiteral("kzs") + tag.right(6);
         const QString b = QStringLiteral("kzr") + tag.right(6);

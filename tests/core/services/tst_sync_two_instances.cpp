@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace kelzo;
 using kelzo::test::deviceRecordMap;
@@ -110,8 +109,6 @@ class TestSyncTwoInstances : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root to make network namespaces");
         if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
             QSKIP("needs the ip tool (iproute2)");
         const QString tag = QString::number(QCoreApplication::applicationPid());
@@ -119,7 +116,7 @@ private Q_SLOTS:
         m_nsB = "kzsync-b-" + tag;
         const QString linkA = "kzsa" + tag, linkB = "kzsb" + tag;
         if (ip({"netns", "add", m_nsA}) != 0)
-            QSKIP("cannot make network namespaces here");
+            QSKIP("cannot make network namespaces here (ctest runs this test in a user namespace of its own)");
         m_made = true;
         const QList<QStringList> steps{
             {"netns", "add", m_nsB},

@@ -25,4 +25,4 @@ inline bool openKv719(kv719::Device &device, FakeKv719Switch &primary, const QSt
 #define START_KV719_SWITCH(name, ports)                                                                            \
     auto name = std::make_unique<kelzo::test::FakeKv719Switch>(ports);                                             \
     if (!name->listen())                                                                                           \
-        QSKIP("binding port 80 on a loopback address is not allowed here");
+        QSKIP("binding port 80 on a loopback address is not allowed here (ctest runs this test in a user namespace of its own)");
