@@ -241,7 +241,7 @@ private Q_SLOTS:
 
         // Blank for less than the grace time changes nothing; longer clears.
         switcher.setUrl(QString());
-        QTest::qWait(40);
+        QCoreApplication::processEvents(); // a wait of any length could outlast the grace time on a busy machine
         switcher.setUrl(base + "c");
         QTest::qWait(200);
         QCOMPARE(switcher.liveUrl(), base + "c");
