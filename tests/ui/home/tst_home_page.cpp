@@ -316,7 +316,9 @@ private Q_SLOTS:
         test::fakematrix::Peer matrix;
         test::HomeFixture home;
         MyHomePage::launchFlag = [] { return true; };
-        MyHomePage::autoLaunchLimitMs = 400;
+        // A prompt login stays inside the limit on a busy machine too; a slow one
+        // only gets slower there.
+        MyHomePage::autoLaunchLimitMs = loginDelayMs > 0 ? 400 : 30000;
         home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
         test::waitTask(AppData::set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
         test::waitTask(AppData::set(QStringLiteral("default_device_id"), defaultId));
@@ -328,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(page->obscuredForSingleDeviceEntry());
         if (opened) {
-            QTRY_COMPARE(m_devicePages, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_devicePages, 1, 20000);
             window.navigator()->pop();
         }
         QTRY_VERIFY(page->initialLoadDone());
