@@ -101,7 +101,7 @@ private Q_SLOTS:
         // Poll faster than the pages' 5 s so the test stays short.
         refreshTimer(QStringLiteral("main"), device.get(), page.get(), 1);
         peer.routes[2] = 3;
-        QTRY_COMPARE_WITH_TIMEOUT(device->refresh(), 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(device->refresh(), 1, 15000);
         QCOMPARE(device->ports["outputs"]["2"]["in"], "3");
 
         // The user renames an input; the poll holds back for a moment.

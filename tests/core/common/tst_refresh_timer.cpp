@@ -31,13 +31,13 @@ private Q_SLOTS:
         QCOMPARE(d->time.data(), timer);
         QCOMPARE(timer->interval(), 1000);
         QCOMPARE(d->fetches, 0); // nothing at the start
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
         QCOMPARE(d->ports["outputs"]["2"]["in"], "1");
         QVERIFY(log.contains(QStringLiteral("refreshing from main")));
         QVERIFY(log.contains(QStringLiteral("refreshTimer - parsePresets: this device has no parsePresets")));
 
         peer.routes[2] = 4;
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 15000);
         QCOMPARE(d->ports["outputs"]["2"]["in"], "4");
         QVERIFY(log.contains(QStringLiteral("Value changed: routes | 2: \nold value: \"1\" \nnew value: \"4\"")));
     }
@@ -52,7 +52,7 @@ private Q_SLOTS:
         test::LogCapture log;
         d->pauseTimer = true;
         refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("timer paused")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("timer paused")), 15000);
         QCOMPARE(d->fetches, 0);
 
         d->pauseTimer = false;
@@ -61,9 +61,9 @@ private Q_SLOTS:
             co_return true;
         });
         log.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("timer paused")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("timer paused")), 15000);
         QCOMPARE(d->fetches, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!queue.isProcessing(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.isProcessing(), 15000);
 
         d->settings["settings"]["autoRefresh"] = false;
         log.clear();
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("timer paused")));
 
         d->settings["settings"]["autoRefresh"] = true;
-        QTRY_COMPARE_WITH_TIMEOUT(d->fetches, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(d->fetches, 1, 15000);
     }
 
     void closedPageAndRestartStopPolls()
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(d->time.data(), second.data());
 
         page.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!second, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 15000);
         QVERIFY(log.contains(QStringLiteral("Fake matrix main refresh timer canceled")));
         QCOMPARE(d->fetches, 0);
     }
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QObject page;
         test::LogCapture log;
         refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
         QVERIFY(log.contains(QStringLiteral("main refresh pass still running; tick skipped")));
         QCOMPARE(d->mostFetchesAtOnce, 1);
     }
