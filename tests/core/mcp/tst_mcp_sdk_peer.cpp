@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "core/common/json.h"
 
@@ -32,18 +33,19 @@ class TestMcpSdkPeer : public QObject
     Q_OBJECT
     kelzo::test::McpInstanceProcess m_instance;
     int m_port = 0;
-    QString m_sdkDir;
+    QTemporaryDir m_sdkDir; // the client script, beside a link to the installed packages
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/mcp").arg(m_port); }
 
-    // The SDK as scripts/setup.sh installed it; an empty text when ready.
+    // The SDK as scripts/setup.sh installed it, left as it is; an empty text when ready.
     QString findSdk()
     {
-        m_sdkDir = qEnvironmentVariable("KELZO_MCP_SDK_DIR");
-        if (!QFile::exists(m_sdkDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")))
-            return QStringLiteral("the MCP SDK client is not installed in \"%1\" (make setup installs it)").arg(m_sdkDir);
-        const QString script = m_sdkDir + QStringLiteral("/sdk_client.mjs");
-        QFile::remove(script);
+        const QString installed = qEnvironmentVariable("KELZO_MCP_SDK_DIR");
+        if (!QFile::exists(installed + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")))
+            return QStringLiteral("the MCP SDK client is not installed in \"%1\" (make setup installs it)").arg(installed);
+        if (!QFile::link(installed + QStringLiteral("/node_modules"), m_sdkDir.filePath(QStringLiteral("node_modules"))))
+            return QStringLiteral("cannot link the installed SDK into a temporary folder");
+        const QString script = m_sdkDir.filePath(QStringLiteral("sdk_client.mjs"));
         if (!QFile::copy(qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/mcp/sdk_client.mjs"), script))
             return QStringLiteral("the client script is missing");
         return QString();
@@ -70,8 +72,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("MCP_USER"), kUser);
         env.insert(QStringLiteral("MCP_PASSWORD"), kPassword);
         node.setProcessEnvironment(env);
-        node.setWorkingDirectory(m_sdkDir);
-        node.start(QStringLiteral("node"), {m_sdkDir + QStringLiteral("/sdk_client.mjs")});
+        node.setWorkingDirectory(m_sdkDir.path());
+        node.start(QStringLiteral("node"), {m_sdkDir.filePath(QStringLiteral("sdk_client.mjs"))});
         QVERIFY(node.waitForFinished(60000));
         const QByteArray err = node.readAllStandardError();
         QVERIFY2(node.exitCode() == 0, err.constData());
