@@ -28,32 +28,32 @@ void reply(Json answer)
     std::fflush(stdout);
 }
 
-QCoro::Task<SyncReceiveOutcome> applyReceived(SyncRequestPayload payload)
+QCoro::Task<SyncReceiveOutcome> applyReceived(DeviceData &store, SyncRequestPayload payload)
 {
-    const SyncApplyResult result = co_await applySyncedDevices(payload.devices, payload.operation);
+    const SyncApplyResult result = co_await applySyncedDevices(store, payload.devices, payload.operation);
     co_return SyncReceiveOutcome{false, !result.cancelled && result.failed == 0, result.toUserMessage()};
 }
 
 // Stores the pushed layout on the device the sender names.
-QCoro::Task<Json> applyLayout(Json body)
+QCoro::Task<Json> applyLayout(DeviceData &store, Json body)
 {
     const qint64 id = body.value("peer_device_id", qint64(-1));
-    const QList<DeviceItem> devices = DeviceData::allDevices;
+    const QList<DeviceItem> devices = store.allDevices;
     for (DeviceItem d : devices) {
         if (d.id.get() != id)
             continue;
         d.layoutData = QString::fromUtf8(toJsonBytes(body.value("layout", Json::object())));
-        if (!co_await DeviceData::updateDevice(id, d))
+        if (!co_await store.updateDevice(id, d))
             throw KelzoException(QStringLiteral("layout not stored"));
         co_return Json{{"matchedBy", "peerDeviceId"}, {"deviceId", id}, {"receivedKeys", body.size()}};
     }
     throw KelzoException(QStringLiteral("no device %1").arg(id));
 }
 
-Json storedDevices()
+Json storedDevices(const DeviceData &store)
 {
     Json list = Json::array();
-    for (const DeviceItem &d : DeviceData::allDevices)
+    for (const DeviceItem &d : store.allDevices)
         list.push_back(d.toMap());
     return list;
 }
@@ -65,12 +65,15 @@ QCoro::Task<Json> run(AppContext &context, Json command)
         QList<DeviceItem> items;
         for (const Json &map : command["devices"])
             items.append(DeviceItem::fromMap(map));
-        co_await DeviceData::insertDevices(items);
-        co_return Json{{"devices", storedDevices()}};
+        co_await context.devices().insertDevices(items);
+        co_return Json{{"devices", storedDevices(context.devices())}};
     }
     if (cmd == QLatin1String("start")) {
         SyncReceiveServer &receiver = context.syncReceiver();
-        if (!receiver.start(kReceivePort, &applyReceived, &applyLayout, QStringLiteral("ui")))
+        DeviceData &store = context.devices();
+        const SyncHandler onSync = [&store](SyncRequestPayload payload) { return applyReceived(store, std::move(payload)); };
+        const PortableLayoutHandler onLayout = [&store](Json body) { return applyLayout(store, std::move(body)); };
+        if (!receiver.start(kReceivePort, onSync, onLayout, QStringLiteral("ui")))
             throw KelzoException(QStringLiteral("receive server did not start"));
         const QString host = resolveLocalSyncNetworkInfo().primaryIpv4.value_or(QString());
         if (!context.syncDiscovery().start(host, kReceivePort))
@@ -86,7 +89,7 @@ QCoro::Task<Json> run(AppContext &context, Json command)
     }
     if (cmd == QLatin1String("push")) {
         QList<Json> devices;
-        for (const Json &d : storedDevices())
+        for (const Json &d : storedDevices(context.devices()))
             devices.append(d);
         SyncSendOptions options;
         options.syncToken = jsonText(command, "token");
@@ -101,8 +104,8 @@ QCoro::Task<Json> run(AppContext &context, Json command)
                                                    jsonText(command, "token"));
     }
     if (cmd == QLatin1String("dump")) {
-        co_await DeviceData::getAllDevice();
-        co_return Json{{"devices", storedDevices()}};
+        co_await context.devices().getAllDevice();
+        co_return Json{{"devices", storedDevices(context.devices())}};
     }
     throw KelzoException(QStringLiteral("unknown command ") + cmd);
 }
@@ -129,7 +132,7 @@ int runSyncInstance(int argc, char **argv)
     AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
     Sandbox sandbox(QString::fromLocal8Bit(argv[2]));
     AppContext &context = sandbox.context();
-    kelzo::test::waitTask(DeviceData::initDatabase());
+    kelzo::test::waitTask(context.devices().initDatabase());
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -163,7 +166,6 @@ int runSyncInstance(int argc, char **argv)
     const int code = app.exec();
     context.syncDiscovery().stop();
     context.syncReceiver().stop(QStringLiteral("ui"));
-    DeviceData::resetForTesting();
     return code;
 }
 

@@ -33,11 +33,11 @@ Json &objectAt(Json &parent, const std::string &key)
 
 } // namespace
 
-QString displayNameError(const QString &name, qint64 ownId)
+QString displayNameError(const DeviceData &store, const QString &name, qint64 ownId)
 {
     if (name.isEmpty())
         return kRequired;
-    for (const DeviceItem &other : DeviceData::allDevices)
+    for (const DeviceItem &other : store.allDevices)
         if (other.id.get() != ownId && other.tag.isSet() && other.tag.get() == name)
             return kNameTaken;
     return QString();

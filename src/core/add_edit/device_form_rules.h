@@ -9,13 +9,15 @@
 
 namespace kelzo {
 
+class DeviceData;
+
 inline const QString kRequired = QStringLiteral("Required");
 inline const QString kNameTaken = QStringLiteral("This name already exists.");
 inline const QString kInvalidIp = QStringLiteral("Invalid IP address.");
 
 // "Required" for an empty name, "This name already exists." when another
 // stored record (another id) has exactly this name; else empty.
-QString displayNameError(const QString &name, qint64 ownId);
+QString displayNameError(const DeviceData &store, const QString &name, qint64 ownId);
 QString ipAddressError(const QString &address);
 
 // How the form completes the record's lock data: with the default map and the

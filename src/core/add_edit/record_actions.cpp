@@ -1,7 +1,9 @@
 #include "core/add_edit/record_actions.h"
 
+#include "core/app/app_context.h"
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
+#include "core/data/device_store_hooks.h"
 
 #include <QDebug>
 
@@ -12,19 +14,19 @@ EditMode editModeOf(const QString &mode)
     return mode == QLatin1String("edit") ? EditMode::edit : EditMode::add;
 }
 
-QCoro::Task<bool> storeRecord(DeviceItem &record, EditMode mode)
+QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mode)
 {
     try {
         if (mode == EditMode::edit)
-            co_return co_await DeviceData::updateDevice(record.id.get(), record);
-        co_return co_await DeviceData::insertDevice(record);
+            co_return co_await store.updateDevice(record.id.get(), record);
+        co_return co_await store.insertDevice(record);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Saving the device failed: ") + errorText(e);
         co_return false;
     }
 }
 
-QCoro::Task<bool> resetAppData(DeviceItem &record, QString logPrefix)
+QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString logPrefix)
 {
     const qint64 id = record.id.get();
     record.modenamelist = QString();
@@ -33,8 +35,7 @@ QCoro::Task<bool> resetAppData(DeviceItem &record, QString logPrefix)
     record.data = QString();
     const QString layout = record.layoutData.get();
     if (!layout.isEmpty()) {
-        if (beforeLayoutDataReset)
-            co_await beforeLayoutDataReset(id, layout);
+        co_await context.storeHooks().beforeLayoutDataReset(id, layout);
         qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
                                  .arg(logPrefix)
                                  .arg(id)
@@ -44,14 +45,15 @@ QCoro::Task<bool> resetAppData(DeviceItem &record, QString logPrefix)
     }
     bool ok = false;
     try {
-        ok = co_await DeviceData::updateDevice(id, record);
+        ok = co_await context.devices().updateDevice(id, record);
     } catch (const std::exception &e) {
         qWarning().noquote() << logPrefix + QStringLiteral(": update failed: ") + errorText(e);
     }
     if (ok) {
-        const auto stored = std::find_if(DeviceData::allDevices.cbegin(), DeviceData::allDevices.cend(),
-                                         [id](const DeviceItem &d) { return d.id.get() == id; });
-        const DeviceItem &after = stored != DeviceData::allDevices.cend() ? *stored : record;
+        const QList<DeviceItem> &all = context.devices().allDevices;
+        const auto stored =
+            std::find_if(all.cbegin(), all.cend(), [id](const DeviceItem &d) { return d.id.get() == id; });
+        const DeviceItem &after = stored != all.cend() ? *stored : record;
         qInfo().noquote() << QStringLiteral("%1: After update, DeviceData.allDevices[%2].layoutData.length=%3")
                                  .arg(logPrefix)
                                  .arg(id)

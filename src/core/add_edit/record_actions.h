@@ -5,9 +5,11 @@
 #include "core/data/device_item.h"
 
 #include <QCoro/QCoroTask>
-#include <functional>
 
 namespace kelzo {
+
+class AppContext;
+class DeviceData;
 
 enum class EditMode { add, edit };
 
@@ -16,15 +18,13 @@ EditMode editModeOf(const QString &mode);
 
 // Updates the stored record (edit) or inserts it (add, giving it its id).
 // False when the store refused or failed.
-QCoro::Task<bool> storeRecord(DeviceItem &record, EditMode mode);
+QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mode);
 
 // Empties the record's mode, port and settings lists, its data (the user lock
 // and all per-kind settings) and its layout, and stores it. Lines are logged
-// with the page's prefix ("Reset App Data" or "Reset App Data (NoIP)").
-QCoro::Task<bool> resetAppData(DeviceItem &record, QString logPrefix);
-
-// Awaited before a record's layout is dropped by a reset: the layout store
-// forgets its pending saves and cached images of that record.
-inline std::function<QCoro::Task<void>(qint64 id, QString layoutData)> beforeLayoutDataReset;
+// with the page's prefix ("Reset App Data" or "Reset App Data (NoIP)"). The
+// context's store hooks hear of a layout before it is dropped (the layout
+// store forgets its pending saves and cached images of that record).
+QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString logPrefix);
 
 } // namespace kelzo

@@ -1,5 +1,9 @@
 #include "core/app/app_context.h"
 
+#include "core/data/app_data.h"
+#include "core/data/device_data.h"
+#include "core/data/device_store_hooks.h"
+#include "core/data/kv_store.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/mcp/mcp_app_context_app.h"
@@ -21,6 +25,11 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 
     // --- stores ---
 
+    m_storeHooks = std::make_unique<DeviceStoreHooks>();
+    m_kv = std::make_unique<KvStore>();
+    m_devices = std::make_unique<DeviceData>(*this);
+    m_settings = std::make_unique<AppData>(*m_devices);
+
     // --- network services and device access ---
 
     // --- agent, servers and sync ---
@@ -37,6 +46,11 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks)
+{
+    m_storeHooks = hooks ? std::move(hooks) : std::make_unique<DeviceStoreHooks>();
+}
 
 kv719::StreamCache &AppContext::streamCache()
 {

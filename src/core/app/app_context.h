@@ -11,7 +11,11 @@
 
 namespace kelzo {
 
+class AppData;
 class AppMcpAppContext;
+class DeviceData;
+class DeviceStoreHooks;
+class KvStore;
 class LegacyDbManager;
 class McpDeviceLock;
 class McpStarter;
@@ -46,6 +50,14 @@ public:
 
     // --- stores: the key-value boxes, the device store, the settings store ---
 
+    KvStore &kv() { return *m_kv; }
+    DeviceData &devices() { return *m_devices; }
+    AppData &settings() { return *m_settings; }
+    // What other parts of the program add to the device store's work.
+    DeviceStoreHooks &storeHooks() { return *m_storeHooks; }
+    // Null puts back the defaults.
+    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks);
+
     // --- platform, catalog and screens ---
 
     // --- network services and device access ---
@@ -69,6 +81,11 @@ private:
     AppContextOptions m_options;
 
     // --- owned stores ---
+
+    std::unique_ptr<DeviceStoreHooks> m_storeHooks;
+    std::unique_ptr<KvStore> m_kv;
+    std::unique_ptr<DeviceData> m_devices;
+    std::unique_ptr<AppData> m_settings;
 
     // --- owned platform, catalog and screen state ---
 

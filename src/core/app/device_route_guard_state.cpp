@@ -13,10 +13,10 @@ bool DeviceRouteGuardState::exitLocked()
     return g_exitLocked;
 }
 
-QCoro::Task<> DeviceRouteGuardState::refresh()
+QCoro::Task<> DeviceRouteGuardState::refresh(AppData &settings)
 {
-    const bool singleDevice = co_await AppData::getBool(QStringLiteral("single_device_mode_enabled"));
-    const bool settingsLock = co_await AppData::getBool(QStringLiteral("settings_lock_enabled"));
+    const bool singleDevice = co_await settings.getBool(QStringLiteral("single_device_mode_enabled"));
+    const bool settingsLock = co_await settings.getBool(QStringLiteral("settings_lock_enabled"));
     g_exitLocked = singleDevice && settingsLock;
 }
 

@@ -6,13 +6,15 @@
 
 namespace kelzo {
 
+class AppData;
+
 class DeviceRouteGuardState
 {
 public:
     static bool exitLocked();
     // Reads "single_device_mode_enabled", then "settings_lock_enabled", and
     // sets exitLocked to both being true. Never fails.
-    static QCoro::Task<> refresh();
+    static QCoro::Task<> refresh(AppData &settings);
 };
 
 } // namespace kelzo

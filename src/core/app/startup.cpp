@@ -47,7 +47,7 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     }
 
     // 3. Opening the stores recovers by itself and does not fail.
-    co_await DeviceData::initDatabase();
+    co_await context.devices().initDatabase();
     done(QStringLiteral("device store"));
 
     // 4. Settings that screens read synchronously later.
@@ -58,11 +58,11 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     skip(QStringLiteral("Roku pad settings"));
 
     // 5.
-    co_await DeviceRouteGuardState::refresh();
+    co_await DeviceRouteGuardState::refresh(context.settings());
     done(QStringLiteral("device route guard"));
 
     // 6.
-    g_singleDeviceModeAtLaunch = co_await AppData::getBool(QStringLiteral("single_device_mode_enabled"));
+    g_singleDeviceModeAtLaunch = co_await context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
     done(QStringLiteral("single-device mode"));
 
     // 7. The agent server; any failure leaves the application running without it.

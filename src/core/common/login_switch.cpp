@@ -1,20 +1,22 @@
 #include "core/common/login_switch.h"
 
+#include "core/app/app_context.h"
 #include "core/common/device_families.h"
 #include "core/common/error_text.h"
+#include "core/data/device_store_hooks.h"
 #include "core/data/remote_membership.h"
 #include "core/services/http/http_service.h"
 
 namespace kelzo {
 
-QCoro::Task<LoginResult> loginSwitch(DeviceItem record)
+QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
 {
     const QString kvId = record.kvId.get();
     const QString where = QStringLiteral("loginSwitch(") + kvId + QLatin1Char(')');
     qInfo().noquote() << where;
 
-    if (RemoteMembership::isRemoteKind(kvId) && releasePooledRemoteController)
-        co_await releasePooledRemoteController(record.id.get());
+    if (RemoteMembership::isRemoteKind(kvId))
+        co_await context.storeHooks().releasePooledRemoteController(record.id.get());
 
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress || ip == kNoLoginAddress) {

@@ -9,6 +9,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 struct LoginResult
 {
     ConnResult result = ConnResult::failed;
@@ -20,13 +22,12 @@ struct LoginResult
 // its login. Demo ("999.999.999.999") and no-login ("000.000.000.000")
 // addresses skip the login. A kvId outside the table is a generic device,
 // tested with one HTTP GET. A family's own login error reaches the caller.
-QCoro::Task<LoginResult> loginSwitch(DeviceItem record);
+// For a remote, the context's store hooks first close the controller pooled
+// for the record, so one left from an earlier opening is gone before a new
+// object is made.
+QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record);
 // One GET of "http://<ipaddr>/": success on status 200, failed otherwise.
 QCoro::Task<ConnResult> loginGeneric(DeviceItem record);
 
-// Closes the remote controller pooled for a record id, so that a controller
-// left from an earlier opening is gone before a new object is made. Set by
-// the remote controller pool; unset while remotes are not part of the build.
-inline std::function<QCoro::Task<>(qint64 recordId)> releasePooledRemoteController;
 
 } // namespace kelzo

@@ -70,19 +70,19 @@ qint64 recordId(const DeviceObject *device)
     return device->item.id.isSet() ? device->item.id.get() : -1;
 }
 
-QCoro::Task<> saveInBackground(DeviceItem record)
+QCoro::Task<> saveInBackground(DeviceData &store, DeviceItem record)
 {
     try {
-        co_await DeviceData::updateDevice(record.id.get(), record);
+        co_await store.updateDevice(record.id.get(), record);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
     }
 }
 
-QCoro::Task<> disposeSave(DeviceItem record, std::shared_ptr<PendingSave> pending)
+QCoro::Task<> disposeSave(DeviceData &store, DeviceItem record, std::shared_ptr<PendingSave> pending)
 {
     try {
-        if (!co_await DeviceData::updateDevice(record.id.get(), record, false))
+        if (!co_await store.updateDevice(record.id.get(), record, false))
             qInfo().noquote() << QStringLiteral("standardDispose persist failed: the device store refused the record");
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose persist failed: ") + errorText(e);
@@ -319,7 +319,8 @@ Json loadPresets(const QString &stored, int count)
     return map;
 }
 
-QCoro::Task<> standardDidChangeAppLifecycleState(AppLifecycleState state, DeviceObjectPtr device, QPointer<QObject> page)
+QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycleState state, DeviceObjectPtr device,
+                                                QPointer<QObject> page)
 {
     LifecycleState &shared = lifecycle();
     switch (state) {
@@ -336,7 +337,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppLifecycleState state, Device
         try {
             writeMapsIntoRecord(device.get());
             if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-                saveInBackground(device->item);
+                saveInBackground(store, device->item);
         } catch (const std::exception &e) {
             qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
         }
@@ -389,7 +390,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppLifecycleState state, Device
     refreshTimer(text(device->item.tag), device.get(), page.data());
 }
 
-void standardDispose(DeviceObjectPtr device)
+void standardDispose(DeviceData &store, DeviceObjectPtr device)
 {
     if (isDemo(device.get())) {
         qInfo().noquote() << QStringLiteral("dispose (demo)");
@@ -402,7 +403,7 @@ void standardDispose(DeviceObjectPtr device)
         writeMapsIntoRecord(device.get());
         auto pending = std::make_shared<PendingSave>();
         lifecycle().pendingDispose = pending;
-        disposeSave(device->item, pending);
+        disposeSave(store, device->item, pending);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose: ") + errorText(e);
     }

@@ -19,6 +19,8 @@
 
 namespace kelzo {
 
+class DeviceData;
+
 // What the home list opens a device page with.
 struct DevicePageArguments
 {
@@ -37,9 +39,10 @@ void initDevice(DeviceObject *device);
 Json loadPorts(const QString &stored, Json ports, int inputCount, int outputCount);
 Json loadPresets(const QString &stored, int count);
 
-QCoro::Task<> standardDidChangeAppLifecycleState(AppLifecycleState state, DeviceObjectPtr device, QPointer<QObject> page);
+QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycleState state, DeviceObjectPtr device,
+                                                QPointer<QObject> page);
 // Cancels the poll and saves the record in the background.
-void standardDispose(DeviceObjectPtr device);
+void standardDispose(DeviceData &store, DeviceObjectPtr device);
 // Completes when the last save started by standardDispose has finished.
 QCoro::Task<> awaitPendingStandardDisposeWrite();
 // Holds the poll back for `ms`, then bumps the refresh counter.

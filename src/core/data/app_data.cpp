@@ -5,17 +5,15 @@
 
 namespace kelzo {
 
-namespace {
-std::shared_ptr<KvBox> openSettings()
+std::shared_ptr<KvBox> AppData::openSettings() const
 {
-    auto box = DeviceData::settingsBox();
+    auto box = m_devices.settingsBox();
     return box && box->isOpen() ? box : nullptr;
 }
-} // namespace
 
-bool AppData::isOpen() { return openSettings() != nullptr; }
+bool AppData::isOpen() const { return openSettings() != nullptr; }
 
-std::optional<QString> AppData::getNow(const QString &key)
+std::optional<QString> AppData::getNow(const QString &key) const
 {
     auto box = openSettings();
     if (!box)

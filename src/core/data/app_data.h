@@ -5,31 +5,42 @@
 // closed store reads as empty and ignores writes.
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
 
+class DeviceData;
+class KvBox;
+
 class AppData
 {
 public:
-    static QCoro::Task<std::optional<QString>> get(const QString &key);
+    explicit AppData(DeviceData &devices) : m_devices(devices) {}
+
+    QCoro::Task<std::optional<QString>> get(const QString &key);
     // A write error of the box (a full disk) reaches the caller.
-    static QCoro::Task<void> set(const QString &key, const QString &value);
+    QCoro::Task<void> set(const QString &key, const QString &value);
     // True only for the stored text "true".
-    static QCoro::Task<bool> getBool(const QString &key);
-    static QCoro::Task<void> setBool(const QString &key, std::optional<bool> value);
+    QCoro::Task<bool> getBool(const QString &key);
+    QCoro::Task<void> setBool(const QString &key, std::optional<bool> value);
     // A decimal or "0x" hexadecimal literal with optional sign and spaces.
-    static QCoro::Task<std::optional<qint64>> getInt(const QString &key);
-    static QCoro::Task<void> setInt(const QString &key, qint64 value);
-    static QCoro::Task<void> remove(const QString &key);
+    QCoro::Task<std::optional<qint64>> getInt(const QString &key);
+    QCoro::Task<void> setInt(const QString &key, qint64 value);
+    QCoro::Task<void> remove(const QString &key);
 
     // The same, without waiting, for code that is not a coroutine.
-    static std::optional<QString> getNow(const QString &key);
-    static void setNow(const QString &key, const QString &value);
-    static void removeNow(const QString &key);
-    static bool isOpen();
+    std::optional<QString> getNow(const QString &key) const;
+    void setNow(const QString &key, const QString &value);
+    void removeNow(const QString &key);
+    bool isOpen() const;
 
     static std::optional<qint64> parseIntLiteral(const QString &text);
+
+private:
+    std::shared_ptr<KvBox> openSettings() const;
+
+    DeviceData &m_devices;
 };
 
 class AppDataKeys

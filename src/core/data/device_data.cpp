@@ -1,9 +1,11 @@
 // The device store's records: load, writes, catalog check and demo list.
 #include "core/data/device_data.h"
 
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
+#include "core/data/device_store_hooks.h"
 #include "core/data/store_log.h"
 #include "platform/app_paths.h"
 
@@ -15,19 +17,21 @@
 
 namespace kelzo {
 
-namespace device_store {
-State &state()
-{
-    static State s;
-    return s;
-}
-} // namespace device_store
-
-using device_store::state;
-
 namespace {
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
+
+DeviceData::DeviceData(AppContext &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
+
+DeviceData::~DeviceData()
+{
+    if (m_state->devices)
+        m_state->devices->close();
+    if (m_state->settings)
+        m_state->settings->close();
+}
+
+KvStore &DeviceData::kv() { return m_context.kv(); }
 
 qint64 DeviceData::newId()
 {
@@ -37,6 +41,7 @@ qint64 DeviceData::newId()
 
 QCoro::Task<bool> DeviceData::getAllDevice()
 {
+    const auto alive = lifetime();
     auto &s = state();
     if (auto running = s.load)
         co_return co_await running->wait();
@@ -49,7 +54,7 @@ QCoro::Task<bool> DeviceData::getAllDevice()
     } catch (...) {
         error = std::current_exception();
     }
-    if (s.load == run)
+    if (!alive.expired() && s.load == run)
         s.load.reset();
     if (error) {
         run->fail(error);
@@ -61,15 +66,20 @@ QCoro::Task<bool> DeviceData::getAllDevice()
 
 QCoro::Task<bool> DeviceData::runLoad()
 {
+    const auto alive = lifetime();
     auto &s = state();
     allDevices = QList<DeviceItem>();
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!hasDevicesBox() && !storageFallbackMode.value() && KvStore::isBoxOpen(kDevicesBox)) {
+    if (alive.expired())
+        co_return false;
+    if (!hasDevicesBox() && !storageFallbackMode.value() && kv().isBoxOpen(kDevicesBox)) {
         try {
             co_await _openStoreBoxes();
         } catch (const std::exception &e) {
             storeWarn(QStringLiteral("Taking up the open device store failed: ") + what(e));
         }
+        if (alive.expired())
+            co_return false;
     }
     if (!hasDevicesBox()) {
         storeWarn(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
@@ -143,6 +153,7 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
 
 QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList)
 {
+    const auto alive = lifetime();
     try {
         _preserveListOrderOnCollision(id, item);
         if (!hasDevicesBox()) {
@@ -158,7 +169,7 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
         state().devices->put(key, item.toMap());
         if (refreshDeviceList) {
             const bool ok = co_await getAllDevice();
-            if (ok)
+            if (ok && !alive.expired())
                 deviceListVersion.increment();
             co_return ok;
         }
@@ -187,9 +198,10 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
         co_return false;
     }
     try {
+        const auto alive = lifetime();
         state().devices->put(id, map);
         const bool ok = co_await getAllDevice();
-        if (ok)
+        if (ok && !alive.expired())
             deviceListVersion.increment();
         co_return ok;
     } catch (const std::exception &e) {
@@ -201,8 +213,12 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
 QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
 {
     auto it = std::find_if(allDevices.cbegin(), allDevices.cend(), [id](const DeviceItem &d) { return d.id.get() == id; });
-    if (it != allDevices.cend() && beforeDeviceDeleted)
-        co_await beforeDeviceDeleted(*it);
+    if (it != allDevices.cend()) {
+        const auto alive = lifetime();
+        co_await m_context.storeHooks().beforeDeviceDeleted(*it);
+        if (alive.expired())
+            co_return false;
+    }
     if (!hasDevicesBox()) {
         storeWarn(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
         co_return false;
@@ -216,6 +232,7 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
 // peer or a newer version may know their model.
 QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<ProductItem> products)
 {
+    const auto alive = lifetime();
     for (DeviceItem device : devices) {
         const qint64 modelId = device.modelid;
         QList<ProductItem> matches;
@@ -238,7 +255,10 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
         QString failure;
         try {
             auto save = [&](const QString &message) -> QCoro::Task<void> {
-                if (!co_await updateDevice(device.id, device))
+                const bool saved = co_await updateDevice(device.id, device);
+                if (alive.expired())
+                    throw KelzoException(QStringLiteral("the device store is gone"));
+                if (!saved)
                     throw KelzoException(QStringLiteral("the record could not be saved"));
                 storeLog(message);
             };
@@ -268,6 +288,8 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
         } catch (const std::exception &e) {
             failure = what(e);
         }
+        if (alive.expired())
+            co_return;
         if (!failure.isEmpty()) {
             storeWarn(QStringLiteral("checkDbEntries - unable to update device: ") + failure);
             storeWarn(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) unchanged")

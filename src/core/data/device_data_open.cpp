@@ -14,8 +14,6 @@
 
 namespace kelzo {
 
-using device_store::state;
-
 namespace {
 
 class DevicesKeyUnavailable : public KvStoreError
@@ -77,28 +75,35 @@ QString quarantineStamp()
 
 } // namespace
 
-std::shared_ptr<KvBox> DeviceData::devicesBox() { return state().devices; }
-std::shared_ptr<KvBox> DeviceData::settingsBox() { return state().settings; }
-bool DeviceData::hasDevicesBox() { return state().devices && state().devices->isOpen(); }
+std::shared_ptr<KvBox> DeviceData::devicesBox() const { return state().devices; }
+std::shared_ptr<KvBox> DeviceData::settingsBox() const { return state().settings; }
+bool DeviceData::hasDevicesBox() const { return state().devices && state().devices->isOpen(); }
 
 QCoro::Task<void> DeviceData::_openStoreBoxes()
 {
+    const auto alive = lifetime();
     auto &s = state();
-    if (KvStore::isBoxOpen(kDevicesBox)) {
-        s.devices = KvStore::box(kDevicesBox);
+    if (kv().isBoxOpen(kDevicesBox)) {
+        s.devices = kv().box(kDevicesBox);
     } else {
-        KvStore::init(AppPaths::documents());
+        kv().init(AppPaths::documents());
         s.keyUnavailable = false;
+        QByteArray key;
         try {
-            s.devicesKey = co_await devicesKey();
+            key = co_await devicesKey();
         } catch (const DevicesKeyUnavailable &e) {
+            if (alive.expired())
+                throw;
             s.keyUnavailable = true;
             s.keyProblem = QString::fromUtf8(e.what());
             throw;
         }
-        s.devices = KvStore::openBox(kDevicesBox, s.devicesKey);
+        if (alive.expired())
+            co_return;
+        s.devicesKey = key;
+        s.devices = kv().openBox(kDevicesBox, s.devicesKey);
     }
-    s.settings = KvStore::isBoxOpen(kSettingsBox) ? KvStore::box(kSettingsBox) : KvStore::openBox(kSettingsBox);
+    s.settings = kv().isBoxOpen(kSettingsBox) ? kv().box(kSettingsBox) : kv().openBox(kSettingsBox);
     storeLog(QStringLiteral("Device store initialised"));
 }
 
@@ -118,6 +123,7 @@ bool DeviceData::_verifyDatabaseHealth()
 
 QCoro::Task<void> DeviceData::initDatabase()
 {
+    const auto alive = lifetime();
     auto &s = state();
     if (s.opened && hasDevicesBox()) {
         if (_verifyDatabaseHealth())
@@ -129,8 +135,12 @@ QCoro::Task<void> DeviceData::initDatabase()
         const int wait_ms = openRetryDelaysMs[attempt - 1];
         if (attempt > 1 && wait_ms > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(wait_ms));
+        if (alive.expired())
+            co_return;
         try {
             co_await _openStoreBoxes();
+            if (alive.expired())
+                co_return;
             if (hasDevicesBox()) {
                 s.opened = true;
                 storageFallbackReason.clear();
@@ -138,6 +148,8 @@ QCoro::Task<void> DeviceData::initDatabase()
                 co_return;
             }
         } catch (const std::exception &e) {
+            if (alive.expired())
+                co_return;
             storeWarn(QStringLiteral("Opening the device store failed (attempt %1): %2")
                          .arg(attempt)
                          .arg(QString::fromUtf8(e.what())));
@@ -170,8 +182,8 @@ bool DeviceData::_quarantineStoreFiles()
     bool moved = false;
     try {
         for (const QString &name : {kDevicesBox, kSettingsBox})
-            if (KvStore::isBoxOpen(name))
-                KvStore::closeBox(name);
+            if (kv().isBoxOpen(name))
+                kv().closeBox(name);
         if (s.keyUnavailable) {
             storeWarn(QStringLiteral("The device list cannot be opened without its key; no file is moved aside"));
             return false;
@@ -188,9 +200,9 @@ bool DeviceData::_quarantineStoreFiles()
                 continue;
             }
             try {
-                KvStore::init(folder);
-                KvStore::openBox(name, name == kDevicesBox ? s.devicesKey : QByteArray());
-                KvStore::closeBox(name);
+                kv().init(folder);
+                kv().openBox(name, name == kDevicesBox ? s.devicesKey : QByteArray());
+                kv().closeBox(name);
                 storeWarn(QStringLiteral("Box %1 opens on its own; its files stay in place").arg(name));
                 continue;
             } catch (const KvBoxLockedError &) {
@@ -219,26 +231,6 @@ bool DeviceData::_quarantineStoreFiles()
         storeWarn(QStringLiteral("Quarantine failed: ") + QString::fromUtf8(e.what()));
     }
     return moved;
-}
-
-void DeviceData::resetForTesting()
-{
-    auto &s = state();
-    if (s.devices)
-        s.devices->close();
-    if (s.settings)
-        s.settings->close();
-    KvStore::closeAll();
-    s = device_store::State();
-    allDevices.clear();
-    allDemoDevices.clear();
-    catalogMismatches.clear();
-    deviceListVersion.setValue(0);
-    storageFallbackReason.clear();
-    storageFallbackMode.setValue(false);
-    beforeDeviceDeleted = nullptr;
-    claimedRemoteIds = nullptr;
-    openRetryDelaysMs = {0, 250, 1000, 3000};
 }
 
 } // namespace kelzo

@@ -3,15 +3,14 @@
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
-#include "core/data/remote_membership.h"
+#include "core/app/app_context.h"
+#include "core/data/device_store_hooks.h"
 #include "core/data/store_log.h"
 
 #include <QDebug>
 #include <QSet>
 
 namespace kelzo {
-
-using device_store::state;
 
 namespace {
 const QString kDensifiedKey = QStringLiteral("listorder_densified_v1");
@@ -126,12 +125,17 @@ void DeviceData::_preserveListOrderOnCollision(qint64 id, DeviceItem &item)
 
 QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
 {
+    const auto alive = lifetime();
     auto &s = state();
     auto previous = s.lastManualOrder;
     auto mine = std::make_shared<SharedRun<bool>>();
     s.lastManualOrder = mine;
     if (previous)
         co_await previous->wait();
+    if (alive.expired()) {
+        mine->finish(true);
+        co_return;
+    }
 
     QString failure;
     bool reload = false;
@@ -141,6 +145,10 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
                 co_await running->wait();
             } catch (const std::exception &) {
                 // The load's own callers hear of its error.
+            }
+            if (alive.expired()) {
+                mine->finish(true);
+                co_return;
             }
         }
         QList<DeviceItem> ordered;
@@ -156,8 +164,7 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
                 }
             }
         }
-        const QSet<qint64> claimed =
-            claimedRemoteIds ? claimedRemoteIds(allDevices) : RemoteMembership::claimedRemoteIds(allDevices);
+        const QSet<qint64> claimed = m_context.storeHooks().claimedRemoteIds(allDevices);
         QList<DeviceItem> hidden;
         QList<DeviceItem> others;
         for (const DeviceItem &d : allDevices) {

@@ -23,6 +23,4 @@ struct State {
     std::shared_ptr<SharedRun<bool>> lastManualOrder;
 };
 
-State &state();
-
 } // namespace kelzo::device_store

@@ -128,7 +128,7 @@ std::optional<std::pair<Json, QString>> DeviceData::matchLocalIdentityMapDetaile
     return std::nullopt;
 }
 
-std::optional<std::pair<DeviceItem, QString>> DeviceData::findLocalMatchingIdentityDetailed(const Json &incoming)
+std::optional<std::pair<DeviceItem, QString>> DeviceData::findLocalMatchingIdentityDetailed(const Json &incoming) const
 {
     QList<Json> locals;
     for (const DeviceItem &d : allDevices) {

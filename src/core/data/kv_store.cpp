@@ -10,7 +10,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <atomic>
 
 namespace kelzo {
 
@@ -18,7 +17,6 @@ namespace {
 
 const QString kSealCheckName = QStringLiteral("seal_check");
 const QByteArray kSealCheckText = QByteArrayLiteral("kelzo-box-key-check");
-QString g_folder;
 
 QVariant bindable(const KvKey &key)
 {
@@ -34,10 +32,11 @@ KvKey keyFromColumn(const QVariant &v)
     return v.toString();
 }
 
-QString nextConnectionName(const QString &box)
+// Names a connection after the object that holds it while it is open, so two
+// stores in one process never share one.
+QString connectionName(const QString &box, const void *holder)
 {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("kvbox-%1-%2").arg(box).arg(++counter);
+    return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
 }
 
 QByteArray aadFor(const QString &box, const KvKey &key)
@@ -77,7 +76,7 @@ void KvBox::open(const QByteArray &key)
             throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
         fail(QStringLiteral("lock"), QStringLiteral("cannot create the lock file"));
     }
-    m_connection = nextConnectionName(m_name);
+    m_connection = connectionName(m_name, this);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
@@ -344,66 +343,58 @@ void KvBox::close()
     }
 }
 
-std::map<QString, std::shared_ptr<KvBox>> &KvStore::boxes()
-{
-    static std::map<QString, std::shared_ptr<KvBox>> open;
-    return open;
-}
+KvStore::~KvStore() { closeAll(); }
 
 void KvStore::init(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         throw KvStoreError(QStringLiteral("Cannot create the store folder %1").arg(folder));
-    g_folder = folder;
+    m_folder = folder;
 }
 
-QString KvStore::folder() { return g_folder; }
+QString KvStore::folder() const { return m_folder; }
 
-bool KvStore::isBoxOpen(const QString &name)
+bool KvStore::isBoxOpen(const QString &name) const
 {
     auto b = box(name);
     return b && b->isOpen();
 }
 
-std::shared_ptr<KvBox> KvStore::box(const QString &name)
+std::shared_ptr<KvBox> KvStore::box(const QString &name) const
 {
-    auto it = boxes().find(name);
-    return it == boxes().end() ? nullptr : it->second;
+    auto it = m_boxes.find(name);
+    return it == m_boxes.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<KvBox> KvStore::openBox(const QString &name, const QByteArray &key)
 {
     if (auto existing = box(name); existing && existing->isOpen())
         return existing;
-    if (g_folder.isEmpty())
+    if (m_folder.isEmpty())
         throw KvStoreError(QStringLiteral("The key-value store has not been initialised"));
     static const QRegularExpression safe(QStringLiteral("^[a-z0-9_]+$"));
     if (!safe.match(name).hasMatch())
         throw KvStoreError(QStringLiteral("Invalid box name '%1'").arg(name));
-    // Boxes close while the application still exists, before the SQL driver's
-    // own globals are torn down at exit.
-    static const bool closesAtExit = (qAddPostRoutine(&KvStore::closeAll), true);
-    Q_UNUSED(closesAtExit);
-    std::shared_ptr<KvBox> b(new KvBox(name, dataFilePath(g_folder, name)));
+    std::shared_ptr<KvBox> b(new KvBox(name, dataFilePath(m_folder, name)));
     b->open(key);
-    boxes()[name] = b;
+    m_boxes[name] = b;
     return b;
 }
 
 void KvStore::closeBox(const QString &name)
 {
-    auto it = boxes().find(name);
-    if (it == boxes().end())
+    auto it = m_boxes.find(name);
+    if (it == m_boxes.end())
         return;
     it->second->close();
-    boxes().erase(it);
+    m_boxes.erase(it);
 }
 
 void KvStore::closeAll()
 {
-    for (auto &[name, b] : boxes())
+    for (auto &[name, b] : m_boxes)
         b->close();
-    boxes().clear();
+    m_boxes.clear();
 }
 
 QString KvStore::dataFilePath(const QString &folder, const QString &name)
@@ -439,8 +430,8 @@ bool KvStore::fileIsSealed(const QString &folder, const QString &name)
     const QString path = dataFilePath(folder, name);
     if (!QFile::exists(path))
         return false;
-    const QString connection = nextConnectionName(name + QStringLiteral("-probe"));
     bool sealed = false;
+    const QString connection = connectionName(name + QStringLiteral("-probe"), &sealed);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);

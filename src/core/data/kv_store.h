@@ -88,21 +88,28 @@ private:
     bool m_open = false;
 };
 
+// One folder of boxes and the boxes this instance has open. Each application
+// context owns one; the boxes close when it goes.
 class KvStore
 {
 public:
+    KvStore() = default;
+    ~KvStore();
+    KvStore(const KvStore &) = delete;
+    KvStore &operator=(const KvStore &) = delete;
+
     // Sets the folder that holds the boxes; boxes already open stay open.
-    static void init(const QString &folder);
-    static QString folder();
-    static bool isBoxOpen(const QString &name);
+    void init(const QString &folder);
+    QString folder() const;
+    bool isBoxOpen(const QString &name) const;
     // The open box of that name, or nullptr.
-    static std::shared_ptr<KvBox> box(const QString &name);
+    std::shared_ptr<KvBox> box(const QString &name) const;
     // Opens (or returns the already open) box. With a key the box is sealed;
     // plain values found in it are sealed in place. Throws KvBoxLockedError
     // when another process holds the box, KvStoreError for any other failure.
-    static std::shared_ptr<KvBox> openBox(const QString &name, const QByteArray &key = QByteArray());
-    static void closeBox(const QString &name);
-    static void closeAll();
+    std::shared_ptr<KvBox> openBox(const QString &name, const QByteArray &key = QByteArray());
+    void closeBox(const QString &name);
+    void closeAll();
 
     // File names of a box inside a folder.
     static QString dataFilePath(const QString &folder, const QString &name);
@@ -113,7 +120,8 @@ public:
     static bool fileIsSealed(const QString &folder, const QString &name);
 
 private:
-    static std::map<QString, std::shared_ptr<KvBox>> &boxes();
+    QString m_folder;
+    std::map<QString, std::shared_ptr<KvBox>> m_boxes;
 };
 
 } // namespace kelzo

@@ -264,7 +264,7 @@ bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted)
     return true;
 }
 
-QCoro::Task<bool> applySyncedConfig(QList<Json> devices)
+QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices)
 {
     try {
         const QStringList unreadable = syncRowParseFailures(devices);
@@ -276,11 +276,11 @@ QCoro::Task<bool> applySyncedConfig(QList<Json> devices)
                          .arg(unreadable.mid(0, 5).join(QStringLiteral(", "))));
             co_return false;
         }
-        co_await DeviceData::getAllDevice();
-        if (DeviceData::allDevices.isEmpty())
+        co_await store.getAllDevice();
+        if (store.allDevices.isEmpty())
             warnSync(QStringLiteral("applySyncedConfig: the local device list is empty (the store may be running in memory); "
                                     "pairing kept per installation cannot be carried over by this replace"));
-        QList<DeviceItem> rows = mergeLocalDataIntoIncoming(devices, mapsOf(DeviceData::allDevices));
+        QList<DeviceItem> rows = mergeLocalDataIntoIncoming(devices, mapsOf(store.allDevices));
         QSet<qint64> seen;
         for (DeviceItem &row : rows) {
             if (seen.contains(row.id.get())) {
@@ -291,7 +291,7 @@ QCoro::Task<bool> applySyncedConfig(QList<Json> devices)
             seen.insert(row.id.get());
         }
         rectifyListOrdersIfNeeded(rows, true);
-        if (!DeviceData::hasDevicesBox()) {
+        if (!store.hasDevicesBox()) {
             warnSync(QStringLiteral("applySyncedConfig: the device store is not available; nothing replaced"));
             co_return false;
         }
@@ -299,15 +299,15 @@ QCoro::Task<bool> applySyncedConfig(QList<Json> devices)
         entries.reserve(size_t(rows.size()));
         for (const DeviceItem &row : rows)
             entries.emplace_back(row.id.get(), row.toMap());
-        DeviceData::devicesBox()->replaceAll(entries);
-        co_return co_await DeviceData::getAllDevice();
+        store.devicesBox()->replaceAll(entries);
+        co_return co_await store.getAllDevice();
     } catch (const std::exception &e) {
         warnSync(QStringLiteral("applySyncedConfig failed: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }
 
-QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceiveOperation operation,
+QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress,
                                                std::function<bool()> getCancelled)
 {
@@ -325,7 +325,7 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceive
         QList<Json> clean;
         for (const Json &map : devices)
             clean.append(sanitizeDeviceMapForSync(map));
-        const bool ok = co_await applySyncedConfig(clean);
+        const bool ok = co_await applySyncedConfig(store, clean);
         (ok ? result.inserted : result.failed) = n;
         co_return result;
     }
@@ -333,10 +333,10 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceive
     try {
         // A load in progress empties and refills the list: wait for it, so the
         // work starts from the whole stored list.
-        co_await DeviceData::getAllDevice();
-        if (!DeviceData::hasDevicesBox())
+        co_await store.getAllDevice();
+        if (!store.hasDevicesBox())
             throw KelzoException(QStringLiteral("the device store is not available"));
-        QList<DeviceItem> working = DeviceData::allDevices;
+        QList<DeviceItem> working = store.allDevices;
         const QList<DeviceItem> before = working;
 
         QHash<QString, qsizetype> index;
@@ -350,7 +350,7 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceive
             else
                 index.insert(key, i);
         }
-        const auto highest = DeviceData::devicesBox()->highestIntKey();
+        const auto highest = store.devicesBox()->highestIntKey();
         qint64 nextId = highest ? *highest + 1 : 0;
         for (const DeviceItem &d : working)
             nextId = std::max(nextId, d.id.get() + 1);
@@ -423,9 +423,9 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceive
                 entries.emplace_back(d.id.get(), d.toMap());
         }
         if (!entries.empty()) {
-            DeviceData::devicesBox()->putAll(entries);
-            co_await DeviceData::getAllDevice();
-            DeviceData::deviceListVersion.increment();
+            store.devicesBox()->putAll(entries);
+            co_await store.getAllDevice();
+            store.deviceListVersion.increment();
         }
         co_return result;
     } catch (const std::exception &e) {

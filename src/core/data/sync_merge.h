@@ -16,6 +16,8 @@
 
 namespace kelzo {
 
+class DeviceData;
+
 struct SyncApplyResult {
     SyncReceiveOperation operation = SyncReceiveOperation::upsertKeepOthers;
     int inserted = 0;
@@ -49,14 +51,14 @@ bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted);
 
 // Replaces the whole device store with these rows (local pairing data of
 // matched rows kept), in one transaction. Refuses when any row is unreadable.
-QCoro::Task<bool> applySyncedConfig(QList<Json> devices);
+QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices);
 
 // Applies a received device list in one of the three modes. onProgress(i, n)
 // runs before each row of the non-replacing modes and getCancelled() is
 // polled before each row. Those modes work on a copy of the list and write
 // everything in one transaction at the end, so a cancel or a failure leaves
 // the store as it was. Never throws.
-QCoro::Task<SyncApplyResult> applySyncedDevices(QList<Json> devices, SyncReceiveOperation operation,
+QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress = {},
                                                std::function<bool()> getCancelled = {});
 

@@ -1,6 +1,6 @@
 #include "core/home/home_list.h"
 
-#include "core/data/device_data.h"
+#include "core/data/device_store_hooks.h"
 #include "core/data/remote_membership.h"
 
 #include <QSet>
@@ -17,10 +17,9 @@ QString text(const RequiredField<QString> &field)
 
 } // namespace
 
-QList<DeviceItem> homeVisibleDevices(const QList<DeviceItem> &records)
+QList<DeviceItem> homeVisibleDevices(const QList<DeviceItem> &records, DeviceStoreHooks &hooks)
 {
-    const QSet<qint64> claimed =
-        DeviceData::claimedRemoteIds ? DeviceData::claimedRemoteIds(records) : RemoteMembership::claimedRemoteIds(records);
+    const QSet<qint64> claimed = hooks.claimedRemoteIds(records);
     if (claimed.isEmpty())
         return records;
     QList<DeviceItem> shown;

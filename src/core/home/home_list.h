@@ -12,9 +12,12 @@
 
 namespace kelzo {
 
+class DeviceStoreHooks;
+
 // The records that have a row: every record except the TV, streamer and
-// decoder records that a remote hub lists as its members; order kept.
-QList<DeviceItem> homeVisibleDevices(const QList<DeviceItem> &records);
+// decoder records that a remote hub lists as its members (as the hooks tell);
+// order kept.
+QList<DeviceItem> homeVisibleDevices(const QList<DeviceItem> &records, DeviceStoreHooks &hooks);
 // The first record of each id, order kept.
 QList<DeviceItem> dedupeDevicesById(const QList<DeviceItem> &records);
 

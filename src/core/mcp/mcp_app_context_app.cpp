@@ -152,7 +152,7 @@ const QStringList &AppMcpAppContext::writablePrefKeys()
 
 void AppMcpAppContext::requireOpenStore() const
 {
-    if (!AppData::isOpen())
+    if (!m_context.settings().isOpen())
         throw storeClosed();
 }
 
@@ -160,7 +160,7 @@ QCoro::Task<Json> AppMcpAppContext::listPrefs()
 {
     Json prefs = Json::object();
     for (const QString &key : readablePrefKeys()) {
-        const std::optional<QString> value = co_await AppData::get(key);
+        const std::optional<QString> value = co_await m_context.settings().get(key);
         prefs[key.toStdString()] = mcpTextOrNull(value);
     }
     co_return prefs;
@@ -170,7 +170,7 @@ QCoro::Task<Json> AppMcpAppContext::getPref(QString key)
 {
     if (!readablePrefKeys().contains(key))
         throw McpAppContextException(QStringLiteral("pref_forbidden"), QStringLiteral("Pref not allowlisted: ") + key);
-    const std::optional<QString> value = co_await AppData::get(key);
+    const std::optional<QString> value = co_await m_context.settings().get(key);
     co_return mcpTextOrNull(value);
 }
 
@@ -181,7 +181,7 @@ QCoro::Task<> AppMcpAppContext::setPref(QString key, QString value)
     if (!writablePrefKeys().contains(key))
         throw McpAppContextException(QStringLiteral("pref_forbidden"), QStringLiteral("Pref not writable: ") + key);
     requireOpenStore();
-    co_await AppData::set(key, value);
+    co_await m_context.settings().set(key, value);
 }
 
 QCoro::Task<Json> AppMcpAppContext::settingsLockStatus()
@@ -205,23 +205,23 @@ QCoro::Task<bool> AppMcpAppContext::verifySettingsLock(QString password)
 
 QCoro::Task<Json> AppMcpAppContext::getSingleDeviceMode()
 {
-    const bool enabled = co_await AppData::getBool(QStringLiteral("single_device_mode_enabled"));
-    const std::optional<QString> device = co_await AppData::get(QStringLiteral("default_device_id"));
+    const bool enabled = co_await m_context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
+    const std::optional<QString> device = co_await m_context.settings().get(QStringLiteral("default_device_id"));
     co_return [&] { return Json{{"enabled", enabled}, {"device_id", device ? Json(*device) : Json()}}; }();
 }
 
 QCoro::Task<> AppMcpAppContext::setSingleDeviceMode(std::optional<QString> deviceId, bool enabled)
 {
     requireOpenStore();
-    co_await AppData::setBool(QStringLiteral("single_device_mode_enabled"), enabled);
+    co_await m_context.settings().setBool(QStringLiteral("single_device_mode_enabled"), enabled);
     if (deviceId)
-        co_await AppData::set(QStringLiteral("default_device_id"), *deviceId);
+        co_await m_context.settings().set(QStringLiteral("default_device_id"), *deviceId);
 }
 
 Json AppMcpAppContext::devicePayload(bool redact) const
 {
     Json list = Json::array();
-    for (const DeviceItem &device : DeviceData::allDevices)
+    for (const DeviceItem &device : m_context.devices().allDevices)
         list.push_back(redact ? mcpRedactDeviceMap(device.toMap()) : device.toMap());
     return list;
 }
@@ -286,7 +286,7 @@ QCoro::Task<Json> AppMcpAppContext::syncSendSummary(QString host, int port, bool
 QCoro::Task<Json> AppMcpAppContext::syncSend(QString host, int port, bool replaceAll, QString token)
 {
     QList<Json> devices;
-    for (const DeviceItem &device : DeviceData::allDevices)
+    for (const DeviceItem &device : m_context.devices().allDevices)
         devices.append(device.toMap());
     const SyncReceiveOperation operation = sendOperation(replaceAll);
     sync::SyncSendOptions options;
@@ -338,7 +338,8 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
     // Named callbacks: temporaries inside an awaited call are unsafe with GCC 12.
     std::function<void(int, int)> noProgress;
     std::function<bool()> noCancel;
-    const SyncApplyResult result = co_await applySyncedDevices(std::move(payload.devices), operation, noProgress, noCancel);
+    const SyncApplyResult result =
+        co_await applySyncedDevices(m_context.devices(), std::move(payload.devices), operation, noProgress, noCancel);
     if (result.cancelled || (result.failed > 0 && result.inserted + result.updated + result.skipped == 0))
         co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
     if (coerced)

@@ -1,5 +1,6 @@
 #include "core/mcp/mcp_listen_settings.h"
 
+#include "core/app/app_context.h"
 #include "core/common/json.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/crypto/base64url.h"
@@ -43,14 +44,14 @@ QCoro::Task<> storePassword(AppContext &context, QString password)
     }
     const QByteArray sealed = crypto::aesGcmSeal(*key, password.toUtf8(), kAad);
     const QString stored = kSealedPrefix + QString::fromLatin1(sealed.toBase64());
-    co_await AppData::set(McpListenSettings::kPasswordKey, stored);
+    co_await context.settings().set(McpListenSettings::kPasswordKey, stored);
 }
 
 // The stored password in clear, or nothing when none is stored or it cannot
 // be unsealed.
 QCoro::Task<std::optional<QString>> readPassword(AppContext &context)
 {
-    const std::optional<QString> stored = co_await AppData::get(McpListenSettings::kPasswordKey);
+    const std::optional<QString> stored = co_await context.settings().get(McpListenSettings::kPasswordKey);
     if (!stored || stored->isEmpty())
         co_return std::nullopt;
     if (!stored->startsWith(kSealedPrefix)) {
@@ -123,11 +124,11 @@ QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
 {
     co_await seedBasicCredentialsIfNeeded(context);
     McpListenSettings s;
-    s.enabled = co_await AppData::getBool(kEnabledKey);
-    const std::optional<qint64> port = co_await AppData::getInt(kPortKey);
+    s.enabled = co_await context.settings().getBool(kEnabledKey);
+    const std::optional<qint64> port = co_await context.settings().getInt(kPortKey);
     s.port = port && *port >= 1 && *port <= 65535 ? int(*port) : kDefaultPort;
     const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
-    const std::optional<QString> storedUser = co_await AppData::get(kUserKey);
+    const std::optional<QString> storedUser = co_await context.settings().get(kUserKey);
     s.user = storedUser.value_or(QString()).trimmed();
     if (s.user.isEmpty())
         s.user = defaults.user;
@@ -135,20 +136,20 @@ QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
     s.password = storedPassword.value_or(QString());
     if (s.password.isEmpty())
         s.password = defaults.password;
-    const std::optional<QString> storedHosts = co_await AppData::get(kBindKey);
+    const std::optional<QString> storedHosts = co_await context.settings().get(kBindKey);
     s.bindHosts = mcpBindHostsFromStored(storedHosts);
     co_return s;
 }
 
 QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &context)
 {
-    if (!AppData::isOpen())
+    if (!context.settings().isOpen())
         co_return;
     const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
-    const std::optional<QString> user = co_await AppData::get(kUserKey);
+    const std::optional<QString> user = co_await context.settings().get(kUserKey);
     if ((!user || user->trimmed().isEmpty()) && !defaults.user.isEmpty())
-        co_await AppData::set(kUserKey, defaults.user);
-    const std::optional<QString> password = co_await AppData::get(kPasswordKey);
+        co_await context.settings().set(kUserKey, defaults.user);
+    const std::optional<QString> password = co_await context.settings().get(kPasswordKey);
     if (!password || password->isEmpty())
     {
         const QString made = defaultPassword(defaults);
@@ -159,7 +160,7 @@ QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &contex
 QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
 {
     const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
-    co_await AppData::set(kUserKey, defaults.user);
+    co_await context.settings().set(kUserKey, defaults.user);
     const QString made = defaultPassword(defaults);
     co_await storePassword(context, made);
 }
@@ -167,19 +168,19 @@ QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
 QCoro::Task<> McpListenSettings::saveCredentials(AppContext &context, QString user, QString password)
 {
     const QString trimmed = user.trimmed();
-    co_await AppData::set(kUserKey, trimmed);
+    co_await context.settings().set(kUserKey, trimmed);
     co_await storePassword(context, password);
 }
 
 QCoro::Task<> McpListenSettings::savePort([[maybe_unused]] AppContext &context, int port)
 {
-    co_await AppData::setInt(kPortKey, port);
+    co_await context.settings().setInt(kPortKey, port);
 }
 
 QCoro::Task<> McpListenSettings::saveBindHosts([[maybe_unused]] AppContext &context, QStringList hosts)
 {
     const QString encoded = encodeMcpBindAddressesJson(hosts);
-    co_await AppData::set(kBindKey, encoded);
+    co_await context.settings().set(kBindKey, encoded);
 }
 
 McpListenConfig McpListenSettings::listenConfig() const

@@ -1,5 +1,6 @@
 #include "core/settings/settings_lock.h"
 
+#include "core/app/app_context.h"
 #include "core/crypto/digest.h"
 #include "core/crypto/password_hash.h"
 #include "core/crypto/secure_random.h"
@@ -22,8 +23,8 @@ constexpr int kIterations = 120000;
 
 QCoro::Task<> SettingsLock::load()
 {
-    m_enabled = co_await AppData::getBool(kEnabledKey);
-    m_passwordDigest = co_await AppData::get(kPasswordKey);
+    m_enabled = co_await m_context.settings().getBool(kEnabledKey);
+    m_passwordDigest = co_await m_context.settings().get(kPasswordKey);
 }
 
 QCoro::Task<bool> SettingsLock::verify(QString entry)
@@ -46,16 +47,16 @@ QCoro::Task<> SettingsLock::enable(QString password)
     if (password.isEmpty())
         co_return;
     const QString record = digestRecord(password);
-    co_await AppData::setBool(kEnabledKey, true);
-    co_await AppData::set(kPasswordKey, record);
+    co_await m_context.settings().setBool(kEnabledKey, true);
+    co_await m_context.settings().set(kPasswordKey, record);
     m_enabled = true;
     m_passwordDigest = record;
 }
 
 QCoro::Task<> SettingsLock::disable()
 {
-    co_await AppData::setBool(kEnabledKey, false);
-    co_await AppData::remove(kPasswordKey);
+    co_await m_context.settings().setBool(kEnabledKey, false);
+    co_await m_context.settings().remove(kPasswordKey);
     m_enabled = false;
     m_passwordDigest.reset();
 }

@@ -82,7 +82,7 @@ DeviceRouteShell::DeviceRouteShell(AppContext &context, QWidget *page, RouteExit
 QCoro::Task<> DeviceRouteShell::refreshOnCreate()
 {
     QPointer<DeviceRouteShell> self(this);
-    co_await DeviceRouteGuardState::refresh();
+    co_await DeviceRouteGuardState::refresh(m_context.settings());
     if (!self)
         co_return;
     m_exitLocked = DeviceRouteGuardState::exitLocked();
@@ -103,7 +103,7 @@ QCoro::Task<> DeviceRouteShell::handleHeldPop(QVariant result)
 {
     QPointer<DeviceRouteShell> self(this);
     QPointer<Navigator> navigator = Navigator::of(this);
-    co_await DeviceRouteGuardState::refresh();
+    co_await DeviceRouteGuardState::refresh(m_context.settings());
     if (!self)
         co_return;
     m_exitLocked = DeviceRouteGuardState::exitLocked();

@@ -1,5 +1,7 @@
 #include "ui/demo/demo_home_page.h"
 
+#include "core/app/app_context.h"
+
 #include "core/catalog/catalog_order.h"
 #include "core/common/device_object.h"
 #include "core/data/device_data.h"
@@ -33,7 +35,7 @@ QCoro::Task<> HomePageDemoController::initDemo()
     if (!self)
         co_return;
     products = ProductData::allProducts;
-    QList<DeviceItem> samples = co_await DeviceData::getAllDemoDevice(products);
+    QList<DeviceItem> samples = co_await m_store.getAllDemoDevice(products);
     if (!self)
         co_return;
     sortDemoDevices(samples);
@@ -63,8 +65,9 @@ void HomePageDemoController::openMenu(const QString &kvId)
     getPdf(kvId);
 }
 
-DemoHomePage::DemoHomePage(QWidget *parent)
-    : PageScaffold(QStringLiteral("Demo Devices"), parent), m_controller(new HomePageDemoController(this))
+DemoHomePage::DemoHomePage(AppContext &context, QWidget *parent)
+    : PageScaffold(QStringLiteral("Demo Devices"), parent),
+      m_controller(new HomePageDemoController(context.devices(), this))
 {
     setObjectName(QStringLiteral("demoHomePage"));
     QToolButton *catalog = appBarButton(QStringLiteral("menu_book"), QStringLiteral("Catalog"), QStringLiteral("catalogButton"), this);

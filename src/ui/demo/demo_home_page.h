@@ -15,11 +15,14 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class AppContext;
+class DeviceData;
+
 class HomePageDemoController : public QObject, public DeviceRowController
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit HomePageDemoController(DeviceData &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
 
     QList<DeviceItem> demoDevices;
     QList<ProductItem> products;
@@ -37,13 +40,16 @@ public:
 
 Q_SIGNALS:
     void updated(const QStringList &channels);
+
+private:
+    DeviceData &m_store;
 };
 
 class DemoHomePage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit DemoHomePage(QWidget *parent = nullptr);
+    explicit DemoHomePage(AppContext &context, QWidget *parent = nullptr);
 
     HomePageDemoController *controller() const { return m_controller; }
     // The "Details" action of a row.

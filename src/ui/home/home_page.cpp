@@ -1,5 +1,6 @@
 #include "ui/home/home_page.h"
 
+#include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
 #include "core/app/startup.h"
 #include "core/common/signal_latch.h"
@@ -282,7 +283,7 @@ QCoro::Task<> DeviceListWidget::dropRow(int from, int to)
     const QList<DeviceItem> reordered = moveRow(rows, from, to);
     m_controller->homeDevices = reordered;
     m_controller->update({kDeviceListChannel});
-    co_await DeviceData::applyManualHomeOrder(reordered);
+    co_await m_controller->context().devices().applyManualHomeOrder(reordered);
 }
 
 // ---- empty home ----
@@ -345,7 +346,7 @@ EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent
 // ---- page ----
 
 MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent)
-    : PageScaffold(QString(), parent), m_context(context), m_controller(new HomePageController(this))
+    : PageScaffold(QString(), parent), m_context(context), m_controller(new HomePageController(context, this))
 {
     setObjectName(QStringLiteral("homePage"));
     setBackVisible(false);
@@ -437,8 +438,8 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     setBody(body);
 
     m_obscureHomeForSingleDeviceEntry = launchFlag ? launchFlag() : singleDeviceModeAtLaunch();
-    connect(&DeviceData::deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
-    connect(&DeviceData::storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
+    connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
     connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
         if (channels.contains(kMainChannel))
             rebuild();
@@ -449,8 +450,8 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
 
 MyHomePage::~MyHomePage()
 {
-    disconnect(&DeviceData::deviceListVersion, nullptr, this, nullptr);
-    disconnect(&DeviceData::storageFallbackMode, nullptr, this, nullptr);
+    disconnect(&m_context.devices().deviceListVersion, nullptr, this, nullptr);
+    disconnect(&m_context.devices().storageFallbackMode, nullptr, this, nullptr);
 }
 
 HomeListGate MyHomePage::listGate() const
@@ -465,9 +466,9 @@ HomeListGate MyHomePage::listGate() const
 void MyHomePage::rebuild()
 {
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
-    m_banner->setText(DeviceData::storageFallbackReason.isEmpty() ? kStorageFallbackBanner
-                                                                  : DeviceData::storageFallbackReason);
-    m_banner->setVisible(DeviceData::storageFallbackMode.value());
+    m_banner->setText(m_context.devices().storageFallbackReason.isEmpty() ? kStorageFallbackBanner
+                                                                  : m_context.devices().storageFallbackReason);
+    m_banner->setVisible(m_context.devices().storageFallbackMode.value());
     m_catalogButton->setVisible(hasDevices);
     m_addButton->setVisible(hasDevices);
 
@@ -512,8 +513,8 @@ void MyHomePage::refreshDeviceList()
 {
     QList<DeviceItem> visible;
     try {
-        DeviceData::sortAllDevicesByListOrder();
-        visible = homeVisibleDevices(DeviceData::allDevices);
+        m_context.devices().sortAllDevicesByListOrder();
+        visible = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     } catch (const std::exception &e) {
         qWarning().noquote() << "home _refreshDeviceList failed: " + QString::fromUtf8(e.what());
         return;
@@ -533,7 +534,7 @@ QCoro::Task<> MyHomePage::completeInitialHomeLoad()
     if (!self)
         co_return;
     const QString modeKey = kSingleDeviceModeKey;
-    const bool mode = co_await AppData::getBool(modeKey);
+    const bool mode = co_await m_context.settings().getBool(modeKey);
     if (!self)
         co_return;
     if (mode != m_obscureHomeForSingleDeviceEntry) {
@@ -554,11 +555,11 @@ QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
     if (m_autoLaunchAttempted)
         co_return;
     const QString modeKey = kSingleDeviceModeKey;
-    const bool mode = co_await AppData::getBool(modeKey);
+    const bool mode = co_await m_context.settings().getBool(modeKey);
     if (!mode || !self)
         co_return;
     const QString idKey = kDefaultDeviceKey;
-    const std::optional<QString> idText = co_await AppData::get(idKey);
+    const std::optional<QString> idText = co_await m_context.settings().get(idKey);
     if (!self || !idText || idText->trimmed().isEmpty())
         co_return;
     bool number = false;
@@ -634,7 +635,7 @@ QCoro::Task<> MyHomePage::openRouteThenReload(QString route, bool refreshGuard)
         co_return;
     co_await nav->pushNamedForResult(route);
     if (refreshGuard)
-        co_await DeviceRouteGuardState::refresh();
+        co_await DeviceRouteGuardState::refresh(m_context.settings());
     if (self)
         co_await m_controller->init();
 }

@@ -1,5 +1,6 @@
 #include "ui/home/home_page_controller.h"
 
+#include "core/app/app_context.h"
 #include "core/common/page_lifecycle.h"
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
@@ -42,7 +43,7 @@ QVariantMap deviceRouteArguments(const DeviceItem &record, const DeviceObjectPtr
 struct HomePageController::LoadStep : SignalLatch {
 };
 
-HomePageController::HomePageController(QObject *parent) : QObject(parent)
+HomePageController::HomePageController(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
     registeredController() = this;
 }
@@ -84,20 +85,20 @@ QCoro::Task<> HomePageController::init()
 QCoro::Task<> HomePageController::initBody()
 {
     QPointer<HomePageController> self(this);
-    const bool devicesLoaded = co_await DeviceData::getAllDevice();
+    const bool devicesLoaded = co_await m_context.devices().getAllDevice();
     const bool catalogLoaded = co_await ProductData::getAllProduct();
     if (!self)
         co_return;
     if (devicesLoaded && catalogLoaded && !ProductData::allProducts.isEmpty()) {
-        co_await DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts);
+        co_await m_context.devices().checkDbEntries(m_context.devices().allDevices, ProductData::allProducts);
         if (!self)
             co_return;
-        DeviceData::sortAllDevicesByListOrder();
+        m_context.devices().sortAllDevicesByListOrder();
         sortProductsByKvIdText(ProductData::allProducts);
-        homeDevices = homeVisibleDevices(DeviceData::allDevices);
+        homeDevices = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     } else if (devicesLoaded) {
-        DeviceData::sortAllDevicesByListOrder();
-        homeDevices = homeVisibleDevices(DeviceData::allDevices);
+        m_context.devices().sortAllDevicesByListOrder();
+        homeDevices = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     }
     if (catalogLoaded)
         products = ProductData::allProducts;
@@ -155,7 +156,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         }
         LoginResult result;
         try {
-            result = co_await loginSwitch(currentDevice);
+            result = co_await loginSwitch(m_context, currentDevice);
         } catch (...) {
             if (self)
                 isOpening = false;
@@ -297,7 +298,7 @@ void HomePageController::setMode()
 void HomePageController::onPressDemo()
 {
     if (Navigator *nav = Navigator::instance())
-        nav->push(new DemoHomePage(), QStringLiteral("DemoHomePage"));
+        nav->push(new DemoHomePage(m_context), QStringLiteral("DemoHomePage"));
 }
 
 QCoro::Task<bool> HomePageController::refreshOnlineStatus(DeviceItem record)

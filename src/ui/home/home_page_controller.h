@@ -19,6 +19,8 @@ class QWidget;
 
 namespace kelzo {
 
+class AppContext;
+
 inline const QString kMainChannel = QStringLiteral("Main");
 inline const QString kDeviceListChannel = QStringLiteral("MainDeviceList");
 
@@ -26,7 +28,8 @@ class HomePageController : public QObject, public DeviceRowController
 {
     Q_OBJECT
 public:
-    explicit HomePageController(QObject *parent = nullptr);
+    explicit HomePageController(AppContext &context, QObject *parent = nullptr);
+    AppContext &context() const { return m_context; }
     ~HomePageController() override;
 
     // The controller of the home page that is open, if any. Code that changes
@@ -78,6 +81,7 @@ private:
     QCoro::Task<> addAndReload();
 
     struct LoadStep;
+    AppContext &m_context;
     std::shared_ptr<LoadStep> m_loadTail;
 };
 

@@ -55,7 +55,7 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     layout->addSpacing(20);
 
     auto *form = new QFormLayout();
-    m_user = new QLineEdit(webconfig::storedUsername().value_or(QString()), this);
+    m_user = new QLineEdit(webconfig::storedUsername(m_context.settings()).value_or(QString()), this);
     m_user->setObjectName(QStringLiteral("user"));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
@@ -107,7 +107,7 @@ WebConfigPage::~WebConfigPage()
 
 void WebConfigPage::refreshLists()
 {
-    m_state.devices = DeviceData::allDevices;
+    m_state.devices = m_context.devices().allDevices;
     m_state.products = ProductData::allProducts;
 }
 
@@ -251,7 +251,7 @@ void WebConfigPage::saveCredentials()
         m_credentialsNote->setText(tr("Enter a user name and a password."));
         return;
     }
-    if (!webconfig::storeCredentials(m_user->text(), m_password->text())) {
+    if (!webconfig::storeCredentials(m_context.settings(), m_user->text(), m_password->text())) {
         m_credentialsNote->setText(tr("The credentials could not be stored."));
         return;
     }

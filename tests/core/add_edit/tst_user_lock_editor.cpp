@@ -1,8 +1,10 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/add_edit/user_lock_editor.h"
+#include "core/app/app_context.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "support/sandbox.h"
 
 #include <QtTest>
 
@@ -271,9 +273,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(qint64, ownId);
         QFETCH(QString, error);
-        DeviceData::allDevices = {record("612", "", 1, "Rack A"), record("-3", "", 2, "Link")};
-        QCOMPARE(displayNameError(name, ownId), error);
-        DeviceData::allDevices.clear();
+        test::Sandbox sandbox;
+        DeviceData &store = sandbox.context().devices();
+        store.allDevices = {record("612", "", 1, "Rack A"), record("-3", "", 2, "Link")};
+        QCOMPARE(displayNameError(store, name, ownId), error);
     }
 };
 

@@ -25,14 +25,12 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
@@ -64,8 +62,8 @@ private Q_SLOTS:
 
     void lockedSingleDeviceLaunch()
     {
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), true));
+        kelzo::test::waitTask(context().devices().initDatabase());
+        kelzo::test::waitTask(context().settings().setBool(QStringLiteral("single_device_mode_enabled"), true));
         kelzo::test::waitTask(lock().enable(QStringLiteral("1234")));
         kelzo::test::waitTask(runStartup(context()));
         QVERIFY(singleDeviceModeAtLaunch());
@@ -94,16 +92,16 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(QString, entry);
         QFETCH(bool, accepted);
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(context().devices().initDatabase());
         kelzo::test::waitTask(lock().disable());
         if (stored.startsWith(QStringLiteral("plain:")))
-            kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), stored.mid(6)));
+            kelzo::test::waitTask(context().settings().set(QStringLiteral("settings_lock_password"), stored.mid(6)));
         else if (!stored.isEmpty())
-            kelzo::test::waitTask(AppData::set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
-        kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), enabled));
+            kelzo::test::waitTask(context().settings().set(QStringLiteral("settings_lock_password"), SettingsLock::digestRecord(stored)));
+        kelzo::test::waitTask(context().settings().setBool(QStringLiteral("settings_lock_enabled"), enabled));
         kelzo::test::waitTask(lock().load());
         QCOMPARE(kelzo::test::waitTask(lock().verify(entry)), accepted);
-        const auto kept = kelzo::test::waitTask(AppData::get(QStringLiteral("settings_lock_password")));
+        const auto kept = kelzo::test::waitTask(context().settings().get(QStringLiteral("settings_lock_password")));
         QVERIFY(!kept || !kept->contains(QStringLiteral("secret")));
         kelzo::test::waitTask(lock().disable());
     }

@@ -1,4 +1,6 @@
 #include "core/common/device_families.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/common/login_switch.h"
 #include "core/common/page_lifecycle.h"
@@ -21,19 +23,31 @@ class TestDevicePageLifecycle : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
 
     DeviceItem stored(quint16 port, const QString &ip = QStringLiteral("127.0.0.1"))
     {
         DeviceItem item = fake::record(port, -1, ip);
-        if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
+        if (!kelzo::test::waitTask(devices().insertDevice(item)))
             qFatal("the device store refused the record");
         return item;
     }
 
-    static DeviceItem reloaded(qint64 id)
+    DeviceItem reloaded(qint64 id)
     {
-        kelzo::test::waitTask(DeviceData::getAllDevice());
-        for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+        kelzo::test::waitTask(devices().getAllDevice());
+        for (const DeviceItem &item : std::as_const(devices().allDevices))
             if (item.id.get() == id)
                 return item;
         qFatal("record %lld is gone", id);
@@ -42,17 +56,17 @@ class TestDevicePageLifecycle : public QObject
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        kelzo::test::waitTask(devices().initDatabase());
         resetStandardLifecycleState();
         setStandInFamily(fake::kKvId, &fake::Device::make);
     }
     void cleanup()
     {
         setStandInFamily(fake::kKvId, nullptr);
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -74,7 +88,7 @@ private Q_SLOTS:
         DeviceItem item = fake::record(reachable ? peer.port() : test::TcpPeer::closedPort());
         item.password = password;
         test::LogCapture log;
-        const LoginResult login = kelzo::test::waitTask(loginSwitch(item));
+        const LoginResult login = kelzo::test::waitTask(loginSwitch(context(), item));
         QCOMPARE(int(login.result), result);
         QVERIFY(login.device);
         QCOMPARE(login.device->item, item);
@@ -85,7 +99,7 @@ private Q_SLOTS:
     {
         fake::Peer peer;
         const DeviceItem item = stored(peer.port());
-        const LoginResult login = kelzo::test::waitTask(loginSwitch(item));
+        const LoginResult login = kelzo::test::waitTask(loginSwitch(context(), item));
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(peer.logins, 1);
 
@@ -112,8 +126,8 @@ private Q_SLOTS:
 
         // Going to the background saves once and stops polling.
         test::LogCapture log;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::inactive, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::paused, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::inactive, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::paused, device, pagePointer));
         QCOMPARE(log.lines().filter(QStringLiteral("detached, inactive, or paused")).size(), 1);
         QVERIFY(!device->time);
         QTRY_VERIFY(reloaded(item.id).portnamelist.get().contains(QStringLiteral("Camera")));
@@ -121,8 +135,8 @@ private Q_SLOTS:
         // Resuming logs in again, pulls once and polls again; a second resume
         // right after it is ignored.
         const int reads = peer.statusReads;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, pagePointer));
         QCOMPARE(peer.logins, 2);
         QVERIFY(device->time);
         QCOMPARE(device->time->interval(), 5000);
@@ -130,7 +144,7 @@ private Q_SLOTS:
 
         // Closing saves the names and settings in the background.
         device->modes["1"]["name"] = "Show";
-        standardDispose(device);
+        standardDispose(devices(), device);
         QVERIFY(!device->time);
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
         const DeviceItem saved = reloaded(item.id);
@@ -156,7 +170,7 @@ private Q_SLOTS:
         device->settings["settings"]["autoRefresh"] = false;
         standardInitState(nullptr, fake::Device::make(), &page, DevicePageArguments{item, device});
         cancelRefreshTimer(device.get());
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(AppLifecycleState::resumed, device, &page));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, &page));
         QTRY_COMPARE(device->fetches, 1);
         QTRY_COMPARE(device->refresh(), 1);
         QVERIFY(!device->time);
@@ -166,7 +180,7 @@ private Q_SLOTS:
     {
         test::LogCapture log;
         for (const QString &ip : {kDemoAddress, kNoLoginAddress}) {
-            const LoginResult login = kelzo::test::waitTask(loginSwitch(fake::record(1, 5, ip)));
+            const LoginResult login = kelzo::test::waitTask(loginSwitch(context(), fake::record(1, 5, ip)));
             QCOMPARE(login.result, ConnResult::success);
             QVERIFY(!login.device);
         }
@@ -174,10 +188,10 @@ private Q_SLOTS:
         DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(), &page,
                                                    DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make()});
         QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
-        standardDispose(device);
+        standardDispose(devices(), device);
         QVERIFY(log.contains(QStringLiteral("dispose (demo)")));
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
-        QVERIFY(DeviceData::allDevices.isEmpty());
+        QVERIFY(devices().allDevices.isEmpty());
         cancelRefreshTimer(device.get());
     }
 };

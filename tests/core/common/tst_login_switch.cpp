@@ -1,9 +1,12 @@
+#include "core/app/app_context.h"
 #include "core/common/device_families.h"
 #include "core/common/login_switch.h"
+#include "core/data/device_store_hooks.h"
 #include "core/layout/model/layout_device.h"
 #include "peers/http_peer.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +29,8 @@ DeviceItem record(const QString &kvId, const QString &ip)
 class TestLoginSwitch : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
 private Q_SLOTS:
     void dispatch_data()
     {
@@ -52,7 +57,7 @@ private Q_SLOTS:
         QFETCH(bool, device);
         QFETCH(QString, logged);
         test::LogCapture log;
-        const LoginResult login = test::waitTask(loginSwitch(record(kvId, ip)));
+        const LoginResult login = test::waitTask(loginSwitch(m_sandbox.context(), record(kvId, ip)));
         QCOMPARE(int(login.result), result);
         QCOMPARE(bool(login.device), device);
         if (login.device)
@@ -77,7 +82,8 @@ private Q_SLOTS:
         peer.setDefaultReply(test::HttpPeerReply::text(status ? status : 200, "hello"));
         const QString address = status ? peer.hostAndPort() : QStringLiteral("127.0.0.1:%1").arg(test::TcpPeer::closedPort());
         test::LogCapture log;
-        const LoginResult login = test::waitTask(loginSwitch(record(QStringLiteral("604"), address)));
+        const LoginResult login =
+            test::waitTask(loginSwitch(m_sandbox.context(), record(QStringLiteral("604"), address)));
         QCOMPARE(int(login.result), result);
         QVERIFY(!login.device);
         QVERIFY(log.contains(QStringLiteral("loginSwitch(604) loginGeneric")));
@@ -91,15 +97,22 @@ private Q_SLOTS:
 
     void remoteControllerReleasedFirst()
     {
-        QList<qint64> released;
-        releasePooledRemoteController = [&released](qint64 id) -> QCoro::Task<> {
-            released.append(id);
-            co_return;
+        struct Pool : DeviceStoreHooks {
+            QList<qint64> released;
+            QCoro::Task<void> releasePooledRemoteController(qint64 id) override
+            {
+                released.append(id);
+                co_return;
+            }
         };
-        const LoginResult login = test::waitTask(loginSwitch(record(QStringLiteral("-12"), kDemoAddress)));
-        releasePooledRemoteController = nullptr;
+        auto pool = std::make_unique<Pool>();
+        const QList<qint64> &released = pool->released;
+        m_sandbox.context().setStoreHooks(std::move(pool));
+        const LoginResult login =
+            test::waitTask(loginSwitch(m_sandbox.context(), record(QStringLiteral("-12"), kDemoAddress)));
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(released, QList<qint64>{7});
+        m_sandbox.context().setStoreHooks(nullptr);
     }
 
     void tableCoversEveryKind()

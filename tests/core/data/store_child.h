@@ -28,10 +28,11 @@ inline int runStoreChild(int argc, char **argv)
     const QString mode = QString::fromLocal8Bit(argv[1]);
     AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
     const QByteArray key = QByteArray::fromHex(argv[3]);
-    KvStore::init(AppPaths::documents());
-    auto box = KvStore::openBox(DeviceData::kDevicesBox, key);
+    KvStore store;
+    store.init(AppPaths::documents());
+    auto box = store.openBox(DeviceData::kDevicesBox, key);
     if (mode == QLatin1String("hold")) {
-        KvStore::openBox(DeviceData::kSettingsBox);
+        store.openBox(DeviceData::kSettingsBox);
         std::printf("ready\n");
         std::fflush(stdout);
         return app.exec();

@@ -1,4 +1,6 @@
 #include "core/data/app_data.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
@@ -14,44 +16,56 @@ class TestAppData : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
 
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
     void closedStoreReadsEmptyAndKeepsNothing()
     {
-        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
-        QCOMPARE(kelzo::test::waitTask(AppData::getBool(QStringLiteral("mcp_enabled"))), false);
-        kelzo::test::waitTask(AppData::set(QStringLiteral("mcp_port"), QStringLiteral("8090")));
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_port"))), std::nullopt);
+        QCOMPARE(kelzo::test::waitTask(settings().get(QStringLiteral("mcp_port"))), std::nullopt);
+        QCOMPARE(kelzo::test::waitTask(settings().getBool(QStringLiteral("mcp_enabled"))), false);
+        kelzo::test::waitTask(settings().set(QStringLiteral("mcp_port"), QStringLiteral("8090")));
+        kelzo::test::waitTask(devices().initDatabase());
+        QCOMPARE(kelzo::test::waitTask(settings().get(QStringLiteral("mcp_port"))), std::nullopt);
     }
 
     void valuesSurviveReopening()
     {
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        kelzo::test::waitTask(AppData::setBool(QStringLiteral("mcp_enabled"), true));
-        kelzo::test::waitTask(AppData::setInt(QStringLiteral("mcp_port"), 8090));
-        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), std::nullopt));
-        kelzo::test::waitTask(AppData::set(QStringLiteral("home_layout_mode"), QStringLiteral("bottomBar")));
-        kelzo::test::waitTask(AppData::remove(QStringLiteral("home_layout_mode")));
-        KvStore::closeAll();
-        DeviceData::resetForTesting();
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("mcp_enabled"))), QStringLiteral("true"));
-        QCOMPARE(kelzo::test::waitTask(AppData::getInt(QStringLiteral("mcp_port"))), qint64(8090));
-        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("single_device_mode_enabled"))), QStringLiteral("false"));
-        QCOMPARE(kelzo::test::waitTask(AppData::get(QStringLiteral("home_layout_mode"))), std::nullopt);
+        kelzo::test::waitTask(devices().initDatabase());
+        kelzo::test::waitTask(settings().setBool(QStringLiteral("mcp_enabled"), true));
+        kelzo::test::waitTask(settings().setInt(QStringLiteral("mcp_port"), 8090));
+        kelzo::test::waitTask(settings().setBool(QStringLiteral("single_device_mode_enabled"), std::nullopt));
+        kelzo::test::waitTask(settings().set(QStringLiteral("home_layout_mode"), QStringLiteral("bottomBar")));
+        kelzo::test::waitTask(settings().remove(QStringLiteral("home_layout_mode")));
+        kv().closeAll();
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QCOMPARE(kelzo::test::waitTask(settings().get(QStringLiteral("mcp_enabled"))), QStringLiteral("true"));
+        QCOMPARE(kelzo::test::waitTask(settings().getInt(QStringLiteral("mcp_port"))), qint64(8090));
+        QCOMPARE(kelzo::test::waitTask(settings().get(QStringLiteral("single_device_mode_enabled"))), QStringLiteral("false"));
+        QCOMPARE(kelzo::test::waitTask(settings().get(QStringLiteral("home_layout_mode"))), std::nullopt);
     }
 
     void readingRules_data()
@@ -76,10 +90,10 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, asBool);
         QFETCH(QString, asInt);
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        DeviceData::settingsBox()->put(QStringLiteral("k"), Json::parse(stored.toStdString()));
-        QCOMPARE(kelzo::test::waitTask(AppData::getBool(QStringLiteral("k"))), asBool);
-        const auto parsed = kelzo::test::waitTask(AppData::getInt(QStringLiteral("k")));
+        kelzo::test::waitTask(devices().initDatabase());
+        devices().settingsBox()->put(QStringLiteral("k"), Json::parse(stored.toStdString()));
+        QCOMPARE(kelzo::test::waitTask(settings().getBool(QStringLiteral("k"))), asBool);
+        const auto parsed = kelzo::test::waitTask(settings().getInt(QStringLiteral("k")));
         QCOMPARE(parsed ? QString::number(*parsed) : QString(), asInt);
     }
 

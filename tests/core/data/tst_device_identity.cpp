@@ -1,6 +1,8 @@
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
 #include "device_test_records.h"
+#include "support/sandbox.h"
 
 #include <QtTest>
 
@@ -95,14 +97,14 @@ private Q_SLOTS:
 
     void findInTheDeviceList()
     {
-        DeviceData::allDevices.clear();
-        QCOMPARE(DeviceData::findLocalMatchingIdentityDetailed(dev(0, "a", "b", 1)), std::nullopt);
-        DeviceData::allDevices = {test::deviceRecord(5, QStringLiteral("Rack"), 0)};
-        const auto match = DeviceData::findLocalMatchingIdentityDetailed(Json{{"tag", " rack "}, {"modelId", 719}});
+        test::Sandbox sandbox;
+        DeviceData &store = sandbox.context().devices();
+        QCOMPARE(store.findLocalMatchingIdentityDetailed(dev(0, "a", "b", 1)), std::nullopt);
+        store.allDevices = {test::deviceRecord(5, QStringLiteral("Rack"), 0)};
+        const auto match = store.findLocalMatchingIdentityDetailed(Json{{"tag", " rack "}, {"modelId", 719}});
         QVERIFY(match);
         QCOMPARE(match->first.id.get(), 5);
         QCOMPARE(match->second, DeviceIdentity::kMatchTag);
-        DeviceData::allDevices.clear();
     }
 };
 

@@ -1,4 +1,6 @@
 #include "core/data/device_data.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/device_list_order.h"
 #include "core/data/kv_store.h"
@@ -28,10 +30,10 @@ QList<qint64> field(const QList<DeviceItem> &list, bool ids)
         out << (ids ? d.id.get() : d.listorder.get());
     return out;
 }
-QList<qint64> storedOrders()
+QList<qint64> storedOrders(DeviceData &store)
 {
     QList<qint64> out;
-    for (const KvEntry &e : DeviceData::devicesBox()->entries())
+    for (const KvEntry &e : store.devicesBox()->entries())
         out << (*e.value)["listorder"].get<qint64>();
     return out;
 }
@@ -41,25 +43,37 @@ class TestDeviceListOrder : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
 
     void load(const QList<DeviceItem> &records)
     {
         for (const DeviceItem &d : records)
-            DeviceData::devicesBox()->put(d.id.get(), d.toMap());
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+            devices().devicesBox()->put(d.id.get(), d.toMap());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
     }
 
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        kelzo::test::waitTask(devices().initDatabase());
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -103,11 +117,11 @@ private Q_SLOTS:
     void firstLoadDensifiesOnce()
     {
         load(withOrders({0, 5, 5, 2}));
-        QCOMPARE(field(DeviceData::allDevices, true), (QList<qint64>{0, 3, 1, 2}));
-        QCOMPARE(field(DeviceData::allDevices, false), (QList<qint64>{0, 1, 2, 3}));
-        QCOMPARE(storedOrders(), (QList<qint64>{0, 2, 3, 1}));
-        QVERIFY(DeviceData::_getListOrderDensifiedFlag());
-        QCOMPARE(DeviceData::settingsBox()->get(QStringLiteral("listorder_densified_v1")), Json("true"));
+        QCOMPARE(field(devices().allDevices, true), (QList<qint64>{0, 3, 1, 2}));
+        QCOMPARE(field(devices().allDevices, false), (QList<qint64>{0, 1, 2, 3}));
+        QCOMPARE(storedOrders(devices()), (QList<qint64>{0, 2, 3, 1}));
+        QVERIFY(devices()._getListOrderDensifiedFlag());
+        QCOMPARE(devices().settingsBox()->get(QStringLiteral("listorder_densified_v1")), Json("true"));
     }
 
     void laterLoadsOnlyRepairDuplicates_data()
@@ -121,14 +135,14 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint64>, orders);
         QFETCH(QList<qint64>, stored);
-        DeviceData::_setListOrderDensifiedFlag();
+        devices()._setListOrderDensifiedFlag();
         load(withOrders(orders));
-        QCOMPARE(storedOrders(), stored);
+        QCOMPARE(storedOrders(devices()), stored);
     }
 
     void manualOrderPutsHiddenRemotesAfterRows()
     {
-        DeviceData::_setListOrderDensifiedFlag();
+        devices()._setListOrderDensifiedFlag();
         auto a = deviceRecord(0, QStringLiteral("A"), 0);
         auto b = deviceRecord(1, QStringLiteral("B"), 1, QStringLiteral("-10"), 10010);
         auto c = deviceRecord(2, QStringLiteral("C"), 2);
@@ -136,23 +150,23 @@ private Q_SLOTS:
         auto hub = deviceRecord(4, QStringLiteral("Hub"), 4, QStringLiteral("-13"), 10013);
         hub.data = QStringLiteral(R"({"memberIds":[1]})");
         load({a, b, c, d, hub});
-        const int version = DeviceData::deviceListVersion.value();
+        const int version = devices().deviceListVersion.value();
         // Two reorders in a row: the second works on what the first left.
-        auto first = DeviceData::applyManualHomeOrder({c, a});
-        auto second = DeviceData::applyManualHomeOrder({hub, c});
+        auto first = devices().applyManualHomeOrder({c, a});
+        auto second = devices().applyManualHomeOrder({hub, c});
         kelzo::test::waitTask(std::move(first));
         kelzo::test::waitTask(std::move(second));
         // After the first: C0 A1 B2 D3 Hub4; the second puts Hub, C first, then B hidden, then A, D.
-        QCOMPARE(field(DeviceData::allDevices, true), (QList<qint64>{4, 2, 1, 0, 3}));
-        QCOMPARE(storedOrders(), (QList<qint64>{3, 2, 1, 4, 0}));
-        QCOMPARE(DeviceData::deviceListVersion.value(), version + 2);
+        QCOMPARE(field(devices().allDevices, true), (QList<qint64>{4, 2, 1, 0, 3}));
+        QCOMPARE(storedOrders(devices()), (QList<qint64>{3, 2, 1, 4, 0}));
+        QCOMPARE(devices().deviceListVersion.value(), version + 2);
     }
 
     void updateListOrderNeedsTheBox()
     {
-        DeviceData::resetForTesting();
-        DeviceData::updateListOrder({});
-        QVERIFY_THROWS_EXCEPTION(KelzoException, DeviceData::updateListOrder(withOrders({0})));
+        fresh();
+        devices().updateListOrder({});
+        QVERIFY_THROWS_EXCEPTION(KelzoException, devices().updateListOrder(withOrders({0})));
     }
 };
 

@@ -1,4 +1,6 @@
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
+#include "core/data/device_store_hooks.h"
 #include "support/wait_task.h"
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
@@ -6,6 +8,7 @@
 #include "platform/app_paths.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -40,44 +43,54 @@ class TestDeviceStore : public QObject
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
+    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    void open() { kelzo::test::waitTask(DeviceData::initDatabase()); }
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
+    void open() { kelzo::test::waitTask(devices().initDatabase()); }
     void restart()
     {
-        DeviceData::resetForTesting();
+        fresh();
         open();
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
     }
     void store(QList<DeviceItem> items)
     {
         for (DeviceItem &d : items)
-            DeviceData::devicesBox()->put(d.id.get(), d.toMap());
+            devices().devicesBox()->put(d.id.get(), d.toMap());
     }
 
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         m_secrets = test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         open();
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
     void recordsSurviveRestartEncrypted()
     {
         DeviceItem a = deviceRecord(-1, QStringLiteral("Rack A"), 0);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(a)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(a)));
         QCOMPARE(a.id.get(), 0);
         restart();
-        QCOMPARE(DeviceData::allDevices.size(), 1);
-        QCOMPARE(DeviceData::allDevices.first(), a);
+        QCOMPARE(devices().allDevices.size(), 1);
+        QCOMPARE(devices().allDevices.first(), a);
         // The password never reaches the file in the clear, nor the key beside it.
-        DeviceData::resetForTesting();
+        fresh();
         QFile file(devicesFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray raw = file.readAll() + [] {
@@ -91,23 +104,23 @@ private Q_SLOTS:
 
     void plainBoxIsTakenOver()
     {
-        DeviceData::resetForTesting();
+        fresh();
         m_secrets->secrets.clear();
-        KvStore::init(AppPaths::documents());
+        kv().init(AppPaths::documents());
         QFile::remove(devicesFile());
         {
-            auto plain = KvStore::openBox(DeviceData::kDevicesBox);
+            auto plain = kv().openBox(DeviceData::kDevicesBox);
             DeviceItem d = deviceRecord(3, QStringLiteral("Old"), 0);
             plain->put(qint64(3), d.toMap());
         }
-        KvStore::closeAll();
+        kv().closeAll();
         open();
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{3});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(ids(devices().allDevices), QList<qint64>{3});
         QVERIFY(KvStore::fileIsSealed(AppPaths::documents(), DeviceData::kDevicesBox));
-        DeviceData::resetForTesting();
-        KvStore::init(AppPaths::documents());
-        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(DeviceData::kDevicesBox));
+        fresh();
+        kv().init(AppPaths::documents());
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, kv().openBox(DeviceData::kDevicesBox));
     }
 
     void newIdsAndListOrder_data()
@@ -130,97 +143,103 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < storedIds.size(); ++i)
             existing << deviceRecord(storedIds[i], QStringLiteral("d%1").arg(i), i);
         store(existing);
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         DeviceItem item = deviceRecord(-1, QStringLiteral("new"), askedOrder);
         test::LogCapture log;
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(item)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(item)));
         QCOMPARE(item.id.get(), newId);
         QCOMPARE(item.listorder.get(), newOrder);
         QVERIFY(log.contains(QStringLiteral("Assigned new ID: %1").arg(newId)));
-        QVERIFY(DeviceData::allDevices.contains(item));
+        QVERIFY(devices().allDevices.contains(item));
     }
 
     void batchInsertGivesIdsAndOrdersInInputOrder()
     {
         store({deviceRecord(4, QStringLiteral("d4"), 0)});
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        const int version = DeviceData::deviceListVersion.value();
-        const auto out = kelzo::test::waitTask(DeviceData::insertDevices(
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const int version = devices().deviceListVersion.value();
+        const auto out = kelzo::test::waitTask(devices().insertDevices(
             {deviceRecord(-1, QStringLiteral("a"), 0), deviceRecord(-1, QStringLiteral("b"), 0),
              deviceRecord(9, QStringLiteral("c"), 5), deviceRecord(-1, QStringLiteral("d"), 1)}));
         QCOMPARE(ids(out), (QList<qint64>{5, 6, 9, 10}));
         QCOMPARE(orders(out), (QList<qint64>{1, 2, 5, 6}));
-        QCOMPARE(DeviceData::allDevices.size(), 5);
-        QVERIFY(DeviceData::deviceListVersion.value() > version);
-        QCOMPARE(kelzo::test::waitTask(DeviceData::insertDevices({})).size(), 0);
+        QCOMPARE(devices().allDevices.size(), 5);
+        QVERIFY(devices().deviceListVersion.value() > version);
+        QCOMPARE(kelzo::test::waitTask(devices().insertDevices({})).size(), 0);
     }
 
     void updateWithoutRefreshPatchesPageFields()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        DeviceItem copy = DeviceData::allDevices.at(1);
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem copy = devices().allDevices.at(1);
         copy.tag = QStringLiteral("Renamed");
         copy.portnamelist = QStringLiteral("{\"1\":\"Cam\"}");
-        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(1, copy, false)));
-        QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("B"));
-        QCOMPARE(DeviceData::allDevices.at(1).portnamelist.get(), copy.portnamelist.get());
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(DeviceData::allDevices.at(1).tag.get(), QStringLiteral("Renamed"));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, copy, false)));
+        QCOMPARE(devices().allDevices.at(1).tag.get(), QStringLiteral("B"));
+        QCOMPARE(devices().allDevices.at(1).portnamelist.get(), copy.portnamelist.get());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.at(1).tag.get(), QStringLiteral("Renamed"));
     }
 
     void updateRules()
     {
-        DeviceData::_setListOrderDensifiedFlag();
+        devices()._setListOrderDensifiedFlag();
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 4)});
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         // Saved with order 0 while another record holds 0: keeps its place.
-        DeviceItem b = DeviceData::allDevices.at(1);
+        DeviceItem b = devices().allDevices.at(1);
         b.listorder = 0;
-        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(1, b)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, b)));
         QCOMPARE(b.listorder.get(), 4);
         // id -1 stores under a new key and gives the record that id.
         DeviceItem fresh = deviceRecord(-1, QStringLiteral("C"), 7);
-        QVERIFY(kelzo::test::waitTask(DeviceData::updateDevice(-1, fresh)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(-1, fresh)));
         QCOMPARE(fresh.id.get(), 2);
-        QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1, 2}));
+        QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1, 2}));
         // A record with an unset field is refused, not stored.
         DeviceItem broken;
-        QVERIFY(!kelzo::test::waitTask(DeviceData::updateDevice(5, broken)));
+        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(5, broken)));
     }
 
     void deleteRunsHookAndReloads()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QList<qint64> hooked;
-        DeviceData::beforeDeviceDeleted = [&hooked](DeviceItem d) -> QCoro::Task<void> {
-            hooked << d.id.get();
-            co_return;
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        struct Recording : DeviceStoreHooks {
+            QList<qint64> hooked;
+            QCoro::Task<void> beforeDeviceDeleted(DeviceItem d) override
+            {
+                hooked << d.id.get();
+                co_return;
+            }
         };
-        QVERIFY(kelzo::test::waitTask(DeviceData::deleteDevice(1)));
-        QVERIFY(kelzo::test::waitTask(DeviceData::deleteDevice(42)));
+        auto hooks = std::make_unique<Recording>();
+        const QList<qint64> &hooked = hooks->hooked;
+        context().setStoreHooks(std::move(hooks));
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(1)));
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(42)));
         QCOMPARE(hooked, QList<qint64>{1});
-        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
+        QCOMPARE(ids(devices().allDevices), QList<qint64>{0});
     }
 
     void concurrentLoadsShareOneRun()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0)});
-        const int version = DeviceData::deviceListVersion.value();
-        auto a = DeviceData::getAllDevice();
-        auto b = DeviceData::getAllDevice();
-        auto c = DeviceData::getAllDevice();
+        const int version = devices().deviceListVersion.value();
+        auto a = devices().getAllDevice();
+        auto b = devices().getAllDevice();
+        auto c = devices().getAllDevice();
         QVERIFY(kelzo::test::waitTask(std::move(a)));
         QVERIFY(kelzo::test::waitTask(std::move(b)));
         QVERIFY(kelzo::test::waitTask(std::move(c)));
-        QCOMPARE(DeviceData::deviceListVersion.value(), version + 1);
+        QCOMPARE(devices().deviceListVersion.value(), version + 1);
     }
 
     void unreadableValuesAreSkipped()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(2, QStringLiteral("C"), 1)});
-        DeviceData::devicesBox()->put(qint64(1), Json("not a record"));
+        devices().devicesBox()->put(qint64(1), Json("not a record"));
         // A sealed value altered on disk fails its tag and is skipped too.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
         db.setDatabaseName(devicesFile());
@@ -232,10 +251,10 @@ private Q_SLOTS:
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
         test::LogCapture log;
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(ids(DeviceData::allDevices), QList<qint64>{0});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(ids(devices().allDevices), QList<qint64>{0});
         QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
-        QVERIFY(DeviceData::devicesBox()->get(qint64(1)).has_value());
+        QVERIFY(devices().devicesBox()->get(qint64(1)).has_value());
     }
 
     // Records the catalog does not know are kept (a newer peer may have sent
@@ -248,13 +267,13 @@ private Q_SLOTS:
         DeviceItem legacy = deviceRecord(1, QStringLiteral("Layout"), 1, QStringLiteral("10000"), 10002);
         legacy.displayName = QStringLiteral("old");
         store({unknown, legacy});
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        kelzo::test::waitTask(DeviceData::checkDbEntries(DeviceData::allDevices, ProductData::allProducts));
-        QCOMPARE(ids(DeviceData::allDevices), (QList<qint64>{0, 1}));
-        QVERIFY(DeviceData::catalogMismatches.contains(0));
-        QVERIFY(!DeviceData::catalogMismatches.contains(1));
-        QCOMPARE(DeviceData::allDevices.at(1).kvId.get(), QStringLiteral("-2"));
-        QCOMPARE(DeviceData::allDevices.at(1).displayName.get(), ProductData::byKvId(QStringLiteral("-2"))->displayName);
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        kelzo::test::waitTask(devices().checkDbEntries(devices().allDevices, ProductData::allProducts));
+        QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
+        QVERIFY(devices().catalogMismatches.contains(0));
+        QVERIFY(!devices().catalogMismatches.contains(1));
+        QCOMPARE(devices().allDevices.at(1).kvId.get(), QStringLiteral("-2"));
+        QCOMPARE(devices().allDevices.at(1).displayName.get(), ProductData::byKvId(QStringLiteral("-2"))->displayName);
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device 1")));
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Missing displayName has been added")));
         QVERIFY(!log.contains(QStringLiteral("Deleting device")));
@@ -262,28 +281,28 @@ private Q_SLOTS:
 
     void fallbackRefusesWrites()
     {
-        DeviceData::resetForTesting();
-        DeviceData::openRetryDelaysMs = {0, 0, 0, 0};
+        fresh();
+        devices().openRetryDelaysMs = {0, 0, 0, 0};
         m_secrets->unavailable = true;
         QFile garbage(devicesFile());
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("junk");
         garbage.close();
         open();
-        QVERIFY(DeviceData::storageFallbackMode.value());
+        QVERIFY(devices().storageFallbackMode.value());
         DeviceItem item = deviceRecord(-1, QStringLiteral("A"), 0);
-        QVERIFY(!kelzo::test::waitTask(DeviceData::insertDevice(item)));
-        QVERIFY(!kelzo::test::waitTask(DeviceData::updateDevice(0, item)));
-        QVERIFY(!kelzo::test::waitTask(DeviceData::deleteDevice(0)));
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevices({item})).isEmpty());
-        QVERIFY(!kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QVERIFY(DeviceData::allDevices.isEmpty());
+        QVERIFY(!kelzo::test::waitTask(devices().insertDevice(item)));
+        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(0, item)));
+        QVERIFY(!kelzo::test::waitTask(devices().deleteDevice(0)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevices({item})).isEmpty());
+        QVERIFY(!kelzo::test::waitTask(devices().getAllDevice()));
+        QVERIFY(devices().allDevices.isEmpty());
     }
 
     void demoListHasOneRecordPerModel()
     {
         QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        const auto demos = kelzo::test::waitTask(DeviceData::getAllDemoDevice(ProductData::allProducts));
+        const auto demos = kelzo::test::waitTask(devices().getAllDemoDevice(ProductData::allProducts));
         QCOMPARE(demos.size(), ProductData::allProducts.size());
         QSet<QString> kinds;
         for (const DeviceItem &d : demos) {
@@ -293,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(kinds.size(), demos.size());
         for (qsizetype i = 1; i < demos.size(); ++i)
             QVERIFY(ProductData::byKvId(demos[i - 1].kvId)->modelName <= ProductData::byKvId(demos[i].kvId)->modelName);
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDemoDevice({})).size() == demos.size());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDemoDevice({})).size() == demos.size());
     }
 };
 

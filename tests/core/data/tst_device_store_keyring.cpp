@@ -1,6 +1,7 @@
 // The device store on machines whose secret service cannot give the list's
 // key: a fresh home still keeps its devices, a sealed list is never given a
 // new key, and the user is told why and what to do.
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "support/wait_task.h"
 #include "core/data/kv_store.h"
@@ -9,6 +10,7 @@
 #include "platform/platform_services.h"
 #include "platform/secret_store.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -56,19 +58,16 @@ public:
 QString keyFolder() { return AppPaths::support() + QStringLiteral("/private"); }
 QString keyFile() { return keyFolder() + u'/' + DeviceData::kDevicesKeyName + QStringLiteral(".key"); }
 
-// A new run of the program: a fresh store object over the same service and folders.
-void startRun(const std::shared_ptr<FakeSecretService> &service)
+void useService(const std::shared_ptr<FakeSecretService> &service)
 {
-    DeviceData::resetForTesting();
-    DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
     PlatformServices::instance().registerService<SecretStore>(
         QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), keyFolder(), service));
 }
 
-QCoro::Task<int> storedDeviceCount()
+QCoro::Task<int> storedDeviceCount(DeviceData &store)
 {
-    co_await DeviceData::getAllDevice();
-    co_return int(DeviceData::allDevices.size());
+    co_await store.getAllDevice();
+    co_return int(store.allDevices.size());
 }
 
 // The program itself on a machine without a session bus: opens the store
@@ -81,13 +80,15 @@ int runKeyringChild(int argc, char **argv)
     AppPaths::setDataRoot(test::TestRoot::sourceDir() + QStringLiteral("/data"));
     PlatformServices::instance().registerService<SecretStore>(
         QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), keyFolder()));
-    kelzo::test::waitTask(DeviceData::initDatabase());
-    if (kelzo::test::waitTask(storedDeviceCount()) == 0) {
+    test::Sandbox sandbox(QString::fromLocal8Bit(argv[2]));
+    DeviceData &store = sandbox.context().devices();
+    kelzo::test::waitTask(store.initDatabase());
+    if (kelzo::test::waitTask(storedDeviceCount(store)) == 0) {
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        kelzo::test::waitTask(DeviceData::insertDevice(d));
+        kelzo::test::waitTask(store.insertDevice(d));
     }
-    std::printf("fallback=%d devices=%d\n", int(DeviceData::storageFallbackMode.value()),
-                kelzo::test::waitTask(storedDeviceCount()));
+    std::printf("fallback=%d devices=%d\n", int(store.storageFallbackMode.value()),
+                kelzo::test::waitTask(storedDeviceCount(store)));
     std::fflush(stdout);
     return 0;
 }
@@ -98,6 +99,17 @@ class TestDeviceStoreKeyring : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    DeviceData &devices() { return m_sandbox->context().devices(); }
+    // A new run of the program: a fresh instance over the same service and folders.
+    void startRun(const std::shared_ptr<FakeSecretService> &service)
+    {
+        m_sandbox.reset();
+        useService(service);
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
+    }
 
     static void failureRows()
     {
@@ -123,7 +135,7 @@ private Q_SLOTS:
     void init() { m_root = std::make_unique<test::TestRoot>(); }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -138,10 +150,10 @@ private Q_SLOTS:
 
         startRun(service);
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
         QCOMPARE(service->calls, 1);
         QVERIFY(log.lines().filter(QStringLiteral("Opening the device store failed")).isEmpty());
         const QStringList made = log.lines().filter(QStringLiteral("Made a new key for the device list"));
@@ -154,10 +166,10 @@ private Q_SLOTS:
         // The next start finds the key file and does not ask the service at all.
         service->calls = 0;
         startRun(service);
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
-        QCOMPARE(kelzo::test::waitTask(storedDeviceCount()), 1);
-        QCOMPARE(DeviceData::allDevices.first().tag, QStringLiteral("Kept"));
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QCOMPARE(kelzo::test::waitTask(storedDeviceCount(devices())), 1);
+        QCOMPARE(devices().allDevices.first().tag, QStringLiteral("Kept"));
         QCOMPARE(service->calls, 0);
     }
 
@@ -171,18 +183,18 @@ private Q_SLOTS:
         QFETCH(QString, why);
         auto service = std::make_shared<FakeSecretService>();
         startRun(service);
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Kept"), 0);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
         QVERIFY(service->kept.contains(DeviceData::kDevicesKeyName));
 
         service->failure = SecretServiceReply{Error(error), message, {}};
         startRun(service);
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::storageFallbackMode.value());
-        QVERIFY2(DeviceData::storageFallbackReason.contains(why), qPrintable(DeviceData::storageFallbackReason));
-        QVERIFY(DeviceData::storageFallbackReason.contains(QStringLiteral("then restart Kelzo Control")));
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
+        QVERIFY2(devices().storageFallbackReason.contains(why), qPrintable(devices().storageFallbackReason));
+        QVERIFY(devices().storageFallbackReason.contains(QStringLiteral("then restart Kelzo Control")));
         QVERIFY(!QFile::exists(keyFile()));
         QVERIFY(QFile::exists(KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox)));
         QVERIFY(QDir(AppPaths::documents()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
@@ -193,10 +205,10 @@ private Q_SLOTS:
         // Once the service gives the key again, the list is all there.
         service->failure.reset();
         startRun(service);
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
-        QVERIFY(DeviceData::storageFallbackReason.isEmpty());
-        QCOMPARE(kelzo::test::waitTask(storedDeviceCount()), 1);
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QVERIFY(devices().storageFallbackReason.isEmpty());
+        QCOMPARE(kelzo::test::waitTask(storedDeviceCount(devices())), 1);
     }
 
     // Two starts of the program with no session bus and a fresh home, using

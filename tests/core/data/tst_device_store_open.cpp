@@ -1,4 +1,6 @@
 #include "core/data/app_data.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
@@ -35,46 +37,58 @@ class TestDeviceStoreOpen : public QObject
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
 
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         m_secrets = test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
     void opensAndStaysOpen()
     {
-        QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
+        QSignalSpy fallback(&devices().storageFallbackMode, &NotifyingBool::changed);
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::hasDevicesBox());
-        QVERIFY(AppData::isOpen());
-        QVERIFY(DeviceData::_verifyDatabaseHealth());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().hasDevicesBox());
+        QVERIFY(settings().isOpen());
+        QVERIFY(devices()._verifyDatabaseHealth());
         QCOMPARE(fallback.count(), 0);
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         QCOMPARE(log.lines().filter(QStringLiteral("Device store initialised")).size(), 1);
     }
 
     // Attempt 1 meets a lock held elsewhere; the holder lets go and attempt 2 opens.
     void retryAfterTransientLock()
     {
-        DeviceData::openRetryDelaysMs = {0, 250, 1000, 3000};
+        devices().openRetryDelaysMs = {0, 250, 1000, 3000};
         QLockFile other(KvStore::lockFilePath(docs(), DeviceData::kSettingsBox));
         QVERIFY(other.tryLock(0));
-        QTimer::singleShot(50, &DeviceData::storageFallbackMode, [&other] { other.unlock(); });
+        QTimer::singleShot(50, &devices().storageFallbackMode, [&other] { other.unlock(); });
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::hasDevicesBox());
-        QVERIFY(AppData::isOpen());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().hasDevicesBox());
+        QVERIFY(settings().isOpen());
+        QVERIFY(!devices().storageFallbackMode.value());
         QVERIFY(log.contains(QStringLiteral("Opening the device store failed (attempt 1)")));
         QVERIFY(!log.contains(QStringLiteral("attempt 2")));
         QVERIFY(corruptFiles().isEmpty());
@@ -95,11 +109,11 @@ private Q_SLOTS:
         QFETCH(bool, settingsBad);
         QFETCH(int, moved);
         // A healthy devices box with a record, made first.
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
-        DeviceData::resetForTesting();
-        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
         if (devicesBad) {
             QFile::remove(devicesFile() + QStringLiteral("-wal"));
             writeJunk(devicesFile());
@@ -107,40 +121,40 @@ private Q_SLOTS:
         if (settingsBad)
             writeJunk(settingsFile());
 
-        QSignalSpy fallback(&DeviceData::storageFallbackMode, &NotifyingBool::changed);
+        QSignalSpy fallback(&devices().storageFallbackMode, &NotifyingBool::changed);
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::storageFallbackMode.value());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
         QCOMPARE(fallback.count(), 1);
-        QVERIFY(!DeviceData::hasDevicesBox());
-        QVERIFY(!AppData::isOpen());
+        QVERIFY(!devices().hasDevicesBox());
+        QVERIFY(!settings().isOpen());
         QCOMPARE(log.lines().filter(QStringLiteral("Opening the device store failed")).size(), 4);
         QCOMPARE(log.lines().filter(QStringLiteral("Quarantined ")).size(), moved);
         QVERIFY(log.contains(QStringLiteral("the boxes were quarantined and the in-memory fallback is active")));
         QCOMPARE(corruptFiles().filter(QRegularExpression(QStringLiteral("\\.corrupt-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.\\d{3}$"))).size(),
                  moved);
         // The next start opens afresh; a box that still opened kept its records.
-        DeviceData::resetForTesting();
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(DeviceData::allDevices.size(), devicesBad ? 0 : 1);
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.size(), devicesBad ? 0 : 1);
     }
 
     // A second instance holds the store: its files are never moved.
     void liveSecondInstanceKeepsItsFiles()
     {
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         const QByteArray key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
-        DeviceData::resetForTesting();
-        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
         QProcess holder;
         QVERIFY(test::startStoreChild(holder, QStringLiteral("hold"), m_root->path(), key));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         test::LogCapture log;
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::storageFallbackMode.value());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
         QVERIFY(log.contains(QStringLiteral("in use by another process")));
         QVERIFY(log.contains(QStringLiteral("still locked by another process or a file-sync service")));
         QVERIFY(corruptFiles().isEmpty());
@@ -149,36 +163,36 @@ private Q_SLOTS:
         holder.waitForFinished();
 
         // Once it is gone (even killed) the store opens normally.
-        DeviceData::resetForTesting();
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
     }
 
     // Without its key an encrypted list is neither replaced by a new key nor moved aside.
     void missingKeyLeavesDataInPlace()
     {
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(d)));
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
         const auto key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
-        DeviceData::resetForTesting();
-        DeviceData::openRetryDelaysMs = {0, 20, 20, 20};
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
         m_secrets->secrets.clear();
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(DeviceData::storageFallbackMode.value());
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
         QVERIFY(m_secrets->secrets.isEmpty());
         QVERIFY(corruptFiles().isEmpty());
         m_secrets->secrets.insert(DeviceData::kDevicesKeyName, key);
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(!DeviceData::storageFallbackMode.value());
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(DeviceData::allDevices.size(), 1);
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.size(), 1);
     }
 
     void quarantineOfMissingFilesMovesNothing()
     {
         test::LogCapture log;
-        QVERIFY(!DeviceData::_quarantineStoreFiles());
+        QVERIFY(!devices()._quarantineStoreFiles());
         QVERIFY(log.lines().filter(QStringLiteral("Quarantined")).isEmpty());
     }
 };

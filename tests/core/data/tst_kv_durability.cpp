@@ -37,8 +37,9 @@ private Q_SLOTS:
             acknowledged << lines[i].toLongLong();
         QVERIFY(acknowledged.size() >= 200);
 
-        KvStore::init(AppPaths::documents());
-        auto box = KvStore::openBox(QStringLiteral("devices"), key);
+        KvStore store;
+        store.init(AppPaths::documents());
+        auto box = store.openBox(QStringLiteral("devices"), key);
         for (qint64 id : acknowledged) {
             const auto value = box->get(id);
             QVERIFY2(value.has_value(), qPrintable(QString::number(id)));
@@ -46,21 +47,22 @@ private Q_SLOTS:
         }
         for (const KvEntry &entry : box->entries())
             QVERIFY2(entry.value.has_value(), qPrintable(entry.error));
-        KvStore::closeAll();
+        store.closeAll();
     }
 
     void sealedValuesNeedTheirKey()
     {
         test::TestRoot root;
         const QByteArray key = crypto::aesGcmNewKey();
-        KvStore::init(AppPaths::documents());
-        KvStore::openBox(QStringLiteral("devices"), key)->put(QStringLiteral("a"), Json{{"x", 1}});
-        KvStore::closeAll();
-        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("devices"), crypto::aesGcmNewKey()));
-        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("devices")));
-        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::openBox(QStringLiteral("../devices")));
-        QCOMPARE(KvStore::openBox(QStringLiteral("devices"), key)->get(QStringLiteral("a")), (Json{{"x", 1}}));
-        KvStore::closeAll();
+        KvStore store;
+        store.init(AppPaths::documents());
+        store.openBox(QStringLiteral("devices"), key)->put(QStringLiteral("a"), Json{{"x", 1}});
+        store.closeAll();
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices"), crypto::aesGcmNewKey()));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices")));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("../devices")));
+        QCOMPARE(store.openBox(QStringLiteral("devices"), key)->get(QStringLiteral("a")), (Json{{"x", 1}}));
+        store.closeAll();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/catalog/catalog_order.h"
+#include "core/data/device_store_hooks.h"
 #include "core/home/home_list.h"
 
 #include <QtTest>
@@ -69,7 +70,8 @@ private Q_SLOTS:
     {
         QFETCH(QList<DeviceItem>, records);
         QFETCH(QList<qint64>, shown);
-        QCOMPARE(ids(homeVisibleDevices(records)), shown);
+        DeviceStoreHooks defaults;
+        QCOMPARE(ids(homeVisibleDevices(records, defaults)), shown);
     }
 
     void duplicateIdsGiveOneRowTheFirst()

@@ -28,10 +28,10 @@ namespace {
 
 QCoro::Task<int> prepareAndStart(AppContext &context, QStringList args)
 {
-    co_await DeviceData::initDatabase();
-    co_await AppData::setBool(McpListenSettings::kEnabledKey, true);
-    co_await AppData::setInt(McpListenSettings::kPortKey, args[1].toInt());
-    co_await AppData::set(McpListenSettings::kBindKey, args[4]);
+    co_await context.devices().initDatabase();
+    co_await context.settings().setBool(McpListenSettings::kEnabledKey, true);
+    co_await context.settings().setInt(McpListenSettings::kPortKey, args[1].toInt());
+    co_await context.settings().set(McpListenSettings::kBindKey, args[4]);
     co_await McpListenSettings::saveCredentials(context, args[2], args[3]);
     if (args.size() > 5) {
         QFile file(args[5]);
@@ -40,7 +40,7 @@ QCoro::Task<int> prepareAndStart(AppContext &context, QStringList args)
         const Json devices = parseJson(file.readAll());
         for (const Json &map : devices) {
             DeviceItem item = DeviceItem::fromMap(map);
-            if (!co_await DeviceData::insertDevice(item))
+            if (!co_await context.devices().insertDevice(item))
                 co_return 3;
         }
     }

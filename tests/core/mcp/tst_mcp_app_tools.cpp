@@ -3,6 +3,7 @@
 // store, device store and servers on loopback.
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
+#include "core/data/kv_store.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_compose.h"
@@ -114,11 +115,10 @@ class TestMcpAppTools : public QObject
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        waitTask(DeviceData::initDatabase());
+        waitTask(context().devices().initDatabase());
         m_server = buildMcpKelzoServer(agent(), context().mcpDeviceLock(), nullptr);
     }
     void cleanup()
@@ -127,7 +127,6 @@ private Q_SLOTS:
         waitTask(context().webConfig().stop(WebConfigServer::kUiClient));
         receiver().stop(receiver().owner().value_or(QString()));
         m_server.reset();
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
@@ -165,8 +164,8 @@ private Q_SLOTS:
             QVERIFY2(value.is_null(), key.c_str());
         QCOMPARE(structured(tool("app_set_pref", Json{{"key", "remote_hub_send_timeout_sec"}, {"value", 30}, {"execute", true}}))["value"],
                  "30");
-        QCOMPARE(waitTask(AppData::get(QStringLiteral("remote_hub_send_timeout_sec"))), QStringLiteral("30"));
-        waitTask(AppData::set(QStringLiteral("default_device_id"), QStringLiteral("4")));
+        QCOMPARE(waitTask(context().settings().get(QStringLiteral("remote_hub_send_timeout_sec"))), QStringLiteral("30"));
+        waitTask(context().settings().set(QStringLiteral("default_device_id"), QStringLiteral("4")));
         const Json mode = structured(tool("app_set_single_device_mode", Json{{"enabled", "true"}, {"execute", true}}));
         QCOMPARE(mode["enabled"], false);
         QVERIFY(mode["device_id"].is_null());
@@ -223,13 +222,13 @@ private Q_SLOTS:
         } else {
             QCOMPARE(structured(result)["dry_run"], true);
         }
-        QVERIFY(!waitTask(AppData::get(QStringLiteral("mcp_port"))));
+        QVERIFY(!waitTask(context().settings().get(QStringLiteral("mcp_port"))));
     }
 
     void setToolsReportAClosedStore()
     {
-        DeviceData::resetForTesting();
-        QVERIFY(!AppData::isOpen());
+        context().kv().closeAll();
+        QVERIFY(!context().settings().isOpen());
         for (const auto &[name, args] : {std::pair{"app_set_pref", Json{{"key", "home_layout_mode"}, {"value", "grid"}, {"execute", true}}},
                                          std::pair{"app_set_single_device_mode", Json{{"enabled", true}, {"execute", true}}}}) {
             const Json result = tool(QString::fromLatin1(name), args);
@@ -242,8 +241,8 @@ private Q_SLOTS:
     {
         DeviceItem withPassword = device(QStringLiteral("a"), QStringLiteral("pw"));
         DeviceItem withoutPassword = device(QStringLiteral("b"), QString());
-        QVERIFY(waitTask(DeviceData::insertDevice(withPassword)));
-        QVERIFY(waitTask(DeviceData::insertDevice(withoutPassword)));
+        QVERIFY(waitTask(context().devices().insertDevice(withPassword)));
+        QVERIFY(waitTask(context().devices().insertDevice(withoutPassword)));
         const Json result = tool("app_export_raw_config");
         QVERIFY(structured(result).is_null());
         const QString text = jsonText(result["content"][0], "text");
@@ -307,7 +306,7 @@ private Q_SLOTS:
     void sendReportsThePeersOutcome()
     {
         DeviceItem one = device(QStringLiteral("a"), QStringLiteral("pw"));
-        QVERIFY(waitTask(DeviceData::insertDevice(one)));
+        QVERIFY(waitTask(context().devices().insertDevice(one)));
         QString verdict = QStringLiteral("applied");
         QList<SyncRequestPayload> received;
         auto handler = [&](SyncRequestPayload p) -> QCoro::Task<SyncReceiveOutcome> {
@@ -364,7 +363,7 @@ private Q_SLOTS:
         SyncReceiveOutcome outcome = waitTask(agent().applyReceivedSync(payload));
         QVERIFY(outcome.applied);
         QCOMPARE(outcome.message, QStringLiteral("received 1 devices (coerced replace_all→upsert_keep_others)"));
-        QCOMPARE(DeviceData::allDevices.size(), 1);
+        QCOMPARE(context().devices().allDevices.size(), 1);
         payload.operation = SyncReceiveOperation::insertOnly;
         payload.devices = {Json{{"tag", "broken"}}};
         outcome = waitTask(agent().applyReceivedSync(payload));

@@ -27,17 +27,15 @@ class TestMcpBindDefault : public QObject
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        waitTask(DeviceData::initDatabase());
+        waitTask(context().devices().initDatabase());
     }
     void cleanup()
     {
         waitTask(context().mcpStarter().stop());
         context().mcpStarter().setListenerFactory({});
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
@@ -66,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QStringList, bindHosts);
         QFETCH(QStringList, listeners);
         if (stored)
-            waitTask(AppData::set(McpListenSettings::kBindKey, text));
+            waitTask(context().settings().set(McpListenSettings::kBindKey, text));
         const McpListenSettings settings = waitTask(McpListenSettings::load(context()));
         QCOMPARE(settings.bindHosts, bindHosts);
 

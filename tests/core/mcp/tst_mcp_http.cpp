@@ -350,21 +350,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, storedPort);
         QFETCH(int, port);
-        DeviceData::resetForTesting();
         auto secrets = test::MemorySecretStore::install();
         test::Sandbox sandbox;
-        waitTask(DeviceData::initDatabase());
-        waitTask(AppData::set(McpListenSettings::kPortKey, storedPort));
-        waitTask(AppData::set(McpListenSettings::kUserKey, QStringLiteral("  ")));
+        AppData &settings = sandbox.context().settings();
+        waitTask(sandbox.context().devices().initDatabase());
+        waitTask(settings.set(McpListenSettings::kPortKey, storedPort));
+        waitTask(settings.set(McpListenSettings::kUserKey, QStringLiteral("  ")));
         const McpListenSettings first = waitTask(McpListenSettings::load(sandbox.context()));
         QCOMPARE(first.port, port);
         QVERIFY(!first.enabled);
         // The defaults come from the deployment file; the password is made per installation.
         QCOMPARE(first.user, McpDefaultCredentials::fromDeployment().user);
         QVERIFY(!first.user.isEmpty());
-        QCOMPARE(waitTask(AppData::get(McpListenSettings::kUserKey)), first.user);
+        QCOMPARE(waitTask(settings.get(McpListenSettings::kUserKey)), first.user);
         QVERIFY(first.password.size() >= 16);
-        const QString stored = *waitTask(AppData::get(McpListenSettings::kPasswordKey));
+        const QString stored = *waitTask(settings.get(McpListenSettings::kPasswordKey));
         QVERIFY(!stored.contains(first.password));
         QCOMPARE(waitTask(McpListenSettings::load(sandbox.context())).password, first.password);
 
@@ -372,12 +372,11 @@ private Q_SLOTS:
         const McpListenSettings saved = waitTask(McpListenSettings::load(sandbox.context()));
         QCOMPARE(saved.user, QStringLiteral("me"));
         QCOMPARE(saved.password, QStringLiteral(" secret "));
-        QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("secret")));
+        QVERIFY(!waitTask(settings.get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("secret")));
         // A password written in clear by an earlier version is read and sealed.
-        waitTask(AppData::set(McpListenSettings::kPasswordKey, QStringLiteral("plain")));
+        waitTask(settings.set(McpListenSettings::kPasswordKey, QStringLiteral("plain")));
         QCOMPARE(waitTask(McpListenSettings::load(sandbox.context())).password, QStringLiteral("plain"));
-        QVERIFY(!waitTask(AppData::get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("plain")));
-        DeviceData::resetForTesting();
+        QVERIFY(!waitTask(settings.get(McpListenSettings::kPasswordKey))->contains(QStringLiteral("plain")));
     }
 };
 

@@ -21,10 +21,9 @@ class TestMcpSyncSendSchema : public QObject
 private Q_SLOTS:
     void describedWithItsToken()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         test::Sandbox sandbox;
-        waitTask(DeviceData::initDatabase());
+        waitTask(sandbox.context().devices().initDatabase());
         AppContext &context = sandbox.context();
         const std::shared_ptr<McpServer> server = buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr);
 
@@ -48,8 +47,6 @@ private Q_SLOTS:
                      == 0,
                  description.c_str());
         QVERIFY(description.find("token") != std::string::npos);
-
-        DeviceData::resetForTesting();
     }
 };
 

@@ -1,4 +1,6 @@
 #include "core/data/device_data.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/kv_store.h"
 #include "core/data/sync_merge.h"
@@ -22,10 +24,10 @@ Json deviceMap(qint64 id, const QString &tag, qint64 listorder, const QString &d
                                  listorder, data);
 }
 
-QStringList tags()
+QStringList tags(const DeviceData &store)
 {
     QStringList out;
-    for (const DeviceItem &d : DeviceData::allDevices)
+    for (const DeviceItem &d : store.allDevices)
         out << QStringLiteral("%1:%2").arg(d.id.get()).arg(d.tag.get());
     out.sort();
     return out;
@@ -38,12 +40,24 @@ class TestSyncMerge : public QObject
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
 
     void store(const QList<Json> &maps)
     {
         for (const Json &m : maps)
-            DeviceData::devicesBox()->put(m["id"].get<qint64>(), m);
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
+            devices().devicesBox()->put(m["id"].get<qint64>(), m);
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
     }
     // Makes the store refuse to write the given id, as a failing disk would part way.
     void failWritesOf(qint64 id)
@@ -65,12 +79,13 @@ private Q_SLOTS:
     {
         m_secrets = test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        kelzo::test::waitTask(devices().initDatabase());
         store({deviceMap(0, "Rack", 0, R"({"pairToken":"local","tvHwId":"ser:1"})"), deviceMap(1, "Desk", 1)});
     }
     void cleanup()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -78,14 +93,14 @@ private Q_SLOTS:
     {
         const QList<Json> incoming{deviceMap(7, "Rack", 0, R"({"pairToken":"peer","x":1,"__syncFingerprint":"f"})", "10.0.0.0"),
                                    deviceMap(4, "New", 1), deviceMap(4, "Other", 1)};
-        const auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        const auto r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.toUserMessage(), QString("Sync applied (replace_all): inserted=3, updated=0, skipped=0, failed=0"));
-        QCOMPARE(tags(), QStringList({"4:New", "7:Rack", "8:Other"}));  // the second id 4 became the highest seen + 1
-        const DeviceItem rack = *std::find_if(DeviceData::allDevices.begin(), DeviceData::allDevices.end(),
+        QCOMPARE(tags(devices()), QStringList({"4:New", "7:Rack", "8:Other"}));  // the second id 4 became the highest seen + 1
+        const DeviceItem rack = *std::find_if(devices().allDevices.begin(), devices().allDevices.end(),
                                               [](const DeviceItem &d) { return d.tag.get() == "Rack"; });
         QCOMPARE(rack.data.get(), QString(R"({"pairToken":"local","x":1,"tvHwId":"ser:1"})"));
-        QVERIFY(kelzo::test::waitTask(applySyncedConfig({})));  // an empty list clears the store
-        QVERIFY(DeviceData::allDevices.isEmpty());
+        QVERIFY(kelzo::test::waitTask(applySyncedConfig(devices(), {})));  // an empty list clears the store
+        QVERIFY(devices().allDevices.isEmpty());
     }
 
     void replaceRefusedOrFailedChangesNothing()
@@ -97,20 +112,20 @@ private Q_SLOTS:
         Json broken = deviceMap(30, "Broken", 9);
         broken.erase("tag");
         incoming.insert(4, broken);
-        auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        auto r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.failed, 10);
         QVERIFY(log.contains("REFUSING replaceAll — 1/10 incoming rows are unreadable (10.0.0.30||719)"));
-        QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
 
         // A write failing half-way through the replace leaves the old list whole.
         incoming.removeAt(4);
         failWritesOf(15);
-        r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll));
         QCOMPARE(r.failed, 9);
-        DeviceData::resetForTesting();
-        kelzo::test::waitTask(DeviceData::initDatabase());
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
     }
 
     void upsertAndInsertOnly_data()
@@ -149,22 +164,22 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QStringList, after);
         QList<int> progress;
-        const auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation(operation),
+        const auto r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation(operation),
                                                          [&](int i, int n) { progress << i << n; }));
         QVERIFY2(r.toUserMessage().endsWith(message), qPrintable(r.toUserMessage()));
         QCOMPARE(progress.size(), 2 * incoming.size());
-        QCOMPARE(tags(), after);
+        QCOMPARE(tags(devices()), after);
         // No two records share a list order.
         QSet<qint64> orders;
-        for (const DeviceItem &d : DeviceData::allDevices)
+        for (const DeviceItem &d : devices().allDevices)
             orders.insert(d.listorder.get());
-        QCOMPARE(orders.size(), DeviceData::allDevices.size());
+        QCOMPARE(orders.size(), devices().allDevices.size());
     }
 
     void ambiguousLocalKeyFails()
     {
         store({deviceMap(2, "Desk", 2, QString(), "10.0.0.1")});  // same address, label and model as id 1
-        const auto r = kelzo::test::waitTask(applySyncedDevices({deviceMap(9, "Desk", 1, R"({"a":1})", "10.0.0.1"), deviceMap(9, "Fresh", 3)},
+        const auto r = kelzo::test::waitTask(applySyncedDevices(devices(), {deviceMap(9, "Desk", 1, R"({"a":1})", "10.0.0.1"), deviceMap(9, "Fresh", 3)},
                                                          SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.failed, 1);
         QCOMPARE(r.inserted, 1);
@@ -176,33 +191,33 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             incoming << deviceMap(20 + i, QStringLiteral("N%1").arg(i), 2 + i);
         int polls = 0;
-        auto r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers, {},
+        auto r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::upsertKeepOthers, {},
                                                    [&] { return polls++ == 3; }));
         QCOMPARE(r.toUserMessage(), QString("Sync cancelled (upsert_keep_others): rolled back"));
         QCOMPARE(r.inserted, 3);
         QCOMPARE(r.failed, 7);
-        QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
 
         // The fifth new row cannot be written: none of them is.
         failWritesOf(6);
-        r = kelzo::test::waitTask(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
+        r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.failed, 10);
-        QVERIFY(kelzo::test::waitTask(DeviceData::getAllDevice()));
-        QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
     }
 
     void applyDuringLoadSeesWholeList()
     {
         // A reload in flight has emptied the in-memory list; the apply must
         // still match against the stored rows, not insert them again.
-        auto load = DeviceData::getAllDevice();
-        QVERIFY(DeviceData::allDevices.isEmpty());
-        const auto r = kelzo::test::waitTask(applySyncedDevices({deviceMap(5, "Desk", 1, QString(), "10.0.0.1")},
+        auto load = devices().getAllDevice();
+        QVERIFY(devices().allDevices.isEmpty());
+        const auto r = kelzo::test::waitTask(applySyncedDevices(devices(), {deviceMap(5, "Desk", 1, QString(), "10.0.0.1")},
                                                          SyncReceiveOperation::upsertKeepOthers));
         QCOMPARE(r.skipped, 1);
         QCOMPARE(r.inserted, 0);
         kelzo::test::waitTask(std::move(load));
-        QCOMPARE(tags(), QStringList({"0:Rack", "1:Desk"}));
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
     }
 };
 

@@ -35,9 +35,9 @@ DeviceItem storedDevice(const QString &tag, const QString &password, const QStri
     return DeviceItem::fromMap(map);
 }
 
-const DeviceItem *byTag(const QString &tag)
+const DeviceItem *byTag(const DeviceData &store, const QString &tag)
 {
-    for (const DeviceItem &device : DeviceData::allDevices)
+    for (const DeviceItem &device : store.allDevices)
         if (device.tag.get() == tag)
             return &device;
     return nullptr;
@@ -69,13 +69,12 @@ private Q_SLOTS:
     {
         if (!test::curlAvailable())
             QSKIP("curl is not installed (Debian package curl)");
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
         QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        QVERIFY(webconfig::storeCredentials(kUser, kPassword));
+        QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kUser, kPassword));
         QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kUiClient, 0)));
     }
     void cleanup()
@@ -86,14 +85,13 @@ private Q_SLOTS:
             kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
             kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
         }
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
 
     void passwordIsStoredOnlyAsDigest()
     {
-        const QString stored = AppData::getNow(webconfig::kPasswordKey).value_or(QString());
+        const QString stored = m_sandbox->context().settings().getNow(webconfig::kPasswordKey).value_or(QString());
         QVERIFY(!stored.contains(kPassword));
         QVERIFY(webconfig::verifyPasswordDigest(kPassword, stored));
         QVERIFY(!webconfig::verifyPasswordDigest(kPassword + u'x', stored));
@@ -153,7 +151,7 @@ private Q_SLOTS:
 
     void noCredentialsStoredRefusesAll()
     {
-        AppData::removeNow(webconfig::kPasswordKey);
+        m_sandbox->context().settings().removeNow(webconfig::kPasswordKey);
         QCOMPARE(get(QStringLiteral("/status")).status(), 401);
     }
 
@@ -168,8 +166,8 @@ private Q_SLOTS:
         DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"),
                                          QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}"));
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(locked)));
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(locked)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(open)));
         const Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
         QCOMPARE(list.size(), size_t(2));
         for (const Json &device : list) {
@@ -200,7 +198,7 @@ private Q_SLOTS:
     void addsDevicesFromForms()
     {
         const ProductItem product = ProductData::allProducts.value(1);
-        AppData::setNow(webconfig::kDeviceUsernameKey, QStringLiteral("factory"));
+        m_sandbox->context().settings().setNow(webconfig::kDeviceUsernameKey, QStringLiteral("factory"));
         auto reply = post(QStringLiteral("/add-device"),
                           "kvid=" + product.kvId.toUtf8() + "&tag=Living+Room+%26+Bar&ipaddr=10.0.0.7&note=a%3Db");
         QCOMPARE(reply.status(), 200);
@@ -208,14 +206,14 @@ private Q_SLOTS:
         reply = post(QStringLiteral("/add-device"), "kvid=" + product.kvId.toUtf8() + "&tag=Second");
         QCOMPARE(reply.status(), 200);
 
-        const DeviceItem *first = byTag(QStringLiteral("Living Room & Bar"));
+        const DeviceItem *first = byTag(m_sandbox->context().devices(), QStringLiteral("Living Room & Bar"));
         QVERIFY(first);
         QCOMPARE(first->ipaddr.get(), QStringLiteral("10.0.0.7"));
         QCOMPARE(first->username.value_or(QString()), QStringLiteral("factory"));
         QCOMPARE(first->password.value_or(QString()), QStringLiteral("wexto"));
         QCOMPARE(first->displayName.get(), product.displayName);
         QCOMPARE(first->modelid.get(), product.id);
-        const DeviceItem *second = byTag(QStringLiteral("Second"));
+        const DeviceItem *second = byTag(m_sandbox->context().devices(), QStringLiteral("Second"));
         QVERIFY(second);
         QCOMPARE(second->ipaddr.get(), kDemoAddress);
         QVERIFY(second->id.get() != first->id.get());
@@ -239,7 +237,7 @@ private Q_SLOTS:
         const Json error = Json::parse(reply.body().toStdString());
         QCOMPARE(jsonText(error, "status"), QStringLiteral("error"));
         QVERIFY2(jsonText(error, "message").contains(message), qPrintable(jsonText(error, "message")));
-        QVERIFY(DeviceData::allDevices.isEmpty());
+        QVERIFY(m_sandbox->context().devices().allDevices.isEmpty());
     }
 
     void submitAppliesTheListToTheStore()
@@ -247,8 +245,8 @@ private Q_SLOTS:
         const QString data = QStringLiteral("{\"pairToken\":\"tk\",\"webUrl\":\"http://x\"}");
         DeviceItem locked = storedDevice(QStringLiteral("Lounge TV"), QStringLiteral("pw"), data);
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(locked)));
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(locked)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(open)));
 
         Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
         Json added;
@@ -276,15 +274,15 @@ private Q_SLOTS:
         QCOMPARE(answer["unchanged"], Json::array({locked.id.get()}));
         QCOMPARE(answer["added"].size(), size_t(1));
 
-        QCOMPARE(DeviceData::allDevices.size(), 3);
-        QVERIFY(byTag(QStringLiteral("Rack B")));
-        const DeviceItem *lounge = byTag(QStringLiteral("Lounge TV"));
+        QCOMPARE(m_sandbox->context().devices().allDevices.size(), 3);
+        QVERIFY(byTag(m_sandbox->context().devices(), QStringLiteral("Rack B")));
+        const DeviceItem *lounge = byTag(m_sandbox->context().devices(), QStringLiteral("Lounge TV"));
         QCOMPARE(lounge->password.value_or(QString()), QStringLiteral("pw"));
         QCOMPARE(lounge->data.get(), data);
         // The masked stream address came back and took its credentials again.
         QCOMPARE(lounge->savemodelist.get(), kStreams);
-        QCOMPARE(byTag(QStringLiteral("Rack B"))->savemodelist.get(), kStreams);
-        const DeviceItem *fresh = byTag(QStringLiteral("Fresh"));
+        QCOMPARE(byTag(m_sandbox->context().devices(), QStringLiteral("Rack B"))->savemodelist.get(), kStreams);
+        const DeviceItem *fresh = byTag(m_sandbox->context().devices(), QStringLiteral("Fresh"));
         QVERIFY(fresh);
         QCOMPARE(fresh->id.get(), answer["added"][0].get<qint64>());
         QVERIFY(fresh->id.get() != 4242);
@@ -296,10 +294,10 @@ private Q_SLOTS:
     void submitRefusesBadListsAndKeepsTheStore()
     {
         DeviceItem open = storedDevice(QStringLiteral("Rack"), QString(), QString());
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(open)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(open)));
         const QByteArray bareKeys = QStringLiteral("[{id:%1,tag:\"Renamed\"}]").arg(open.id.get()).toUtf8();
         QCOMPARE(post(QStringLiteral("/submit"), "data=" + QUrl::toPercentEncoding(bareKeys)).status(), 200);
-        QVERIFY(byTag(QStringLiteral("Renamed")));
+        QVERIFY(byTag(m_sandbox->context().devices(), QStringLiteral("Renamed")));
 
         const QByteArray halfBad =
             QStringLiteral("[{\"id\":%1,\"tag\":\"Changed\"},{\"id\":-1,\"tag\":\"No address\"}]")
@@ -310,8 +308,8 @@ private Q_SLOTS:
             QCOMPARE(reply.status(), 400);
             QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "status"), QStringLiteral("error"));
         }
-        QCOMPARE(DeviceData::allDevices.size(), 1);
-        QVERIFY(byTag(QStringLiteral("Renamed")));
+        QCOMPARE(m_sandbox->context().devices().allDevices.size(), 1);
+        QVERIFY(byTag(m_sandbox->context().devices(), QStringLiteral("Renamed")));
     }
 
     void clientsShareOneServer()

@@ -3,10 +3,11 @@
 // What the tests of the matrix editors share: a device store in a temporary
 // folder, a page to open the dialogs over, the message the page shows, and
 // the answer to a confirmation.
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "support/wait_task.h"
 #include "support/memory_secret_store.h"
-#include "support/test_env.h"
+#include "support/sandbox.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QApplication>
@@ -23,10 +24,9 @@ class EditorFixture
 public:
     EditorFixture(int width = 800, int height = 600)
     {
-        DeviceData::resetForTesting();
         MemorySecretStore::install();
-        m_root = std::make_unique<TestRoot>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        m_sandbox = std::make_unique<Sandbox>();
+        kelzo::test::waitTask(devices().initDatabase());
         page = std::make_unique<QWidget>();
         page->resize(width, height);
         page->show();
@@ -34,8 +34,7 @@ public:
     ~EditorFixture()
     {
         page.reset();
-        DeviceData::resetForTesting();
-        m_root.reset();
+        m_sandbox.reset();
     }
 
     // The text of the page's message bar; empty when none shows.
@@ -47,19 +46,22 @@ public:
     }
 
     // The stored record of `id` as the device store reads it back.
-    static DeviceItem stored(qint64 id)
+    DeviceItem stored(qint64 id)
     {
-        kelzo::test::waitTask(DeviceData::getAllDevice());
-        for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+        kelzo::test::waitTask(devices().getAllDevice());
+        for (const DeviceItem &item : std::as_const(devices().allDevices))
             if (item.id.get() == id)
                 return item;
         return DeviceItem();
     }
 
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+
     std::unique_ptr<QWidget> page;
 
 private:
-    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<Sandbox> m_sandbox;
 };
 
 // Waits for the confirmation dialog and answers it. False when none opened.

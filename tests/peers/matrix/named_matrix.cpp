@@ -29,11 +29,11 @@ void NamedMatrix::remoteSetPresetNames(const Json &presets, QObject *context)
     sentPresetNames.append(presets);
 }
 
-std::shared_ptr<NamedMatrix> NamedMatrix::stored(const QString &ip)
+std::shared_ptr<NamedMatrix> NamedMatrix::stored(DeviceData &store, const QString &ip)
 {
     auto device = std::make_shared<NamedMatrix>();
     DeviceItem item = fakematrix::record(0, -1, ip);
-    if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
+    if (!kelzo::test::waitTask(store.insertDevice(item)))
         return nullptr;
     device->item = item;
     return device;

@@ -5,6 +5,10 @@
 // records what it was handed.
 #include "peers/fake_matrix.h"
 
+namespace kelzo {
+class DeviceData;
+}
+
 namespace kelzo::test::matrix {
 
 class NamedMatrix : public fakematrix::Device
@@ -23,7 +27,7 @@ public:
     void remoteSetPresetNames(const Json &presets, QObject *context) override;
 
     // A record, stored in the device store, for the address given.
-    static std::shared_ptr<NamedMatrix> stored(const QString &ip = QStringLiteral("127.0.0.1"));
+    static std::shared_ptr<NamedMatrix> stored(DeviceData &store, const QString &ip = QStringLiteral("127.0.0.1"));
 };
 
 } // namespace kelzo::test::matrix

@@ -41,20 +41,20 @@ public:
     }
 
     // The stored record with that id, as the store reads it back.
-    static std::optional<DeviceItem> stored(qint64 id)
+    std::optional<DeviceItem> stored(qint64 id)
     {
-        if (!waitTask(DeviceData::getAllDevice()))
+        if (!waitTask(devices().getAllDevice()))
             return std::nullopt;
-        for (const DeviceItem &d : DeviceData::allDevices)
+        for (const DeviceItem &d : devices().allDevices)
             if (d.id.get() == id)
                 return d;
         return std::nullopt;
     }
-    static std::optional<DeviceItem> storedByName(const QString &tag)
+    std::optional<DeviceItem> storedByName(const QString &tag)
     {
-        if (!waitTask(DeviceData::getAllDevice()))
+        if (!waitTask(devices().getAllDevice()))
             return std::nullopt;
-        for (const DeviceItem &d : DeviceData::allDevices)
+        for (const DeviceItem &d : devices().allDevices)
             if (d.tag.get() == tag)
                 return d;
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ui/add_edit/add_edit_fixture.h"
 #include "core/common/user_lock.h"
+#include "core/data/kv_store.h"
 #include "core/common/value_helpers.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/widgets/image_card.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         auto *page = f.open<AddEditPage>("735", "add");
         QVERIFY(page);
         // The store goes away under the page: every write is refused.
-        DeviceData::resetForTesting();
+        f.context().kv().closeAll();
         type(page->nameField(), "Lost");
         type(page->ipField(), "127.0.0.1");
         page->saveButton()->click();

@@ -18,9 +18,9 @@ namespace {
 
 const QString kPassword = QStringLiteral("open sesame");
 
-Json storedData(qint64 id)
+Json storedData(test::AddEditFixture &f, qint64 id)
 {
-    const auto record = test::AddEditFixture::stored(id);
+    const auto record = f.stored(id);
     const QString data = record ? record->data.get() : QString();
     return data.isEmpty() ? Json::object() : jsonDecode(data);
 }
@@ -103,14 +103,14 @@ private Q_SLOTS:
         press(modal, QStringLiteral("saveButton"));
         QCOMPARE(modal->passwordField()->error(), QStringLiteral("Please enter a password"));
         QVERIFY(modal->isVisible());
-        QVERIFY(storedData(11).empty());
+        QVERIFY(storedData(f, 11).empty());
         test::saveScreenshot(modal, QStringLiteral("user_lock_modal_password_missing"));
 
         type(modal->passwordField(), kPassword);
         press(modal, QStringLiteral("saveButton"));
         QTRY_VERIFY(!page->findChild<UserLockModal *>() || !page->findChild<UserLockModal *>()->isVisible());
-        QTRY_COMPARE(storedData(11)["installer"]["userLock"], true);
-        const Json stored = storedData(11);
+        QTRY_COMPARE(storedData(f, 11)["installer"]["userLock"], true);
+        const Json stored = storedData(f, 11);
         QCOMPARE(stored["installer"]["lockedFunctions"]["deviceProperties"]["ipaddr"]["enabled"], true);
         QVERIFY(!f.stored(11)->data.get().contains(kPassword));
         QVERIFY(verifyUserLockPassword(kPassword, f.stored(11)->data.get()));
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(modal->lockSwitch()->isChecked());
         modal->lockSwitch()->click();
         press(modal, QStringLiteral("saveButton"));
-        QTRY_COMPARE(storedData(11)["installer"]["userLock"], false);
+        QTRY_COMPARE(storedData(f, 11)["installer"]["userLock"], false);
         QTRY_VERIFY(page->ipField()->edit()->isEnabled());
         QVERIFY(!page->lockOn());
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // The page's own Save cannot store a lock that was never saved with a password.
         page->saveButton()->click();
         QTRY_VERIFY(f.atHome());
-        QVERIFY(storedData(12).empty());
+        QVERIFY(storedData(f, 12).empty());
     }
 
     void resetClearsTheLockOfAStoredRecord()
@@ -178,8 +178,8 @@ private Q_SLOTS:
         QTRY_VERIFY((confirm = modal->findChild<QDialog *>(QStringLiteral("resetUserLockDialog"))) && confirm->isVisible());
         test::saveScreenshot(confirm, QStringLiteral("user_lock_reset_confirmation"));
         press(confirm, QStringLiteral("resetButton"));
-        QTRY_COMPARE(storedData(13)["installer"]["userLock"], false);
-        QCOMPARE(storedData(13)["installer"]["userLockPassword"], "");
+        QTRY_COMPARE(storedData(f, 13)["installer"]["userLock"], false);
+        QCOMPARE(storedData(f, 13)["installer"]["userLockPassword"], "");
         QTRY_VERIFY(page->nameField()->edit()->isEnabled());
         QVERIFY(!page->lockOn());
     }
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(modal);
         press(modal, QStringLiteral("cancelButton"));
         QTRY_VERIFY(!page->findChild<UserLockModal *>());
-        const QString verifier = jsonText(storedData(14)["installer"], "userLockPassword");
+        const QString verifier = jsonText(storedData(f, 14)["installer"], "userLockPassword");
         QVERIFY(verifier.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(crypto::kPasswordHashIterations)));
         QVERIFY(verifyUserLockPassword(kPassword, f.stored(14)->data.get()));
         // Still locked: only the verifier changed.

@@ -44,31 +44,35 @@ class TestNavigator : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
+    // One instance for every test; the stores stay open between them.
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
 
 private:
     void setGuard(AppContext &context, bool singleDevice, bool lockOn, const QString &password = QString())
     {
-        kelzo::test::waitTask(AppData::setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
+        kelzo::test::waitTask(context.settings().setBool(QStringLiteral("single_device_mode_enabled"), singleDevice));
         if (lockOn && !password.isEmpty())
             kelzo::test::waitTask(context.settingsLock().enable(password));
         else if (!lockOn)
             kelzo::test::waitTask(context.settingsLock().disable());
         else
-            kelzo::test::waitTask(AppData::setBool(QStringLiteral("settings_lock_enabled"), true));
-        kelzo::test::waitTask(DeviceRouteGuardState::refresh());
+            kelzo::test::waitTask(context.settings().setBool(QStringLiteral("settings_lock_enabled"), true));
+        kelzo::test::waitTask(DeviceRouteGuardState::refresh(context.settings()));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        kelzo::test::waitTask(context().devices().initDatabase());
     }
     void cleanupTestCase()
     {
-        DeviceData::resetForTesting();
+        m_sandbox.reset();
         m_root.reset();
     }
 
@@ -104,8 +108,7 @@ private Q_SLOTS:
 
     void opensRoutesWithTheirArguments()
     {
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(context());
         Navigator *nav = window.navigator();
         QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/")});
 
@@ -136,8 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, route);
         QFETCH(bool, shell);
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(context());
         DeviceItem item;
         item.tag = QStringLiteral("Rack 3");
         QWidget *page = window.navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(item)}});
@@ -165,9 +167,8 @@ private Q_SLOTS:
         QFETCH(bool, singleDevice);
         QFETCH(bool, lockOn);
         QFETCH(bool, held);
-        test::Sandbox sandbox(m_root->path());
-        setGuard(sandbox.context(), singleDevice, lockOn, QStringLiteral("s3cret"));
-        MainWindow window(sandbox.context());
+        setGuard(context(), singleDevice, lockOn, QStringLiteral("s3cret"));
+        MainWindow window(context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV708")));
         QVERIFY(shell);
@@ -201,18 +202,17 @@ private Q_SLOTS:
         dialog->field()->setText(QStringLiteral("s3cret"));
         dialog->findChild<QPushButton *>(QStringLiteral("unlockButton"))->click();
         QTRY_COMPARE(window.navigator()->depth(), 1);
-        setGuard(sandbox.context(), false, false);
+        setGuard(context(), false, false);
     }
 
     void lockTurnedOffElsewhereLetsTheNextBackLeave()
     {
-        test::Sandbox sandbox(m_root->path());
-        setGuard(sandbox.context(), true, true, QStringLiteral("pw"));
-        MainWindow window(sandbox.context());
+        setGuard(context(), true, true, QStringLiteral("pw"));
+        MainWindow window(context());
         window.show();
         auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV612")));
         QVERIFY(shell->exitLocked());
-        kelzo::test::waitTask(sandbox.context().settingsLock().disable()); // the app settings page, without refreshing the guard
+        kelzo::test::waitTask(context().settingsLock().disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());
         QTRY_COMPARE(window.navigator()->depth(), 1);
         QVERIFY(!openDialog(&window));
@@ -220,11 +220,10 @@ private Q_SLOTS:
 
     void closingByCodeIsNotHeldAndCallsTheExitCallback()
     {
-        test::Sandbox sandbox(m_root->path());
-        setGuard(sandbox.context(), true, true, QStringLiteral("pw"));
-        MainWindow window(sandbox.context());
+        setGuard(context(), true, true, QStringLiteral("pw"));
+        MainWindow window(context());
         QList<QVariant> exits;
-        auto *shell = new DeviceRouteShell(sandbox.context(), new QWidget, [&exits](bool left, const QVariant &result) {
+        auto *shell = new DeviceRouteShell(context(), new QWidget, [&exits](bool left, const QVariant &result) {
             QVERIFY(left);
             exits.append(result);
         });
@@ -232,13 +231,12 @@ private Q_SLOTS:
         QVERIFY(window.navigator()->pop(QStringLiteral("done")));
         QCOMPARE(window.navigator()->depth(), 1);
         QCOMPARE(exits, QList<QVariant>{QStringLiteral("done")});
-        setGuard(sandbox.context(), false, false);
+        setGuard(context(), false, false);
     }
 
     void resultOfARoute()
     {
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(context());
         Navigator *nav = window.navigator();
         auto task = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));
         QTimer::singleShot(0, nav, [nav] { nav->pop(42); });
@@ -249,8 +247,7 @@ private Q_SLOTS:
     // alone, with others on the way home, or after a page above it.
     void resultsArriveOnceWhateverClosesThePages()
     {
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(context());
         Navigator *nav = window.navigator();
         QList<QVariant> results;
         auto waitFor = [&results](QCoro::Task<QVariant> task) -> QCoro::Task<> {
@@ -290,8 +287,7 @@ private Q_SLOTS:
 
     void tapOnEmptyAreaTakesFocusFromTextField()
     {
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(context());
         auto *page = new QWidget;
         auto *field = new QLineEdit(page);
         auto *button = new QPushButton(QStringLiteral("Go"), page);

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(home.navigator()->top(), demo);
         // The list reloads after the tap and writes nothing to the store.
         QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0")));
-        QVERIFY(test::waitTask(DeviceData::getAllDevice()));
-        QVERIFY(DeviceData::allDevices.isEmpty());
+        QVERIFY(test::waitTask(home.devices().getAllDevice()));
+        QVERIFY(home.devices().allDevices.isEmpty());
     }
 
     void detailsOfAKindOutsideTheCatalogOpensNothing()

@@ -3,6 +3,8 @@
 // A home screen over a real device store in a temporary folder, the shipped
 // catalog and a main window with its navigator; online probes only ever go to
 // loopback.
+#include "core/app/app_context.h"
+#include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
@@ -50,10 +52,9 @@ public:
     HomeFixture()
     {
         applyTheme(*qApp);
-        DeviceData::resetForTesting();
         m_secrets = MemorySecretStore::install();
         m_sandbox = std::make_unique<Sandbox>();
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
         MyHomePage::launchFlag = [] { return false; };
         MyHomePage::autoLaunchLimitMs = 20000;
         HomePageController::retryDelayMs = 50;
@@ -69,7 +70,6 @@ public:
         m_window.reset();
         HomePageController::probe = nullptr;
         MyHomePage::launchFlag = nullptr;
-        DeviceData::resetForTesting();
         m_sandbox.reset();
     }
 
@@ -77,8 +77,8 @@ public:
     void store(const QList<DeviceItem> &records)
     {
         for (const DeviceItem &r : records)
-            DeviceData::devicesBox()->put(r.id.get(), r.toMap());
-        QVERIFY(waitTask(DeviceData::getAllDevice()));
+            devices().devicesBox()->put(r.id.get(), r.toMap());
+        QVERIFY(waitTask(devices().getAllDevice()));
     }
 
     // Opens the main window on the home page and waits for its first load.
@@ -101,6 +101,8 @@ public:
     static inline QHash<QString, std::function<QWidget *(AppContext &, const QVariantMap &)>> routeOverrides;
 
     AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
     MainWindow *window() const { return m_window.get(); }
     Navigator *navigator() const { return m_window->navigator(); }
 

@@ -56,12 +56,12 @@ QStringList rowTags(MyHomePage *page)
 }
 
 // The stored records as tag and list order, in list order.
-QStringList storedOrder()
+QStringList storedOrder(DeviceData &store)
 {
-    kelzo::test::waitTask(DeviceData::getAllDevice());
-    DeviceData::sortAllDevicesByListOrder();
+    kelzo::test::waitTask(store.getAllDevice());
+    store.sortAllDevicesByListOrder();
     QStringList tags;
-    for (const DeviceItem &d : DeviceData::allDevices)
+    for (const DeviceItem &d : store.allDevices)
         tags << d.tag.get() + QString::number(d.listorder.get());
     return tags;
 }
@@ -135,7 +135,7 @@ private Q_SLOTS:
         test::saveScreenshot(home.window(), QStringLiteral("home_list"));
 
         // Once the hub is gone its member has a row again.
-        QVERIFY(test::waitTask(DeviceData::deleteDevice(3)));
+        QVERIFY(test::waitTask(home.devices().deleteDevice(3)));
         test::waitTask(page->controller()->init());
         QCOMPARE(rowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
     }
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTags(page), (QStringList{"B", "C", "A"}));
         QVERIFY(list->editMode());
         // Stored: orders 0..n-1 in the new order.
-        QTRY_COMPARE(storedOrder(), (QStringList{"B0", "C1", "A2"}));
+        QTRY_COMPARE(storedOrder(home.devices()), (QStringList{"B0", "C1", "A2"}));
         test::saveScreenshot(home.window(), QStringLiteral("home_edit_mode"));
     }
 
@@ -246,19 +246,19 @@ private Q_SLOTS:
         connect(page->controller(), &HomePageController::updated, this, [&redraws](const QStringList &channels) {
             redraws += channels.contains(kDeviceListChannel);
         });
-        DeviceItem b = DeviceData::allDevices.at(1);
+        DeviceItem b = home.devices().allDevices.at(1);
         b.ipaddr = QStringLiteral("127.0.0.9");
-        QVERIFY(test::waitTask(DeviceData::updateDevice(2, b)));
+        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
         QCOMPARE(redraws, 0);
         b.tag = QStringLiteral("Renamed");
-        QVERIFY(test::waitTask(DeviceData::updateDevice(2, b)));
+        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
         QCOMPARE(redraws, 1);
         QCOMPARE(rowTags(page), (QStringList{"A", "Renamed"}));
 
         // The in-memory banner follows the store's flag.
-        DeviceData::storageFallbackMode.setValue(true);
+        home.devices().storageFallbackMode.setValue(true);
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
-        DeviceData::storageFallbackMode.setValue(false);
+        home.devices().storageFallbackMode.setValue(false);
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
     }
 
@@ -320,8 +320,8 @@ private Q_SLOTS:
         // only gets slower there.
         MyHomePage::autoLaunchLimitMs = loginDelayMs > 0 ? 400 : 30000;
         home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
-        test::waitTask(AppData::set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
-        test::waitTask(AppData::set(QStringLiteral("default_device_id"), defaultId));
+        test::waitTask(home.settings().set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
+        test::waitTask(home.settings().set(QStringLiteral("default_device_id"), defaultId));
         MainWindow window(home.context());
         for (auto it = test::HomeFixture::routeOverrides.cbegin(); it != test::HomeFixture::routeOverrides.cend(); ++it)
             window.navigator()->overrideBuilder(it.key(), it.value());

@@ -148,7 +148,7 @@ private Q_SLOTS:
     void hiddenPortsSurviveTheRecord()
     {
         test::matrix::EditorFixture env;
-        auto device = test::matrix::NamedMatrix::stored();
+        auto device = test::matrix::NamedMatrix::stored(env.devices());
         QVERIFY(device);
         {
             FilterDialog dialog(device, "name", "name", env.page.get());
@@ -157,9 +157,9 @@ private Q_SLOTS:
             box(dialog, "inputs", 1)->click();
             dialog.accept();
         }
-        standardDispose(device);
+        standardDispose(env.devices(), device);
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
-        const DeviceItem stored = test::matrix::EditorFixture::stored(device->item.id);
+        const DeviceItem stored = env.stored(device->item.id);
         const Json ports = loadPorts(stored.portnamelist.get(), Json::object(), 4, 2);
         QCOMPARE(ports["inputs"]["2"]["show"], Json(false));
         QCOMPARE(ports["inputs"]["1"].value("show", true), true);

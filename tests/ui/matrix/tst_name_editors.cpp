@@ -65,7 +65,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<EditorFixture>();
-        m_device = NamedMatrix::stored();
+        m_device = NamedMatrix::stored(m_env->devices());
         QVERIFY(m_device);
     }
     void cleanup()
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, message);
         const Json before = m_device->modes;
-        ModeNameChangeModal dialog(m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(presetField(dialog, preset), name);
         QCOMPARE(presetMessage(dialog, preset), message);
@@ -97,12 +97,12 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(dialog.isVisible());
         QCOMPARE(m_device->modes, before);
-        QCOMPARE(EditorFixture::stored(m_device->item.id).modenamelist.get(), QString());
+        QCOMPARE(m_env->stored(m_device->item.id).modenamelist.get(), QString());
     }
 
     void presetNamesAreStoredAndSent()
     {
-        ModeNameChangeModal dialog(m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         // Both fields are checked against the names the map holds, so one new name passes twice.
         type(presetField(dialog, 1), "Movie");
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(names(m_device->modes), (QStringList{"Movie", "Movie", "Preset3"}));
         QCOMPARE(dialog.result(), std::optional<Json>(m_device->modes));
         QCOMPARE(m_device->sentPresetNames.size(), 1);
-        const DeviceItem stored = EditorFixture::stored(m_device->item.id);
+        const DeviceItem stored = m_env->stored(m_device->item.id);
         QCOMPARE(jsonDecode(stored.modenamelist.get()), m_device->modes);
         QCOMPARE(overlayText(), QStringLiteral("Preset names saved for Fake matrix"));
     }
@@ -123,20 +123,20 @@ private Q_SLOTS:
     {
         m_device->canRename = false;
         LogCapture log;
-        ModeNameChangeModal dialog(m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(presetField(dialog, 3), "Game");
         click(dialog, "saveButton");
         QTRY_VERIFY(!dialog.isVisible());
         QVERIFY(log.contains("no remoteSetPresetNames"));
-        QCOMPARE(jsonText(jsonDecode(EditorFixture::stored(m_device->item.id).modenamelist.get())["3"], "name"),
+        QCOMPARE(jsonText(jsonDecode(m_env->stored(m_device->item.id).modenamelist.get())["3"], "name"),
                  QStringLiteral("Game"));
     }
 
     void demoPresetNamesStayInMemory()
     {
         m_device->item.ipaddr = kDemoAddress;
-        ModeNameChangeModal dialog(m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(presetField(dialog, 1), "Movie");
         click(dialog, "saveButton");
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.result());
         QCOMPARE(m_env->message(), QStringLiteral("Save: Demo mode is read only"));
         QCOMPARE(jsonText(m_device->modes["1"], "name"), QStringLiteral("Movie"));
-        QCOMPARE(EditorFixture::stored(m_device->item.id).modenamelist.get(), QString());
+        QCOMPARE(m_env->stored(m_device->item.id).modenamelist.get(), QString());
         QVERIFY(m_device->sentPresetNames.isEmpty());
     }
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         m_device->modes["2"]["name"] = "Music";
         m_device->item.modenamelist = jsonEncode(m_device->modes);
         const Json before = m_device->modes;
-        ModeNameChangeModal dialog(m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         click(dialog, "resetButton");
         QVERIFY(answerConfirmation(proceed));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(names(m_device->modes), (QStringList{"Preset1", "Preset2", "Preset3"}));
-        QCOMPARE(EditorFixture::stored(m_device->item.id).modenamelist.get(), QString());
+        QCOMPARE(m_env->stored(m_device->item.id).modenamelist.get(), QString());
         QCOMPARE(overlayText(), QStringLiteral("Preset names reset for Fake matrix"));
         QCOMPARE(dialog.result(), std::optional<Json>(m_device->modes));
     }
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, wide);
         m_env->page->resize(width, 600);
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         QCOMPARE(dialog.isWide(), wide);
         test::saveScreenshot(&dialog, wide ? QStringLiteral("port_name_editor_wide") : QStringLiteral("port_name_editor_narrow"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, message);
         m_env->page->resize(width, 600);
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(dialog.field("inputs", "2"), "Input1");
         type(dialog.field("outputs", "1"), "Input3"); // an input's name, held by one input only
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, message);
         m_device->denied = QStringList{":"};
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(dialog.field("inputs", "3"), name);
         QCOMPARE(dialog.message("inputs", "3"), message);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         const Json before = m_device->ports;
         {
-            PortNameChangeModal dialog(m_device, m_env->page.get());
+            PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
             dialog.show();
             QVERIFY(dialog.isWide());
             type(dialog.field("inputs", "1"), "Half typ");
@@ -257,7 +257,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_device->ports, before);
         m_device->bumpRefresh();
-        QCOMPARE(EditorFixture::stored(m_device->item.id).portnamelist.get(), QString());
+        QCOMPARE(m_env->stored(m_device->item.id).portnamelist.get(), QString());
     }
 
     void portNamesAreStoredAndSent_data()
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         m_env->page->resize(width, 600);
         const int refresh = m_device->refresh();
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(dialog.field("inputs", "2"), "Camera");
         type(dialog.field("outputs", "1"), "Camera");
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(names(m_device->ports["outputs"]), (QStringList{"Camera", "Output2"}));
         QCOMPARE(m_device->ports["inputs"]["2"]["position"], Json("2")); // the family's members stay
         QCOMPARE(m_device->sentPortNames.size(), 1);
-        QCOMPARE(jsonDecode(EditorFixture::stored(m_device->item.id).portnamelist.get()), m_device->ports);
+        QCOMPARE(jsonDecode(m_env->stored(m_device->item.id).portnamelist.get()), m_device->ports);
         QCOMPARE(m_env->message(), QStringLiteral("Change successful for Fake matrix"));
         QCOMPARE(m_device->refresh(), refresh + 1);
         QCOMPARE(dialog.result(), std::optional<Json>(m_device->ports));
@@ -292,13 +292,13 @@ private Q_SLOTS:
     {
         m_env->page->resize(400, 600);
         {
-            PortNameChangeModal dialog(m_device, m_env->page.get());
+            PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
             dialog.show();
             type(dialog.field("inputs", "2"), "Input1");
             click(dialog, "saveButton");
             QTRY_VERIFY(!dialog.isVisible());
         }
-        PortNameChangeModal again(m_device, m_env->page.get());
+        PortNameChangeModal again(m_env->devices(), m_device, m_env->page.get());
         again.show();
         click(again, "saveButton");
         QCOMPARE(again.message("inputs", "1"), QStringLiteral("Duplicate"));
@@ -309,14 +309,14 @@ private Q_SLOTS:
     void demoPortNamesAreNotStored()
     {
         m_device->item.ipaddr = kDemoAddress;
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         type(dialog.field("outputs", "2"), "Booth");
         click(dialog, "saveButton");
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(m_env->message(), QStringLiteral("Change successful for Fake matrix"));
         QCOMPARE(jsonText(m_device->ports["outputs"]["2"], "name"), QStringLiteral("Booth"));
-        QCOMPARE(EditorFixture::stored(m_device->item.id).portnamelist.get(), QString());
+        QCOMPARE(m_env->stored(m_device->item.id).portnamelist.get(), QString());
         QVERIFY(m_device->sentPortNames.isEmpty());
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         m_device->ports["inputs"]["1"]["name"] = "Camera";
         m_device->ports["outputs"]["2"]["name"] = "Booth";
         const Json before = m_device->ports;
-        PortNameChangeModal dialog(m_device, m_env->page.get());
+        PortNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
         dialog.show();
         click(dialog, "resetButton");
         QVERIFY(answerConfirmation(proceed));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(names(m_device->ports["inputs"]), (QStringList{"Input1", "Input2", "Input3", "Input4"}));
         QCOMPARE(names(m_device->ports["outputs"]), (QStringList{"Output1", "Output2"}));
-        QCOMPARE(jsonDecode(EditorFixture::stored(m_device->item.id).portnamelist.get()), m_device->ports);
+        QCOMPARE(jsonDecode(m_env->stored(m_device->item.id).portnamelist.get()), m_device->ports);
         QCOMPARE(m_env->message(), QStringLiteral("Port names reset for Fake matrix"));
         QCOMPARE(m_device->sentPortNames.size(), 1);
     }

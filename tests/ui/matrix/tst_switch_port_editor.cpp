@@ -33,7 +33,7 @@ class TestSwitchPortEditor : public QObject
         DeviceItem item = test::fakematrix::record(0, -1, ip);
         item.tag = QStringLiteral("Hall switch");
         item.portnamelist = jsonEncode(device->settings);
-        if (!kelzo::test::waitTask(DeviceData::insertDevice(item)))
+        if (!kelzo::test::waitTask(m_env->devices().insertDevice(item)))
             return nullptr;
         device->item = item;
         device->init();
@@ -54,9 +54,9 @@ class TestSwitchPortEditor : public QObject
         return list;
     }
 
-    static QString storedDescription(qint64 id, int index)
+    QString storedDescription(qint64 id, int index)
     {
-        const Json settings = jsonDecode(EditorFixture::stored(id).portnamelist.get());
+        const Json settings = jsonDecode(m_env->stored(id).portnamelist.get());
         return jsonText(settings[kSwitchPortListKey]["data"]["ports"][size_t(index)], "descp");
     }
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void listsEveryPortWithItsRole()
     {
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         QVERIFY(dialog.field(23) && !dialog.field(24));
         QCOMPARE(dialog.field(4)->text(), QStringLiteral("Stage left"));
@@ -104,14 +104,14 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.modeButton(4)->menu()->actions().at(2)->trigger(); // Management for port 5
         QTRY_COMPARE(m_env->message(), shown);
         QCOMPARE(bodies(), QStringList{"_ds=1&portList=P5&descp=Stage%20left&modetype=Mgmt&_de=1"});
         QVERIFY(dialog.isVisible());
         QTRY_COMPARE(dialog.modeButton(4)->text(), QStringLiteral("Mgmt"));
-        const Json settings = jsonDecode(EditorFixture::stored(device->item.id).portnamelist.get());
+        const Json settings = jsonDecode(m_env->stored(device->item.id).portnamelist.get());
         QCOMPARE(settings[kSwitchPortListKey]["data"]["ports"][4]["modetype"], Json(kSwitchMgmtMode));
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.field(0)->setText("Camera 1");
         dialog.field(4)->clear(); // an empty field never clears a description
@@ -148,7 +148,7 @@ private Q_SLOTS:
     void saveWithNothingChangedSendsNothing()
     {
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("saveButton")->click();
         QTRY_VERIFY(!dialog.isVisible());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(ports, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(true));
@@ -185,16 +185,16 @@ private Q_SLOTS:
     void demoResetSendsNothing()
     {
         auto device = stored(24, kDemoAddress);
-        const QString before = EditorFixture::stored(device->item.id).portnamelist.get();
+        const QString before = m_env->stored(device->item.id).portnamelist.get();
         device->settings[kSwitchPortListKey]["data"]["ports"][0]["descp"] = "unsaved";
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(true));
         QTRY_VERIFY(!dialog.isVisible());
         QVERIFY(m_peer.requests().isEmpty());
         QCOMPARE(m_env->message(), QStringLiteral("Port names reset for Hall switch"));
-        QCOMPARE(EditorFixture::stored(device->item.id).portnamelist.get(), before);
+        QCOMPARE(m_env->stored(device->item.id).portnamelist.get(), before);
         QCOMPARE(jsonText(device->portList()[0], "descp"), QString()); // reloaded from the record
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
     {
         auto device = stored(24, m_peer.hostAndPort());
         const Json before = device->settings;
-        PortNameChangeModalSwitch dialog(device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(false));

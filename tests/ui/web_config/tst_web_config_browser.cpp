@@ -145,13 +145,12 @@ private Q_SLOTS:
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
             QSKIP("chromium is not installed (Debian package chromium)");
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
         QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        QVERIFY(webconfig::storeCredentials(kUser, kPassword));
+        QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kUser, kPassword));
 
         m_chromium.setProgram(chromium);
         m_chromium.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
@@ -175,7 +174,6 @@ private Q_SLOTS:
         }
         if (m_sandbox)
             kelzo::test::waitTask(m_sandbox->context().webConfig().stop(WebConfigServer::kUiClient));
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
@@ -186,7 +184,7 @@ private Q_SLOTS:
                                   "\"kvId\":\"719\",\"displayName\":\"KV-719\",\"listorder\":0,\"tag\":\"Rack <A>\","
                                   "\"password\":\"pw\"}");
         DeviceItem device = DeviceItem::fromMap(stored);
-        QVERIFY(kelzo::test::waitTask(DeviceData::insertDevice(device)));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(device)));
 
         WebConfigPage webPage(m_sandbox->context(), 0);
         webPage.resize(800, 600);
@@ -241,8 +239,8 @@ private Q_SLOTS:
                                      " document.getElementById('ipaddr').value = '10.1.2.3';"
                                      " document.getElementById('add-device').submit(); return true; })()")
                           .arg(product.kvId));
-        auto added = [] {
-            for (const DeviceItem &d : DeviceData::allDevices)
+        auto added = [this] {
+            for (const DeviceItem &d : m_sandbox->context().devices().allDevices)
                 if (d.tag.get() == QLatin1String("Living Room & Co"))
                     return d.ipaddr.get() == QLatin1String("10.1.2.3");
             return false;

@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/services/web_config/web_config_server.h"
 #include "support/memory_secret_store.h"
@@ -47,17 +48,15 @@ class TestWebConfigPage : public QObject
 private Q_SLOTS:
     void init()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
     }
     void cleanup()
     {
         kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
         kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }

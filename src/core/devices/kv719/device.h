@@ -14,6 +14,10 @@
 #include <functional>
 #include <optional>
 
+namespace kelzo {
+class DeviceData;
+}
+
 namespace kelzo::kv719 {
 
 class SwitchPostQueue;
@@ -41,8 +45,10 @@ public:
     bool settingsLoaded = false;
 
     // Saves the record when the privilege level changes: the device store's
-    // updateDevice unless replaced.
+    // updateDevice unless replaced. The page that shows the device gives the
+    // store of its context; without either nothing is saved.
     std::function<QCoro::Task<void>(const DeviceItem &)> storeRecord;
+    DeviceData *store = nullptr;
 
     // True while a routing post of any switch is on the wire or waiting.
     bool isProcessing() const;

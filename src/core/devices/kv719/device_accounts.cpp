@@ -61,8 +61,8 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
         co_return;
     if (storeRecord)
         co_await storeRecord(item);
-    else
-        co_await DeviceData::updateDevice(item.id.get(), item);
+    else if (store)
+        co_await store->updateDevice(item.id.get(), item);
 }
 
 QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)

@@ -23,9 +23,9 @@ bool sameText(const QString &a, const QString &b)
                                       QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256));
 }
 
-QString settingOr(const QString &key, const QString &fallback)
+QString settingOr(const AppData &settings, const QString &key, const QString &fallback)
 {
-    const auto value = AppData::getNow(key);
+    const auto value = settings.getNow(key);
     return value && !value->isEmpty() ? *value : fallback;
 }
 
@@ -83,28 +83,28 @@ QCoro::Task<bool> checkBasicAuthorizationOffLoop(QByteArray header, std::optiona
     co_return co_await checking;
 }
 
-bool storeCredentials(const QString &user, const QString &password)
+bool storeCredentials(AppData &settings, const QString &user, const QString &password)
 {
-    if (user.isEmpty() || password.isEmpty() || !AppData::isOpen())
+    if (user.isEmpty() || password.isEmpty() || !settings.isOpen())
         return false;
     const QString digest = makePasswordDigest(password);
     if (digest.isEmpty())
         return false;
-    AppData::setNow(kUsernameKey, user);
-    AppData::setNow(kPasswordKey, digest);
+    settings.setNow(kUsernameKey, user);
+    settings.setNow(kPasswordKey, digest);
     return true;
 }
 
-std::optional<QString> storedUsername() { return AppData::getNow(kUsernameKey); }
+std::optional<QString> storedUsername(const AppData &settings) { return settings.getNow(kUsernameKey); }
 
-bool hasStoredCredentials()
+bool hasStoredCredentials(const AppData &settings)
 {
-    const auto user = AppData::getNow(kUsernameKey);
-    const auto digest = AppData::getNow(kPasswordKey);
+    const auto user = settings.getNow(kUsernameKey);
+    const auto digest = settings.getNow(kPasswordKey);
     return user && !user->isEmpty() && digest && !digest->isEmpty();
 }
 
-QString deviceDefaultUsername() { return settingOr(kDeviceUsernameKey, kFactoryDeviceLogin); }
-QString deviceDefaultPassword() { return settingOr(kDevicePasswordKey, kFactoryDeviceLogin); }
+QString deviceDefaultUsername(const AppData &settings) { return settingOr(settings, kDeviceUsernameKey, kFactoryDeviceLogin); }
+QString deviceDefaultPassword(const AppData &settings) { return settingOr(settings, kDevicePasswordKey, kFactoryDeviceLogin); }
 
 } // namespace kelzo::webconfig

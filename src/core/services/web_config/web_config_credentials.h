@@ -8,6 +8,10 @@
 #include <QString>
 #include <optional>
 
+namespace kelzo {
+class AppData;
+}
+
 namespace kelzo::webconfig {
 
 inline const QString kUsernameKey = QStringLiteral("web_config_username");
@@ -33,11 +37,11 @@ QCoro::Task<bool> checkBasicAuthorizationOffLoop(QByteArray header, std::optiona
                                                  std::optional<QString> storedDigest);
 
 // Reads and writes the settings store; storing needs both texts non-empty.
-bool storeCredentials(const QString &user, const QString &password);
-std::optional<QString> storedUsername();
-bool hasStoredCredentials();
+bool storeCredentials(AppData &settings, const QString &user, const QString &password);
+std::optional<QString> storedUsername(const AppData &settings);
+bool hasStoredCredentials(const AppData &settings);
 
-QString deviceDefaultUsername();
-QString deviceDefaultPassword();
+QString deviceDefaultUsername(const AppData &settings);
+QString deviceDefaultPassword(const AppData &settings);
 
 } // namespace kelzo::webconfig

@@ -1,5 +1,6 @@
 #include "core/services/web_config/web_config_server.h"
 
+#include "core/app/app_context.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -67,14 +68,14 @@ QString WebConfigServer::fixedHomePage()
                           "<body><h1>Kelzo Web Config</h1><p>Server running. Use /devices JSON API.</p></body></html>");
 }
 
-Json WebConfigServer::_blankDeviceMap()
+Json WebConfigServer::_blankDeviceMap(const AppData &settings)
 {
     Json map = Json::object();
     map["id"] = -1;
     map["tag"] = "";
     map["ipaddr"] = kDemoAddress;
-    map["username"] = webconfig::deviceDefaultUsername();
-    map["password"] = webconfig::deviceDefaultPassword();
+    map["username"] = webconfig::deviceDefaultUsername(settings);
+    map["password"] = webconfig::deviceDefaultPassword(settings);
     map["modelid"] = 0;
     map["modenamelist"] = "";
     map["portnamelist"] = "";
@@ -213,11 +214,11 @@ QCoro::Task<bool> WebConfigServer::admit(HttpExchangePtr exchange)
     // The stored credentials are read at each request, so a change on the
     // page applies to the next one.
     const QByteArray authorization = exchange->header("Authorization");
-    const std::optional<QString> user = webconfig::storedUsername();
-    const std::optional<QString> digest = AppData::getNow(webconfig::kPasswordKey);
+    const std::optional<QString> user = webconfig::storedUsername(m_context.settings());
+    const std::optional<QString> digest = m_context.settings().getNow(webconfig::kPasswordKey);
     bool accepted = false;
     // A browser's first request carries no credentials; only a guess counts.
-    if (!authorization.trimmed().isEmpty() && webconfig::hasStoredCredentials()) {
+    if (!authorization.trimmed().isEmpty() && webconfig::hasStoredCredentials(m_context.settings())) {
         std::function<QCoro::Task<bool>()> check = [authorization, user, digest] {
             return webconfig::checkBasicAuthorizationOffLoop(authorization, user, digest);
         };
@@ -251,10 +252,10 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
             break;
         }
         case Route::Devices:
-            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(DeviceData::allDevices)), kJson);
+            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson);
             break;
         case Route::Download:
-            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(DeviceData::allDevices)), kJson,
+            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson,
                               {{QByteArrayLiteral("Content-Disposition"),
                                 QByteArrayLiteral("attachment; filename=\"devices.json\"")}});
             break;
@@ -285,7 +286,7 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
     if (!body.ok())
         co_return;
     try {
-        Json map = _blankDeviceMap();
+        Json map = _blankDeviceMap(m_context.settings());
         for (const auto &[key, value] : webconfig::decodeForm(body.bytes))
             map[key.toStdString()] = value;
         const QString kvId = jsonText(map, "kvid");
@@ -295,7 +296,7 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
             throw KelzoException(QStringLiteral("No product with kvid \"%1\" in the catalog").arg(kvId));
         _applyProduct(map, *product);
         DeviceItem item = DeviceItem::fromMap(map);
-        if (!co_await DeviceData::insertDevice(item))
+        if (!co_await m_context.devices().insertDevice(item))
             throw KelzoException(QStringLiteral("The device store did not store the device"));
         log(QStringLiteral("Added device %1 from a browser").arg(item.id.get()));
         exchange->respond(200, kAddedReply, kPlain);
@@ -313,7 +314,7 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
         const Json submitted = webconfig::parseSubmitBody(body.bytes);
         QHash<qint64, Json> stored;
         QHash<qint64, DeviceItem> storedItems;
-        for (const DeviceItem &device : DeviceData::allDevices) {
+        for (const DeviceItem &device : m_context.devices().allDevices) {
             stored.insert(device.id.get(), device.toMap());
             storedItems.insert(device.id.get(), device);
         }
@@ -353,7 +354,7 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
 
         QList<qint64> added;
         if (!writes.isEmpty()) {
-            const QList<DeviceItem> written = co_await DeviceData::insertDevices(writes);
+            const QList<DeviceItem> written = co_await m_context.devices().insertDevices(writes);
             if (written.isEmpty())
                 throw KelzoException(QStringLiteral("The device store did not store the list; nothing was changed"));
             for (qsizetype i = 0; i < written.size() && i < writeIsNew.size(); ++i)

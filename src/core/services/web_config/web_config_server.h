@@ -19,6 +19,7 @@
 namespace kelzo {
 
 class AppContext;
+class AppData;
 class ProductItem;
 
 class WebConfigServer : public QObject
@@ -53,7 +54,7 @@ public:
 
     static QString fixedHomePage();
     // The map that "/add-device" starts from.
-    static Json _blankDeviceMap();
+    static Json _blankDeviceMap(const AppData &settings);
     static void _applyProduct(Json &map, const ProductItem &product);
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "ui/devices/add_edit/add_edit_page.h"
 
 #include "core/add_edit/device_form_rules.h"
+#include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
 #include "core/common/user_lock.h"
 #include "ui/app/navigator.h"
@@ -220,7 +221,7 @@ void AddEditPage::applyLock()
 
 bool AddEditPage::validate()
 {
-    bool ok = m_name->setError(displayNameError(m_name->text(), m_record.id.get()));
+    bool ok = m_name->setError(displayNameError(m_context.devices(), m_name->text(), m_record.id.get()));
     if (m_ip)
         ok = m_ip->setError(ipAddressError(m_ip->text())) && ok;
     if (m_user) {

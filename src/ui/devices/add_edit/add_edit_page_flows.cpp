@@ -1,5 +1,6 @@
 // Save, Test, Delete, Reset App Data and User Lock of the add and edit page.
 #include "core/add_edit/device_form_rules.h"
+#include "core/app/app_context.h"
 #include "core/common/conn_result.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
@@ -71,7 +72,7 @@ QCoro::Task<> AddEditPage::store(bool leave)
     applyFields();
     QPointer<AddEditPage> self(this);
     m_busy = true;
-    const bool stored = co_await storeFromPage(this, m_record, m_mode);
+    const bool stored = co_await storeFromPage(m_context.devices(), this, m_record, m_mode);
     if (!self)
         co_return;
     m_busy = false;
@@ -119,7 +120,7 @@ QCoro::Task<> AddEditPage::deleteRecord()
         co_return;
     }
     const bool deleted =
-        co_await deleteFromPage(this, QStringLiteral("Are you sure you want to delete this device?"), m_record.id.get());
+        co_await deleteFromPage(m_context.devices(), this, QStringLiteral("Are you sure you want to delete this device?"), m_record.id.get());
     if (deleted)
         goHome();
 }
@@ -141,7 +142,9 @@ QCoro::Task<> AddEditPage::resetAppData()
     bool ok = false;
     const bool confirmed = co_await showConfirmationModal(
         this, QStringLiteral("Are you sure you want to reset local app data?"),
-        [&reset, &ok, prefix]() -> QCoro::Task<> { ok = co_await kelzo::resetAppData(reset, prefix); });
+        [&context = m_context, &reset, &ok, prefix]() -> QCoro::Task<> {
+            ok = co_await kelzo::resetAppData(context, reset, prefix);
+        });
     if (!self || !confirmed)
         co_return;
     if (!ok) {
@@ -167,7 +170,7 @@ QCoro::Task<> AddEditPage::protectStoredLockPassword()
     if (m_mode != EditMode::edit || m_record.id.get() < 0)
         co_return;
     DeviceItem stored = m_record;
-    const bool ok = co_await DeviceData::updateDevice(stored.id.get(), stored);
+    const bool ok = co_await m_context.devices().updateDevice(stored.id.get(), stored);
     if (!ok)
         qWarning().noquote() << QStringLiteral("Could not store the protected lock password of device %1").arg(stored.id.get());
 }
@@ -191,13 +194,13 @@ QCoro::Task<> AddEditPage::editUserLock()
             m_record.data = *check->rehashedData;
             if (m_record.id.get() >= 0) {
                 DeviceItem stored = m_record;
-                co_await DeviceData::updateDevice(stored.id.get(), stored);
+                co_await m_context.devices().updateDevice(stored.id.get(), stored);
                 if (!self)
                     co_return;
             }
         }
     }
-    const std::optional<Json> answer = co_await UserLockModal::edit(this, &m_record);
+    const std::optional<Json> answer = co_await UserLockModal::edit(m_context.devices(), this, &m_record);
     if (!self)
         co_return;
     m_busy = false;

@@ -1,6 +1,7 @@
 #include "ui/devices/add_edit/entry_page.h"
 
 #include "core/add_edit/device_form_rules.h"
+#include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
@@ -69,7 +70,7 @@ QCoro::Task<> EntryPage::save()
     if (m_busy)
         co_return;
     setFocus();
-    const bool nameOk = m_name->setError(displayNameError(m_name->text(), m_record.id.get()));
+    const bool nameOk = m_name->setError(displayNameError(m_context.devices(), m_name->text(), m_record.id.get()));
     if (!validateMore() || !nameOk)
         co_return;
     m_record.tag = m_name->text();
@@ -78,7 +79,7 @@ QCoro::Task<> EntryPage::save()
     m_record.ipaddr = QString();
     QPointer<EntryPage> self(this);
     m_busy = true;
-    const bool stored = co_await storeFromPage(this, m_record, m_mode);
+    const bool stored = co_await storeFromPage(m_context.devices(), this, m_record, m_mode);
     if (!self)
         co_return;
     m_busy = false;
@@ -90,7 +91,7 @@ QCoro::Task<> EntryPage::deleteRecord()
 {
     if (m_busy)
         co_return;
-    const bool deleted = co_await deleteFromPage(this, m_deleteQuestion, m_record.id.get());
+    const bool deleted = co_await deleteFromPage(m_context.devices(), this, m_deleteQuestion, m_record.id.get());
     if (deleted)
         returnToHomeList(this);
 }

@@ -14,11 +14,11 @@
 
 namespace kelzo {
 
-QCoro::Task<bool> storeFromPage(QWidget *page, DeviceItem &record, EditMode mode)
+QCoro::Task<bool> storeFromPage(DeviceData &store, QWidget *page, DeviceItem &record, EditMode mode)
 {
     QPointer<QWidget> self(page);
     showNSnackbar(page, QStringLiteral("Saving..."));
-    const bool ok = co_await storeRecord(record, mode);
+    const bool ok = co_await storeRecord(store, record, mode);
     if (!self)
         co_return false;
     if (!ok)
@@ -26,12 +26,12 @@ QCoro::Task<bool> storeFromPage(QWidget *page, DeviceItem &record, EditMode mode
     co_return ok;
 }
 
-QCoro::Task<bool> deleteFromPage(QWidget *page, QString question, qint64 id)
+QCoro::Task<bool> deleteFromPage(DeviceData &store, QWidget *page, QString question, qint64 id)
 {
     QPointer<QWidget> self(page);
     bool deleted = false;
-    const bool confirmed = co_await showConfirmationModal(page, question, [&deleted, id]() -> QCoro::Task<> {
-        deleted = co_await DeviceData::deleteDevice(id);
+    const bool confirmed = co_await showConfirmationModal(page, question, [&store, &deleted, id]() -> QCoro::Task<> {
+        deleted = co_await store.deleteDevice(id);
     });
     if (!self || !confirmed)
         co_return false;

@@ -12,14 +12,16 @@ class QWidget;
 
 namespace kelzo {
 
+class DeviceData;
+
 // "Saving...", then the store; a refusal leaves the page open with
 // "Failed to save the device.". True when stored and the page is still open.
-QCoro::Task<bool> storeFromPage(QWidget *page, DeviceItem &record, EditMode mode);
+QCoro::Task<bool> storeFromPage(DeviceData &store, QWidget *page, DeviceItem &record, EditMode mode);
 
 // Asks the question, then deletes the stored record; a refusal leaves the page
 // open with "Failed to delete the device.". True when deleted and the page is
 // still open.
-QCoro::Task<bool> deleteFromPage(QWidget *page, QString question, qint64 id);
+QCoro::Task<bool> deleteFromPage(DeviceData &store, QWidget *page, QString question, qint64 id);
 
 class PageScaffold;
 

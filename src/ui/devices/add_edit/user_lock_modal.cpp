@@ -74,8 +74,8 @@ QDialog *resetConfirmation(QWidget *parent)
 
 } // namespace
 
-UserLockModal::UserLockModal(DeviceItem *record, QWidget *parent)
-    : QDialog(parent), m_record(record), m_editor(*record),
+UserLockModal::UserLockModal(DeviceData &store, DeviceItem *record, QWidget *parent)
+    : QDialog(parent), m_store(store), m_record(record), m_editor(*record),
       m_password(new FormField(QStringLiteral("User Lock Password"), QStringLiteral("userLockPassword"),
                                FormField::Echo::password, this)),
       m_switch(new QCheckBox(this)), m_all(new QPushButton(QStringLiteral("All"), this)),
@@ -236,7 +236,7 @@ QCoro::Task<> UserLockModal::persist()
         co_return;
     // The store works on its own copy: the page may close while it writes.
     DeviceItem stored = *m_record;
-    const bool ok = co_await DeviceData::updateDevice(id, stored);
+    const bool ok = co_await m_store.updateDevice(id, stored);
     if (!ok)
         qWarning().noquote() << QStringLiteral("UserLockModal: failed to persist user lock for device %1").arg(id);
 }
@@ -298,9 +298,9 @@ QCoro::Task<> UserLockModal::reset()
     accept();
 }
 
-QCoro::Task<std::optional<Json>> UserLockModal::edit(QWidget *page, DeviceItem *record)
+QCoro::Task<std::optional<Json>> UserLockModal::edit(DeviceData &store, QWidget *page, DeviceItem *record)
 {
-    QPointer<UserLockModal> dialog = new UserLockModal(record, page);
+    QPointer<UserLockModal> dialog = new UserLockModal(store, record, page);
     co_await execAsync(dialog);
     if (!dialog)
         co_return std::nullopt;

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class DeviceData;
+
 class FormField;
 
 class UserLockModal : public QDialog
@@ -22,11 +24,11 @@ class UserLockModal : public QDialog
     Q_OBJECT
 public:
     // The record belongs to the dialog's parent page and outlives the dialog.
-    UserLockModal(DeviceItem *record, QWidget *parent);
+    UserLockModal(DeviceData &store, DeviceItem *record, QWidget *parent);
 
     // Opens the editor over the page; the new data map after Save or Reset,
     // nothing after Cancel.
-    static QCoro::Task<std::optional<Json>> edit(QWidget *page, DeviceItem *record);
+    static QCoro::Task<std::optional<Json>> edit(DeviceData &store, QWidget *page, DeviceItem *record);
 
     UserLockEditor &editor() { return m_editor; }
     const std::optional<Json> &answer() const { return m_answer; }
@@ -45,6 +47,7 @@ private:
     // page's own Save stores the record later.
     QCoro::Task<> persist();
 
+    DeviceData &m_store;
     DeviceItem *m_record;
     UserLockEditor m_editor;
     std::optional<Json> m_answer;

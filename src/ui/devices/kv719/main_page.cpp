@@ -52,10 +52,10 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
     co_await device->logout();
 }
 
-QCoro::Task<void> saveRecord(DeviceItem record)
+QCoro::Task<void> saveRecord(DeviceData &store, DeviceItem record)
 {
     try {
-        co_await DeviceData::updateDevice(record.id.get(), record);
+        co_await store.updateDevice(record.id.get(), record);
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("KV719: saving the record failed: ") + QString::fromUtf8(error.what()));
     }
@@ -89,6 +89,7 @@ MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *p
         m_device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
     if (!m_device)
         m_device = std::make_shared<Device>();
+    m_device->store = &m_context.devices();
     const QVariant record = arguments.value(QStringLiteral("deviceItem"));
     if (record.canConvert<DeviceItem>())
         m_device->item = record.value<DeviceItem>();
@@ -157,7 +158,7 @@ MainPage::~MainPage()
 {
     cancelRefreshTimer(m_device.get());
     logoutInBackground(m_device);
-    standardDispose(m_device);
+    standardDispose(m_context.devices(), m_device);
 }
 
 QStringList MainPage::tabLabels() const
@@ -369,6 +370,7 @@ QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
+    DeviceData &store = m_context.devices();
     if (state == AppLifecycleState::hidden)
         co_return;
     if (state == AppLifecycleState::resumed) {
@@ -393,7 +395,7 @@ QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
     device->item.portnamelist = jsonEncode(device->ports);
     device->item.modenamelist = jsonEncode(device->modes);
     if (!device->isDemo())
-        co_await saveRecord(device->item);
+        co_await saveRecord(store, device->item);
 }
 
 } // namespace kelzo::kv719

@@ -194,8 +194,8 @@ QCoro::Task<bool> ModeNameSetupAlertDialog::save()
     }
     device->item.savemodelist = jsonEncode(settings);
     device->item.portnamelist = jsonEncode(device->ports);
-    if (!device->isDemo() && device->item.id.isSet())
-        co_await DeviceData::updateDevice(device->item.id.get(), device->item);
+    if (!device->isDemo() && device->item.id.isSet() && device->store)
+        co_await device->store->updateDevice(device->item.id.get(), device->item);
     if (self && device) {
         const QList<bool> results = co_await device->remoteSetPresetNames(device->modes);
         if (results.contains(false))

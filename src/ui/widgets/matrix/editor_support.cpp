@@ -17,10 +17,10 @@ QWidget *messageHost(QWidget *dialog)
     return dialog && dialog->parentWidget() ? dialog->parentWidget() : dialog;
 }
 
-QCoro::Task<bool> storeRecord(DeviceObjectPtr device)
+QCoro::Task<bool> storeRecord(DeviceData &store, DeviceObjectPtr device)
 {
     const qint64 id = device->item.id.get();
-    const bool stored = co_await DeviceData::updateDevice(id, device->item);
+    const bool stored = co_await store.updateDevice(id, device->item);
     if (!stored)
         editorLog(QStringLiteral("the device record %1 was not stored").arg(id));
     co_return stored;

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace kelzo {
 
+class DeviceData;
+
 // The page that opened the dialog, so a message outlives the dialog; the dialog itself without one.
 QWidget *messageHost(QWidget *dialog);
 
@@ -22,7 +24,7 @@ QWidget *messageHost(QWidget *dialog);
 void editorLog(const QString &line);
 
 // Writes the device object's record into the device store; false when nothing was stored.
-QCoro::Task<bool> storeRecord(DeviceObjectPtr device);
+QCoro::Task<bool> storeRecord(DeviceData &store, DeviceObjectPtr device);
 
 // Asks with the confirmation dialog; true only for Continue.
 QCoro::Task<bool> confirmReset(QWidget *context, QString message);

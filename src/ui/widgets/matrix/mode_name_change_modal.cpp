@@ -19,8 +19,8 @@
 
 namespace kelzo {
 
-ModeNameChangeModal::ModeNameChangeModal(DeviceObjectPtr device, QWidget *parent)
-    : QDialog(parent), m_device(std::move(device)), m_count(m_device->presetCount())
+ModeNameChangeModal::ModeNameChangeModal(DeviceData &store, DeviceObjectPtr device, QWidget *parent)
+    : QDialog(parent), m_store(store), m_device(std::move(device)), m_count(m_device->presetCount())
 {
     setObjectName(QStringLiteral("modeNameChangeModal"));
     setModal(true);
@@ -89,7 +89,7 @@ QCoro::Task<> ModeNameChangeModal::save()
     editorLog(QStringLiteral("saving preset info as jsonified map"));
     device->item.modenamelist = jsonEncode(device->modes);
     sendPresetNames(*device, this);
-    const bool stored = co_await storeRecord(device);
+    const bool stored = co_await storeRecord(m_store, device);
     if (!self)
         co_return;
     m_busy = false;
@@ -120,7 +120,7 @@ QCoro::Task<> ModeNameChangeModal::reset()
     if (!device->item.isDemo()) {
         sendPresetNames(*device, this);
         m_busy = true;
-        stored = co_await storeRecord(device);
+        stored = co_await storeRecord(m_store, device);
         if (!self)
             co_return;
         m_busy = false;

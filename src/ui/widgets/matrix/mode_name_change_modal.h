@@ -13,11 +13,13 @@ class QLineEdit;
 
 namespace kelzo {
 
+class DeviceData;
+
 class ModeNameChangeModal : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ModeNameChangeModal(DeviceObjectPtr device, QWidget *parent = nullptr);
+    ModeNameChangeModal(DeviceData &store, DeviceObjectPtr device, QWidget *parent = nullptr);
 
     // The preset map after a save or a reset; nothing otherwise.
     const std::optional<Json> &result() const { return m_result; }
@@ -28,6 +30,7 @@ public:
 private:
     bool checkAll();
 
+    DeviceData &m_store;
     DeviceObjectPtr m_device;
     int m_count;
     QList<QLineEdit *> m_fields;

@@ -35,8 +35,8 @@ bool hasSide(const Json &ports, const char *kind)
 
 } // namespace
 
-PortNameChangeModal::PortNameChangeModal(DeviceObjectPtr device, QWidget *parent)
-    : QDialog(parent), m_device(std::move(device)), m_working(m_device->ports), m_layout(new QVBoxLayout(this))
+PortNameChangeModal::PortNameChangeModal(DeviceData &store, DeviceObjectPtr device, QWidget *parent)
+    : QDialog(parent), m_store(store), m_device(std::move(device)), m_working(m_device->ports), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("portNameChangeModal"));
     setModal(true);
@@ -205,7 +205,7 @@ QCoro::Task<> PortNameChangeModal::save()
         sendPortNames(*device, this);
         device->item.portnamelist = jsonEncode(device->ports);
         m_busy = true;
-        stored = co_await storeRecord(device);
+        stored = co_await storeRecord(m_store, device);
         if (!self)
             co_return;
         m_busy = false;
@@ -251,7 +251,7 @@ QCoro::Task<> PortNameChangeModal::reset()
         sendPortNames(*device, this);
         device->item.portnamelist = jsonEncode(device->ports);
         m_busy = true;
-        stored = co_await storeRecord(device);
+        stored = co_await storeRecord(m_store, device);
         if (!self)
             co_return;
         m_busy = false;

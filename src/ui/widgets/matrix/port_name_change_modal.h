@@ -16,11 +16,13 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class DeviceData;
+
 class PortNameChangeModal : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PortNameChangeModal(DeviceObjectPtr device, QWidget *parent = nullptr);
+    PortNameChangeModal(DeviceData &store, DeviceObjectPtr device, QWidget *parent = nullptr);
     ~PortNameChangeModal() override;
 
     // The port map after a save or a reset; nothing otherwise.
@@ -52,6 +54,7 @@ private:
     void edited(const QString &kind, const QString &key, const QString &text);
     bool checkAll();
 
+    DeviceData &m_store;
     DeviceObjectPtr m_device;
     // The names as typed; the wide layout checks against it.
     Json m_working;

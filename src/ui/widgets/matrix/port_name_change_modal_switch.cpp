@@ -28,8 +28,8 @@ const QColor kGrey(0x9E, 0x9E, 0x9E);
 
 } // namespace
 
-PortNameChangeModalSwitch::PortNameChangeModalSwitch(std::shared_ptr<SwitchPortDevice> device, QWidget *parent)
-    : QDialog(parent), m_device(std::move(device))
+PortNameChangeModalSwitch::PortNameChangeModalSwitch(DeviceData &store, std::shared_ptr<SwitchPortDevice> device, QWidget *parent)
+    : QDialog(parent), m_store(store), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("portNameChangeModalSwitch"));
     setWindowTitle(QStringLiteral("Port Settings"));
@@ -146,7 +146,7 @@ QCoro::Task<> PortNameChangeModalSwitch::storeSettings()
     if (device->item.isDemo())
         co_return;
     device->item.portnamelist = jsonEncode(device->settings);
-    co_await storeRecord(device);
+    co_await storeRecord(m_store, device);
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, QString role)

@@ -15,11 +15,13 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class DeviceData;
+
 class PortNameChangeModalSwitch : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PortNameChangeModalSwitch(std::shared_ptr<SwitchPortDevice> device, QWidget *parent = nullptr);
+    PortNameChangeModalSwitch(DeviceData &store, std::shared_ptr<SwitchPortDevice> device, QWidget *parent = nullptr);
 
     // {"ports": the device's port map} after a save or a reset; nothing otherwise.
     const std::optional<Json> &result() const { return m_result; }
@@ -35,6 +37,7 @@ private:
     void updatePortModeButton(QToolButton *button, const Json &port);
     QCoro::Task<> storeSettings();
 
+    DeviceData &m_store;
     std::shared_ptr<SwitchPortDevice> m_device;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowLayout = nullptr;

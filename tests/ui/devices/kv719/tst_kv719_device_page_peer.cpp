@@ -1,4 +1,5 @@
 #include "core/common/page_lifecycle.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "support/sandbox.h"
 #include "core/data/device_data.h"
@@ -32,18 +33,18 @@ namespace {
 
 const QString kDemo = QStringLiteral("999.999.999.999");
 
-DeviceItem storedRecord(const QString &address, const QString &user = QStringLiteral("admin"))
+DeviceItem storedRecord(DeviceData &store, const QString &address, const QString &user = QStringLiteral("admin"))
 {
     DeviceItem record = test::kv719Record(address, QStringLiteral("719"), user, user);
     record.id = qint64(-1);
-    kelzo::test::waitTask(DeviceData::insertDevice(record));
+    kelzo::test::waitTask(store.insertDevice(record));
     return record;
 }
 
-DeviceItem reload(qint64 id)
+DeviceItem reload(DeviceData &store, qint64 id)
 {
-    kelzo::test::waitTask(DeviceData::getAllDevice());
-    for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+    kelzo::test::waitTask(store.getAllDevice());
+    for (const DeviceItem &item : std::as_const(store.allDevices))
         if (item.id.get() == id)
             return item;
     return DeviceItem();
@@ -92,18 +93,18 @@ class TestKv719DevicePage : public QObject
     std::unique_ptr<test::TestRoot> m_root;
     std::unique_ptr<test::Sandbox> m_sandbox;
 
+    DeviceData &devices() { return m_sandbox->context().devices(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        DeviceData::resetForTesting();
         test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        kelzo::test::waitTask(DeviceData::initDatabase());
+        kelzo::test::waitTask(devices().initDatabase());
     }
     void cleanupTestCase()
     {
-        DeviceData::resetForTesting();
         m_sandbox.reset();
         m_root.reset();
     }
@@ -150,11 +151,10 @@ private Q_SLOTS:
     void openedFromItsRouteShowsEveryTabAndKeepsTheRecord()
     {
         START_KV719_SWITCH(fake, 24);
-        const DeviceItem record = storedRecord(fake->address());
+        const DeviceItem record = storedRecord(devices(), fake->address());
         auto device = std::make_shared<Device>();
         QVERIFY(test::openKv719(*device, *fake));
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(m_sandbox->context());
         window.resize(1280, 800);
         window.show();
         Navigator *nav = window.navigator();
@@ -175,7 +175,7 @@ private Q_SLOTS:
         device->settings["options"]["filterMode"] = "Output";
         QVERIFY(nav->pop());
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
-        const DeviceItem saved = reload(record.id.get());
+        const DeviceItem saved = reload(devices(), record.id.get());
         QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
         QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
         QTRY_VERIFY(!fake->loggedIn());
@@ -183,14 +183,14 @@ private Q_SLOTS:
 
     void aDemoRecordIsNeverStored()
     {
-        const DeviceItem record = storedRecord(kDemo);
+        const DeviceItem record = storedRecord(devices(), kDemo);
         {
             MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
             page.device()->settings["options"]["filterMode"] = "Input";
             kelzo::test::waitTask(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
-        QVERIFY(reload(record.id.get()).savemodelist.get().isEmpty());
+        QVERIFY(reload(devices(), record.id.get()).savemodelist.get().isEmpty());
     }
 
     void rebootClosesThePageOnlyOnceTheSwitchTookIt_data()
@@ -211,8 +211,7 @@ private Q_SLOTS:
             fake->statusOverride.insert(kRebootPath, status);
         auto device = std::make_shared<Device>();
         QVERIFY(test::openKv719(*device, *fake));
-        test::Sandbox sandbox(m_root->path());
-        MainWindow window(sandbox.context());
+        MainWindow window(m_sandbox->context());
         window.show();
         QWidget *shell = window.navigator()->pushNamed(
             QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(device->item)},

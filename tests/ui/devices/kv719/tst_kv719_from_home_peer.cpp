@@ -29,10 +29,10 @@ SwitchChip *chipFor(SwitchChipWrap *grid, int port)
     return nullptr;
 }
 
-DeviceItem storedRecord(qint64 id)
+DeviceItem storedRecord(DeviceData &store, qint64 id)
 {
-    kelzo::test::waitTask(DeviceData::getAllDevice());
-    for (const DeviceItem &item : std::as_const(DeviceData::allDevices))
+    kelzo::test::waitTask(store.getAllDevice());
+    for (const DeviceItem &item : std::as_const(store.allDevices))
         if (item.id.get() == id)
             return item;
     return DeviceItem();
@@ -77,8 +77,8 @@ private Q_SLOTS:
         device->settings["options"]["filterMode"] = "Input";
         test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
         QVERIFY(!fake->loggedIn());
-        QVERIFY(storedRecord(7).savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Input\"")));
-        QVERIFY(storedRecord(7).portnamelist.get().contains(QStringLiteral("outPort")));
+        QVERIFY(storedRecord(home.devices(), 7).savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Input\"")));
+        QVERIFY(storedRecord(home.devices(), 7).portnamelist.get().contains(QStringLiteral("outPort")));
 
         // Routes changed at the switch meanwhile show with the first poll after
         // the return (the poll runs every 5 s).
