@@ -37,7 +37,7 @@ Peer::Peer()
     });
 }
 
-Device::Device()
+Device::Device(AppContext &context) : DeviceObject(context)
 {
     pauseTimer = false;
     settings = {{"settings", {{"autoRefresh", true}}}};

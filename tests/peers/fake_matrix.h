@@ -36,7 +36,7 @@ class Device : public DeviceObject
 {
     Q_OBJECT
 public:
-    Device();
+    explicit Device(AppContext &context);
 
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<> getAllSettings() override;
@@ -54,7 +54,7 @@ public:
     int mostFetchesAtOnce = 0;
     int fetches = 0;
 
-    static DeviceObjectPtr make() { return std::make_shared<Device>(); }
+    static DeviceObjectPtr make(AppContext &context) { return std::make_shared<Device>(context); }
 
 private:
     quint16 port() const;

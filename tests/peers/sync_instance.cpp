@@ -95,12 +95,12 @@ QCoro::Task<Json> run(AppContext &context, Json command)
         options.syncToken = jsonText(command, "token");
         options.senderName = QStringLiteral("instance");
         const SyncReceiveOutcome outcome = co_await sendConfigTo(
-            jsonText(command, "host"), command.value("port", 0), devices, SyncPayloadFormat::modern,
+            context.http(), jsonText(command, "host"), command.value("port", 0), devices, SyncPayloadFormat::modern,
             syncOperationFromWire(jsonText(command, "operation")), options);
         co_return Json{{"applied", outcome.applied}, {"message", outcome.message}};
     }
     if (cmd == QLatin1String("layout")) {
-        co_return co_await postPortableLayoutToPeer(command["body"], jsonText(command, "host"), command.value("port", 0),
+        co_return co_await postPortableLayoutToPeer(context.http(), command["body"], jsonText(command, "host"), command.value("port", 0),
                                                    jsonText(command, "token"));
     }
     if (cmd == QLatin1String("dump")) {

@@ -48,7 +48,7 @@ QString ipAddressError(const QString &address)
     return address.isEmpty() || !checkIp(address) ? kInvalidIp : QString();
 }
 
-Json prepareLockMap(const DeviceItem &record, LockMapCompletion completion)
+Json prepareLockMap(AppContext &context, const DeviceItem &record, LockMapCompletion completion)
 {
     Json map = decodedObject(record);
     if (completion == LockMapCompletion::asStored)
@@ -72,7 +72,7 @@ Json prepareLockMap(const DeviceItem &record, LockMapCompletion completion)
                     locked[group.key()][entry.key()] = entry.value();
         }
     }
-    const Json lockable = fetchDeviceSpecificUserLockableMap(record);
+    const Json lockable = fetchDeviceSpecificUserLockableMap(context, record);
     if (lockable.empty())
         return map;
     Json &locked = objectAt(objectAt(map, "installer"), "lockedFunctions");

@@ -10,6 +10,7 @@
 namespace kelzo {
 
 class DeviceData;
+class AppContext;
 
 inline const QString kRequired = QStringLiteral("Required");
 inline const QString kNameTaken = QStringLiteral("This name already exists.");
@@ -26,7 +27,7 @@ enum class LockMapCompletion { withDefaults, asStored };
 
 // The form's copy of the record's lock data; data that is not a JSON object
 // counts as none.
-Json prepareLockMap(const DeviceItem &record, LockMapCompletion completion);
+Json prepareLockMap(AppContext &context, const DeviceItem &record, LockMapCompletion completion);
 bool lockMapLockOn(const Json &lockMap);
 // True while the lock is on and the device property's function is locked.
 bool lockMapLocks(const Json &lockMap, const QString &functionKey);

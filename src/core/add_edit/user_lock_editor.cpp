@@ -31,9 +31,9 @@ Json decodeOrDefault(const QString &data)
 
 } // namespace
 
-UserLockEditor::UserLockEditor(const DeviceItem &record)
+UserLockEditor::UserLockEditor(AppContext &context, const DeviceItem &record)
     : m_copy(decodeOrDefault(record.data.isSet() ? record.data.get() : QString())),
-      m_lockable(fetchDeviceSpecificUserLockableMap(record))
+      m_lockable(fetchDeviceSpecificUserLockableMap(context, record))
 {
     mergeLockable();
     qInfo().noquote() << QStringLiteral("specificUserLockableList: ") + toJsonText(m_lockable);

@@ -12,6 +12,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class UserLockEditor
 {
 public:
@@ -23,7 +25,7 @@ public:
 
     enum class SaveResult { saved, passwordMissing };
 
-    explicit UserLockEditor(const DeviceItem &record);
+    UserLockEditor(AppContext &context, const DeviceItem &record);
 
     const Json &workingCopy() const { return m_copy; }
     const Json &lockableMap() const { return m_lockable; }

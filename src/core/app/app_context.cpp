@@ -1,5 +1,6 @@
 #include "core/app/app_context.h"
 
+#include "core/common/device_families.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
@@ -9,10 +10,12 @@
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/services/http/http_service.h"
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_receive_server.h"
 #include "core/services/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
+#include "core/streams/stream_engine_registry.h"
 
 namespace kelzo {
 
@@ -32,6 +35,11 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 
     // --- network services and device access ---
 
+    m_http = std::make_unique<HttpService>();
+    m_families = std::make_unique<DeviceFamilies>();
+    m_streamEngines = std::make_unique<streams::StreamEngineRegistry>();
+    m_streamCache = std::make_unique<kv719::StreamCache>(*m_streamEngines);
+
     // --- agent, servers and sync ---
 
     m_legacyDb = std::make_unique<LegacyDbManager>(*this);
@@ -50,11 +58,6 @@ AppContext::~AppContext() = default;
 void AppContext::setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks)
 {
     m_storeHooks = hooks ? std::move(hooks) : std::make_unique<DeviceStoreHooks>();
-}
-
-kv719::StreamCache &AppContext::streamCache()
-{
-    return kv719::StreamCache::instance();
 }
 
 } // namespace kelzo

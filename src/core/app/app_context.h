@@ -16,6 +16,8 @@ class AppMcpAppContext;
 class DeviceData;
 class DeviceStoreHooks;
 class KvStore;
+class DeviceFamilies;
+class HttpService;
 class LegacyDbManager;
 class McpDeviceLock;
 class McpStarter;
@@ -23,6 +25,9 @@ class SettingsLock;
 class WebConfigServer;
 namespace kv719 {
 class StreamCache;
+}
+namespace streams {
+class StreamEngineRegistry;
 }
 namespace sync {
 class DiscoveryResponder;
@@ -62,7 +67,11 @@ public:
 
     // --- network services and device access ---
 
-    kv719::StreamCache &streamCache();
+    HttpService &http() { return *m_http; }
+    // The device families this instance builds from, with its test stand-ins.
+    DeviceFamilies &families() { return *m_families; }
+    streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
+    kv719::StreamCache &streamCache() { return *m_streamCache; }
 
     // --- agent, servers and sync ---
 
@@ -90,6 +99,11 @@ private:
     // --- owned platform, catalog and screen state ---
 
     // --- owned network services ---
+
+    std::unique_ptr<HttpService> m_http;
+    std::unique_ptr<DeviceFamilies> m_families;
+    std::unique_ptr<streams::StreamEngineRegistry> m_streamEngines;
+    std::unique_ptr<kv719::StreamCache> m_streamCache;
 
     // --- owned agent, servers and sync ---
 

@@ -10,7 +10,7 @@
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
-#include "core/streams/stream_video_player.h"
+#include "core/streams/stream_engine_registry.h"
 
 #include <QDebug>
 #include <exception>
@@ -40,7 +40,7 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
 
     // 2. A failing video engine never stops start-up.
     try {
-        streams::initStreamVideoEngine();
+        context.streamEngines().init();
         done(QStringLiteral("video engine"));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error initializing video engine: ") + QString::fromUtf8(e.what());

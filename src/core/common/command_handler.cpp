@@ -39,7 +39,7 @@ const QByteArray kKeptInValues = ",:";
 QCoro::Task<QString> CommandHandler::executeCommand(QString commandKey, Json parameters) const
 {
     const QString command = buildCommand(commandKey, parameters, highestVersion());
-    co_return co_await sendCommand(command, std::move(parameters));
+    co_return co_await sendCommand(m_http, command, std::move(parameters));
 }
 
 QString CommandHandler::highestVersion()
@@ -146,7 +146,7 @@ QString CommandHandler::buildCommandV1_0_0(const Json &transportCommands, const 
     return command;
 }
 
-QCoro::Task<QString> CommandHandler::sendCommand(QString command, Json parameters)
+QCoro::Task<QString> CommandHandler::sendCommand(HttpService &http, QString command, Json parameters)
 {
     const QString host = jsonText(parameters, "host");
     if (host == QLatin1String("999.999.999.999"))
@@ -165,11 +165,11 @@ QCoro::Task<QString> CommandHandler::sendCommand(QString command, Json parameter
         HttpResponse response;
         if (method == QLatin1String("POST")) {
             log(QStringLiteral("Sending POST to %1 with body %2").arg(url, command));
-            response = co_await HttpService::post(url, command,
-                                                  HttpService::createOptions("application/x-www-form-urlencoded"));
+            response = co_await http.post(url, command,
+                                          HttpService::createOptions("application/x-www-form-urlencoded"));
         } else {
             log(QStringLiteral("Sending GET to ") + url);
-            response = co_await HttpService::get(url);
+            response = co_await http.get(url);
         }
         co_return QStringLiteral("HTTP response: ") + response.text();
     } catch (const std::exception &e) {

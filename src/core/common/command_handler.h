@@ -7,15 +7,17 @@
 
 namespace kelzo {
 
+class HttpService;
+
 // Builds the named HTTP commands of a device family's versioned command set
 // (templates with {{name}} placeholders and parameter descriptions) and sends
-// them through the shared HTTP client. Failures raise KelzoException.
+// them through the HTTP client it is given. Failures raise KelzoException.
 class CommandHandler
 {
 public:
     static constexpr const char *kVersion = "1.0.0";
 
-    explicit CommandHandler(Json commandSet) : m_commandSet(std::move(commandSet)) {}
+    CommandHandler(HttpService &http, Json commandSet) : m_http(http), m_commandSet(std::move(commandSet)) {}
 
     // Builds the command with the highest supported version and sends it;
     // yields "HTTP response: " and the reply's text, or the simulated line
@@ -33,9 +35,10 @@ public:
     // value can neither add a parameter nor a placeholder of its own.
     static QString buildCommandV1_0_0(const Json &transportCommands, const QString &transport,
                                       const QString &commandKey, const Json &parameters);
-    static QCoro::Task<QString> sendCommand(QString command, Json parameters);
+    static QCoro::Task<QString> sendCommand(HttpService &http, QString command, Json parameters);
 
 private:
+    HttpService &m_http;
     Json m_commandSet;
 };
 

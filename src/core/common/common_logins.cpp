@@ -13,7 +13,7 @@ QString sxLoginCookie(const QString &userName, const QString &password)
     return QStringLiteral("sx_login_name=") + userName + QStringLiteral("; sx_login_pwd=") + password;
 }
 
-QCoro::Task<ConnResult> loginSx(DeviceItem record, QString expectedStatus, LoginSxOptions options)
+QCoro::Task<ConnResult> loginSx(HttpService &http, DeviceItem record, QString expectedStatus, LoginSxOptions options)
 {
     const QString ip = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
     qInfo().noquote() << QStringLiteral("loginSx(%1, %2)").arg(record.kvId.isSet() ? record.kvId.get() : QString(), ip);
@@ -37,7 +37,7 @@ QCoro::Task<ConnResult> loginSx(DeviceItem record, QString expectedStatus, Login
                                  {"Content-Length", QByteArray::number(body.size())}};
     ConnResult result = ConnResult::failed;
     try {
-        const HttpResponse response = co_await HttpService::post(url, body, HttpService::createOptions(formType, headers));
+        const HttpResponse response = co_await http.post(url, body, HttpService::createOptions(formType, headers));
         if (response.statusCode == 200) {
             const auto pairs = extractKeyValuePairs(response.text());
             qInfo().noquote() << QStringLiteral("loginSx: reply status ") + pairs.value(QStringLiteral("status"));

@@ -9,6 +9,8 @@
 
 namespace kelzo {
 
+class HttpService;
+
 struct LoginSxOptions {
     // Send the user name and the password base64-coded and percent-encoded.
     bool base64Encrypt = false;
@@ -17,7 +19,7 @@ struct LoginSxOptions {
 };
 
 // Never raises: a failed request or an unexpected reply gives `failed`.
-QCoro::Task<ConnResult> loginSx(DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
+QCoro::Task<ConnResult> loginSx(HttpService &http, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
 
 // The session cookie that the login sends and later commands carry.
 QString sxLoginCookie(const QString &userName, const QString &password);

@@ -10,9 +10,9 @@ namespace kelzo {
 namespace {
 
 template <typename T>
-DeviceObjectPtr make()
+DeviceObjectPtr make(AppContext &context)
 {
-    return std::make_shared<T>();
+    return std::make_shared<T>(context);
 }
 
 struct Family
@@ -78,12 +78,6 @@ const QHash<QString, DeviceFactory> &factoryIndex()
     return index;
 }
 
-QHash<QString, DeviceFactory> &standIns()
-{
-    static QHash<QString, DeviceFactory> map;
-    return map;
-}
-
 } // namespace
 
 const QStringList &loginKvIds()
@@ -111,25 +105,25 @@ const QStringList &userLockKvIds()
     return list;
 }
 
-bool isLoginKind(const QString &kvId)
+bool DeviceFamilies::isLoginKind(const QString &kvId) const
 {
-    return standIns().contains(kvId) || factoryIndex().contains(kvId);
+    return m_standIns.contains(kvId) || factoryIndex().contains(kvId);
 }
 
-DeviceFactory familyFactory(const QString &kvId)
+DeviceFactory DeviceFamilies::familyFactory(const QString &kvId) const
 {
-    if (const auto it = standIns().constFind(kvId); it != standIns().constEnd())
+    if (const auto it = m_standIns.constFind(kvId); it != m_standIns.constEnd())
         return it.value();
     return factoryIndex().value(kvId, nullptr);
 }
 
-DeviceFactory setStandInFamily(const QString &kvId, DeviceFactory factory)
+DeviceFactory DeviceFamilies::setStandInFamily(const QString &kvId, DeviceFactory factory)
 {
-    const DeviceFactory previous = standIns().value(kvId, nullptr);
+    const DeviceFactory previous = m_standIns.value(kvId, nullptr);
     if (factory)
-        standIns().insert(kvId, factory);
+        m_standIns.insert(kvId, factory);
     else
-        standIns().remove(kvId);
+        m_standIns.remove(kvId);
     return previous;
 }
 

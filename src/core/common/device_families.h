@@ -4,12 +4,16 @@
 // dispatch and the user lock build objects from here.
 #include "core/common/device_object.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace kelzo {
 
-using DeviceFactory = DeviceObjectPtr (*)();
+class AppContext;
+
+// Makes a family's object for the context it will work for.
+using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
 
 // Every kind the login dispatch knows (44), in table order.
 const QStringList &loginKvIds();
@@ -18,13 +22,22 @@ const QStringList &constructorKvIds();
 // The kinds that offer the installer lock.
 const QStringList &userLockKvIds();
 
-bool isLoginKind(const QString &kvId);
-// The factory of a kind's family; nullptr when the kind is unknown or its
-// family is not part of this build yet.
-DeviceFactory familyFactory(const QString &kvId);
+// The families one context builds from: the table of this build, and the
+// stand-ins its tests put in place of some of them.
+class DeviceFamilies
+{
+public:
+    bool isLoginKind(const QString &kvId) const;
+    // The factory of a kind's family; nullptr when the kind is unknown or its
+    // family is not part of this build yet.
+    DeviceFactory familyFactory(const QString &kvId) const;
 
-// Lets a stand-in family answer for `kvId` (tests); nullptr removes the
-// stand-in. Returns the stand-in it replaced.
-DeviceFactory setStandInFamily(const QString &kvId, DeviceFactory factory);
+    // Lets a stand-in family answer for `kvId` (tests); nullptr removes the
+    // stand-in. Returns the stand-in it replaced.
+    DeviceFactory setStandInFamily(const QString &kvId, DeviceFactory factory);
+
+private:
+    QHash<QString, DeviceFactory> m_standIns;
+};
 
 } // namespace kelzo

@@ -19,6 +19,7 @@
 
 namespace kelzo {
 
+class AppContext;
 class CommandQueue;
 
 class MissingMemberError : public KelzoException
@@ -33,7 +34,10 @@ class DeviceObject : public QObject
     Q_OBJECT
     Q_PROPERTY(int refresh READ refresh NOTIFY refreshChanged)
 public:
-    DeviceObject() = default;
+    // The context whose services (HTTP, stores) the device uses.
+    explicit DeviceObject(AppContext &context) : m_context(context) {}
+
+    AppContext &context() const { return m_context; }
 
     // The record; written by the login dispatch and the page start before anything else.
     DeviceItem item;
@@ -86,6 +90,7 @@ Q_SIGNALS:
     void refreshChanged(int refresh);
 
 private:
+    AppContext &m_context;
     int m_refresh = 0;
 };
 

@@ -20,27 +20,27 @@ void httpLog(const QString &line)
 
 } // namespace
 
-QCoro::Task<bool> getGeneric(QString ip, QString url)
+QCoro::Task<bool> getGeneric(HttpService &http, QString ip, QString url)
 {
     httpLog(QStringLiteral("getGeneric: ") + ip + QStringLiteral(", ") + url);
     if (ip == kDemoAddress)
         co_return true;
     try {
-        const HttpResponse response = co_await HttpService::get(url);
+        const HttpResponse response = co_await http.get(url);
         co_return response.statusCode == 200;
     } catch (const HttpError &) {
         co_return false; // the service has logged it
     }
 }
 
-QCoro::Task<bool> postGeneric(QString data, QString ip, QString path)
+QCoro::Task<bool> postGeneric(HttpService &http, QString data, QString ip, QString path)
 {
     httpLog(QStringLiteral("postGeneric: ") + data + QStringLiteral(", ") + ip + QStringLiteral(", ") + path);
     if (ip == kDemoAddress)
         co_return true;
     try {
-        const HttpResponse response = co_await HttpService::post(QStringLiteral("http://%1/%2").arg(ip, path), data,
-                                                                 HttpService::createOptions(kFormType));
+        const HttpResponse response = co_await http.post(QStringLiteral("http://%1/%2").arg(ip, path), data,
+                                                         HttpService::createOptions(kFormType));
         co_return response.statusCode == 200;
     } catch (const HttpError &error) {
         httpLog(QStringLiteral("postGeneric: ") + error.message());
@@ -48,7 +48,8 @@ QCoro::Task<bool> postGeneric(QString data, QString ip, QString path)
     }
 }
 
-QCoro::Task<bool> postWithCookie(QString cookie, std::optional<QString> ip, QString path, QString data, int attempts)
+QCoro::Task<bool> postWithCookie(HttpService &http, QString cookie, std::optional<QString> ip, QString path, QString data,
+                                 int attempts)
 {
     const QString address = ip.value_or(kDemoAddress);
     const QString url = ip ? QStringLiteral("http://%1/%2").arg(address, path) : QStringLiteral("http://") + address;
@@ -63,7 +64,7 @@ QCoro::Task<bool> postWithCookie(QString cookie, std::optional<QString> ip, QStr
         bool failed = false;
         try {
             const HttpResponse response =
-                co_await HttpService::post(url, data, HttpService::createOptions(kFormType, headers));
+                co_await http.post(url, data, HttpService::createOptions(kFormType, headers));
             if (cookie.isEmpty())
                 httpLog(QStringLiteral("postWithCookie: no cookie; unauthenticated POST"));
             httpLog(QStringLiteral("postWithCookie: %1 %2 | %3").arg(url).arg(response.statusCode).arg(data));

@@ -21,26 +21,26 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress || ip == kNoLoginAddress) {
         if (kvId == QLatin1String("735") || kvId == QLatin1String("736")) {
-            const DeviceFactory factory = familyFactory(kvId);
+            const DeviceFactory factory = context.families().familyFactory(kvId);
             if (!factory)
                 co_return LoginResult{ConnResult::notSupported, nullptr};
-            DeviceObjectPtr device = factory();
+            DeviceObjectPtr device = factory(context);
             device->item = record;
             co_return LoginResult{ConnResult::success, device};
         }
         co_return LoginResult{ConnResult::success, nullptr};
     }
 
-    if (isLoginKind(kvId)) {
+    if (context.families().isLoginKind(kvId)) {
         qInfo().noquote() << where + QStringLiteral(" found");
         if (kvId == QLatin1String("627"))
             co_return LoginResult{ConnResult::success, nullptr};
-        const DeviceFactory factory = familyFactory(kvId);
+        const DeviceFactory factory = context.families().familyFactory(kvId);
         if (!factory) {
             qInfo().noquote() << where + QStringLiteral(" this device type is not supported in this version");
             co_return LoginResult{ConnResult::notSupported, nullptr};
         }
-        DeviceObjectPtr device = factory();
+        DeviceObjectPtr device = factory(context);
         device->item = record;
         const ConnResult result = co_await device->login(record);
         co_return LoginResult{result, device};
@@ -48,20 +48,20 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
 
     qInfo().noquote() << where + QStringLiteral(" loginGeneric");
     try {
-        co_return LoginResult{co_await loginGeneric(record), nullptr};
+        co_return LoginResult{co_await loginGeneric(context.http(), record), nullptr};
     } catch (const std::exception &e) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + errorText(e);
         co_return LoginResult{ConnResult::failed, nullptr};
     }
 }
 
-QCoro::Task<ConnResult> loginGeneric(DeviceItem record)
+QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record)
 {
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress)
         co_return ConnResult::success;
     try {
-        const HttpResponse response = co_await HttpService::get(QStringLiteral("http://") + ip + QLatin1Char('/'));
+        const HttpResponse response = co_await http.get(QStringLiteral("http://") + ip + QLatin1Char('/'));
         if (response.statusCode == 200) {
             qInfo().noquote() << QStringLiteral("loginGeneric: success");
             co_return ConnResult::success;

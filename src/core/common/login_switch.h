@@ -10,6 +10,7 @@
 namespace kelzo {
 
 class AppContext;
+class HttpService;
 
 struct LoginResult
 {
@@ -18,7 +19,7 @@ struct LoginResult
     DeviceObjectPtr device;
 };
 
-// Builds the family's object for the record's kvId, sets its item and awaits
+// Builds the context's family object for the record's kvId, sets its item and awaits
 // its login. Demo ("999.999.999.999") and no-login ("000.000.000.000")
 // addresses skip the login. A kvId outside the table is a generic device,
 // tested with one HTTP GET. A family's own login error reaches the caller.
@@ -27,7 +28,7 @@ struct LoginResult
 // object is made.
 QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record);
 // One GET of "http://<ipaddr>/": success on status 200, failed otherwise.
-QCoro::Task<ConnResult> loginGeneric(DeviceItem record);
+QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record);
 
 
 } // namespace kelzo

@@ -1,5 +1,6 @@
 #include "core/common/user_lock.h"
 
+#include "core/app/app_context.h"
 #include "core/common/device_families.h"
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
@@ -58,16 +59,16 @@ const QStringList &commonSelectedList()
     return list;
 }
 
-Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record)
+Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
     if (!constructorKvIds().contains(kvId))
         return Json::object();
-    const DeviceFactory factory = familyFactory(kvId);
+    const DeviceFactory factory = context.families().familyFactory(kvId);
     if (!factory)
         return Json::object();
     try {
-        const DeviceObjectPtr device = factory();
+        const DeviceObjectPtr device = factory(context);
         Json map = device->userLockableMap();
         return map.is_object() ? map : Json::object();
     } catch (const std::exception &e) {
@@ -76,11 +77,11 @@ Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record)
     }
 }
 
-bool checkUserLock(const DeviceItem &record, const QString &functionKey)
+bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey)
 {
     try {
         Json lock = decodeData(dataOf(record));
-        const Json lockable = fetchDeviceSpecificUserLockableMap(record);
+        const Json lockable = fetchDeviceSpecificUserLockableMap(context, record);
         if (!lockable.empty()) {
             Json &installer = lock["installer"];
             if (!installer.is_object())

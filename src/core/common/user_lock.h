@@ -11,6 +11,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 // What a page shows when it refuses a locked function.
 inline const QString kLockedByInstaller = QStringLiteral("Locked by installer");
 
@@ -21,9 +23,9 @@ const QStringList &commonSelectedList();
 
 // The kind's lockable functions: group -> key -> {"name", "enabled": false, "parent"};
 // empty for a kind without them.
-Json fetchDeviceSpecificUserLockableMap(const DeviceItem &record);
+Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record);
 // False only while the record's lock is on and the function is locked.
-bool checkUserLock(const DeviceItem &record, const QString &functionKey);
+bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey);
 bool isUserLockSupported(const DeviceItem &record);
 
 // What checking an entered lock password gave.

@@ -56,13 +56,13 @@ QStringList portModeResetBodies(int portCount)
     return bodies;
 }
 
-QCoro::Task<bool> postPortEdit(QString ip, QString body)
+QCoro::Task<bool> postPortEdit(HttpService &http, QString ip, QString body)
 {
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
     options.totalTimeout_ms = kSwitchRequestTimeout_ms;
     try {
         const HttpResponse response =
-            co_await HttpService::post(QStringLiteral("http://") + ip + QLatin1String(kSwitchPortEditPath), body.toUtf8(), options);
+            co_await http.post(QStringLiteral("http://") + ip + QLatin1String(kSwitchPortEditPath), body.toUtf8(), options);
         if (response.statusCode == 200)
             co_return true;
         qInfo().noquote() << QStringLiteral("port edit: the switch answered %1").arg(response.statusCode);
@@ -72,12 +72,12 @@ QCoro::Task<bool> postPortEdit(QString ip, QString body)
     co_return false;
 }
 
-QCoro::Task<bool> resetPortModes(QString ip, int portCount)
+QCoro::Task<bool> resetPortModes(HttpService &http, QString ip, int portCount)
 {
     bool all = true;
     for (const QString &body : portModeResetBodies(portCount)) {
         qInfo().noquote() << QStringLiteral("reset PortMode: ") + body;
-        all = (co_await postPortEdit(ip, body)) && all;
+        all = (co_await postPortEdit(http, ip, body)) && all;
     }
     co_return all;
 }

@@ -9,6 +9,8 @@
 
 namespace kelzo {
 
+class HttpService;
+
 // The settings entry that holds the switch's port list.
 inline constexpr const char *kSwitchPortListKey = "/cgi/get.cgi?cmd=port_hdmiport";
 inline constexpr const char *kSwitchPortEditPath = "/cgi/set.cgi?cmd=port_hdmiportEdit";
@@ -21,6 +23,8 @@ class SwitchPortDevice : public DeviceObject
 {
     Q_OBJECT
 public:
+    using DeviceObject::DeviceObject;
+
     // 24 or 48.
     virtual int portCount() const = 0;
     // Reloads `settings` from the record (or the family's defaults), rebuilds
@@ -46,11 +50,11 @@ QStringList portModeResetBodies(int portCount);
 
 // Posts one form body to the switch's port edit page, waiting at most 4 s.
 // True for status 200; a failure or time-out is logged.
-QCoro::Task<bool> postPortEdit(QString ip, QString body);
+QCoro::Task<bool> postPortEdit(HttpService &http, QString ip, QString body);
 
 // Sends those requests to the switch at `ip`, one after the other, each
 // waited for at most 4 s; a failed one is logged and the next still sent.
 // True when the switch took all three.
-QCoro::Task<bool> resetPortModes(QString ip, int portCount);
+QCoro::Task<bool> resetPortModes(HttpService &http, QString ip, int portCount);
 
 } // namespace kelzo

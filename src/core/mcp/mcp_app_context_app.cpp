@@ -292,8 +292,8 @@ QCoro::Task<Json> AppMcpAppContext::syncSend(QString host, int port, bool replac
     sync::SyncSendOptions options;
     options.syncToken = token;
     const qsizetype count = devices.size();
-    const SyncReceiveOutcome outcome
-        = co_await sync::sendConfigTo(host, port, std::move(devices), SyncPayloadFormat::modern, operation, options);
+    const SyncReceiveOutcome outcome = co_await sync::sendConfigTo(m_context.http(), host, port, std::move(devices),
+                                                                   SyncPayloadFormat::modern, operation, options);
     const QString status = outcomeStatus(outcome);
     const QString where = QStringLiteral("%1 devices (%2) to %3:%4 at %5")
                               .arg(count)

@@ -1,5 +1,6 @@
 #include "core/streams/engine_stream_video_player.h"
 
+#include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_url.h"
 #include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
@@ -12,52 +13,8 @@ namespace kelzo::streams {
 
 namespace {
 
-struct InFlightOpen {
-    EngineStreamVideoPlayer *player;
-    int generation;
-    QDateTime start;
-};
-
-struct EngineErrorRecord {
-    QDateTime time;
-    QString line;
-    const EngineStreamVideoPlayer *owner;
-};
-
-constexpr int kRecentEngineErrors = 16;
 constexpr int kDetailLines = 3;
 constexpr int kPositionPoll_ms = 500;
-
-QList<InFlightOpen> &inFlightOpens()
-{
-    static QList<InFlightOpen> list;
-    return list;
-}
-
-QList<EngineErrorRecord> &recentEngineErrors()
-{
-    static QList<EngineErrorRecord> list;
-    return list;
-}
-
-QHash<const StreamEnginePlayer *, EngineStreamVideoPlayer *> &engineOwners()
-{
-    static QHash<const StreamEnginePlayer *, EngineStreamVideoPlayer *> owners;
-    return owners;
-}
-
-const InFlightOpen *inFlightOf(const EngineStreamVideoPlayer *player)
-{
-    for (const auto &entry : inFlightOpens())
-        if (entry.player == player)
-            return &entry;
-    return nullptr;
-}
-
-void removeInFlight(const EngineStreamVideoPlayer *player)
-{
-    inFlightOpens().removeIf([player](const InFlightOpen &e) { return e.player == player; });
-}
 
 StreamEngine *registeredEngine()
 {
@@ -67,30 +24,7 @@ StreamEngine *registeredEngine()
 
 } // namespace
 
-void initStreamVideoEngine()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    QTimer::singleShot(0, [] {
-        try {
-            if (StreamEngine *engine = registeredEngine())
-                engine->setLogHandler(&EngineStreamVideoPlayer::onEngineLog);
-            else
-                qDebug().noquote() << "[stream] no playback engine registered; previews will report it";
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "[stream] setting the engine log handler failed:" << e.what();
-        }
-    });
-}
-
-std::unique_ptr<StreamVideoPlayer> createStreamVideoPlayer()
-{
-    return std::make_unique<EngineStreamVideoPlayer>();
-}
-
-EngineStreamVideoPlayer::EngineStreamVideoPlayer() = default;
+EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry) {}
 
 EngineStreamVideoPlayer::~EngineStreamVideoPlayer()
 {
@@ -109,8 +43,7 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
         return;
     const int g = ++m_generation;
     m_activeGeneration = g;
-    removeInFlight(this);
-    inFlightOpens().append({this, g, QDateTime::currentDateTime()});
+    m_registry.beginOpen(this, g);
     resetForNewSource();
     setCompleted(false);
     retirePlayer();
@@ -203,7 +136,7 @@ StreamEnginePlayer *EngineStreamVideoPlayer::ensurePlayer()
         throw KelzoException(QStringLiteral("no playback engine is registered"));
     m_engine = engine->createPlayer();
     StreamEnginePlayer *p = m_engine.get();
-    engineOwners().insert(p, this);
+    m_registry.adoptEngine(p, this);
     connect(p, &StreamEnginePlayer::stateChanged, this, [this](EnginePlaybackState now, EnginePlaybackState) {
         if (!eventsLive() || m_activeGeneration < 0)
             return;
@@ -247,7 +180,7 @@ void EngineStreamVideoPlayer::retirePlayer()
     m_prepared = false;
     if (!engine)
         return;
-    engineOwners().remove(engine.get());
+    m_registry.releaseEngine(engine.get());
     disconnect(engine.get(), nullptr, this, nullptr);
     try {
         engine->setPlaybackState(EnginePlaybackState::stopped);
@@ -338,7 +271,7 @@ void EngineStreamVideoPlayer::stop()
         return;
     ++m_generation;
     m_activeGeneration = -1;
-    removeInFlight(this);
+    m_registry.endOpen(this);
     resetForNewSource();
     retirePlayer();
 }
@@ -349,15 +282,13 @@ void EngineStreamVideoPlayer::dispose()
         return;
     ++m_generation;
     m_activeGeneration = -1;
-    removeInFlight(this);
+    m_registry.endOpen(this);
     delete m_positionTimer;
     m_positionTimer = nullptr;
     m_frame.reset();
     m_disposed = true;
     retirePlayer();
-    for (auto &record : recentEngineErrors())
-        if (record.owner == this)
-            record.owner = nullptr;
+    m_registry.forgetPlayer(this);
     Q_EMIT frameChanged();
     Q_EMIT closed();
 }
@@ -371,24 +302,12 @@ void EngineStreamVideoPlayer::error(int g, const QString &message)
 
 void EngineStreamVideoPlayer::removeInFlightIfMatches(int g)
 {
-    const InFlightOpen *entry = inFlightOf(this);
-    if (entry && entry->generation == g)
-        removeInFlight(this);
+    m_registry.endOpenIf(this, g);
 }
 
 QString EngineStreamVideoPlayer::withOwnEngineDetail(const QString &message) const
 {
-    const InFlightOpen *entry = inFlightOf(this);
-    if (!entry)
-        return message;
-    QStringList lines;
-    const auto &records = recentEngineErrors();
-    for (auto it = records.crbegin(); it != records.crend() && lines.size() < kDetailLines; ++it) {
-        if (it->time < entry->start)
-            break;
-        if (it->owner == this && !lines.contains(it->line))
-            lines.prepend(it->line);
-    }
+    const QStringList lines = m_registry.ownErrorLines(this, kDetailLines);
     if (lines.isEmpty())
         return message;
     return message + QStringLiteral(": ") + lines.join(QStringLiteral("; "));
@@ -403,34 +322,6 @@ bool EngineStreamVideoPlayer::isFfmpegFailureLine(const QString &line)
         if (l.contains(QLatin1String(n)))
             return true;
     return false;
-}
-
-void EngineStreamVideoPlayer::onEngineLog(EngineLogLevel level, const QString &rawLine, StreamEnginePlayer *source)
-{
-    QString line = rawLine;
-    while (!line.isEmpty() && line.back().isSpace())
-        line.chop(1);
-    const QString shown = QStringLiteral("[mpv] ") + redactStreamUrl(line);
-    switch (level) {
-    case EngineLogLevel::error:
-    case EngineLogLevel::warning: qWarning().noquote() << shown; break;
-    case EngineLogLevel::info: qInfo().noquote() << shown; break;
-    case EngineLogLevel::debug:
-    case EngineLogLevel::all: qDebug().noquote() << shown; break;
-    case EngineLogLevel::off: return;
-    }
-    if (line.isEmpty() || line == QLatin1String("state not changed!"))
-        return;
-    if (level != EngineLogLevel::error && level != EngineLogLevel::warning && !isFfmpegFailureLine(line))
-        return;
-    // A line from a player's own engine is that player's; a line of the shared
-    // decoder library belongs to the one open under way, if only one is.
-    const EngineStreamVideoPlayer *owner = source ? engineOwners().value(source, nullptr)
-                                                  : (inFlightOpens().size() == 1 ? inFlightOpens().first().player : nullptr);
-    auto &records = recentEngineErrors();
-    records.append({QDateTime::currentDateTime(), line, owner});
-    while (records.size() > kRecentEngineErrors)
-        records.removeFirst();
 }
 
 } // namespace kelzo::streams

@@ -12,11 +12,13 @@
 
 namespace kelzo::streams {
 
+class StreamEngineRegistry;
+
 class EngineStreamVideoPlayer : public StreamVideoPlayer
 {
     Q_OBJECT
 public:
-    EngineStreamVideoPlayer();
+    explicit EngineStreamVideoPlayer(StreamEngineRegistry &registry);
     ~EngineStreamVideoPlayer() override;
 
     void open(const QString &url, const StreamVideoOptions &options) override;
@@ -28,8 +30,6 @@ public:
     QImage picture() const override;
     bool isDisposed() const override { return m_disposed; }
 
-    // The engine lines of the process; owner is the player whose engine wrote them.
-    static void onEngineLog(EngineLogLevel level, const QString &line, StreamEnginePlayer *source);
     static bool isFfmpegFailureLine(const QString &line);
 
 private:
@@ -48,6 +48,7 @@ private:
     void removeInFlightIfMatches(int g);
     QString withOwnEngineDetail(const QString &message) const;
 
+    StreamEngineRegistry &m_registry;
     std::unique_ptr<StreamEnginePlayer> m_engine;
     std::optional<StreamVideoFrame> m_frame;
     StreamVideoState m_state;

@@ -54,9 +54,4 @@ Q_SIGNALS:
     void closed();
 };
 
-std::unique_ptr<StreamVideoPlayer> createStreamVideoPlayer();
-
-// Registers the engine's log handler; once per process, at start-up.
-void initStreamVideoEngine();
-
 } // namespace kelzo::streams

@@ -80,8 +80,8 @@ private:
     QCoro::Task<> editAndReload(QString route, QVariantMap arguments);
     QCoro::Task<> addAndReload();
 
-    struct LoadStep;
     AppContext &m_context;
+    struct LoadStep;
     std::shared_ptr<LoadStep> m_loadTail;
 };
 

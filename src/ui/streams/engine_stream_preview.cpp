@@ -1,5 +1,6 @@
 #include "ui/streams/engine_stream_preview.h"
 
+#include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_host_lookup.h"
 #include "core/streams/stream_mpv_options.h"
 #include "core/streams/stream_status.h"
@@ -40,9 +41,10 @@ QString EngineStreamPreview::labelFor(StreamPreviewProtocol kind)
     return QStringLiteral("Stream");
 }
 
-EngineStreamPreview::EngineStreamPreview(const QString &url, BoxFit fit, const QString &optionText,
-                                         const StreamPreviewLoadPolicy &policy, const QString &label, QWidget *parent)
-    : QWidget(parent), m_url(url.trimmed()), m_fit(fit), m_optionText(optionText), m_policy(policy), m_label(label),
+EngineStreamPreview::EngineStreamPreview(StreamEngineRegistry &engines, const QString &url, BoxFit fit,
+                                         const QString &optionText, const StreamPreviewLoadPolicy &policy,
+                                         const QString &label, QWidget *parent)
+    : QWidget(parent), m_engines(engines), m_url(url.trimmed()), m_fit(fit), m_optionText(optionText), m_policy(policy), m_label(label),
       m_kind(StreamPreviewUrlTypes::classify(url))
 {
     m_overlay = new StreamOverlay(QColor(0, 0, 0, int(255 * 0.54)), this);
@@ -114,7 +116,7 @@ void EngineStreamPreview::initPlayer()
     if (!mapping.unsupported.isEmpty())
         log(QStringLiteral("Stream preview: ignoring unsupported options ") + mapping.unsupported.join(QStringLiteral(", ")));
     if (!m_player) {
-        m_player = createStreamVideoPlayer();
+        m_player = m_engines.createPlayer();
         m_view = new StreamVideoView(m_player.get(), m_fit, this);
         m_view->setGeometry(rect());
         m_view->lower();

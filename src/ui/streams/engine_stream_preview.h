@@ -19,6 +19,7 @@ class QTimer;
 
 namespace kelzo::streams {
 
+class StreamEngineRegistry;
 class StreamOverlay;
 class StreamVideoView;
 
@@ -26,8 +27,8 @@ class EngineStreamPreview : public QWidget
 {
     Q_OBJECT
 public:
-    EngineStreamPreview(const QString &url, BoxFit fit, const QString &optionText, const StreamPreviewLoadPolicy &policy,
-                        const QString &label, QWidget *parent = nullptr);
+    EngineStreamPreview(StreamEngineRegistry &engines, const QString &url, BoxFit fit, const QString &optionText,
+                        const StreamPreviewLoadPolicy &policy, const QString &label, QWidget *parent = nullptr);
     ~EngineStreamPreview() override;
 
     void setPolicy(const StreamPreviewLoadPolicy &policy);
@@ -79,6 +80,7 @@ private:
     void onFirstFrame(int g, int width);
     void onPlayerError(int g, const QString &error);
 
+    StreamEngineRegistry &m_engines;
     QString m_url;
     BoxFit m_fit;
     QString m_optionText;

@@ -15,9 +15,9 @@ namespace {
 constexpr int kPlayingSignal_ms = 900;
 } // namespace
 
-StreamPreviewPlayer::StreamPreviewPlayer(const QString &url, BoxFit fit, const QString &optionText,
-                                         const StreamPreviewLoadPolicy &policy, QWidget *parent)
-    : QWidget(parent), m_url(url), m_fit(fit), m_optionText(optionText), m_policy(policy)
+StreamPreviewPlayer::StreamPreviewPlayer(StreamEngineRegistry &engines, const QString &url, BoxFit fit,
+                                         const QString &optionText, const StreamPreviewLoadPolicy &policy, QWidget *parent)
+    : QWidget(parent), m_engines(engines), m_url(url), m_fit(fit), m_optionText(optionText), m_policy(policy)
 {
     m_playingSignal = new QTimer(this);
     m_playingSignal->setSingleShot(true);
@@ -100,7 +100,7 @@ void StreamPreviewPlayer::startPlayingSignal()
 
 void StreamPreviewPlayer::makeEngine(const QString &label)
 {
-    m_engine = new EngineStreamPreview(m_url, m_fit, m_optionText, m_policy, label, this);
+    m_engine = new EngineStreamPreview(m_engines, m_url, m_fit, m_optionText, m_policy, label, this);
     connect(m_engine, &EngineStreamPreview::loadStatus, this, &StreamPreviewPlayer::loadStatus);
     connect(m_engine, &EngineStreamPreview::errorMessage, this, &StreamPreviewPlayer::errorMessage);
     connect(m_engine, &EngineStreamPreview::livePlaying, this, &StreamPreviewPlayer::livePlaying);

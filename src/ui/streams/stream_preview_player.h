@@ -15,11 +15,13 @@
 
 namespace kelzo::streams {
 
+class StreamEngineRegistry;
+
 class StreamPreviewPlayer : public QWidget
 {
     Q_OBJECT
 public:
-    StreamPreviewPlayer(const QString &url, BoxFit fit, const QString &optionText,
+    StreamPreviewPlayer(StreamEngineRegistry &engines, const QString &url, BoxFit fit, const QString &optionText,
                         const StreamPreviewLoadPolicy &policy = {}, QWidget *parent = nullptr);
 
     QString url() const { return m_url; }
@@ -51,6 +53,7 @@ private:
     void fallbackToEngine();
     void startPlayingSignal();
 
+    StreamEngineRegistry &m_engines;
     QString m_url;
     BoxFit m_fit;
     QString m_optionText;

@@ -61,9 +61,10 @@ private:
     BoxFit m_fit = BoxFit::cover;
 };
 
-StreamPreviewSwitcher::StreamPreviewSwitcher(const QString &url, BoxFit fit, const QString &optionText,
-                                             int crossfade_ms, int holdBeforeCrossfade_ms, QWidget *parent)
-    : QWidget(parent), m_inputUrl(url), m_fit(fit), m_optionText(optionText), m_crossfade_ms(crossfade_ms),
+StreamPreviewSwitcher::StreamPreviewSwitcher(StreamEngineRegistry &engines, const QString &url, BoxFit fit,
+                                             const QString &optionText, int crossfade_ms, int holdBeforeCrossfade_ms,
+                                             QWidget *parent)
+    : QWidget(parent), m_engines(engines), m_inputUrl(url), m_fit(fit), m_optionText(optionText), m_crossfade_ms(crossfade_ms),
       m_hold_ms(holdBeforeCrossfade_ms), m_shownUrl(url.trimmed()), m_liveUrl(url.trimmed())
 {
     if (!m_shownUrl.isEmpty())
@@ -400,7 +401,7 @@ void StreamPreviewSwitcher::rebuildLivePlayer()
     delete m_live;
     if (m_liveUrl.isEmpty())
         return;
-    m_live = new StreamPreviewPlayer(m_liveUrl, m_fit, m_optionText, policyForPhase(), m_liveLayer);
+    m_live = new StreamPreviewPlayer(m_engines, m_liveUrl, m_fit, m_optionText, policyForPhase(), m_liveLayer);
     m_live->setGeometry(m_liveLayer->rect());
     connect(m_live, &StreamPreviewPlayer::loadStatus, this, &StreamPreviewSwitcher::onLoadStatus);
     connect(m_live, &StreamPreviewPlayer::errorMessage, this, &StreamPreviewSwitcher::onErrorMessage);

@@ -19,6 +19,8 @@ class QVariantAnimation;
 
 namespace kelzo::streams {
 
+class StreamEngineRegistry;
+
 
 class StreamPreviewSwitcher : public QWidget
 {
@@ -26,8 +28,8 @@ class StreamPreviewSwitcher : public QWidget
 public:
     enum class Phase { idle, switching, crossfading };
 
-    StreamPreviewSwitcher(const QString &url, BoxFit fit, const QString &optionText, int crossfade_ms = 320,
-                          int holdBeforeCrossfade_ms = 2000, QWidget *parent = nullptr);
+    StreamPreviewSwitcher(StreamEngineRegistry &engines, const QString &url, BoxFit fit, const QString &optionText,
+                          int crossfade_ms = 320, int holdBeforeCrossfade_ms = 2000, QWidget *parent = nullptr);
     ~StreamPreviewSwitcher() override;
 
     void setUrl(const QString &url);
@@ -78,6 +80,7 @@ private:
     void reportPlaying(bool playing);
     StreamPreviewLoadPolicy policyForPhase() const;
 
+    StreamEngineRegistry &m_engines;
     QString m_inputUrl;
     BoxFit m_fit;
     QString m_optionText;

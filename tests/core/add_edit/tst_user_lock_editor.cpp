@@ -55,6 +55,9 @@ Json lockedData(bool tag, bool ip, bool login, bool other)
 class TestUserLockEditor : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    AppContext &context() { return m_sandbox.context(); }
 private Q_SLOTS:
     void opensWithTheKindsFunctions_data()
     {
@@ -89,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, kvId);
         QFETCH(QString, data);
         QFETCH(QStringList, groups);
-        const UserLockEditor editor(record(kvId, data));
+        const UserLockEditor editor(context(), record(kvId, data));
         QCOMPARE(shown(editor), groups);
         if (QTest::currentDataTag() == QByteArray("stored choice kept, names refreshed, unknown entries kept")) {
             QCOMPARE(editor.functions("layout").first().name, QStringLiteral("Lock/Edit Toggle"));
@@ -135,7 +138,7 @@ private Q_SLOTS:
         QFETCH(bool, all);
         QFETCH(bool, common);
         // A kind without lockable functions keeps the hand-made groups as they are.
-        UserLockEditor editor(record("612", data));
+        UserLockEditor editor(context(), record("612", data));
         if (action == "common")
             editor.toggleCommonSelected();
         else if (action == "all")
@@ -151,7 +154,7 @@ private Q_SLOTS:
 
     void onlyTheThreeCommonFunctionsCountAsAll()
     {
-        UserLockEditor editor(record("612", ""));
+        UserLockEditor editor(context(), record("612", ""));
         editor.toggleCommonSelected();
         QVERIFY(editor.isAllSelected());
         QVERIFY(!editor.isCommonSelected());
@@ -160,7 +163,7 @@ private Q_SLOTS:
     void saveNeedsAPasswordWhileLocked()
     {
         const DeviceItem item = record("752", "");
-        UserLockEditor editor(item);
+        UserLockEditor editor(context(), item);
         editor.setLockOn(true);
         const Json before = editor.workingCopy();
         QCOMPARE(editor.save(QString()), UserLockEditor::SaveResult::passwordMissing);
@@ -169,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(!editor.data().contains(QStringLiteral("sesame")));
         QVERIFY(verifyUserLockPassword(QStringLiteral("open sesame"), editor.data()));
         // A stored verifier lets the lock be saved again without typing it.
-        UserLockEditor again(record("752", editor.data()));
+        UserLockEditor again(context(), record("752", editor.data()));
         QVERIFY(again.hasPassword());
         QCOMPARE(again.save(QString()), UserLockEditor::SaveResult::saved);
         QCOMPARE(again.data(), editor.data());
@@ -177,7 +180,7 @@ private Q_SLOTS:
 
     void saveWritesAnOffLockWhenNoneWasStored()
     {
-        UserLockEditor editor(record("-2", "{\"layout\": {}}"));
+        UserLockEditor editor(context(), record("-2", "{\"layout\": {}}"));
         QCOMPARE(editor.save(QString()), UserLockEditor::SaveResult::saved);
         QCOMPARE(editor.workingCopy()["installer"]["userLock"], false);
         QVERIFY(editor.workingCopy().contains("layout"));
@@ -188,7 +191,7 @@ private Q_SLOTS:
         Json data = lockedData(true, true, true, true);
         data["installer"]["userLock"] = true;
         data["installer"]["userLockPassword"] = "1234";
-        const UserLockEditor editor(record("752", data));
+        const UserLockEditor editor(context(), record("752", data));
         QVERIFY(!editor.data().contains(QStringLiteral("1234")));
         QVERIFY(verifyUserLockPassword(QStringLiteral("1234"), editor.data()));
     }
@@ -199,7 +202,7 @@ private Q_SLOTS:
         data["installer"]["userLock"] = true;
         data["installer"]["userLockPassword"] = "whatever";
         data["layout"] = {{"deviceList", {1, 2}}};
-        UserLockEditor editor(record("-2", data));
+        UserLockEditor editor(context(), record("-2", data));
         editor.reset();
         const Json &copy = editor.workingCopy();
         QCOMPARE(copy["layout"], data["layout"]);
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QFETCH(bool, lockOn);
         QFETCH(QStringList, locked);
         const DeviceItem item = record(kvId, data);
-        const Json map = prepareLockMap(item, complete ? LockMapCompletion::withDefaults : LockMapCompletion::asStored);
+        const Json map = prepareLockMap(context(), item, complete ? LockMapCompletion::withDefaults : LockMapCompletion::asStored);
         QCOMPARE(lockMapLockOn(map), lockOn);
         QCOMPARE(recordLockOn(item), lockOn);
         for (const QString &key : commonSelectedList())

@@ -3,6 +3,7 @@
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 #include <QtTest>
 
@@ -55,8 +56,10 @@ class TestCommandHandler : public QObject
 {
     Q_OBJECT
 
+    test::Sandbox m_sandbox;
+    HttpService &http() { return m_sandbox.context().http(); }
     HttpPeer m_peer;
-    CommandHandler m_handler{kCommandSet};
+    CommandHandler m_handler{http(), kCommandSet};
 
     Json params(Json values) const
     {
@@ -152,11 +155,11 @@ private Q_SLOTS:
     {
         Json set = kCommandSet;
         set["version"] = "1.1.0";
-        QCOMPARE(failureOf(CommandHandler(set).executeCommand("route", params({{"in", 1}, {"out", 1}}))),
+        QCOMPARE(failureOf(CommandHandler(http(), set).executeCommand("route", params({{"in", 1}, {"out", 1}}))),
                  QString("Unsupported version: 1.0.0"));
         set["version"] = "1.0.0";
         set.erase("http");
-        QCOMPARE(failureOf(CommandHandler(set).executeCommand("route", params({{"in", 1}, {"out", 1}}))),
+        QCOMPARE(failureOf(CommandHandler(http(), set).executeCommand("route", params({{"in", 1}, {"out", 1}}))),
                  QString("Unsupported method: http"));
     }
 

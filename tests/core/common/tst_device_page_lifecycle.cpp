@@ -11,6 +11,7 @@
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -61,11 +62,10 @@ private Q_SLOTS:
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         kelzo::test::waitTask(devices().initDatabase());
         resetStandardLifecycleState();
-        setStandInFamily(fake::kKvId, &fake::Device::make);
+        context().families().setStandInFamily(fake::kKvId, &fake::Device::make);
     }
     void cleanup()
     {
-        setStandInFamily(fake::kKvId, nullptr);
         m_sandbox.reset();
         m_root.reset();
     }
@@ -106,7 +106,7 @@ private Q_SLOTS:
         auto page = std::make_unique<QObject>();
         QPointer<QObject> pagePointer(page.get());
         DeviceObjectPtr device =
-            standardInitState(nullptr, fake::Device::make(), page.get(), DevicePageArguments{item, login.device});
+            standardInitState(nullptr, fake::Device::make(context()), page.get(), DevicePageArguments{item, login.device});
         QCOMPARE(device, login.device);
         QCOMPARE(device->time->interval(), 5000);
         QCOMPARE(device->ports["inputs"].size(), size_t(4));
@@ -154,8 +154,8 @@ private Q_SLOTS:
         // The next opening of the page finds them again.
         page.reset();
         QObject nextPage;
-        DeviceObjectPtr reopened = standardInitState(nullptr, fake::Device::make(), &nextPage,
-                                                     DevicePageArguments{saved, fake::Device::make()});
+        DeviceObjectPtr reopened = standardInitState(nullptr, fake::Device::make(context()), &nextPage,
+                                                     DevicePageArguments{saved, fake::Device::make(context())});
         QCOMPARE(reopened->ports["inputs"]["1"]["name"], "Camera");
         QCOMPARE(reopened->modes["1"]["name"], "Show");
         cancelRefreshTimer(reopened.get());
@@ -166,9 +166,9 @@ private Q_SLOTS:
         fake::Peer peer;
         const DeviceItem item = stored(peer.port());
         QObject page;
-        auto device = std::static_pointer_cast<fake::Device>(fake::Device::make());
+        auto device = std::static_pointer_cast<fake::Device>(fake::Device::make(context()));
         device->settings["settings"]["autoRefresh"] = false;
-        standardInitState(nullptr, fake::Device::make(), &page, DevicePageArguments{item, device});
+        standardInitState(nullptr, fake::Device::make(context()), &page, DevicePageArguments{item, device});
         cancelRefreshTimer(device.get());
         kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, &page));
         QTRY_COMPARE(device->fetches, 1);
@@ -185,8 +185,8 @@ private Q_SLOTS:
             QVERIFY(!login.device);
         }
         QObject page;
-        DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(), &page,
-                                                   DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make()});
+        DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(context()), &page,
+                                                   DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make(context())});
         QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
         standardDispose(devices(), device);
         QVERIFY(log.contains(QStringLiteral("dispose (demo)")));

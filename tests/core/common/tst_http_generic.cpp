@@ -2,6 +2,7 @@
 #include "peers/http_peer.h"
 #include "support/log_capture.h"
 
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 #include <QtTest>
 
@@ -15,6 +16,8 @@ class TestHttpGeneric : public QObject
 {
     Q_OBJECT
 
+    test::Sandbox m_sandbox;
+    HttpService &http() { return m_sandbox.context().http(); }
     HttpPeer m_peer;
 
 private Q_SLOTS:
@@ -40,8 +43,8 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         m_peer.enqueue(HttpPeerReply::text(status, "x"));
         m_peer.enqueue(HttpPeerReply::text(status, "x"));
-        QCOMPARE(waitTask(getGeneric("127.0.0.1", m_peer.url("/cgi/set.cgi?cmd=home_logout"))), expected);
-        QCOMPARE(waitTask(postGeneric("#video 1 2", m_peer.hostAndPort(), "video.set")), expected);
+        QCOMPARE(waitTask(getGeneric(http(), "127.0.0.1", m_peer.url("/cgi/set.cgi?cmd=home_logout"))), expected);
+        QCOMPARE(waitTask(postGeneric(http(), "#video 1 2", m_peer.hostAndPort(), "video.set")), expected);
         const auto requests = m_peer.requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].target, QByteArray("/cgi/set.cgi?cmd=home_logout"));
@@ -52,10 +55,10 @@ private Q_SLOTS:
 
     void demoAddressAgreesWithoutRequests()
     {
-        QVERIFY(waitTask(getGeneric("999.999.999.999", "http://999.999.999.999/")));
-        QVERIFY(waitTask(postGeneric("x", "999.999.999.999", "video.set")));
-        QVERIFY(waitTask(postWithCookie("c=1", "999.999.999.999", "video.set", "x")));
-        QVERIFY(waitTask(postWithCookie("c=1", std::nullopt, "video.set", "x", 2)));
+        QVERIFY(waitTask(getGeneric(http(), "999.999.999.999", "http://999.999.999.999/")));
+        QVERIFY(waitTask(postGeneric(http(), "x", "999.999.999.999", "video.set")));
+        QVERIFY(waitTask(postWithCookie(http(), "c=1", "999.999.999.999", "video.set", "x")));
+        QVERIFY(waitTask(postWithCookie(http(), "c=1", std::nullopt, "video.set", "x", 2)));
         QVERIFY(m_peer.requests().isEmpty());
     }
 
@@ -63,7 +66,7 @@ private Q_SLOTS:
     {
         m_peer.enqueue(HttpPeerReply::text(204, ""));
         QVERIFY(waitTask(
-            postWithCookie("sx_login_name=YWRtaW4%3D", m_peer.hostAndPort(), "preset.set", "#preset 3")));
+            postWithCookie(http(), "sx_login_name=YWRtaW4%3D", m_peer.hostAndPort(), "preset.set", "#preset 3")));
         const auto request = m_peer.requests().value(0);
         QVERIFY(request.headerNames().contains("Cookie"));
         QCOMPARE(request.header("Cookie"), QByteArray("sx_login_name=YWRtaW4%3D"));
@@ -73,7 +76,7 @@ private Q_SLOTS:
     void postWithoutCookieIsLogged()
     {
         LogCapture log;
-        QVERIFY(waitTask(postWithCookie(QString(), m_peer.hostAndPort(), "video.set", "#video 1 1")));
+        QVERIFY(waitTask(postWithCookie(http(), QString(), m_peer.hostAndPort(), "video.set", "#video 1 1")));
         QVERIFY(!m_peer.requests().value(0).hasHeader("Cookie"));
         const QStringList lines = log.lines();
         const auto noCookie = lines.indexOf("postWithCookie: no cookie; unauthenticated POST");
@@ -84,15 +87,15 @@ private Q_SLOTS:
     void postWithCookieRetries()
     {
         m_peer.enqueue(HttpPeerReply::text(403, "expired"));
-        QVERIFY(waitTask(postWithCookie("c=1", m_peer.hostAndPort(), "video.set", "x", 2)));
+        QVERIFY(waitTask(postWithCookie(http(), "c=1", m_peer.hostAndPort(), "video.set", "x", 2)));
         QCOMPARE(m_peer.requests().size(), 2);
 
         m_peer.clearRecords();
         m_peer.enqueue(HttpPeerReply::text(403, "expired"));
         m_peer.enqueue(HttpPeerReply::text(403, "expired"));
-        QVERIFY(!waitTask(postWithCookie("c=1", m_peer.hostAndPort(), "video.set", "x", 2)));
+        QVERIFY(!waitTask(postWithCookie(http(), "c=1", m_peer.hostAndPort(), "video.set", "x", 2)));
         QCOMPARE(m_peer.requests().size(), 2);
-        QVERIFY(!waitTask(postWithCookie("c=1", m_peer.hostAndPort(), "video.set", "x", 0)));
+        QVERIFY(!waitTask(postWithCookie(http(), "c=1", m_peer.hostAndPort(), "video.set", "x", 0)));
         QCOMPARE(m_peer.requests().size(), 2);
     }
 
@@ -103,7 +106,7 @@ private Q_SLOTS:
         const QString address = gone.hostAndPort();
         gone.close();
         LogCapture log;
-        QVERIFY(!waitTask(postWithCookie("c=1", address, "video.set", "x", 2)));
+        QVERIFY(!waitTask(postWithCookie(http(), "c=1", address, "video.set", "x", 2)));
         QCOMPARE(log.lines().filter(QRegularExpression("^postWithCookie catch: ")).size(), 2);
     }
 };

@@ -1,5 +1,6 @@
 #include "core/common/common_logins.h"
 #include "peers/http_peer.h"
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -13,6 +14,8 @@ class TestHttpLoginSx : public QObject
 {
     Q_OBJECT
 
+    test::Sandbox m_sandbox;
+    HttpService &http() { return m_sandbox.context().http(); }
     HttpPeer m_peer;
 
     DeviceItem record() const
@@ -47,7 +50,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, expected);
         m_peer.enqueue(HttpPeerReply::text(httpStatus, body, "application/json"));
-        QCOMPARE(int(waitTask(loginSx(record(), "0", {false, "6"}))), expected);
+        QCOMPARE(int(waitTask(loginSx(http(), record(), "0", {false, "6"}))), expected);
         QCOMPARE(m_peer.requests().size(), 1);
     }
 
@@ -65,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, password);
         m_peer.enqueue(HttpPeerReply::text(200, "{\"status\":\"1\"}"));
-        QCOMPARE(waitTask(loginSx(record(), "1", {coded, "0"})), ConnResult::success);
+        QCOMPARE(waitTask(loginSx(http(), record(), "1", {coded, "0"})), ConnResult::success);
         const auto request = m_peer.requests().value(0);
         QCOMPARE(request.method, QByteArray("POST"));
         QVERIFY(QRegularExpression("^/login\\.set\\d+$").match(QString::fromLatin1(request.target)).hasMatch());
@@ -80,7 +83,7 @@ private Q_SLOTS:
     {
         DeviceItem item = record();
         item.ipaddr = kDemoAddress;
-        QCOMPARE(waitTask(loginSx(item, "0")), ConnResult::success);
+        QCOMPARE(waitTask(loginSx(http(), item, "0")), ConnResult::success);
         QVERIFY(m_peer.requests().isEmpty());
     }
 };

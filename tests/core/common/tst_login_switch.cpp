@@ -31,6 +31,8 @@ class TestLoginSwitch : public QObject
     Q_OBJECT
     test::Sandbox m_sandbox;
 
+    AppContext &context() { return m_sandbox.context(); }
+
 private Q_SLOTS:
     void dispatch_data()
     {
@@ -120,9 +122,23 @@ private Q_SLOTS:
         QCOMPARE(loginKvIds().size(), 44);
         QCOMPARE(constructorKvIds().size(), 30);
         for (const QString &kvId : constructorKvIds())
-            QVERIFY2(isLoginKind(kvId), qPrintable(kvId));
-        QVERIFY(!isLoginKind(QStringLiteral("604")));
-        QVERIFY(dynamic_cast<layout::Device *>(familyFactory(QStringLiteral("-2"))().get()));
+            QVERIFY2(context().families().isLoginKind(kvId), qPrintable(kvId));
+        QVERIFY(!context().families().isLoginKind(QStringLiteral("604")));
+        QVERIFY(dynamic_cast<layout::Device *>(context().families().familyFactory(QStringLiteral("-2"))(context()).get()));
+    }
+
+    void standInsBelongToTheirContext()
+    {
+        test::Sandbox other;
+        const DeviceFactory standIn = [](AppContext &context) -> DeviceObjectPtr {
+            return std::make_shared<layout::Device>(context);
+        };
+        QVERIFY(!context().families().setStandInFamily(QStringLiteral("604"), standIn));
+        QVERIFY(context().families().isLoginKind(QStringLiteral("604")));
+        QVERIFY(!other.context().families().isLoginKind(QStringLiteral("604")));
+        QVERIFY(!other.context().families().familyFactory(QStringLiteral("604")));
+        QVERIFY(context().families().setStandInFamily(QStringLiteral("604"), nullptr) == standIn);
+        QVERIFY(!context().families().isLoginKind(QStringLiteral("604")));
     }
 
     void messages()

@@ -2,6 +2,7 @@
 #include "core/common/refresh_timer.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtTest>
@@ -12,10 +13,11 @@ namespace fake = kelzo::test::fakematrix;
 class TestRefreshTimer : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 
     std::shared_ptr<fake::Device> device(const fake::Peer &peer)
     {
-        auto d = std::make_shared<fake::Device>();
+        auto d = std::make_shared<fake::Device>(m_sandbox.context());
         d->item = fake::record(peer.port());
         return d;
     }

@@ -2,6 +2,7 @@
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 
 #include <QtTest>
 #include <openssl/evp.h>
@@ -49,6 +50,10 @@ QString verifier(const char *password, int iterations, int saltBytes, int digest
 class TestUserLock : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    AppContext &context() { return m_sandbox.context(); }
+
 private Q_SLOTS:
     void check_data()
     {
@@ -83,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         const DeviceItem item = record(kvId, data);
         test::LogCapture log;
-        QCOMPARE(checkUserLock(item, key), allowed);
+        QCOMPARE(checkUserLock(context(), item, key), allowed);
         if (!logged.isEmpty())
             QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
         else
@@ -99,17 +104,17 @@ private Q_SLOTS:
         data["installer"]["lockedFunctions"]["layout"] = {
             {"lockEditToggle", {{"name", "Lock/Edit Toggle"}, {"enabled", true}, {"parent", "layout"}}}};
         const DeviceItem item = record("-2", jsonEncode(data));
-        QVERIFY(!checkUserLock(item, "lockEditToggle"));
-        QVERIFY(checkUserLock(item, "macrosBottomNav"));
+        QVERIFY(!checkUserLock(context(), item, "lockEditToggle"));
+        QVERIFY(checkUserLock(context(), item, "macrosBottomNav"));
     }
 
     void lockableMapsAndSupport()
     {
-        const Json layout = fetchDeviceSpecificUserLockableMap(record("-2", ""));
+        const Json layout = fetchDeviceSpecificUserLockableMap(context(), record("-2", ""));
         QCOMPARE(layout["layout"]["lockEditToggle"]["name"], "Lock/Edit Toggle");
         QCOMPARE(layout["deviceProperties"]["httpSessions"]["parent"], "deviceProperties");
-        QVERIFY(fetchDeviceSpecificUserLockableMap(record("604", "")).empty());
-        QVERIFY(fetchDeviceSpecificUserLockableMap(record("735", "")).empty());
+        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("604", "")).empty());
+        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("735", "")).empty());
         for (const char *kvId : {"613", "735", "-13"})
             QVERIFY2(!isUserLockSupported(record(kvId, "")), kvId);
         for (const char *kvId : {"746", "-2", "759"})
@@ -123,12 +128,12 @@ private Q_SLOTS:
         {
             test::LogCapture log;
             for (int i = 0; i < 15; ++i)
-                QVERIFY(!checkUserLock(item, "ipaddr"));
+                QVERIFY(!checkUserLock(context(), item, "ipaddr"));
         }
         // The notices of the whole run are spent; the answers stay the same.
         test::LogCapture after;
-        QVERIFY(!checkUserLock(item, "ipaddr"));
-        QVERIFY(checkUserLock(item, "nothing"));
+        QVERIFY(!checkUserLock(context(), item, "ipaddr"));
+        QVERIFY(checkUserLock(context(), item, "nothing"));
         QVERIFY(!after.contains(QStringLiteral("checkUserLock")));
     }
 

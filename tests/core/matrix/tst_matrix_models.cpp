@@ -5,6 +5,7 @@
 #include "core/matrix/switch_port_device.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 
 #include <QtTest>
 
@@ -35,6 +36,7 @@ Json routedPorts()
 class TestMatrixModels : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 private Q_SLOTS:
     void connectedPorts_data()
     {
@@ -54,7 +56,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, entry);
         QFETCH(QStringList, expected);
-        test::fakematrix::Device device;
+        test::fakematrix::Device device(m_sandbox.context());
         device.ports = routedPorts();
         QCOMPARE(parseConnectedPorts(Json::parse(entry.toStdString()), device), expected);
     }
@@ -86,7 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, outLists);
         QFETCH(QString, inKeys);
-        test::fakematrix::Device device;
+        test::fakematrix::Device device(m_sandbox.context());
         device.ports = routedPorts();
         device.choiceChipListInput = input;
         device.choiceChipListOutput = outputs;
@@ -109,7 +111,7 @@ private Q_SLOTS:
     void cleanupKeepsWhatItChangedBeforeAnError()
     {
         LogCapture log;
-        test::fakematrix::Device device;
+        test::fakematrix::Device device(m_sandbox.context());
         device.ports = routedPorts();
         device.ports["inputs"]["3"].erase("out");
         device.choiceChipListInput = {"2"};

@@ -1,7 +1,7 @@
 #include "core/services/http/http_service.h"
 #include "peers/http_peer.h"
 #include "support/log_capture.h"
-
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 #include <QtTest>
 #include <arpa/inet.h>
@@ -58,6 +58,9 @@ class TestHttpService : public QObject
     Q_OBJECT
 
     HttpPeer m_peer;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    HttpService &http() { return m_sandbox->context().http(); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_peer.listen()); }
@@ -66,8 +69,9 @@ private Q_SLOTS:
     {
         m_peer.reset();
         m_peer.setDefaultReply(HttpPeerReply::text(200, "ok"));
-        HttpService::enablePersistentConnections();
+        m_sandbox = std::make_unique<test::Sandbox>();
     }
+    void cleanup() { m_sandbox.reset(); }
 
     void unusableHosts_data()
     {
@@ -105,9 +109,9 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, url);
         LogCapture log;
-        const auto error = failure(call == "post"  ? HttpService::post(url, QByteArray("x"))
-                                   : call == "get" ? HttpService::get(url)
-                                                   : HttpService::getBinary(url));
+        const auto error = failure(call == "post"  ? http().post(url, QByteArray("x"))
+                                   : call == "get" ? http().get(url)
+                                                   : http().getBinary(url));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionError);
         const QString message = "Skipped " + method + " request: host is clearly unusable for networking (" + url + ")";
@@ -126,7 +130,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QVERIFY(!HttpService::shouldSkipNetworkRequest(url));
-        const auto error = failure(HttpService::get(url));
+        const auto error = failure(http().get(url));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionError);
         QVERIFY(!error->message().startsWith("Skipped"));
@@ -146,7 +150,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         m_peer.enqueue(HttpPeerReply::text(status, status == 204 || status == 304 ? "" : "body"));
-        const HttpResponse response = waitTask(HttpService::get(m_peer.url("/x")));
+        const HttpResponse response = waitTask(http().get(m_peer.url("/x")));
         QCOMPARE(response.statusCode, status);
         QCOMPARE(m_peer.requests().size(), 1);
     }
@@ -158,7 +162,7 @@ private Q_SLOTS:
         m_peer.enqueue(reply);
         LogCapture log;
         const QString url = m_peer.url("/busy");
-        const auto error = failure(HttpService::get(
+        const auto error = failure(http().get(
             url, HttpService::createOptions({}, {{"Cookie", "sx_login_pwd=hunter2"}, {"Authorization", "Basic YWRtaW4="}})));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::badResponse);
@@ -180,7 +184,7 @@ private Q_SLOTS:
     {
         m_peer.enqueue(HttpPeerReply::text(500, "oops"));
         LogCapture log;
-        const auto error = failure(HttpService::post(m_peer.url("/p"), QStringLiteral("a=1")));
+        const auto error = failure(http().post(m_peer.url("/p"), QStringLiteral("a=1")));
         QVERIFY(error);
         QVERIFY(log.contains("QtNetwork POST Error: The server answered with status 500"));
         QVERIFY(log.contains("Response data: oops"));
@@ -189,7 +193,7 @@ private Q_SLOTS:
     void headersGoOutInTheCaseGiven()
     {
         const HttpHeaders headers = {{"Cookie", "a=b"}, {"X-Device-Token", "t"}, {"content-length", "3"}};
-        waitTask(HttpService::post(m_peer.url("/form"), QByteArray("a=1"),
+        waitTask(http().post(m_peer.url("/form"), QByteArray("a=1"),
                                          HttpService::createOptions("application/x-www-form-urlencoded", headers)));
         const auto request = m_peer.requests().value(0);
         const auto names = request.headerNames();
@@ -209,8 +213,8 @@ private Q_SLOTS:
         HttpPeerReply reply = HttpPeerReply::text(200, "in");
         reply.headers.emplaceBack(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/"));
         m_peer.enqueue(reply);
-        waitTask(HttpService::get(m_peer.url("/login")));
-        waitTask(HttpService::get(m_peer.url("/next")));
+        waitTask(http().get(m_peer.url("/login")));
+        waitTask(http().get(m_peer.url("/next")));
         QVERIFY(!m_peer.requests().value(1).hasHeader("Cookie"));
     }
 
@@ -230,7 +234,7 @@ private Q_SLOTS:
             return hop < hops ? HttpPeerReply::redirect("/hop" + QByteArray::number(hop + 1))
                               : HttpPeerReply::text(200, "arrived");
         });
-        auto task = HttpService::get(m_peer.url("/start"));
+        auto task = http().get(m_peer.url("/start"));
         if (followed) {
             const HttpResponse response = waitTask(std::move(task));
             QCOMPARE(response.body, QByteArray("arrived"));
@@ -247,7 +251,7 @@ private Q_SLOTS:
     void redirectToUnusableHostIsRefused()
     {
         m_peer.enqueue(HttpPeerReply::redirect("http://999.999.999.999/x"));
-        const auto error = failure(HttpService::get(m_peer.url("/start")));
+        const auto error = failure(http().get(m_peer.url("/start")));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionError);
         QVERIFY(error->message().contains("clearly unusable"));
@@ -277,7 +281,7 @@ private Q_SLOTS:
         if (wholeExchange)
             options.totalTimeout_ms = 200;
         // A body going out shows that the connection was made.
-        const auto error = failure(HttpService::post(m_peer.url("/slow"), QByteArray("x"), options));
+        const auto error = failure(http().post(m_peer.url("/slow"), QByteArray("x"), options));
         QVERIFY(error);
         QCOMPARE(int(error->kind()), kind);
     }
@@ -295,7 +299,7 @@ private Q_SLOTS:
         HttpOptions options;
         options.connectTimeout_ms = 200;
         const auto error = failure(
-            HttpService::post(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()), QByteArray("x"), options));
+            http().post(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()), QByteArray("x"), options));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
     }
@@ -306,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen());
         const QString url = closed.url("/");
         closed.close();
-        const auto error = failure(HttpService::get(url));
+        const auto error = failure(http().get(url));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionError);
         QVERIFY(!error->response());
@@ -346,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, sentType);
         m_peer.enqueue(HttpPeerReply::text(200, body, contentType));
-        const HttpResponse response = waitTask(HttpService::get(m_peer.url("/t")));
+        const HttpResponse response = waitTask(http().get(m_peer.url("/t")));
         QCOMPARE(response.text(), QString("grüße"));
         QCOMPARE(response.header("Content-Type").value(), sentType);
     }
@@ -357,47 +361,63 @@ private Q_SLOTS:
         m_peer.enqueue(HttpPeerReply::text(200, bytes, "image/png"));
         m_peer.enqueue(HttpPeerReply::stall());
         HttpOptions options = HttpService::createOptions({}, {{"X-Auth-Token", "abc"}}, 200);
-        const HttpResponse response = waitTask(HttpService::getBinary(m_peer.url("/img"), options));
+        const HttpResponse response = waitTask(http().getBinary(m_peer.url("/img"), options));
         QCOMPARE(response.body, bytes);
         QCOMPARE(response.type, HttpResponseType::Bytes);
         QCOMPARE(m_peer.requests().value(0).header("X-Auth-Token"), QByteArray("abc"));
-        const auto error = failure(HttpService::getBinary(m_peer.url("/img"), options));
+        const auto error = failure(http().getBinary(m_peer.url("/img"), options));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
     }
 
     void lifeCycle()
     {
-        waitTask(HttpService::get(m_peer.url("/a")));
-        waitTask(HttpService::get(m_peer.url("/b")));
+        waitTask(http().get(m_peer.url("/a")));
+        waitTask(http().get(m_peer.url("/b")));
         QCOMPARE(m_peer.requests().value(0).connection, m_peer.requests().value(1).connection);
 
-        const auto before = HttpService::client();
-        HttpService::onAppPaused();
-        QCOMPARE(HttpService::client(), before);
-        HttpService::onAppResumed();
-        QVERIFY(HttpService::client() != before);
-        QVERIFY(!HttpService::client()->defaults().headers.contains({"Connection", "close"}));
+        const auto before = http().client();
+        http().onAppPaused();
+        QCOMPARE(http().client(), before);
+        http().onAppResumed();
+        QVERIFY(http().client() != before);
+        QVERIFY(!http().client()->defaults().headers.contains({"Connection", "close"}));
 
         LogCapture log;
-        HttpService::onAppDisposed();
+        http().onAppDisposed();
         QVERIFY(log.contains("HttpService: App disposed - all connections closed"));
-        QVERIFY(HttpService::forceConnectionClose());
-        QVERIFY(!HttpService::persistentConnectionsEnabled());
-        waitTask(HttpService::get(m_peer.url("/c")));
-        waitTask(HttpService::get(m_peer.url("/d")));
+        QVERIFY(http().forceConnectionClose());
+        QVERIFY(!http().persistentConnectionsEnabled());
+        waitTask(http().get(m_peer.url("/c")));
+        waitTask(http().get(m_peer.url("/d")));
         const auto requests = m_peer.requests();
         QCOMPARE(requests.value(2).header("Connection"), QByteArray("close"));
         QVERIFY(requests.value(2).headerNames().contains("Connection"));
         QVERIFY(requests.value(3).connection != requests.value(2).connection);
 
         // Paused while connections are off keeps them off; resume changes nothing.
-        const auto closing = HttpService::client();
-        HttpService::onAppPaused();
-        QVERIFY(HttpService::client() != closing);
-        HttpService::onAppResumed();
-        QVERIFY(HttpService::forceConnectionClose());
-        waitTask(HttpService::closeConnections());
+        const auto closing = http().client();
+        http().onAppPaused();
+        QVERIFY(http().client() != closing);
+        http().onAppResumed();
+        QVERIFY(http().forceConnectionClose());
+        waitTask(http().closeConnections());
+    }
+
+    void contextsKeepTheirOwnConnections()
+    {
+        test::Sandbox other;
+        waitTask(http().get(m_peer.url("/a")));
+        waitTask(other.context().http().get(m_peer.url("/b")));
+        QVERIFY(m_peer.requests().value(0).connection != m_peer.requests().value(1).connection);
+        QVERIFY(http().client() != other.context().http().client());
+
+        other.context().http().onAppDisposed();
+        QVERIFY(other.context().http().forceConnectionClose());
+        QVERIFY(!http().forceConnectionClose());
+        QVERIFY(http().persistentConnectionsEnabled());
+        waitTask(http().get(m_peer.url("/c")));
+        QVERIFY(m_peer.requests().value(2).header("Connection") != QByteArray("close"));
     }
 };
 

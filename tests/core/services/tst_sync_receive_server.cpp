@@ -26,6 +26,7 @@ class TestSyncReceiveServer : public QObject
     std::unique_ptr<test::Sandbox> m_sandbox;
 
     SyncReceiveServer &receiver() { return m_sandbox->context().syncReceiver(); }
+    HttpService &http() { return m_sandbox->context().http(); }
 
 Q_SIGNALS:
     void release();
@@ -234,7 +235,7 @@ private Q_SLOTS:
         options.imageAssets = Json{{"x.png", "AA=="}};
         qint64 lastSent = -1, lastTotal = -2;
         options.onSendProgress = [&](qint64 sent, qint64 total) { lastSent = sent, lastTotal = total; };
-        auto outcome = kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+        auto outcome = kelzo::test::waitTask(sendConfigTo(http(), "127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                                    SyncReceiveOperation::insertOnly, options));
         QVERIFY(outcome.applied && !outcome.expired);
         QCOMPARE(outcome.message, QString("Config applied"));
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(jsonText(received.last().devices.first(), "data"), QString("{\"a\":1}"));
         QVERIFY(received.last().imageAssets.has_value());
 
-        outcome = kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::legacyCompatible,
+        outcome = kelzo::test::waitTask(sendConfigTo(http(), "127.0.0.1", port, devices, SyncPayloadFormat::legacyCompatible,
                                               SyncReceiveOperation::insertOnly, options));
         QCOMPARE(received.last().operation, SyncReceiveOperation::replaceAll);
         QVERIFY(!received.last().imageAssets.has_value());
@@ -259,19 +260,19 @@ private Q_SLOTS:
             return {};
         };
         options.syncToken = "wrong";
-        QCOMPARE(failure(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+        QCOMPARE(failure(sendConfigTo(http(), "127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                       SyncReceiveOperation::upsertKeepOthers, options)),
                  QString("Sync failed: 401 Unauthorized"));
-        QCOMPARE(failure(postPortableLayoutToPeer(Json::object(), "127.0.0.1", port, "wrong")),
+        QCOMPARE(failure(postPortableLayoutToPeer(http(), Json::object(), "127.0.0.1", port, "wrong")),
                  QString("invalid or missing sync token"));
-        const Json layoutReply = kelzo::test::waitTask(postPortableLayoutToPeer(Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
+        const Json layoutReply = kelzo::test::waitTask(postPortableLayoutToPeer(http(), Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
         QCOMPARE(jsonText(layoutReply, "matchedBy"), QString("identityFull"));
 
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 closedPort = closed.serverPort();
         closed.close();
-        QVERIFY(failure(sendConfigTo("127.0.0.1", closedPort, devices, SyncPayloadFormat::modern,
+        QVERIFY(failure(sendConfigTo(http(), "127.0.0.1", closedPort, devices, SyncPayloadFormat::modern,
                                      SyncReceiveOperation::upsertKeepOthers, options))
                     .contains("refused", Qt::CaseInsensitive));
 
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QTimer::singleShot(200, &cancel, &SyncCancelToken::cancel);
         bool cancelled = false;
         try {
-            kelzo::test::waitTask(sendConfigTo("127.0.0.1", port, devices, SyncPayloadFormat::modern,
+            kelzo::test::waitTask(sendConfigTo(http(), "127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                         SyncReceiveOperation::upsertKeepOthers, options));
         } catch (const SyncCancelledError &) {
             cancelled = true;

@@ -1,4 +1,5 @@
 #include "core/streams/engine_stream_video_player.h"
+#include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_status.h"
 #include "peers/streams/fake_rtsp_camera.h"
 #include "peers/streams/stream_sources.h"
@@ -6,6 +7,7 @@
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
 #include "support/log_capture.h"
+#include "support/sandbox.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -31,12 +33,16 @@ StreamVideoOptions options()
 class TestEngineStreamVideoPlayer : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    StreamEngineRegistry &engines() { return m_sandbox.context().streamEngines(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
         PlatformServices::instance().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
-        initStreamVideoEngine();
+        engines().init();
     }
 
     void firstFrameFromLoopbackSources_data()
@@ -56,7 +62,7 @@ private Q_SLOTS:
         if (!source)
             QSKIP(qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(source->ready(), 15000);
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy first(&player, &StreamVideoPlayer::firstFrame);
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         QSignalSpy playing(&player, &StreamVideoPlayer::playingChanged);
@@ -81,7 +87,7 @@ private Q_SLOTS:
         if (!source)
             QSKIP(qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(source->ready(), 15000);
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy first(&player, &StreamVideoPlayer::firstFrame);
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         QSignalSpy completed(&player, &StreamVideoPlayer::completedChanged);
@@ -101,7 +107,7 @@ private Q_SLOTS:
         const int port = closed.serverPort();
         closed.close();
         test::LogCapture log;
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         player.open(QStringLiteral("rtsp://admin:s3cret@127.0.0.1:%1/ch1").arg(port), options());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
@@ -116,7 +122,7 @@ private Q_SLOTS:
     void loginRejectedByCameraIsTerminal()
     {
         test::RejectingRtspCamera camera;
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         player.open(camera.url(), options());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
@@ -134,7 +140,7 @@ private Q_SLOTS:
         // A server that accepts and never answers keeps the first open preparing.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         QSignalSpy first(&player, &StreamVideoPlayer::firstFrame);
         player.open(QStringLiteral("http://127.0.0.1:%1/never").arg(silent.serverPort()), options());
@@ -168,7 +174,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(QString, message);
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
         player.open(url, options());
         QCOMPARE(errors.count(), 1);

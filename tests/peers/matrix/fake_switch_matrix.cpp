@@ -1,5 +1,6 @@
 #include "peers/matrix/fake_switch_matrix.h"
 
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 
 namespace kelzo::test::matrix {
@@ -42,7 +43,7 @@ QCoro::Task<bool> FakeSwitchMatrix::setPortMode(QString description, int index, 
         const QString body = QStringLiteral("_ds=1&portList=P%1&descp=%2&modetype=%3&_de=1")
                                  .arg(index + 1)
                                  .arg(QString(description).replace(QLatin1Char(' '), QStringLiteral("%20")), role);
-        taken = co_await postPortEdit(item.ipaddr.get(), body);
+        taken = co_await postPortEdit(context().http(), item.ipaddr.get(), body);
     }
     bumpRefresh();
     co_return taken;

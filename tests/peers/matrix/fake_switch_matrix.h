@@ -12,7 +12,10 @@ class FakeSwitchMatrix : public SwitchPortDevice
 {
     Q_OBJECT
 public:
-    explicit FakeSwitchMatrix(int ports = 24) : m_portCount(ports) { init(); }
+    explicit FakeSwitchMatrix(AppContext &context, int ports = 24) : SwitchPortDevice(context), m_portCount(ports)
+    {
+        init();
+    }
 
     int portCount() const override { return m_portCount; }
     void init() override;

@@ -1,6 +1,7 @@
 #include "peers/matrix/named_matrix.h"
 #include "support/wait_task.h"
 
+#include "core/app/app_context.h"
 #include "core/common/page_lifecycle.h"
 #include "core/data/device_data.h"
 
@@ -8,7 +9,7 @@
 
 namespace kelzo::test::matrix {
 
-NamedMatrix::NamedMatrix()
+NamedMatrix::NamedMatrix(AppContext &context) : fakematrix::Device(context)
 {
     modes = loadPresets(QString(), presetCount());
 }
@@ -29,11 +30,11 @@ void NamedMatrix::remoteSetPresetNames(const Json &presets, QObject *context)
     sentPresetNames.append(presets);
 }
 
-std::shared_ptr<NamedMatrix> NamedMatrix::stored(DeviceData &store, const QString &ip)
+std::shared_ptr<NamedMatrix> NamedMatrix::stored(AppContext &context, const QString &ip)
 {
-    auto device = std::make_shared<NamedMatrix>();
+    auto device = std::make_shared<NamedMatrix>(context);
     DeviceItem item = fakematrix::record(0, -1, ip);
-    if (!kelzo::test::waitTask(store.insertDevice(item)))
+    if (!kelzo::test::waitTask(context.devices().insertDevice(item)))
         return nullptr;
     device->item = item;
     return device;

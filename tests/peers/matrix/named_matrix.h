@@ -15,7 +15,7 @@ class NamedMatrix : public fakematrix::Device
 {
     Q_OBJECT
 public:
-    NamedMatrix();
+    explicit NamedMatrix(AppContext &context);
 
     std::optional<QStringList> denied;
     bool canRename = true;
@@ -27,7 +27,7 @@ public:
     void remoteSetPresetNames(const Json &presets, QObject *context) override;
 
     // A record, stored in the device store, for the address given.
-    static std::shared_ptr<NamedMatrix> stored(DeviceData &store, const QString &ip = QStringLiteral("127.0.0.1"));
+    static std::shared_ptr<NamedMatrix> stored(AppContext &context, const QString &ip = QStringLiteral("127.0.0.1"));
 };
 
 } // namespace kelzo::test::matrix

@@ -4,6 +4,7 @@
 // catalog and a main window with its navigator; online probes only ever go to
 // loopback.
 #include "core/app/app_context.h"
+#include "core/common/device_families.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
@@ -54,6 +55,8 @@ public:
         applyTheme(*qApp);
         m_secrets = MemorySecretStore::install();
         m_sandbox = std::make_unique<Sandbox>();
+        for (auto it = familyStandIns.cbegin(); it != familyStandIns.cend(); ++it)
+            m_sandbox->context().families().setStandInFamily(it.key(), it.value());
         kelzo::test::waitTask(devices().initDatabase());
         MyHomePage::launchFlag = [] { return false; };
         MyHomePage::autoLaunchLimitMs = 20000;
@@ -99,6 +102,8 @@ public:
 
     // Builders the next main window opens these routes with, by route name.
     static inline QHash<QString, std::function<QWidget *(AppContext &, const QVariantMap &)>> routeOverrides;
+    // Stand-in families the next fixture's context builds devices from, by kind.
+    static inline QHash<QString, DeviceFactory> familyStandIns;
 
     AppContext &context() { return m_sandbox->context(); }
     DeviceData &devices() { return context().devices(); }

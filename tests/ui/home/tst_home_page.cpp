@@ -23,6 +23,7 @@ namespace {
 class FlakyMatrix : public test::fakematrix::Device
 {
 public:
+    using test::fakematrix::Device::Device;
     static inline int attempts = 0;
     static inline int failFirst = 0;
     static inline int delayMs = 0;
@@ -35,7 +36,7 @@ public:
             co_return ConnResult::ipError;
         co_return co_await test::fakematrix::Device::login(record);
     }
-    static DeviceObjectPtr make() { return std::make_shared<FlakyMatrix>(); }
+    static DeviceObjectPtr make(AppContext &context) { return std::make_shared<FlakyMatrix>(context); }
 };
 
 // A KV-719 record that logs in to the fake matrix on loopback.
@@ -102,12 +103,12 @@ private Q_SLOTS:
         FlakyMatrix::attempts = 0;
         FlakyMatrix::failFirst = 0;
         FlakyMatrix::delayMs = 0;
-        setStandInFamily(QStringLiteral("719"), &FlakyMatrix::make);
+        test::HomeFixture::familyStandIns.insert(QStringLiteral("719"), &FlakyMatrix::make);
         captureDeviceRoute();
     }
     void cleanup()
     {
-        setStandInFamily(QStringLiteral("719"), nullptr);
+        test::HomeFixture::familyStandIns.clear();
         test::HomeFixture::routeOverrides.clear();
         closeAllSnackbars();
     }

@@ -1,5 +1,6 @@
 #include "core/matrix/chip_model.h"
 #include "peers/fake_matrix.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/matrix/chip_matrix.h"
@@ -41,6 +42,7 @@ void tap(ChipMatrix &matrix, int number)
 class TestChipMatrix : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 
     std::shared_ptr<test::fakematrix::Device> m_device;
     std::unique_ptr<QWidget> m_page;
@@ -51,7 +53,7 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
-        m_device = std::make_shared<test::fakematrix::Device>();
+        m_device = std::make_shared<test::fakematrix::Device>(m_sandbox.context());
         m_device->ports = Json::parse(kPorts);
         m_page = std::make_unique<QWidget>();
         m_page->resize(800, 480);
@@ -161,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(chip(*m_inputs, 3)->name(), QStringLiteral("Player B"));
         QVERIFY(chip(*m_inputs, 3)->isSelected());
 
-        auto other = std::make_shared<test::fakematrix::Device>();
+        auto other = std::make_shared<test::fakematrix::Device>(m_sandbox.context());
         m_inputs->setDevice(other);
         QCOMPARE(m_inputs->chips().size(), 4);
         QCOMPARE(chip(*m_inputs, 1)->name(), QStringLiteral("Input1"));

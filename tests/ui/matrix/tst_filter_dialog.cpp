@@ -1,10 +1,11 @@
 #include "core/common/page_lifecycle.h"
-#include "support/wait_task.h"
 #include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
 #include "peers/matrix/editor_fixture.h"
 #include "peers/matrix/named_matrix.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/wait_task.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 
@@ -34,6 +35,7 @@ QStringList labels(FilterDialog &dialog, const QString &kind)
 class TestFilterDialog : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 
     std::shared_ptr<test::fakematrix::Device> m_device;
     std::unique_ptr<QWidget> m_page;
@@ -50,7 +52,7 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
-        m_device = std::make_shared<test::fakematrix::Device>();
+        m_device = std::make_shared<test::fakematrix::Device>(m_sandbox.context());
         m_device->ports = Json::parse(R"({
           "inputs": {"1": {"name": "Camera", "show": true}, "2": {"name": "Laptop", "show": false},
                      "3": {"name": ""}, "4": {"position": "4"}},
@@ -148,7 +150,7 @@ private Q_SLOTS:
     void hiddenPortsSurviveTheRecord()
     {
         test::matrix::EditorFixture env;
-        auto device = test::matrix::NamedMatrix::stored(env.devices());
+        auto device = test::matrix::NamedMatrix::stored(env.context());
         QVERIFY(device);
         {
             FilterDialog dialog(device, "name", "name", env.page.get());

@@ -1,5 +1,6 @@
 #include "peers/http_peer.h"
 #include "peers/matrix/named_matrix.h"
+#include "support/sandbox.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/matrix/mode_modal.h"
 #include "ui/widgets/message_bars.h"
@@ -18,6 +19,7 @@ class TestModeModals : public QObject
     Q_OBJECT
 
     HttpPeer m_peer;
+    test::Sandbox m_sandbox;
     std::shared_ptr<test::matrix::NamedMatrix> m_device;
     std::unique_ptr<QWidget> m_page;
 
@@ -52,7 +54,7 @@ private Q_SLOTS:
     {
         m_peer.reset();
         m_peer.setDefaultReply(HttpPeerReply::text(200, "ok"));
-        m_device = std::make_shared<test::matrix::NamedMatrix>();
+        m_device = std::make_shared<test::matrix::NamedMatrix>(m_sandbox.context());
         m_device->item = test::fakematrix::record(0, 7, m_peer.hostAndPort());
         m_device->modes["3"]["name"] = "Movie";
         m_page = std::make_unique<QWidget>();

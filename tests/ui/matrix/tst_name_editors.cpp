@@ -65,7 +65,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<EditorFixture>();
-        m_device = NamedMatrix::stored(m_env->devices());
+        m_device = NamedMatrix::stored(m_env->context());
         QVERIFY(m_device);
     }
     void cleanup()

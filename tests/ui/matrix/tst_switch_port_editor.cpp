@@ -28,7 +28,7 @@ class TestSwitchPortEditor : public QObject
 
     std::shared_ptr<FakeSwitchMatrix> stored(int ports, const QString &ip)
     {
-        auto device = std::make_shared<FakeSwitchMatrix>(ports);
+        auto device = std::make_shared<FakeSwitchMatrix>(m_env->context(), ports);
         device->settings[kSwitchPortListKey]["data"]["ports"][4]["descp"] = "Stage left";
         DeviceItem item = test::fakematrix::record(0, -1, ip);
         item.tag = QStringLiteral("Hall switch");

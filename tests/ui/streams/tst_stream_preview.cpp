@@ -1,9 +1,11 @@
 #include "core/streams/engine_stream_video_player.h"
+#include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_status.h"
 #include "peers/streams/fake_rtsp_camera.h"
 #include "peers/streams/stream_sources.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/streams/engine_stream_preview.h"
 #include "ui/streams/stream_preview_player.h"
@@ -56,12 +58,16 @@ int closedPort()
 class TestStreamPreview : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    StreamEngineRegistry &engines() { return m_sandbox.context().streamEngines(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
         PlatformServices::instance().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
-        initStreamVideoEngine();
+        engines().init();
     }
 
     void twoViewsShareOnePlayer()
@@ -70,7 +76,7 @@ private Q_SLOTS:
         auto source = readySource(StreamSource::Kind::httpTs, &why);
         if (!source)
             QSKIP(qPrintable(why));
-        EngineStreamVideoPlayer player;
+        EngineStreamVideoPlayer player(engines());
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
         auto *left = new StreamVideoView(&player, BoxFit::contain);
@@ -94,7 +100,7 @@ private Q_SLOTS:
         auto source = readySource(StreamSource::Kind::httpTs, &why);
         if (!source)
             QSKIP(qPrintable(why));
-        StreamPreviewPlayer preview(source->url(), BoxFit::contain, QString());
+        StreamPreviewPlayer preview(engines(), source->url(), BoxFit::contain, QString());
         QSignalSpy statuses(&preview, &StreamPreviewPlayer::loadStatus);
         QSignalSpy live(&preview, &StreamPreviewPlayer::livePlaying);
         QSignalSpy size(&preview, &StreamPreviewPlayer::videoSize);
@@ -118,7 +124,7 @@ private Q_SLOTS:
         auto source = readySource(StreamSource::Kind::mjpeg, &why);
         if (!source)
             QSKIP(qPrintable(why));
-        StreamPreviewPlayer preview(source->url(), BoxFit::cover, QString());
+        StreamPreviewPlayer preview(engines(), source->url(), BoxFit::cover, QString());
         QSignalSpy statuses(&preview, &StreamPreviewPlayer::loadStatus);
         QSignalSpy live(&preview, &StreamPreviewPlayer::livePlaying);
         preview.resize(320, 240);
@@ -138,7 +144,7 @@ private Q_SLOTS:
         auto source = readySource(StreamSource::Kind::httpTs, &why);
         if (!source)
             QSKIP(qPrintable(why));
-        EngineStreamPreview preview(source->url(), BoxFit::contain, QString(), {}, QStringLiteral("HTTP"));
+        EngineStreamPreview preview(engines(), source->url(), BoxFit::contain, QString(), {}, QStringLiteral("HTTP"));
         QSignalSpy statuses(&preview, &EngineStreamPreview::loadStatus);
         preview.resize(320, 240);
         preview.show();
@@ -158,7 +164,7 @@ private Q_SLOTS:
     void permanentFailures()
     {
         // A ".local" host opens nothing at all.
-        StreamPreviewPlayer local(QStringLiteral("rtsp://cam.local/x"), BoxFit::cover, QString());
+        StreamPreviewPlayer local(engines(), QStringLiteral("rtsp://cam.local/x"), BoxFit::cover, QString());
         QSignalSpy localStatuses(&local, &StreamPreviewPlayer::loadStatus);
         QVERIFY(!local.enginePreview());
         QTest::qWait(50);
@@ -166,7 +172,7 @@ private Q_SLOTS:
 
         // A camera refusing the login fails calmly, without reconnecting.
         test::RejectingRtspCamera camera;
-        EngineStreamPreview rejected(camera.url(), BoxFit::cover, QString(), {}, QStringLiteral("RTSP"));
+        EngineStreamPreview rejected(engines(), camera.url(), BoxFit::cover, QString(), {}, QStringLiteral("RTSP"));
         QSignalSpy statuses(&rejected, &EngineStreamPreview::loadStatus);
         QSignalSpy errors(&rejected, &EngineStreamPreview::errorMessage);
         QTRY_VERIFY_WITH_TIMEOUT(rejected.hasFailed(), 20000);
@@ -177,7 +183,7 @@ private Q_SLOTS:
         // With no attempts allowed, the first failure is final.
         StreamPreviewLoadPolicy strict;
         strict.maxReconnectAttempts = 0;
-        EngineStreamPreview refused(QStringLiteral("rtsp://127.0.0.1:%1/x").arg(closedPort()), BoxFit::cover, QString(),
+        EngineStreamPreview refused(engines(), QStringLiteral("rtsp://127.0.0.1:%1/x").arg(closedPort()), BoxFit::cover, QString(),
                                     strict, QStringLiteral("RTSP"));
         QSignalSpy refusedStatuses(&refused, &EngineStreamPreview::loadStatus);
         QTRY_VERIFY_WITH_TIMEOUT(refused.hasFailed(), 20000);
@@ -191,7 +197,7 @@ private Q_SLOTS:
         auto second = readySource(StreamSource::Kind::mjpeg, &why);
         if (!first || !second)
             QSKIP(qPrintable(why));
-        StreamPreviewSwitcher switcher(first->url(), BoxFit::contain, QString(), 320, 500);
+        StreamPreviewSwitcher switcher(engines(), first->url(), BoxFit::contain, QString(), 320, 500);
         QSignalSpy statuses(&switcher, &StreamPreviewSwitcher::statusChanged);
         QSignalSpy playing(&switcher, &StreamPreviewSwitcher::playingChanged);
         switcher.resize(320, 240);
@@ -226,7 +232,7 @@ private Q_SLOTS:
 
     void switcherDebouncesUrlChanges()
     {
-        StreamPreviewSwitcher switcher(QString(), BoxFit::contain, QString());
+        StreamPreviewSwitcher switcher(engines(), QString(), BoxFit::contain, QString());
         QSignalSpy statuses(&switcher, &StreamPreviewSwitcher::statusChanged);
         QCOMPARE(switcher.status(), QString());
         const int key = switcher.playerKey();

@@ -1,5 +1,7 @@
 #include "core/devices/kv719/device.h"
 
+#include "core/app/app_context.h"
+
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
@@ -45,9 +47,20 @@ bool hasNumber(const Json &record, const char *name)
     return has(record, name) && !record.at(name).is_null();
 }
 
+QCoro::Task<bool> postToSwitch(HttpService &http, QString url, QByteArray body)
+{
+    try {
+        const CgiReply reply = co_await cgiPost(http, url, body);
+        co_return reply.status == 200;
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("post error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
 } // namespace
 
-Device::Device()
+Device::Device(AppContext &context) : DeviceObject(context)
 {
     pauseTimer = false;
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
@@ -326,18 +339,15 @@ SwitchPostQueue *Device::queueFor(const QString &ip)
     SwitchPostQueue *&queue = m_queues[ip];
     if (!queue) {
         queue = new SwitchPostQueue(
-            [](QString url, QByteArray body) -> QCoro::Task<bool> {
-                try {
-                    const CgiReply reply = co_await cgiPost(url, body);
-                    co_return reply.status == 200;
-                } catch (const std::exception &error) {
-                    kvLog(QStringLiteral("post error: ") + QString::fromUtf8(error.what()));
-                    co_return false;
-                }
-            },
+            [&http = http()](QString url, QByteArray body) { return postToSwitch(http, std::move(url), std::move(body)); },
             this);
     }
     return queue;
+}
+
+HttpService &Device::http() const
+{
+    return context().http();
 }
 
 void Device::delayRefresh(int ms)

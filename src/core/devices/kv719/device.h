@@ -16,6 +16,7 @@
 
 namespace kelzo {
 class DeviceData;
+class HttpService;
 }
 
 namespace kelzo::kv719 {
@@ -29,7 +30,7 @@ class Device : public DeviceObject
 {
     Q_OBJECT
 public:
-    Device();
+    explicit Device(AppContext &context);
     ~Device() override;
 
     int inputCount() const override { return 11; }
@@ -122,6 +123,7 @@ public:
     int switchPortCount(int switchId) const;
 
 private:
+    HttpService &http() const;
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);
     Json defaultVlanReply(int half) const;

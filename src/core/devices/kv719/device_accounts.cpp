@@ -160,7 +160,7 @@ QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
     if (ip == kDemoAddress || !settingsLoaded)
         co_return true;
     try {
-        const CgiReply reply = co_await cgiPost(url, body.toUtf8());
+        const CgiReply reply = co_await cgiPost(http(), url, body.toUtf8());
         co_return reply.status == 200;
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("postSetting error: ") + QString::fromUtf8(error.what()));

@@ -27,11 +27,11 @@ bool isListedAddress(const QString &ip)
 }
 
 // The proving request: status 200 without "notAuth" means logged in.
-QCoro::Task<ConnResult> proveLogin(QString ip)
+QCoro::Task<ConnResult> proveLogin(HttpService &http, QString ip)
 {
     CgiReply reply;
     try {
-        reply = co_await cgiGet(url(ip, kVlanPath));
+        reply = co_await cgiGet(http, url(ip, kVlanPath));
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("login check error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         co_return ConnResult::exception;
@@ -69,14 +69,15 @@ void Device::setToken0(const QString &username, const QString &password)
 QCoro::Task<int> Device::_getModulusForSwitch(QString ip)
 {
     QPointer<Device> self(this);
+    HttpService &http = this->http();
     try {
-        co_await cgiGet(url(ip, kLogoutPath));
+        co_await cgiGet(http, url(ip, kLogoutPath));
     } catch (const std::exception &) {
         // An old session that cannot be ended does not stop a new login.
     }
     CgiReply reply;
     try {
-        reply = co_await cgiGet(url(ip, kLoginInfoPath));
+        reply = co_await cgiGet(http, url(ip, kLoginInfoPath));
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("getModulus error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         co_return -1;
@@ -98,7 +99,7 @@ QCoro::Task<int> Device::_getModulusForSwitch(QString ip)
 QCoro::Task<int> Device::_sendToken0ToSwitch(QString ip)
 {
     try {
-        const CgiReply reply = co_await cgiPost(url(ip, kLoginPath), token0.toUtf8());
+        const CgiReply reply = co_await cgiPost(http(), url(ip, kLoginPath), token0.toUtf8());
         co_return reply.status == 200 ? 1 : 0;
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("sendToken0 error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
@@ -124,12 +125,13 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString ip, QString username, QSt
     setToken0(username, password);
     if (co_await _sendToken0ToSwitch(ip) != 1 || !self)
         co_return ConnResult::failed;
-    co_return co_await proveLogin(ip);
+    co_return co_await proveLogin(http(), ip);
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     QPointer<Device> self(this);
+    HttpService &http = this->http();
     const QString user = record.username.value_or(QString());
     const QString password = record.password.value_or(QString());
     if (user.isEmpty() || password.isEmpty())
@@ -164,7 +166,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (co_await sendToken0(record) != 1 || !self)
         co_return ConnResult::failed;
     co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    co_return co_await proveLogin(ip);
+    co_return co_await proveLogin(http, ip);
 }
 
 QCoro::Task<int> Device::logout()
@@ -172,6 +174,7 @@ QCoro::Task<int> Device::logout()
     if (isDemo())
         co_return 1;
     QPointer<Device> self(this);
+    HttpService &http = this->http();
     int result = 1;
     const Json list = switches();
     for (const Json &entry : list) {
@@ -183,7 +186,7 @@ QCoro::Task<int> Device::logout()
         }
         kvLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + ip);
         try {
-            const CgiReply reply = co_await cgiGet(url(ip, kLogoutPath));
+            const CgiReply reply = co_await cgiGet(http, url(ip, kLogoutPath));
             if (reply.status == 200) {
                 kvLog(QStringLiteral("Successfully logged out from switch ") + id);
             } else {

@@ -15,9 +15,9 @@ namespace kelzo::kv719 {
 
 namespace {
 
-QCoro::Task<Json> fetchOne(QString url)
+QCoro::Task<Json> fetchOne(HttpService &http, QString url)
 {
-    const CgiReply reply = co_await cgiGet(url);
+    const CgiReply reply = co_await cgiGet(http, url);
     co_return jsonDecode(QString::fromUtf8(reply.body));
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
     // All 13 start at once; every one is awaited before a failure is passed on.
     std::vector<QCoro::Task<Json>> pending;
     for (const QString &path : pollPaths())
-        pending.push_back(fetchOne(QStringLiteral("http://") + ip + path));
+        pending.push_back(fetchOne(http(), QStringLiteral("http://") + ip + path));
     QList<Json> replies;
     std::exception_ptr firstError;
     for (auto &task : pending) {

@@ -77,6 +77,7 @@ int Device::_getLocalPortIndex(int port, int switchId) const
 QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
 {
     QPointer<Device> self(this);
+    HttpService &http = this->http();
     const Json &record = at(ports, {key(port)});
     if (!hasValue(record, "switchId")) {
         kvLog(QStringLiteral("Port %1 does not have a switch ID").arg(port));
@@ -159,7 +160,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
             const QString body = portEditBody(local, descp, type);
             kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
             try {
-                const CgiReply answer = co_await cgiPost(QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
+                const CgiReply answer = co_await cgiPost(http, QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
                 if (answer.status != 200) {
                     kvLog(QStringLiteral("setPortMode: switch %1 answered %2").arg(id).arg(answer.status));
                     co_return failure("The switch refused the change");

@@ -1,5 +1,6 @@
 #include "core/devices/kv719/stream_cache.h"
 
+#include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_url.h"
 
 #include <QDebug>
@@ -31,11 +32,12 @@ streams::StreamVideoOptions StreamCacheEntry::playbackOptions()
     return options;
 }
 
-StreamCacheEntry::StreamCacheEntry(const QString &address, const QString &protocol, bool placeholder, QObject *parent)
+StreamCacheEntry::StreamCacheEntry(streams::StreamEngineRegistry &engines, const QString &address,
+                                   const QString &protocol, bool placeholder, QObject *parent)
     : QObject(parent), m_address(address), m_protocol(protocol), m_placeholder(placeholder),
       m_lastPositionUpdate(QDateTime::currentDateTime()), m_lastFailure(QDateTime::currentDateTime())
 {
-    m_player = streams::createStreamVideoPlayer();
+    m_player = engines.createPlayer();
     if (placeholder)
         return;
     log(QStringLiteral("Creating entry for ") + address + QStringLiteral(" (") + protocol + QLatin1Char(')'));
@@ -147,13 +149,7 @@ void StreamCacheEntry::dispose()
     log(QStringLiteral("Disposed stream for ") + m_address);
 }
 
-StreamCache &StreamCache::instance()
-{
-    static StreamCache *cache = new StreamCache; // lives as long as the application
-    return *cache;
-}
-
-StreamCache::StreamCache()
+StreamCache::StreamCache(streams::StreamEngineRegistry &engines) : m_engines(engines)
 {
     m_healthStart = new QTimer(this);
     m_healthStart->setSingleShot(true);
@@ -197,13 +193,13 @@ StreamCacheEntry *StreamCache::getOrCreateStream(const QString &address, const Q
             log(QStringLiteral("Queued stream creation for ") + address + QStringLiteral(" (queue length: ")
                 + QString::number(m_queue.size()) + QLatin1Char(')'));
         }
-        auto *placeholder = new StreamCacheEntry(address, protocol, true, this);
+        auto *placeholder = new StreamCacheEntry(m_engines, address, protocol, true, this);
         m_entries.append({address, placeholder});
         processCreationQueue();
         return placeholder;
     }
     log(QStringLiteral("Creating first stream immediately for ") + address);
-    auto *real = new StreamCacheEntry(address, protocol, false, this);
+    auto *real = new StreamCacheEntry(m_engines, address, protocol, false, this);
     m_entries.append({address, real});
     Q_EMIT streamCreated(address);
     return real;
@@ -237,7 +233,7 @@ void StreamCache::createNextStream()
     const QString protocol = placeholder->m_protocol;
     placeholder->dispose();
     placeholder->deleteLater();
-    auto *real = new StreamCacheEntry(address, protocol, false, this);
+    auto *real = new StreamCacheEntry(m_engines, address, protocol, false, this);
     real->m_refCount = refCount;
     for (auto &item : m_entries)
         if (item.first == address)

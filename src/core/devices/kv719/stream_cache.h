@@ -13,6 +13,10 @@
 
 class QTimer;
 
+namespace kelzo::streams {
+class StreamEngineRegistry;
+}
+
 namespace kelzo::kv719 {
 
 class StreamCacheEntry : public QObject
@@ -20,7 +24,8 @@ class StreamCacheEntry : public QObject
     Q_OBJECT
 public:
     // A real entry opens its player at once; a placeholder only holds one.
-    StreamCacheEntry(const QString &address, const QString &protocol, bool placeholder, QObject *parent = nullptr);
+    StreamCacheEntry(streams::StreamEngineRegistry &engines, const QString &address, const QString &protocol,
+                     bool placeholder, QObject *parent = nullptr);
     ~StreamCacheEntry() override;
 
     QString address() const { return m_address; }
@@ -57,9 +62,7 @@ class StreamCache : public QObject
 {
     Q_OBJECT
 public:
-    static StreamCache &instance();
-    // A cache of its own, for tests.
-    StreamCache();
+    explicit StreamCache(streams::StreamEngineRegistry &engines);
     ~StreamCache() override;
 
     StreamCacheEntry *getOrCreateStream(const QString &address, const QString &protocol);
@@ -83,6 +86,7 @@ private:
     void createNextStream();
     void remove(const QString &address);
 
+    streams::StreamEngineRegistry &m_engines;
     QList<QPair<QString, QPointer<StreamCacheEntry>>> m_entries;
     QStringList m_queue;
     bool m_creationRun = false;

@@ -1,10 +1,13 @@
 #pragma once
 
-// The requests of a KV-719 to its switches, through the application's shared
-// HTTP client.
+// The requests of a KV-719 to its switches, through its context's HTTP client.
 #include <QByteArray>
 #include <QString>
 #include <QCoro/QCoroTask>
+
+namespace kelzo {
+class HttpService;
+}
 
 namespace kelzo::kv719 {
 
@@ -16,7 +19,7 @@ struct CgiReply
 
 // Both throw KelzoException when no reply comes back (refused, timed out,
 // status 500 or above, the demo address).
-QCoro::Task<CgiReply> cgiGet(const QString &url);
-QCoro::Task<CgiReply> cgiPost(const QString &url, const QByteArray &formBody, int timeoutMs = 5000);
+QCoro::Task<CgiReply> cgiGet(HttpService &http, const QString &url);
+QCoro::Task<CgiReply> cgiPost(HttpService &http, const QString &url, const QByteArray &formBody, int timeoutMs = 5000);
 
 } // namespace kelzo::kv719

@@ -2,7 +2,7 @@
 
 namespace kelzo::layout {
 
-Device::Device()
+Device::Device(AppContext &context) : DeviceObject(context)
 {
     pauseTimer = false;
     ports = {{"outputs", {{"1", {{"name", "Output1"}, {"in", Json::array()}, {"vol", Json::array({0, 0, 0, 0, 0, 0, 0, 0})},

@@ -10,7 +10,7 @@ class Device : public DeviceObject
 {
     Q_OBJECT
 public:
-    Device();
+    explicit Device(AppContext &context);
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     Json userLockableMap() const override;
 };

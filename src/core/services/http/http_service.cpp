@@ -7,18 +7,6 @@ namespace kelzo {
 
 namespace {
 
-struct ServiceState {
-    std::shared_ptr<HttpClient> client;
-    bool persistentConnectionsEnabled = true;
-    bool forceConnectionClose = false;
-};
-
-ServiceState &state()
-{
-    static ServiceState s;
-    return s;
-}
-
 void log(const QString &line)
 {
     qInfo().noquote() << QStringLiteral("HttpService: ") + line;
@@ -38,16 +26,15 @@ void closeClient(const std::shared_ptr<HttpClient> &client)
 
 std::shared_ptr<HttpClient> HttpService::client()
 {
-    ServiceState &s = state();
-    if (!s.client) {
+    if (!m_client) {
         HttpClient::Defaults defaults;
         defaults.headers.emplaceBack(QByteArray("User-Agent"), userAgent().toLatin1());
-        if (s.forceConnectionClose)
+        if (m_forceConnectionClose)
             defaults.headers.emplaceBack(QByteArray("Connection"), QByteArray("close"));
         defaults.responseHeaderFilter = &HttpService::sanitizeResponseBodyHeaders;
-        s.client = std::make_shared<HttpClient>(std::move(defaults));
+        m_client = std::make_shared<HttpClient>(std::move(defaults));
     }
-    return s.client;
+    return m_client;
 }
 
 QString HttpService::userAgent()
@@ -115,43 +102,30 @@ QCoro::Task<HttpResponse> HttpService::send(QByteArray method, QString logMethod
 
 void HttpService::enablePersistentConnections()
 {
-    ServiceState &s = state();
-    s.persistentConnectionsEnabled = true;
-    s.forceConnectionClose = false;
-    s.client.reset();
+    m_persistentConnectionsEnabled = true;
+    m_forceConnectionClose = false;
+    m_client.reset();
     log(QStringLiteral("Persistent connections enabled"));
 }
 
 void HttpService::disablePersistentConnections()
 {
-    ServiceState &s = state();
-    s.persistentConnectionsEnabled = false;
-    s.forceConnectionClose = true;
-    s.client.reset();
+    m_persistentConnectionsEnabled = false;
+    m_forceConnectionClose = true;
+    m_client.reset();
     log(QStringLiteral("Persistent connections disabled"));
 }
 
 QCoro::Task<void> HttpService::closeConnections()
 {
-    ServiceState &s = state();
-    if (const auto client = std::exchange(s.client, nullptr))
+    if (const auto client = std::exchange(m_client, nullptr))
         closeClient(client);
     co_return;
 }
 
-bool HttpService::persistentConnectionsEnabled()
-{
-    return state().persistentConnectionsEnabled;
-}
-
-bool HttpService::forceConnectionClose()
-{
-    return state().forceConnectionClose;
-}
-
 void HttpService::onAppPaused()
 {
-    if (state().persistentConnectionsEnabled)
+    if (m_persistentConnectionsEnabled)
         return;
     disablePersistentConnections();
     log(QStringLiteral("App paused - connections will be closed"));
@@ -159,7 +133,7 @@ void HttpService::onAppPaused()
 
 void HttpService::onAppResumed()
 {
-    if (!state().persistentConnectionsEnabled)
+    if (!m_persistentConnectionsEnabled)
         return;
     enablePersistentConnections();
     log(QStringLiteral("App resumed - persistent connections enabled"));
@@ -167,7 +141,7 @@ void HttpService::onAppResumed()
 
 void HttpService::onAppDisposed()
 {
-    const auto client = state().client;
+    const auto client = m_client;
     disablePersistentConnections();
     if (client)
         closeClient(client);

@@ -21,11 +21,11 @@ Json tryJson(const QByteArray &bytes)
     }
 }
 
-// Posts JSON with the token header through the shared client. Replies below
+// Posts JSON with the token header through the given client. Replies below
 // 500 come back; a cancel becomes SyncCancelledError; every other failure is
 // logged under logPrefix and thrown with the peer's message when its body
 // has one, else the client's.
-QCoro::Task<HttpResponse> postJson(QString url, QByteArray body, QString token, std::chrono::milliseconds sendTimeout,
+QCoro::Task<HttpResponse> postJson(HttpService &http, QString url, QByteArray body, QString token, std::chrono::milliseconds sendTimeout,
                                    std::chrono::milliseconds receiveTimeout, QPointer<SyncCancelToken> cancel,
                                    std::function<void(qint64, qint64)> progress, QString logPrefix)
 {
@@ -35,7 +35,7 @@ QCoro::Task<HttpResponse> postJson(QString url, QByteArray body, QString token, 
     options.cancelToken = cancel;
     options.onSendProgress = std::move(progress);
     try {
-        co_return co_await HttpService::post(std::move(url), std::move(body), std::move(options));
+        co_return co_await http.post(std::move(url), std::move(body), std::move(options));
     } catch (const HttpError &error) {
         if (error.kind() == HttpErrorKind::cancel)
             throw SyncCancelledError();
@@ -59,7 +59,7 @@ bool isUsableIpv4(const QString &ip)
 
 } // namespace
 
-QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json> devices, SyncPayloadFormat format,
+QCoro::Task<SyncReceiveOutcome> sendConfigTo(HttpService &http, QString host, int port, QList<Json> devices, SyncPayloadFormat format,
                                              SyncReceiveOperation operation, SyncSendOptions options)
 {
     QList<Json> maps;
@@ -80,7 +80,7 @@ QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json>
         for (Json &m : maps)
             body.push_back(std::move(m));
     }
-    const HttpResponse r = co_await postJson(QStringLiteral("http://%1:%2/sync-receive").arg(host).arg(port),
+    const HttpResponse r = co_await postJson(http, QStringLiteral("http://%1:%2/sync-receive").arg(host).arg(port),
                                              toJsonBytes(body), options.syncToken, kSyncSendTimeout,
                                              kSyncReceiveTimeout, options.cancelToken, options.onSendProgress,
                                              QStringLiteral("Sync send error:"));
@@ -102,9 +102,9 @@ QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json>
     co_return outcome;
 }
 
-QCoro::Task<Json> postPortableLayoutToPeer(Json body, QString host, int port, QString token)
+QCoro::Task<Json> postPortableLayoutToPeer(HttpService &http, Json body, QString host, int port, QString token)
 {
-    const HttpResponse r = co_await postJson(QStringLiteral("http://%1:%2/kv2/portable-layout").arg(host).arg(port),
+    const HttpResponse r = co_await postJson(http, QStringLiteral("http://%1:%2/kv2/portable-layout").arg(host).arg(port),
                                              toJsonBytes(body), token, kLayoutTimeout, kLayoutTimeout, nullptr,
                                              nullptr, QStringLiteral("Portable layout push error:"));
     if (r.statusCode != 200) {

@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace kelzo {
+class HttpService;
+}
+
 namespace kelzo::sync {
 
 // Lets a caller abort a push in flight.
@@ -35,9 +39,9 @@ struct SyncSendOptions {
 
 // Throws KelzoException with the peer's or the client's reason; a cancel
 // gives SyncCancelledError.
-QCoro::Task<SyncReceiveOutcome> sendConfigTo(QString host, int port, QList<Json> devices, SyncPayloadFormat format,
+QCoro::Task<SyncReceiveOutcome> sendConfigTo(HttpService &http, QString host, int port, QList<Json> devices, SyncPayloadFormat format,
                                              SyncReceiveOperation operation, SyncSendOptions options = {});
-QCoro::Task<Json> postPortableLayoutToPeer(Json body, QString host, int port, QString token);
+QCoro::Task<Json> postPortableLayoutToPeer(HttpService &http, Json body, QString host, int port, QString token);
 
 struct LocalSyncNetworkInfo {
     std::optional<QString> primaryIpv4;

@@ -50,7 +50,7 @@ AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind
     // A new record always starts blank from its model, whatever was passed.
     m_record = m_mode == EditMode::edit ? arguments.value(QStringLiteral("item")).value<DeviceItem>()
                                         : newRecordFor(m_product);
-    m_lockMap = prepareLockMap(m_record, kind == Kind::addressed ? LockMapCompletion::withDefaults
+    m_lockMap = prepareLockMap(m_context, m_record, kind == Kind::addressed ? LockMapCompletion::withDefaults
                                                                    : LockMapCompletion::asStored);
     if (m_mode == EditMode::edit) {
         m_delete = addDeleteButton(this);

@@ -200,7 +200,7 @@ QCoro::Task<> AddEditPage::editUserLock()
             }
         }
     }
-    const std::optional<Json> answer = co_await UserLockModal::edit(m_context.devices(), this, &m_record);
+    const std::optional<Json> answer = co_await UserLockModal::edit(m_context, this, &m_record);
     if (!self)
         co_return;
     m_busy = false;

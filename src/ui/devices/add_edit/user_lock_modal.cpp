@@ -1,5 +1,6 @@
 #include "ui/devices/add_edit/user_lock_modal.h"
 
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "core/data/device_data.h"
@@ -74,8 +75,8 @@ QDialog *resetConfirmation(QWidget *parent)
 
 } // namespace
 
-UserLockModal::UserLockModal(DeviceData &store, DeviceItem *record, QWidget *parent)
-    : QDialog(parent), m_store(store), m_record(record), m_editor(*record),
+UserLockModal::UserLockModal(AppContext &context, DeviceItem *record, QWidget *parent)
+    : QDialog(parent), m_store(context.devices()), m_record(record), m_editor(context, *record),
       m_password(new FormField(QStringLiteral("User Lock Password"), QStringLiteral("userLockPassword"),
                                FormField::Echo::password, this)),
       m_switch(new QCheckBox(this)), m_all(new QPushButton(QStringLiteral("All"), this)),
@@ -298,9 +299,9 @@ QCoro::Task<> UserLockModal::reset()
     accept();
 }
 
-QCoro::Task<std::optional<Json>> UserLockModal::edit(DeviceData &store, QWidget *page, DeviceItem *record)
+QCoro::Task<std::optional<Json>> UserLockModal::edit(AppContext &context, QWidget *page, DeviceItem *record)
 {
-    QPointer<UserLockModal> dialog = new UserLockModal(store, record, page);
+    QPointer<UserLockModal> dialog = new UserLockModal(context, record, page);
     co_await execAsync(dialog);
     if (!dialog)
         co_return std::nullopt;

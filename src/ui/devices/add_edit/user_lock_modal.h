@@ -24,11 +24,11 @@ class UserLockModal : public QDialog
     Q_OBJECT
 public:
     // The record belongs to the dialog's parent page and outlives the dialog.
-    UserLockModal(DeviceData &store, DeviceItem *record, QWidget *parent);
+    UserLockModal(AppContext &context, DeviceItem *record, QWidget *parent);
 
     // Opens the editor over the page; the new data map after Save or Reset,
     // nothing after Cancel.
-    static QCoro::Task<std::optional<Json>> edit(DeviceData &store, QWidget *page, DeviceItem *record);
+    static QCoro::Task<std::optional<Json>> edit(AppContext &context, QWidget *page, DeviceItem *record);
 
     UserLockEditor &editor() { return m_editor; }
     const std::optional<Json> &answer() const { return m_answer; }

@@ -88,7 +88,7 @@ MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *p
     else if (given.canConvert<DeviceObjectPtr>())
         m_device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
     if (!m_device)
-        m_device = std::make_shared<Device>();
+        m_device = std::make_shared<Device>(context);
     m_device->store = &m_context.devices();
     const QVariant record = arguments.value(QStringLiteral("deviceItem"));
     if (record.canConvert<DeviceItem>())

@@ -1,5 +1,6 @@
 #include "ui/widgets/matrix/mode_modal.h"
 
+#include "core/app/app_context.h"
 #include "core/common/http_generic.h"
 #include "core/matrix/preset_command.h"
 #include "ui/widgets/material_icon.h"
@@ -26,7 +27,7 @@ const QString kReadOnly = QStringLiteral("Demo mode is read only");
 
 namespace {
 
-QCoro::Task<PresetPostOutcome> postPreset(QString command, QPointer<QWidget> context, QString ipaddr, QString path,
+QCoro::Task<PresetPostOutcome> postPreset(HttpService &http, QString command, QPointer<QWidget> context, QString ipaddr, QString path,
                                           QString name, QString demoLine, QString doneText, QString failedText)
 {
     if (ipaddr == kDemoAddress) {
@@ -35,7 +36,7 @@ QCoro::Task<PresetPostOutcome> postPreset(QString command, QPointer<QWidget> con
         showNSnackbar(context, kReadOnly);
         co_return PresetPostOutcome::Demo;
     }
-    const bool posted = co_await postGeneric(command, ipaddr, path);
+    const bool posted = co_await postGeneric(http, command, ipaddr, path);
     if (context)
         showNSnackbar(context, (posted ? doneText : failedText) + name);
     co_return posted ? PresetPostOutcome::Posted : PresetPostOutcome::Failed;
@@ -43,18 +44,18 @@ QCoro::Task<PresetPostOutcome> postPreset(QString command, QPointer<QWidget> con
 
 } // namespace
 
-QCoro::Task<PresetPostOutcome> onPressedDefaultLoad(int row, QString prefix, QString suffix, QPointer<QWidget> context,
+QCoro::Task<PresetPostOutcome> onPressedDefaultLoad(HttpService &http, int row, QString prefix, QString suffix, QPointer<QWidget> context,
                                                     QString ipaddr, Json modes, QString path)
 {
-    return postPreset(presetCommand(prefix, row, suffix), context, ipaddr, path, presetName(modes, row),
+    return postPreset(http, presetCommand(prefix, row, suffix), context, ipaddr, path, presetName(modes, row),
                       QStringLiteral("demo mode load"), QStringLiteral("Preset loaded: "),
                       QStringLiteral("Preset not loaded: "));
 }
 
-QCoro::Task<PresetPostOutcome> onPressedDefaultSave(int row, QString prefix, QString suffix, QPointer<QWidget> context,
+QCoro::Task<PresetPostOutcome> onPressedDefaultSave(HttpService &http, int row, QString prefix, QString suffix, QPointer<QWidget> context,
                                                     QString ipaddr, Json modes, QString path)
 {
-    return postPreset(presetCommand(prefix, row, suffix), context, ipaddr, path, presetName(modes, row),
+    return postPreset(http, presetCommand(prefix, row, suffix), context, ipaddr, path, presetName(modes, row),
                       QStringLiteral("demo preset save"), QStringLiteral("Preset saved: "),
                       QStringLiteral("Preset not saved: "));
 }
@@ -143,10 +144,10 @@ QCoro::Task<> ModeModal::act()
     const QString name = presetName(m_device->modes, m_row);
     PresetPostOutcome outcome;
     if (save)
-        outcome = co_await onPressedDefaultSave(m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
+        outcome = co_await onPressedDefaultSave(m_device->context().http(), m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
                                                 m_device->modes, m_options.commandPath);
     else
-        outcome = co_await onPressedDefaultLoad(m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
+        outcome = co_await onPressedDefaultLoad(m_device->context().http(), m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
                                                 m_device->modes, m_options.commandPath);
     if (!self)
         co_return;

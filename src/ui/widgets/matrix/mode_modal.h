@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace kelzo {
 
+class HttpService;
+
 struct PresetChoice {
     QWidget *context = nullptr;
     QString ipaddr;
@@ -41,9 +43,9 @@ enum class PresetPostOutcome { Posted, Demo, Failed };
 
 // The default actions: post prefix, row + 1, " ", suffix to the path on the
 // device, wait for its answer and show what became of it on `context`.
-QCoro::Task<PresetPostOutcome> onPressedDefaultLoad(int row, QString prefix, QString suffix, QPointer<QWidget> context,
+QCoro::Task<PresetPostOutcome> onPressedDefaultLoad(HttpService &http, int row, QString prefix, QString suffix, QPointer<QWidget> context,
                                                     QString ipaddr, Json modes, QString path);
-QCoro::Task<PresetPostOutcome> onPressedDefaultSave(int row, QString prefix, QString suffix, QPointer<QWidget> context,
+QCoro::Task<PresetPostOutcome> onPressedDefaultSave(HttpService &http, int row, QString prefix, QString suffix, QPointer<QWidget> context,
                                                     QString ipaddr, Json modes, QString path);
 
 class ModeModal : public QDialog

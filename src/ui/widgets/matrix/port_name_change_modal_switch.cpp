@@ -1,5 +1,6 @@
 #include "ui/widgets/matrix/port_name_change_modal_switch.h"
 
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/matrix/chip_model.h"
 #include "ui/app/theme.h"
@@ -220,7 +221,7 @@ QCoro::Task<> PortNameChangeModalSwitch::reset()
     m_typed.clear();
     bool taken = true;
     if (!device->item.isDemo())
-        taken = co_await resetPortModes(device->item.ipaddr.get(), device->portCount());
+        taken = co_await resetPortModes(device->context().http(), device->item.ipaddr.get(), device->portCount());
     if (!self)
         co_return;
     const QString tag = device->item.tag.get();

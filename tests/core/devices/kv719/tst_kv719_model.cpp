@@ -1,8 +1,9 @@
 #include "core/common/value_helpers.h"
-#include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_records.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
 
 #include <QtTest>
 
@@ -51,6 +52,7 @@ void useSwitches(Device &device, const Json &entries)
 class TestKv719Model : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 private Q_SLOTS:
     void newDeviceDefaults_data()
     {
@@ -68,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(int, inputs);
         QFETCH(int, outputs);
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(address, kvId);
         device.init();
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, portnamelist);
         QFETCH(QString, switchAddress);
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(QStringLiteral("192.168.1.9"));
         device.item.portnamelist = portnamelist;
         device.init();
@@ -139,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
         QFETCH(int, switchCount);
         QFETCH(QString, name);
-        Device device;
+        Device device(m_sandbox.context());
         Json entries = Json::array();
         for (int id = 1; id <= switchCount; ++id)
             entries.push_back(switchEntry(id));
@@ -149,7 +151,7 @@ private Q_SLOTS:
 
     void portMapFromReplies()
     {
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(QStringLiteral("10.0.0.1"));
         useSwitches(device, Json::array({switchEntry(1), switchEntry(3), switchEntry(2, 48)}));
         // Switch 1: input 0 feeds outputs 11 and 12 (mask 6144).
@@ -191,7 +193,7 @@ private Q_SLOTS:
 
     void statusFilter()
     {
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(QStringLiteral("10.0.0.1"));
         device.init();
         Json &panel = device.settings["1"][kPanel]["data"]["ports"];
@@ -211,7 +213,7 @@ private Q_SLOTS:
 
     void demoPresetRecall()
     {
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(kDemoAddress);
         device.init();
         Json preset = device.settings["1"][kVlan];
@@ -242,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, outputs);
         QFETCH(qint64, outmap);
         QFETCH(qint64, outmap2);
-        Device device;
+        Device device(m_sandbox.context());
         const Device::Outmaps masks = device.generateOutmaps(2, outputs, switchPorts);
         QCOMPARE(masks.outmap, outmap);
         QCOMPARE(masks.outmap2, outmap2);
@@ -268,7 +270,7 @@ private Q_SLOTS:
         QFETCH(QString, users);
         QFETCH(QString, recordUser);
         QFETCH(QString, level);
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(QStringLiteral("10.0.0.1"), QStringLiteral("719"), recordUser);
         device.settings["options"]["privilege"] = level == QLatin1String("admin") ? "user" : "admin";
         device.settings["1"][kAccountPath.toStdString()] = {{"data", {{"users", Json::parse(users.toStdString())}}}};

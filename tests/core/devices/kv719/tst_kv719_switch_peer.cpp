@@ -1,9 +1,10 @@
 #include "core/common/value_helpers.h"
-#include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
 
 #include <QtTest>
 #include <memory>
@@ -65,12 +66,13 @@ int activeMode(const Device &device, int switchId = 1)
 class TestKv719SwitchPeer : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 private Q_SLOTS:
     void loginPollAndReloginAfterExpiry()
     {
         START_SWITCH(fake, 24);
         fake->setRoutes({{0, {11, 12}}});
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
 
         // The password crossed the wire only under the switch's key.
@@ -114,7 +116,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         START_SWITCH(fake, 24);
         fake->keyOffer = FakeKv719Switch::KeyOffer(keyOffer);
-        Device device;
+        Device device(m_sandbox.context());
         device.item = kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), password);
         device.init();
         if (outcome < 0) {
@@ -132,7 +134,7 @@ private Q_SLOTS:
     void routingOneSwitch()
     {
         START_SWITCH(fake, 24);
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
 
         route(device, 11, 0);
@@ -155,7 +157,7 @@ private Q_SLOTS:
         // A 24-port model whose switch has 48 ports: routes to ports 32 and up
         // follow the switch's own size.
         START_SWITCH(fake, 48);
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
         QCOMPARE(device.portCount, 24);
         QCOMPARE(device.ports.size(), size_t(48));
@@ -176,7 +178,7 @@ private Q_SLOTS:
         START_SWITCH(second, 24);
         second->setActiveMode(3);
         second->setRoutes({{2, {14}}});
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *first, second.get());
         QCOMPARE(device.ports.at("38").at("input").get<int>(), 2);
         QCOMPARE(device.ports.at("27").at("inPort").get<int>(), 3);
@@ -200,7 +202,7 @@ private Q_SLOTS:
         START_SWITCH(second, 24);
         first->storePreset(2, {{0, {11}}});
         second->storePreset(2, {{1, {12}}, {3, {13, 15}}});
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *first, second.get());
         QCOMPARE(device.modes.at("2").at("name").get<std::string>(), "Preset2");
 
@@ -217,7 +219,7 @@ private Q_SLOTS:
     void namesRolesAndPresetNames()
     {
         START_SWITCH(fake, 24);
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
 
         const Json reply = kelzo::test::waitTask(device.setPortMode(QStringLiteral("Rack A&mode=1"), 5, QStringLiteral("Output")));
@@ -247,7 +249,7 @@ private Q_SLOTS:
     void accounts()
     {
         START_SWITCH(fake, 24);
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
 
         QVERIFY(kelzo::test::waitTask(device.manageAccount(QStringLiteral("add"), QStringLiteral("ops&priv=15"),
@@ -266,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!kelzo::test::waitTask(device.manageAccount(QStringLiteral("rename"), QStringLiteral("user"))));
 
         // Without the switch's key no password leaves the device.
-        Device unkeyed;
+        Device unkeyed(m_sandbox.context());
         unkeyed.item = device.item;
         unkeyed.init();
         unkeyed.settingsLoaded = true;
@@ -286,7 +288,7 @@ private Q_SLOTS:
     {
         START_SWITCH(fake, 24);
         fake->routingDelay_ms = 20;
-        Device device;
+        Device device(m_sandbox.context());
         open(device, *fake);
 
         std::vector<QCoro::Task<bool>> changes;

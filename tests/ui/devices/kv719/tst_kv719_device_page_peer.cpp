@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         START_KV719_SWITCH(fake, 24);
         const DeviceItem record = storedRecord(devices(), fake->address());
-        auto device = std::make_shared<Device>();
+        auto device = std::make_shared<Device>(m_sandbox->context());
         QVERIFY(test::openKv719(*device, *fake));
         MainWindow window(m_sandbox->context());
         window.resize(1280, 800);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         START_KV719_SWITCH(fake, 24);
         if (status != 200)
             fake->statusOverride.insert(kRebootPath, status);
-        auto device = std::make_shared<Device>();
+        auto device = std::make_shared<Device>(m_sandbox->context());
         QVERIFY(test::openKv719(*device, *fake));
         MainWindow window(m_sandbox->context());
         window.show();
@@ -229,7 +229,7 @@ private Q_SLOTS:
     void portNamesArePagedOverAllSwitches()
     {
         START_KV719_SWITCH(fake, 48);
-        Device device;
+        Device device(m_sandbox->context());
         QVERIFY(test::openKv719(device, *fake));
         device.item.kvId = QStringLiteral("720");
         PortNameChangePage page(&device);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 1"));
         QCOMPARE(page.cardTitles().size(), 48);
 
-        Device empty;
+        Device empty(m_sandbox->context());
         empty.settings["1"].erase(kPortPath.toStdString());
         PortNameChangePage none(&empty);
         QCOMPARE(none.pageText(), QStringLiteral("Page 1 of 1"));
@@ -256,7 +256,7 @@ private Q_SLOTS:
     void portNamesAndRolesReachTheSwitch()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(m_sandbox->context());
         QVERIFY(test::openKv719(device, *fake));
         device.ports["1"]["show"] = false;
         PortNameChangePage page(&device);
@@ -285,7 +285,7 @@ private Q_SLOTS:
     void savingPortNamesReportsRefusalsAndKeepsUnreadableRoles()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(m_sandbox->context());
         QVERIFY(test::openKv719(device, *fake));
         device.settings["1"][kPortPath.toStdString()]["data"]["ports"][3]["modetype"] = "lang('hdmi','txtOther')";
         PortNameChangePage page(&device);
@@ -311,7 +311,7 @@ private Q_SLOTS:
 
     void switchListIsSavedIntoTheSettings()
     {
-        Device device;
+        Device device(m_sandbox->context());
         device.item = test::kv719Record(kDemo);
         device.init();
         device.settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"alias", "B"}});
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         START_KV719_SWITCH(fake, 24);
         fake->accounts.append({QStringLiteral("ops"), 1, QStringLiteral("opspw")});
-        Device device;
+        Device device(m_sandbox->context());
         QVERIFY(test::openKv719(device, *fake));
         ManageUsersAlertDialog dialog(&device);
         dialog.show();
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, nameError);
         QFETCH(QString, passwordError);
-        Device device;
+        Device device(m_sandbox->context());
         device.item = test::kv719Record(kDemo);
         device.init();
         UserDetailsDialog dialog(mode, name, QStringLiteral("1"), &device);

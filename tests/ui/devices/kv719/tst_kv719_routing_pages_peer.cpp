@@ -3,6 +3,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_open.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/devices/kv719/filter_dialog.h"
 #include "ui/devices/kv719/operation_page.h"
@@ -75,18 +76,30 @@ class TestKv719RoutingPages : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::TestRoot> m_root;
-    StreamCache m_cache;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    AppContext &context() { return m_sandbox->context(); }
+    StreamCache *cache() { return &context().streamCache(); }
 
 private Q_SLOTS:
-    void initTestCase() { m_root = std::make_unique<test::TestRoot>(); }
+    void initTestCase()
+    {
+        m_root = std::make_unique<test::TestRoot>();
+        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+    }
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_root.reset();
+    }
 
     void operationPageRoutesPickedOutputsToTheTappedInput()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        auto *page = showIn(window, new OperationPage(&device, cache()));
         QCOMPARE(page->outputs()->chips().size(), 11);
         QCOMPARE(page->inputs()->chips().size(), 11);
         QVERIFY(!page->disconnectButton()->isEnabled());
@@ -136,10 +149,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, mode);
         START_KV719_SWITCH(fake, 24);
         fake->setActiveMode(4);
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake, user));
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        auto *page = showIn(window, new OperationPage(&device, cache()));
         chipFor(page->outputs(), 13)->tap();
         chipFor(page->inputs(), 2)->tap();
         QTRY_VERIFY(!fake->postsTo(kRouting).isEmpty());
@@ -148,7 +161,7 @@ private Q_SLOTS:
 
     void hiddenPortsLeaveEveryRoutingList()
     {
-        Device device;
+        Device device(context());
         openDemo(device);
         FilterDialog filter(&device);
         QCOMPARE(filter.inputSelections.size(), 11);
@@ -168,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(getFilteredOutputs(device).size(), 10);
 
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, &m_cache));
+        auto *page = showIn(window, new OperationPage(&device, cache()));
         QVERIFY(!chipFor(page->outputs(), 13));
         FilterDialog again(&device);
         QVERIFY(!again.box(false, QStringLiteral("13"))->isChecked());
@@ -180,11 +193,11 @@ private Q_SLOTS:
     void inputsPageConnectsOutputsOneByOne()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.settings["streams"]["input_1"] = "rtsp://127.0.0.1:1/none";
         QWidget window;
-        auto *page = showIn(window, new InputsPage(&device, &m_cache));
+        auto *page = showIn(window, new InputsPage(&device, cache()));
         QCOMPARE(page->rowButtons().size(), 11);
         QCOMPARE(page->rowButtons().at(3)->text(), QStringLiteral("---"));
         QCOMPARE(page->rowPreviews().size(), 1);
@@ -214,7 +227,7 @@ private Q_SLOTS:
     void outputsPageChoosesEachOutputsInput()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
         auto *page = showIn(window, new OutputsPage(&device));
@@ -237,7 +250,7 @@ private Q_SLOTS:
     {
         START_KV719_SWITCH(fake, 24);
         fake->setRoutes({{3, {12, 13, 14}}});
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
         auto *page = showIn(window, new StatusPage(&device));
@@ -270,7 +283,7 @@ private Q_SLOTS:
     void presetsRowRecallsAndTheDialogRenames()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device;
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
         auto *row = showIn(window, new ModesRow(&device), QSize(1000, 80));

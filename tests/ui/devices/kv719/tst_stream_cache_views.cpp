@@ -1,8 +1,10 @@
 #include "core/devices/kv719/stream_address_kind.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "core/streams/stream_engine_registry.h"
 #include "peers/streams/stream_sources.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/devices/kv719/stream_modal.h"
@@ -28,12 +30,15 @@ QString refusedAddress(const QString &path)
 class TestStreamCacheViews : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    streams::StreamEngineRegistry &engines() { return m_sandbox.context().streamEngines(); }
 private Q_SLOTS:
     void initTestCase()
     {
         PlatformServices::instance().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
-        streams::initStreamVideoEngine();
+        engines().init();
     }
 
     void addressRules_data()
@@ -60,7 +65,7 @@ private Q_SLOTS:
 
     void oneEntryPerAddressAndStaggeredCreation()
     {
-        StreamCache cache;
+        StreamCache cache(engines());
         QSignalSpy created(&cache, &StreamCache::streamCreated);
         const QString a = refusedAddress("a"), b = refusedAddress("b"), c = refusedAddress("c");
         StreamCacheEntry *first = cache.getOrCreateStream(a, "RTSP");
@@ -88,7 +93,7 @@ private Q_SLOTS:
 
     void failuresAreCountedAndRestartAnnouncesAll()
     {
-        StreamCache cache;
+        StreamCache cache(engines());
         QSignalSpy refreshed(&cache, &StreamCache::streamRefreshed);
         const QString a = refusedAddress("a");
         StreamCacheEntry *entry = cache.getOrCreateStream(a, "RTSP");
@@ -103,7 +108,7 @@ private Q_SLOTS:
 
     void oneHealthScheduleHoweverOftenStarted()
     {
-        StreamCache cache;
+        StreamCache cache(engines());
         for (int i = 0; i < 3; ++i)
             cache.startHealthChecks();
         int running = 0;
@@ -120,7 +125,7 @@ private Q_SLOTS:
         if (!source)
             QSKIP(qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(source->ready(), 15000);
-        StreamCache cache;
+        StreamCache cache(engines());
         QWidget window;
         window.resize(640, 240);
         auto *left = new CachedStreamWidget(source->url(), "Unknown", cache, streams::BoxFit::cover, &makeStreamErrorView, &window);
@@ -142,7 +147,7 @@ private Q_SLOTS:
 
     void placeholderThenErrorView()
     {
-        StreamCache cache;
+        StreamCache cache(engines());
         const QString first = refusedAddress("first"), second = refusedAddress("second");
         CachedStreamWidget a(first, "RTSP", cache, streams::BoxFit::cover, &makeStreamErrorView);
         CachedStreamWidget b(second, "RTSP", cache, streams::BoxFit::cover, &makeStreamErrorView);
@@ -156,7 +161,7 @@ private Q_SLOTS:
 
     void modalHoldsItsReferenceWhileOpen()
     {
-        StreamCache cache;
+        StreamCache cache(engines());
         const QString address = refusedAddress("modal");
         QWidget window;
         window.resize(480, 320);

@@ -1,5 +1,6 @@
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/stream_settings.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/devices/kv719/stream_settings_page.h"
 #include "ui/widgets/message_bars.h"
@@ -24,6 +25,7 @@ Json portRecords()
 class TestStreamSettingsPage : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
 private Q_SLOTS:
     void inputsFollowThePortCount_data()
     {
@@ -36,7 +38,7 @@ private Q_SLOTS:
     {
         QFETCH(int, portCount);
         QFETCH(int, inputs);
-        Device device;
+        Device device(m_sandbox.context());
         device.portCount = portCount;
         device.settings = Json::object();
         StreamSettingsPage page(&device);
@@ -49,7 +51,7 @@ private Q_SLOTS:
 
     void saveStoresTrimmedAddressesAndRemovesEmptiedOnes()
     {
-        Device device;
+        Device device(m_sandbox.context());
         device.settings = Json{{"streams", {{"input_1", "rtsp://10.0.0.2/old"}, {"input_2", "http://10.0.0.3/a.m3u8"}}}};
         device.ports = portRecords();
         StreamSettingsPage page(&device);
@@ -79,7 +81,7 @@ private Q_SLOTS:
     void invalidAddressKeepsEverything()
     {
         QFETCH(QString, text);
-        Device device;
+        Device device(m_sandbox.context());
         device.settings = Json{{"streams", {{"input_1", "rtsp://10.0.0.2/old"}}}};
         device.ports = portRecords();
         const Json settingsBefore = device.settings, portsBefore = device.ports;
@@ -97,7 +99,7 @@ private Q_SLOTS:
 
     void clearButtonFollowsTheLastRedraw()
     {
-        Device device;
+        Device device(m_sandbox.context());
         device.settings = Json{{"streams", {{"input_0", "rtsp://10.0.0.1/cam"}}}};
         StreamSettingsPage page(&device);
         page.resize(480, 640);
