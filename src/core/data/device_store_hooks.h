@@ -1,7 +1,7 @@
 #pragma once
 
 // What other parts of the program add to the device store's own work. The
-// defaults are the store's behaviour when nothing else takes part; a later
+// defaults are the store's behaviour when nothing else is installed; a later
 // subsystem (the remote hub) installs its own through
 // AppContext::setStoreHooks.
 #include "core/data/device_item.h"
