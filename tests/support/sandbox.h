@@ -7,6 +7,12 @@
 
 #include <memory>
 
+namespace kelzo {
+class AppData;
+class DeviceData;
+class KvStore;
+} // namespace kelzo
+
 namespace kelzo::test {
 
 class Sandbox
@@ -27,6 +33,40 @@ private:
 
     std::unique_ptr<TestRoot> m_root;
     AppContext m_context;
+};
+
+// For tests of the stores: a temporary root that outlives the instances made
+// over it, so a test can restart the instance (fresh) and find what the last
+// one stored. start() in init(), stop() in cleanup().
+class RestartableSandbox
+{
+public:
+    void start()
+    {
+        m_root = std::make_unique<TestRoot>();
+        fresh();
+    }
+    void stop()
+    {
+        m_sandbox.reset();
+        m_root.reset();
+    }
+    // A new instance over the same folders, nothing open yet.
+    void fresh()
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<Sandbox>(m_root->path());
+    }
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    AppData &settings() { return context().settings(); }
+    KvStore &kv() { return context().kv(); }
+    QString rootPath() const { return m_root->path(); }
+
+private:
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<Sandbox> m_sandbox;
 };
 
 } // namespace kelzo::test

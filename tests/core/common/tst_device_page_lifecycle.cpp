@@ -20,22 +20,10 @@
 using namespace kelzo;
 namespace fake = kelzo::test::fakematrix;
 
-class TestDevicePageLifecycle : public QObject
+class TestDevicePageLifecycle : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    AppData &settings() { return context().settings(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
 
     DeviceItem stored(quint16 port, const QString &ip = QStringLiteral("127.0.0.1"))
     {
@@ -58,16 +46,14 @@ private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         kelzo::test::waitTask(devices().initDatabase());
         resetStandardLifecycleState();
         context().families().setStandInFamily(fake::kKvId, &fake::Device::make);
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void loginOutcomes_data()

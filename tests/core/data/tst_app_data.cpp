@@ -12,34 +12,20 @@
 
 using namespace kelzo;
 
-class TestAppData : public QObject
+class TestAppData : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    AppData &settings() { return context().settings(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
 
 private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void closedStoreReadsEmptyAndKeepsNothing()

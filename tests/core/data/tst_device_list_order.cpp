@@ -39,22 +39,10 @@ QList<qint64> storedOrders(DeviceData &store)
 }
 } // namespace
 
-class TestDeviceListOrder : public QObject
+class TestDeviceListOrder : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    AppData &settings() { return context().settings(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
 
     void load(const QList<DeviceItem> &records)
     {
@@ -67,14 +55,12 @@ private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         kelzo::test::waitTask(devices().initDatabase());
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void pureRules()

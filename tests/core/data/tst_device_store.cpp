@@ -38,22 +38,11 @@ QList<qint64> orders(const QList<DeviceItem> &list)
 QString devicesFile() { return KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox); }
 } // namespace
 
-class TestDeviceStore : public QObject
+class TestDeviceStore : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
     void open() { kelzo::test::waitTask(devices().initDatabase()); }
     void restart()
     {
@@ -71,14 +60,12 @@ private Q_SLOTS:
     void init()
     {
         m_secrets = test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         open();
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void recordsSurviveRestartEncrypted()

@@ -32,36 +32,22 @@ void writeJunk(const QString &path)
 }
 } // namespace
 
-class TestDeviceStoreOpen : public QObject
+class TestDeviceStoreOpen : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    AppData &settings() { return context().settings(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
 
 private Q_SLOTS:
     void init()
     {
         m_secrets = test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         devices().openRetryDelaysMs = {0, 20, 20, 20};
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void opensAndStaysOpen()
@@ -149,7 +135,7 @@ private Q_SLOTS:
         fresh();
         devices().openRetryDelaysMs = {0, 20, 20, 20};
         QProcess holder;
-        QVERIFY(test::startStoreChild(holder, QStringLiteral("hold"), m_root->path(), key));
+        QVERIFY(test::startStoreChild(holder, QStringLiteral("hold"), rootPath(), key));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         test::LogCapture log;

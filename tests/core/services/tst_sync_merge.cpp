@@ -35,23 +35,11 @@ QStringList tags(const DeviceData &store)
 
 } // namespace
 
-class TestSyncMerge : public QObject
+class TestSyncMerge : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
     std::shared_ptr<test::MemorySecretStore> m_secrets;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
-    DeviceData &devices() { return context().devices(); }
-    AppData &settings() { return context().settings(); }
-    KvStore &kv() { return context().kv(); }
-    // A new instance over the same folders, nothing open yet.
-    void fresh()
-    {
-        m_sandbox.reset();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-    }
 
     void store(const QList<Json> &maps)
     {
@@ -78,15 +66,13 @@ private Q_SLOTS:
     void init()
     {
         m_secrets = test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         kelzo::test::waitTask(devices().initDatabase());
         store({deviceMap(0, "Rack", 0, R"({"pairToken":"local","tvHwId":"ser:1"})"), deviceMap(1, "Desk", 1)});
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void replaceKeepsLocalPairing()
