@@ -13,26 +13,21 @@
 
 using namespace kelzo;
 
-class TestStartup : public QObject
+class TestStartup : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
     SettingsLock &lock() { return context().settingsLock(); }
 
 private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
     }
     void cleanup()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void firstLaunchRunsEveryStepInOrder()

@@ -77,14 +77,11 @@ const SetCall kSetCalls[] = {
 
 } // namespace
 
-class TestMcpAppTools : public QObject
+class TestMcpAppTools : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
     std::shared_ptr<McpServer> m_server;
 
-    AppContext &context() { return m_sandbox->context(); }
     AppMcpAppContext &agent() { return context().agent(); }
     sync::SyncReceiveServer &receiver() { return context().syncReceiver(); }
 
@@ -116,8 +113,7 @@ private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         waitTask(context().devices().initDatabase());
         m_server = buildMcpKelzoServer(agent(), context().mcpDeviceLock(), nullptr);
     }
@@ -127,8 +123,7 @@ private Q_SLOTS:
         waitTask(context().webConfig().stop(WebConfigServer::kUiClient));
         receiver().stop(receiver().owner().value_or(QString()));
         m_server.reset();
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void composition()

@@ -16,28 +16,23 @@
 using namespace kelzo;
 using kelzo::test::waitTask;
 
-class TestMcpBindDefault : public QObject
+class TestMcpBindDefault : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
 
 private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         waitTask(context().devices().initDatabase());
     }
     void cleanup()
     {
         waitTask(context().mcpStarter().stop());
         context().mcpStarter().setListenerFactory({});
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void listensWhereTheSettingSays_data()

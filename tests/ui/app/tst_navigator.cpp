@@ -40,14 +40,11 @@ ExitPasswordDialog *openDialog(QWidget *shell)
 
 } // namespace
 
-class TestNavigator : public QObject
+class TestNavigator : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
     // One instance for every test; the stores stay open between them.
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
 
 private:
     void setGuard(AppContext &context, bool singleDevice, bool lockOn, const QString &password = QString())
@@ -66,14 +63,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         kelzo::test::waitTask(context().devices().initDatabase());
     }
     void cleanupTestCase()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void routeTableHoldsEveryRouteInOrder()

@@ -37,33 +37,29 @@ ProductItem product(const QString &kvId, const QString &model, const QString &na
 
 } // namespace
 
-class TestWebConfigPage : public QObject
+class TestWebConfigPage : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    WebConfigServer &server() { return m_sandbox->context().webConfig(); }
+    WebConfigServer &server() { return context().webConfig(); }
 
 private Q_SLOTS:
     void init()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
-        kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
+        start();
+        kelzo::test::waitTask(context().devices().initDatabase());
     }
     void cleanup()
     {
         kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
         kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void opensRunningAndStopsWhenClosed()
     {
-        auto *page = new WebConfigPage(m_sandbox->context(), 0);
+        auto *page = new WebConfigPage(context(), 0);
         page->resize(480, 640);
         page->show();
         QVERIFY(server().isRunning());
@@ -84,7 +80,7 @@ private Q_SLOTS:
     void agentKeepsItRunning()
     {
         QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kMcpClient, 0)));
-        WebConfigPage page(m_sandbox->context(), *server().port());
+        WebConfigPage page(context(), *server().port());
         QCOMPARE(server().clients(), (QStringList{QStringLiteral("mcp"), QStringLiteral("ui")}));
         auto *button = page.findChild<QPushButton *>(QStringLiteral("serverButton"));
         QTest::mouseClick(button, Qt::LeftButton);

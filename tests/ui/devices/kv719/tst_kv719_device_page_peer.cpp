@@ -87,26 +87,21 @@ bool overlaySays(const QString &text)
 
 } // namespace
 
-class TestKv719DevicePage : public QObject
+class TestKv719DevicePage : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    DeviceData &devices() { return m_sandbox->context().devices(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         test::MemorySecretStore::install();
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
         kelzo::test::waitTask(devices().initDatabase());
     }
     void cleanupTestCase()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void offersFollowPrivilegeAndSwitchCount_data()
@@ -136,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QStringList, menu);
         QFETCH(QStringList, tabs);
         DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), user, user);
-        MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        MainPage page(context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
         page.selectTab(3);
         if (twoSwitches) {
             page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
@@ -152,9 +147,9 @@ private Q_SLOTS:
     {
         START_KV719_SWITCH(fake, 24);
         const DeviceItem record = storedRecord(devices(), fake->address());
-        auto device = std::make_shared<Device>(m_sandbox->context());
+        auto device = std::make_shared<Device>(context());
         QVERIFY(test::openKv719(*device, *fake));
-        MainWindow window(m_sandbox->context());
+        MainWindow window(context());
         window.resize(1280, 800);
         window.show();
         Navigator *nav = window.navigator();
@@ -185,7 +180,7 @@ private Q_SLOTS:
     {
         const DeviceItem record = storedRecord(devices(), kDemo);
         {
-            MainPage page(m_sandbox->context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+            MainPage page(context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
             page.device()->settings["options"]["filterMode"] = "Input";
             kelzo::test::waitTask(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
@@ -209,9 +204,9 @@ private Q_SLOTS:
         START_KV719_SWITCH(fake, 24);
         if (status != 200)
             fake->statusOverride.insert(kRebootPath, status);
-        auto device = std::make_shared<Device>(m_sandbox->context());
+        auto device = std::make_shared<Device>(context());
         QVERIFY(test::openKv719(*device, *fake));
-        MainWindow window(m_sandbox->context());
+        MainWindow window(context());
         window.show();
         QWidget *shell = window.navigator()->pushNamed(
             QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(device->item)},
@@ -229,7 +224,7 @@ private Q_SLOTS:
     void portNamesArePagedOverAllSwitches()
     {
         START_KV719_SWITCH(fake, 48);
-        Device device(m_sandbox->context());
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.item.kvId = QStringLiteral("720");
         PortNameChangePage page(&device);
@@ -246,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 1"));
         QCOMPARE(page.cardTitles().size(), 48);
 
-        Device empty(m_sandbox->context());
+        Device empty(context());
         empty.settings["1"].erase(kPortPath.toStdString());
         PortNameChangePage none(&empty);
         QCOMPARE(none.pageText(), QStringLiteral("Page 1 of 1"));
@@ -256,7 +251,7 @@ private Q_SLOTS:
     void portNamesAndRolesReachTheSwitch()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device(m_sandbox->context());
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.ports["1"]["show"] = false;
         PortNameChangePage page(&device);
@@ -285,7 +280,7 @@ private Q_SLOTS:
     void savingPortNamesReportsRefusalsAndKeepsUnreadableRoles()
     {
         START_KV719_SWITCH(fake, 24);
-        Device device(m_sandbox->context());
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.settings["1"][kPortPath.toStdString()]["data"]["ports"][3]["modetype"] = "lang('hdmi','txtOther')";
         PortNameChangePage page(&device);
@@ -311,7 +306,7 @@ private Q_SLOTS:
 
     void switchListIsSavedIntoTheSettings()
     {
-        Device device(m_sandbox->context());
+        Device device(context());
         device.item = test::kv719Record(kDemo);
         device.init();
         device.settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"alias", "B"}});
@@ -341,7 +336,7 @@ private Q_SLOTS:
     {
         START_KV719_SWITCH(fake, 24);
         fake->accounts.append({QStringLiteral("ops"), 1, QStringLiteral("opspw")});
-        Device device(m_sandbox->context());
+        Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         ManageUsersAlertDialog dialog(&device);
         dialog.show();
@@ -388,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, nameError);
         QFETCH(QString, passwordError);
-        Device device(m_sandbox->context());
+        Device device(context());
         device.item = test::kv719Record(kDemo);
         device.init();
         UserDetailsDialog dialog(mode, name, QStringLiteral("1"), &device);

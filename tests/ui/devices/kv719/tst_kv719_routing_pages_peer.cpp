@@ -72,25 +72,20 @@ void openDemo(Device &device)
 
 } // namespace
 
-class TestKv719RoutingPages : public QObject
+class TestKv719RoutingPages : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::unique_ptr<test::TestRoot> m_root;
-    std::unique_ptr<test::Sandbox> m_sandbox;
 
-    AppContext &context() { return m_sandbox->context(); }
     StreamCache *cache() { return &context().streamCache(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_root = std::make_unique<test::TestRoot>();
-        m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        start();
     }
     void cleanupTestCase()
     {
-        m_sandbox.reset();
-        m_root.reset();
+        stop();
     }
 
     void operationPageRoutesPickedOutputsToTheTappedInput()
