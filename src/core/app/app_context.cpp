@@ -5,8 +5,12 @@
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
 #include "core/data/kv_store.h"
+#include "core/app/device_route_guard_state.h"
+#include "core/common/page_lifecycle_state.h"
+#include "core/common/user_lock.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "core/home/home_options.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
@@ -25,6 +29,10 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     // network services, then the agent and the servers.
 
     // --- platform, catalog and screens ---
+    m_routeGuard = std::make_unique<DeviceRouteGuardState>(*this);
+    m_home = std::make_unique<HomeOptions>();
+    m_pageLifecycle = std::make_unique<PageLifecycleState>();
+    m_userLockNotices = std::make_unique<UserLockNotices>();
 
     // --- stores ---
 
@@ -54,6 +62,26 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
+
+DeviceRouteGuardState &AppContext::routeGuard()
+{
+    return *m_routeGuard;
+}
+
+HomeOptions &AppContext::home()
+{
+    return *m_home;
+}
+
+PageLifecycleState &AppContext::pageLifecycle()
+{
+    return *m_pageLifecycle;
+}
+
+UserLockNotices &AppContext::userLockNotices()
+{
+    return *m_userLockNotices;
+}
 
 void AppContext::setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks)
 {

@@ -18,6 +18,10 @@ class DeviceStoreHooks;
 class KvStore;
 class DeviceFamilies;
 class HttpService;
+class DeviceRouteGuardState;
+struct HomeOptions;
+struct PageLifecycleState;
+struct UserLockNotices;
 class LegacyDbManager;
 class McpDeviceLock;
 class McpStarter;
@@ -65,6 +69,18 @@ public:
 
     // --- platform, catalog and screens ---
 
+    // Whether device pages hold the user (single-device mode with the settings lock).
+    DeviceRouteGuardState &routeGuard();
+
+    // What the home list is told: the launch mode, its limits and its probe.
+    HomeOptions &home();
+
+    // What the device pages share across their life cycles.
+    PageLifecycleState &pageLifecycle();
+
+    // The log budget of the installer lock's notices.
+    UserLockNotices &userLockNotices();
+
     // --- network services and device access ---
 
     HttpService &http() { return *m_http; }
@@ -97,6 +113,10 @@ private:
     std::unique_ptr<AppData> m_settings;
 
     // --- owned platform, catalog and screen state ---
+    std::unique_ptr<DeviceRouteGuardState> m_routeGuard;
+    std::unique_ptr<HomeOptions> m_home;
+    std::unique_ptr<PageLifecycleState> m_pageLifecycle;
+    std::unique_ptr<UserLockNotices> m_userLockNotices;
 
     // --- owned network services ---
 

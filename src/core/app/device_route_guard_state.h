@@ -1,20 +1,27 @@
 #pragma once
 
 // Whether device pages hold the user: on while single-device mode and the
-// settings lock are both on. Process-wide; changed only by refresh().
+// settings lock are both on. One per application instance; changed only by
+// refresh().
 #include <QCoro/QCoroTask>
 
 namespace kelzo {
 
-class AppData;
+class AppContext;
 
 class DeviceRouteGuardState
 {
 public:
-    static bool exitLocked();
+    explicit DeviceRouteGuardState(AppContext &context) : m_context(context) {}
+
+    bool exitLocked() const { return m_exitLocked; }
     // Reads "single_device_mode_enabled", then "settings_lock_enabled", and
     // sets exitLocked to both being true. Never fails.
-    static QCoro::Task<> refresh(AppData &settings);
+    QCoro::Task<> refresh();
+
+private:
+    AppContext &m_context;
+    bool m_exitLocked = false;
 };
 
 } // namespace kelzo

@@ -4,6 +4,7 @@
 #include "core/app/device_route_guard_state.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
+#include "core/home/home_options.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_listen_settings.h"
@@ -16,15 +17,6 @@
 #include <exception>
 
 namespace kelzo {
-
-namespace {
-bool g_singleDeviceModeAtLaunch = false;
-}
-
-bool singleDeviceModeAtLaunch()
-{
-    return g_singleDeviceModeAtLaunch;
-}
 
 QCoro::Task<StartupReport> runStartup(AppContext &context)
 {
@@ -58,11 +50,11 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     skip(QStringLiteral("Roku pad settings"));
 
     // 5.
-    co_await DeviceRouteGuardState::refresh(context.settings());
+    co_await context.routeGuard().refresh();
     done(QStringLiteral("device route guard"));
 
     // 6.
-    g_singleDeviceModeAtLaunch = co_await context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
+    context.home().singleDeviceModeAtLaunch = co_await context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
     done(QStringLiteral("single-device mode"));
 
     // 7. The agent server; any failure leaves the application running without it.

@@ -14,10 +14,7 @@ struct StartupReport {
     QStringList skipped;
 };
 
+// Fills the context's route guard and the home list's launch mode as it goes.
 QCoro::Task<StartupReport> runStartup(AppContext &context);
-
-// Whether single-device mode was on when the application started; the home
-// list reads it once, when it is first built.
-bool singleDeviceModeAtLaunch();
 
 } // namespace kelzo

@@ -1,7 +1,9 @@
 #include "core/common/page_lifecycle.h"
 
+#include "core/app/app_context.h"
+#include "core/common/page_lifecycle_state.h"
+
 #include "core/common/refresh_timer.h"
-#include "core/common/signal_latch.h"
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -24,24 +26,7 @@ const char *lifecycleStateName(AppLifecycleState state)
 
 namespace {
 
-struct PendingSave
-{
-    SignalLatch finished;
-};
-
-// Shared by every page of the application.
-struct LifecycleState
-{
-    bool inactive = false;
-    std::optional<QElapsedTimer> lastResume;
-    std::shared_ptr<PendingSave> pendingDispose;
-};
-
-LifecycleState &lifecycle()
-{
-    static LifecycleState state;
-    return state;
-}
+using PendingSave = PageLifecycleState::PendingSave;
 
 QString text(const RequiredField<QString> &field)
 {
@@ -79,16 +64,17 @@ QCoro::Task<> saveInBackground(DeviceData &store, DeviceItem record)
     }
 }
 
-QCoro::Task<> disposeSave(DeviceData &store, DeviceItem record, std::shared_ptr<PendingSave> pending)
+QCoro::Task<> disposeSave(AppContext &context, DeviceItem record, std::shared_ptr<PendingSave> pending)
 {
     try {
-        if (!co_await store.updateDevice(record.id.get(), record, false))
+        if (!co_await context.devices().updateDevice(record.id.get(), record, false))
             qInfo().noquote() << QStringLiteral("standardDispose persist failed: the device store refused the record");
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose persist failed: ") + errorText(e);
     }
-    if (lifecycle().pendingDispose == pending)
-        lifecycle().pendingDispose.reset();
+    PageLifecycleState &shared = context.pageLifecycle();
+    if (shared.pendingDispose == pending)
+        shared.pendingDispose.reset();
     pending->finished.release();
 }
 
@@ -126,10 +112,10 @@ void fillUp(Json &group, int count, Json (*makeDefault)(int))
 
 } // namespace
 
-void resetStandardLifecycleState()
+void resetStandardLifecycleState(AppContext &context)
 {
-    lifecycle().inactive = false;
-    lifecycle().lastResume.reset();
+    context.pageLifecycle().inactive = false;
+    context.pageLifecycle().lastResume.reset();
 }
 
 DeviceObjectPtr standardInitState(DeviceObjectPtr current, DeviceObjectPtr fresh, QObject *page,
@@ -319,10 +305,10 @@ Json loadPresets(const QString &stored, int count)
     return map;
 }
 
-QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycleState state, DeviceObjectPtr device,
-                                                QPointer<QObject> page)
+QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecycleState state, DeviceObjectPtr device,
+                                                  QPointer<QObject> page)
 {
-    LifecycleState &shared = lifecycle();
+    PageLifecycleState &shared = context.pageLifecycle();
     switch (state) {
     case AppLifecycleState::hidden:
         co_return;
@@ -337,7 +323,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycle
         try {
             writeMapsIntoRecord(device.get());
             if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-                saveInBackground(store, device->item);
+                saveInBackground(context.devices(), device->item);
         } catch (const std::exception &e) {
             qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
         }
@@ -390,7 +376,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycle
     refreshTimer(text(device->item.tag), device.get(), page.data());
 }
 
-void standardDispose(DeviceData &store, DeviceObjectPtr device)
+void standardDispose(AppContext &context, DeviceObjectPtr device)
 {
     if (isDemo(device.get())) {
         qInfo().noquote() << QStringLiteral("dispose (demo)");
@@ -402,16 +388,16 @@ void standardDispose(DeviceData &store, DeviceObjectPtr device)
         cancelRefreshTimer(device.get());
         writeMapsIntoRecord(device.get());
         auto pending = std::make_shared<PendingSave>();
-        lifecycle().pendingDispose = pending;
-        disposeSave(store, device->item, pending);
+        context.pageLifecycle().pendingDispose = pending;
+        disposeSave(context, device->item, pending);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose: ") + errorText(e);
     }
 }
 
-QCoro::Task<> awaitPendingStandardDisposeWrite()
+QCoro::Task<> awaitPendingStandardDisposeWrite(AppContext &context)
 {
-    const std::shared_ptr<PendingSave> pending = lifecycle().pendingDispose;
+    const std::shared_ptr<PendingSave> pending = context.pageLifecycle().pendingDispose;
     if (pending && !pending->finished.isReleased())
         co_await qCoro(&pending->finished, &SignalLatch::released);
 }

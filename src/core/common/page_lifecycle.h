@@ -19,7 +19,7 @@
 
 namespace kelzo {
 
-class DeviceData;
+class AppContext;
 
 // What the home list opens a device page with.
 struct DevicePageArguments
@@ -39,19 +39,20 @@ void initDevice(DeviceObject *device);
 Json loadPorts(const QString &stored, Json ports, int inputCount, int outputCount);
 Json loadPresets(const QString &stored, int count);
 
-QCoro::Task<> standardDidChangeAppLifecycleState(DeviceData &store, AppLifecycleState state, DeviceObjectPtr device,
-                                                QPointer<QObject> page);
+// The background flag and resume time are shared by the pages of `context`.
+QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecycleState state, DeviceObjectPtr device,
+                                                  QPointer<QObject> page);
 // Cancels the poll and saves the record in the background.
-void standardDispose(DeviceData &store, DeviceObjectPtr device);
-// Completes when the last save started by standardDispose has finished.
-QCoro::Task<> awaitPendingStandardDisposeWrite();
+void standardDispose(AppContext &context, DeviceObjectPtr device);
+// Completes when the last save started by standardDispose in `context` has finished.
+QCoro::Task<> awaitPendingStandardDisposeWrite(AppContext &context);
 // Holds the poll back for `ms`, then bumps the refresh counter.
 bool delayRefresh(DeviceObject *device, int ms = 1000);
 
 // Characters that user-entered port and preset names may not contain.
 const QRegularExpression &defaultInputRegex();
 
-// Forgets the application-wide background flag and resume time (a new session).
-void resetStandardLifecycleState();
+// Forgets the background flag and resume time of `context` (a new session).
+void resetStandardLifecycleState(AppContext &context);
 
 } // namespace kelzo

@@ -6,21 +6,15 @@
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 
-#include <atomic>
-
 namespace kelzo {
 
 namespace {
 
-std::atomic<int> g_noticeCount{0};
-
-// The notices share one budget for the whole run so a page that asks on every
-// redraw cannot flood the log.
-void notice(const QString &line)
+void notice(UserLockNotices &notices, const QString &line)
 {
-    if (g_noticeCount.load() >= 10)
+    if (notices.logged >= UserLockNotices::kLimit)
         return;
-    ++g_noticeCount;
+    ++notices.logged;
     qInfo().noquote() << line;
 }
 
@@ -101,7 +95,7 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
             }
         }
         if (lock.empty() || !lock.contains("installer") || !lock["installer"].is_object()) {
-            notice(QStringLiteral("checkUserLock: data is empty or missing installer section"));
+            notice(context.userLockNotices(), QStringLiteral("checkUserLock: data is empty or missing installer section"));
             return true;
         }
         const Json &installer = lock["installer"];
@@ -118,14 +112,14 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
             }
         }
         if (!found) {
-            notice(QStringLiteral("checkUserLock: parentString is null"));
+            notice(context.userLockNotices(), QStringLiteral("checkUserLock: parentString is null"));
             return true;
         }
         const Json &entry = installer["lockedFunctions"][parent][key];
         const bool lockOn = installer.contains("userLock") && installer["userLock"] == Json(true);
         const bool functionLocked = entry.is_object() && entry.contains("enabled") && entry["enabled"] == Json(true);
         if (lockOn && functionLocked) {
-            notice(QStringLiteral("checkUserLock: ") + functionKey + QStringLiteral(" is locked"));
+            notice(context.userLockNotices(), QStringLiteral("checkUserLock: ") + functionKey + QStringLiteral(" is locked"));
             return false;
         }
         return true;

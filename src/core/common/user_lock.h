@@ -24,6 +24,14 @@ const QStringList &commonSelectedList();
 // The kind's lockable functions: group -> key -> {"name", "enabled": false, "parent"};
 // empty for a kind without them.
 Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record);
+// How many lock notices the log took in this run. The pages of one
+// application instance share it so a page that asks on every redraw cannot
+// flood the log.
+struct UserLockNotices {
+    static constexpr int kLimit = 10;
+    int logged = 0;
+};
+
 // False only while the record's lock is on and the function is locked.
 bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey);
 bool isUserLockSupported(const DeviceItem &record);

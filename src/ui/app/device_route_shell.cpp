@@ -69,7 +69,8 @@ QCoro::Task<> ExitPasswordDialog::unlock()
 }
 
 DeviceRouteShell::DeviceRouteShell(AppContext &context, QWidget *page, RouteExitCallback onExit, QWidget *parent)
-    : QWidget(parent), m_context(context), m_page(page), m_onExit(std::move(onExit)), m_exitLocked(DeviceRouteGuardState::exitLocked())
+    : QWidget(parent), m_context(context), m_page(page), m_onExit(std::move(onExit)),
+      m_exitLocked(context.routeGuard().exitLocked())
 {
     setObjectName(QStringLiteral("deviceRouteShell"));
     auto *layout = new QVBoxLayout(this);
@@ -82,10 +83,10 @@ DeviceRouteShell::DeviceRouteShell(AppContext &context, QWidget *page, RouteExit
 QCoro::Task<> DeviceRouteShell::refreshOnCreate()
 {
     QPointer<DeviceRouteShell> self(this);
-    co_await DeviceRouteGuardState::refresh(m_context.settings());
+    co_await m_context.routeGuard().refresh();
     if (!self)
         co_return;
-    m_exitLocked = DeviceRouteGuardState::exitLocked();
+    m_exitLocked = m_context.routeGuard().exitLocked();
     Q_EMIT guardRefreshed();
 }
 
@@ -103,10 +104,10 @@ QCoro::Task<> DeviceRouteShell::handleHeldPop(QVariant result)
 {
     QPointer<DeviceRouteShell> self(this);
     QPointer<Navigator> navigator = Navigator::of(this);
-    co_await DeviceRouteGuardState::refresh(m_context.settings());
+    co_await m_context.routeGuard().refresh();
     if (!self)
         co_return;
-    m_exitLocked = DeviceRouteGuardState::exitLocked();
+    m_exitLocked = m_context.routeGuard().exitLocked();
     Q_EMIT guardRefreshed();
     if (m_exitLocked) {
         const bool ok = co_await confirmExitWithPassword();

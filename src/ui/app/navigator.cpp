@@ -15,32 +15,15 @@ const char *const kRouteNameProperty = "kelzoRouteName";
 const char *const kRouteArgumentsProperty = "kelzoRouteArguments";
 const char *const kNavigatorProperty = "kelzoNavigator";
 
-QList<QPointer<Navigator>> &navigators()
-{
-    static QList<QPointer<Navigator>> list;
-    return list;
-}
-
 } // namespace
 
 Navigator::Navigator(AppContext &context, QStackedWidget *stack, QObject *parent)
     : QObject(parent), m_context(context), m_stack(stack)
 {
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
-    navigators().append(this);
 }
 
-Navigator::~Navigator()
-{
-    navigators().removeAll(this);
-}
-
-Navigator *Navigator::instance()
-{
-    auto &list = navigators();
-    list.removeAll(nullptr);
-    return list.isEmpty() ? nullptr : list.last().data();
-}
+Navigator::~Navigator() = default;
 
 Navigator *Navigator::of(const QWidget *widget)
 {
@@ -50,7 +33,20 @@ Navigator *Navigator::of(const QWidget *widget)
             if (auto *nav = qobject_cast<Navigator *>(v.value<QObject *>()))
                 return nav;
     }
-    return instance();
+    return nullptr;
+}
+
+Navigator *Navigator::within(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (Navigator *nav = of(window))
+        return nav;
+    const QList<QStackedWidget *> stacks = window->findChildren<QStackedWidget *>();
+    for (auto it = stacks.crbegin(); it != stacks.crend(); ++it)
+        if (auto *nav = qobject_cast<Navigator *>((*it)->property(kNavigatorProperty).value<QObject *>()))
+            return nav;
+    return nullptr;
 }
 
 void Navigator::overrideBuilder(const QString &normalizedName,

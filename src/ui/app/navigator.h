@@ -48,10 +48,10 @@ public:
     void overrideBuilder(const QString &normalizedName,
                          std::function<QWidget *(AppContext &, const QVariantMap &)> builder);
 
-    // The navigator of the application shell (the most recent one alive).
-    static Navigator *instance();
-    // The navigator whose stack holds the widget, else instance().
+    // The navigator whose stack holds the widget, else nullptr.
     static Navigator *of(const QWidget *widget);
+    // The navigator whose stack lies inside the window, else nullptr.
+    static Navigator *within(const QWidget *window);
 
     // "ProductListPage" and "/ProductListPage" name the same route.
     static QString normalizeRouteName(const QString &name);

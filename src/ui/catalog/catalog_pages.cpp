@@ -26,11 +26,8 @@ namespace kelzo {
 
 namespace {
 
-QPointer<ProductListController> &registeredController()
-{
-    static QPointer<ProductListController> controller;
-    return controller;
-}
+// The model list page serves the visit of the category page that opened it.
+const QString kControllerArgument = QStringLiteral("controller");
 
 QString productText(const ProductItem &p)
 {
@@ -72,22 +69,13 @@ void clearGrid(QGridLayout *grid)
 
 // ---- controller ----
 
-ProductListController::ProductListController(QObject *parent) : QObject(parent)
+ProductListController::ProductListController(AppContext &context, QWidget *page)
+    : QObject(page), m_context(context), m_page(page)
 {
-    registeredController() = this;
     init();
 }
 
-ProductListController::~ProductListController()
-{
-    if (registeredController() == this)
-        registeredController() = nullptr;
-}
-
-ProductListController *ProductListController::registered()
-{
-    return registeredController().data();
-}
+ProductListController::~ProductListController() = default;
 
 void ProductListController::update(const QStringList &viewNames)
 {
@@ -116,8 +104,9 @@ void ProductListController::selectCategory(int index)
     selectedCategory = catalogCategories.at(index).title;
     qInfo().noquote() << selectedCategory;
     shownProducts = categoryProducts(catalogProducts, selectedCategory);
-    if (Navigator *nav = Navigator::instance())
-        nav->pushNamed(QStringLiteral("/ProductListPage"));
+    if (Navigator *nav = Navigator::of(m_page))
+        nav->pushNamed(QStringLiteral("/ProductListPage"),
+                       {{kControllerArgument, QVariant::fromValue(static_cast<QObject *>(this))}});
 }
 
 void ProductListController::selectProduct(const ProductItem &given)
@@ -133,7 +122,7 @@ void ProductListController::selectProduct(const ProductItem &given)
                                 {QStringLiteral("product"), QVariant::fromValue(*product)},
                                 {QStringLiteral("mode"), QStringLiteral("add")},
                                 {QStringLiteral("hasPass"), product->haspass}};
-    if (Navigator *nav = Navigator::instance())
+    if (Navigator *nav = Navigator::of(m_page))
         nav->pushNamed(product->addActivity, arguments);
 }
 
@@ -145,14 +134,14 @@ void ProductListController::openMenu(const QString &kvId, const QString &modelNa
         fromAsset(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
     if (!path)
         return;
-    if (Navigator *nav = Navigator::instance())
+    if (Navigator *nav = Navigator::of(m_page))
         nav->push(new MyPDFView(*path, modelName), QStringLiteral("/pdf"));
 }
 
 // ---- category page ----
 
 CategoryPage::CategoryPage(AppContext &context, const QVariantMap &, QWidget *parent)
-    : PageScaffold(QStringLiteral("Select Category"), parent), m_context(context), m_controller(new ProductListController(this))
+    : PageScaffold(QStringLiteral("Select Category"), parent), m_context(context), m_controller(new ProductListController(context, this))
 {
     setObjectName(QStringLiteral("categoryPage"));
     // Every visit of the catalog starts in ascending kvId order.
@@ -312,8 +301,9 @@ void ProductRow::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- model list page ----
 
-ProductListPage::ProductListPage(AppContext &context, const QVariantMap &, QWidget *parent)
-    : PageScaffold(QStringLiteral("Select Model"), parent), m_context(context), m_controller(ProductListController::registered())
+ProductListPage::ProductListPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : PageScaffold(QStringLiteral("Select Model"), parent), m_context(context),
+      m_controller(qobject_cast<ProductListController *>(arguments.value(kControllerArgument).value<QObject *>()))
 {
     setObjectName(QStringLiteral("productListPage"));
     if (m_controller) {

@@ -25,11 +25,9 @@ class ProductListController : public QObject, public ProductSortModel
 {
     Q_OBJECT
 public:
-    explicit ProductListController(QObject *parent = nullptr);
+    // Serves one visit of the catalog that starts on `page`.
+    ProductListController(AppContext &context, QWidget *page);
     ~ProductListController() override;
-
-    // The controller of the catalog visit under way, if any.
-    static ProductListController *registered();
 
     QList<ProductItem> catalogProducts;
     QList<CategoryItem> catalogCategories;
@@ -52,6 +50,10 @@ public:
 
 Q_SIGNALS:
     void updated(const QStringList &viewNames);
+
+private:
+    AppContext &m_context;
+    QPointer<QWidget> m_page;
 };
 
 class CategoryPage : public PageScaffold

@@ -27,6 +27,11 @@ constexpr int kListMaxWidth = 1000;
 
 } // namespace
 
+HomePageDemoController::HomePageDemoController(AppContext &context, QWidget *page)
+    : QObject(page), m_context(context), m_page(page)
+{
+}
+
 QCoro::Task<> HomePageDemoController::initDemo()
 {
     QPointer<HomePageDemoController> self(this);
@@ -35,7 +40,7 @@ QCoro::Task<> HomePageDemoController::initDemo()
     if (!self)
         co_return;
     products = ProductData::allProducts;
-    QList<DeviceItem> samples = co_await m_store.getAllDemoDevice(products);
+    QList<DeviceItem> samples = co_await m_context.devices().getAllDemoDevice(products);
     if (!self)
         co_return;
     sortDemoDevices(samples);
@@ -62,12 +67,12 @@ QCoro::Task<> HomePageDemoController::onLogin(QWidget *context, DeviceItem recor
 
 void HomePageDemoController::openMenu(const QString &kvId)
 {
-    getPdf(kvId);
+    getPdf(m_page, kvId);
 }
 
 DemoHomePage::DemoHomePage(AppContext &context, QWidget *parent)
-    : PageScaffold(QStringLiteral("Demo Devices"), parent),
-      m_controller(new HomePageDemoController(context.devices(), this))
+    : PageScaffold(QStringLiteral("Demo Devices"), parent), m_context(context),
+      m_controller(new HomePageDemoController(context, this))
 {
     setObjectName(QStringLiteral("demoHomePage"));
     QToolButton *catalog = appBarButton(QStringLiteral("menu_book"), QStringLiteral("Catalog"), QStringLiteral("catalogButton"), this);

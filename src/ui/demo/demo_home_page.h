@@ -16,13 +16,13 @@ class QVBoxLayout;
 namespace kelzo {
 
 class AppContext;
-class DeviceData;
 
 class HomePageDemoController : public QObject, public DeviceRowController
 {
     Q_OBJECT
 public:
-    explicit HomePageDemoController(DeviceData &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
+    // The sample list of the demo home `page`.
+    HomePageDemoController(AppContext &context, QWidget *page);
 
     QList<DeviceItem> demoDevices;
     QList<ProductItem> products;
@@ -42,7 +42,8 @@ Q_SIGNALS:
     void updated(const QStringList &channels);
 
 private:
-    DeviceData &m_store;
+    AppContext &m_context;
+    QPointer<QWidget> m_page;
 };
 
 class DemoHomePage : public PageScaffold
@@ -60,6 +61,7 @@ public:
 private:
     void redraw();
 
+    AppContext &m_context;
     HomePageDemoController *m_controller;
     QVBoxLayout *m_rows;
 };

@@ -2,11 +2,11 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
-#include "core/app/startup.h"
 #include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/home/home_list.h"
+#include "core/home/home_options.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/home/home_assets.h"
@@ -437,7 +437,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_views->addWidget(m_listHolder);
     setBody(body);
 
-    m_obscureHomeForSingleDeviceEntry = launchFlag ? launchFlag() : singleDeviceModeAtLaunch();
+    m_obscureHomeForSingleDeviceEntry = m_context.home().singleDeviceModeAtLaunch;
     connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
     connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
     connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
@@ -580,7 +580,7 @@ QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
     // Whichever ends first: the open flow, or the time limit after which the
     // list shows and a late login opens nothing.
     auto finished = std::make_shared<SignalLatch>();
-    QTimer::singleShot(autoLaunchLimitMs, this, [this, finished] {
+    QTimer::singleShot(m_context.home().autoLaunchLimitMs, this, [this, finished] {
         m_autoLaunchAbandoned = true;
         finished->release();
     });
@@ -635,7 +635,7 @@ QCoro::Task<> MyHomePage::openRouteThenReload(QString route, bool refreshGuard)
         co_return;
     co_await nav->pushNamedForResult(route);
     if (refreshGuard)
-        co_await DeviceRouteGuardState::refresh(m_context.settings());
+        co_await m_context.routeGuard().refresh();
     if (self)
         co_await m_controller->init();
 }

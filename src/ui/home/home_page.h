@@ -98,11 +98,6 @@ public:
     bool obscuredForSingleDeviceEntry() const { return m_obscureHomeForSingleDeviceEntry; }
     DeviceListWidget *deviceList() const { return m_deviceList; }
 
-    // What the start-up read of single-device mode (tests replace it).
-    static inline std::function<bool()> launchFlag;
-    // How long the automatic opening may take before the list shows.
-    static inline int autoLaunchLimitMs = 20000;
-
     // The menu of the app bar, by entry label.
     void runMenuEntry(const QString &label);
 

@@ -6,6 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
+#include "core/home/home_options.h"
 #include "core/net/reachability.h"
 #include "ui/app/navigator.h"
 #include "ui/demo/demo_home_page.h"
@@ -20,12 +21,6 @@
 namespace kelzo {
 
 namespace {
-
-QPointer<HomePageController> &registeredController()
-{
-    static QPointer<HomePageController> controller;
-    return controller;
-}
 
 QString errorText(const std::exception &e)
 {
@@ -43,21 +38,12 @@ QVariantMap deviceRouteArguments(const DeviceItem &record, const DeviceObjectPtr
 struct HomePageController::LoadStep : SignalLatch {
 };
 
-HomePageController::HomePageController(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
+HomePageController::HomePageController(AppContext &context, QWidget *page)
+    : QObject(page), m_context(context), m_page(page)
 {
-    registeredController() = this;
 }
 
-HomePageController::~HomePageController()
-{
-    if (registeredController() == this)
-        registeredController() = nullptr;
-}
-
-HomePageController *HomePageController::registered()
-{
-    return registeredController().data();
-}
+HomePageController::~HomePageController() = default;
 
 void HomePageController::update(const QStringList &channels)
 {
@@ -150,7 +136,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
             co_return;
         }
         if (attempt > 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(retryDelayMs));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_context.home().loginRetryDelayMs));
             if (!self)
                 co_return;
         }
@@ -225,7 +211,7 @@ QCoro::Task<> HomePageController::openDevicePage(QPointer<QWidget> context, std:
     const QString route = product->mainActivity;
     const QVariantMap arguments = deviceRouteArguments(currentDevice, device);
     co_await nav->pushNamedForResult(route, arguments);
-    co_await awaitPendingStandardDisposeWrite();
+    co_await awaitPendingStandardDisposeWrite(m_context);
     if (self)
         co_await init();
 }
@@ -265,7 +251,7 @@ QCoro::Task<> HomePageController::onPressEdit(DeviceItem given)
 QCoro::Task<> HomePageController::editAndReload(QString route, QVariantMap arguments)
 {
     QPointer<HomePageController> self(this);
-    Navigator *nav = Navigator::instance();
+    Navigator *nav = Navigator::of(m_page);
     if (!nav)
         co_return;
     co_await nav->pushNamedForResult(route, arguments);
@@ -281,7 +267,7 @@ void HomePageController::onPressAdd()
 QCoro::Task<> HomePageController::addAndReload()
 {
     QPointer<HomePageController> self(this);
-    Navigator *nav = Navigator::instance();
+    Navigator *nav = Navigator::of(m_page);
     if (!nav)
         co_return;
     const QString route = QStringLiteral("/CategoryPage");
@@ -297,7 +283,7 @@ void HomePageController::setMode()
 
 void HomePageController::onPressDemo()
 {
-    if (Navigator *nav = Navigator::instance())
+    if (Navigator *nav = Navigator::of(m_page))
         nav->push(new DemoHomePage(m_context), QStringLiteral("DemoHomePage"));
 }
 
@@ -306,7 +292,7 @@ QCoro::Task<bool> HomePageController::refreshOnlineStatus(DeviceItem record)
     if (!mayShowOnlineMark(record))
         co_return false;
     const QString address = record.ipaddr.get();
-    if (probe)
+    if (const auto &probe = m_context.home().probe)
         co_return co_await probe(address);
     co_return co_await pingDevice(address);
 }

@@ -28,13 +28,10 @@ class HomePageController : public QObject, public DeviceRowController
 {
     Q_OBJECT
 public:
-    explicit HomePageController(AppContext &context, QObject *parent = nullptr);
+    // The list of the home page `page` of the application instance `context`.
+    HomePageController(AppContext &context, QWidget *page);
     AppContext &context() const { return m_context; }
     ~HomePageController() override;
-
-    // The controller of the home page that is open, if any. Code that changes
-    // the stored list while the home page is open awaits its init().
-    static HomePageController *registered();
 
     QList<DeviceItem> homeDevices;
     QList<ProductItem> products;
@@ -66,11 +63,6 @@ public:
     bool isHomeController() const override { return true; }
     QCoro::Task<bool> refreshOnlineStatus(DeviceItem record) override;
 
-    // The reachability probe behind the online marks (tests point it at a loopback port).
-    static inline std::function<QCoro::Task<bool>(QString address)> probe;
-    // How long an open waits between the two login attempts.
-    static inline int retryDelayMs = 500;
-
 Q_SIGNALS:
     void updated(const QStringList &channels);
 
@@ -81,6 +73,7 @@ private:
     QCoro::Task<> addAndReload();
 
     AppContext &m_context;
+    QPointer<QWidget> m_page;
     struct LoadStep;
     std::shared_ptr<LoadStep> m_loadTail;
 };

@@ -90,9 +90,16 @@ protected:
     QLabel *m_label;
 };
 
-QList<QPointer<QWidget>> &overlays()
+// Overlay bars and the loading overlay carry this property until they are closed.
+const char *const kOverlayProperty = "kelzoOverlay";
+
+QList<QWidget *> overlays()
 {
-    static QList<QPointer<QWidget>> list;
+    QList<QWidget *> list;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->property(kOverlayProperty).toBool())
+                list.append(w);
     return list;
 }
 
@@ -135,7 +142,7 @@ public:
             layout->addWidget(text);
         }
         layout->addStretch(1);
-        if (auto *nav = Navigator::instance(); nav && nav->top() && nav->top()->parentWidget()) {
+        if (auto *nav = Navigator::within(host); nav && nav->top() && nav->top()->parentWidget()) {
             m_blurred = nav->top()->parentWidget();
             auto *blur = new QGraphicsBlurEffect(m_blurred);
             blur->setBlurRadius(6);
@@ -175,9 +182,18 @@ QWidget *pageOf(QWidget *widget)
 
 QWidget *shellWindow()
 {
-    if (Navigator *nav = Navigator::instance(); nav && nav->top())
+    // The window whose navigator shows a page: the active one first.
+    QWidget *active = QApplication::activeWindow();
+    if (Navigator *nav = Navigator::within(active); nav && nav->top())
         return nav->top()->window();
-    if (QWidget *active = QApplication::activeWindow())
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (Navigator *nav = Navigator::within(*it); nav && nav->top() && (*it)->isVisible())
+            return nav->top()->window();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (Navigator *nav = Navigator::within(*it); nav && nav->top())
+            return nav->top()->window();
+    if (active)
         return active;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())
@@ -229,23 +245,22 @@ void showSnackbar(const QString &text, QWidget *context)
 bool closeAllSnackbars()
 {
     bool closed = false;
-    for (const QPointer<QWidget> &w : std::as_const(overlays())) {
-        if (w && !w->isHidden()) {
+    for (QWidget *w : overlays()) {
+        if (!w->isHidden()) {
             closed = true;
             w->hide();
         }
-        if (w)
-            w->deleteLater();
+        w->setProperty(kOverlayProperty, false);
+        w->deleteLater();
     }
-    overlays().clear();
     return closed;
 }
 
 QList<QWidget *> overlayMessageBars()
 {
     QList<QWidget *> list;
-    for (const QPointer<QWidget> &w : std::as_const(overlays()))
-        if (w && !w->isHidden())
+    for (QWidget *w : overlays())
+        if (!w->isHidden())
             list.append(w);
     return list;
 }
@@ -280,7 +295,7 @@ void showGreenSnackbar(const QString &text, int seconds)
 void showOverlayBar(QWidget *bar, int seconds)
 {
     new HostFollower(bar, HostFollower::Place::Bottom, 0);
-    overlays().append(bar);
+    bar->setProperty(kOverlayProperty, true);
     bar->show();
     closeAfter(bar, seconds);
 }
@@ -293,7 +308,7 @@ void showLoadingOverlay(int seconds, const QString &message)
         return;
     auto *overlay = new LoadingOverlay(host, message);
     new HostFollower(overlay, HostFollower::Place::Fill, 0);
-    overlays().append(overlay);
+    overlay->setProperty(kOverlayProperty, true);
     overlay->show();
     overlay->setFocus();
     closeAfter(overlay, seconds);

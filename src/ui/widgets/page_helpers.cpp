@@ -9,7 +9,7 @@
 
 namespace kelzo {
 
-bool getPdf(const QString &kvId)
+bool getPdf(QWidget *context, const QString &kvId)
 {
     bool number = false;
     if (kvId.toLongLong(&number) < 0 && number)
@@ -20,7 +20,7 @@ bool getPdf(const QString &kvId)
     }
     const std::optional<QString> path =
         fromAsset(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
-    Navigator *nav = Navigator::instance();
+    Navigator *nav = Navigator::of(context);
     if (!path || !nav)
         return false;
     nav->push(new MyPDFView(*path, QStringLiteral("KV-") + kvId + QStringLiteral(" Manual")), QStringLiteral("/pdf"));

@@ -99,9 +99,9 @@ std::optional<ProductItem> ProductListTile::lookupProduct() const
     return found;
 }
 
-bool ProductListTile::shouldPing()
+bool ProductListTile::shouldPing() const
 {
-    Navigator *nav = Navigator::instance();
+    Navigator *nav = Navigator::of(this);
     const QString route = nav ? nav->topRouteName() : QString();
     return route.isEmpty() || route == QStringLiteral("/") || route == QStringLiteral("/home");
 }

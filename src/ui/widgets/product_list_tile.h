@@ -41,8 +41,8 @@ public:
 
     // The single catalog product of the record's kvId, else nothing (logged).
     std::optional<ProductItem> lookupProduct() const;
-    // Whether the online probe runs on the current route.
-    static bool shouldPing();
+    // Whether the online probe runs on the current route of the row's navigator.
+    bool shouldPing() const;
     bool isOnlineMarkShown() const;
     bool isEmptyRow() const { return !m_product; }
     // Redraws for a (possibly changed) record; the probe restarts only when

@@ -6,6 +6,7 @@
 #include "core/settings/settings_lock.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "core/home/home_options.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
 
@@ -34,8 +35,8 @@ private Q_SLOTS:
     {
         test::LogCapture log;
         const StartupReport report = kelzo::test::waitTask(runStartup(context()));
-        QVERIFY(!singleDeviceModeAtLaunch());
-        QVERIFY(!DeviceRouteGuardState::exitLocked());
+        QVERIFY(!context().home().singleDeviceModeAtLaunch);
+        QVERIFY(!context().routeGuard().exitLocked());
         QVERIFY(log.contains(QStringLiteral("[mcp] mcp_enabled is off — endpoint not started")));
         // Steps keep their order whether they ran or wait for their subsystem.
         const QStringList order{"ui bindings", "video engine", "device store", "settings lock", "remote hub settings",
@@ -61,8 +62,8 @@ private Q_SLOTS:
         kelzo::test::waitTask(context().settings().setBool(QStringLiteral("single_device_mode_enabled"), true));
         kelzo::test::waitTask(lock().enable(QStringLiteral("1234")));
         kelzo::test::waitTask(runStartup(context()));
-        QVERIFY(singleDeviceModeAtLaunch());
-        QVERIFY(DeviceRouteGuardState::exitLocked());
+        QVERIFY(context().home().singleDeviceModeAtLaunch);
+        QVERIFY(context().routeGuard().exitLocked());
         QVERIFY(lock().enabled());
         kelzo::test::waitTask(lock().disable());
     }

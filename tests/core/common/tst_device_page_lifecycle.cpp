@@ -48,7 +48,7 @@ private Q_SLOTS:
         test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(devices().initDatabase());
-        resetStandardLifecycleState();
+        resetStandardLifecycleState(context());
         context().families().setStandInFamily(fake::kKvId, &fake::Device::make);
     }
     void cleanup()
@@ -112,8 +112,8 @@ private Q_SLOTS:
 
         // Going to the background saves once and stops polling.
         test::LogCapture log;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::inactive, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::paused, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::inactive, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::paused, device, pagePointer));
         QCOMPARE(log.lines().filter(QStringLiteral("detached, inactive, or paused")).size(), 1);
         QVERIFY(!device->time);
         QTRY_VERIFY(reloaded(item.id).portnamelist.get().contains(QStringLiteral("Camera")));
@@ -121,8 +121,8 @@ private Q_SLOTS:
         // Resuming logs in again, pulls once and polls again; a second resume
         // right after it is ignored.
         const int reads = peer.statusReads;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, pagePointer));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, pagePointer));
         QCOMPARE(peer.logins, 2);
         QVERIFY(device->time);
         QCOMPARE(device->time->interval(), 5000);
@@ -130,9 +130,9 @@ private Q_SLOTS:
 
         // Closing saves the names and settings in the background.
         device->modes["1"]["name"] = "Show";
-        standardDispose(devices(), device);
+        standardDispose(context(), device);
         QVERIFY(!device->time);
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
         const DeviceItem saved = reloaded(item.id);
         QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Show");
         QCOMPARE(jsonDecode(saved.savemodelist.get())["settings"]["autoRefresh"], true);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         device->settings["settings"]["autoRefresh"] = false;
         standardInitState(nullptr, fake::Device::make(context()), &page, DevicePageArguments{item, device});
         cancelRefreshTimer(device.get());
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(devices(), AppLifecycleState::resumed, device, &page));
+        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, &page));
         QTRY_COMPARE(device->fetches, 1);
         QTRY_COMPARE(device->refresh(), 1);
         QVERIFY(!device->time);
@@ -174,9 +174,9 @@ private Q_SLOTS:
         DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(context()), &page,
                                                    DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make(context())});
         QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
-        standardDispose(devices(), device);
+        standardDispose(context(), device);
         QVERIFY(log.contains(QStringLiteral("dispose (demo)")));
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
         QVERIFY(devices().allDevices.isEmpty());
         cancelRefreshTimer(device.get());
     }

@@ -130,7 +130,7 @@ private Q_SLOTS:
             for (int i = 0; i < 15; ++i)
                 QVERIFY(!checkUserLock(context(), item, "ipaddr"));
         }
-        // The notices of the whole run are spent; the answers stay the same.
+        // The notices of the run are spent; the answers stay the same.
         test::LogCapture after;
         QVERIFY(!checkUserLock(context(), item, "ipaddr"));
         QVERIFY(checkUserLock(context(), item, "nothing"));

@@ -56,7 +56,7 @@ private:
             kelzo::test::waitTask(context.settingsLock().disable());
         else
             kelzo::test::waitTask(context.settings().setBool(QStringLiteral("settings_lock_enabled"), true));
-        kelzo::test::waitTask(DeviceRouteGuardState::refresh(context.settings()));
+        kelzo::test::waitTask(context.routeGuard().refresh());
     }
 
 private Q_SLOTS:

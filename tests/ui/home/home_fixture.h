@@ -9,6 +9,7 @@
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
+#include "core/home/home_options.h"
 #include "core/net/reachability.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -58,10 +59,11 @@ public:
         for (auto it = familyStandIns.cbegin(); it != familyStandIns.cend(); ++it)
             m_sandbox->context().families().setStandInFamily(it.key(), it.value());
         kelzo::test::waitTask(devices().initDatabase());
-        MyHomePage::launchFlag = [] { return false; };
-        MyHomePage::autoLaunchLimitMs = 20000;
-        HomePageController::retryDelayMs = 50;
-        HomePageController::probe = [this](QString address) -> QCoro::Task<bool> {
+        HomeOptions &options = context().home();
+        options.singleDeviceModeAtLaunch = false;
+        options.autoLaunchLimitMs = 20000;
+        options.loginRetryDelayMs = 50;
+        options.probe = [this](QString address) -> QCoro::Task<bool> {
             if (!address.startsWith(QLatin1String("127.")))
                 co_return false;
             const QList<quint16> ports{probePort};
@@ -71,8 +73,6 @@ public:
     ~HomeFixture()
     {
         m_window.reset();
-        HomePageController::probe = nullptr;
-        MyHomePage::launchFlag = nullptr;
         m_sandbox.reset();
     }
 

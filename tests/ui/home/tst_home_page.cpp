@@ -316,10 +316,10 @@ private Q_SLOTS:
         FlakyMatrix::delayMs = loginDelayMs;
         test::fakematrix::Peer matrix;
         test::HomeFixture home;
-        MyHomePage::launchFlag = [] { return true; };
+        home.context().home().singleDeviceModeAtLaunch = true;
         // A prompt login stays inside the limit on a busy machine too; a slow one
         // only gets slower there.
-        MyHomePage::autoLaunchLimitMs = loginDelayMs > 0 ? 400 : 30000;
+        home.context().home().autoLaunchLimitMs = loginDelayMs > 0 ? 400 : 30000;
         home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
         test::waitTask(home.settings().set(QStringLiteral("single_device_mode_enabled"), QStringLiteral("true")));
         test::waitTask(home.settings().set(QStringLiteral("default_device_id"), defaultId));

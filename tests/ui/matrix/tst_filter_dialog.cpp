@@ -159,8 +159,8 @@ private Q_SLOTS:
             box(dialog, "inputs", 1)->click();
             dialog.accept();
         }
-        standardDispose(env.devices(), device);
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        standardDispose(env.context(), device);
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(env.context()));
         const DeviceItem stored = env.stored(device->item.id);
         const Json ports = loadPorts(stored.portnamelist.get(), Json::object(), 4, 2);
         QCOMPARE(ports["inputs"]["2"]["show"], Json(false));

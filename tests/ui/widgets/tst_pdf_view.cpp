@@ -152,7 +152,7 @@ private Q_SLOTS:
         AppPaths::setDataRoot(data);
         test::Sandbox sandbox(root.path());
         MainWindow window(sandbox.context());
-        QCOMPARE(getPdf(kvId), opened);
+        QCOMPARE(getPdf(window.navigator()->top(), kvId), opened);
         QCOMPARE(window.navigator()->depth(), opened ? 2 : 1);
         if (opened) {
             auto *view = qobject_cast<MyPDFView *>(window.navigator()->top());

@@ -158,7 +158,7 @@ MainPage::~MainPage()
 {
     cancelRefreshTimer(m_device.get());
     logoutInBackground(m_device);
-    standardDispose(m_context.devices(), m_device);
+    standardDispose(m_context, m_device);
 }
 
 QStringList MainPage::tabLabels() const
@@ -296,7 +296,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
         break;
     case KebabMenu::manual:
         if (device->item.kvId.isSet())
-            getPdf(device->item.kvId.get());
+            getPdf(this, device->item.kvId.get());
         break;
     case KebabMenu::portInfo:
         device->pauseTimer = true;

@@ -1,7 +1,6 @@
 #include "core/common/page_lifecycle.h"
 #include "core/app/app_context.h"
 #include "support/wait_task.h"
-#include "support/sandbox.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
@@ -169,7 +168,7 @@ private Q_SLOTS:
         }
         device->settings["options"]["filterMode"] = "Output";
         QVERIFY(nav->pop());
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
         const DeviceItem saved = reload(devices(), record.id.get());
         QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
         QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
@@ -184,7 +183,7 @@ private Q_SLOTS:
             page.device()->settings["options"]["filterMode"] = "Input";
             kelzo::test::waitTask(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
         QVERIFY(reload(devices(), record.id.get()).savemodelist.get().isEmpty());
     }
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         // Closing returns to the list, logs out and keeps the record.
         QVERIFY(home.navigator()->pop());
-        kelzo::test::waitTask(awaitPendingStandardDisposeWrite());
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(home.context()));
         QTRY_VERIFY(!fake->loggedIn());
         QCOMPARE(home.navigator()->depth(), 1);
         QTRY_VERIFY(!homePage->controller()->isOpening);
