@@ -22,8 +22,8 @@ int main(int argc, char **argv)
 
     kelzo::installLogHandler();
     kelzo::applyTheme(app);
-    kelzo::registerPlatformServices();
     kelzo::AppContext context;
+    kelzo::registerPlatformServices(context);
 
     // The root page reads what start-up loaded, so the main window is made
     // after it; start-up may wait on the desktop's secret service (an unlock

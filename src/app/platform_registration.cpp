@@ -1,6 +1,6 @@
 #include "app/platform_registration.h"
 
-#include "platform/app_paths.h"
+#include "core/app/app_context.h"
 #include "platform/linux_services.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
@@ -35,9 +35,9 @@ public:
 
 } // namespace
 
-void registerPlatformServices()
+void registerPlatformServices(AppContext &context)
 {
-    auto &r = PlatformServices::instance();
+    auto &r = context.platform();
     r.registerService<SystemSettingsOpener>(QStringLiteral("app_settings"), std::make_shared<LinuxSystemSettingsOpener>());
     r.registerService<DnsSdBrowser>(QStringLiteral("dns_sd"), std::make_shared<UnavailableDnsSd>());
     r.registerService<FilePicker>(QStringLiteral("file_picker"), std::make_shared<DialogFilePicker>());
@@ -45,13 +45,13 @@ void registerPlatformServices()
     r.registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
     r.registerService<PackageInfo>(QStringLiteral("package_info"), std::make_shared<LinuxPackageInfo>());
     r.registerService<PdfRenderer>(QStringLiteral("pdf"), std::make_shared<LinuxPdfRenderer>());
-    r.registerService<ShareSheet>(QStringLiteral("share"), std::make_shared<LinuxShareSheet>());
+    r.registerService<ShareSheet>(QStringLiteral("share"), std::make_shared<LinuxShareSheet>(context.paths()));
     r.registerService<SqlDatabaseService>(QStringLiteral("sqlite"), std::make_shared<QtSqlDatabaseService>());
     r.registerService<UrlOpener>(QStringLiteral("url_launcher"), std::make_shared<DesktopUrlOpener>());
     r.registerService<SystemVideoPlayer>(QStringLiteral("video_player"), std::make_shared<NoSystemVideoPlayer>());
     r.registerService<SecretStore>(QStringLiteral("secret_store"),
                                    std::make_shared<KeychainSecretStore>(QStringLiteral("Kelzo Control"),
-                                                                         AppPaths::support() + QStringLiteral("/private")));
+                                                                         privateKeyFolder(context.paths())));
 }
 
 } // namespace kelzo

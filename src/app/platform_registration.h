@@ -1,6 +1,7 @@
 #pragma once
 
 namespace kelzo {
-// Registers the OS-facing services in their fixed order.
-void registerPlatformServices();
+class AppContext;
+// Registers the OS-facing services of the context in their fixed order.
+void registerPlatformServices(AppContext &context);
 }

@@ -6,17 +6,14 @@
 
 namespace kelzo {
 
-namespace {
-QString g_testRoot;
-QString g_dataRoot;
+AppPaths::AppPaths(QString root, QString dataRoot) : m_root(std::move(root)), m_dataRoot(std::move(dataRoot)) {}
 
-QString base()
+QString AppPaths::base() const
 {
-    if (!g_testRoot.isEmpty())
-        return g_testRoot;
+    if (!m_root.isEmpty())
+        return m_root;
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
-} // namespace
 
 QString AppPaths::ensure(const QString &path)
 {
@@ -24,31 +21,31 @@ QString AppPaths::ensure(const QString &path)
     return path;
 }
 
-QString AppPaths::documents() { return ensure(base() + QStringLiteral("/documents")); }
-QString AppPaths::support() { return ensure(base() + QStringLiteral("/support")); }
-QString AppPaths::databases() { return ensure(base() + QStringLiteral("/databases")); }
+QString AppPaths::documents() const { return ensure(base() + QStringLiteral("/documents")); }
+QString AppPaths::support() const { return ensure(base() + QStringLiteral("/support")); }
+QString AppPaths::databases() const { return ensure(base() + QStringLiteral("/databases")); }
 
-QString AppPaths::temporary()
+QString AppPaths::temporary() const
 {
-    if (!g_testRoot.isEmpty())
-        return ensure(g_testRoot + QStringLiteral("/tmp"));
+    if (!m_root.isEmpty())
+        return ensure(m_root + QStringLiteral("/tmp"));
     return ensure(QDir::tempPath() + QStringLiteral("/kelzo_control"));
 }
 
-QString AppPaths::downloads()
+QString AppPaths::downloads() const
 {
-    if (!g_testRoot.isEmpty())
-        return ensure(g_testRoot + QStringLiteral("/downloads"));
+    if (!m_root.isEmpty())
+        return ensure(m_root + QStringLiteral("/downloads"));
     const QString dl = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!dl.isEmpty() && QDir(dl).exists())
         return dl;
     return documents();
 }
 
-QString AppPaths::dataRoot()
+QString AppPaths::dataRoot() const
 {
-    if (!g_dataRoot.isEmpty())
-        return g_dataRoot;
+    if (!m_dataRoot.isEmpty())
+        return m_dataRoot;
     const QString appDir = QCoreApplication::applicationDirPath();
     for (const QString &candidate : {appDir + QStringLiteral("/data"),
                                      appDir + QStringLiteral("/../share/kelzo_control/data")}) {
@@ -58,9 +55,6 @@ QString AppPaths::dataRoot()
     return appDir + QStringLiteral("/data");
 }
 
-QString AppPaths::dataFile(const QString &name) { return dataRoot() + u'/' + name; }
-
-void AppPaths::setTestRoot(const QString &root) { g_testRoot = root; }
-void AppPaths::setDataRoot(const QString &root) { g_dataRoot = root; }
+QString AppPaths::dataFile(const QString &name) const { return dataRoot() + u'/' + name; }
 
 } // namespace kelzo

@@ -1,8 +1,8 @@
 #pragma once
 
-// The application's folders. Documents and support live under the
-// application's data location, not the user's Documents folder. Tests point
-// everything at a temporary root with setTestRoot.
+// The folders of one application instance. Documents and support live under
+// the application's data location, not the user's Documents folder; tests
+// put everything under a temporary root.
 #include <QString>
 
 namespace kelzo {
@@ -10,22 +10,27 @@ namespace kelzo {
 class AppPaths
 {
 public:
-    static QString documents();
-    static QString support();
-    static QString temporary();
-    static QString databases();
-    // The downloads folder, or the documents folder when there is none.
-    static QString downloads();
-    // The folder holding shipped data files ("source/json/productList.json", ...).
-    static QString dataRoot();
-    // Full path of a shipped data file by its name.
-    static QString dataFile(const QString &name);
+    // Empty root: the user's standard locations; empty dataRoot: the
+    // installed data folder.
+    explicit AppPaths(QString root = QString(), QString dataRoot = QString());
 
-    static void setTestRoot(const QString &root);
-    static void setDataRoot(const QString &root);
+    QString documents() const;
+    QString support() const;
+    QString temporary() const;
+    QString databases() const;
+    // The downloads folder, or the documents folder when there is none.
+    QString downloads() const;
+    // The folder holding shipped data files ("source/json/productList.json", ...).
+    QString dataRoot() const;
+    // Full path of a shipped data file by its name.
+    QString dataFile(const QString &name) const;
 
 private:
+    QString base() const;
     static QString ensure(const QString &path);
+
+    QString m_root;
+    QString m_dataRoot;
 };
 
 } // namespace kelzo

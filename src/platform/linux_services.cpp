@@ -90,7 +90,7 @@ bool LinuxPdfRenderer::canOpen(const QString &path) const
 
 QString LinuxShareSheet::shareFile(const QString &path)
 {
-    const QString target = AppPaths::downloads() + u'/' + QFileInfo(path).fileName();
+    const QString target = m_paths.downloads() + u'/' + QFileInfo(path).fileName();
     QFile::remove(target);
     return QFile::copy(path, target) ? target : QString();
 }

@@ -5,6 +5,8 @@
 
 namespace kelzo {
 
+class AppPaths;
+
 class LinuxSystemSettingsOpener : public SystemSettingsOpener
 {
 public:
@@ -35,10 +37,15 @@ public:
     bool canOpen(const QString &path) const override;
 };
 
+// Shares a file by copying it into the downloads folder.
 class LinuxShareSheet : public ShareSheet
 {
 public:
+    explicit LinuxShareSheet(const AppPaths &paths) : m_paths(paths) {}
     QString shareFile(const QString &path) override;
+
+private:
+    const AppPaths &m_paths;
 };
 
 class QtSqlDatabaseService : public SqlDatabaseService

@@ -2,12 +2,6 @@
 
 namespace kelzo {
 
-PlatformServices &PlatformServices::instance()
-{
-    static PlatformServices registry;
-    return registry;
-}
-
 void PlatformServices::clear()
 {
     m_services.clear();

@@ -1,8 +1,8 @@
 #pragma once
 
-// The registry of OS-facing services. The program registers the real forms at
-// start; the library reaches a service only through here, so tests can put
-// their own forms in place.
+// The registry of OS-facing services of one application instance. The program
+// registers the real forms at start; the library reaches a service only
+// through its context's registry, so tests can put their own forms in place.
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -14,8 +14,6 @@ namespace kelzo {
 class PlatformServices
 {
 public:
-    static PlatformServices &instance();
-
     template <typename Interface>
     void registerService(const QString &key, std::shared_ptr<Interface> service)
     {
@@ -43,11 +41,5 @@ private:
     std::map<std::type_index, Entry> m_services;
     QStringList m_order;
 };
-
-template <typename Interface>
-Interface *platformService()
-{
-    return PlatformServices::instance().get<Interface>();
-}
 
 } // namespace kelzo

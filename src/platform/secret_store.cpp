@@ -1,7 +1,6 @@
 #include "platform/secret_store.h"
 
 #include "platform/app_paths.h"
-#include "platform/platform_services.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
@@ -27,9 +26,14 @@ bool isSafeName(const QString &name)
 }
 } // namespace
 
+QString privateKeyFolder(const AppPaths &paths)
+{
+    return paths.support() + QStringLiteral("/private");
+}
+
 QString KeyFileSecretStore::folder() const
 {
-    return m_folder.isEmpty() ? AppPaths::support() + QStringLiteral("/private") : m_folder;
+    return m_folder;
 }
 
 QString KeyFileSecretStore::pathOf(const QString &name) const { return folder() + u'/' + name + QStringLiteral(".key"); }
@@ -237,14 +241,6 @@ QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, con
 QString KeychainSecretStore::holderOf(const QString &name) const
 {
     return m_files.has(name) ? m_files.holderOf(name) : QStringLiteral("the desktop secret service");
-}
-
-SecretStore &secretStore()
-{
-    if (SecretStore *registered = platformService<SecretStore>())
-        return *registered;
-    static KeyFileSecretStore files;
-    return files;
 }
 
 } // namespace kelzo

@@ -39,12 +39,16 @@ public:
     }
 };
 
-// Secrets as files of mode 0600 in a folder of mode 0700 (by default the
-// folder "private" of the support folder, apart from the data it protects).
+class AppPaths;
+
+// The folder "private" of the support folder, apart from the data its keys protect.
+QString privateKeyFolder(const AppPaths &paths);
+
+// Secrets as files of mode 0600 in a folder of mode 0700.
 class KeyFileSecretStore : public SecretStore
 {
 public:
-    explicit KeyFileSecretStore(QString folder = QString()) : m_folder(std::move(folder)) {}
+    explicit KeyFileSecretStore(QString folder) : m_folder(std::move(folder)) {}
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
     QString holderOf(const QString &name) const override;
@@ -102,9 +106,5 @@ private:
     KeyFileSecretStore m_files;
     bool m_serviceAbsent = false;
 };
-
-// The registered secret store, or key files under the support folder when the
-// program registered none.
-SecretStore &secretStore();
 
 } // namespace kelzo

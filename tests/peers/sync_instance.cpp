@@ -1,4 +1,5 @@
 #include "peers/sync_instance.h"
+#include "platform/platform_services.h"
 #include "support/wait_task.h"
 
 #include "core/data/device_data.h"
@@ -75,7 +76,7 @@ QCoro::Task<Json> run(AppContext &context, Json command)
         const PortableLayoutHandler onLayout = [&store](Json body) { return applyLayout(store, std::move(body)); };
         if (!receiver.start(kReceivePort, onSync, onLayout, QStringLiteral("ui")))
             throw KelzoException(QStringLiteral("receive server did not start"));
-        const QString host = resolveLocalSyncNetworkInfo().primaryIpv4.value_or(QString());
+        const QString host = resolveLocalSyncNetworkInfo(context.platform()).primaryIpv4.value_or(QString());
         if (!context.syncDiscovery().start(host, kReceivePort))
             throw KelzoException(QStringLiteral("discovery responder did not start"));
         co_return Json{{"host", host}, {"port", int(kReceivePort)}, {"token", receiver.token().value_or(QString())}};
@@ -128,8 +129,6 @@ int runSyncInstance(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    auto secrets = MemorySecretStore::install();
-    AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
     Sandbox sandbox(QString::fromLocal8Bit(argv[2]));
     AppContext &context = sandbox.context();
     kelzo::test::waitTask(context.devices().initDatabase());

@@ -1,3 +1,4 @@
+#include "platform/app_paths.h"
 #include "platform/secret_store.h"
 #include "support/wait_task.h"
 #include "support/test_env.h"
@@ -17,7 +18,8 @@ private Q_SLOTS:
     void keyFilesAreOwnerOnly()
     {
         test::TestRoot root;
-        KeyFileSecretStore files;
+        const AppPaths paths(root.path());
+        KeyFileSecretStore files(privateKeyFolder(paths));
         QCOMPARE(kelzo::test::waitTask(files.readSecret(QStringLiteral("k"))).status, SecretStore::ReadStatus::NotFound);
         const QByteArray secret("\x00\x01secret\xff", 9);
         QVERIFY(kelzo::test::waitTask(files.writeSecret(QStringLiteral("k"), secret)));
@@ -28,7 +30,7 @@ private Q_SLOTS:
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(QFileInfo(files.folder()).permissions() & 0x7077,
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QVERIFY(!files.folder().startsWith(AppPaths::documents()));
+        QVERIFY(!files.folder().startsWith(paths.documents()));
         QVERIFY(!kelzo::test::waitTask(files.writeSecret(QStringLiteral("../escape"), secret)));
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
-// A secret store that keeps its secrets in memory, installed for one test.
+// A secret store that keeps its secrets in memory, installed in the context
+// of one test.
+#include "core/app/app_context.h"
 #include "platform/platform_services.h"
 #include "platform/secret_store.h"
 
@@ -9,7 +11,7 @@
 
 namespace kelzo::test {
 
-class MemorySecretStore : public SecretStore
+class MemorySecretStore : public SecretStore, public std::enable_shared_from_this<MemorySecretStore>
 {
 public:
     QCoro::Task<ReadResult> readSecret(const QString &name) override
@@ -28,12 +30,11 @@ public:
         co_return true;
     }
 
-    // Registers a fresh store and returns it.
-    static std::shared_ptr<MemorySecretStore> install()
+    // Makes this the secret store of `context`.
+    void registerIn(AppContext &context)
     {
-        auto store = std::make_shared<MemorySecretStore>();
-        PlatformServices::instance().registerService<SecretStore>(QStringLiteral("secret_store"), store);
-        return store;
+        context.platform().registerService<SecretStore>(QStringLiteral("secret_store"),
+                                                        std::shared_ptr<SecretStore>(shared_from_this()));
     }
 
     QHash<QString, QByteArray> secrets;

@@ -1,8 +1,10 @@
 #pragma once
 
 // One application instance for a test: a fresh temporary root for its folders
-// and stores, the shipped data folder, and the context that owns them.
+// and stores, the shipped data folder, a secret store in memory, and the
+// context that owns them.
 #include "core/app/app_context.h"
+#include "memory_secret_store.h"
 #include "test_env.h"
 
 #include <memory>
@@ -18,12 +20,22 @@ namespace kelzo::test {
 class Sandbox
 {
 public:
-    Sandbox() : m_root(std::make_unique<TestRoot>()), m_context(options(m_root->path())) {}
-    // An instance over a root the test already made.
-    explicit Sandbox(const QString &root) : m_context(options(root)) {}
+    Sandbox() : m_root(std::make_unique<TestRoot>()), m_context(options(m_root->path()))
+    {
+        m_secrets->registerIn(m_context);
+    }
+    // An instance over a root the test already made; `secrets` is the store
+    // an earlier instance over that root kept its keys in.
+    explicit Sandbox(const QString &root, std::shared_ptr<MemorySecretStore> secrets = nullptr)
+        : m_secrets(secrets ? std::move(secrets) : std::make_shared<MemorySecretStore>()), m_context(options(root))
+    {
+        m_secrets->registerIn(m_context);
+    }
 
     AppContext &context() { return m_context; }
     QString path() const { return m_context.options().root; }
+    MemorySecretStore &secrets() { return *m_secrets; }
+    std::shared_ptr<MemorySecretStore> sharedSecrets() const { return m_secrets; }
 
 private:
     static AppContextOptions options(const QString &root)
@@ -32,6 +44,7 @@ private:
     }
 
     std::unique_ptr<TestRoot> m_root;
+    std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
     AppContext m_context;
 };
 
@@ -44,18 +57,20 @@ public:
     void start()
     {
         m_root = std::make_unique<TestRoot>();
+        m_secrets = std::make_shared<MemorySecretStore>();
         fresh();
     }
     void stop()
     {
         m_sandbox.reset();
+        m_secrets.reset();
         m_root.reset();
     }
     // A new instance over the same folders, nothing open yet.
     void fresh()
     {
         m_sandbox.reset();
-        m_sandbox = std::make_unique<Sandbox>(m_root->path());
+        m_sandbox = std::make_unique<Sandbox>(m_root->path(), m_secrets);
     }
 
     AppContext &context() { return m_sandbox->context(); }
@@ -63,9 +78,12 @@ public:
     AppData &settings() { return context().settings(); }
     KvStore &kv() { return context().kv(); }
     QString rootPath() const { return m_root->path(); }
+    // The keys of every instance over the root.
+    MemorySecretStore &secrets() { return *m_secrets; }
 
 private:
     std::unique_ptr<TestRoot> m_root;
+    std::shared_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<Sandbox> m_sandbox;
 };
 

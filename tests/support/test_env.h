@@ -1,9 +1,7 @@
 #pragma once
 
-// Shared set-up for tests: a temporary application root, the shipped data
-// folder, and a place to save screenshots.
-#include "platform/app_paths.h"
-
+// Shared set-up for tests: a temporary folder, the shipped data folder, and a
+// place to save screenshots.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -11,16 +9,11 @@ class QWidget;
 
 namespace kelzo::test {
 
-// Points every application folder at a fresh temporary root for one test.
+// A fresh temporary folder for one test; a Sandbox makes its application
+// instance over it.
 class TestRoot
 {
 public:
-    TestRoot()
-    {
-        AppPaths::setTestRoot(m_dir.path());
-        AppPaths::setDataRoot(sourceDir() + QStringLiteral("/data"));
-    }
-    ~TestRoot() { AppPaths::setTestRoot(QString()); }
     QString path() const { return m_dir.path(); }
 
     static QString sourceDir() { return qEnvironmentVariable("KELZO_SOURCE_DIR", QStringLiteral(".")); }

@@ -9,6 +9,7 @@
 #include "core/common/page_lifecycle_state.h"
 #include "core/common/user_lock.h"
 #include "core/data/legacy_db_manager.h"
+#include "core/data/product_data.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/home/home_options.h"
 #include "core/mcp/mcp_app_context_app.h"
@@ -19,7 +20,9 @@
 #include "core/services/sync/sync_receive_server.h"
 #include "core/services/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
-#include "core/streams/stream_engine_registry.h"
+#include "platform/app_paths.h"
+#include "platform/platform_services.h"
+#include "platform/secret_store.h"
 
 namespace kelzo {
 
@@ -29,6 +32,9 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     // network services, then the agent and the servers.
 
     // --- platform, catalog and screens ---
+    m_paths = std::make_unique<AppPaths>(m_options.root, m_options.dataRoot);
+    m_platform = std::make_unique<PlatformServices>();
+    m_catalog = std::make_unique<ProductData>(*m_paths);
     m_routeGuard = std::make_unique<DeviceRouteGuardState>(*this);
     m_home = std::make_unique<HomeOptions>();
     m_pageLifecycle = std::make_unique<PageLifecycleState>();
@@ -45,7 +51,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 
     m_http = std::make_unique<HttpService>();
     m_families = std::make_unique<DeviceFamilies>();
-    m_streamEngines = std::make_unique<streams::StreamEngineRegistry>();
+    m_streamEngines = std::make_unique<streams::StreamEngineRegistry>(*m_platform);
     m_streamCache = std::make_unique<kv719::StreamCache>(*m_streamEngines);
 
     // --- agent, servers and sync ---
@@ -62,6 +68,30 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
+
+const AppPaths &AppContext::paths() const
+{
+    return *m_paths;
+}
+
+PlatformServices &AppContext::platform()
+{
+    return *m_platform;
+}
+
+SecretStore &AppContext::secrets()
+{
+    if (SecretStore *registered = m_platform->get<SecretStore>())
+        return *registered;
+    if (!m_fileSecrets)
+        m_fileSecrets = std::make_unique<KeyFileSecretStore>(privateKeyFolder(*m_paths));
+    return *m_fileSecrets;
+}
+
+ProductData &AppContext::catalog()
+{
+    return *m_catalog;
+}
 
 DeviceRouteGuardState &AppContext::routeGuard()
 {

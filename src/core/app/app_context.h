@@ -18,6 +18,11 @@ class DeviceStoreHooks;
 class KvStore;
 class DeviceFamilies;
 class HttpService;
+class AppPaths;
+class KeyFileSecretStore;
+class PlatformServices;
+class ProductData;
+class SecretStore;
 class DeviceRouteGuardState;
 struct HomeOptions;
 struct PageLifecycleState;
@@ -69,6 +74,19 @@ public:
 
     // --- platform, catalog and screens ---
 
+    // The folders of this instance, from the options' roots.
+    const AppPaths &paths() const;
+
+    // The OS-facing services the program (or a test) registered for this instance.
+    PlatformServices &platform();
+
+    // The registered secret store, or key files in the private folder of
+    // the support folder when none is registered.
+    SecretStore &secrets();
+
+    // The product catalog, read from the data folder.
+    ProductData &catalog();
+
     // Whether device pages hold the user (single-device mode with the settings lock).
     DeviceRouteGuardState &routeGuard();
 
@@ -105,18 +123,23 @@ public:
 private:
     AppContextOptions m_options;
 
+    // --- owned platform, catalog and screen state ---
+
+    std::unique_ptr<AppPaths> m_paths;
+    std::unique_ptr<PlatformServices> m_platform;
+    std::unique_ptr<KeyFileSecretStore> m_fileSecrets;
+    std::unique_ptr<ProductData> m_catalog;
+    std::unique_ptr<DeviceRouteGuardState> m_routeGuard;
+    std::unique_ptr<HomeOptions> m_home;
+    std::unique_ptr<PageLifecycleState> m_pageLifecycle;
+    std::unique_ptr<UserLockNotices> m_userLockNotices;
+
     // --- owned stores ---
 
     std::unique_ptr<DeviceStoreHooks> m_storeHooks;
     std::unique_ptr<KvStore> m_kv;
     std::unique_ptr<DeviceData> m_devices;
     std::unique_ptr<AppData> m_settings;
-
-    // --- owned platform, catalog and screen state ---
-    std::unique_ptr<DeviceRouteGuardState> m_routeGuard;
-    std::unique_ptr<HomeOptions> m_home;
-    std::unique_ptr<PageLifecycleState> m_pageLifecycle;
-    std::unique_ptr<UserLockNotices> m_userLockNotices;
 
     // --- owned network services ---
 

@@ -11,14 +11,14 @@
 
 namespace kelzo {
 
-std::optional<QString> fromAsset(const QString &assetPath, const QString &fileName)
+std::optional<QString> fromAsset(const AppPaths &paths, const QString &assetPath, const QString &fileName)
 {
-    QFile source(AppPaths::dataFile(assetPath));
+    QFile source(paths.dataFile(assetPath));
     if (!source.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "fromAsset error: cannot read " + assetPath + ": " + source.errorString();
         return std::nullopt;
     }
-    const QString target = AppPaths::documents() + u'/' + fileName;
+    const QString target = paths.documents() + u'/' + fileName;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit()) {
         qWarning().noquote() << "fromAsset error: cannot write " + target + ": " + out.errorString();
@@ -27,9 +27,9 @@ std::optional<QString> fromAsset(const QString &assetPath, const QString &fileNa
     return target;
 }
 
-QString loadHtmlAsset()
+QString loadHtmlAsset(const AppPaths &paths)
 {
-    QFile file(AppPaths::dataFile(QStringLiteral("source/html/config/defaultConfigPage.html")));
+    QFile file(paths.dataFile(QStringLiteral("source/html/config/defaultConfigPage.html")));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
@@ -65,18 +65,18 @@ std::optional<LocalImagePickResult> LocalImagePick::readPicked(const QString &pa
     return result;
 }
 
-std::optional<LocalImagePickResult> LocalImagePick::pickImage()
+std::optional<LocalImagePickResult> LocalImagePick::pickImage(PlatformServices &platform)
 {
-    auto *picker = platformService<FilePicker>();
+    auto *picker = platform.get<FilePicker>();
     if (!picker)
         return std::nullopt;
     return readPicked(picker->pickFile(QStringLiteral("Choose an image"),
                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")));
 }
 
-std::optional<QByteArray> LocalImagePick::pickImageBytes()
+std::optional<QByteArray> LocalImagePick::pickImageBytes(PlatformServices &platform)
 {
-    if (auto picked = pickImage())
+    if (auto picked = pickImage(platform))
         return picked->bytes;
     return std::nullopt;
 }

@@ -8,13 +8,16 @@
 
 namespace kelzo {
 
+class AppPaths;
+class PlatformServices;
+
 // Copies the shipped file into the documents folder under the file name,
 // replacing an older copy. The written path, or nothing after logging
 // "fromAsset error: " and the cause.
-std::optional<QString> fromAsset(const QString &assetPath, const QString &fileName);
+std::optional<QString> fromAsset(const AppPaths &paths, const QString &assetPath, const QString &fileName);
 
 // The text of "source/html/config/defaultConfigPage.html"; empty when missing.
-QString loadHtmlAsset();
+QString loadHtmlAsset(const AppPaths &paths);
 
 // Whether a catalog identifier may name a shipped manual: decimal digits only.
 bool isManualId(const QString &kvId);
@@ -29,8 +32,8 @@ class LocalImagePick
 {
 public:
     // Asks the file picker for one image; nothing when cancelled, empty or unreadable.
-    static std::optional<LocalImagePickResult> pickImage();
-    static std::optional<QByteArray> pickImageBytes();
+    static std::optional<LocalImagePickResult> pickImage(PlatformServices &platform);
+    static std::optional<QByteArray> pickImageBytes(PlatformServices &platform);
     // The result for a chosen file path, as pickImage gives it.
     static std::optional<LocalImagePickResult> readPicked(const QString &path);
 };

@@ -304,7 +304,7 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
 QCoro::Task<QList<DeviceItem>> DeviceData::getAllDemoDevice(QList<ProductItem> products)
 {
     allDemoDevices = QList<DeviceItem>();
-    QFile file(AppPaths::dataFile(QStringLiteral("source/json/deviceList.json")));
+    QFile file(m_context.paths().dataFile(QStringLiteral("source/json/deviceList.json")));
     if (!file.open(QIODevice::ReadOnly))
         throw KelzoException(QStringLiteral("Cannot read the demo device list: ") + file.errorString());
     const Json list = jsonDecode(QString::fromUtf8(file.readAll()));

@@ -1,4 +1,5 @@
 // Opening the device store: retries, health check, quarantine, fallback.
+#include "core/app/app_context.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
@@ -33,9 +34,8 @@ QString lockedListReason(const QString &why, const QString &whatToDo)
 // key is never made for a sealed box whose key cannot be had: that would lock
 // its records away for good. With no box yet nothing can be lost, so a secret
 // service that will not answer does not keep the user from a lasting list.
-QCoro::Task<QByteArray> devicesKey()
+QCoro::Task<QByteArray> devicesKey(SecretStore &store, const QString folder)
 {
-    SecretStore &store = secretStore();
     const QString name = DeviceData::kDevicesKeyName;
     const auto read = co_await store.readSecret(name);
     if (read.status == SecretStore::ReadStatus::Found) {
@@ -46,7 +46,6 @@ QCoro::Task<QByteArray> devicesKey()
                                "Kelzo Control")));
         co_return read.secret;
     }
-    const QString folder = AppPaths::documents();
     const bool unavailable = read.status == SecretStore::ReadStatus::Unavailable;
     if (unavailable && QFile::exists(KvStore::dataFilePath(folder, DeviceData::kDevicesBox)))
         throw DevicesKeyUnavailable(lockedListReason(
@@ -86,11 +85,11 @@ QCoro::Task<void> DeviceData::_openStoreBoxes()
     if (kv().isBoxOpen(kDevicesBox)) {
         s.devices = kv().box(kDevicesBox);
     } else {
-        kv().init(AppPaths::documents());
+        kv().init(m_context.paths().documents());
         s.keyUnavailable = false;
         QByteArray key;
         try {
-            key = co_await devicesKey();
+            key = co_await devicesKey(m_context.secrets(), m_context.paths().documents());
         } catch (const DevicesKeyUnavailable &e) {
             if (alive.expired())
                 throw;
@@ -188,7 +187,7 @@ bool DeviceData::_quarantineStoreFiles()
             storeWarn(QStringLiteral("The device list cannot be opened without its key; no file is moved aside"));
             return false;
         }
-        const QString folder = AppPaths::documents();
+        const QString folder = m_context.paths().documents();
         const QString stamp = quarantineStamp();
         for (const QString &name : {kDevicesBox, kSettingsBox}) {
             const QString dataPath = KvStore::dataFilePath(folder, name);

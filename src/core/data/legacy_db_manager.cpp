@@ -1,5 +1,6 @@
 #include "core/data/legacy_db_manager.h"
 
+#include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/kelzo_exception.h"
 
@@ -151,7 +152,7 @@ LegacyDbManager::~LegacyDbManager()
     close();
 }
 
-QString LegacyDbManager::path() const { return AppPaths::databases() + u'/' + kFileName; }
+QString LegacyDbManager::path() const { return m_context.paths().databases() + u'/' + kFileName; }
 
 bool LegacyDbManager::isOpen() const { return m_open && database().isOpen(); }
 

@@ -17,9 +17,9 @@ struct ProductData::Load : SharedRun<bool> {
 
 namespace {
 
-Json readJsonArray(const QString &name)
+Json readJsonArray(const AppPaths &paths, const QString &name)
 {
-    QFile file(AppPaths::dataFile(name));
+    QFile file(paths.dataFile(name));
     if (!file.open(QIODevice::ReadOnly))
         throw KelzoException(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
     Json decoded = parseJson(file.readAll());
@@ -40,10 +40,14 @@ const std::string &kvidOf(const Json &object)
 
 } // namespace
 
+ProductData::ProductData(const AppPaths &paths) : m_paths(paths) {}
+
+ProductData::~ProductData() = default;
+
 bool ProductData::_loadAll()
 {
     try {
-        Json products = readJsonArray(QStringLiteral("source/json/productList.json"));
+        Json products = readJsonArray(m_paths, QStringLiteral("source/json/productList.json"));
         // Byte order of UTF-8 equals code point order: "-19" sorts before "-2".
         std::stable_sort(products.begin(), products.end(),
                          [](const Json &a, const Json &b) { return kvidOf(a) < kvidOf(b); });
@@ -52,7 +56,7 @@ bool ProductData::_loadAll()
         for (const Json &object : products)
             newProducts.append(ProductItem::fromMap(object));
 
-        const Json categories = readJsonArray(QStringLiteral("source/json/category.json"));
+        const Json categories = readJsonArray(m_paths, QStringLiteral("source/json/category.json"));
         QList<CategoryItem> newCategories;
         for (const Json &object : categories)
             newCategories.append(CategoryItem::fromMap(object));
@@ -68,19 +72,25 @@ bool ProductData::_loadAll()
 
 QCoro::Task<bool> ProductData::getAllProduct()
 {
-    if (auto running = s_inFlight)
+    if (auto running = m_inFlight)
         co_return co_await running->wait();
     auto load = std::make_shared<Load>();
-    s_inFlight = load;
+    m_inFlight = load;
+    const std::weak_ptr<const bool> alive = m_alive;
     // Let callers that arrive in the same turn of the loop join this load.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (alive.expired()) {
+        // The instance closed meanwhile: whoever waits learns the load failed.
+        load->finish(false);
+        co_return false;
+    }
     const bool ok = _loadAll();
-    s_inFlight.reset();
+    m_inFlight.reset();
     load->finish(ok);
     co_return ok;
 }
 
-std::optional<ProductItem> ProductData::byKvId(const QString &kvId)
+std::optional<ProductItem> ProductData::byKvId(const QString &kvId) const
 {
     for (const ProductItem &p : allProducts)
         if (p.kvId == kvId)
@@ -88,7 +98,7 @@ std::optional<ProductItem> ProductData::byKvId(const QString &kvId)
     return std::nullopt;
 }
 
-std::optional<ProductItem> ProductData::byModelId(qint64 modelId)
+std::optional<ProductItem> ProductData::byModelId(qint64 modelId) const
 {
     for (const ProductItem &p : allProducts)
         if (p.id == modelId)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The product catalog: every model and category the application knows, read
-// from the shipped files "source/json/productList.json" and
-// "source/json/category.json". Process-wide, filled by getAllProduct.
+// The product catalog of one application instance: every model and category
+// it knows, read from the shipped files "source/json/productList.json" and
+// "source/json/category.json" of its data folder. Filled by getAllProduct.
 #include "core/data/category_item.h"
 #include "core/data/product_item.h"
 
@@ -13,28 +13,39 @@
 
 namespace kelzo {
 
+class AppPaths;
+
 class ProductData
 {
 public:
+    explicit ProductData(const AppPaths &paths);
+    ~ProductData();
+
+    ProductData(const ProductData &) = delete;
+    ProductData &operator=(const ProductData &) = delete;
+
     // Sorted by kvId in text order; empty until the first successful load.
-    static inline QList<ProductItem> allProducts;
+    QList<ProductItem> allProducts;
     // In file order; empty until the first successful load.
-    static inline QList<CategoryItem> allCategory;
+    QList<CategoryItem> allCategory;
 
     // True when both lists were loaded. Callers during a load share that load;
     // a failed load logs one line and leaves both lists as they were.
-    static QCoro::Task<bool> getAllProduct();
+    QCoro::Task<bool> getAllProduct();
 
     // Lookups over allProducts.
-    static std::optional<ProductItem> byKvId(const QString &kvId);
-    static std::optional<ProductItem> byModelId(qint64 modelId);
+    std::optional<ProductItem> byKvId(const QString &kvId) const;
+    std::optional<ProductItem> byModelId(qint64 modelId) const;
 
     // Reads both files and replaces the lists; false on any failure.
-    static bool _loadAll();
+    bool _loadAll();
 
 private:
     struct Load;
-    static inline std::shared_ptr<Load> s_inFlight;
+    const AppPaths &m_paths;
+    std::shared_ptr<Load> m_inFlight;
+    // A load that resumes after the catalog is gone must not touch it.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace kelzo

@@ -13,6 +13,7 @@
 #include "core/services/web_config/web_config_redaction.h"
 #include "core/services/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
+#include "platform/platform_services.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -316,7 +317,7 @@ QCoro::Task<Json> AppMcpAppContext::syncSend(QString host, int port, bool replac
 bool AppMcpAppContext::ensureDiscoveryResponder(int port)
 {
     try {
-        const sync::LocalSyncNetworkInfo info = sync::resolveLocalSyncNetworkInfo();
+        const sync::LocalSyncNetworkInfo info = sync::resolveLocalSyncNetworkInfo(m_context.platform());
         if (!info.primaryIpv4 || info.primaryIpv4->isEmpty())
             return false;
         return m_context.syncDiscovery().start(*info.primaryIpv4, port);

@@ -21,9 +21,9 @@ const QString kPasswordKeyName = QStringLiteral("mcp_basic_password_key");
 const QByteArray kAad = QByteArrayLiteral("mcp_basic_password");
 
 // The sealing key; made on first use when asked to.
-QCoro::Task<std::optional<QByteArray>> passwordKey([[maybe_unused]] AppContext &context, bool create)
+QCoro::Task<std::optional<QByteArray>> passwordKey(AppContext &context, bool create)
 {
-    SecretStore &store = secretStore();
+    SecretStore &store = context.secrets();
     const SecretStore::ReadResult read = co_await store.readSecret(kPasswordKeyName);
     if (read.status == SecretStore::ReadStatus::Found && read.secret.size() == crypto::kAesGcmKeyBytes)
         co_return read.secret;
@@ -102,10 +102,10 @@ QStringList McpListenConfig::specificHosts() const
     return out;
 }
 
-McpDefaultCredentials McpDefaultCredentials::fromDeployment()
+McpDefaultCredentials McpDefaultCredentials::fromDeployment(const AppPaths &paths)
 {
     McpDefaultCredentials defaults;
-    QFile file(AppPaths::dataFile(QStringLiteral("source/json/mcp_deployment.json")));
+    QFile file(paths.dataFile(QStringLiteral("source/json/mcp_deployment.json")));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "[mcp] deployment file missing:" << file.fileName();
         return defaults;
@@ -127,7 +127,7 @@ QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
     s.enabled = co_await context.settings().getBool(kEnabledKey);
     const std::optional<qint64> port = co_await context.settings().getInt(kPortKey);
     s.port = port && *port >= 1 && *port <= 65535 ? int(*port) : kDefaultPort;
-    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
+    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment(context.paths());
     const std::optional<QString> storedUser = co_await context.settings().get(kUserKey);
     s.user = storedUser.value_or(QString()).trimmed();
     if (s.user.isEmpty())
@@ -145,7 +145,7 @@ QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &contex
 {
     if (!context.settings().isOpen())
         co_return;
-    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
+    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment(context.paths());
     const std::optional<QString> user = co_await context.settings().get(kUserKey);
     if ((!user || user->trimmed().isEmpty()) && !defaults.user.isEmpty())
         co_await context.settings().set(kUserKey, defaults.user);
@@ -159,7 +159,7 @@ QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &contex
 
 QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
 {
-    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment();
+    const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment(context.paths());
     co_await context.settings().set(kUserKey, defaults.user);
     const QString made = defaultPassword(defaults);
     co_await storePassword(context, made);

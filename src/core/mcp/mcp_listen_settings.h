@@ -13,6 +13,7 @@
 namespace kelzo {
 
 class AppContext;
+class AppPaths;
 
 struct McpListenConfig {
     int port = 8090;
@@ -28,7 +29,7 @@ struct McpDefaultCredentials {
     QString user;
     // Empty: a random password per installation.
     QString password;
-    static McpDefaultCredentials fromDeployment();
+    static McpDefaultCredentials fromDeployment(const AppPaths &paths);
 };
 
 struct McpListenSettings {

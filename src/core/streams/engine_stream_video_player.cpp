@@ -16,12 +16,6 @@ namespace {
 constexpr int kDetailLines = 3;
 constexpr int kPositionPoll_ms = 500;
 
-StreamEngine *registeredEngine()
-{
-    auto *engine = dynamic_cast<StreamEngine *>(platformService<VideoEngine>());
-    return engine && engine->available() ? engine : nullptr;
-}
-
 } // namespace
 
 EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry) {}
@@ -131,7 +125,7 @@ StreamEnginePlayer *EngineStreamVideoPlayer::ensurePlayer()
 {
     if (m_engine)
         return m_engine.get();
-    StreamEngine *engine = registeredEngine();
+    StreamEngine *engine = m_registry.availableEngine();
     if (!engine)
         throw KelzoException(QStringLiteral("no playback engine is registered"));
     m_engine = engine->createPlayer();

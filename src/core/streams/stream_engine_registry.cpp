@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kRecentEngineErrors = 16;
 
-StreamEngine *availableEngine()
-{
-    auto *engine = dynamic_cast<StreamEngine *>(platformService<VideoEngine>());
-    return engine && engine->available() ? engine : nullptr;
-}
-
 // Logs the engine's line; gives back the trimmed line when it tells of a failure.
 std::optional<QString> logEngineLine(EngineLogLevel level, const QString &rawLine)
 {
@@ -45,7 +39,16 @@ std::optional<QString> logEngineLine(EngineLogLevel level, const QString &rawLin
 
 } // namespace
 
-StreamEngineRegistry::StreamEngineRegistry(QObject *parent) : QObject(parent) {}
+StreamEngineRegistry::StreamEngineRegistry(PlatformServices &platform, QObject *parent)
+    : QObject(parent), m_platform(platform)
+{
+}
+
+StreamEngine *StreamEngineRegistry::availableEngine() const
+{
+    auto *engine = dynamic_cast<StreamEngine *>(m_platform.get<VideoEngine>());
+    return engine && engine->available() ? engine : nullptr;
+}
 
 StreamEngineRegistry::~StreamEngineRegistry() = default;
 

@@ -12,6 +12,10 @@
 #include <QObject>
 #include <QStringList>
 
+namespace kelzo {
+class PlatformServices;
+}
+
 namespace kelzo::streams {
 
 class EngineStreamVideoPlayer;
@@ -20,8 +24,12 @@ class StreamEngineRegistry : public QObject
 {
     Q_OBJECT
 public:
-    explicit StreamEngineRegistry(QObject *parent = nullptr);
+    // The engine is the video engine registered in `platform`.
+    explicit StreamEngineRegistry(PlatformServices &platform, QObject *parent = nullptr);
     ~StreamEngineRegistry() override;
+
+    // The registered engine when it can play, else nullptr.
+    StreamEngine *availableEngine() const;
 
     // Registers the engine's log handler; once, at start-up.
     void init();
@@ -55,6 +63,7 @@ private:
 
     const InFlightOpen *inFlightOf(const EngineStreamVideoPlayer *player) const;
 
+    PlatformServices &m_platform;
     QList<InFlightOpen> m_inFlightOpens;
     QList<EngineErrorRecord> m_recentEngineErrors;
     QHash<const StreamEnginePlayer *, const EngineStreamVideoPlayer *> m_engineOwners;

@@ -1,9 +1,11 @@
 #include "ui/catalog/catalog_pages.h"
 
+#include "core/app/app_context.h"
 #include "core/app/asset_files.h"
 #include "core/catalog/catalog_order.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
+#include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/custom_card.h"
@@ -86,13 +88,14 @@ QCoro::Task<> ProductListController::init()
 {
     QPointer<ProductListController> self(this);
     qInfo().noquote() << "ProductListController.init()";
-    if (ProductData::allProducts.isEmpty() || ProductData::allCategory.isEmpty()) {
-        co_await ProductData::getAllProduct();
+    ProductData &catalog = m_context.catalog();
+    if (catalog.allProducts.isEmpty() || catalog.allCategory.isEmpty()) {
+        co_await catalog.getAllProduct();
         if (!self)
             co_return;
     }
-    catalogProducts = ProductData::allProducts;
-    catalogCategories = ProductData::allCategory;
+    catalogProducts = catalog.allProducts;
+    catalogCategories = catalog.allCategory;
     sortProductsByKvIdNumber(catalogProducts);
     update({QStringLiteral("Category")});
 }
@@ -131,11 +134,11 @@ void ProductListController::openMenu(const QString &kvId, const QString &modelNa
     if (!isMakerModel(kvId) || !isManualId(kvId))
         return;
     const std::optional<QString> path =
-        fromAsset(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
+        fromAsset(m_context.paths(), QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
     if (!path)
         return;
     if (Navigator *nav = Navigator::of(m_page))
-        nav->push(new MyPDFView(*path, modelName), QStringLiteral("/pdf"));
+        nav->push(new MyPDFView(m_context, *path, modelName), QStringLiteral("/pdf"));
 }
 
 // ---- category page ----
@@ -180,7 +183,7 @@ void CategoryPage::redraw()
     const int cellHeight = landscape ? qMin(300, screenHeight * 2 / 3) : qMax(150, screenHeight / 4);
     for (int i = 0; i < m_controller->catalogCategories.size(); ++i) {
         QPointer<ProductListController> controller = m_controller;
-        auto *card = new CustomCard(m_controller->catalogCategories.at(i), [controller, i] {
+        auto *card = new CustomCard(m_context.paths(), m_controller->catalogCategories.at(i), [controller, i] {
             if (controller)
                 controller->selectCategory(i);
         });
@@ -199,8 +202,9 @@ bool ProductRow::hasProductManual(const QString &kvId)
     return isMakerModel(kvId);
 }
 
-ProductRow::ProductRow(const ProductItem &product, ProductListController *controller, QWidget *parent)
-    : QWidget(parent), m_product(product), m_controller(controller)
+ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, ProductListController *controller,
+                       QWidget *parent)
+    : QWidget(parent), m_paths(paths), m_product(product), m_controller(controller)
 {
     setObjectName(QStringLiteral("productRow_") + product.kvId);
     setFixedHeight(120);
@@ -266,7 +270,7 @@ void ProductRow::resizeEvent(QResizeEvent *event)
     if (m_picture->size() == box && !m_picture->pixmap().isNull())
         return;
     m_picture->setFixedSize(box);
-    m_picture->setPixmap(catalogPicture(m_product.image, box, remote ? QStringLiteral("settings_remote") : QStringLiteral("dns")));
+    m_picture->setPixmap(catalogPicture(m_paths, m_product.image, box, remote ? QStringLiteral("settings_remote") : QStringLiteral("dns")));
     layout()->activate();
 }
 
@@ -355,7 +359,7 @@ void ProductListPage::redraw()
     const int columns = landscape ? 3 : 1;
     const QList<ProductItem> shown = m_controller->shownProducts;
     for (int i = 0; i < shown.size(); ++i)
-        m_grid->addWidget(new ProductRow(shown.at(i), m_controller), i / columns, i % columns);
+        m_grid->addWidget(new ProductRow(m_context.paths(), shown.at(i), m_controller), i / columns, i % columns);
     for (int c = 0; c < columns; ++c)
         m_grid->setColumnStretch(c, 1);
     m_grid->setRowStretch(m_grid->rowCount(), 1);

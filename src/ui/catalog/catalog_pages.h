@@ -20,6 +20,7 @@ class QToolButton;
 namespace kelzo {
 
 class AppContext;
+class AppPaths;
 
 class ProductListController : public QObject, public ProductSortModel
 {
@@ -81,7 +82,8 @@ class ProductRow : public QWidget
 {
     Q_OBJECT
 public:
-    ProductRow(const ProductItem &product, ProductListController *controller, QWidget *parent = nullptr);
+    ProductRow(const AppPaths &paths, const ProductItem &product, ProductListController *controller,
+               QWidget *parent = nullptr);
     static bool hasProductManual(const QString &kvId);
     const ProductItem &product() const { return m_product; }
 
@@ -92,6 +94,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const AppPaths &m_paths;
     ProductItem m_product;
     QPointer<ProductListController> m_controller;
     QLabel *m_picture;

@@ -32,14 +32,19 @@ HomePageDemoController::HomePageDemoController(AppContext &context, QWidget *pag
 {
 }
 
+const AppPaths &HomePageDemoController::paths() const
+{
+    return m_context.paths();
+}
+
 QCoro::Task<> HomePageDemoController::initDemo()
 {
     QPointer<HomePageDemoController> self(this);
     qInfo().noquote() << "HomePageDemoController.initDemo()";
-    co_await ProductData::getAllProduct();
+    co_await m_context.catalog().getAllProduct();
     if (!self)
         co_return;
-    products = ProductData::allProducts;
+    products = m_context.catalog().allProducts;
     QList<DeviceItem> samples = co_await m_context.devices().getAllDemoDevice(products);
     if (!self)
         co_return;
@@ -52,7 +57,7 @@ QCoro::Task<> HomePageDemoController::onLogin(QWidget *context, DeviceItem recor
 {
     currentDevice = record;
     if (record.kvId.get() == QLatin1String("-3")) {
-        WebLinkLauncher::openDevice(context, record);
+        WebLinkLauncher::openDevice(m_context, context, record);
         co_return;
     }
     const std::optional<ProductItem> product = singleProductForKvId(products, record.kvId.get());
@@ -79,7 +84,7 @@ DemoHomePage::DemoHomePage(AppContext &context, QWidget *parent)
     connect(catalog, &QToolButton::clicked, this, &DemoHomePage::openCatalog);
     addAction(catalog);
     QToolButton *info = appBarButton(QStringLiteral("info"), QStringLiteral("About"), QStringLiteral("aboutButton"), this);
-    connect(info, &QToolButton::clicked, this, [this] { openAboutDialog(this); });
+    connect(info, &QToolButton::clicked, this, [this] { openAboutDialog(m_context, this); });
     addAction(info);
 
     auto *scroll = new QScrollArea(this);
@@ -142,7 +147,7 @@ void DemoHomePage::onPressed(const DeviceItem &record)
 
 void DemoHomePage::openCatalog()
 {
-    openCatalogDocument(this);
+    openCatalogDocument(m_context, this);
 }
 
 } // namespace kelzo

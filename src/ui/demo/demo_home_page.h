@@ -36,6 +36,7 @@ public:
     void openMenu(const QString &kvId);
 
     QList<ProductItem> allProducts() const override { return products; }
+    const AppPaths &paths() const override;
     bool isHomeController() const override { return false; }
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "ui/home/home_assets.h"
 
+#include "core/app/app_context.h"
 #include "core/app/asset_files.h"
 #include "platform/app_paths.h"
 #include "ui/app/navigator.h"
@@ -17,9 +18,9 @@
 
 namespace kelzo {
 
-QPixmap homeLogo(int width, const QColor &color)
+QPixmap homeLogo(const AppPaths &paths, int width, const QColor &color)
 {
-    const QPixmap shipped(AppPaths::dataFile(QStringLiteral("source/images/kelzo_logo_white.png")));
+    const QPixmap shipped(paths.dataFile(QStringLiteral("source/images/kelzo_logo_white.png")));
     if (!shipped.isNull()) {
         QPixmap tinted = shipped.scaledToWidth(width, Qt::SmoothTransformation);
         QPainter p(&tinted);
@@ -42,10 +43,10 @@ QPixmap homeLogo(int width, const QColor &color)
     return mark;
 }
 
-void paintHomeBackground(QPainter &painter, const QRect &rect)
+void paintHomeBackground(const AppPaths &paths, QPainter &painter, const QRect &rect)
 {
     painter.fillRect(rect, Qt::black);
-    const QPixmap shipped(AppPaths::dataFile(QStringLiteral("source/images/wave_background_2.jpeg")));
+    const QPixmap shipped(paths.dataFile(QStringLiteral("source/images/wave_background_2.jpeg")));
     if (!shipped.isNull()) {
         const QPixmap wide = shipped.scaledToWidth(rect.width(), Qt::SmoothTransformation);
         painter.drawPixmap(rect.left(), rect.bottom() + 1 - wide.height(), wide);
@@ -77,19 +78,19 @@ void paintHomeBackground(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
-void openCatalogDocument(QWidget *context)
+void openCatalogDocument(AppContext &appContext, QWidget *context)
 {
     QPointer<QWidget> page(context);
-    const std::optional<QString> path = fromAsset(QStringLiteral("source/pdf/catalog.pdf"), QStringLiteral("catalog.pdf"));
+    const std::optional<QString> path = fromAsset(appContext.paths(), QStringLiteral("source/pdf/catalog.pdf"), QStringLiteral("catalog.pdf"));
     if (!path || !page)
         return;
     if (Navigator *nav = Navigator::of(page))
-        nav->push(new MyPDFView(*path, QStringLiteral("Kelzo Catalog")), QStringLiteral("/pdf"));
+        nav->push(new MyPDFView(appContext, *path, QStringLiteral("Kelzo Catalog")), QStringLiteral("/pdf"));
 }
 
-void openAboutDialog(QWidget *context)
+void openAboutDialog(AppContext &appContext, QWidget *context)
 {
-    auto *about = new About(context ? context->window() : nullptr);
+    auto *about = new About(appContext, context ? context->window() : nullptr);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }

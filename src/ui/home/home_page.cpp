@@ -7,6 +7,7 @@
 #include "core/data/device_data.h"
 #include "core/home/home_list.h"
 #include "core/home/home_options.h"
+#include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/home/home_assets.h"
@@ -43,14 +44,17 @@ const char *const kRowIndex = "homeRowIndex";
 class HomeBody : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    HomeBody(const AppPaths &paths, QWidget *parent) : QWidget(parent), m_paths(paths) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        paintHomeBackground(p, rect());
+        paintHomeBackground(m_paths, p, rect());
     }
+
+private:
+    const AppPaths &m_paths;
 };
 
 // A column at most `maxWidth` wide, centred in its holder.
@@ -288,8 +292,8 @@ QCoro::Task<> DeviceListWidget::dropRow(int from, int to)
 
 // ---- empty home ----
 
-EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+EmptyHomeWidget::EmptyHomeWidget(AppContext &context, HomePageController *controller, QWidget *parent)
+    : QWidget(parent), m_context(context), m_controller(controller)
 {
     setObjectName(QStringLiteral("emptyHome"));
     auto *outer = new QVBoxLayout(this);
@@ -305,11 +309,11 @@ EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent
     logo->setObjectName(QStringLiteral("emptyHomeLogo"));
     logo->setFlat(true);
     logo->setToolTip(QStringLiteral("About"));
-    const QPixmap mark = homeLogo(250, colorScheme().onSurface);
+    const QPixmap mark = homeLogo(m_context.paths(), 250, colorScheme().onSurface);
     logo->setIcon(mark);
     logo->setIconSize(mark.size());
     logo->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    connect(logo, &QPushButton::clicked, this, [this] { openAboutDialog(this); });
+    connect(logo, &QPushButton::clicked, this, [this] { openAboutDialog(m_context, this); });
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
 
@@ -338,7 +342,7 @@ EmptyHomeWidget::EmptyHomeWidget(HomePageController *controller, QWidget *parent
             m_controller->onPressDemo();
     });
     actionButton(QStringLiteral("menu_book"), QStringLiteral("View Catalog"), QStringLiteral("viewCatalogButton"),
-                 [this] { openCatalogDocument(this); });
+                 [this] { openCatalogDocument(m_context, this); });
     layout->addStretch(1);
     scroll->setWidget(centred(column, 400, scroll));
 }
@@ -357,16 +361,16 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     logo->setObjectName(QStringLiteral("homeLogo"));
     logo->setAutoRaise(true);
     logo->setToolTip(QStringLiteral("About"));
-    const QPixmap mark = homeLogo(110, c.onSurface);
+    const QPixmap mark = homeLogo(m_context.paths(), 110, c.onSurface);
     logo->setIcon(mark);
     logo->setIconSize(mark.size());
     logo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(logo, &QToolButton::clicked, this, [this] { openAboutDialog(this); });
+    connect(logo, &QToolButton::clicked, this, [this] { openAboutDialog(m_context, this); });
     if (auto *bar = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
         bar->insertWidget(1, logo);
 
     m_catalogButton = appBarButton(QStringLiteral("menu_book"), QStringLiteral("Catalog"), QStringLiteral("catalogButton"), this);
-    connect(m_catalogButton, &QToolButton::clicked, this, [this] { openCatalogDocument(this); });
+    connect(m_catalogButton, &QToolButton::clicked, this, [this] { openCatalogDocument(m_context, this); });
     addAction(m_catalogButton);
     m_addButton = appBarButton(QStringLiteral("add"), QStringLiteral("Add device"), QStringLiteral("addDeviceAction"), this);
     connect(m_addButton, &QToolButton::clicked, m_controller, &HomePageController::onPressAdd);
@@ -389,7 +393,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     addAction(menuButton);
 
-    auto *body = new HomeBody(this);
+    auto *body = new HomeBody(m_context.paths(), this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -483,7 +487,7 @@ void MyHomePage::rebuild()
     case HomeListGate::emptyState:
         delete m_deviceList;
         if (!m_empty) {
-            m_empty = new EmptyHomeWidget(m_controller, m_emptyHolder);
+            m_empty = new EmptyHomeWidget(m_context, m_controller, m_emptyHolder);
             m_emptyHolder->layout()->addWidget(m_empty);
         }
         m_views->setCurrentWidget(m_emptyHolder);
@@ -602,7 +606,7 @@ QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
 void MyHomePage::runMenuEntry(const QString &label)
 {
     if (label == QLatin1String("About"))
-        openAboutDialog(this);
+        openAboutDialog(m_context, this);
     else if (label == QLatin1String("Demo"))
         m_controller->onPressDemo();
     else if (label == QLatin1String("Network Test"))

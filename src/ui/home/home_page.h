@@ -79,9 +79,10 @@ class EmptyHomeWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit EmptyHomeWidget(HomePageController *controller, QWidget *parent = nullptr);
+    EmptyHomeWidget(AppContext &context, HomePageController *controller, QWidget *parent = nullptr);
 
 private:
+    AppContext &m_context;
     QPointer<HomePageController> m_controller;
 };
 

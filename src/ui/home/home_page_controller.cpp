@@ -45,6 +45,11 @@ HomePageController::HomePageController(AppContext &context, QWidget *page)
 
 HomePageController::~HomePageController() = default;
 
+const AppPaths &HomePageController::paths() const
+{
+    return m_context.paths();
+}
+
 void HomePageController::update(const QStringList &channels)
 {
     Q_EMIT updated(channels);
@@ -71,23 +76,26 @@ QCoro::Task<> HomePageController::init()
 QCoro::Task<> HomePageController::initBody()
 {
     QPointer<HomePageController> self(this);
+    ProductData &catalog = m_context.catalog();
     const bool devicesLoaded = co_await m_context.devices().getAllDevice();
-    const bool catalogLoaded = co_await ProductData::getAllProduct();
     if (!self)
         co_return;
-    if (devicesLoaded && catalogLoaded && !ProductData::allProducts.isEmpty()) {
-        co_await m_context.devices().checkDbEntries(m_context.devices().allDevices, ProductData::allProducts);
+    const bool catalogLoaded = co_await catalog.getAllProduct();
+    if (!self)
+        co_return;
+    if (devicesLoaded && catalogLoaded && !catalog.allProducts.isEmpty()) {
+        co_await m_context.devices().checkDbEntries(m_context.devices().allDevices, catalog.allProducts);
         if (!self)
             co_return;
         m_context.devices().sortAllDevicesByListOrder();
-        sortProductsByKvIdText(ProductData::allProducts);
+        sortProductsByKvIdText(catalog.allProducts);
         homeDevices = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     } else if (devicesLoaded) {
         m_context.devices().sortAllDevicesByListOrder();
         homeDevices = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     }
     if (catalogLoaded)
-        products = ProductData::allProducts;
+        products = catalog.allProducts;
     update({kMainChannel, kDeviceListChannel});
 }
 
@@ -116,7 +124,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
     if (kvId == QLatin1String("-3")) {
         if (active()) {
             closeAllSnackbars();
-            WebLinkLauncher::openDevice(context, record);
+            WebLinkLauncher::openDevice(m_context, context, record);
             update({kMainChannel});
         }
         isOpening = false;

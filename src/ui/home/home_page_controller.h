@@ -60,6 +60,7 @@ public:
 
     // DeviceRowController
     QList<ProductItem> allProducts() const override { return products; }
+    const AppPaths &paths() const override;
     bool isHomeController() const override { return true; }
     QCoro::Task<bool> refreshOnlineStatus(DeviceItem record) override;
 

@@ -1,5 +1,6 @@
 #include "ui/home/web_link_launcher.h"
 
+#include "core/app/app_context.h"
 #include "core/remotes/web_link_data.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -14,10 +15,10 @@ std::optional<QUrl> WebLinkLauncher::recordUrl(const DeviceItem &record)
     return WebLinkData::parseWebUrl(WebLinkData::readWebUrlField(record));
 }
 
-bool WebLinkLauncher::openDevice(QWidget *context, const DeviceItem &record)
+bool WebLinkLauncher::openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record)
 {
     const std::optional<QUrl> url = recordUrl(record);
-    auto *opener = platformService<UrlOpener>();
+    auto *opener = appContext.platform().get<UrlOpener>();
     if (url && opener && opener->openUrl(url->toString()))
         return true;
     if (url)

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace kelzo {
 
+class AppContext;
+
 class WebLinkLauncher
 {
 public:
@@ -18,7 +20,7 @@ public:
     static std::optional<QUrl> recordUrl(const DeviceItem &record);
     // False, with the message "No web URL configured for this shortcut", when
     // the record holds no usable address or the handler refused it.
-    static bool openDevice(QWidget *context, const DeviceItem &record);
+    static bool openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record);
 };
 
 } // namespace kelzo

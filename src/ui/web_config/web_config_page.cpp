@@ -108,12 +108,12 @@ WebConfigPage::~WebConfigPage()
 void WebConfigPage::refreshLists()
 {
     m_state.devices = m_context.devices().allDevices;
-    m_state.products = ProductData::allProducts;
+    m_state.products = m_context.catalog().allProducts;
 }
 
 void WebConfigPage::loadTemplateAsset()
 {
-    QFile file(AppPaths::dataFile(kTemplateAsset));
+    QFile file(m_context.paths().dataFile(kTemplateAsset));
     if (!file.open(QIODevice::ReadOnly)) {
         qInfo().noquote() << QStringLiteral("[web-config] Page template not found; using the built-in one");
         return;

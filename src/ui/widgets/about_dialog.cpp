@@ -1,5 +1,6 @@
 #include "ui/widgets/about_dialog.h"
 
+#include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -17,22 +18,23 @@
 
 namespace kelzo {
 
-QString getPackageInfo()
+QString getPackageInfo(AppContext &context)
 {
-    auto *info = platformService<PackageInfo>();
+    auto *info = context.platform().get<PackageInfo>();
     return info ? info->version() : QString();
 }
 
 bool About::launch(const QString &target)
 {
-    auto *opener = platformService<UrlOpener>();
+    auto *opener = m_context.platform().get<UrlOpener>();
     if (opener && opener->openUrl(target))
         return true;
     qWarning().noquote() << "Could not launch " + target;
     return false;
 }
 
-About::About(QWidget *parent) : QDialog(parent), m_version(getPackageInfo())
+About::About(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_version(getPackageInfo(context))
 {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About"));
@@ -57,7 +59,7 @@ About::About(QWidget *parent) : QDialog(parent), m_version(getPackageInfo())
     auto *titleRow = new QHBoxLayout;
     auto *logo = new QLabel(content);
     logo->setObjectName(QStringLiteral("aboutLogo"));
-    const QPixmap picture(AppPaths::dataFile(QStringLiteral("source/images/kelzo_logo_white.png")));
+    const QPixmap picture(m_context.paths().dataFile(QStringLiteral("source/images/kelzo_logo_white.png")));
     if (!picture.isNull()) {
         logo->setPixmap(picture.scaledToWidth(80, Qt::SmoothTransformation));
     } else {
@@ -94,7 +96,7 @@ About::About(QWidget *parent) : QDialog(parent), m_version(getPackageInfo())
         value->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px; text-align: left; }")
                                  .arg(c.secondary.name()));
         const QString target = line.target;
-        connect(value, &QPushButton::clicked, this, [target] { launch(target); });
+        connect(value, &QPushButton::clicked, this, [this, target] { launch(target); });
         row->addWidget(label);
         row->addWidget(value, 1);
         layout->addLayout(row);

@@ -7,9 +7,11 @@ class QVBoxLayout;
 
 namespace kelzo {
 
+class AppContext;
+
 // The application's version as the package information service reports it;
 // empty when there is none.
-QString getPackageInfo();
+QString getPackageInfo(AppContext &context);
 
 struct MakerContacts {
     static inline const QString website = QStringLiteral("https://www.kelzo.example");
@@ -21,14 +23,15 @@ class About : public QDialog
 {
     Q_OBJECT
 public:
-    explicit About(QWidget *parent = nullptr);
+    explicit About(AppContext &context, QWidget *parent = nullptr);
     QString version() const { return m_version; }
 
     // Opens a contact target with the system's URL handler; logs
     // "Could not launch <target>" when that fails.
-    static bool launch(const QString &target);
+    bool launch(const QString &target);
 
 private:
+    AppContext &m_context;
     QString m_version;
 };
 

@@ -15,9 +15,9 @@
 
 namespace kelzo {
 
-QPixmap catalogPicture(const QString &asset, const QSize &box, const QString &fallbackIcon)
+QPixmap catalogPicture(const AppPaths &paths, const QString &asset, const QSize &box, const QString &fallbackIcon)
 {
-    const QPixmap shipped(AppPaths::dataFile(asset));
+    const QPixmap shipped(paths.dataFile(asset));
     if (!shipped.isNull())
         return shipped.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPixmap drawn(box);
@@ -51,7 +51,7 @@ QString categoryIcon(const QString &title)
 
 } // namespace
 
-CustomCard::CustomCard(const CategoryItem &category, std::function<void()> onTap, QWidget *parent)
+CustomCard::CustomCard(const AppPaths &paths, const CategoryItem &category, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_category(category), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("categoryCard"));
@@ -77,7 +77,7 @@ CustomCard::CustomCard(const CategoryItem &category, std::function<void()> onTap
     row->addWidget(title, 1);
     auto *picture = new QLabel(box);
     picture->setObjectName(QStringLiteral("categoryPicture"));
-    picture->setPixmap(catalogPicture(category.image, QSize(112, 63), categoryIcon(category.title)));
+    picture->setPixmap(catalogPicture(paths, category.image, QSize(112, 63), categoryIcon(category.title)));
     picture->setContentsMargins(8, 8, 0, 8);
     row->addWidget(picture);
     column->addLayout(row);

@@ -9,11 +9,14 @@
 
 namespace kelzo {
 
+class AppPaths;
+
 class CustomCard : public QWidget
 {
     Q_OBJECT
 public:
-    CustomCard(const CategoryItem &category, std::function<void()> onTap, QWidget *parent = nullptr);
+    CustomCard(const AppPaths &paths, const CategoryItem &category, std::function<void()> onTap,
+               QWidget *parent = nullptr);
     const CategoryItem &category() const { return m_category; }
 
 protected:
@@ -29,6 +32,6 @@ private:
 };
 
 // The picture of a catalog entry, or a drawn stand-in when it is not shipped.
-QPixmap catalogPicture(const QString &asset, const QSize &box, const QString &fallbackIcon);
+QPixmap catalogPicture(const AppPaths &paths, const QString &asset, const QSize &box, const QString &fallbackIcon);
 
 } // namespace kelzo

@@ -38,12 +38,12 @@ QLabel *nameLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *pictureLabel(const ProductItem &product, int width, QWidget *parent)
+QLabel *pictureLabel(const AppPaths &paths, const ProductItem &product, int width, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("imageCardPicture"));
     const QSize box(width, int(std::lround(width / kProductPictureAspect)));
-    label->setPixmap(catalogPicture(product.image, box, QStringLiteral("dns")));
+    label->setPixmap(catalogPicture(paths, product.image, box, QStringLiteral("dns")));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -59,7 +59,8 @@ QString ImageCard::modelText(const QString &kvId, bool landscape)
     return number && value > 0 ? QStringLiteral("   KV-") + kvId : QString();
 }
 
-ImageCard::ImageCard(const DeviceItem &record, const ProductItem &product, bool landscape, QWidget *parent)
+ImageCard::ImageCard(const AppPaths &paths, const DeviceItem &record, const ProductItem &product, bool landscape,
+                     QWidget *parent)
     : QWidget(parent), m_landscape(landscape)
 {
     setObjectName(QStringLiteral("imageCard"));
@@ -75,7 +76,7 @@ ImageCard::ImageCard(const DeviceItem &record, const ProductItem &product, bool 
             column->addWidget(m_model);
         }
         column->addSpacing(16);
-        column->addWidget(pictureLabel(product, 200, this), 0, Qt::AlignHCenter);
+        column->addWidget(pictureLabel(paths, product, 200, this), 0, Qt::AlignHCenter);
         column->addWidget(nameLabel(product.displayName, this));
         column->addStretch(1);
     } else {
@@ -83,7 +84,7 @@ ImageCard::ImageCard(const DeviceItem &record, const ProductItem &product, bool 
         band->setContentsMargins(0, 16, 0, 0);
         auto *row = new QHBoxLayout;
         band->addLayout(row, 1);
-        row->addWidget(pictureLabel(product, 180, this), 1);
+        row->addWidget(pictureLabel(paths, product, 180, this), 1);
         auto *right = new QVBoxLayout;
         right->addStretch(1);
         m_model = makeModelLabel(model, this);

@@ -11,6 +11,10 @@
 class QLabel;
 
 namespace kelzo {
+class AppPaths;
+}
+
+namespace kelzo {
 
 inline constexpr double kProductPictureAspect = 1.50625;
 
@@ -18,7 +22,8 @@ class ImageCard : public QWidget
 {
     Q_OBJECT
 public:
-    ImageCard(const DeviceItem &record, const ProductItem &product, bool landscape, QWidget *parent = nullptr);
+    ImageCard(const AppPaths &paths, const DeviceItem &record, const ProductItem &product, bool landscape,
+              QWidget *parent = nullptr);
 
     // The model text shown: "   KV-<kvId>" in landscape for a positive
     // integer kvId (else empty), the kvId itself in portrait.

@@ -1,5 +1,6 @@
 #include "ui/widgets/page_helpers.h"
 
+#include "core/app/app_context.h"
 #include "core/app/asset_files.h"
 #include "ui/app/navigator.h"
 #include "ui/widgets/pdf_view_page.h"
@@ -18,12 +19,14 @@ bool getPdf(QWidget *context, const QString &kvId)
         qWarning().noquote() << "getPdf: refused catalog identifier \"" + kvId + "\"";
         return false;
     }
-    const std::optional<QString> path =
-        fromAsset(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
     Navigator *nav = Navigator::of(context);
-    if (!path || !nav)
+    if (!nav)
         return false;
-    nav->push(new MyPDFView(*path, QStringLiteral("KV-") + kvId + QStringLiteral(" Manual")), QStringLiteral("/pdf"));
+    const QString fileName = kvId + QStringLiteral(".pdf");
+    const std::optional<QString> path = fromAsset(nav->context().paths(), QStringLiteral("source/pdf/") + fileName, fileName);
+    if (!path)
+        return false;
+    nav->push(new MyPDFView(nav->context(), *path, QStringLiteral("KV-") + kvId + QStringLiteral(" Manual")), QStringLiteral("/pdf"));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/pdf_view_page.h"
 
+#include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -40,8 +41,8 @@ QString lastSegment(const QString &path)
 
 } // namespace
 
-MyPDFView::MyPDFView(const QString &path, const QString &title, QWidget *parent)
-    : PageScaffold(QStringLiteral("Not Found"), parent), m_path(path)
+MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &title, QWidget *parent)
+    : PageScaffold(QStringLiteral("Not Found"), parent), m_context(context), m_path(path)
 {
     setObjectName(QStringLiteral("pdfViewPage"));
     qDebug().noquote() << "pdf view==get " + path;
@@ -139,7 +140,7 @@ MyPDFView::MyPDFView(const QString &path, const QString &title, QWidget *parent)
     help->setFixedSize(56, 56);
     help->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(c.primary.name()));
     connect(help, &QToolButton::clicked, this, [this] {
-        auto *about = new About(this);
+        auto *about = new About(m_context, this);
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->open();
     });
@@ -293,13 +294,13 @@ void MyPDFView::share()
     QString name = lastSegment(m_path);
     if (!m_path.endsWith(QStringLiteral(".pdf")))
         name += QStringLiteral(".pdf");
-    const QString copy = AppPaths::temporary() + u'/' + name;
+    const QString copy = m_context.paths().temporary() + u'/' + name;
     QFile::remove(copy);
     if (!QFile::copy(m_path, copy)) {
         qWarning().noquote() << "error share: could not copy " + m_path + " to " + copy;
         return;
     }
-    auto *sheet = platformService<ShareSheet>();
+    auto *sheet = m_context.platform().get<ShareSheet>();
     if (!sheet || sheet->shareFile(copy).isEmpty())
         qWarning().noquote() << "error share: no share sheet took " + copy;
 }

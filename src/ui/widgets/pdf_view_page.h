@@ -16,11 +16,13 @@ class QToolButton;
 
 namespace kelzo {
 
+class AppContext;
+
 class MyPDFView : public PageScaffold
 {
     Q_OBJECT
 public:
-    MyPDFView(const QString &path, const QString &title, QWidget *parent = nullptr);
+    MyPDFView(AppContext &context, const QString &path, const QString &title, QWidget *parent = nullptr);
     ~MyPDFView() override;
 
     int currentPage() const { return m_currentPage; }
@@ -51,6 +53,7 @@ private:
     void showPageMenu();
     void refreshState();
 
+    AppContext &m_context;
     QString m_path;
     int m_currentPage = 0;
     int m_pageCount = 0;

@@ -1,8 +1,10 @@
 #include "ui/widgets/permissions.h"
 
+#include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
+#include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -57,19 +59,24 @@ protected:
 private:
     void openModal()
     {
-        showPermissionModal(m_context ? m_context.data() : window());
+        // The bar lives in the shell window; the page that asked may be gone.
+        Navigator *nav = Navigator::of(m_context);
+        if (!nav)
+            nav = Navigator::within(window());
+        if (nav)
+            showPermissionModal(nav->context(), m_context ? m_context.data() : window());
     }
     QPointer<QWidget> m_context;
 };
 
-QPushButton *linkButton(const QString &text, QWidget *parent)
+QPushButton *linkButton(AppContext &context, const QString &text, QWidget *parent)
 {
     auto *link = new QPushButton(text, parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px; text-align: left; }")
                             .arg(colorScheme().secondary.name()));
-    QObject::connect(link, &QPushButton::clicked, link, [] { PermissionModal::openSystemSettings(); });
+    QObject::connect(link, &QPushButton::clicked, link, [&context] { PermissionModal::openSystemSettings(context); });
     return link;
 }
 
@@ -91,14 +98,14 @@ void showPermissionSnackBar(const QString &message, QWidget *context)
     showOverlayBar(new PermissionBar(host, message, context), kPermissionBarSeconds);
 }
 
-void PermissionModal::openSystemSettings()
+void PermissionModal::openSystemSettings(AppContext &context)
 {
-    auto *opener = platformService<SystemSettingsOpener>();
+    auto *opener = context.platform().get<SystemSettingsOpener>();
     if (!opener || !opener->openAppSettings())
         qInfo().noquote() << "Permission help: this system has no settings page for the application";
 }
 
-PermissionModal::PermissionModal(QWidget *parent) : QDialog(parent)
+PermissionModal::PermissionModal(AppContext &context, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("permissionModal"));
     setWindowTitle(QStringLiteral("Local Network Access"));
@@ -133,9 +140,9 @@ PermissionModal::PermissionModal(QWidget *parent) : QDialog(parent)
     auto *steps = new QHBoxLayout;
     auto *links = new QVBoxLayout;
     for (const QString &step : {QStringLiteral("Settings >"), QStringLiteral("Network >"), QStringLiteral("Firewall >")})
-        links->addWidget(linkButton(step, content));
+        links->addWidget(linkButton(context, step, content));
     steps->addLayout(links);
-    const QPixmap picture(AppPaths::dataFile(QStringLiteral("source/images/local_network_steps.png")));
+    const QPixmap picture(context.paths().dataFile(QStringLiteral("source/images/local_network_steps.png")));
     if (!picture.isNull()) {
         auto *image = new QLabel(content);
         image->setPixmap(picture.scaledToHeight(qMin(100, picture.height()), Qt::SmoothTransformation));
@@ -147,13 +154,13 @@ PermissionModal::PermissionModal(QWidget *parent) : QDialog(parent)
 
     auto *open = new QPushButton(QStringLiteral("Open Settings"), this);
     open->setObjectName(QStringLiteral("openSettingsButton"));
-    connect(open, &QPushButton::clicked, this, [] { openSystemSettings(); });
+    connect(open, &QPushButton::clicked, this, [&context] { openSystemSettings(context); });
     layout->addWidget(open, 0, Qt::AlignRight);
 }
 
-QDialog *showPermissionModal(QWidget *context)
+QDialog *showPermissionModal(AppContext &appContext, QWidget *context)
 {
-    auto *dialog = new PermissionModal(context ? context->window() : nullptr);
+    auto *dialog = new PermissionModal(appContext, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -9,6 +9,8 @@
 
 namespace kelzo {
 
+class AppContext;
+
 inline const QString kNetworkAccessNeeded =
     QStringLiteral("Kelzo Control needs access to the local network to connect.");
 
@@ -22,11 +24,12 @@ class PermissionModal : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PermissionModal(QWidget *parent = nullptr);
+    explicit PermissionModal(AppContext &context, QWidget *parent = nullptr);
     // Every link and "Open Settings" open the system's settings and leave the dialog open.
-    static void openSystemSettings();
+    static void openSystemSettings(AppContext &context);
 };
 
-QDialog *showPermissionModal(QWidget *context);
+// Opens the dialog over the window of `context`.
+QDialog *showPermissionModal(AppContext &appContext, QWidget *context);
 
 } // namespace kelzo

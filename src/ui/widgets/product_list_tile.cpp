@@ -35,9 +35,9 @@ QString rightName(const DeviceItem &record, const ProductItem &product)
     return ok && id >= 0 ? QStringLiteral("KV-") + field(record.kvId) : product.modelName;
 }
 
-QPixmap productPicture(const ProductItem &product, int height)
+QPixmap productPicture(const AppPaths &paths, const ProductItem &product, int height)
 {
-    QPixmap image(AppPaths::dataFile(product.image));
+    QPixmap image(paths.dataFile(product.image));
     if (image.isNull()) {
         // A neat stand-in when no picture is shipped: the category's initial.
         image = QPixmap(kPictureWidth, height);
@@ -134,7 +134,7 @@ void ProductListTile::build()
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("productPicture"));
     m_picture->setFixedWidth(kPictureWidth);
-    m_picture->setPixmap(productPicture(product, kMinHeight));
+    m_picture->setPixmap(productPicture(m_controller->paths(), product, kMinHeight));
     m_picture->setAlignment(Qt::AlignCenter);
     row->addWidget(m_picture);
     if (home) {

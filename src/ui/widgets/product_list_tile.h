@@ -15,12 +15,16 @@ class QToolButton;
 
 namespace kelzo {
 
+class AppPaths;
+
 // What a row needs of the list page that shows it.
 class DeviceRowController
 {
 public:
     virtual ~DeviceRowController() = default;
     virtual QList<ProductItem> allProducts() const = 0;
+    // Where the rows find the product pictures.
+    virtual const AppPaths &paths() const = 0;
     // True for the home list, false for the demo list.
     virtual bool isHomeController() const = 0;
     // Home list: whether the device answers (a real reachability probe).

@@ -20,10 +20,10 @@ namespace {
 
 constexpr int kCell = 36;
 
-QPixmap linkPicture(bool up)
+QPixmap linkPicture(const AppPaths &paths, bool up)
 {
     const QColor tint = up ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E);
-    const QImage shipped(AppPaths::dataFile(QStringLiteral("source/images/linkup.png")));
+    const QImage shipped(paths.dataFile(QStringLiteral("source/images/linkup.png")));
     if (shipped.isNull())
         return materialIconPixmap(QStringLiteral("settings_ethernet"), kCell, tint);
     // The picture is used as a one-colour mask.
@@ -38,11 +38,12 @@ QPixmap linkPicture(bool up)
 class PortCell : public QLabel
 {
 public:
-    PortCell(int port, bool up, const QColor &numberColor, QWidget *parent) : QLabel(parent), m_port(port), m_color(numberColor)
+    PortCell(const AppPaths &paths, int port, bool up, const QColor &numberColor, QWidget *parent)
+        : QLabel(parent), m_port(port), m_color(numberColor)
     {
         setObjectName(QStringLiteral("port%1").arg(port));
         setFixedSize(kCell, kCell);
-        setPixmap(linkPicture(up));
+        setPixmap(linkPicture(paths, up));
         setProperty("linkUp", up);
     }
 
@@ -65,7 +66,8 @@ private:
 
 } // namespace
 
-SwitchLinkGraphic::SwitchLinkGraphic(const QList<bool> &linkStates, const Json &portMap, int, bool, QWidget *parent)
+SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int, bool,
+                                     QWidget *parent)
     : QFrame(parent), m_links(linkStates)
 {
     setObjectName(QStringLiteral("switchLinkGraphic"));
@@ -99,7 +101,7 @@ SwitchLinkGraphic::SwitchLinkGraphic(const QList<bool> &linkStates, const Json &
             const std::string key = std::to_string(port);
             const Json entry = portMap.is_object() && portMap.contains(key) ? portMap.at(key) : Json();
             const bool up = m_links.at(port - 1);
-            cells->addWidget(new PortCell(port, up, pickColor(up, entry), grid), row, c);
+            cells->addWidget(new PortCell(paths, port, up, pickColor(up, entry), grid), row, c);
         }
     }
     m_scroll->setWidget(grid);

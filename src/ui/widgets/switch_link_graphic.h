@@ -12,14 +12,16 @@ class QToolButton;
 
 namespace kelzo {
 
+class AppPaths;
+
 class SwitchLinkGraphic : public QFrame
 {
     Q_OBJECT
 public:
     // linkStates[i] is port i + 1; portMap is keyed by port number text.
     // rowCount and flag are accepted as callers pass them; the drawing always has two rows.
-    SwitchLinkGraphic(const QList<bool> &linkStates, const Json &portMap, int rowCount = 2, bool flag = false,
-                      QWidget *parent = nullptr);
+    SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int rowCount = 2,
+                      bool flag = false, QWidget *parent = nullptr);
 
     // The colour of a port's number.
     static QColor pickColor(bool linkUp, const Json &portEntry);

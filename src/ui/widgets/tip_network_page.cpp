@@ -1,5 +1,6 @@
 #include "ui/widgets/tip_network_page.h"
 
+#include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/permissions.h"
@@ -10,7 +11,8 @@
 
 namespace kelzo {
 
-TipNetworkPage::TipNetworkPage(const QVariantMap &, QWidget *parent) : PageScaffold(QStringLiteral("REMINDER"), parent)
+TipNetworkPage::TipNetworkPage(AppContext &context, const QVariantMap &, QWidget *parent)
+    : PageScaffold(QStringLiteral("REMINDER"), parent)
 {
     setObjectName(QStringLiteral("tipNetworkPage"));
     auto *body = new QWidget;
@@ -28,9 +30,9 @@ TipNetworkPage::TipNetworkPage(const QVariantMap &, QWidget *parent) : PageScaff
     link->setFlat(true);
     link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; text-align: left; padding: 2px; }")
                             .arg(colorScheme().secondary.name()));
-    connect(link, &QPushButton::clicked, this, [] { PermissionModal::openSystemSettings(); });
+    connect(link, &QPushButton::clicked, this, [&context] { PermissionModal::openSystemSettings(context); });
     layout->addWidget(link, 0, Qt::AlignLeft);
-    const QPixmap picture(AppPaths::dataFile(QStringLiteral("source/images/tipnetwork.jpeg")));
+    const QPixmap picture(context.paths().dataFile(QStringLiteral("source/images/tipnetwork.jpeg")));
     if (!picture.isNull()) {
         auto *image = new QLabel(body);
         image->setPixmap(picture.scaledToWidth(qMin(414, picture.width()), Qt::SmoothTransformation));

@@ -7,11 +7,13 @@
 
 namespace kelzo {
 
+class AppContext;
+
 class TipNetworkPage : public PageScaffold
 {
     Q_OBJECT
 public:
-    explicit TipNetworkPage(const QVariantMap &arguments = {}, QWidget *parent = nullptr);
+    explicit TipNetworkPage(AppContext &context, const QVariantMap &arguments = {}, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo

@@ -23,7 +23,6 @@ class TestStartup : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
     }
     void cleanup()

@@ -45,7 +45,6 @@ class TestDevicePageLifecycle : public QObject, protected test::RestartableSandb
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(devices().initDatabase());
         resetStandardLifecycleState(context());

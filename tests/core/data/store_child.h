@@ -26,10 +26,9 @@ inline int runStoreChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[1]);
-    AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
     const QByteArray key = QByteArray::fromHex(argv[3]);
     KvStore store;
-    store.init(AppPaths::documents());
+    store.init(AppPaths(QString::fromLocal8Bit(argv[2])).documents());
     auto box = store.openBox(DeviceData::kDevicesBox, key);
     if (mode == QLatin1String("hold")) {
         store.openBox(DeviceData::kSettingsBox);

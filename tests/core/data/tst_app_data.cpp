@@ -20,7 +20,6 @@ class TestAppData : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
     }
     void cleanup()

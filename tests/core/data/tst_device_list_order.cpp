@@ -54,7 +54,6 @@ class TestDeviceListOrder : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(devices().initDatabase());
     }

@@ -35,13 +35,13 @@ QList<qint64> orders(const QList<DeviceItem> &list)
         out << d.listorder.get();
     return out;
 }
-QString devicesFile() { return KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox); }
 } // namespace
 
 class TestDeviceStore : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::shared_ptr<test::MemorySecretStore> m_secrets;
+
+    QString devicesFile() { return KvStore::dataFilePath(context().paths().documents(), DeviceData::kDevicesBox); }
 
     void open() { kelzo::test::waitTask(devices().initDatabase()); }
     void restart()
@@ -59,7 +59,6 @@ class TestDeviceStore : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        m_secrets = test::MemorySecretStore::install();
         start();
         open();
     }
@@ -80,20 +79,20 @@ private Q_SLOTS:
         fresh();
         QFile file(devicesFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray raw = file.readAll() + [] {
+        const QByteArray raw = file.readAll() + [this] {
             QFile wal(devicesFile() + QStringLiteral("-wal"));
             return wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray();
         }();
         QVERIFY(!raw.isEmpty());
         QVERIFY(!raw.contains("s3cret-Rack A"));
-        QVERIFY(!raw.contains(m_secrets->secrets.value(DeviceData::kDevicesKeyName).toBase64()));
+        QVERIFY(!raw.contains(secrets().secrets.value(DeviceData::kDevicesKeyName).toBase64()));
     }
 
     void plainBoxIsTakenOver()
     {
         fresh();
-        m_secrets->secrets.clear();
-        kv().init(AppPaths::documents());
+        secrets().secrets.clear();
+        kv().init(context().paths().documents());
         QFile::remove(devicesFile());
         {
             auto plain = kv().openBox(DeviceData::kDevicesBox);
@@ -104,9 +103,9 @@ private Q_SLOTS:
         open();
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         QCOMPARE(ids(devices().allDevices), QList<qint64>{3});
-        QVERIFY(KvStore::fileIsSealed(AppPaths::documents(), DeviceData::kDevicesBox));
+        QVERIFY(KvStore::fileIsSealed(context().paths().documents(), DeviceData::kDevicesBox));
         fresh();
-        kv().init(AppPaths::documents());
+        kv().init(context().paths().documents());
         QVERIFY_THROWS_EXCEPTION(KvStoreError, kv().openBox(DeviceData::kDevicesBox));
     }
 
@@ -249,18 +248,18 @@ private Q_SLOTS:
     void catalogCheckKeepsUnknownModels()
     {
         test::LogCapture log;
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(context().catalog().getAllProduct()));
         DeviceItem unknown = deviceRecord(0, QStringLiteral("Future"), 0, QStringLiteral("999"), 99999);
         DeviceItem legacy = deviceRecord(1, QStringLiteral("Layout"), 1, QStringLiteral("10000"), 10002);
         legacy.displayName = QStringLiteral("old");
         store({unknown, legacy});
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
-        kelzo::test::waitTask(devices().checkDbEntries(devices().allDevices, ProductData::allProducts));
+        kelzo::test::waitTask(devices().checkDbEntries(devices().allDevices, context().catalog().allProducts));
         QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
         QVERIFY(devices().catalogMismatches.contains(0));
         QVERIFY(!devices().catalogMismatches.contains(1));
         QCOMPARE(devices().allDevices.at(1).kvId.get(), QStringLiteral("-2"));
-        QCOMPARE(devices().allDevices.at(1).displayName.get(), ProductData::byKvId(QStringLiteral("-2"))->displayName);
+        QCOMPARE(devices().allDevices.at(1).displayName.get(), context().catalog().byKvId(QStringLiteral("-2"))->displayName);
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device 1")));
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Missing displayName has been added")));
         QVERIFY(!log.contains(QStringLiteral("Deleting device")));
@@ -270,7 +269,7 @@ private Q_SLOTS:
     {
         fresh();
         devices().openRetryDelaysMs = {0, 0, 0, 0};
-        m_secrets->unavailable = true;
+        secrets().unavailable = true;
         QFile garbage(devicesFile());
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("junk");
@@ -288,9 +287,9 @@ private Q_SLOTS:
 
     void demoListHasOneRecordPerModel()
     {
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        const auto demos = kelzo::test::waitTask(devices().getAllDemoDevice(ProductData::allProducts));
-        QCOMPARE(demos.size(), ProductData::allProducts.size());
+        QVERIFY(kelzo::test::waitTask(context().catalog().getAllProduct()));
+        const auto demos = kelzo::test::waitTask(devices().getAllDemoDevice(context().catalog().allProducts));
+        QCOMPARE(demos.size(), context().catalog().allProducts.size());
         QSet<QString> kinds;
         for (const DeviceItem &d : demos) {
             QCOMPARE(d.ipaddr.get(), kDemoAddress);
@@ -298,7 +297,7 @@ private Q_SLOTS:
         }
         QCOMPARE(kinds.size(), demos.size());
         for (qsizetype i = 1; i < demos.size(); ++i)
-            QVERIFY(ProductData::byKvId(demos[i - 1].kvId)->modelName <= ProductData::byKvId(demos[i].kvId)->modelName);
+            QVERIFY(context().catalog().byKvId(demos[i - 1].kvId)->modelName <= context().catalog().byKvId(demos[i].kvId)->modelName);
         QVERIFY(kelzo::test::waitTask(devices().getAllDemoDevice({})).size() == demos.size());
     }
 };

@@ -55,13 +55,19 @@ public:
     int calls = 0;
 };
 
-QString keyFolder() { return AppPaths::support() + QStringLiteral("/private"); }
-QString keyFile() { return keyFolder() + u'/' + DeviceData::kDevicesKeyName + QStringLiteral(".key"); }
-
-void useService(const std::shared_ptr<FakeSecretService> &service)
+QString keyFileIn(const AppPaths &paths)
 {
-    PlatformServices::instance().registerService<SecretStore>(
-        QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), keyFolder(), service));
+    return privateKeyFolder(paths) + u'/' + DeviceData::kDevicesKeyName + QStringLiteral(".key");
+}
+
+// The desktop's secret service, or `service` in its place, as the secret store of `context`.
+void useKeychain(AppContext &context, const std::shared_ptr<FakeSecretService> &service = nullptr)
+{
+    auto store = service ? std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"),
+                                                                 privateKeyFolder(context.paths()), service)
+                         : std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"),
+                                                                 privateKeyFolder(context.paths()));
+    context.platform().registerService<SecretStore>(QStringLiteral("secret_store"), store);
 }
 
 QCoro::Task<int> storedDeviceCount(DeviceData &store)
@@ -76,11 +82,8 @@ QCoro::Task<int> storedDeviceCount(DeviceData &store)
 int runKeyringChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    AppPaths::setTestRoot(QString::fromLocal8Bit(argv[2]));
-    AppPaths::setDataRoot(test::TestRoot::sourceDir() + QStringLiteral("/data"));
-    PlatformServices::instance().registerService<SecretStore>(
-        QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), keyFolder()));
     test::Sandbox sandbox(QString::fromLocal8Bit(argv[2]));
+    useKeychain(sandbox.context());
     DeviceData &store = sandbox.context().devices();
     kelzo::test::waitTask(store.initDatabase());
     if (kelzo::test::waitTask(storedDeviceCount(store)) == 0) {
@@ -102,12 +105,14 @@ class TestDeviceStoreKeyring : public QObject
     std::unique_ptr<test::Sandbox> m_sandbox;
 
     DeviceData &devices() { return m_sandbox->context().devices(); }
+    AppPaths paths() const { return AppPaths(m_root->path()); }
+    QString keyFile() const { return keyFileIn(paths()); }
     // A new run of the program: a fresh instance over the same service and folders.
     void startRun(const std::shared_ptr<FakeSecretService> &service)
     {
         m_sandbox.reset();
-        useService(service);
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
+        useKeychain(m_sandbox->context(), service);
         devices().openRetryDelaysMs = {0, 20, 20, 20};
     }
 
@@ -161,7 +166,7 @@ private Q_SLOTS:
         QVERIFY2(made.first().contains(keyFile()), qPrintable(made.first()));
         QCOMPARE(QFileInfo(keyFile()).permissions() & 0x7077,
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QVERIFY(!keyFile().startsWith(AppPaths::documents()));
+        QVERIFY(!keyFile().startsWith(paths().documents()));
 
         // The next start finds the key file and does not ask the service at all.
         service->calls = 0;
@@ -196,8 +201,8 @@ private Q_SLOTS:
         QVERIFY2(devices().storageFallbackReason.contains(why), qPrintable(devices().storageFallbackReason));
         QVERIFY(devices().storageFallbackReason.contains(QStringLiteral("then restart Kelzo Control")));
         QVERIFY(!QFile::exists(keyFile()));
-        QVERIFY(QFile::exists(KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox)));
-        QVERIFY(QDir(AppPaths::documents()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
+        QVERIFY(QFile::exists(KvStore::dataFilePath(paths().documents(), DeviceData::kDevicesBox)));
+        QVERIFY(QDir(paths().documents()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
         QCOMPARE(log.lines().filter(QStringLiteral("Opening the device store failed")).size(), 1);
         QVERIFY(log.contains(QStringLiteral("the key of the device list could not be had or stored")));
         QVERIFY(!log.contains(QStringLiteral("file-sync")));

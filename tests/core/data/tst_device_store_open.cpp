@@ -20,10 +20,6 @@
 using namespace kelzo;
 
 namespace {
-QString docs() { return AppPaths::documents(); }
-QString devicesFile() { return KvStore::dataFilePath(docs(), DeviceData::kDevicesBox); }
-QString settingsFile() { return KvStore::dataFilePath(docs(), DeviceData::kSettingsBox); }
-QStringList corruptFiles() { return QDir(docs()).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files); }
 void writeJunk(const QString &path)
 {
     QFile f(path);
@@ -35,13 +31,16 @@ void writeJunk(const QString &path)
 class TestDeviceStoreOpen : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::shared_ptr<test::MemorySecretStore> m_secrets;
+
+    QString docs() { return context().paths().documents(); }
+    QString devicesFile() { return KvStore::dataFilePath(docs(), DeviceData::kDevicesBox); }
+    QString settingsFile() { return KvStore::dataFilePath(docs(), DeviceData::kSettingsBox); }
+    QStringList corruptFiles() { return QDir(docs()).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files); }
 
 
 private Q_SLOTS:
     void init()
     {
-        m_secrets = test::MemorySecretStore::install();
         start();
         devices().openRetryDelaysMs = {0, 20, 20, 20};
     }
@@ -131,7 +130,7 @@ private Q_SLOTS:
     void liveSecondInstanceKeepsItsFiles()
     {
         kelzo::test::waitTask(devices().initDatabase());
-        const QByteArray key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
+        const QByteArray key = secrets().secrets.value(DeviceData::kDevicesKeyName);
         fresh();
         devices().openRetryDelaysMs = {0, 20, 20, 20};
         QProcess holder;
@@ -160,15 +159,15 @@ private Q_SLOTS:
         kelzo::test::waitTask(devices().initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
         QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
-        const auto key = m_secrets->secrets.value(DeviceData::kDevicesKeyName);
+        const auto key = secrets().secrets.value(DeviceData::kDevicesKeyName);
         fresh();
         devices().openRetryDelaysMs = {0, 20, 20, 20};
-        m_secrets->secrets.clear();
+        secrets().secrets.clear();
         kelzo::test::waitTask(devices().initDatabase());
         QVERIFY(devices().storageFallbackMode.value());
-        QVERIFY(m_secrets->secrets.isEmpty());
+        QVERIFY(secrets().secrets.isEmpty());
         QVERIFY(corruptFiles().isEmpty());
-        m_secrets->secrets.insert(DeviceData::kDevicesKeyName, key);
+        secrets().secrets.insert(DeviceData::kDevicesKeyName, key);
         kelzo::test::waitTask(devices().initDatabase());
         QVERIFY(!devices().storageFallbackMode.value());
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));

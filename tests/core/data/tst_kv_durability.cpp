@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(acknowledged.size() >= 200);
 
         KvStore store;
-        store.init(AppPaths::documents());
+        store.init(AppPaths(root.path()).documents());
         auto box = store.openBox(QStringLiteral("devices"), key);
         for (qint64 id : acknowledged) {
             const auto value = box->get(id);
@@ -55,7 +55,7 @@ private Q_SLOTS:
         test::TestRoot root;
         const QByteArray key = crypto::aesGcmNewKey();
         KvStore store;
-        store.init(AppPaths::documents());
+        store.init(AppPaths(root.path()).documents());
         store.openBox(QStringLiteral("devices"), key)->put(QStringLiteral("a"), Json{{"x", 1}});
         store.closeAll();
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices"), crypto::aesGcmNewKey()));

@@ -1,8 +1,9 @@
+#include "core/app/app_context.h"
 #include "core/data/product_data.h"
 #include "support/wait_task.h"
 #include "platform/app_paths.h"
 #include "support/log_capture.h"
-#include "support/test_env.h"
+#include "support/sandbox.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -33,24 +34,19 @@ class TestProductData : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        ProductData::allProducts.clear();
-        ProductData::allCategory.clear();
-    }
-
     // The shipped catalog: every model of the login table, each in a known category.
     void shippedCatalogLoads()
     {
-        test::TestRoot root;
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        QCOMPARE(ProductData::allProducts.size(), 44);
+        test::Sandbox sandbox;
+        ProductData &catalog = sandbox.context().catalog();
+        QVERIFY(kelzo::test::waitTask(catalog.getAllProduct()));
+        QCOMPARE(catalog.allProducts.size(), 44);
         QSet<QString> titles;
-        for (const CategoryItem &c : ProductData::allCategory)
+        for (const CategoryItem &c : catalog.allCategory)
             titles.insert(c.title);
         QSet<QString> kvIds;
         QSet<qint64> ids;
-        for (const ProductItem &p : ProductData::allProducts) {
+        for (const ProductItem &p : catalog.allProducts) {
             QVERIFY2(titles.contains(p.category), qPrintable(p.kvId));
             kvIds.insert(p.kvId);
             ids.insert(p.id);
@@ -61,7 +57,7 @@ private Q_SLOTS:
         for (const char *kv : {"612", "719", "759", "-2", "-13", "-19", "-20", "-21"})
             QVERIFY2(kvIds.contains(QLatin1String(kv)), kv);
         QStringList order;
-        for (const ProductItem &p : ProductData::allProducts)
+        for (const ProductItem &p : catalog.allProducts)
             order << p.kvId;
         QStringList sorted = order;
         std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
@@ -71,21 +67,40 @@ private Q_SLOTS:
     void sortsByTextAndSharesOneLoad()
     {
         test::TestRoot root;
-        AppPaths::setDataRoot(root.path() + QStringLiteral("/data"));
-        writeFile(AppPaths::dataFile(QStringLiteral("source/json/productList.json")),
+        const AppPaths paths(root.path(), root.path() + QStringLiteral("/data"));
+        ProductData catalog(paths);
+        writeFile(paths.dataFile(QStringLiteral("source/json/productList.json")),
                   "[" + product(R"("1")", "719") + "," + product(R"("2")", "-2") + "," + product(R"("3")", "612") + ","
                       + product(R"("4")", "-19") + "]");
-        writeFile(AppPaths::dataFile(QStringLiteral("source/json/category.json")),
+        writeFile(paths.dataFile(QStringLiteral("source/json/category.json")),
                   R"([{"id":1,"title":"Remote","image":"x","description":"y"}])");
-        auto first = ProductData::getAllProduct();
-        auto second = ProductData::getAllProduct();
+        auto first = catalog.getAllProduct();
+        auto second = catalog.getAllProduct();
         QVERIFY(kelzo::test::waitTask(std::move(first)));
         QVERIFY(kelzo::test::waitTask(std::move(second)));
         QStringList order;
-        for (const ProductItem &p : ProductData::allProducts)
+        for (const ProductItem &p : catalog.allProducts)
             order << p.kvId;
         QCOMPARE(order, (QStringList{"-19", "-2", "612", "719"}));
-        QCOMPARE(ProductData::allCategory.size(), 1);
+        QCOMPARE(catalog.allCategory.size(), 1);
+    }
+
+    // Each instance reads the catalog of its own data folder.
+    void instancesKeepTheirOwnCatalog()
+    {
+        test::Sandbox shipped;
+        test::TestRoot root;
+        const QString data = root.path() + QStringLiteral("/data");
+        AppContext own(AppContextOptions{root.path(), data});
+        writeFile(own.paths().dataFile(QStringLiteral("source/json/productList.json")), "[" + product(R"("1")", "719") + "]");
+        writeFile(own.paths().dataFile(QStringLiteral("source/json/category.json")),
+                  R"([{"id":1,"title":"Remote","image":"x","description":"y"}])");
+        QVERIFY(kelzo::test::waitTask(own.catalog().getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(shipped.context().catalog().getAllProduct()));
+        QCOMPARE(own.catalog().allProducts.size(), 1);
+        QCOMPARE(shipped.context().catalog().allProducts.size(), 44);
+        QVERIFY(own.catalog().byKvId(QStringLiteral("719")));
+        QVERIFY(!own.catalog().byKvId(QStringLiteral("612")));
     }
 
     void badFileKeepsPreviousLists_data()
@@ -105,17 +120,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, products);
         QFETCH(QByteArray, categories);
         test::TestRoot root;
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
-        const auto before = ProductData::allProducts;
-        const auto beforeCats = ProductData::allCategory;
-        AppPaths::setDataRoot(root.path() + QStringLiteral("/data"));
-        writeFile(AppPaths::dataFile(QStringLiteral("source/json/productList.json")), products);
-        writeFile(AppPaths::dataFile(QStringLiteral("source/json/category.json")), categories);
+        // The shipped files first, then bad ones in their place.
+        const AppPaths shipped(root.path(), test::TestRoot::sourceDir() + QStringLiteral("/data"));
+        const AppPaths paths(root.path(), root.path() + QStringLiteral("/data"));
+        for (const QString name : {QStringLiteral("source/json/productList.json"), QStringLiteral("source/json/category.json")}) {
+            QFile file(shipped.dataFile(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            writeFile(paths.dataFile(name), file.readAll());
+        }
+        ProductData catalog(paths);
+        QVERIFY(kelzo::test::waitTask(catalog.getAllProduct()));
+        const auto before = catalog.allProducts;
+        const auto beforeCats = catalog.allCategory;
+        QCOMPARE(before.size(), 44);
+        writeFile(paths.dataFile(QStringLiteral("source/json/productList.json")), products);
+        writeFile(paths.dataFile(QStringLiteral("source/json/category.json")), categories);
         test::LogCapture log;
-        QVERIFY(!kelzo::test::waitTask(ProductData::getAllProduct()));
+        QVERIFY(!kelzo::test::waitTask(catalog.getAllProduct()));
         QVERIFY(log.contains(QStringLiteral("Failed to load products: ")));
-        QCOMPARE(ProductData::allProducts, before);
-        QCOMPARE(ProductData::allCategory, beforeCats);
+        QCOMPARE(catalog.allProducts, before);
+        QCOMPARE(catalog.allCategory, beforeCats);
     }
 };
 

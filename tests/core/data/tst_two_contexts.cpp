@@ -32,7 +32,6 @@ class TestTwoContexts : public QObject
 private Q_SLOTS:
     void storesDoNotSeeEachOther()
     {
-        auto secrets = test::MemorySecretStore::install();
         // Each store takes its folder when it opens.
         test::Sandbox first;
         test::waitTask(first.context().devices().initDatabase());

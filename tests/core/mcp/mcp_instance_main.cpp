@@ -64,8 +64,6 @@ int main(int argc, char **argv)
         return 1;
     }
     installLogHandler();
-    AppPaths::setTestRoot(args[0]);
-    AppPaths::setDataRoot(QStringLiteral(KELZO_SOURCE_DATA));
     AppContext context(AppContextOptions{args[0], QStringLiteral(KELZO_SOURCE_DATA)});
     int failure = 0;
     QCoro::connect(prepareAndStart(context, args), &app, [&failure](int code) {

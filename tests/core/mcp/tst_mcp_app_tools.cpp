@@ -112,7 +112,6 @@ class TestMcpAppTools : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
         waitTask(context().devices().initDatabase());
         m_server = buildMcpKelzoServer(agent(), context().mcpDeviceLock(), nullptr);

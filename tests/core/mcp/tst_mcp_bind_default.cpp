@@ -24,7 +24,6 @@ class TestMcpBindDefault : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
         waitTask(context().devices().initDatabase());
     }

@@ -350,7 +350,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, storedPort);
         QFETCH(int, port);
-        auto secrets = test::MemorySecretStore::install();
         test::Sandbox sandbox;
         AppData &settings = sandbox.context().settings();
         waitTask(sandbox.context().devices().initDatabase());
@@ -360,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(first.port, port);
         QVERIFY(!first.enabled);
         // The defaults come from the deployment file; the password is made per installation.
-        QCOMPARE(first.user, McpDefaultCredentials::fromDeployment().user);
+        QCOMPARE(first.user, McpDefaultCredentials::fromDeployment(sandbox.context().paths()).user);
         QVERIFY(!first.user.isEmpty());
         QCOMPARE(waitTask(settings.get(McpListenSettings::kUserKey)), first.user);
         QVERIFY(first.password.size() >= 16);

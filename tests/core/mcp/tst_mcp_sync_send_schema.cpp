@@ -21,7 +21,6 @@ class TestMcpSyncSendSchema : public QObject
 private Q_SLOTS:
     void describedWithItsToken()
     {
-        test::MemorySecretStore::install();
         test::Sandbox sandbox;
         waitTask(sandbox.context().devices().initDatabase());
         AppContext &context = sandbox.context();

@@ -38,7 +38,6 @@ QStringList tags(const DeviceData &store)
 class TestSyncMerge : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
-    std::shared_ptr<test::MemorySecretStore> m_secrets;
 
 
     void store(const QList<Json> &maps)
@@ -52,7 +51,7 @@ class TestSyncMerge : public QObject, protected test::RestartableSandbox
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "saboteur");
-            db.setDatabaseName(KvStore::dataFilePath(AppPaths::documents(), DeviceData::kDevicesBox));
+            db.setDatabaseName(KvStore::dataFilePath(context().paths().documents(), DeviceData::kDevicesBox));
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER fail_write BEFORE INSERT ON entries WHEN NEW.key = %1 "
@@ -65,7 +64,6 @@ class TestSyncMerge : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        m_secrets = test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(devices().initDatabase());
         store({deviceMap(0, "Rack", 0, R"({"pairToken":"local","tvHwId":"ser:1"})"), deviceMap(1, "Desk", 1)});

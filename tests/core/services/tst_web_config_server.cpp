@@ -69,11 +69,10 @@ private Q_SLOTS:
     {
         if (!test::curlAvailable())
             QSKIP("curl is not installed (Debian package curl)");
-        test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().catalog().getAllProduct()));
         QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kUser, kPassword));
         QVERIFY(kelzo::test::waitTask(server().start(WebConfigServer::kUiClient, 0)));
     }
@@ -197,7 +196,7 @@ private Q_SLOTS:
 
     void addsDevicesFromForms()
     {
-        const ProductItem product = ProductData::allProducts.value(1);
+        const ProductItem product = m_sandbox->context().catalog().allProducts.value(1);
         m_sandbox->context().settings().setNow(webconfig::kDeviceUsernameKey, QStringLiteral("factory"));
         auto reply = post(QStringLiteral("/add-device"),
                           "kvid=" + product.kvId.toUtf8() + "&tag=Living+Room+%26+Bar&ipaddr=10.0.0.7&note=a%3Db");
@@ -231,7 +230,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        body.replace("%1", ProductData::allProducts.value(1).kvId.toUtf8());
+        body.replace("%1", m_sandbox->context().catalog().allProducts.value(1).kvId.toUtf8());
         const auto reply = post(QStringLiteral("/add-device"), body);
         QCOMPARE(reply.status(), 400);
         const Json error = Json::parse(reply.body().toStdString());

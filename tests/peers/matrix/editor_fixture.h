@@ -24,7 +24,6 @@ class EditorFixture
 public:
     EditorFixture(int width = 800, int height = 600)
     {
-        MemorySecretStore::install();
         m_sandbox = std::make_unique<Sandbox>();
         kelzo::test::waitTask(devices().initDatabase());
         page = std::make_unique<QWidget>();

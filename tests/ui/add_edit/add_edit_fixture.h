@@ -24,7 +24,7 @@ public:
     {
         if (!window() && !showHome())
             return nullptr;
-        const std::optional<ProductItem> product = ProductData::byKvId(kvId);
+        const std::optional<ProductItem> product = context().catalog().byKvId(kvId);
         if (!product)
             return nullptr;
         QVariantMap arguments{{QStringLiteral("product"), QVariant::fromValue(*product)},

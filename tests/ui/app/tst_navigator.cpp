@@ -62,7 +62,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(context().devices().initDatabase());
     }

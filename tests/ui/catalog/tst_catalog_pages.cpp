@@ -92,7 +92,7 @@ private Q_SLOTS:
         test::HomeFixture home;
         CategoryPage *catalog = openCatalog(home);
         QVERIFY(catalog);
-        QCOMPARE(cards(catalog).size(), ProductData::allCategory.size());
+        QCOMPARE(cards(catalog).size(), home.context().catalog().allCategory.size());
         test::saveScreenshot(home.window(), QStringLiteral("catalog_categories"));
 
         ProductListPage *models = openCategory(home, catalog, category);
@@ -177,14 +177,14 @@ private Q_SLOTS:
         QFETCH(QString, kvId);
         QFETCH(QString, landscape);
         QFETCH(QString, portrait);
-        test::TestRoot root;
+        test::Sandbox sandbox;
         DeviceItem record;
         record.kvId = kvId;
         ProductItem product;
         product.displayName = QStringLiteral("HDMI over IP matrix");
-        ImageCard wide(record, product, true);
+        ImageCard wide(sandbox.context().paths(), record, product, true);
         QCOMPARE(wide.modelLabel() ? wide.modelLabel()->text() : QString(), landscape);
-        ImageCard tall(record, product, false);
+        ImageCard tall(sandbox.context().paths(), record, product, false);
         QCOMPARE(tall.modelLabel()->text(), portrait);
     }
 };

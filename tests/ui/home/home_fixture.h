@@ -54,7 +54,6 @@ public:
     HomeFixture()
     {
         applyTheme(*qApp);
-        m_secrets = MemorySecretStore::install();
         m_sandbox = std::make_unique<Sandbox>();
         for (auto it = familyStandIns.cbegin(); it != familyStandIns.cend(); ++it)
             m_sandbox->context().families().setStandInFamily(it.key(), it.value());
@@ -112,7 +111,6 @@ public:
     Navigator *navigator() const { return m_window->navigator(); }
 
 private:
-    std::shared_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
 };

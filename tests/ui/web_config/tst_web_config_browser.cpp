@@ -145,11 +145,10 @@ private Q_SLOTS:
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
             QSKIP("chromium is not installed (Debian package chromium)");
-        test::MemorySecretStore::install();
         m_root = std::make_unique<test::TestRoot>();
         m_sandbox = std::make_unique<test::Sandbox>(m_root->path());
         kelzo::test::waitTask(m_sandbox->context().devices().initDatabase());
-        QVERIFY(kelzo::test::waitTask(ProductData::getAllProduct()));
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().catalog().getAllProduct()));
         QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kUser, kPassword));
 
         m_chromium.setProgram(chromium);
@@ -232,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(jsonText(list[0], "password"), QStringLiteral("***"));
 
         // The add form posts a new device.
-        const ProductItem product = ProductData::allProducts.value(1);
+        const ProductItem product = m_sandbox->context().catalog().allProducts.value(1);
         QVERIFY(navigate(page, origin + u'/'));
         page.evaluate(QStringLiteral("(() => { document.getElementById('kvid').value = '%1';"
                                      " document.getElementById('tag').value = 'Living Room & Co';"

@@ -46,7 +46,6 @@ class TestWebConfigPage : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(context().devices().initDatabase());
     }

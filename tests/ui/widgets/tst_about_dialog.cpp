@@ -3,7 +3,7 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
-#include "support/test_env.h"
+#include "support/sandbox.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/about_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -66,12 +66,14 @@ class TestAboutDialog : public QObject
     Q_OBJECT
     std::shared_ptr<FixedPackage> m_package = std::make_shared<FixedPackage>();
     std::shared_ptr<RecordingOpener> m_opener = std::make_shared<RecordingOpener>();
+    std::unique_ptr<test::Sandbox> m_sandbox;
 
 private Q_SLOTS:
     void initTestCase()
     {
         applyTheme(*qApp);
-        auto &services = PlatformServices::instance();
+        m_sandbox = std::make_unique<test::Sandbox>();
+        auto &services = m_sandbox->context().platform();
         services.registerService<PackageInfo>(QStringLiteral("package_info"), m_package);
         services.registerService<UrlOpener>(QStringLiteral("url_launcher"), m_opener);
         services.registerService<SystemSettingsOpener>(QStringLiteral("app_settings"), m_opener);
@@ -80,8 +82,7 @@ private Q_SLOTS:
 
     void showsVersionAndOpensContacts()
     {
-        test::TestRoot root;
-        About about;
+        About about(m_sandbox->context());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.findChild<QLabel *>(QStringLiteral("aboutVersion"))->text(), QStringLiteral("V2.3.1"));
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void staysEmptyWithoutAVersion()
     {
         m_package->m_version.clear();
-        About about;
+        About about(m_sandbox->context());
         QVERIFY(!about.findChild<QLabel *>(QStringLiteral("aboutVersion")));
         m_package->m_version = QStringLiteral("2.3.1");
     }
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(kelzo::test::waitTask(triggerLocalNetworkPermission()), QStringLiteral("success"));
         QWidget host;
         host.show();
-        QDialog *dialog = showPermissionModal(&host);
+        QDialog *dialog = showPermissionModal(m_sandbox->context(), &host);
         QPointer<QDialog> alive(dialog);
         const auto buttons = dialog->findChildren<QPushButton *>();
         QCOMPARE(buttons.size(), 4); // three links and "Open Settings"
@@ -187,7 +188,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        const auto result = LocalImagePick::pickImage();
+        const auto result = LocalImagePick::pickImage(m_sandbox->context().platform());
         QCOMPARE(result.has_value(), picked);
         if (result) {
             QCOMPARE(result->extension, extension);

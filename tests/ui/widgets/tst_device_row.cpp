@@ -1,4 +1,5 @@
 #include "core/net/reachability.h"
+#include "platform/app_paths.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
@@ -42,6 +43,7 @@ public:
     quint16 port = 0;
     int probes = 0;
     QList<ProductItem> allProducts() const override { return products; }
+    const AppPaths &paths() const override { return m_paths; }
     bool isHomeController() const override { return home; }
     QCoro::Task<bool> refreshOnlineStatus(DeviceItem item) override
     {
@@ -50,6 +52,9 @@ public:
         co_return co_await pingDevice(item.ipaddr.get(), ports);
     }
     bool home = true;
+
+private:
+    const AppPaths m_paths{QString(), test::TestRoot::sourceDir() + QStringLiteral("/data")};
 };
 
 class SortModel : public ProductSortModel

@@ -1,3 +1,4 @@
+#include "platform/app_paths.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -45,10 +46,10 @@ private Q_SLOTS:
 
     void turnsPagesByKeys()
     {
-        test::TestRoot root;
+        test::Sandbox root;
         const QString path = root.path() + QStringLiteral("/manual.pdf");
         writePdf(path, 4);
-        MyPDFView view(path, QStringLiteral("KV-719 Manual"));
+        MyPDFView view(root.context(), path, QStringLiteral("KV-719 Manual"));
         view.resize(700, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -81,10 +82,10 @@ private Q_SLOTS:
 
     void wheelTurnsOnePagePerNotchBurst()
     {
-        test::TestRoot root;
+        test::Sandbox root;
         const QString path = root.path() + QStringLiteral("/catalog.pdf");
         writePdf(path, 3);
-        MyPDFView view(path, QStringLiteral("Catalog"));
+        MyPDFView view(root.context(), path, QStringLiteral("Catalog"));
         view.resize(600, 500);
         view.show();
         QTRY_COMPARE(view.pageCount(), 3);
@@ -106,9 +107,9 @@ private Q_SLOTS:
 
     void missingFileShowsErrorUntilRetryFindsIt()
     {
-        test::TestRoot root;
+        test::Sandbox root;
         const QString path = root.path() + QStringLiteral("/later.pdf");
-        MyPDFView view(path, QStringLiteral("Later"));
+        MyPDFView view(root.context(), path, QStringLiteral("Later"));
         view.show();
         QVERIFY(!view.isReady());
         QCOMPARE(view.errorText(), QStringLiteral("Exception: PDF file does not exist: ") + path);
@@ -122,12 +123,12 @@ private Q_SLOTS:
 
     void shareCopiesUnderTheFileName()
     {
-        test::TestRoot root;
+        test::Sandbox root;
         const QString path = root.path() + QStringLiteral("/719.pdf");
         writePdf(path, 1);
-        MyPDFView view(path, QStringLiteral("KV-719 Manual"));
+        MyPDFView view(root.context(), path, QStringLiteral("KV-719 Manual"));
         view.share();
-        QVERIFY(QFile::exists(AppPaths::temporary() + QStringLiteral("/719.pdf")));
+        QVERIFY(QFile::exists(root.context().paths().temporary() + QStringLiteral("/719.pdf")));
     }
 
     void manualsOpenOnlyForCatalogNumbers_data()
@@ -149,15 +150,14 @@ private Q_SLOTS:
         const QString data = root.path() + QStringLiteral("/data");
         QDir().mkpath(data + QStringLiteral("/source/pdf"));
         writePdf(data + QStringLiteral("/source/pdf/719.pdf"), 1);
-        AppPaths::setDataRoot(data);
-        test::Sandbox sandbox(root.path());
-        MainWindow window(sandbox.context());
+        AppContext context(AppContextOptions{root.path(), data});
+        MainWindow window(context);
         QCOMPARE(getPdf(window.navigator()->top(), kvId), opened);
         QCOMPARE(window.navigator()->depth(), opened ? 2 : 1);
         if (opened) {
             auto *view = qobject_cast<MyPDFView *>(window.navigator()->top());
             QCOMPARE(view->title(), QStringLiteral("KV-719 Manual"));
-            QVERIFY(QFile::exists(AppPaths::documents() + QStringLiteral("/719.pdf")));
+            QVERIFY(QFile::exists(context.paths().documents() + QStringLiteral("/719.pdf")));
         }
     }
 };

@@ -1,3 +1,6 @@
+#include "core/app/app_context.h"
+#include "platform/app_paths.h"
+#include "support/sandbox.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/switch_chip.h"
 #include "ui/widgets/switch_link_graphic.h"
@@ -13,6 +16,9 @@ using namespace kelzo;
 class TestSwitchControls : public QObject
 {
     Q_OBJECT
+    test::Sandbox m_sandbox;
+    const AppPaths &paths() { return m_sandbox.context().paths(); }
+
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
 
@@ -75,7 +81,7 @@ private Q_SLOTS:
         QFETCH(int, lastLower);
         QList<bool> links(ports, false);
         links[0] = true;
-        SwitchLinkGraphic graphic(links, Json::object({{"1", {{"inPort", 1}}}}));
+        SwitchLinkGraphic graphic(paths(), links, Json::object({{"1", {{"inPort", 1}}}}));
         QCOMPARE(graphic.rowPorts(0).first(), 1);
         QCOMPARE(graphic.rowPorts(0).last(), lastUpper);
         QCOMPARE(graphic.rowPorts(1).first(), 2);
@@ -88,7 +94,7 @@ private Q_SLOTS:
 
     void arrowsFollowTheScrollRange()
     {
-        SwitchLinkGraphic wide(QList<bool>(48, true), Json::object());
+        SwitchLinkGraphic wide(paths(), QList<bool>(48, true), Json::object());
         wide.resize(300, 100);
         wide.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wide));
@@ -100,7 +106,7 @@ private Q_SLOTS:
         wide.scrollArea()->horizontalScrollBar()->setValue(wide.scrollArea()->horizontalScrollBar()->maximum());
         QVERIFY(!wide.forwardButton()->isEnabled());
 
-        SwitchLinkGraphic narrow(QList<bool>(4, true), Json::object());
+        SwitchLinkGraphic narrow(paths(), QList<bool>(4, true), Json::object());
         narrow.resize(600, 100);
         narrow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&narrow));

@@ -130,11 +130,11 @@ QCoro::Task<Json> postPortableLayoutToPeer(HttpService &http, Json body, QString
     co_return reply;
 }
 
-LocalSyncNetworkInfo resolveLocalSyncNetworkInfo()
+LocalSyncNetworkInfo resolveLocalSyncNetworkInfo(PlatformServices &platform)
 {
     LocalSyncNetworkInfo info;
     try {
-        if (NetworkInfo *service = platformService<NetworkInfo>()) {
+        if (NetworkInfo *service = platform.get<NetworkInfo>()) {
             if (const auto wifi = service->wifiAddress()) {
                 const QString ip = wifi->address.toString();
                 if (isUsableIpv4(ip))

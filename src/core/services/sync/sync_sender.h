@@ -15,6 +15,7 @@
 
 namespace kelzo {
 class HttpService;
+class PlatformServices;
 }
 
 namespace kelzo::sync {
@@ -47,6 +48,6 @@ struct LocalSyncNetworkInfo {
     std::optional<QString> primaryIpv4;
     QStringList localIpv4s;
 };
-LocalSyncNetworkInfo resolveLocalSyncNetworkInfo();
+LocalSyncNetworkInfo resolveLocalSyncNetworkInfo(PlatformServices &platform);
 
 } // namespace kelzo::sync

@@ -126,7 +126,7 @@ Json WebConfigServer::statusJson() const
 QString WebConfigServer::currentUrl(quint16 port) const
 {
     QString host = QStringLiteral("0.0.0.0");
-    if (auto *network = platformService<NetworkInfo>()) {
+    if (auto *network = m_context.platform().get<NetworkInfo>()) {
         try {
             if (const auto wifi = network->wifiAddress(); wifi && !wifi->address.isNull())
                 host = wifi->address.toString();
@@ -281,7 +281,7 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
 
 QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
 {
-    const QList<ProductItem> products = ProductData::allProducts;
+    const QList<ProductItem> products = m_context.catalog().allProducts;
     const HttpBody body = co_await exchange->readBody();
     if (!body.ok())
         co_return;

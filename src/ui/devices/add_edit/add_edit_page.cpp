@@ -4,6 +4,7 @@
 #include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
 #include "core/common/user_lock.h"
+#include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
@@ -161,7 +162,7 @@ QWidget *AddEditPage::buildFooter()
     m_help = footerButton(QStringLiteral("Help"), QStringLiteral("helpButton"), footer);
     connect(m_help, &QPushButton::clicked, this, [this] {
         if (Navigator *nav = Navigator::of(this))
-            nav->push(new TipNetworkPage(), QStringLiteral("/TipNetworkPage"));
+            nav->push(new TipNetworkPage(nav->context()), QStringLiteral("/TipNetworkPage"));
     });
     row->addWidget(m_help);
     if (m_kind == Kind::addressed) {
@@ -189,7 +190,7 @@ void AddEditPage::arrange()
         return;
     m_landscape = landscape;
     delete m_card;
-    m_card = new ImageCard(m_record, m_product, landscape == 1, this);
+    m_card = new ImageCard(m_context.paths(), m_record, m_product, landscape == 1, this);
     m_content->removeWidget(m_formHost);
     m_content->setDirection(landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_content->addWidget(m_card, landscape ? 1 : 0);

@@ -26,7 +26,7 @@ AddEditPageWebLink::AddEditPageWebLink(AppContext &context, const QVariantMap &a
     m_help->setAutoDefault(false);
     connect(m_help, &QPushButton::clicked, this, [this] {
         if (Navigator *nav = Navigator::of(this))
-            nav->push(new TipNetworkPage(), QStringLiteral("/TipNetworkPage"));
+            nav->push(new TipNetworkPage(nav->context()), QStringLiteral("/TipNetworkPage"));
     });
     footer()->insertWidget(1, m_help);
 }

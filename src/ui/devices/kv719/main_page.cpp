@@ -9,6 +9,7 @@
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/devices/kv719/accounts_dialogs.h"
 #include "ui/devices/kv719/filter_dialog.h"
@@ -233,7 +234,7 @@ void MainPage::showTab()
     case 0: page = new OperationPage(d, m_cache, m_body); break;
     case 1: page = new InputsPage(d, m_cache, m_body); break;
     case 2: page = new OutputsPage(d, m_body); break;
-    default: page = new StatusPage(d, m_body); break;
+    default: page = new StatusPage(m_context.paths(), d, m_body); break;
     }
     const int side = window() ? int(window()->width() * 0.02) : 16;
     m_body->layout()->setContentsMargins(side, 0, side, 0);
@@ -292,7 +293,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
     std::shared_ptr<Device> device = m_device;
     switch (entry) {
     case KebabMenu::about:
-        co_await execAsync(new About(window()));
+        co_await execAsync(new About(m_context, window()));
         break;
     case KebabMenu::manual:
         if (device->item.kvId.isSet())

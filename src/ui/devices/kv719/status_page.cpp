@@ -159,7 +159,8 @@ void StatusListView::build(QWidget *content)
     column->addWidget(new ModesRow(&d, content));
 }
 
-StatusPage::StatusPage(Device *device, QWidget *parent) : DeviceView(device, parent, false)
+StatusPage::StatusPage(const AppPaths &paths, Device *device, QWidget *parent)
+    : DeviceView(device, parent, false), m_paths(paths)
 {
     setObjectName(QStringLiteral("statusPage"));
     redraw();
@@ -176,7 +177,7 @@ void StatusPage::build(QWidget *content)
     auto *stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     QPointer<QHBoxLayout> stripRow(stripLayout);
-    const auto drawStrip = [stripRow, &d, strip] {
+    const auto drawStrip = [stripRow, &d, strip, &paths = m_paths] {
         if (!stripRow)
             return;
         while (QLayoutItem *item = stripRow->takeAt(0)) {
@@ -184,7 +185,7 @@ void StatusPage::build(QWidget *content)
                 item->widget()->deleteLater();
             delete item;
         }
-        stripRow->addWidget(new SwitchLinkGraphic(d.setLinkupGraphic(), d.ports, 2, false, strip), 0, Qt::AlignHCenter);
+        stripRow->addWidget(new SwitchLinkGraphic(paths, d.setLinkupGraphic(), d.ports, 2, false, strip), 0, Qt::AlignHCenter);
     };
     drawStrip();
     QPointer<Device> target(&d);

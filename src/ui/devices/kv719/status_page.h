@@ -7,6 +7,10 @@
 
 class QToolButton;
 
+namespace kelzo {
+class AppPaths;
+}
+
 namespace kelzo::kv719 {
 
 class StatusPopupMenu : public QWidget
@@ -54,7 +58,7 @@ class StatusPage : public DeviceView
 {
     Q_OBJECT
 public:
-    explicit StatusPage(Device *device, QWidget *parent = nullptr);
+    StatusPage(const AppPaths &paths, Device *device, QWidget *parent = nullptr);
     StatusPopupMenu *filterMenu() const { return m_menu; }
     StatusListView *list() const { return m_list; }
 
@@ -62,6 +66,7 @@ protected:
     void build(QWidget *content) override;
 
 private:
+    const AppPaths &m_paths;
     QPointer<StatusPopupMenu> m_menu;
     QPointer<StatusListView> m_list;
 };

@@ -94,7 +94,6 @@ class TestKv719DevicePage : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void initTestCase()
     {
-        test::MemorySecretStore::install();
         start();
         kelzo::test::waitTask(devices().initDatabase());
     }

@@ -248,7 +248,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new StatusPage(&device));
+        auto *page = showIn(window, new StatusPage(context().paths(), &device));
         // An input lists every output it feeds; an output without a route
         // shows the arrow alone.
         QStringList rows = page->list()->rowTexts();

@@ -36,7 +36,7 @@ class TestStreamCacheViews : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        PlatformServices::instance().registerService<VideoEngine>(QStringLiteral("video_engine"),
+        m_sandbox.context().platform().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
         engines().init();
     }
