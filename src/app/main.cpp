@@ -3,6 +3,7 @@
 #include "core/app/app_lifecycle.h"
 #include "core/app/startup.h"
 #include "core/common/log.h"
+#include "platform/session_watch.h"
 #include "ui/app/main_window.h"
 #include "ui/app/theme.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     kelzo::applyTheme(app);
     kelzo::AppContext context;
     kelzo::registerPlatformServices(context);
+    kelzo::SessionWatch session;
+    QObject::connect(&session, &kelzo::SessionWatch::awayChanged, &context.lifecycle(),
+                     &kelzo::AppLifecycle::setSessionAway);
 
     // The root page reads what start-up loaded, so the main window is made
     // after it; start-up may wait on the desktop's secret service (an unlock
@@ -35,17 +39,14 @@ int main(int argc, char **argv)
     starting->show();
 
     std::unique_ptr<kelzo::MainWindow> window;
-    std::unique_ptr<kelzo::AppLifecycle> lifecycle;
-    QCoro::connect(kelzo::runStartup(context), &app, [&context, &window, &lifecycle, &starting](const kelzo::StartupReport &) {
+    QCoro::connect(kelzo::runStartup(context), &app, [&context, &window, &starting](const kelzo::StartupReport &) {
         window = std::make_unique<kelzo::MainWindow>(context);
-        lifecycle = std::make_unique<kelzo::AppLifecycle>(context);
         if (starting->isVisible())
             window->setGeometry(starting->geometry());
         window->show();
         starting.reset();
     });
     const int code = app.exec();
-    lifecycle.reset();
     window.reset();
     starting.reset();
     return code;

@@ -1,5 +1,7 @@
 #include "core/app/app_context.h"
 
+#include "core/app/app_lifecycle.h"
+
 #include "core/common/device_families.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -65,6 +67,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_agent = std::make_unique<AppMcpAppContext>(*this);
     // Last made, first gone: no listener outlives what its tools reach.
     m_mcpStarter = std::make_unique<McpStarter>();
+    m_lifecycle = std::make_unique<AppLifecycle>(*this);
 }
 
 AppContext::~AppContext() = default;

@@ -12,6 +12,7 @@
 namespace kelzo {
 
 class AppData;
+class AppLifecycle;
 class AppMcpAppContext;
 class DeviceData;
 class DeviceStoreHooks;
@@ -120,6 +121,9 @@ public:
     // What the agent's tools reach of this context.
     AppMcpAppContext &agent() { return *m_agent; }
 
+    // The application's life cycle; device pages follow its changes.
+    AppLifecycle &lifecycle() { return *m_lifecycle; }
+
 private:
     AppContextOptions m_options;
 
@@ -158,6 +162,8 @@ private:
     std::unique_ptr<McpDeviceLock> m_mcpDeviceLock;
     std::unique_ptr<AppMcpAppContext> m_agent;
     std::unique_ptr<McpStarter> m_mcpStarter;
+    // Gone first: its last act closes the connections and stops the agent.
+    std::unique_ptr<AppLifecycle> m_lifecycle;
 
 };
 

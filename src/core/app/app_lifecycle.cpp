@@ -3,33 +3,17 @@
 #include "core/app/app_context.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/services/http/http_service.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QGuiApplication>
 
 namespace kelzo {
 
 AppLifecycle::AppLifecycle(AppContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            switch (state) {
-            case Qt::ApplicationActive:
-                handle(State::Resumed);
-                break;
-            case Qt::ApplicationInactive:
-                handle(State::Inactive);
-                break;
-            case Qt::ApplicationHidden:
-                handle(State::Hidden);
-                break;
-            case Qt::ApplicationSuspended:
-                handle(State::Paused);
-                break;
-            }
-        });
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { handle(State::Detached); });
-    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { handle(AppLifecycleState::detached); });
 }
 
 AppLifecycle::~AppLifecycle()
@@ -37,30 +21,82 @@ AppLifecycle::~AppLifecycle()
     closeConnections();
 }
 
-void AppLifecycle::handle(State state)
+void AppLifecycle::setWindowShown(bool shown)
+{
+    m_windowShown = shown;
+    settle();
+}
+
+void AppLifecycle::setSessionAway(bool away)
+{
+    m_away = away;
+    settle();
+}
+
+void AppLifecycle::setApplicationState(Qt::ApplicationState state)
 {
     switch (state) {
-    case State::Detached:
+    case Qt::ApplicationActive:
+        // A window of the program has the focus, so the program is shown.
+        m_windowShown = true;
+        settle();
+        break;
+    case Qt::ApplicationInactive:
+        // Another program has the focus: nothing changes.
+        break;
+    case Qt::ApplicationHidden:
+        setWindowShown(false);
+        break;
+    case Qt::ApplicationSuspended:
+        setSessionAway(true);
+        break;
+    }
+}
+
+void AppLifecycle::settle()
+{
+    if (m_state == AppLifecycleState::detached)
+        return;
+    if (m_windowShown && !m_away) {
+        handle(AppLifecycleState::resumed);
+        return;
+    }
+    if (!m_windowShown && m_state == AppLifecycleState::resumed)
+        handle(AppLifecycleState::hidden);
+    handle(AppLifecycleState::paused);
+}
+
+void AppLifecycle::handle(AppLifecycleState state)
+{
+    if (state == m_state || m_state == AppLifecycleState::detached)
+        return;
+    m_state = state;
+    switch (state) {
+    case AppLifecycleState::detached:
         qInfo().noquote() << "App detached - closing all connections";
         closeConnections();
         break;
-    case State::Resumed:
+    case AppLifecycleState::resumed:
         qInfo().noquote() << "App resumed - enabling persistent connections if needed";
-        m_closed = false;
+        m_context.http().onAppResumed();
         break;
-    case State::Inactive:
+    case AppLifecycleState::inactive:
         qInfo().noquote() << "App inactive - managing connections based on device requirements";
+        m_context.http().onAppPaused();
         flushLayoutsForBackground();
         break;
-    case State::Hidden:
+    case AppLifecycleState::hidden:
         qInfo().noquote() << "App hidden - managing connections based on device requirements";
+        m_context.http().onAppPaused();
         flushLayoutsForBackground();
         break;
-    case State::Paused:
+    case AppLifecycleState::paused:
         qInfo().noquote() << "App paused - managing connections based on device requirements";
+        m_context.http().onAppPaused();
         flushLayoutsForBackground();
         break;
     }
+    Q_EMIT changed(state);
 }
 
 void AppLifecycle::closeConnections()
@@ -69,6 +105,7 @@ void AppLifecycle::closeConnections()
     if (m_closed)
         return;
     m_closed = true;
+    m_context.http().onAppDisposed();
     // Started, not awaited: the application does not wait for them.
     m_context.mcpStarter().stop();
     m_context.agent().releaseMcpOwnedResources();

@@ -1,8 +1,14 @@
 #pragma once
 
-// Reacts to the application's life cycle on behalf of the whole system
-// (device pages react for themselves): connections, pending layout saves and
-// the agent server.
+// The application's life cycle as a desktop program lives it, for one
+// application instance. Losing keyboard focus is not leaving the program: a
+// main window that is shown, focused or not, is resumed; minimised or hidden
+// is hidden and then paused; the session locked or the system about to sleep
+// is paused; quitting is detached. The root reactions (the HTTP client's
+// connections, pending layout saves, the agent server) run here; device pages
+// follow `changed`, which reports each state once, in order.
+#include "core/common/app_lifecycle_state.h"
+
 #include <QObject>
 
 namespace kelzo {
@@ -13,20 +19,33 @@ class AppLifecycle : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Detached, Resumed, Inactive, Hidden, Paused };
-    Q_ENUM(State)
-
-    // Follows the application's state changes and its end while it lives.
+    // Follows the application's end and its window states while it lives.
     explicit AppLifecycle(AppContext &context, QObject *parent = nullptr);
     // Closes what the detached state closes, without its log line.
     ~AppLifecycle() override;
 
-    void handle(State state);
+    AppLifecycleState state() const { return m_state; }
+
+    // What the desktop reports.
+    void setWindowShown(bool shown);
+    void setSessionAway(bool away); // locked, or the system about to sleep
+    void setApplicationState(Qt::ApplicationState state);
+
+    // Enters `state` unless it is the current one: the root reactions, then `changed`.
+    void handle(AppLifecycleState state);
+
+Q_SIGNALS:
+    void changed(AppLifecycleState state);
 
 private:
+    void settle();
     void closeConnections();
     void flushLayoutsForBackground();
+
     AppContext &m_context;
+    AppLifecycleState m_state = AppLifecycleState::resumed;
+    bool m_windowShown = true;
+    bool m_away = false;
     bool m_closed = false;
 };
 

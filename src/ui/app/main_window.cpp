@@ -1,5 +1,8 @@
 #include "ui/app/main_window.h"
 
+#include "core/app/app_context.h"
+#include "core/app/app_lifecycle.h"
+
 #include "ui/app/navigator.h"
 
 #include <QAbstractButton>
@@ -30,7 +33,8 @@ double clampTextScale(double platformFactor)
 }
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_pages(new QStackedWidget(this)), m_navigator(new Navigator(context, m_pages, this))
+    : QMainWindow(parent), m_context(context), m_pages(new QStackedWidget(this)),
+      m_navigator(new Navigator(context, m_pages, this))
 {
     setWindowTitle(QStringLiteral("Kelzo Control"));
     setObjectName(QStringLiteral("mainWindow"));
@@ -38,6 +42,34 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     setCentralWidget(m_pages);
     m_navigator->pushNamed(QStringLiteral("/"));
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { m_context.lifecycle().setApplicationState(state); });
+}
+
+void MainWindow::reportShown()
+{
+    m_context.lifecycle().setWindowShown(isVisible() && !isMinimized());
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        reportShown();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    reportShown();
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // A hide that comes with minimising is reported by the state change.
+    if (!event->spontaneous())
+        reportShown();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -25,8 +25,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Shown, minimised and hidden reach the application's life cycle.
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void reportShown();
+
+    AppContext &m_context;
     QStackedWidget *m_pages;
     Navigator *m_navigator;
 };

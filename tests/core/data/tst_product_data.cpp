@@ -123,7 +123,7 @@ private Q_SLOTS:
         // The shipped files first, then bad ones in their place.
         const AppPaths shipped(root.path(), test::TestRoot::sourceDir() + QStringLiteral("/data"));
         const AppPaths paths(root.path(), root.path() + QStringLiteral("/data"));
-        for (const QString name : {QStringLiteral("source/json/productList.json"), QStringLiteral("source/json/category.json")}) {
+        for (const QString &name : {QStringLiteral("source/json/productList.json"), QStringLiteral("source/json/category.json")}) {
             QFile file(shipped.dataFile(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             writeFile(paths.dataFile(name), file.readAll());

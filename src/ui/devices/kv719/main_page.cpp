@@ -1,5 +1,7 @@
 #include "ui/devices/kv719/main_page.h"
 
+#include "core/app/app_lifecycle.h"
+
 #include "core/app/app_context.h"
 #include "core/common/log.h"
 #include "core/common/page_lifecycle.h"
@@ -102,8 +104,9 @@ MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *p
     }
     m_device->setRefresh(0);
     refreshTimer(recordTag(m_device->item), m_device.get(), this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { didChangeAppLifecycleState(lifecycleStateOf(state)); });
+    connect(&m_context.lifecycle(), &AppLifecycle::changed, this, [this](AppLifecycleState state) {
+        m_lifecycleSteps.post([this, state] { return didChangeAppLifecycleState(state); });
+    });
     kvLog(QStringLiteral("KV719: Starting initial stream health checks"));
     m_cache->startHealthChecks();
 
@@ -376,9 +379,22 @@ QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
         co_return;
     if (state == AppLifecycleState::resumed) {
         kvLog(QStringLiteral("resumed"));
-        co_await device->login(device->item);
+        QString failure;
+        try {
+            co_await device->login(device->item);
+        } catch (const std::exception &error) {
+            failure = errorText(error);
+        }
         if (!self)
             co_return;
+        // The poll starts again whatever the login gave: it logs in again on
+        // its own and the page shows what the switches answer meanwhile.
+        if (!failure.isEmpty()) {
+            kvLog(QStringLiteral("KV719: logging in again after resume failed: ") + failure);
+            showNSnackbar(this, QStringLiteral("Could not log in to the switches again: ") + failure +
+                                    QStringLiteral(". The page keeps trying; check the switches' address and password "
+                                                   "if this stays."));
+        }
         refreshTimer(QStringLiteral("main"), device.get(), this);
         kvLog(QStringLiteral("KV719: Restarting streams after app resume"));
         m_cache->restartAllStreams();

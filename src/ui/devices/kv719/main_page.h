@@ -6,6 +6,7 @@
 // device's state in the record when the application leaves the foreground
 // and when it closes.
 #include "core/common/app_lifecycle_state.h"
+#include "core/common/lifecycle_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -60,6 +61,7 @@ private:
 
     std::shared_ptr<Device> m_device;
     StreamCache *m_cache;
+    LifecycleQueue m_lifecycleSteps;
     PageScaffold *m_scaffold;
     QWidget *m_body;
     QWidget *m_nav;

@@ -1,3 +1,4 @@
+#include "core/app/app_lifecycle.h"
 #include "core/common/page_lifecycle.h"
 #include "core/app/app_context.h"
 #include "support/wait_task.h"
@@ -172,6 +173,46 @@ private Q_SLOTS:
         QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
         QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
         QTRY_VERIFY(!fake->loggedIn());
+    }
+
+    // Another window taking the focus is not leaving the program: the
+    // switches keep their session. Minimising is; restoring logs in again.
+    // A login that fails on the way back still restarts the poll and says why.
+    void onlyLeavingTheProgramLogsOut()
+    {
+        START_KV719_SWITCH(fake, 24);
+        const DeviceItem record = storedRecord(devices(), fake->address());
+        auto device = std::make_shared<Device>(context());
+        QVERIFY(test::openKv719(*device, *fake));
+        MainWindow window(context());
+        window.show();
+        QWidget *shell = window.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+                                               {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
+        auto *page = shell->findChild<MainPage *>();
+        QTRY_VERIFY(device->refresh() > 0);
+        AppLifecycle &lifecycle = context().lifecycle();
+
+        lifecycle.setApplicationState(Qt::ApplicationInactive);
+        QTest::qWait(200);
+        QVERIFY(fake->loggedIn());
+        QVERIFY(device->time);
+
+        lifecycle.setWindowShown(false);
+        QTRY_VERIFY(!fake->loggedIn());
+        QVERIFY(!device->time);
+        lifecycle.setWindowShown(true);
+        QTRY_VERIFY(fake->loggedIn());
+        QTRY_VERIFY(device->time);
+
+        lifecycle.setWindowShown(false);
+        QTRY_VERIFY(!device->time);
+        device->item.password = QString();
+        lifecycle.setWindowShown(true);
+        QTRY_VERIFY(device->time);
+        QTRY_VERIFY(pageMessageBar(page));
+        const QString shown = pageMessageBar(page)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(shown.contains(QStringLiteral("no user name or password")), qPrintable(shown));
     }
 
     void aDemoRecordIsNeverStored()
