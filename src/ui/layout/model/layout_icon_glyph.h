@@ -1,0 +1,18 @@
+#pragma once
+
+// Draws the layout icons with the installed "Material Icons" font. Stored code
+// points are identifiers; the installed font has the glyphs at its own code
+// points (its "_outlined" names fall back to the filled glyph).
+#include "core/layout/model/layout_icons.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+namespace kelzo::layout {
+
+// The text of the glyph in the installed font; empty for an icon not in the set.
+QString layoutIconGlyph(const LayoutIcon &icon);
+QPixmap layoutIconPixmap(const LayoutIcon &icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+
+} // namespace kelzo::layout
