@@ -50,8 +50,8 @@ Json coerceUnchecked(VariableType type, const Json &value)
 Json splitListText(const QString &text)
 {
     Json list = Json::array();
-    for (const QString &piece : text.split(QLatin1Char(',')))
-        list.push_back(piece.trimmed());
+    for (const QString &item : text.split(QLatin1Char(',')))
+        list.push_back(item.trimmed());
     return list;
 }
 

@@ -10,7 +10,7 @@
 
 namespace kelzo::layout {
 
-// Comma-separated pieces, each trimmed; empty pieces stay.
+// Comma-separated items, each trimmed; empty items stay.
 Json splitListText(const QString &text);
 
 Json coerceValueForVariableType(VariableType type, const Json &value);
