@@ -140,7 +140,7 @@ private Q_SLOTS:
             << R"({"id":"v","name":"V","type":"NUMBER","value":"7"})" << R"({"id":"v","name":"V","type":"string","value":"7"})";
         QTest::newRow("list from text") << R"({"id":"v","name":"V","type":"list","value":"a, b ,c"})"
                                         << R"({"id":"v","name":"V","type":"list","value":["a","b","c"]})";
-        QTest::newRow("list from empty pieces") << R"({"id":"v","name":"V","type":"list","value":",,"})"
+        QTest::newRow("list from empty items") << R"({"id":"v","name":"V","type":"list","value":",,"})"
                                                 << R"({"id":"v","name":"V","type":"list","value":["","",""]})";
         QTest::newRow("list from number") << R"({"id":"v","name":"V","type":"list","value":5})"
                                           << R"({"id":"v","name":"V","type":"list","value":[]})";
