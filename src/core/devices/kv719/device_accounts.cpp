@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/data/device_data.h"
@@ -115,7 +116,7 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
         }
         users = std::move(kept);
     }
-    co_await postSetting(body, address, QStringLiteral("http://") + address + path);
+    co_await postSetting(body, address, DeviceEndpoint::of(address).url(path));
     co_return true;
 }
 
@@ -136,7 +137,7 @@ QCoro::Task<bool> Device::reboot()
             continue;
         }
         kvLog(QStringLiteral("Rebooting switch ") + id + QStringLiteral(" at ") + ip);
-        posts.push_back({id, postSetting(rebootBody(), ip, QStringLiteral("http://") + ip + kRebootPath)});
+        posts.push_back({id, postSetting(rebootBody(), ip, DeviceEndpoint::of(ip).url(kRebootPath))});
     }
     // All switches are asked at once; the answer counts only when each took it.
     bool result = true;

@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/common/rsa_encrypt.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString url(const QString &ip, const QString &path)
 {
-    return QStringLiteral("http://") + ip + path;
+    return DeviceEndpoint::of(ip).url(path);
 }
 
 bool isListedAddress(const QString &ip)

@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/common/value_helpers.h"
@@ -37,7 +38,7 @@ QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
     // All 13 start at once; every one is awaited before a failure is passed on.
     std::vector<QCoro::Task<Json>> pending;
     for (const QString &path : pollPaths())
-        pending.push_back(fetchOne(http(), QStringLiteral("http://") + ip + path));
+        pending.push_back(fetchOne(http(), DeviceEndpoint::of(ip).url(path)));
     QList<Json> replies;
     std::exception_ptr firstError;
     for (auto &task : pending) {

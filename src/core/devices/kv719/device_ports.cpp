@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
@@ -160,7 +161,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
             const QString body = portEditBody(local, descp, type);
             kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
             try {
-                const CgiReply answer = co_await cgiPost(http, QStringLiteral("http://") + ip + kPortEditPath, body.toUtf8(), 4000);
+                const CgiReply answer = co_await cgiPost(http, DeviceEndpoint::of(ip).url(kPortEditPath), body.toUtf8(), 4000);
                 if (answer.status != 200) {
                     kvLog(QStringLiteral("setPortMode: switch %1 answered %2").arg(id).arg(answer.status));
                     co_return failure("The switch refused the change");

@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
@@ -72,7 +73,7 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString address)
             continue;
         const QString body = setPostString(n, id);
         kvLog(QStringLiteral("loadModeOnPressed for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
-        posts.push_back(queueFor(ip)->submit(QStringLiteral("http://") + ip + kRoutingPath, body.toUtf8()));
+        posts.push_back(queueFor(ip)->submit(DeviceEndpoint::of(ip).url(kRoutingPath), body.toUtf8()));
     }
     for (auto &post : posts) {
         if (!co_await std::move(post))
@@ -103,7 +104,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
             const QString name = memberText(at(presetMap, {key(n)}), "name");
             try {
                 results << co_await postSetting(presetRenameBody(n, name), ip,
-                                                QStringLiteral("http://") + ip + kPresetRenamePath);
+                                                DeviceEndpoint::of(ip).url(kPresetRenamePath));
             } catch (const std::exception &error) {
                 kvLog(QStringLiteral("Failed to set preset name for switch ") + id + QStringLiteral(": ")
                       + QString::fromUtf8(error.what()));

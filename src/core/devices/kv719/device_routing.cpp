@@ -1,3 +1,4 @@
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
@@ -179,7 +180,7 @@ QCoro::Task<bool> Device::sendRouting(int mode)
             const QString body = setPostStringForSwitch(mode, id);
             kvLog(QStringLiteral("Routing for switch %1: ").arg(id) + body);
             posts.push_back({QString::number(id), ip,
-                             queueFor(ip)->submit(QStringLiteral("http://") + ip + kRoutingPath, body.toUtf8())});
+                             queueFor(ip)->submit(DeviceEndpoint::of(ip).url(kRoutingPath), body.toUtf8())});
         }
     } catch (const std::exception &error) {
         // Posts already queued still go out: they carry the newest state.
