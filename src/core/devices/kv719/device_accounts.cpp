@@ -103,6 +103,10 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
         co_return false;
     }
 
+    // The local list changes only once the switch took the change.
+    const bool taken = co_await postSetting(body, address, DeviceEndpoint::of(address).url(path));
+    if (!self || !taken)
+        co_return false;
     Json &users = settings["1"][key(kAccountPath)]["data"]["users"];
     if (!users.is_array())
         users = Json::array();
@@ -115,8 +119,12 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
                 kept.push_back(entry);
         }
         users = std::move(kept);
+    } else if (!priv.isEmpty()) {
+        for (Json &entry : users) {
+            if (memberText(entry, "user") == user)
+                entry["priv"] = priv.toInt();
+        }
     }
-    co_await postSetting(body, address, DeviceEndpoint::of(address).url(path));
     co_return true;
 }
 

@@ -24,6 +24,14 @@ namespace {
 constexpr int kMaxUsers = 7;
 constexpr int kMinPassword = 5;
 
+// What the user reads when the switches did not take an account change.
+QString refusedText(const QString &what)
+{
+    return QStringLiteral("The switch did not ") + what +
+           QStringLiteral(". Nothing was changed; check that the switch is reachable and that you are logged in as an "
+                          "administrator, then try again.");
+}
+
 const Json &accountList(const Device &device)
 {
     return arrayAt(device.settings, {"1", key(kAccountPath), "data", "users"});
@@ -224,7 +232,9 @@ QCoro::Task<void> ManageUsersAlertDialog::deleteUser(QString user)
     QPointer<Device> device = m_device;
     if (!device)
         co_return;
-    co_await device->manageAccount(QStringLiteral("delete"), user);
+    const bool taken = co_await device->manageAccount(QStringLiteral("delete"), user);
+    if (self && !taken)
+        showNSnackbar(this, refusedText(QStringLiteral("delete the account ") + user));
     if (device)
         device->bumpRefresh();
     if (self)
@@ -243,9 +253,13 @@ QCoro::Task<void> ManageUsersAlertDialog::editUser(QString user, QString priv)
         co_return;
     if (answer == QDialog::Accepted) {
         const QMap<QString, QString> result = m_details ? m_details->result() : QMap<QString, QString>();
-        if (!result.isEmpty())
-            co_await device->manageAccount(QStringLiteral("edit"), user, result.value(QStringLiteral("password")),
-                                           result.value(QStringLiteral("priv")));
+        if (!result.isEmpty()) {
+            const bool taken = co_await device->manageAccount(QStringLiteral("edit"), user,
+                                                              result.value(QStringLiteral("password")),
+                                                              result.value(QStringLiteral("priv")));
+            if (self && !taken)
+                showNSnackbar(this, refusedText(QStringLiteral("change the account ") + user));
+        }
     }
     if (self)
         draw();
@@ -267,9 +281,14 @@ QCoro::Task<void> ManageUsersAlertDialog::addUser()
         co_return;
     if (answer == QDialog::Accepted) {
         const QMap<QString, QString> result = m_details ? m_details->result() : QMap<QString, QString>();
-        if (!result.isEmpty())
-            co_await device->manageAccount(QStringLiteral("add"), result.value(QStringLiteral("user")),
-                                           result.value(QStringLiteral("password")), result.value(QStringLiteral("priv")));
+        if (!result.isEmpty()) {
+            const QString user = result.value(QStringLiteral("user"));
+            const bool taken = co_await device->manageAccount(QStringLiteral("add"), user,
+                                                              result.value(QStringLiteral("password")),
+                                                              result.value(QStringLiteral("priv")));
+            if (self && !taken)
+                showNSnackbar(this, refusedText(QStringLiteral("add the account ") + user));
+        }
     }
     if (self)
         draw();

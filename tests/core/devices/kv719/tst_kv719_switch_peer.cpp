@@ -267,6 +267,18 @@ private Q_SLOTS:
         QCOMPARE(fake->accounts.size(), 2);
         QVERIFY(!kelzo::test::waitTask(device.manageAccount(QStringLiteral("rename"), QStringLiteral("user"))));
 
+        // A change the switch refuses is reported and leaves the list as it was.
+        const auto listed = [&device] { return device.settings["1"][kAccountPath.toStdString()]["data"]["users"].dump(); };
+        const std::string before = listed();
+        fake->statusOverride.insert(kAccountAddPath, 500);
+        QVERIFY(!kelzo::test::waitTask(device.manageAccount(QStringLiteral("add"), QStringLiteral("late"),
+                                                            QStringLiteral("secret3"), QStringLiteral("1"))));
+        QCOMPARE(listed(), before);
+        fake->statusOverride.insert(kAccountDeletePath, 500);
+        QVERIFY(!kelzo::test::waitTask(device.manageAccount(QStringLiteral("delete"), QStringLiteral("user"))));
+        QCOMPARE(listed(), before);
+        fake->statusOverride.clear();
+
         // Without the switch's key no password leaves the device.
         Device unkeyed(m_sandbox.context());
         unkeyed.item = device.item;
