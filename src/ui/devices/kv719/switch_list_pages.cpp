@@ -7,6 +7,7 @@
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/devices/kv719/stream_modal.h"
+#include "ui/widgets/slot_guard.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
@@ -44,10 +45,11 @@ QToolButton *makeRouteAllButton(QWidget *parent, const QList<QPair<QString, int>
     for (const auto &[label, inPort] : entries) {
         QAction *action = menu->addAction(label);
         action->setData(inPort);
-        QObject::connect(action, &QAction::triggered, button, [target, inPort] {
-            if (target)
-                routeEveryOutputTo(*target, inPort);
-        });
+        QObject::connect(action, &QAction::triggered, button,
+                         guarded(button, QStringLiteral("Routing every output"), [target, inPort] {
+                             if (target)
+                                 routeEveryOutputTo(*target, inPort);
+                         }));
     }
     button->setMenu(menu);
     return button;
@@ -288,12 +290,13 @@ protected:
             button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border-radius: 6px; padding: 6px 12px; }")
                                       .arg((shows ? scheme.primary : scheme.onPrimaryContainer).name()));
             QPointer<Device> target(&d);
-            connect(button, &QPushButton::clicked, this, [target, output, inPort] {
-                if (!target)
-                    return;
-                Json record = output;
-                toggleOutputOfInput(*target, record, inPort);
-            });
+            connect(button, &QPushButton::clicked, this,
+                    guarded(this, QStringLiteral("Changing the route"), [target, output, inPort] {
+                        if (!target)
+                            return;
+                        Json record = output;
+                        toggleOutputOfInput(*target, record, inPort);
+                    }));
             flow->addWidget(button);
         }
     }
@@ -374,7 +377,8 @@ void OutputsPage::build(QWidget *content)
         }
         choice->setCurrentIndex(current);
         QPointer<Device> target(&d);
-        connect(choice, &QComboBox::activated, this, [target, choice, output](int index) {
+        connect(choice, &QComboBox::activated, this,
+                guarded(this, QStringLiteral("Changing the route"), [target, choice, output](int index) {
             if (!target)
                 return;
             const QStringList parts = choice->itemData(index).toString().split(u'_');
@@ -385,7 +389,7 @@ void OutputsPage::build(QWidget *content)
                 inPort = n;
             Json record = output;
             setOutputInput(*target, record, inPort);
-        });
+        }));
         row->addWidget(choice, 1);
         rows->addLayout(row);
     }

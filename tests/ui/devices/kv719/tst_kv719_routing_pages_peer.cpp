@@ -5,6 +5,7 @@
 #include "peers/kv719/kv719_open.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/devices/kv719/filter_dialog.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
@@ -217,6 +218,25 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().size(), 11);
         menu->actions().at(4)->trigger();
         QTRY_COMPARE(fake->outputsOf(4).size(), 11);
+    }
+
+    // A route the device's data cannot express fails on its own: the user
+    // reads why and the program goes on.
+    void aRoutingFailureIsShownNotFatal()
+    {
+        Device device(context());
+        openDemo(device);
+        QWidget window;
+        auto *page = showIn(window, new InputsPage(&device, cache()));
+        page->chipOnSelected(device.inputList.at(3), QStringLiteral("inPort"));
+        auto *dialog = window.findChild<SelectOutputsDialog *>();
+        QVERIFY(dialog);
+        device.settings["1"][kVlanPath.toStdString()]["data"]["inputs"] = Json::array();
+        dialog->outputButtons().at(2)->click();
+        QTRY_VERIFY(pageMessageBar(dialog));
+        const QString shown = pageMessageBar(dialog)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Changing the route failed: ")), qPrintable(shown));
+        dialog->accept();
     }
 
     void outputsPageChoosesEachOutputsInput()
