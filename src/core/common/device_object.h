@@ -60,6 +60,9 @@ public:
     void bumpRefresh() { setRefresh(m_refresh + 1); }
 
     virtual QCoro::Task<ConnResult> login(DeviceItem record) = 0;
+    // Why the last login failed, for the user: the cause and what to do.
+    // Empty when it did not fail or the family cannot tell.
+    QString loginFailure;
 
     // Optional members: the defaults say the family has none.
     virtual Json userLockableMap() const { throw MissingMemberError("userLockableMap"); }

@@ -151,10 +151,17 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         LoginResult result;
         try {
             result = co_await loginSwitch(m_context, currentDevice);
-        } catch (...) {
-            if (self)
-                isOpening = false;
-            throw;
+        } catch (const std::exception &e) {
+            // The family's login raised: the user reads why instead of a
+            // "Connecting..." that ends in nothing.
+            if (!self)
+                co_return;
+            isOpening = false;
+            closeAllSnackbars();
+            if (context)
+                showNSnackbar(context, QStringLiteral("Could not connect: ") + errorText(e));
+            update({kMainChannel});
+            co_return;
         }
         if (!self)
             co_return;
@@ -174,7 +181,11 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         lastLogin = LoginResult{ConnResult::success, succeeded->device};
     if (context) {
         closeAllSnackbars();
-        checkConnResult(context, lastLogin.result);
+        // The family's own words for a refused login name the cause and what to do.
+        if (lastLogin.result != ConnResult::success && lastLogin.device && !lastLogin.device->loginFailure.isEmpty())
+            showNSnackbar(context, lastLogin.device->loginFailure);
+        else
+            checkConnResult(context, lastLogin.result);
     }
     if (lastLogin.result == ConnResult::success) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/device_object.h"
+#include "core/devices/framework/login_problem.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
 
@@ -72,6 +73,11 @@ public:
     void setStatusInfo(const Json &reply);
     void setToken0(const QString &username, const QString &password);
     QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password);
+    // Makes the login body with the password sealed under the switch's key;
+    // false, with the reason kept, when the switch offered no usable key.
+    bool sealPassword(const QString &username, const QString &password);
+    // The login of a record without a list of switches, at its own address.
+    QCoro::Task<ConnResult> loginAtRecordAddress(DeviceItem record, QString user, QString password);
 
     // Polling
     QCoro::Task<void> getAllSettings() override;
@@ -137,6 +143,7 @@ private:
 
     QMap<QString, SwitchPostQueue *> m_queues;
     QMap<QString, QString> m_switchModulus; // switch address -> its key
+    LoginProblem m_loginProblem = LoginProblem::none; // of the last switch tried
 };
 
 } // namespace kelzo::kv719

@@ -28,21 +28,26 @@ bool isListedAddress(const QString &ip)
 }
 
 // The proving request: status 200 without "notAuth" means logged in.
-QCoro::Task<ConnResult> proveLogin(HttpService &http, QString ip)
+QCoro::Task<ConnResult> proveLogin(HttpService &http, QString ip, LoginProblem &problem)
 {
     CgiReply reply;
     try {
         reply = co_await cgiGet(http, url(ip, kVlanPath));
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("login check error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        problem = loginProblemOf(error);
         co_return ConnResult::exception;
     }
-    if (reply.status != 200)
+    if (reply.status != 200) {
+        problem = LoginProblem::refused;
         co_return ConnResult::failed;
+    }
     try {
         const Json decoded = jsonDecode(QString::fromUtf8(reply.body));
-        if (memberText(decoded, "reason") == QLatin1String("notAuth"))
+        if (memberText(decoded, "reason") == QLatin1String("notAuth")) {
+            problem = LoginProblem::wrongPassword;
             co_return ConnResult::nameOrPassError;
+        }
     } catch (const std::exception &) {
         // A body that is no JSON still proves the session.
     }
@@ -81,12 +86,16 @@ QCoro::Task<int> Device::_getModulusForSwitch(QString ip)
         reply = co_await cgiGet(http, url(ip, kLoginInfoPath));
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("getModulus error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        if (self)
+            m_loginProblem = loginProblemOf(error);
         co_return -1;
     }
     if (!self)
         co_return -1;
-    if (reply.status != 200)
+    if (reply.status != 200) {
+        m_loginProblem = LoginProblem::refused;
         co_return 0;
+    }
     try {
         setStatusInfo(jsonDecode(QString::fromUtf8(reply.body)));
     } catch (const std::exception &error) {
@@ -99,11 +108,18 @@ QCoro::Task<int> Device::_getModulusForSwitch(QString ip)
 
 QCoro::Task<int> Device::_sendToken0ToSwitch(QString ip)
 {
+    QPointer<Device> self(this);
     try {
         const CgiReply reply = co_await cgiPost(http(), url(ip, kLoginPath), token0.toUtf8());
-        co_return reply.status == 200 ? 1 : 0;
+        if (reply.status == 200)
+            co_return 1;
+        if (self)
+            m_loginProblem = LoginProblem::refused;
+        co_return 0;
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("sendToken0 error at ") + ip + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        if (self)
+            m_loginProblem = loginProblemOf(error);
         co_return -1;
     }
 }
@@ -121,25 +137,47 @@ QCoro::Task<int> Device::sendToken0(const DeviceItem &record)
 QCoro::Task<ConnResult> Device::_loginToSwitch(QString ip, QString username, QString password)
 {
     QPointer<Device> self(this);
+    m_loginProblem = LoginProblem::none;
     if (co_await _getModulusForSwitch(ip) != 1 || !self)
         co_return ConnResult::failed;
-    setToken0(username, password);
+    if (!sealPassword(username, password))
+        co_return ConnResult::failed;
     if (co_await _sendToken0ToSwitch(ip) != 1 || !self)
         co_return ConnResult::failed;
-    co_return co_await proveLogin(http(), ip);
+    co_return co_await proveLogin(http(), ip, m_loginProblem);
+}
+
+bool Device::sealPassword(const QString &username, const QString &password)
+{
+    // Without the switch's key the password is never sent, not even in the clear.
+    if (modulus.isEmpty() || modulus == QLatin1String("-")) {
+        m_loginProblem = LoginProblem::noEncryptionKey;
+        return false;
+    }
+    try {
+        setToken0(username, password);
+        return true;
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("The switch's key cannot seal the password: ") + QString::fromUtf8(error.what()));
+        m_loginProblem = LoginProblem::noEncryptionKey;
+        return false;
+    }
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     QPointer<Device> self(this);
-    HttpService &http = this->http();
+    loginFailure.clear();
     const QString user = record.username.value_or(QString());
     const QString password = record.password.value_or(QString());
-    if (user.isEmpty() || password.isEmpty())
-        throw KelzoException(QStringLiteral("The record has no user name or password"));
+    if (user.isEmpty() || password.isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
+        co_return ConnResult::nameOrPassError;
+    }
 
     bool tried = false;
     bool anySuccess = false;
+    QString firstFailure;
     const Json list = switches();
     for (const Json &entry : list) {
         const QString ip = memberText(entry, "ipaddr");
@@ -155,19 +193,42 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
             kvLog(QStringLiteral("Successfully logged into switch at ") + ip);
         } else {
             kvLog(QStringLiteral("Failed to login to switch at ") + ip + QStringLiteral(": ") + connResultName(result));
+            if (firstFailure.isEmpty())
+                firstFailure = loginProblemMessage(m_loginProblem, ip);
         }
     }
-    if (tried)
+    if (tried) {
+        if (!anySuccess)
+            loginFailure = firstFailure;
         co_return anySuccess ? ConnResult::success : ConnResult::failed;
+    }
 
     const QString ip = record.ipaddr.get();
-    if (co_await getModulus(record) != 1 || !self)
+    if (ip.trimmed().isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noAddress);
+        co_return ConnResult::ipError;
+    }
+    m_loginProblem = LoginProblem::none;
+    const ConnResult result = co_await loginAtRecordAddress(record, user, password);
+    if (self && result != ConnResult::success)
+        loginFailure = loginProblemMessage(m_loginProblem, ip);
+    co_return result;
+}
+
+QCoro::Task<ConnResult> Device::loginAtRecordAddress(DeviceItem record, QString user, QString password)
+{
+    QPointer<Device> self(this);
+    HttpService &http = this->http();
+    const int keyed = co_await getModulus(record);
+    if (!self || keyed != 1 || !sealPassword(user, password))
         co_return ConnResult::failed;
-    setToken0(user, password);
-    if (co_await sendToken0(record) != 1 || !self)
+    const int sent = co_await sendToken0(record);
+    if (!self || sent != 1)
         co_return ConnResult::failed;
     co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    co_return co_await proveLogin(http, ip);
+    if (!self)
+        co_return ConnResult::failed;
+    co_return co_await proveLogin(http, record.ipaddr.get(), m_loginProblem);
 }
 
 QCoro::Task<int> Device::logout()

@@ -381,7 +381,9 @@ QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
         kvLog(QStringLiteral("resumed"));
         QString failure;
         try {
-            co_await device->login(device->item);
+            if (co_await device->login(device->item) != ConnResult::success)
+                failure = device->loginFailure.isEmpty() ? QStringLiteral("the switches did not accept the login")
+                                                         : device->loginFailure;
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -391,9 +393,7 @@ QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
         // its own and the page shows what the switches answer meanwhile.
         if (!failure.isEmpty()) {
             kvLog(QStringLiteral("KV719: logging in again after resume failed: ") + failure);
-            showNSnackbar(this, QStringLiteral("Could not log in to the switches again: ") + failure +
-                                    QStringLiteral(". The page keeps trying; check the switches' address and password "
-                                                   "if this stays."));
+            showNSnackbar(this, QStringLiteral("Could not log in to the switches again. ") + failure);
         }
         refreshTimer(QStringLiteral("main"), device.get(), this);
         kvLog(QStringLiteral("KV719: Restarting streams after app resume"));

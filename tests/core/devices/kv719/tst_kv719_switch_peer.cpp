@@ -6,6 +6,7 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -100,35 +101,56 @@ private Q_SLOTS:
         QVERIFY(!fake->loggedIn());
     }
 
+    // Each way a login can fail ends in words that name the cause, and no
+    // password leaves the device without the switch's key.
     void loginRefusals_data()
     {
-        QTest::addColumn<int>("keyOffer");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("outcome"); // -1: refused before the password is sent
-        QTest::newRow("wrong password") << int(FakeKv719Switch::KeyOffer::Key) << "nope" << int(ConnResult::nameOrPassError);
-        QTest::newRow("empty key") << int(FakeKv719Switch::KeyOffer::EmptyKey) << "admin" << -1;
-        QTest::newRow("no key") << int(FakeKv719Switch::KeyOffer::NoKey) << "admin" << -1;
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "wrong password" << "refused the user name or password";
+        QTest::newRow("empty key") << "empty key" << "offered no encryption key";
+        QTest::newRow("no key") << "no key" << "offered no encryption key";
+        QTest::newRow("no credentials") << "no credentials" << "has no user name or password";
+        QTest::newRow("no address") << "no address" << "has no IP address";
+        QTest::newRow("nothing listening") << "unreachable" << "Nothing answers at";
+        QTest::newRow("never answers") << "time-out" << "did not answer in time";
     }
     void loginRefusals()
     {
-        QFETCH(int, keyOffer);
-        QFETCH(QString, password);
-        QFETCH(int, outcome);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
         START_SWITCH(fake, 24);
-        fake->keyOffer = FakeKv719Switch::KeyOffer(keyOffer);
-        Device device(m_sandbox.context());
-        device.item = kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), password);
-        device.init();
-        if (outcome < 0) {
-            QVERIFY(kelzo::test::waitTask(refused(device.login(device.item))));
-            QVERIFY(fake->postsTo(kLoginPath).isEmpty());
-        } else {
-            // One switch's outcome; the device's login only tells whether any switch took it.
-            QCOMPARE(int(kelzo::test::waitTask(device._loginToSwitch(fake->address(), QStringLiteral("admin"), password))),
-                     outcome);
-            QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::failed);
+        QTcpServer silent; // accepts and never answers
+        QString address = fake->address();
+        QString password = QStringLiteral("admin");
+        QString user = QStringLiteral("admin");
+        if (cause == QLatin1String("wrong password"))
+            password = QStringLiteral("nope");
+        else if (cause == QLatin1String("empty key"))
+            fake->keyOffer = FakeKv719Switch::KeyOffer::EmptyKey;
+        else if (cause == QLatin1String("no key"))
+            fake->keyOffer = FakeKv719Switch::KeyOffer::NoKey;
+        else if (cause == QLatin1String("no credentials"))
+            password.clear();
+        else if (cause == QLatin1String("no address"))
+            address.clear();
+        else if (cause == QLatin1String("unreachable"))
+            address = QStringLiteral("127.0.0.1"); // nothing listens on its port 80
+        else if (cause == QLatin1String("time-out")) {
+            QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.2")), 80));
+            address = QStringLiteral("127.0.0.2");
         }
+        Device device(m_sandbox.context());
+        device.item = kv719Record(address, QStringLiteral("719"), user, password);
+        device.init();
+        if (address.isEmpty())
+            device.settings["options"]["switches"] = Json::array();
+        QVERIFY(kelzo::test::waitTask(device.login(device.item), std::chrono::seconds(30)) != ConnResult::success);
+        QVERIFY2(device.loginFailure.contains(message), qPrintable(device.loginFailure));
+        QVERIFY(!device.loginFailure.contains(QStringLiteral("admin")));
         QVERIFY(!fake->loggedIn());
+        if (cause.endsWith(QLatin1String("key")))
+            QVERIFY(fake->postsTo(kLoginPath).isEmpty());
     }
 
     void routingOneSwitch()

@@ -10,7 +10,10 @@
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_chip.h"
 #include "ui/home/home_fixture.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/product_list_tile.h"
+
+#include <QLabel>
 
 #include <QToolButton>
 #include <QtTest>
@@ -95,6 +98,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!fake->loggedIn());
         QCOMPARE(home.navigator()->depth(), 1);
         QTRY_VERIFY(!homePage->controller()->isOpening);
+    }
+    // A refused login tells on the home list why, and what to do.
+    void aRefusedLoginSaysWhy()
+    {
+        auto fake = std::make_unique<FakeKv719Switch>(24);
+        if (!fake->listen())
+            QSKIP("binding port 80 on a loopback address is not allowed here");
+        test::HomeFixture home;
+        home.store({test::kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), QStringLiteral("nope"))});
+        MyHomePage *homePage = home.showHome();
+        QVERIFY(homePage);
+        QTest::mouseClick(homePage->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(!homePage->controller()->isOpening);
+        QTRY_VERIFY(pageMessageBar(homePage));
+        const QString shown = pageMessageBar(homePage)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(shown.contains(QStringLiteral("refused the user name or password")), qPrintable(shown));
+        QVERIFY(overlayMessageBars().isEmpty());
+        QCOMPARE(home.navigator()->depth(), 1);
+        test::saveScreenshot(home.window(), QStringLiteral("kv719_refused_login"));
     }
 };
 

@@ -1,0 +1,59 @@
+#include "core/devices/framework/login_problem.h"
+
+#include "core/services/http/http_types.h"
+
+namespace kelzo {
+
+QString loginProblemMessage(LoginProblem problem, const QString &where)
+{
+    const QString at = where.isEmpty() ? QString() : QStringLiteral(" at ") + where;
+    switch (problem) {
+    case LoginProblem::none:
+        return QString();
+    case LoginProblem::noAddress:
+        return QStringLiteral("This device has no IP address. Edit the device and enter its address.");
+    case LoginProblem::noCredentials:
+        return QStringLiteral("This device has no user name or password. Edit the device and enter the ones of its "
+                              "web page.");
+    case LoginProblem::wrongPassword:
+        return QStringLiteral("The device") + at +
+               QStringLiteral(" refused the user name or password. Edit the device and enter the ones of its web page.");
+    case LoginProblem::noEncryptionKey:
+        return QStringLiteral("The device") + at +
+               QStringLiteral(" offered no encryption key, so the password was not sent. Restart the device and try "
+                              "again; if this stays, update its firmware.");
+    case LoginProblem::unreachable:
+        return QStringLiteral("Nothing answers") + (where.isEmpty() ? QString() : QStringLiteral(" at ") + where) +
+               QStringLiteral(". Check that the device is on, connected to this network, and that its address is "
+                              "right.");
+    case LoginProblem::timedOut:
+        return QStringLiteral("The device") + at +
+               QStringLiteral(" did not answer in time. Check the network between this computer and the device, then "
+                              "try again.");
+    case LoginProblem::refused:
+        return QStringLiteral("The device") + at +
+               QStringLiteral(" did not accept the login. Check that the address belongs to this kind of device.");
+    }
+    return QString();
+}
+
+LoginProblem loginProblemOf(const std::exception &error)
+{
+    if (const auto *http = dynamic_cast<const HttpError *>(&error)) {
+        switch (http->kind()) {
+        case HttpErrorKind::connectionTimeout:
+        case HttpErrorKind::sendTimeout:
+        case HttpErrorKind::receiveTimeout:
+        case HttpErrorKind::exchangeTimeout:
+            return LoginProblem::timedOut;
+        case HttpErrorKind::badResponse:
+        case HttpErrorKind::tooManyRedirects:
+            return LoginProblem::refused;
+        default:
+            return LoginProblem::unreachable;
+        }
+    }
+    return LoginProblem::unreachable;
+}
+
+} // namespace kelzo

@@ -1,0 +1,27 @@
+#pragma once
+
+// Why a login failed, told so that the user knows what to do next.
+#include <QString>
+#include <exception>
+
+namespace kelzo {
+
+enum class LoginProblem {
+    none,
+    noAddress,       // the record names no address
+    noCredentials,   // the record has no user name or no password
+    wrongPassword,   // the device refused the user name or password
+    noEncryptionKey, // the device offered no key to seal the password with
+    unreachable,     // nothing answered at the address
+    timedOut,        // the device took too long to answer
+    refused,         // the device answered, but not as a login expects
+};
+
+// The message for `problem` at `where` (the address, or empty): the cause,
+// then what to do. Empty for none.
+QString loginProblemMessage(LoginProblem problem, const QString &where = QString());
+
+// What a failed request says about the device: a time-out or no answer.
+LoginProblem loginProblemOf(const std::exception &error);
+
+} // namespace kelzo
