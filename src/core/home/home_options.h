@@ -5,6 +5,7 @@
 // behind opening a device (tests shorten them or point the probe at a
 // loopback port).
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,8 @@ struct HomeOptions {
     int loginRetryDelayMs = 500;
     // The reachability probe behind the online marks; unset: the real one.
     std::function<QCoro::Task<bool>(QString address)> probe;
+    // The service ports the forms' Test tries; empty: the default ones.
+    QList<quint16> testPorts;
 };
 
 } // namespace kelzo

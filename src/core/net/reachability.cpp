@@ -29,32 +29,37 @@ bool probeableAddress(const QString &address)
     return address.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
-// Settles once: the first connect or refusal gives true; false when every
-// socket has failed otherwise or the time-out has passed.
+// Settles once: an accepted connect gives `service`; a refusal gives
+// `hostOnly`, at once when `waitForService` is off and otherwise once every
+// socket has ended or the time-out has passed; `none` when nothing answered.
 class Probe : public QObject
 {
     Q_OBJECT
 public:
-    Probe(const QString &address, const QList<quint16> &ports, int timeout_ms)
+    Probe(const QString &address, const QList<quint16> &ports, int timeout_ms, bool waitForService)
+        : m_waitForService(waitForService)
     {
         m_pending = int(ports.size());
         for (quint16 port : ports) {
             auto *socket = new QTcpSocket(this);
-            connect(socket, &QTcpSocket::connected, this, [this] { settle(true); });
+            connect(socket, &QTcpSocket::connected, this, [this] { settle(Reach::service); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-                if (error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::RemoteHostClosedError)
-                    settle(true);
-                else if (--m_pending <= 0)
-                    settle(false);
+                if (error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::RemoteHostClosedError) {
+                    m_hostAnswered = true;
+                    if (!m_waitForService)
+                        settle(Reach::hostOnly);
+                }
+                if (--m_pending <= 0)
+                    settle(m_hostAnswered ? Reach::hostOnly : Reach::none);
             });
             socket->connectToHost(address, port);
         }
-        QTimer::singleShot(timeout_ms, this, [this] { settle(false); });
+        QTimer::singleShot(timeout_ms, this, [this] { settle(m_hostAnswered ? Reach::hostOnly : Reach::none); });
         if (ports.isEmpty())
-            QTimer::singleShot(0, this, [this] { settle(false); });
+            QTimer::singleShot(0, this, [this] { settle(Reach::none); });
     }
 
-    QCoro::Task<bool> result()
+    QCoro::Task<Reach> result()
     {
         if (!m_done)
             co_await qCoro(this, &Probe::settled);
@@ -65,20 +70,22 @@ Q_SIGNALS:
     void settled();
 
 private:
-    void settle(bool reachable)
+    void settle(Reach reach)
     {
         if (m_done)
             return;
         m_done = true;
-        m_result = reachable;
+        m_result = reach;
         for (QTcpSocket *socket : findChildren<QTcpSocket *>())
             socket->abort();
         Q_EMIT settled();
     }
 
+    const bool m_waitForService;
     int m_pending = 0;
+    bool m_hostAnswered = false;
     bool m_done = false;
-    bool m_result = false;
+    Reach m_result = Reach::none;
 };
 
 } // namespace
@@ -88,7 +95,16 @@ QCoro::Task<bool> pingDevice(QString address, QList<quint16> ports, int timeout_
     address = address.trimmed();
     if (!probeableAddress(address))
         co_return false;
-    auto probe = std::make_unique<Probe>(address, ports, timeout_ms);
+    auto probe = std::make_unique<Probe>(address, ports, timeout_ms, false);
+    co_return co_await probe->result() != Reach::none;
+}
+
+QCoro::Task<Reach> probeDevice(QString address, QList<quint16> ports, int timeout_ms)
+{
+    address = address.trimmed();
+    if (!probeableAddress(address))
+        co_return Reach::none;
+    auto probe = std::make_unique<Probe>(address, ports, timeout_ms, true);
     co_return co_await probe->result();
 }
 

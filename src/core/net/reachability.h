@@ -20,4 +20,13 @@ inline constexpr int kDefaultProbeTimeout_ms = 1500;
 QCoro::Task<bool> pingDevice(QString address, QList<quint16> ports = kDefaultProbePorts,
                              int timeout_ms = kDefaultProbeTimeout_ms);
 
+// How far a probe got: nothing answered; the host answered but refused every
+// port; or a port accepted the connection, so the device's own service runs.
+enum class Reach { none, hostOnly, service };
+
+// As pingDevice, but waits for every port (up to the time-out) before it
+// settles for a refusal, so that an accepting port wins over a refusing one.
+QCoro::Task<Reach> probeDevice(QString address, QList<quint16> ports = kDefaultProbePorts,
+                               int timeout_ms = kDefaultProbeTimeout_ms);
+
 } // namespace kelzo

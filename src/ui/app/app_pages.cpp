@@ -1,6 +1,8 @@
 #include "ui/app/app_pages.h"
 
 #include "ui/app/device_route_shell.h"
+#include "ui/app/navigator.h"
+#include "core/data/product_item.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
@@ -117,6 +119,15 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
     return nullptr;
 }
 
+bool AppPages::hasControlPage(const ProductItem &product)
+{
+    // A web link opens in the browser; it needs no page of its own.
+    if (product.kvId == QLatin1String("-3"))
+        return true;
+    const RouteEntry *entry = find(Navigator::normalizeRouteName(product.mainActivity));
+    return entry && entry->builder;
+}
+
 QWidget *AppPages::build(AppContext &context, const QString &normalizedName, const QVariantMap &arguments,
                          const PageBuilder &builderOverride)
 {
@@ -129,7 +140,7 @@ QWidget *AppPages::build(AppContext &context, const QString &normalizedName, con
     QWidget *content = builder ? builder(context, arguments) : nullptr;
     if (!content) {
         qInfo().noquote() << "Route " + normalizedName + " has no screen in this build";
-        content = new UnsupportedPage(arguments);
+        content = new UnsupportedPage(arguments, entry->shell == RouteShell::Device ? QString() : normalizedName);
     }
     if (entry->shell == RouteShell::Device)
         return new DeviceRouteShell(context, content, entry->onExit);

@@ -13,6 +13,7 @@ class QWidget;
 namespace kelzo {
 
 class AppContext;
+class ProductItem;
 
 using PageBuilder = std::function<QWidget *(AppContext &context, const QVariantMap &arguments)>;
 // Called when a device route is left: (left, result).
@@ -43,6 +44,10 @@ class AppPages
 public:
     static const QList<RouteEntry> &pages();
     static const RouteEntry *find(const QString &normalizedName);
+    // Whether the model's control page is part of this build.
+    static bool hasControlPage(const ProductItem &product);
+    // What the catalog and the demo list say of a model without one.
+    static inline const QString kNoControlPageText = QStringLiteral("No control page in this version");
     // The route's page (built by the given builder when there is one, else
     // the table's), wrapped in the device route shell where the table says
     // so; the "not supported" page for a route without a screen or an

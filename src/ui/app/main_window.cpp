@@ -7,8 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 
 namespace kelzo {
 
@@ -44,6 +48,12 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { m_context.lifecycle().setApplicationState(state); });
+    // Escape, Alt+Left and the keyboard's Back key go back as the back control
+    // does. A control that uses Escape itself (an open editor) claims it first.
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Back) + QList<QKeySequence>{Qt::Key_Escape}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, m_navigator, [this] { m_navigator->maybePop(); });
+    }
 }
 
 void MainWindow::reportShown()
@@ -72,8 +82,29 @@ void MainWindow::hideEvent(QHideEvent *event)
         reportShown();
 }
 
+bool MainWindow::pressFocusedButton(QObject *watched, QKeyEvent *key)
+{
+    // Pages follow the desktop rule of dialogs: Enter presses the focused
+    // button (Space already does), and opens a menu button's menu.
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || button->window() != this || !button->hasFocus() || !button->isEnabled())
+        return false;
+    auto *tool = qobject_cast<QToolButton *>(button);
+    if (tool && tool->menu())
+        QTimer::singleShot(0, tool, &QToolButton::showMenu);
+    else
+        button->animateClick();
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && pressFocusedButton(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == this) {

@@ -4,6 +4,7 @@
 // route navigator drives, starting at the route "/".
 #include <QMainWindow>
 
+class QKeyEvent;
 class QStackedWidget;
 
 namespace kelzo {
@@ -34,6 +35,8 @@ private:
     void reportShown();
 
     AppContext &m_context;
+    bool pressFocusedButton(QObject *watched, QKeyEvent *key);
+
     QStackedWidget *m_pages;
     Navigator *m_navigator;
 };

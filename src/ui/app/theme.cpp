@@ -1,5 +1,7 @@
 #include "ui/app/theme.h"
 
+#include "ui/app/focus_ring.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -59,6 +61,13 @@ QString themeStyleSheet()
         .arg(c.surface.name());
 }
 
+QString cancelButtonStyle()
+{
+    const ColorScheme c = colorScheme();
+    return QStringLiteral("QPushButton, QPushButton:default { color: %1; background: %2; }")
+        .arg(c.error.name(), c.primaryContainer.name());
+}
+
 void applyTheme(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -67,6 +76,7 @@ void applyTheme(QApplication &app)
     font.setPixelSize(TextSizes::bodyMedium);
     app.setFont(font);
     app.setStyleSheet(themeStyleSheet());
+    FocusRingTracker::install();
 }
 
 } // namespace kelzo

@@ -45,6 +45,9 @@ struct TextSizes {
 
 QPalette themePalette();
 QString themeStyleSheet();
+// A cancelling button of a dialog: error-coloured text on the dialog's own
+// background, also while it is the dialog's default (focused) button.
+QString cancelButtonStyle();
 
 // Installs the palette, the Fusion style and the style sheet on the application.
 void applyTheme(QApplication &app);

@@ -2,6 +2,7 @@
 
 #include "core/data/device_item.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,13 +24,37 @@ QString titleFor(const QVariantMap &arguments)
 
 } // namespace
 
-UnsupportedPage::UnsupportedPage(const QVariantMap &arguments, QWidget *parent)
+QString unbuiltScreenName(const QString &normalizedRoute)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("/AddEditPageLayout"), QStringLiteral("Layout setup")},
+        {QStringLiteral("/AddEditPageRemote"), QStringLiteral("Remote setup")},
+        {QStringLiteral("/AddEditPageRemoteHub"), QStringLiteral("Remote hub setup")},
+        {QStringLiteral("/AppSettingsPage"), QStringLiteral("App Settings")},
+        {QStringLiteral("/LayoutSettingsPage"), QStringLiteral("Layout Settings")},
+        {QStringLiteral("/LocalSyncPage"), QStringLiteral("Local Sync")},
+        {QStringLiteral("/RawConfigPage"), QStringLiteral("Raw Configuration")},
+        {QStringLiteral("/LoadRawConfigPage"), QStringLiteral("Load Raw Configuration")},
+        {QStringLiteral("/MediaManagerPage"), QStringLiteral("Media Manager")},
+        {QStringLiteral("/tools"), QStringLiteral("Tools")},
+        {QStringLiteral("/tools/av-bulk-provision"), QStringLiteral("AV Bulk Provisioning")},
+        {QStringLiteral("/tools/network-scanner"), QStringLiteral("Network Scanner")},
+    };
+    return names.value(normalizedRoute);
+}
+
+UnsupportedPage::UnsupportedPage(const QVariantMap &arguments, const QString &route, QWidget *parent)
     : PageScaffold(titleFor(arguments), parent)
 {
     setObjectName(QStringLiteral("unsupportedPage"));
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
-    auto *text = new QLabel(kUnsupportedText, body);
+    const QString screen = unbuiltScreenName(route);
+    if (!screen.isEmpty())
+        setTitle(screen);
+    auto *text = new QLabel(screen.isEmpty() ? kUnsupportedText
+                                             : screen + QStringLiteral(" is not available in this version."),
+                            body);
     text->setObjectName(QStringLiteral("unsupportedText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -6,10 +6,13 @@
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
 #include "platform/app_paths.h"
+#include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/custom_card.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
 #include "ui/widgets/pdf_view_page.h"
 #include "ui/widgets/permissions.h"
 
@@ -135,8 +138,10 @@ void ProductListController::openMenu(const QString &kvId, const QString &modelNa
         return;
     const std::optional<QString> path =
         fromAsset(m_context.paths(), QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
-    if (!path)
+    if (!path) {
+        showNSnackbar(m_page, kNoManualText);
         return;
+    }
     if (Navigator *nav = Navigator::of(m_page))
         nav->push(new MyPDFView(m_context, *path, modelName), QStringLiteral("/pdf"));
 }
@@ -240,6 +245,13 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     // Three lines in a row higher than 100, else two.
     m_display->setMaximumHeight(m_display->fontMetrics().lineSpacing() * (height() > 100 ? 3 : 2) + 2);
     text->addWidget(m_display);
+    // Said before the model is added, not only once its page fails to open.
+    if (!AppPages::hasControlPage(product)) {
+        auto *note = new QLabel(AppPages::kNoControlPageText, this);
+        note->setObjectName(QStringLiteral("noControlPage"));
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
+        text->addWidget(note);
+    }
     text->addStretch(1);
     row->addLayout(text, 1);
 

@@ -7,6 +7,7 @@
 #include "ui/app/theme.h"
 #include "ui/widgets/about_dialog.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/pdf_view_page.h"
 
 #include <QLinearGradient>
@@ -82,8 +83,12 @@ void openCatalogDocument(AppContext &appContext, QWidget *context)
 {
     QPointer<QWidget> page(context);
     const std::optional<QString> path = fromAsset(appContext.paths(), QStringLiteral("source/pdf/catalog.pdf"), QStringLiteral("catalog.pdf"));
-    if (!path || !page)
+    if (!page)
         return;
+    if (!path) {
+        showNSnackbar(page, QStringLiteral("No catalog is available in this version"));
+        return;
+    }
     if (Navigator *nav = Navigator::of(page))
         nav->push(new MyPDFView(appContext, *path, QStringLiteral("Kelzo Catalog")), QStringLiteral("/pdf"));
 }

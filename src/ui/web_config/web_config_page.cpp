@@ -6,11 +6,15 @@
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_server.h"
 #include "platform/app_paths.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
+#include "ui/app/theme.h"
 
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -27,25 +31,23 @@ QString cell(const QString &text) { return QStringLiteral("<td>") + text.toHtmlE
 } // namespace
 
 WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
-    : QWidget(parent), m_context(context), m_port(port)
+    : PageScaffold(tr("Web Config Page"), parent), m_context(context), m_port(port)
 {
+    setObjectName(QStringLiteral("webConfigPage"));
     m_state.htmlTemplate = builtInTemplate();
 
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(tr("Web Config Page"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    auto *body = new QWidget(this);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 16, 24, 16);
     layout->addStretch(1);
 
-    m_serverButton = new QPushButton(this);
+    m_serverButton = new QPushButton(body);
     m_serverButton->setObjectName(QStringLiteral("serverButton"));
     layout->addWidget(m_serverButton, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
-    m_status = new QLabel(this);
+    m_status = new QLabel(body);
     m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAlignment(Qt::AlignCenter);
     QFont statusFont = m_status->font();
     statusFont.setPointSize(16);
     statusFont.setBold(true);
@@ -54,22 +56,37 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     layout->addWidget(m_status, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
 
+    m_setupHint = new QLabel(tr("Set a browser user name and password below first: until then every browser is "
+                                "refused."),
+                             body);
+    m_setupHint->setObjectName(QStringLiteral("setupHint"));
+    m_setupHint->setWordWrap(true);
+    m_setupHint->setAlignment(Qt::AlignCenter);
+    m_setupHint->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().secondary.name()));
+    layout->addWidget(m_setupHint);
+
     auto *form = new QFormLayout();
-    m_user = new QLineEdit(webconfig::storedUsername(m_context.settings()).value_or(QString()), this);
+    m_user = new QLineEdit(webconfig::storedUsername(m_context.settings()).value_or(QString()), body);
     m_user->setObjectName(QStringLiteral("user"));
-    m_password = new QLineEdit(this);
+    m_password = new QLineEdit(body);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(tr("Browser user name"), m_user);
     form->addRow(tr("Browser password"), m_password);
     layout->addLayout(form);
-    m_saveCredentials = new QPushButton(tr("Save Credentials"), this);
+    m_saveCredentials = new QPushButton(tr("Save Credentials"), body);
     m_saveCredentials->setObjectName(QStringLiteral("saveCredentials"));
     layout->addWidget(m_saveCredentials, 0, Qt::AlignHCenter);
-    m_credentialsNote = new QLabel(this);
+    m_credentialsNote = new QLabel(body);
     m_credentialsNote->setObjectName(QStringLiteral("credentialsNote"));
+    m_credentialsNote->setWordWrap(true);
     layout->addWidget(m_credentialsNote, 0, Qt::AlignHCenter);
     layout->addStretch(2);
+    setBody(body);
+
+    // Enter in either field stores the credentials.
+    connect(m_user, &QLineEdit::returnPressed, this, &WebConfigPage::saveCredentials);
+    connect(m_password, &QLineEdit::returnPressed, this, &WebConfigPage::saveCredentials);
 
     WebConfigServer &server = m_context.webConfig();
     connect(&server, &WebConfigServer::stateChanged, this, &WebConfigPage::rebuild);
@@ -237,12 +254,50 @@ document.getElementById('submit-form').addEventListener('submit', function (even
 )");
 }
 
+QStringList WebConfigPage::browserUrls(quint16 port) const
+{
+    QStringList hosts;
+    if (auto *network = m_context.platform().get<NetworkInfo>()) {
+        try {
+            for (const InterfaceAddress &entry : network->ipv4Addresses())
+                if (!entry.loopback && !entry.address.isLoopback() && !entry.address.isNull())
+                    hosts << entry.address.toString();
+        } catch (const std::exception &) {
+            // Fall back to the toolkit's view of the interfaces.
+        }
+    } else {
+        for (const QHostAddress &address : QNetworkInterface::allAddresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+                hosts << address.toString();
+    }
+    hosts.removeDuplicates();
+    if (hosts.isEmpty())
+        hosts << QStringLiteral("127.0.0.1");
+    QStringList urls;
+    for (const QString &host : hosts)
+        urls << QStringLiteral("http://%1:%2").arg(host).arg(port);
+    return urls;
+}
+
+QString WebConfigPage::shownStatus() const
+{
+    // The server listens on every IPv4 address: instead of its one address,
+    // show each address a browser on the network can use.
+    QString text = m_state.statusText.value_or(QString());
+    const std::optional<quint16> port = m_context.webConfig().port();
+    const std::optional<QString> url = m_context.webConfig().url();
+    if (m_context.webConfig().isRunning() && port && url && text.startsWith(*url))
+        text = browserUrls(*port).join(u'\n') + text.mid(url->size());
+    return text;
+}
+
 void WebConfigPage::rebuild()
 {
     const bool running = m_context.webConfig().isRunning();
     m_serverButton->setText(running ? tr("Terminate HTTP Server") : tr("Start HTTP Server"));
     m_status->setVisible(m_state.statusText.has_value());
-    m_status->setText(m_state.statusText.value_or(QString()));
+    m_status->setText(shownStatus());
+    m_setupHint->setVisible(!webconfig::hasStoredCredentials(m_context.settings()));
 }
 
 void WebConfigPage::saveCredentials()
@@ -257,6 +312,7 @@ void WebConfigPage::saveCredentials()
     }
     m_password->clear();
     m_credentialsNote->setText(tr("Credentials saved. Browsers must give them from now on."));
+    rebuild();
 }
 
 } // namespace kelzo

@@ -5,11 +5,13 @@
 // give, and renders the server's home page while it is open.
 #include "core/data/device_item.h"
 #include "core/data/product_item.h"
+#include "ui/app/navigator.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QSizeF>
-#include <QWidget>
+#include <QStringList>
 #include <optional>
 
 class QLabel;
@@ -28,7 +30,7 @@ struct WebConfigPageState {
     QString htmlTemplate;
 };
 
-class WebConfigPage : public QWidget
+class WebConfigPage : public PageScaffold, public RoutePopGuard
 {
     Q_OBJECT
 public:
@@ -46,6 +48,15 @@ public:
     // Back navigation: stops the server when it runs.
     void leave();
 
+    bool allowsPop() const override { return true; }
+    void popHeld(const QVariant &) override {}
+    // However the route is left (back control, Escape, Alt+Left, the mouse's back button).
+    void routeLeft(const QVariant &) override { leave(); }
+
+    // Where a browser reaches a server listening on every IPv4 address: one
+    // URL per non-loopback address of this machine, else the loopback one.
+    QStringList browserUrls(quint16 port) const;
+
     static QString builtInTemplate();
     static QString renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
                                   const QList<ProductItem> &products, const QSizeF &windowSize);
@@ -56,6 +67,7 @@ private:
     void loadTemplateAsset();
     void rebuild();
     void saveCredentials();
+    QString shownStatus() const;
 
     quint16 m_port;
     WebConfigPageState m_state;
@@ -65,6 +77,7 @@ private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_saveCredentials = nullptr;
     QLabel *m_credentialsNote = nullptr;
+    QLabel *m_setupHint = nullptr;
 };
 
 } // namespace kelzo

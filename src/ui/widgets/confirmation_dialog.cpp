@@ -34,9 +34,11 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) 
     actions->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    cancel->setStyleSheet(cancelButtonStyle());
     auto *proceed = new QPushButton(QStringLiteral("Continue"), this);
     proceed->setObjectName(QStringLiteral("continueButton"));
+    // Enter confirms; Escape and Cancel leave.
+    proceed->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(proceed);
     layout->addLayout(actions);

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/asset_files.h"
 #include "ui/app/navigator.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/pdf_view_page.h"
 
 #include <QDebug>
@@ -24,8 +25,10 @@ bool getPdf(QWidget *context, const QString &kvId)
         return false;
     const QString fileName = kvId + QStringLiteral(".pdf");
     const std::optional<QString> path = fromAsset(nav->context().paths(), QStringLiteral("source/pdf/") + fileName, fileName);
-    if (!path)
+    if (!path) {
+        showNSnackbar(context, kNoManualText);
         return false;
+    }
     nav->push(new MyPDFView(nav->context(), *path, QStringLiteral("KV-") + kvId + QStringLiteral(" Manual")), QStringLiteral("/pdf"));
     return true;
 }

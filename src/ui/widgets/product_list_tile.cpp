@@ -1,6 +1,7 @@
 #include "ui/widgets/product_list_tile.h"
 
 #include "platform/app_paths.h"
+#include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
@@ -165,6 +166,12 @@ void ProductListTile::build()
     second->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(TextSizes::bodyLarge));
     text->addLayout(first);
     text->addWidget(second);
+    if (!home && !AppPages::hasControlPage(product)) {
+        auto *note = new QLabel(AppPages::kNoControlPageText, this);
+        note->setObjectName(QStringLiteral("noControlPage"));
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
+        text->addWidget(note);
+    }
     row->addLayout(text, 1);
 
     auto *trailing = new QToolButton(this);

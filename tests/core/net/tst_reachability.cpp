@@ -56,6 +56,34 @@ private Q_SLOTS:
         QVERIFY(!reachable);
     }
 
+    // The forms' Test tells a host that refuses apart from a device whose
+    // own port accepts, even when the other probed port refuses.
+    void probeTellsHostFromDevice_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("reach");
+        QTest::newRow("port accepts") << true << "127.0.0.1" << int(Reach::service);
+        QTest::newRow("every port refused") << false << "127.0.0.9" << int(Reach::hostOnly);
+        QTest::newRow("malformed address") << true << "300.1.1.1" << int(Reach::none);
+    }
+    void probeTellsHostFromDevice()
+    {
+        QFETCH(bool, listening);
+        QFETCH(QString, address);
+        QFETCH(int, reach);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refusing = closed.serverPort();
+        closed.close();
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        const quint16 port = device.serverPort();
+        if (!listening)
+            device.close();
+        QCOMPARE(int(kelzo::test::waitTask(probeDevice(address, {refusing, port}))), reach);
+    }
+
     void addressesThatAreNeverProbed_data()
     {
         QTest::addColumn<QString>("address");

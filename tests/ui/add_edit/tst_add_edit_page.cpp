@@ -1,12 +1,14 @@
 #include "ui/add_edit/add_edit_fixture.h"
 #include "core/common/user_lock.h"
 #include "core/data/kv_store.h"
+#include "core/home/home_options.h"
 #include "core/common/value_helpers.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/widgets/image_card.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "support/log_capture.h"
 
+#include <QTcpServer>
 #include <QToolButton>
 
 using namespace kelzo;
@@ -159,17 +161,30 @@ private Q_SLOTS:
     void testReportsReachability_data()
     {
         QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listening");
         QTest::addColumn<QString>("message");
-        // A loopback host answers the probe, by accepting or by refusing it.
-        QTest::newRow("reached") << "612" << "Device connected.";
-        QTest::newRow("kind outside the catalog is never probed") << "-18" << "Network connection error";
+        QTest::newRow("device port accepts") << "612" << "127.0.0.1" << true << "Device connected.";
+        // Nothing listens: the host refuses, which says only that the host is there.
+        QTest::newRow("host refuses") << "612" << "127.0.0.9" << false
+                                      << "Host answers, but the device's port does not. Check the address and that "
+                                         "the device is switched on.";
+        QTest::newRow("kind outside the catalog is never probed") << "-18" << "127.0.0.1" << true
+                                                                 << "Network connection error";
     }
     void testReportsReachability()
     {
         QFETCH(QString, kvId);
+        QFETCH(QString, address);
+        QFETCH(bool, listening);
         QFETCH(QString, message);
         test::AddEditFixture f;
-        DeviceItem record = homeRecord(5, "Probe", kvId, 612, 0);
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        f.context().home().testPorts = {device.serverPort()};
+        if (!listening)
+            device.close();
+        DeviceItem record = homeRecord(5, "Probe", kvId, 612, 0, address);
         f.store({homeRecord(6, "Other", "612", 612, 1)});
         auto *page = f.open<AddEditPage>("612", "edit", record);
         QVERIFY(page);

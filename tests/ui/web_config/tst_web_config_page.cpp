@@ -5,11 +5,20 @@
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "core/data/app_data.h"
+#include "core/services/web_config/web_config_credentials.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
 #include "ui/web_config/web_config_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
@@ -34,6 +43,31 @@ ProductItem product(const QString &kvId, const QString &model, const QString &na
     p.displayName = name;
     return p;
 }
+
+// This machine as the network service reports it: a loopback, a wired and a
+// wireless address.
+class TwoLanNetworkInfo : public NetworkInfo
+{
+public:
+    QList<InterfaceAddress> ipv4Addresses() const override
+    {
+        return {entry(QStringLiteral("lo"), QStringLiteral("127.0.0.1"), true),
+                entry(QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), false),
+                entry(QStringLiteral("wlan0"), QStringLiteral("10.0.0.5"), false)};
+    }
+    std::optional<InterfaceAddress> wifiAddress() const override { return std::nullopt; }
+    QHostAddress gateway() const override { return QHostAddress(QStringLiteral("192.168.1.1")); }
+
+private:
+    static InterfaceAddress entry(const QString &name, const QString &address, bool loopback)
+    {
+        InterfaceAddress a;
+        a.interfaceName = name;
+        a.address = QHostAddress(address);
+        a.loopback = loopback;
+        return a;
+    }
+};
 
 } // namespace
 
@@ -63,7 +97,8 @@ private Q_SLOTS:
         page->show();
         QVERIFY(server().isRunning());
         auto *status = page->findChild<QLabel *>(QStringLiteral("status"));
-        QCOMPARE(status->text(), server().url().value());
+        QCOMPARE(status->text(), page->browserUrls(*server().port()).join(u'\n'));
+        QVERIFY(!status->text().contains(QStringLiteral("0.0.0.0")));
         QVERIFY(status->text().endsWith(QStringLiteral(":%1").arg(*server().port())));
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("serverButton"))->text(),
                  QStringLiteral("Terminate HTTP Server"));
@@ -86,6 +121,76 @@ private Q_SLOTS:
         QVERIFY(server().isRunning());
         QCOMPARE(page.state().statusText, server().url().value() + QStringLiteral(" (still held by mcp)"));
         QCOMPARE(button->text(), QStringLiteral("Terminate HTTP Server"));
+    }
+
+    // Listening on every address, the screen lists where a browser can reach
+    // it and says that credentials come first; Enter stores them.
+    void showsReachableAddressesAndWhatToSetFirst()
+    {
+        applyTheme(*qApp);
+        context().platform().registerService<NetworkInfo>(QStringLiteral("network_info"),
+                                                          std::make_shared<TwoLanNetworkInfo>());
+        WebConfigPage page(context(), 0);
+        page.resize(640, 560);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const quint16 port = *server().port();
+        auto *status = page.findChild<QLabel *>(QStringLiteral("status"));
+        QCOMPARE(status->text(), QStringLiteral("http://192.168.1.20:%1\nhttp://10.0.0.5:%1").arg(port));
+        auto *hint = page.findChild<QLabel *>(QStringLiteral("setupHint"));
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->text().contains(QStringLiteral("user name and password")));
+        test::saveScreenshot(&page, QStringLiteral("web_config_page_first_use"));
+
+        auto *user = page.findChild<QLineEdit *>(QStringLiteral("user"));
+        auto *password = page.findChild<QLineEdit *>(QStringLiteral("password"));
+        QTest::keyClicks(user, QStringLiteral("installer"));
+        QTest::keyClicks(password, QStringLiteral("s3cret-pass"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(webconfig::hasStoredCredentials(context().settings()));
+        QCOMPARE(webconfig::storedUsername(context().settings()), QStringLiteral("installer"));
+        QVERIFY(!hint->isVisible());
+        QVERIFY(password->text().isEmpty());
+    }
+
+    // The screen is left like any page: its back control, Escape, Alt+Left
+    // and the mouse's back button; leaving stops the server.
+    void goesBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("back control") << "control";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Alt+Left") << "altLeft";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+    void goesBack()
+    {
+        QFETCH(QString, way);
+        applyTheme(*qApp);
+        MainWindow window(context());
+        window.navigator()->overrideBuilder(QStringLiteral("/WebConfigPage"), [](AppContext &c, const QVariantMap &) {
+            return new WebConfigPage(c, 0);
+        });
+        window.resize(800, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *page = qobject_cast<WebConfigPage *>(window.navigator()->pushNamed(QStringLiteral("WebConfigPage")));
+        QVERIFY(page);
+        QVERIFY(server().isRunning());
+        QVERIFY(page->backButton()->isVisible());
+        auto *user = page->findChild<QLineEdit *>(QStringLiteral("user"));
+        user->setFocus();
+        if (way == QLatin1String("control"))
+            QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        else if (way == QLatin1String("escape"))
+            QTest::keyClick(user, Qt::Key_Escape);
+        else if (way == QLatin1String("altLeft"))
+            QTest::keyClick(user, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(page->body(), Qt::BackButton);
+        QCOMPARE(window.navigator()->depth(), 1);
+        QTRY_VERIFY(!server().isRunning());
     }
 
     void rendersListsAsPlainText()

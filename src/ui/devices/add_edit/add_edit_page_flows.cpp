@@ -5,6 +5,7 @@
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/home/home_options.h"
 #include "core/net/reachability.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/devices/add_edit/form_field.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/page_helpers.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <QDebug>
 #include <QPointer>
 
@@ -91,11 +93,14 @@ QCoro::Task<> AddEditPage::test()
     QPointer<AddEditPage> self(this);
     m_busy = true;
     showLoadingOverlay(kConnectingSeconds, QStringLiteral("Connecting..."));
-    bool reached = false;
+    // A refused connect only shows that some host has the address; the device
+    // is there when one of its service ports accepts.
+    Reach reach = Reach::none;
     if (!negativeKind(m_record)) {
         const QString address = m_record.ipaddr.get();
-        for (int attempt = 0; attempt < kProbeAttempts && !reached; ++attempt) {
-            reached = co_await pingDevice(address);
+        const QList<quint16> ports = m_context.home().testPorts.isEmpty() ? kDefaultProbePorts : m_context.home().testPorts;
+        for (int attempt = 0; attempt < kProbeAttempts && reach != Reach::service; ++attempt) {
+            reach = std::max(reach, co_await probeDevice(address, ports));
             if (!self)
                 co_return;
         }
@@ -105,8 +110,11 @@ QCoro::Task<> AddEditPage::test()
         co_return;
     m_busy = false;
     closeAllSnackbars();
-    if (reached)
+    if (reach == Reach::service)
         showNSnackbar(this, QStringLiteral("Device connected."));
+    else if (reach == Reach::hostOnly)
+        showNSnackbar(this, QStringLiteral("Host answers, but the device's port does not. Check the address and that "
+                                           "the device is switched on."));
     else
         checkConnResult(this, ConnResult::failed);
 }

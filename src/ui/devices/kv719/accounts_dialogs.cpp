@@ -79,11 +79,14 @@ UserDetailsDialog::UserDetailsDialog(const QString &mode, const QString &name, c
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setStyleSheet(cancelButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto *submitButton = new QPushButton(QStringLiteral("Submit"), this);
     submitButton->setObjectName(QStringLiteral("submitButton"));
+    // Enter in any field submits the account; Escape and Cancel discard it.
+    submitButton->setDefault(true);
     connect(submitButton, &QPushButton::clicked, this, [this] { submit(); });
     buttons->addWidget(submitButton);
     layout->addLayout(buttons);

@@ -46,6 +46,8 @@ FilterDialog::FilterDialog(Device *device, QWidget *parent) : QDialog(parent), m
     layout->addWidget(content);
     auto *doneButton = new QPushButton(QStringLiteral("Done"), this);
     doneButton->setObjectName(QStringLiteral("doneButton"));
+    // Enter closes the dialog; "All" and "None" act only when focused.
+    doneButton->setDefault(true);
     connect(doneButton, &QPushButton::clicked, this, &FilterDialog::finish);
     layout->addWidget(doneButton, 0, Qt::AlignRight);
 }

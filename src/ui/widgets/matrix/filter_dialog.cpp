@@ -71,6 +71,8 @@ FilterDialog::FilterDialog(DeviceObjectPtr device, const QString &inputNameField
     layout->addWidget(content);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));
+    // Enter closes the dialog; "All" and "None" act only when focused.
+    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
