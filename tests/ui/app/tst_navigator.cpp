@@ -125,14 +125,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("shell");
-        QTest::newRow("device page") << "/MainPageKV612" << true;
-        QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false;
-        QTest::newRow("unknown name") << "/NoSuchPage" << false;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("device page") << "/MainPageKV612" << true << kUnsupportedText << "Rack 3";
+        // A screen that is not a device page is named.
+        QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false
+                                    << "Remote hub setup is not available in this version." << "Remote hub setup";
+        QTest::newRow("app settings") << "/AppSettingsPage" << false
+                                      << "App Settings is not available in this version." << "App Settings";
+        QTest::newRow("tools") << "tools" << false << "Tools is not available in this version." << "Tools";
+        QTest::newRow("unknown name") << "/NoSuchPage" << false << kUnsupportedText << "Rack 3";
     }
     void routeWithoutScreenShowsNotSupported()
     {
         QFETCH(QString, route);
         QFETCH(bool, shell);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
         MainWindow window(context());
         DeviceItem item;
         item.tag = QStringLiteral("Rack 3");
@@ -142,8 +151,8 @@ private Q_SLOTS:
         if (!unsupported)
             unsupported = qobject_cast<UnsupportedPage *>(page);
         QVERIFY(unsupported);
-        QCOMPARE(unsupported->findChild<QLabel *>(QStringLiteral("unsupportedText"))->text(), kUnsupportedText);
-        QCOMPARE(unsupported->title(), QStringLiteral("Rack 3"));
+        QCOMPARE(unsupported->findChild<QLabel *>(QStringLiteral("unsupportedText"))->text(), text);
+        QCOMPARE(unsupported->title(), title);
     }
 
     void backOnDevicePage_data()

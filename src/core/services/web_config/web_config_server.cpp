@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
+#include "core/add_edit/device_form_rules.h"
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_forms.h"
 #include "core/services/web_config/web_config_redaction.h"
@@ -294,6 +295,16 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
                                     [&](const ProductItem &p) { return p.kvId == kvId; });
         if (product == products.end())
             throw KelzoException(QStringLiteral("No product with kvid \"%1\" in the catalog").arg(kvId));
+        // An address typed into the form is held to the add page's rule; a
+        // model reached without one takes none.
+        if (map.contains("ipaddr") && product->addActivity == QLatin1String("AddEditPage")) {
+            const QString address = jsonText(map, "ipaddr").trimmed();
+            if (!ipAddressError(address).isEmpty())
+                throw KelzoException(QStringLiteral("Invalid IP address \"%1\": enter four numbers from 0 to 255 "
+                                                    "separated by dots, such as 192.168.1.20")
+                                         .arg(address));
+            map["ipaddr"] = address;
+        }
         _applyProduct(map, *product);
         DeviceItem item = DeviceItem::fromMap(map);
         if (!co_await m_context.devices().insertDevice(item))

@@ -1,5 +1,6 @@
 #include "ui/devices/kv719/switch_management_page.h"
 
+#include "core/add_edit/device_form_rules.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "ui/app/navigator.h"
@@ -28,10 +29,19 @@ const QStringList kModelOptions{QStringLiteral("KV-719")};
 QLineEdit *field(const QString &label, const QString &text, QWidget *parent)
 {
     auto *edit = new QLineEdit(text, parent);
-    edit->setPlaceholderText(label);
     edit->setAccessibleName(label);
     edit->setToolTip(label);
     return edit;
+}
+
+// A field under a label that stays once the field holds text.
+void addLabelled(QGridLayout *grid, int row, int column, const QString &label, QWidget *field)
+{
+    auto *caption = new QLabel(label, field->parentWidget());
+    caption->setProperty("role", QStringLiteral("fieldLabel"));
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(field, row + 1, column);
 }
 
 } // namespace
@@ -121,10 +131,11 @@ void SwitchManagementPage::draw()
         f.model->addItems(kModelOptions);
         const QString model = memberText(entry, "model");
         f.model->setCurrentText(model.isEmpty() ? QStringLiteral("KV-719") : model);
-        grid->addWidget(f.alias, 1, 0);
-        grid->addWidget(f.address, 1, 1);
-        grid->addWidget(f.switchId, 2, 0);
-        grid->addWidget(f.model, 2, 1);
+        f.address->setPlaceholderText(QStringLiteral("192.168.1.20"));
+        addLabelled(grid, 1, 0, QStringLiteral("Switch Alias"), f.alias);
+        addLabelled(grid, 1, 1, QStringLiteral("IP Address"), f.address);
+        addLabelled(grid, 3, 0, QStringLiteral("Switch ID"), f.switchId);
+        addLabelled(grid, 3, 1, QStringLiteral("Model"), f.model);
         cards->addWidget(card);
         m_fields << f;
     }
@@ -159,8 +170,18 @@ bool SwitchManagementPage::save()
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     for (const Fields &f : std::as_const(m_fields)) {
-        if (f.address->text().trimmed().isEmpty()) {
+        const QString address = f.address->text().trimmed();
+        if (address.isEmpty()) {
             openMessageDialog(this, QStringLiteral("Invalid Input"), QStringLiteral("IP Address cannot be empty."));
+            return false;
+        }
+        if (!ipAddressError(address).isEmpty()) {
+            openMessageDialog(this, QStringLiteral("Invalid Input"),
+                              QStringLiteral("\"%1\" is not an IP address. Enter four numbers from 0 to 255 separated "
+                                             "by dots, such as 192.168.1.20.")
+                                  .arg(address));
+            f.address->setFocus();
+            f.address->selectAll();
             return false;
         }
     }
