@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,18 +133,19 @@ void ProductListController::selectProduct(const ProductItem &given)
         nav->pushNamed(product->addActivity, arguments);
 }
 
-void ProductListController::openMenu(const QString &kvId, const QString &modelName)
+bool ProductListController::openMenu(const QString &kvId, const QString &modelName)
 {
     if (!isMakerModel(kvId) || !isManualId(kvId))
-        return;
+        return false;
     const std::optional<QString> path =
         fromAsset(m_context.paths(), QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf"), kvId + QStringLiteral(".pdf"));
-    if (!path) {
-        showNSnackbar(m_page, kNoManualText);
-        return;
-    }
-    if (Navigator *nav = Navigator::of(m_page))
-        nav->push(new MyPDFView(m_context, *path, modelName), QStringLiteral("/pdf"));
+    if (!path)
+        return false;
+    Navigator *nav = Navigator::of(m_page);
+    if (!nav)
+        return false;
+    nav->push(new MyPDFView(m_context, *path, modelName), QStringLiteral("/pdf"));
+    return true;
 }
 
 // ---- category page ----
@@ -214,6 +216,8 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     setObjectName(QStringLiteral("productRow_") + product.kvId);
     setFixedHeight(120);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(product.modelName.isEmpty() ? product.displayName : product.modelName);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 6, 0);
     row->setSpacing(12);
@@ -249,6 +253,9 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     if (!AppPages::hasControlPage(product)) {
         auto *note = new QLabel(AppPages::kNoControlPageText, this);
         note->setObjectName(QStringLiteral("noControlPage"));
+        note->setWordWrap(true);
+        // The name gives up its third line to the note.
+        m_display->setMaximumHeight(m_display->fontMetrics().lineSpacing() * 2 + 2);
         note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
         text->addWidget(note);
     }
@@ -263,8 +270,8 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
         manual->setAutoRaise(true);
         manual->setToolTip(QStringLiteral("Manual"));
         connect(manual, &QToolButton::clicked, this, [this] {
-            if (m_controller)
-                m_controller->openMenu(m_product.kvId, m_product.modelName);
+            if (m_controller && !m_controller->openMenu(m_product.kvId, m_product.modelName))
+                showNSnackbar(this, kNoManualText);
         });
         row->addWidget(manual);
     }
@@ -313,6 +320,16 @@ void ProductRow::mouseReleaseEvent(QMouseEvent *event)
         return;
     qInfo().noquote() << productText(m_product);
     m_controller->selectProduct(m_product);
+}
+
+void ProductRow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter or Space on the focused row adds the model, as a tap does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_controller) {
+        m_controller->selectProduct(m_product);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- model list page ----

@@ -41,8 +41,9 @@ public:
     // Opens the add page of the model with a new record; nothing when its
     // kvId is not unique in the catalog.
     void selectProduct(const ProductItem &product);
-    // Opens the model's shipped manual, titled with the model name.
-    void openMenu(const QString &kvId, const QString &modelName);
+    // Opens the model's shipped manual, titled with the model name; false
+    // when none ships.
+    bool openMenu(const QString &kvId, const QString &modelName);
 
     // ProductSortModel
     QList<ProductItem> catalogList() const override { return catalogProducts; }
@@ -91,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

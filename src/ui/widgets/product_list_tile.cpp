@@ -169,6 +169,7 @@ void ProductListTile::build()
     if (!home && !AppPages::hasControlPage(product)) {
         auto *note = new QLabel(AppPages::kNoControlPageText, this);
         note->setObjectName(QStringLiteral("noControlPage"));
+        note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
         text->addWidget(note);
     }
