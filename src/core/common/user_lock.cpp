@@ -6,6 +6,9 @@
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace kelzo {
 
 namespace {
@@ -53,6 +56,34 @@ const QStringList &commonSelectedList()
     return list;
 }
 
+namespace {
+
+// One group of a lockable map: every function unlocked, its parent the group.
+void addLockableGroup(Json &map, const char *group, std::initializer_list<std::pair<const char *, const char *>> functions)
+{
+    Json entries = Json::object();
+    for (const auto &[key, name] : functions)
+        entries[key] = Json{{"name", name}, {"enabled", false}, {"parent", group}};
+    map[group] = std::move(entries);
+}
+
+} // namespace
+
+Json lockableMapWithoutFamily(const QString &kvId)
+{
+    Json map = Json::object();
+    if (kvId == QLatin1String("758") || kvId == QLatin1String("759")) {
+        addLockableGroup(map, "ports", {{"portInfo", "Input/Output Setup"}, {"filterPorts", "Filter Ports"}});
+        addLockableGroup(map, "deviceProperties",
+                         {{"switchManagement", "Switch Management"},
+                          {"saveConfig", "Save Configuration"},
+                          {"showSwitchIds", "Show Switch IDs"},
+                          {"reboot", "Reboot"},
+                          {"manual", "Product Manual"}});
+    }
+    return map;
+}
+
 Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
@@ -60,7 +91,7 @@ Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &r
         return Json::object();
     const DeviceFactory factory = context.families().familyFactory(kvId);
     if (!factory)
-        return Json::object();
+        return lockableMapWithoutFamily(kvId);
     try {
         const DeviceObjectPtr device = factory(context);
         Json map = device->userLockableMap();

@@ -24,6 +24,9 @@ const QStringList &commonSelectedList();
 // The kind's lockable functions: group -> key -> {"name", "enabled": false, "parent"};
 // empty for a kind without them.
 Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record);
+// The lockable functions of a kind whose device object is not built yet, so
+// that its lock can be set up before its pages arrive; empty for other kinds.
+Json lockableMapWithoutFamily(const QString &kvId);
 // How many lock notices the log took in this run. The pages of one
 // application instance share it so a page that asks on every redraw cannot
 // flood the log.

@@ -115,6 +115,19 @@ private Q_SLOTS:
         QCOMPARE(layout["deviceProperties"]["httpSessions"]["parent"], "deviceProperties");
         QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("604", "")).empty());
         QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("735", "")).empty());
+        // The switch matrices with VLAN pages and with web forms lock their
+        // own groups, in this order, before their pages are built.
+        for (const char *kvId : {"758", "759"}) {
+            const Json matrix = fetchDeviceSpecificUserLockableMap(context(), record(kvId, ""));
+            QStringList groups;
+            for (auto it = matrix.begin(); it != matrix.end(); ++it)
+                groups << QString::fromStdString(it.key());
+            QCOMPARE(groups, (QStringList{"ports", "deviceProperties"}));
+            QCOMPARE(matrix["ports"]["filterPorts"], Json({{"name", "Filter Ports"}, {"enabled", false}, {"parent", "ports"}}));
+            QCOMPARE(matrix["deviceProperties"].size(), 5u);
+            QCOMPARE(matrix["deviceProperties"]["switchManagement"]["name"], "Switch Management");
+            QCOMPARE(matrix["deviceProperties"]["manual"]["parent"], "deviceProperties");
+        }
         for (const char *kvId : {"613", "735", "-13"})
             QVERIFY2(!isUserLockSupported(record(kvId, "")), kvId);
         for (const char *kvId : {"746", "-2", "759"})

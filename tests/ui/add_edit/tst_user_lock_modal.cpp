@@ -1,3 +1,4 @@
+#include "core/add_edit/device_form_rules.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
@@ -138,6 +139,45 @@ private Q_SLOTS:
         QTRY_COMPARE(storedData(f, 11)["installer"]["userLock"], false);
         QTRY_VERIFY(page->ipField()->edit()->isEnabled());
         QVERIFY(!page->lockOn());
+    }
+
+    // Locking the address and the name while adding leaves them open: the
+    // record is saved, and the lock holds from then on.
+    void lockTurnedOnWhileAddingTakesEffectOnceStored()
+    {
+        test::AddEditFixture f;
+        auto *page = f.open<AddEditPage>("752", "add");
+        QVERIFY(page);
+        page->userLockButton()->click();
+        UserLockModal *modal = modalOf(page);
+        QVERIFY(modal);
+        for (const char *function : {"function_deviceProperties_ipaddr", "function_deviceProperties_tag",
+                                     "function_deviceProperties_loginDetails"})
+            modal->findChild<QCheckBox *>(QLatin1String(function))->click();
+        modal->lockSwitch()->click();
+        type(modal->passwordField(), kPassword);
+        press(modal, QStringLiteral("saveButton"));
+        QTRY_VERIFY(!modal->isVisible());
+        QVERIFY(page->lockOn());
+        QVERIFY(page->nameField()->edit()->isEnabled());
+        QVERIFY(page->ipField()->edit()->isEnabled());
+        QVERIFY(page->passwordField()->edit()->isEnabled());
+        test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_lock_while_adding"));
+
+        type(page->nameField(), QStringLiteral("Locked rack"));
+        type(page->ipField(), QStringLiteral("127.0.0.1"));
+        type(page->userField(), QStringLiteral("admin"));
+        type(page->passwordField(), QStringLiteral("secret"));
+        page->saveButton()->click();
+        QTRY_VERIFY(f.atHome());
+        const std::optional<DeviceItem> stored = f.storedByName(QStringLiteral("Locked rack"));
+        QVERIFY(stored);
+        QVERIFY(recordLockOn(*stored));
+
+        auto *edit = f.open<AddEditPage>("752", "edit", *stored);
+        QVERIFY(edit);
+        QVERIFY(!edit->ipField()->edit()->isEnabled());
+        QVERIFY(!edit->nameField()->edit()->isEnabled());
     }
 
     void cancelLeavesTheRecordAsItWas()

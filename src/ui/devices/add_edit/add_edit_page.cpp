@@ -204,14 +204,19 @@ bool AddEditPage::lockOn() const
 
 void AddEditPage::applyLock()
 {
-    m_name->setLocked(lockMapLocks(m_lockMap, QStringLiteral("tag")));
+    // The lock guards a stored record. While a record is being added it only
+    // takes effect once Save stored it, or the fields Save needs could never
+    // be filled in.
+    const bool stored = m_mode == EditMode::edit && m_record.id.get() >= 0;
+    const auto locks = [this, stored](const QString &function) { return stored && lockMapLocks(m_lockMap, function); };
+    m_name->setLocked(locks(QStringLiteral("tag")));
     if (m_ip) {
-        const bool locked = lockMapLocks(m_lockMap, QStringLiteral("ipaddr"));
+        const bool locked = locks(QStringLiteral("ipaddr"));
         m_ip->setLocked(locked);
         m_ipHelper->setVisible(!locked);
     }
     if (m_user) {
-        const bool locked = lockMapLocks(m_lockMap, QStringLiteral("loginDetails"));
+        const bool locked = locks(QStringLiteral("loginDetails"));
         m_user->setLocked(locked);
         m_password->setLocked(locked);
     }
