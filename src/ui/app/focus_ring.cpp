@@ -100,6 +100,8 @@ void FocusRingTracker::follow(QWidget *target)
     } else if (m_ring->parentWidget() != host) {
         m_ring->setParent(host);
     }
+    // A control that goes away takes its ring with it.
+    connect(target, &QObject::destroyed, m_ring, &QWidget::hide, Qt::UniqueConnection);
     place();
     m_ring->show();
     m_ring->raise();
