@@ -225,10 +225,11 @@ private Q_SLOTS:
         QTest::newRow("unknown product") << QByteArray("kvid=nope&tag=X") << "No product with kvid \"nope\"";
         QTest::newRow("id in the form") << QByteArray("kvid=%1&tag=X&id=5") << "'id' is not an integer";
         QTest::newRow("bad UTF-8") << QByteArray("kvid=%1&tag=%FF") << "not valid UTF-8";
-        QTest::newRow("words for an address") << QByteArray("kvid=%1&tag=X&ipaddr=hello+world")
+        // A model reached at an address takes only a well-formed one.
+        QTest::newRow("words for an address") << QByteArray("kvid=613&tag=X&ipaddr=hello+world")
                                               << "Invalid IP address \"hello world\"";
-        QTest::newRow("octet above 255") << QByteArray("kvid=%1&tag=X&ipaddr=300.1.1.1") << "Invalid IP address \"300.1.1.1\"";
-        QTest::newRow("empty address") << QByteArray("kvid=%1&tag=X&ipaddr=") << "Invalid IP address \"\"";
+        QTest::newRow("octet above 255") << QByteArray("kvid=613&tag=X&ipaddr=300.1.1.1") << "Invalid IP address \"300.1.1.1\"";
+        QTest::newRow("empty address") << QByteArray("kvid=613&tag=X&ipaddr=") << "Invalid IP address \"\"";
     }
     void refusesBadForms()
     {

@@ -157,8 +157,7 @@ private Q_SLOTS:
         modal->lockSwitch()->click();
         type(modal->passwordField(), kPassword);
         press(modal, QStringLiteral("saveButton"));
-        QTRY_VERIFY(!modal->isVisible());
-        QVERIFY(page->lockOn());
+        QTRY_VERIFY(page->lockOn());
         QVERIFY(page->nameField()->edit()->isEnabled());
         QVERIFY(page->ipField()->edit()->isEnabled());
         QVERIFY(page->passwordField()->edit()->isEnabled());

@@ -170,12 +170,15 @@ bool SwitchManagementPage::save()
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     for (const Fields &f : std::as_const(m_fields)) {
-        const QString address = f.address->text().trimmed();
-        if (address.isEmpty()) {
+        if (f.address->text().trimmed().isEmpty()) {
             openMessageDialog(this, QStringLiteral("Invalid Input"), QStringLiteral("IP Address cannot be empty."));
             return false;
         }
-        if (!ipAddressError(address).isEmpty()) {
+    }
+    for (const Fields &f : std::as_const(m_fields)) {
+        // The demo matrix keeps its own stand-in address.
+        const QString address = f.address->text().trimmed();
+        if (address != kDemoAddress && !ipAddressError(address).isEmpty()) {
             openMessageDialog(this, QStringLiteral("Invalid Input"),
                               QStringLiteral("\"%1\" is not an IP address. Enter four numbers from 0 to 255 separated "
                                              "by dots, such as 192.168.1.20.")
