@@ -80,7 +80,7 @@ private Q_SLOTS:
                                          << "735" << "/AddEditPage" << false;
         QTest::newRow("kv-719 asks for credentials") << "Switch Matrix"
                                                     << QStringList{"612", "613", "652", "653", "719", "735", "736", "758", "759"}
-                                                    << "719" << "/AddEditPageNoIp" << true;
+                                                    << "719" << "/AddEditPage" << true;
     }
     void addsAModelFromItsCategory()
     {

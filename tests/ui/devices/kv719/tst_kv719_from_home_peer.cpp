@@ -9,6 +9,8 @@
 #include "ui/devices/kv719/main_page.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_chip.h"
+#include "ui/add_edit/add_edit_fixture.h"
+#include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/product_list_tile.h"
@@ -117,6 +119,42 @@ private Q_SLOTS:
         QVERIFY(overlayMessageBars().isEmpty());
         QCOMPARE(home.navigator()->depth(), 1);
         test::saveScreenshot(home.window(), QStringLiteral("kv719_refused_login"));
+    }
+    // A KV-719 added from its catalog entry gets an address field; once
+    // stored it opens from the home list and routes.
+    void addedFromTheCatalogOpensAndRoutes()
+    {
+        auto fake = std::make_unique<FakeKv719Switch>(24);
+        if (!fake->listen())
+            QSKIP("binding port 80 on a loopback address is not allowed here");
+        test::AddEditFixture f;
+        MyHomePage *homePage = f.showHome();
+        QVERIFY(homePage);
+        auto *add = f.open<AddEditPage>(QStringLiteral("719"), QStringLiteral("add"));
+        QVERIFY(add);
+        QVERIFY(add->ipField());
+        test::type(add->nameField(), QStringLiteral("Matrix"));
+        test::type(add->ipField(), fake->address());
+        test::type(add->userField(), QStringLiteral("admin"));
+        test::type(add->passwordField(), QStringLiteral("admin"));
+        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.atHome());
+        QCOMPARE(f.storedByName(QStringLiteral("Matrix"))->ipaddr.get(), fake->address());
+
+        homePage = qobject_cast<MyHomePage *>(f.navigator()->top());
+        QTRY_COMPARE(homePage->deviceList()->rows().size(), 1);
+        QTest::mouseClick(homePage->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(f.navigator()->top()->findChild<MainPage *>());
+        auto *page = f.navigator()->top()->findChild<MainPage *>();
+        QVERIFY(fake->loggedIn());
+        auto *operation = qobject_cast<OperationPage *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY(chipFor(operation->outputs(), 12));
+        chipFor(operation->outputs(), 12)->tap();
+        chipFor(operation->inputs(), 3)->tap();
+        QTRY_COMPARE(fake->outputsOf(3), QList<int>{12});
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!fake->loggedIn());
     }
 };
 
