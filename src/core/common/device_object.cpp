@@ -2,6 +2,28 @@
 
 namespace kelzo {
 
+DeviceObject::PollHold::PollHold(DeviceObject *device) : m_device(device)
+{
+    if (device)
+        ++device->m_pollHolds;
+}
+
+DeviceObject::PollHold &DeviceObject::PollHold::operator=(PollHold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_device = std::exchange(other.m_device, nullptr);
+    }
+    return *this;
+}
+
+void DeviceObject::PollHold::release()
+{
+    if (m_device)
+        --m_device->m_pollHolds;
+    m_device = nullptr;
+}
+
 void DeviceObject::setRefresh(int value)
 {
     if (value == m_refresh)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace kelzo {
@@ -51,6 +52,28 @@ public:
     QPointer<QTimer> time;
     // Holds the poll back while true; empty for a family that cannot be paused.
     std::optional<bool> pauseTimer;
+
+    // Holds the poll back for as long as the returned hold lives, however the
+    // holder's work ends (a sub-page closed, a dialog answered, an error).
+    // Holds nest; the poll goes on once the last one is gone.
+    class PollHold
+    {
+    public:
+        PollHold() = default;
+        explicit PollHold(DeviceObject *device);
+        PollHold(PollHold &&other) noexcept : m_device(std::exchange(other.m_device, nullptr)) {}
+        PollHold &operator=(PollHold &&other) noexcept;
+        PollHold(const PollHold &) = delete;
+        PollHold &operator=(const PollHold &) = delete;
+        ~PollHold() { release(); }
+        void release();
+
+    private:
+        QPointer<DeviceObject> m_device;
+    };
+    [[nodiscard]] PollHold holdPolling() { return PollHold(this); }
+    // True while a hold or the pause flag keeps the poll back.
+    bool pollingHeld() const { return m_pollHolds > 0 || pauseTimer.value_or(false); }
     QStringList choiceChipListInput;
     QStringList choiceChipListOutput;
 
@@ -95,6 +118,7 @@ Q_SIGNALS:
 private:
     AppContext &m_context;
     int m_refresh = 0;
+    int m_pollHolds = 0;
 };
 
 using DeviceObjectPtr = std::shared_ptr<DeviceObject>;

@@ -409,11 +409,11 @@ bool delayRefresh(DeviceObject *device, int ms)
     const bool pausable = device->pauseTimer.has_value();
     if (!pausable)
         qInfo().noquote() << QStringLiteral("used globalPauseTimer null");
+    auto hold = std::make_shared<DeviceObject::PollHold>();
     if (pausable && device->time)
-        device->pauseTimer = true;
-    QTimer::singleShot(ms, device, [device, pausable] {
-        if (pausable)
-            device->pauseTimer = false;
+        *hold = device->holdPolling();
+    QTimer::singleShot(ms, device, [device, hold] {
+        hold->release();
         qInfo().noquote() << QStringLiteral("delayRefresh timer fired");
         device->bumpRefresh();
     });

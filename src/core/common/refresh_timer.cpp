@@ -17,7 +17,7 @@ QString tagOf(const DeviceObject *device)
 
 bool isPaused(const DeviceObject *device)
 {
-    if (device->pauseTimer.value_or(false))
+    if (device->pollingHeld())
         return true;
     const CommandQueue *queue = device->commandQueue();
     return queue && queue->isProcessing();
@@ -76,7 +76,7 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
         qInfo().noquote() << QStringLiteral("refreshTimer - compare: ") + errorText(e);
         co_return;
     }
-    if (!device->pauseTimer.value_or(false)) {
+    if (!device->pollingHeld()) {
         qInfo().noquote() << QStringLiteral("refreshing from ") + tag;
         device->bumpRefresh();
     }

@@ -94,6 +94,18 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString &name, const Q
     QWidget *page = pushNamed(name, arguments);
     if (!page)
         co_return QVariant();
+    co_return co_await awaitResult(page);
+}
+
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, const QString &name, const QVariantMap &arguments)
+{
+    if (!push(page, name, arguments))
+        co_return QVariant();
+    co_return co_await awaitResult(page);
+}
+
+QCoro::Task<QVariant> Navigator::awaitResult(QWidget *page)
+{
     auto pending = std::make_shared<PendingResult>();
     m_pendingResults.insert(page, pending);
     if (!pending->latch.isReleased())

@@ -62,6 +62,8 @@ public:
     QWidget *push(QWidget *page, const QString &name, const QVariantMap &arguments = {});
     // Completes with the result the route was closed with.
     QCoro::Task<QVariant> pushNamedForResult(const QString &name, const QVariantMap &arguments = {});
+    // The same for a page built by the caller.
+    QCoro::Task<QVariant> pushForResult(QWidget *page, const QString &name, const QVariantMap &arguments = {});
     // Removes every route above the first, then opens the named one.
     QWidget *pushNamedAndRemoveUntilRoot(const QString &name, const QVariantMap &arguments = {});
 
@@ -87,6 +89,7 @@ Q_SIGNALS:
 private:
     struct PendingResult;
     void removePage(QWidget *page, const QVariant &result);
+    QCoro::Task<QVariant> awaitResult(QWidget *page);
 
     AppContext &m_context;
     QStackedWidget *m_stack;

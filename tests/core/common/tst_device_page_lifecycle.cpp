@@ -106,8 +106,8 @@ private Q_SLOTS:
         // The user renames an input; the poll holds back for a moment.
         device->ports["inputs"]["1"]["name"] = "Camera";
         QVERIFY(delayRefresh(device.get(), 200));
-        QCOMPARE(device->pauseTimer, std::optional<bool>(true));
-        QTRY_COMPARE(device->pauseTimer, std::optional<bool>(false));
+        QVERIFY(device->pollingHeld());
+        QTRY_VERIFY(!device->pollingHeld());
 
         // Going to the background saves once and stops polling.
         test::LogCapture log;

@@ -269,7 +269,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("modelId");
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("hasPass");
-        QTest::newRow("matrix") << "719" << qint64(719) << "/AddEditPageNoIp" << true;
+        QTest::newRow("matrix") << "719" << qint64(719) << "/AddEditPage" << true;
         QTest::newRow("av over ip system") << "627" << qint64(627) << "/AddEditPageNoIp" << false;
         QTest::newRow("layout") << "-2" << qint64(10002) << "/AddEditPageLayout" << false;
     }

@@ -352,10 +352,10 @@ HttpService &Device::http() const
 
 void Device::delayRefresh(int ms)
 {
-    if (time)
-        pauseTimer = true;
-    QTimer::singleShot(ms, this, [this] {
-        pauseTimer = false;
+    // The poll waits for the switches to settle, then reads them again.
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    QTimer::singleShot(ms, this, [this, hold] {
+        hold->release();
         kvLog(QStringLiteral("delayRefresh timer fired"));
         bumpRefresh();
     });

@@ -66,7 +66,6 @@ QCoro::Task<void> Device::getAllSettings()
                   .arg(inputList.size())
                   .arg(outputList.size()));
         bumpRefresh();
-        pauseTimer = false;
         co_return;
     }
 

@@ -88,7 +88,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
 {
     QPointer<Device> self(this);
     kvLog(QStringLiteral("remoteSetPresetNames for all switches"));
-    pauseTimer = true;
+    auto hold = holdPolling();
     kvLog(QStringLiteral("apply from modes to all switches"));
     QList<bool> results;
     const Json list = switches();
@@ -114,7 +114,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
                 co_return results;
         }
     }
-    pauseTimer = false;
+    hold.release();
     bumpRefresh();
     co_return results;
 }

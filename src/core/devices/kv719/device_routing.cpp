@@ -152,7 +152,6 @@ QCoro::Task<bool> Device::sendRouting(int mode)
         parsePorts(settings);
         updateLists();
         bumpRefresh();
-        pauseTimer = true;
         delayRefresh(1000);
 
         // Every switch's body is built and queued before anything is awaited,

@@ -133,11 +133,11 @@ bool UserDetailsDialog::submit()
     return true;
 }
 
-ManageUsersAlertDialog::ManageUsersAlertDialog(Device *device, QWidget *parent) : QDialog(parent), m_device(device)
+ManageUsersAlertDialog::ManageUsersAlertDialog(Device *device, QWidget *parent)
+    : QDialog(parent), m_device(device), m_pollHold(device->holdPolling())
 {
     setObjectName(QStringLiteral("manageUsersDialog"));
     setWindowTitle(QStringLiteral("Manage Users"));
-    device->pauseTimer = true;
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Manage Users"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
@@ -165,11 +165,7 @@ ManageUsersAlertDialog::ManageUsersAlertDialog(Device *device, QWidget *parent) 
     resize(380, 420);
 }
 
-ManageUsersAlertDialog::~ManageUsersAlertDialog()
-{
-    if (m_device)
-        m_device->pauseTimer = false;
-}
+ManageUsersAlertDialog::~ManageUsersAlertDialog() = default;
 
 void ManageUsersAlertDialog::draw()
 {

@@ -64,6 +64,8 @@ private:
     void draw();
 
     QPointer<Device> m_device;
+    // The poll waits while the dialog is open.
+    DeviceObject::PollHold m_pollHold;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsHolder;
     QPushButton *m_add;

@@ -279,15 +279,12 @@ QString MainPage::menuLabel(KebabMenu entry)
 
 QCoro::Task<void> MainPage::pushAndWait(QWidget *page, QString name)
 {
-    QPointer<QWidget> guard(page);
     Navigator *navigator = Navigator::of(this);
     if (!navigator) {
         delete page;
         co_return;
     }
-    navigator->push(page, name);
-    if (guard)
-        co_await qCoro(guard.data(), &QObject::destroyed);
+    co_await navigator->pushForResult(page, name);
 }
 
 QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
@@ -302,48 +299,51 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
         if (device->item.kvId.isSet())
             getPdf(this, device->item.kvId.get());
         break;
-    case KebabMenu::portInfo:
-        device->pauseTimer = true;
+    case KebabMenu::portInfo: {
+        auto hold = device->holdPolling();
         co_await pushAndWait(new PortNameChangePage(device.get()), QStringLiteral("/PortNameChangePage"));
         if (self)
             device->setRefresh(0);
-        device->pauseTimer = false;
         break;
-    case KebabMenu::editModeAlias:
-        device->pauseTimer = true;
+    }
+    case KebabMenu::editModeAlias: {
+        auto hold = device->holdPolling();
         co_await execAsync(new ModeNameSetupAlertDialog(device.get(), window()));
+        hold.release();
         if (self)
             device->bumpRefresh();
-        device->pauseTimer = false;
         break;
+    }
     case KebabMenu::manageUsers:
         co_await execAsync(new ManageUsersAlertDialog(device.get(), window()));
         if (self)
             device->bumpRefresh();
         break;
     case KebabMenu::streamSettings: {
-        device->pauseTimer = true;
+        auto hold = device->holdPolling();
         auto *page = new StreamSettingsPage(device.get());
         co_await pushAndWait(page, QStringLiteral("/StreamSettingsPage"));
-        device->pauseTimer = false;
+        hold.release();
         if (self)
             device->bumpRefresh();
         break;
     }
-    case KebabMenu::filterPorts:
-        device->pauseTimer = true;
+    case KebabMenu::filterPorts: {
+        auto hold = device->holdPolling();
         co_await execAsync(new FilterDialog(device.get(), window()));
-        device->pauseTimer = false;
+        hold.release();
         if (self)
             rebuild();
         break;
-    case KebabMenu::switchManagement:
-        device->pauseTimer = true;
+    }
+    case KebabMenu::switchManagement: {
+        auto hold = device->holdPolling();
         co_await pushAndWait(new SwitchManagementPage(device.get()), QStringLiteral("/SwitchManagementPage"));
-        device->pauseTimer = false;
+        hold.release();
         if (self)
             device->bumpRefresh();
         break;
+    }
     case KebabMenu::reboot:
         co_await rebootDevice();
         break;

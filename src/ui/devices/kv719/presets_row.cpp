@@ -94,14 +94,12 @@ QCoro::Task<void> ModesRow::recall(int index)
     QPointer<Device> device = this->device();
     if (!device)
         co_return;
-    device->pauseTimer = true;
+    auto hold = device->holdPolling();
     device->settings["1"][key(kVlanPath)]["data"]["activemode"] = index + 1;
     device->bumpRefresh();
     // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
     const QString address = device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString();
     co_await device->loadModeOnPressed(index, address);
-    if (device)
-        device->pauseTimer = false;
 }
 
 ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *parent) : QDialog(parent), m_device(device)

@@ -215,6 +215,38 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QStringLiteral("no user name or password")), qPrintable(shown));
     }
 
+    // The poll waits while a sub-page is open and goes on once it closes,
+    // whether it was closed by its own back control or by code.
+    void subPagesHoldThePollUntilTheyClose_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("Stream Settings") << int(KebabMenu::streamSettings);
+        QTest::newRow("Switch Management") << int(KebabMenu::switchManagement);
+        QTest::newRow("Input/Output Setup") << int(KebabMenu::portInfo);
+    }
+    void subPagesHoldThePollUntilTheyClose()
+    {
+        QFETCH(int, entry);
+        START_KV719_SWITCH(fake, 24);
+        const DeviceItem record = storedRecord(devices(), fake->address());
+        auto device = std::make_shared<Device>(context());
+        QVERIFY(test::openKv719(*device, *fake));
+        MainWindow window(context());
+        window.show();
+        Navigator *nav = window.navigator();
+        QWidget *shell = nav->pushNamed(QStringLiteral("/MainPageKV719"),
+                                        {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+                                         {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
+        auto *page = shell->findChild<MainPage *>();
+        const int depth = nav->depth();
+        page->runMenuEntry(KebabMenu(entry));
+        QTRY_COMPARE(nav->depth(), depth + 1);
+        QVERIFY(device->pollingHeld());
+        QVERIFY(nav->pop());
+        QTRY_VERIFY(!device->pollingHeld());
+        QVERIFY(device->time);
+    }
+
     void aDemoRecordIsNeverStored()
     {
         const DeviceItem record = storedRecord(devices(), kDemo);
@@ -379,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(test::openKv719(device, *fake));
         ManageUsersAlertDialog dialog(&device);
         dialog.show();
-        QCOMPARE(device.pauseTimer, std::optional<bool>(true));
+        QVERIFY(device.pollingHeld());
         QVERIFY(!dialog.editButton(QStringLiteral("admin"))->isEnabled());
         QVERIFY(dialog.deleteButton(QStringLiteral("ops"))->isEnabled());
         test::saveScreenshot(&dialog, QStringLiteral("kv719_manage_users"));
