@@ -4,6 +4,7 @@
 // speaking a line protocol over loopback TCP ("LOGIN user pass" -> "OK" or
 // "DENIED"; "STATUS" -> one JSON line), and its device object.
 #include "core/common/device_object.h"
+#include "core/devices/framework/capabilities.h"
 
 #include <QMap>
 #include <QTcpServer>
@@ -32,7 +33,7 @@ private:
 };
 
 // The family's device object: 4 inputs, 2 outputs, 3 presets.
-class Device : public DeviceObject
+class Device : public DeviceObject, public PolledDevice
 {
     Q_OBJECT
 public:

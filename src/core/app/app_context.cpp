@@ -2,7 +2,7 @@
 
 #include "core/app/app_lifecycle.h"
 
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"

@@ -1,9 +1,7 @@
 #pragma once
 
-// What the shared device helpers may call on a family's device object. Each
-// family derives from DeviceObject and overrides the members it has; a member
-// it lacks throws MissingMemberError, which every caller guards, logs and
-// survives (or passes on where the member is required).
+// What the shared device helpers may call on any family's device object.
+// What only some families can do is in core/devices/framework/capabilities.h.
 #include "core/common/conn_result.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
@@ -22,13 +20,6 @@ namespace kelzo {
 
 class AppContext;
 class CommandQueue;
-
-class MissingMemberError : public KelzoException
-{
-public:
-    explicit MissingMemberError(const char *member)
-        : KelzoException(QStringLiteral("this device has no %1").arg(QLatin1String(member))) {}
-};
 
 class DeviceObject : public QObject
 {
@@ -87,26 +78,10 @@ public:
     // Empty when it did not fail or the family cannot tell.
     QString loginFailure;
 
-    // Optional members: the defaults say the family has none.
-    virtual Json userLockableMap() const { throw MissingMemberError("userLockableMap"); }
+    // The defaults say the family has none.
     virtual CommandQueue *commandQueue() const { return nullptr; }
-    virtual QCoro::Task<> getAllSettings() { throw MissingMemberError("getAllSettings"); }
-    virtual Json parsePorts(const Json &settings) { Q_UNUSED(settings); throw MissingMemberError("parsePorts"); }
-    virtual Json parsePresets(const Json &settings) { Q_UNUSED(settings); throw MissingMemberError("parsePresets"); }
     virtual bool hasDelayTimer() const { return false; }
     virtual std::optional<QStringList> deniedInput() const { return std::nullopt; }
-    virtual void remoteSetPresetNames(const Json &presets, QObject *context)
-    {
-        Q_UNUSED(presets);
-        Q_UNUSED(context);
-        throw MissingMemberError("remoteSetPresetNames");
-    }
-    virtual void remoteSetPortNames(const Json &ports, QObject *context)
-    {
-        Q_UNUSED(ports);
-        Q_UNUSED(context);
-        throw MissingMemberError("remoteSetPortNames");
-    }
 
     virtual int presetCount() const { return 0; }
     virtual int inputCount() const { return 0; }

@@ -1,7 +1,7 @@
 #include "core/common/login_switch.h"
 
 #include "core/app/app_context.h"
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "core/common/error_text.h"
 #include "core/data/device_store_hooks.h"
 #include "core/data/remote_membership.h"

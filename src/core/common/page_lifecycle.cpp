@@ -5,6 +5,7 @@
 
 #include "core/common/refresh_timer.h"
 #include "core/common/error_text.h"
+#include "core/devices/framework/capabilities.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 
@@ -355,17 +356,19 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecyc
             device->setRefresh(0);
             // The pull and the restarted poll run side by side.
             [](DeviceObjectPtr device, QPointer<QObject> page) -> QCoro::Task<> {
-                try {
-                    co_await device->getAllSettings();
-                } catch (const std::exception &e) {
-                    qInfo().noquote() << QStringLiteral("Resume data pull failed: ") + errorText(e);
-                }
-                if (!page)
-                    co_return;
-                try {
-                    device->ports = device->parsePorts(device->settings);
-                } catch (const std::exception &e) {
-                    qInfo().noquote() << QStringLiteral("Resume data pull failed: ") + errorText(e);
+                if (PolledDevice *polled = capability<PolledDevice>(device.get())) {
+                    try {
+                        co_await polled->getAllSettings();
+                    } catch (const std::exception &e) {
+                        qInfo().noquote() << QStringLiteral("Resume data pull failed: ") + errorText(e);
+                    }
+                    if (!page)
+                        co_return;
+                    try {
+                        device->ports = polled->parsePorts(device->settings);
+                    } catch (const std::exception &e) {
+                        qInfo().noquote() << QStringLiteral("Resume data pull failed: ") + errorText(e);
+                    }
                 }
                 device->bumpRefresh();
             }(device, page);

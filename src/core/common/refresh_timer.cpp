@@ -2,6 +2,7 @@
 
 #include "core/common/command_queue.h"
 #include "core/common/error_text.h"
+#include "core/devices/framework/capabilities.h"
 #include "core/common/value_helpers.h"
 
 #include <QPointer>
@@ -49,22 +50,26 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
         && settings["settings"].contains("autoRefresh") && settings["settings"]["autoRefresh"] != Json(true))
         co_return;
 
-    try {
-        co_await device->getAllSettings();
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("refreshTimer - getAllSettings: ") + errorText(e);
+    if (PolledDevice *polled = capability<PolledDevice>(device.data())) {
+        try {
+            co_await polled->getAllSettings();
+        } catch (const std::exception &e) {
+            qInfo().noquote() << QStringLiteral("refreshTimer - getAllSettings: ") + errorText(e);
+        }
+        if (!device)
+            co_return;
+        try {
+            device->ports = polled->parsePorts(device->settings);
+        } catch (const std::exception &e) {
+            qInfo().noquote() << QStringLiteral("refreshTimer - parsePorts: ") + errorText(e);
+        }
     }
-    if (!device)
-        co_return;
-    try {
-        device->ports = device->parsePorts(device->settings);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("refreshTimer - parsePorts: ") + errorText(e);
-    }
-    try {
-        device->modes = device->parsePresets(device->settings);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("refreshTimer - parsePresets: ") + errorText(e);
+    if (PresetSource *presets = capability<PresetSource>(device.data())) {
+        try {
+            device->modes = presets->parsePresets(device->settings);
+        } catch (const std::exception &e) {
+            qInfo().noquote() << QStringLiteral("refreshTimer - parsePresets: ") + errorText(e);
+        }
     }
     try {
         const Json now = jsonDecode(jsonEncode(device->settings));

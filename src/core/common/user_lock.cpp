@@ -1,7 +1,8 @@
 #include "core/common/user_lock.h"
 
 #include "core/app/app_context.h"
-#include "core/common/device_families.h"
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_families.h"
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
@@ -87,14 +88,17 @@ Json lockableMapWithoutFamily(const QString &kvId)
 Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
-    if (!constructorKvIds().contains(kvId))
+    if (!context.families().offers(kvId, FamilyOffer::LockEditor))
         return Json::object();
     const DeviceFactory factory = context.families().familyFactory(kvId);
     if (!factory)
         return lockableMapWithoutFamily(kvId);
     try {
         const DeviceObjectPtr device = factory(context);
-        Json map = device->userLockableMap();
+        const UserLockable *lockable = capability<UserLockable>(device.get());
+        if (!lockable)
+            return Json::object();
+        Json map = lockable->userLockableMap();
         return map.is_object() ? map : Json::object();
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("fetchDeviceSpecificUserLockableMap error: ") + errorText(e);

@@ -1,4 +1,4 @@
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "support/sandbox.h"
 #include "core/app/app_context.h"
 #include "support/wait_task.h"

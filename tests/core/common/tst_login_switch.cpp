@@ -1,5 +1,5 @@
 #include "core/app/app_context.h"
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "core/common/login_switch.h"
 #include "core/data/device_store_hooks.h"
 #include "core/layout/model/layout_device.h"

@@ -36,7 +36,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
         QCOMPARE(d->ports["outputs"]["2"]["in"], "1");
         QVERIFY(log.contains(QStringLiteral("refreshing from main")));
-        QVERIFY(log.contains(QStringLiteral("refreshTimer - parsePresets: this device has no parsePresets")));
+        // A family without presets keeps the ones it has.
+        QCOMPARE(d->modes, Json::object());
 
         peer.routes[2] = 4;
         QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 15000);

@@ -17,16 +17,12 @@ NamedMatrix::NamedMatrix(AppContext &context) : fakematrix::Device(context)
 void NamedMatrix::remoteSetPortNames(const Json &ports, QObject *context)
 {
     Q_UNUSED(context);
-    if (!canRename)
-        DeviceObject::remoteSetPortNames(ports, context);
     sentPortNames.append(ports);
 }
 
 void NamedMatrix::remoteSetPresetNames(const Json &presets, QObject *context)
 {
     Q_UNUSED(context);
-    if (!canRename)
-        DeviceObject::remoteSetPresetNames(presets, context);
     sentPresetNames.append(presets);
 }
 

@@ -11,14 +11,13 @@ class DeviceData;
 
 namespace kelzo::test::matrix {
 
-class NamedMatrix : public fakematrix::Device
+class NamedMatrix : public fakematrix::Device, public PortNaming, public PresetNaming
 {
     Q_OBJECT
 public:
     explicit NamedMatrix(AppContext &context);
 
     std::optional<QStringList> denied;
-    bool canRename = true;
     QList<Json> sentPortNames;
     QList<Json> sentPresetNames;
 

@@ -4,7 +4,7 @@
 // catalog and a main window with its navigator; online probes only ever go to
 // loopback.
 #include "core/app/app_context.h"
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"

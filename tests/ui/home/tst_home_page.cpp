@@ -1,4 +1,4 @@
-#include "core/common/device_families.h"
+#include "core/devices/framework/device_families.h"
 #include "support/wait_task.h"
 #include "core/data/app_data.h"
 #include "peers/fake_matrix.h"

@@ -121,9 +121,12 @@ private Q_SLOTS:
 
     void presetNamesStayInTheRecordWithoutRenaming()
     {
-        m_device->canRename = false;
+        // A family that cannot store preset names on the device.
+        auto plain = std::make_shared<kelzo::test::fakematrix::Device>(m_env->context());
+        plain->item = m_device->item;
+        plain->modes = m_device->modes;
         LogCapture log;
-        ModeNameChangeModal dialog(m_env->devices(), m_device, m_env->page.get());
+        ModeNameChangeModal dialog(m_env->devices(), plain, m_env->page.get());
         dialog.show();
         type(presetField(dialog, 3), "Game");
         click(dialog, "saveButton");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/device_object.h"
+#include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
@@ -27,7 +28,7 @@ class SwitchPostQueue;
 // The model of one KV-719 record: the state of all its managed switches as
 // they answered ("settings"), the port map and the presets derived from it,
 // and every request that reads or changes the switches.
-class Device : public DeviceObject
+class Device : public DeviceObject, public PolledDevice, public PresetSource, public PresetNaming
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/widgets/matrix/editor_support.h"
 
 #include "core/common/error_text.h"
+#include "core/devices/framework/capabilities.h"
 #include "core/data/device_data.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -53,10 +54,13 @@ void addResetSaveRow(QDialog *dialog, QBoxLayout *layout, std::function<void()> 
 
 void sendPresetNames(DeviceObject &device, QWidget *context)
 {
-    try {
-        device.remoteSetPresetNames(device.modes, context);
-    } catch (const MissingMemberError &) {
+    PresetNaming *naming = capability<PresetNaming>(device);
+    if (!naming) {
         editorLog(QStringLiteral("no remoteSetPresetNames"));
+        return;
+    }
+    try {
+        naming->remoteSetPresetNames(device.modes, context);
     } catch (const std::exception &e) {
         editorLog(QStringLiteral("remoteSetPresetNames: ") + errorText(e));
     }
@@ -64,10 +68,13 @@ void sendPresetNames(DeviceObject &device, QWidget *context)
 
 void sendPortNames(DeviceObject &device, QWidget *context)
 {
-    try {
-        device.remoteSetPortNames(device.ports, context);
-    } catch (const MissingMemberError &) {
+    PortNaming *naming = capability<PortNaming>(device);
+    if (!naming) {
         editorLog(QStringLiteral("no remoteSetPortNames"));
+        return;
+    }
+    try {
+        naming->remoteSetPortNames(device.ports, context);
     } catch (const std::exception &e) {
         editorLog(QStringLiteral("remoteSetPortNames: ") + errorText(e));
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Which device object class serves each kind identifier (kvId). Both the login
-// dispatch and the user lock build objects from here.
+// Which device object class serves each kind identifier (kvId), and what each
+// kind offers. Both the login dispatch and the user lock build objects from here.
 #include "core/common/device_object.h"
 
+#include <QFlags>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,23 @@ class AppContext;
 
 // Makes a family's object for the context it will work for.
 using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
+
+enum class FamilyOffer {
+    None = 0,
+    // The user-lock editor may build its object without logging in.
+    LockEditor = 1,
+    // The installer can lock the kind's functions.
+    InstallerLock = 2,
+};
+Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
+
+struct DeviceKind
+{
+    QString kvId;
+    DeviceFactory factory; // nullptr: its family is not part of this build
+    FamilyOffers offers;
+};
 
 // Every kind the login dispatch knows (44), in table order.
 const QStringList &loginKvIds();
@@ -27,6 +45,9 @@ const QStringList &userLockKvIds();
 class DeviceFamilies
 {
 public:
+    // The table's entry for a kind; nullptr when the kind is unknown.
+    const DeviceKind *kind(const QString &kvId) const;
+    bool offers(const QString &kvId, FamilyOffer offer) const;
     bool isLoginKind(const QString &kvId) const;
     // The factory of a kind's family; nullptr when the kind is unknown or its
     // family is not part of this build yet.
