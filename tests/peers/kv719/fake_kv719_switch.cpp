@@ -79,9 +79,16 @@ FakeKv719Switch::~FakeKv719Switch()
     EVP_PKEY_free(pkey(m_key));
 }
 
-bool FakeKv719Switch::listen()
+bool FakeKv719Switch::listen(Binding binding)
 {
     m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &FakeKv719Switch::onConnection);
+    if (binding == Binding::AnyPort) {
+        if (!m_server->listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_address = QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort());
+        return true;
+    }
     auto *random = QRandomGenerator::global();
     for (int attempt = 0; attempt < 32; ++attempt) {
         const QString address = QStringLiteral("127.%1.%2.%3")
@@ -90,7 +97,6 @@ bool FakeKv719Switch::listen()
                                     .arg(random->bounded(2, 250));
         if (m_server->listen(QHostAddress(address), 80)) {
             m_address = address;
-            connect(m_server, &QTcpServer::newConnection, this, &FakeKv719Switch::onConnection);
             return true;
         }
         if (m_server->serverError() == QAbstractSocket::SocketAccessError)

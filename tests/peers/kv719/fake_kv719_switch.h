@@ -1,6 +1,6 @@
 #pragma once
 
-// A managed switch of a KV-719 on a loopback address, port 80: the switch
+// A managed switch of a KV-719 on a loopback address: the switch
 // CGI with its own RSA key for logins and account passwords, a login session
 // that can expire (data pages then answer "notAuth"), and routes, presets,
 // port names and accounts that change with the posts it takes.
@@ -39,9 +39,12 @@ public:
     explicit FakeKv719Switch(int portCount = 24, QObject *parent = nullptr);
     ~FakeKv719Switch() override;
 
-    // Binds a free 127.x.y.z address on port 80; false when that is not
-    // allowed here (port 80 needs the right to bind low ports).
-    bool listen();
+    // Where the switch listens: a free port on 127.0.0.1 (its address is then
+    // "127.0.0.1:port"), or port 80 of a free 127.x.y.z address, for tests
+    // that type the address where the program takes a bare IP address (that
+    // needs the right to bind low ports; ctest gives those tests a namespace).
+    enum class Binding { AnyPort, Port80 };
+    bool listen(Binding binding = Binding::AnyPort);
     QString address() const { return m_address; }
     int portCount() const { return m_portCount; }
     QString modulusHex() const;

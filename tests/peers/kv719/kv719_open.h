@@ -24,5 +24,11 @@ inline bool openKv719(kv719::Device &device, FakeKv719Switch &primary, const QSt
 
 #define START_KV719_SWITCH(name, ports)                                                                            \
     auto name = std::make_unique<kelzo::test::FakeKv719Switch>(ports);                                             \
-    if (!name->listen())                                                                                           \
+    QVERIFY2(name->listen(), "no free loopback port for the fake switch")
+
+// A switch on port 80 of its own loopback address, for a test that types the
+// address into a form that takes bare IP addresses.
+#define START_KV719_SWITCH_ON_PORT_80(name, ports)                                                                 \
+    auto name = std::make_unique<kelzo::test::FakeKv719Switch>(ports);                                             \
+    if (!name->listen(kelzo::test::FakeKv719Switch::Binding::Port80))                                              \
         QSKIP("binding port 80 on a loopback address is not allowed here (ctest runs this test in a user namespace of its own)");

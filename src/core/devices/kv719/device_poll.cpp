@@ -58,7 +58,8 @@ QCoro::Task<void> Device::getAllSettings()
 {
     QPointer<Device> self(this);
     const QString address = recordAddress();
-    if (!checkIp(address) || address == kDemoAddress) {
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (!endpoint || !checkIp(endpoint->host) || address == kDemoAddress) {
         kvLog(QStringLiteral("KV719: Demo mode - skipping network calls, updating lists"));
         settingsLoaded = true;
         updateLists();

@@ -3,6 +3,7 @@
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
+#include "peers/tcp_peer.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -22,8 +23,7 @@ const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit"
 
 #define START_SWITCH(name, ports)                                                                                  \
     auto name = std::make_unique<FakeKv719Switch>(ports);                                                          \
-    if (!name->listen())                                                                                           \
-        QSKIP("binding port 80 on a loopback address is not allowed here");
+    QVERIFY2(name->listen(), "no free loopback port for the fake switch")
 
 // A device over the given switches, logged in and polled once.
 void open(Device &device, FakeKv719Switch &primary, FakeKv719Switch *second = nullptr)
@@ -135,10 +135,10 @@ private Q_SLOTS:
         else if (cause == QLatin1String("no address"))
             address.clear();
         else if (cause == QLatin1String("unreachable"))
-            address = QStringLiteral("127.0.0.1"); // nothing listens on its port 80
+            address = QStringLiteral("127.0.0.1:%1").arg(test::TcpPeer::closedPort());
         else if (cause == QLatin1String("time-out")) {
-            QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.2")), 80));
-            address = QStringLiteral("127.0.0.2");
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            address = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
         }
         Device device(m_sandbox.context());
         device.item = kv719Record(address, QStringLiteral("719"), user, password);

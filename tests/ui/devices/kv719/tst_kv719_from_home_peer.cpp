@@ -53,8 +53,7 @@ private Q_SLOTS:
     void openRouteBackgroundResumeAndClose()
     {
         auto fake = std::make_unique<FakeKv719Switch>(24);
-        if (!fake->listen())
-            QSKIP("binding port 80 on a loopback address is not allowed here");
+        QVERIFY(fake->listen());
         test::HomeFixture home;
         home.store({test::kv719Record(fake->address())});
         MyHomePage *homePage = home.showHome();
@@ -105,8 +104,7 @@ private Q_SLOTS:
     void aRefusedLoginSaysWhy()
     {
         auto fake = std::make_unique<FakeKv719Switch>(24);
-        if (!fake->listen())
-            QSKIP("binding port 80 on a loopback address is not allowed here");
+        QVERIFY(fake->listen());
         test::HomeFixture home;
         home.store({test::kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), QStringLiteral("nope"))});
         MyHomePage *homePage = home.showHome();
@@ -124,8 +122,9 @@ private Q_SLOTS:
     // stored it opens from the home list and routes.
     void addedFromTheCatalogOpensAndRoutes()
     {
+        // The add form takes a bare IP address: this switch needs port 80.
         auto fake = std::make_unique<FakeKv719Switch>(24);
-        if (!fake->listen())
+        if (!fake->listen(FakeKv719Switch::Binding::Port80))
             QSKIP("binding port 80 on a loopback address is not allowed here");
         test::AddEditFixture f;
         MyHomePage *homePage = f.showHome();
