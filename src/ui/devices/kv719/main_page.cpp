@@ -64,92 +64,44 @@ QCoro::Task<void> saveRecord(DeviceData &store, DeviceItem record)
     }
 }
 
-struct TabInfo
+// The device the route hands over, or a new one, with the record of the route.
+std::shared_ptr<Device> deviceFrom(AppContext &context, const QVariantMap &arguments)
 {
-    QString label;
-    QString icon;
-};
-
-const QList<TabInfo> &allTabs()
-{
-    static const QList<TabInfo> tabs{{QStringLiteral("Operation"), QStringLiteral("video_settings")},
-                                     {QStringLiteral("Inputs"), QStringLiteral("input")},
-                                     {QStringLiteral("Outputs"), QStringLiteral("output")},
-                                     {QStringLiteral("Status"), QStringLiteral("notes")}};
-    return tabs;
+    std::shared_ptr<Device> device;
+    const QVariant given = arguments.value(QStringLiteral("device"));
+    if (given.canConvert<std::shared_ptr<Device>>())
+        device = given.value<std::shared_ptr<Device>>();
+    else if (given.canConvert<DeviceObjectPtr>())
+        device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
+    if (!device)
+        device = std::make_shared<Device>(context);
+    device->store = &context.devices();
+    const QVariant record = arguments.value(QStringLiteral("deviceItem"));
+    if (record.canConvert<DeviceItem>())
+        device->item = record.value<DeviceItem>();
+    return device;
 }
 
 } // namespace
 
 MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
-    : QWidget(parent), m_context(context), m_cache(&context.streamCache())
+    : DevicePage(context, deviceFrom(context, arguments), parent), m_cache(&context.streamCache())
 {
     setObjectName(QStringLiteral("kv719MainPage"));
-    const QVariant given = arguments.value(QStringLiteral("device"));
-    if (given.canConvert<std::shared_ptr<Device>>())
-        m_device = given.value<std::shared_ptr<Device>>();
-    else if (given.canConvert<DeviceObjectPtr>())
-        m_device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
-    if (!m_device)
-        m_device = std::make_shared<Device>(context);
-    m_device->store = &m_context.devices();
-    const QVariant record = arguments.value(QStringLiteral("deviceItem"));
-    if (record.canConvert<DeviceItem>())
-        m_device->item = record.value<DeviceItem>();
-
+    m_device = std::static_pointer_cast<Device>(deviceObject());
     try {
         m_device->init();
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("KV719: the record could not be read: ") + QString::fromUtf8(error.what()));
     }
     m_device->setRefresh(0);
-    refreshTimer(recordTag(m_device->item), m_device.get(), this);
-    connect(&m_context.lifecycle(), &AppLifecycle::changed, this, [this](AppLifecycleState state) {
-        m_lifecycleSteps.post([this, state] { return didChangeAppLifecycleState(state); });
-    });
+    startPolling(recordTag(m_device->item));
     kvLog(QStringLiteral("KV719: Starting initial stream health checks"));
     m_cache->startHealthChecks();
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_scaffold = new PageScaffold(recordTag(m_device->item), this);
-    m_scaffold->titleLabel()->setAlignment(Qt::AlignCenter);
-    outer->addWidget(m_scaffold);
-    m_scaffold->addAction(new PendingRefreshIndicator(m_device.get(), m_scaffold));
-    m_menuButton = new QToolButton(m_scaffold);
-    m_menuButton->setObjectName(QStringLiteral("overflowMenu"));
-    m_menuButton->setIcon(materialIcon(QStringLiteral("more_vert")));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menu = new QMenu(m_menuButton);
-    m_menuButton->setMenu(m_menu);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        m_menu->clear();
-        for (KebabMenu entry : menuEntries()) {
-            QAction *action = m_menu->addAction(menuLabel(entry));
-            connect(action, &QAction::triggered, this, [this, entry] { runMenuEntry(entry); });
-        }
-    });
-    m_scaffold->addAction(m_menuButton);
-
-    auto *page = new QWidget(m_scaffold);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_body = new QWidget(page);
-    new QVBoxLayout(m_body);
-    column->addWidget(m_body, 1);
-    m_nav = new QWidget(page);
-    m_nav->setObjectName(QStringLiteral("bottomNavigation"));
-    m_nav->setStyleSheet(QStringLiteral("#bottomNavigation { border-top: 1px solid rgba(255,255,255,0.12); }"));
-    new QHBoxLayout(m_nav);
-    column->addWidget(m_nav);
-    m_scaffold->setBody(page);
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
 
     connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { rebuild(); });
-    rebuildTabs();
-    showTab();
+    offerTabs();
 
     QPointer<MainPage> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -160,90 +112,46 @@ MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *p
 
 MainPage::~MainPage()
 {
-    cancelRefreshTimer(m_device.get());
     logoutInBackground(m_device);
-    standardDispose(m_context, m_device);
-}
-
-QStringList MainPage::tabLabels() const
-{
-    QStringList labels;
-    for (QToolButton *b : m_tabButtons)
-        labels << b->text();
-    return labels;
 }
 
 // What depends on the privilege and the switch count is read again at
 // every redraw; the tab's own page follows the device by itself.
 void MainPage::rebuild()
 {
-    m_scaffold->setTitle(recordTag(m_device->item));
-    const int before = int(m_tabButtons.size());
-    rebuildTabs();
-    if (m_tab >= m_tabButtons.size()) {
-        m_tab = 0;
-        showTab();
-    } else if (before != m_tabButtons.size()) {
-        m_tabButtons.at(m_tab)->setChecked(true);
-    }
+    scaffold()->setTitle(recordTag(m_device->item));
+    offerTabs();
 }
 
-void MainPage::rebuildTabs()
+// Status is offered for a single switch only.
+void MainPage::offerTabs()
 {
-    const int count = isSingleSwitch(*m_device) ? 4 : 3;
-    if (count == m_tabButtons.size())
-        return;
-    qDeleteAll(m_tabButtons);
-    m_tabButtons.clear();
-    auto *row = static_cast<QHBoxLayout *>(m_nav->layout());
-    row->setContentsMargins(0, 4, 0, 4);
-    for (int i = 0; i < count; ++i) {
-        auto *button = new QToolButton(m_nav);
-        button->setObjectName(QStringLiteral("tab_") + allTabs().at(i).label);
-        button->setText(allTabs().at(i).label);
-        button->setIcon(materialIcon(allTabs().at(i).icon));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setAutoRaise(true);
-        button->setChecked(i == m_tab);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });
-        row->addWidget(button);
-        m_tabButtons << button;
-    }
-}
-
-void MainPage::selectTab(int index)
-{
-    if (index < 0 || index >= m_tabButtons.size())
-        return;
-    m_device->selectedOutputs.clear();
-    m_tab = index;
-    m_tabButtons.at(index)->setChecked(true);
-    showTab();
-    m_device->bumpRefresh();
-}
-
-void MainPage::showTab()
-{
-    if (m_tabPage) {
-        m_tabPage->hide();
-        m_tabPage->deleteLater();
-    }
     Device *d = m_device.get();
-    QWidget *page = nullptr;
-    switch (m_tab) {
-    case 0: page = new OperationPage(d, m_cache, m_body); break;
-    case 1: page = new InputsPage(d, m_cache, m_body); break;
-    case 2: page = new OutputsPage(d, m_body); break;
-    default: page = new StatusPage(m_context.paths(), d, m_body); break;
+    StreamCache *cache = m_cache;
+    AppContext &ctx = context();
+    QList<Tab> tabs{
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [d, cache](QWidget *parent) -> QWidget * { return new OperationPage(d, cache, parent); }},
+        {QStringLiteral("Inputs"), QStringLiteral("input"), [d, cache](QWidget *parent) -> QWidget * { return new InputsPage(d, cache, parent); }},
+        {QStringLiteral("Outputs"), QStringLiteral("output"), [d](QWidget *parent) -> QWidget * { return new OutputsPage(d, parent); }},
+    };
+    if (isSingleSwitch(*m_device))
+        tabs.append({QStringLiteral("Status"), QStringLiteral("notes"),
+                     [d, &ctx](QWidget *parent) -> QWidget * { return new StatusPage(ctx.paths(), d, parent); }});
+    setTabs(std::move(tabs));
+}
+
+void MainPage::tabChanging(int index)
+{
+    Q_UNUSED(index);
+    m_device->selectedOutputs.clear();
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (KebabMenu entry : menuEntries()) {
+        QAction *action = menu->addAction(menuLabel(entry));
+        connect(action, &QAction::triggered, this, [this, entry] { runMenuEntry(entry); });
     }
-    const int side = window() ? int(window()->width() * 0.02) : 16;
-    m_body->layout()->setContentsMargins(side, 0, side, 0);
-    m_body->layout()->addWidget(page);
-    m_tabPage = page;
-    page->show();
 }
 
 QList<KebabMenu> MainPage::menuEntries() const
@@ -277,31 +185,20 @@ QString MainPage::menuLabel(KebabMenu entry)
     return QString();
 }
 
-QCoro::Task<void> MainPage::pushAndWait(QWidget *page, QString name)
-{
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    co_await navigator->pushForResult(page, name);
-}
-
 QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
     switch (entry) {
     case KebabMenu::about:
-        co_await execAsync(new About(m_context, window()));
+        co_await execAsync(new About(context(), window()));
         break;
     case KebabMenu::manual:
         if (device->item.kvId.isSet())
             getPdf(this, device->item.kvId.get());
         break;
     case KebabMenu::portInfo: {
-        auto hold = device->holdPolling();
-        co_await pushAndWait(new PortNameChangePage(device.get()), QStringLiteral("/PortNameChangePage"));
+        co_await openHeld(new PortNameChangePage(device.get()), QStringLiteral("/PortNameChangePage"));
         if (self)
             device->setRefresh(0);
         break;
@@ -320,10 +217,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
             device->bumpRefresh();
         break;
     case KebabMenu::streamSettings: {
-        auto hold = device->holdPolling();
-        auto *page = new StreamSettingsPage(device.get());
-        co_await pushAndWait(page, QStringLiteral("/StreamSettingsPage"));
-        hold.release();
+        co_await openHeld(new StreamSettingsPage(device.get()), QStringLiteral("/StreamSettingsPage"));
         if (self)
             device->bumpRefresh();
         break;
@@ -337,9 +231,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
         break;
     }
     case KebabMenu::switchManagement: {
-        auto hold = device->holdPolling();
-        co_await pushAndWait(new SwitchManagementPage(device.get()), QStringLiteral("/SwitchManagementPage"));
-        hold.release();
+        co_await openHeld(new SwitchManagementPage(device.get()), QStringLiteral("/SwitchManagementPage"));
         if (self)
             device->bumpRefresh();
         break;
@@ -370,41 +262,19 @@ QCoro::Task<void> MainPage::rebootDevice()
     showGreenSnackbar(QStringLiteral("Rebooting ") + tag);
 }
 
-QCoro::Task<void> MainPage::didChangeAppLifecycleState(AppLifecycleState state)
+void MainPage::returned()
 {
-    QPointer<MainPage> self(this);
+    kvLog(QStringLiteral("KV719: Restarting streams after app resume"));
+    m_cache->restartAllStreams();
+    m_cache->startHealthChecks();
+    kvLog(QStringLiteral("KV719: App resumed - streams will be recreated as needed"));
+}
+
+QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
+{
+    Q_UNUSED(state);
     std::shared_ptr<Device> device = m_device;
-    DeviceData &store = m_context.devices();
-    if (state == AppLifecycleState::hidden)
-        co_return;
-    if (state == AppLifecycleState::resumed) {
-        kvLog(QStringLiteral("resumed"));
-        QString failure;
-        try {
-            if (co_await device->login(device->item) != ConnResult::success)
-                failure = device->loginFailure.isEmpty() ? QStringLiteral("the switches did not accept the login")
-                                                         : device->loginFailure;
-        } catch (const std::exception &error) {
-            failure = errorText(error);
-        }
-        if (!self)
-            co_return;
-        // The poll starts again whatever the login gave: it logs in again on
-        // its own and the page shows what the switches answer meanwhile.
-        if (!failure.isEmpty()) {
-            kvLog(QStringLiteral("KV719: logging in again after resume failed: ") + failure);
-            showNSnackbar(this, QStringLiteral("Could not log in to the switches again. ") + failure);
-        }
-        refreshTimer(QStringLiteral("main"), device.get(), this);
-        kvLog(QStringLiteral("KV719: Restarting streams after app resume"));
-        m_cache->restartAllStreams();
-        m_cache->startHealthChecks();
-        device->bumpRefresh();
-        kvLog(QStringLiteral("KV719: App resumed - streams will be recreated as needed"));
-        co_return;
-    }
-    kvLog(QStringLiteral("detached, inactive, or paused (") + QString::fromLatin1(lifecycleStateName(state)) + u')');
-    cancelRefreshTimer(device.get());
+    DeviceData &store = context().devices();
     kvLog(QStringLiteral("KV719: Stopping streams to save resources"));
     m_cache->stopAllStreams();
     co_await device->logout();

@@ -5,24 +5,12 @@
 // offers the management pages in its overflow menu. It logs out and keeps the
 // device's state in the record when the application leaves the foreground
 // and when it closes.
-#include "core/common/app_lifecycle_state.h"
-#include "core/common/lifecycle_queue.h"
+#include "ui/devices/framework/device_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QVariantMap>
-#include <QWidget>
 #include <memory>
-
-class QMenu;
-class QToolButton;
-
-namespace kelzo {
-
-class AppContext;
-class PageScaffold;
-}
 
 namespace kelzo::kv719 {
 
@@ -31,7 +19,7 @@ class StreamCache;
 
 enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, streamSettings, filterPorts, switchManagement, reboot };
 
-class MainPage : public QWidget
+class MainPage : public DevicePage
 {
     Q_OBJECT
 public:
@@ -39,37 +27,24 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    int selectedTab() const { return m_tab; }
-    QWidget *currentTab() const { return m_tabPage; }
-    QStringList tabLabels() const;
-    void selectTab(int index);
     // The overflow entries offered now, in order.
     QList<KebabMenu> menuEntries() const;
     static QString menuLabel(KebabMenu entry);
     QCoro::Task<void> runMenuEntry(KebabMenu entry);
-    QToolButton *menuButton() const { return m_menuButton; }
 
-    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state);
+protected:
+    void fillMenu(QMenu *menu) override;
+    void tabChanging(int index) override;
+    QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
+    void returned() override;
 
 private:
-    AppContext &m_context;
     void rebuild();
-    void rebuildTabs();
-    void showTab();
-    QCoro::Task<void> pushAndWait(QWidget *page, QString name);
+    void offerTabs();
     QCoro::Task<void> rebootDevice();
 
     std::shared_ptr<Device> m_device;
     StreamCache *m_cache;
-    LifecycleQueue m_lifecycleSteps;
-    PageScaffold *m_scaffold;
-    QWidget *m_body;
-    QWidget *m_nav;
-    QList<QToolButton *> m_tabButtons;
-    QPointer<QWidget> m_tabPage;
-    QToolButton *m_menuButton;
-    QMenu *m_menu;
-    int m_tab = 0;
 };
 
 } // namespace kelzo::kv719
