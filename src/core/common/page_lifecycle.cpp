@@ -379,6 +379,13 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecyc
     refreshTimer(text(device->item.tag), device.get(), page.data());
 }
 
+QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device)
+{
+    writeMapsIntoRecord(device.get());
+    if (!isDemo(device.get()) && recordId(device.get()) >= 0)
+        co_await saveInBackground(context.devices(), device->item);
+}
+
 void standardDispose(AppContext &context, DeviceObjectPtr device)
 {
     if (isDemo(device.get())) {

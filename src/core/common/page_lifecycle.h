@@ -42,6 +42,9 @@ Json loadPresets(const QString &stored, int count);
 // The background flag and resume time are shared by the pages of `context`.
 QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecycleState state, DeviceObjectPtr device,
                                                   QPointer<QObject> page);
+// Writes the port, preset and settings maps into the record and stores it;
+// the demo and a record that was never stored are kept in memory only.
+QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device);
 // Cancels the poll and saves the record in the background.
 void standardDispose(AppContext &context, DeviceObjectPtr device);
 // Completes when the last save started by standardDispose in `context` has finished.

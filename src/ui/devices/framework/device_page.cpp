@@ -168,7 +168,7 @@ QCoro::Task<QVariant> DevicePage::openHeld(QWidget *page, QString name)
 QCoro::Task<void> DevicePage::enteredBackground(AppLifecycleState state)
 {
     Q_UNUSED(state);
-    co_return;
+    co_await persistDeviceState(m_context, m_deviceObject);
 }
 
 QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state)

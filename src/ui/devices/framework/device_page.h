@@ -68,8 +68,9 @@ protected:
     virtual void fillMenu(QMenu *menu) { Q_UNUSED(menu); }
     // Called when the selected tab changes, before its page is built.
     virtual void tabChanging(int index) { Q_UNUSED(index); }
-    // The family's part when the program leaves the foreground, after the
-    // poll has stopped (release connections, keep the state in the record).
+    // What is done when the program leaves the foreground, after the poll
+    // has stopped: by default the device's state is kept in its record. A
+    // family that holds connections releases them, then calls this.
     virtual QCoro::Task<void> enteredBackground(AppLifecycleState state);
     // The family's part when the program comes back, after the login was
     // tried again and the poll restarted.

@@ -55,15 +55,6 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
     co_await device->logout();
 }
 
-QCoro::Task<void> saveRecord(DeviceData &store, DeviceItem record)
-{
-    try {
-        co_await store.updateDevice(record.id.get(), record);
-    } catch (const std::exception &error) {
-        kvLog(QStringLiteral("KV719: saving the record failed: ") + QString::fromUtf8(error.what()));
-    }
-}
-
 // The device the route hands over, or a new one, with the record of the route.
 std::shared_ptr<Device> deviceFrom(AppContext &context, const QVariantMap &arguments)
 {
@@ -272,17 +263,13 @@ void MainPage::returned()
 
 QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
 {
-    Q_UNUSED(state);
+    QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    DeviceData &store = context().devices();
     kvLog(QStringLiteral("KV719: Stopping streams to save resources"));
     m_cache->stopAllStreams();
     co_await device->logout();
-    device->item.savemodelist = jsonEncode(device->settings);
-    device->item.portnamelist = jsonEncode(device->ports);
-    device->item.modenamelist = jsonEncode(device->modes);
-    if (!device->isDemo())
-        co_await saveRecord(store, device->item);
+    if (self)
+        co_await DevicePage::enteredBackground(state);
 }
 
 } // namespace kelzo::kv719
