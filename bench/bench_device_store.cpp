@@ -4,8 +4,8 @@
 #include "core/data/kv_store.h"
 #include "store_fixture.h"
 
-#include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace kelzo;
 
@@ -35,8 +35,6 @@ DeviceItem record(qint64 id)
     return d;
 }
 
-// A fresh store in a temporary folder, open and empty.
-
 QList<DeviceItem> records()
 {
     QList<DeviceItem> list;
@@ -51,10 +49,13 @@ void BM_InsertBatch(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        bench::TempDeviceStore store;
+        auto store = std::make_unique<bench::TempDeviceStore>();
         QList<DeviceItem> list = records();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(DeviceData::insertDevices(list)));
+        benchmark::DoNotOptimize(test::waitTask(store->devices().insertDevices(list)));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(state.iterations() * qint64(kRecords) * kLayoutBytes);
@@ -68,9 +69,12 @@ void BM_BoxPutAll(benchmark::State &state)
         batch.emplace_back(qint64(i), record(i).toMap());
     for (auto _ : state) {
         state.PauseTiming();
-        bench::TempDeviceStore store;
+        auto store = std::make_unique<bench::TempDeviceStore>();
         state.ResumeTiming();
-        DeviceData::devicesBox()->putAll(batch);
+        store->devices().devicesBox()->putAll(batch);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * qint64(kRecords) * kLayoutBytes);
 }
@@ -78,9 +82,9 @@ void BM_BoxPutAll(benchmark::State &state)
 void BM_Load(benchmark::State &state)
 {
     bench::TempDeviceStore store;
-    QCoro::waitFor(DeviceData::insertDevices(records()));
+    test::waitTask(store.devices().insertDevices(records()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(DeviceData::getAllDevice()));
+        benchmark::DoNotOptimize(test::waitTask(store.devices().getAllDevice()));
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(state.iterations() * qint64(kRecords) * kLayoutBytes);
 }
@@ -88,12 +92,12 @@ void BM_Load(benchmark::State &state)
 void BM_UpdateEach(benchmark::State &state)
 {
     bench::TempDeviceStore store;
-    QCoro::waitFor(DeviceData::insertDevices(records()));
-    QList<DeviceItem> list = DeviceData::allDevices;
+    test::waitTask(store.devices().insertDevices(records()));
+    QList<DeviceItem> list = store.devices().allDevices;
     for (auto _ : state) {
         for (DeviceItem &d : list) {
             d.savemodelist = QStringLiteral("{\"n\":%1}").arg(state.iterations());
-            QCoro::waitFor(DeviceData::updateDevice(d.id, d, false));
+            test::waitTask(store.devices().updateDevice(d.id, d, false));
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

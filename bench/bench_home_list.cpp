@@ -1,14 +1,16 @@
 // The home list with 500 devices: building the rows' model from the store's
 // list, and building and painting the list view for the first time.
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
-#include "platform/app_paths.h"
+#include "core/home/home_options.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
 #include "ui/app/theme.h"
 #include "ui/home/home_page.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -44,26 +46,24 @@ QList<DeviceItem> records()
     return list;
 }
 
-void BM_BuildListModel(benchmark::State &state)
+void BM_BuildListModel(benchmark::State &state, AppContext *context)
 {
     const QList<DeviceItem> stored = records();
+    DeviceData &store = context->devices();
     for (auto _ : state) {
-        DeviceData::allDevices = stored;
-        DeviceData::sortAllDevicesByListOrder();
-        const QList<DeviceItem> rows = dedupeDevicesById(homeVisibleDevices(DeviceData::allDevices));
+        store.allDevices = stored;
+        store.sortAllDevicesByListOrder();
+        const QList<DeviceItem> rows = dedupeDevicesById(homeVisibleDevices(store.allDevices, context->storeHooks()));
         benchmark::DoNotOptimize(homeListSignature(rows));
     }
     state.counters["devices"] = kDevices;
 }
-BENCHMARK(BM_BuildListModel)->Unit(benchmark::kMicrosecond);
 
-void BM_FirstPaint(benchmark::State &state)
+void BM_FirstPaint(benchmark::State &state, AppContext *context)
 {
-    HomePageController controller;
-    controller.products = ProductData::allProducts;
-    controller.homeDevices = homeVisibleDevices(records());
-    // No probes: the figure is the list's own cost.
-    HomePageController::probe = [](QString) -> QCoro::Task<bool> { co_return false; };
+    HomePageController controller(*context, nullptr);
+    controller.products = context->catalog().allProducts;
+    controller.homeDevices = homeVisibleDevices(records(), context->storeHooks());
     for (auto _ : state) {
         DeviceListWidget list(&controller);
         list.resize(900, 640);
@@ -72,13 +72,12 @@ void BM_FirstPaint(benchmark::State &state)
     }
     state.counters["rows"] = controller.homeDevices.size();
 }
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollRepaint(benchmark::State &state)
+void BM_ScrollRepaint(benchmark::State &state, AppContext *context)
 {
-    HomePageController controller;
-    controller.products = ProductData::allProducts;
-    controller.homeDevices = homeVisibleDevices(records());
+    HomePageController controller(*context, nullptr);
+    controller.products = context->catalog().allProducts;
+    controller.homeDevices = homeVisibleDevices(records(), context->storeHooks());
     DeviceListWidget list(&controller);
     list.resize(900, 640);
     list.grab();
@@ -89,7 +88,6 @@ void BM_ScrollRepaint(benchmark::State &state)
         benchmark::DoNotOptimize(list.grab().cacheKey());
     }
 }
-BENCHMARK(BM_ScrollRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -98,10 +96,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyTheme(app);
-    AppPaths::setTestRoot(QDir::tempPath() + QStringLiteral("/kelzo-bench-home"));
-    // Run from the source folder (make bench), or point KELZO_SOURCE_DIR at it.
-    AppPaths::setDataRoot(qEnvironmentVariable("KELZO_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/data"));
-    QCoro::waitFor(ProductData::getAllProduct());
+    // The catalog comes from the data folder of the source tree: run from
+    // there (make bench does), or point KELZO_SOURCE_DIR at it.
+    test::Sandbox sandbox;
+    AppContext &context = sandbox.context();
+    if (!test::waitTask(context.catalog().getAllProduct())) {
+        qCritical("No product catalog in %s: run from the source folder or set KELZO_SOURCE_DIR to it.",
+                  qPrintable(context.options().dataRoot));
+        return 1;
+    }
+    // No probes: the figure is the list's own cost.
+    context.home().probe = [](QString) -> QCoro::Task<bool> { co_return false; };
+    benchmark::RegisterBenchmark("BM_BuildListModel", BM_BuildListModel, &context)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_FirstPaint", BM_FirstPaint, &context)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScrollRepaint", BM_ScrollRepaint, &context)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,10 +1,12 @@
 // The agent endpoint on loopback: "tools/list" and a small "tools/call" over
 // one keep-alive connection, with requests per second, p50 and p99 latency,
 // and the resident memory after 100,000 calls.
+#include "core/app/app_context.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_server.h"
+#include "support/sandbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,23 +27,29 @@ namespace {
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("bench-pass");
 
-// The endpoint runs on its own thread with its own event loop.
+// The endpoint runs on its own thread with its own event loop, over an
+// application instance made and ended on that thread.
 class Endpoint
 {
 public:
     Endpoint()
     {
         m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_context, [this] {
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_anchor, [this] {
+            m_sandbox = std::make_unique<test::Sandbox>();
+            AppContext &context = m_sandbox->context();
             m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kUser, kPassword);
-            m_listener->start(buildMcpKelzoServer(AppMcpAppContext::instance(), nullptr));
+            m_listener->start(buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr));
             m_port = m_listener->boundPort().value_or(0);
         }, Qt::BlockingQueuedConnection);
     }
     ~Endpoint()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_listener.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&m_anchor, [this] {
+            m_listener.reset();
+            m_sandbox.reset();
+        }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -49,7 +57,8 @@ public:
 
 private:
     QThread m_thread;
-    QObject m_context;
+    QObject m_anchor;
+    std::unique_ptr<test::Sandbox> m_sandbox;
     std::unique_ptr<McpHttpServer> m_listener;
     int m_port = 0;
 };

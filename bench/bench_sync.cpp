@@ -2,11 +2,11 @@
 // upsert into an empty store, then the same list again (every row skipped).
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
-#include "../tests/support/device_maps.h"
 #include "store_fixture.h"
+#include "support/device_maps.h"
 
-#include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace kelzo;
 
@@ -32,7 +32,8 @@ void BM_SyncApplyInsert(benchmark::State &state)
         state.PauseTiming();
         auto store = std::make_unique<bench::TempDeviceStore>();
         state.ResumeTiming();
-        const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
+        const SyncApplyResult r
+            = test::waitTask(applySyncedDevices(store->devices(), incoming, SyncReceiveOperation::upsertKeepOthers));
         state.PauseTiming();
         if (r.inserted != kRecords)
             state.SkipWithError("not every record was inserted");
@@ -48,9 +49,10 @@ void BM_SyncApplyUnchanged(benchmark::State &state)
 {
     const QList<Json> incoming = records();
     bench::TempDeviceStore store;
-    QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
+    test::waitTask(applySyncedDevices(store.devices(), incoming, SyncReceiveOperation::upsertKeepOthers));
     for (auto _ : state) {
-        const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::upsertKeepOthers));
+        const SyncApplyResult r
+            = test::waitTask(applySyncedDevices(store.devices(), incoming, SyncReceiveOperation::upsertKeepOthers));
         if (r.skipped != kRecords)
             state.SkipWithError("rows were rewritten");
     }
@@ -64,7 +66,8 @@ void BM_SyncApplyReplace(benchmark::State &state)
     const QList<Json> incoming = records();
     bench::TempDeviceStore store;
     for (auto _ : state) {
-        const SyncApplyResult r = QCoro::waitFor(applySyncedDevices(incoming, SyncReceiveOperation::replaceAll));
+        const SyncApplyResult r
+            = test::waitTask(applySyncedDevices(store.devices(), incoming, SyncReceiveOperation::replaceAll));
         if (r.inserted != kRecords)
             state.SkipWithError("replace failed");
     }
