@@ -34,20 +34,13 @@ run: build
 test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 180
 
-# Benchmarks that bind port 80 run in a network namespace of their own, as the
-# tests that do. Only programs are run, not the folders beside them.
-NAMESPACE_BENCHES := bench_kv719_poll
-
+# Only the programs are run, not the folders beside them.
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
-	  name=$$(basename "$$b"); \
-	  echo "== $$name"; \
-	  case " $(NAMESPACE_BENCHES) " in \
-	    *" $$name "*) KELZO_SOURCE_DIR="$(CURDIR)" scripts/in_namespace.sh "$$b" ;; \
-	    *) KELZO_SOURCE_DIR="$(CURDIR)" "$$b" ;; \
-	  esac || { echo "$$name failed"; exit 1; }; \
+	  echo "== $$(basename "$$b")"; \
+	  KELZO_SOURCE_DIR="$(CURDIR)" "$$b" || { echo "$$b failed"; exit 1; }; \
 	done
 
 clean:

@@ -1,8 +1,6 @@
 // A KV-719 of one 64-port switch against the fake switch on loopback: the
 // time of one poll pass, and the longest stall of the event loop while the
-// device page redraws after polls, tab by tab. The fake listens on port 80 of
-// a 127.x.y.z address, so `make bench` runs this in a network namespace of
-// its own (scripts/in_namespace.sh).
+// device page redraws after polls, tab by tab.
 #include "core/app/app_context.h"
 #include "core/common/device_object.h"
 #include "core/common/page_lifecycle.h"
@@ -254,9 +252,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     SwitchOnThread fake;
     if (!fake.listening()) {
-        std::printf("bench_kv719_poll skipped: binding port 80 on a loopback address is not allowed here; "
-                    "run it through scripts/in_namespace.sh (make bench does)\n");
-        return 0;
+        std::fprintf(stderr, "bench_kv719_poll: the fake switch found no free port on 127.0.0.1\n");
+        return 1;
     }
     Figures figures;
     {
