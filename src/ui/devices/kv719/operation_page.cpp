@@ -89,6 +89,7 @@ OperationPage::OperationPage(Device *device, StreamCache *cache, QWidget *parent
 
 void OperationPage::updateHeader()
 {
+    updateFoot();
     if (!m_disconnect || !device())
         return;
     const bool anyPicked = !device()->selectedOutputs.isEmpty();
@@ -175,9 +176,26 @@ void OperationPage::build(QWidget *content)
     body->addWidget(panel, 0, Qt::AlignTop);
     column->addLayout(body, 1);
 
-    if (isSingleSwitch(d))
-        column->addWidget(new ModesRow(&d, content));
+    m_column = column;
     updateHeader();
+}
+
+// The presets row belongs to a matrix of one switch only; switches are added
+// and removed while the page is shown, so it comes and goes with them.
+void OperationPage::updateFoot()
+{
+    if (!m_column || !device())
+        return;
+    const bool wanted = isSingleSwitch(*device());
+    if (wanted && !m_presets) {
+        m_presets = new ModesRow(device(), m_column->parentWidget());
+        m_column->addWidget(m_presets);
+    } else if (!wanted && m_presets) {
+        m_presets->hide();
+        m_column->removeWidget(m_presets);
+        m_presets->deleteLater();
+        m_presets = nullptr;
+    }
 }
 
 } // namespace kelzo::kv719

@@ -4,10 +4,12 @@
 // chips in a side panel; pick outputs, then tap the input they should show.
 #include "core/common/json.h"
 #include "ui/devices/kv719/device_view.h"
+#include "ui/devices/kv719/presets_row.h"
 
 #include <QCoro/QCoroTask>
 
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelzo::kv719 {
 
@@ -39,6 +41,8 @@ public:
     QToolButton *disconnectButton() const { return m_disconnect; }
     QToolButton *selectAllButton() const { return m_selectAll; }
     int inputPanelWidth() const;
+    // The presets row at the foot, while the page shows one.
+    ModesRow *presetsRow() const { return m_presets; }
 
 protected:
     void build(QWidget *content) override;
@@ -46,12 +50,15 @@ protected:
 
 private:
     void updateHeader();
+    void updateFoot();
     StreamCache *m_cache;
     QPointer<SwitchChipWrap> m_outputs;
     QPointer<SwitchChipWrap> m_inputs;
     QPointer<QToolButton> m_disconnect;
     QPointer<QToolButton> m_selectAll;
     QPointer<QWidget> m_panel;
+    QPointer<QVBoxLayout> m_column;
+    QPointer<ModesRow> m_presets;
 };
 
 } // namespace kelzo::kv719

@@ -101,8 +101,10 @@ SwitchChip::SwitchChip(int port, const QString &icon, const QColor &color, const
     const QString radius = !withPreview ? QStringLiteral("border-radius: 8px;")
                            : isInput()  ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
                                         : QStringLiteral("border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;");
+    // A picked chip is filled with its role colour, so its labels (drawn in
+    // the container colour) stand out against the fill.
     body->setStyleSheet(QStringLiteral("#chipBody { background: %1; border: %2px solid %3; %4 }")
-                            .arg(css(container))
+                            .arg(css(selected ? selectedColor : container))
                             .arg(selected ? 2 : 1)
                             .arg(css(border), radius));
     const QColor nameColor = selected ? container : color;

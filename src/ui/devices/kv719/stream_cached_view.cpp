@@ -68,14 +68,21 @@ CachedStreamWidget::CachedStreamWidget(const QString &address, const QString &pr
     connect(&cache, &StreamCache::streamRefreshed, this, [this](const QString &announced) {
         if (announced != QLatin1String("*") && announced != m_address)
             return;
+        const bool wasDown = m_hasError || m_reconnecting;
         if (announced == QLatin1String("*") && (!m_entry || m_entry->isDisposed()) && m_cache) {
             if (m_entry)
                 m_cache->releaseStream(m_address);
             take(m_cache->getOrCreateStream(m_address, m_protocol));
         }
-        m_hasError = false;
-        m_errorText.clear();
         m_loading = m_entry && m_entry->isPlaceholder();
+        // A restart of every stream skips the players that failed too often:
+        // those stay failed until their own reopening is announced.
+        if (!entryHasFailed()) {
+            m_hasError = false;
+            m_errorText.clear();
+        }
+        const bool playing = m_entry && m_entry->player()->state().playing;
+        m_reconnecting = !m_hasError && !m_loading && !playing && (wasDown || announced == m_address);
         rebuild();
     });
     if (m_loading)
@@ -100,10 +107,28 @@ void CachedStreamWidget::log(const QString &line) const
     qDebug().noquote() << QStringLiteral("CachedStreamWidget: ") + streams::redactStreamUrl(line);
 }
 
+// The entry's player failed and has not played since: a view that starts on
+// it, after the failure was reported, shows the failure too.
+bool CachedStreamWidget::entryHasFailed() const
+{
+    return m_entry && !m_entry->isPlaceholder() && !m_entry->isDisposed() && m_entry->failedAttempts() > 0
+           && !m_entry->player()->state().playing;
+}
+
+bool CachedStreamWidget::showsPicture() const
+{
+    return m_entry && !m_hasError && !m_loading && !m_reconnecting && m_entry->player()->state().playing;
+}
+
 void CachedStreamWidget::take(StreamCacheEntry *entry)
 {
     m_entry = entry;
     m_loading = entry && entry->isPlaceholder();
+    m_reconnecting = false;
+    if (entryHasFailed()) {
+        m_hasError = true;
+        m_errorText = QStringLiteral("the stream had failed before this view opened");
+    }
     delete m_video;
     m_video = nullptr;
     if (entry) {
@@ -129,13 +154,23 @@ void CachedStreamWidget::listenToPlayer()
         m_hasError = true;
         m_errorText = error;
         m_loading = false;
+        m_reconnecting = false;
         rebuild();
     });
     m_playerConnections << connect(player, &streams::StreamVideoPlayer::playingChanged, this, [this](bool playing) {
         log(QStringLiteral("Stream ") + m_address + QStringLiteral(" playing state changed to: ") + flag(playing));
-        if (!playing)
+        if (!playing) {
+            Q_EMIT shownChanged();
             return;
-        if (m_hasError) {
+        }
+        if (m_reconnecting) {
+            m_reconnecting = false;
+            m_hasError = false;
+            m_errorText.clear();
+            m_loading = false;
+            rebuild();
+            log(QStringLiteral("Stream ") + m_address + QStringLiteral(" reconnected"));
+        } else if (m_hasError) {
             m_hasError = false;
             m_errorText.clear();
             m_loading = false;
@@ -145,6 +180,8 @@ void CachedStreamWidget::listenToPlayer()
             m_loading = false;
             rebuild();
             log(QStringLiteral("Stream ") + m_address + QStringLiteral(" started playing, hiding loading"));
+        } else {
+            Q_EMIT shownChanged();
         }
     });
 }
@@ -163,6 +200,7 @@ void CachedStreamWidget::rebuild()
     m_loadingView->raise();
     if (m_video)
         m_video->setVisible(!m_hasError && !m_loading);
+    Q_EMIT shownChanged();
 }
 
 void CachedStreamWidget::resizeEvent(QResizeEvent *)

@@ -33,12 +33,21 @@ public:
     bool hasError() const { return m_hasError; }
     QString errorText() const { return m_errorText; }
     StreamCacheEntry *entry() const { return m_entry; }
+    // The cache is opening the player again after it failed or stalled.
+    bool isReconnecting() const { return m_reconnecting; }
+    // The player is playing and its picture is what the view shows.
+    bool showsPicture() const;
+
+Q_SIGNALS:
+    // After every change of what the view shows.
+    void shownChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void take(StreamCacheEntry *entry);
+    bool entryHasFailed() const;
     void listenToPlayer();
     void rebuild();
     void log(const QString &line) const;
@@ -53,6 +62,7 @@ private:
     bool m_hasError = false;
     QString m_errorText;
     bool m_loading = true;
+    bool m_reconnecting = false;
 
     QWidget *m_loadingView;
     QWidget *m_errorView = nullptr;

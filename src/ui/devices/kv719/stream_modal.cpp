@@ -1,9 +1,11 @@
 #include "ui/devices/kv719/stream_modal.h"
 
 #include "core/devices/kv719/stream_address_kind.h"
+#include "core/streams/stream_status.h"
 #include "core/streams/stream_url.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/streams/mjpeg_view.h"
+#include "ui/streams/stream_overlay.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -114,26 +116,39 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
         setGeometry(parent->window()->geometry());
     const StreamAddressKind kind = streamAddressKind(address);
     if (kind.engine) {
-        m_player = new CachedStreamWidget(address, kind.label, cache, streams::BoxFit::contain, &makeStreamErrorView, this);
+        auto *view = new CachedStreamWidget(address, kind.label, cache, streams::BoxFit::contain, &makeStreamErrorView, this);
+        connect(view, &CachedStreamWidget::shownChanged, this, &StreamModal::updateStatus);
+        m_player = view;
     } else {
         auto *holder = new QWidget(this);
-        auto *mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, streams::kMjpegTimeout_ms, holder);
+        m_mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, streams::kMjpegTimeout_ms, holder);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(mjpeg);
+        layout->addWidget(m_mjpeg);
         QWidget *loading = mjpegLoadingView(holder);
-        connect(mjpeg, &streams::MjpegView::loadingChanged, loading, [loading](bool l) { loading->setVisible(l); });
-        connect(mjpeg, &streams::MjpegView::errorOccurred, holder, [holder, loading](const QString &e) {
+        connect(m_mjpeg, &streams::MjpegView::loadingChanged, loading, [loading](bool l) { loading->setVisible(l); });
+        connect(m_mjpeg, &streams::MjpegView::errorOccurred, this, [this, holder, loading](const QString &e) {
             qDebug().noquote() << QStringLiteral("Modal MJPEG Stream error: ") + streams::redactStreamUrl(e);
             loading->hide();
-            QWidget *error = makeStreamErrorView(holder);
-            error->setGeometry(holder->rect());
-            error->show();
+            if (!m_mjpegError) {
+                m_mjpegError = makeStreamErrorView(holder);
+                m_mjpegError->setGeometry(holder->rect());
+                m_mjpegError->show();
+            }
+            updateStatus();
         });
+        connect(m_mjpeg, &streams::MjpegView::loadingChanged, this, &StreamModal::updateStatus);
+        connect(m_mjpeg, &streams::MjpegView::pictureShown, this, &StreamModal::updateStatus);
         loading->setGeometry(holder->rect());
         loading->raise();
         m_player = holder;
     }
+    // The cache opening a failed stream again says so, as the previews do,
+    // rather than leaving a black picture.
+    m_status = new streams::StreamOverlay(QColor(0, 0, 0, int(255 * 0.54)), this);
+    m_status->setObjectName(QStringLiteral("streamStatus"));
+    m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_status->hide();
     m_topBar = new TopBar(this);
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(16, 12, 8, 12);
@@ -149,6 +164,48 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
     connect(close, &QToolButton::clicked, this, &QDialog::close);
     bar->addWidget(close);
     m_badge = new Badge(this);
+    m_badge->setObjectName(QStringLiteral("liveBadge"));
+    updateStatus();
+}
+
+// The "LIVE" badge only over a playing picture; a reconnecting stream says so.
+void StreamModal::updateStatus()
+{
+    bool live = false;
+    bool reconnecting = false;
+    if (auto *view = qobject_cast<CachedStreamWidget *>(m_player)) {
+        live = view->showsPicture();
+        reconnecting = view->isReconnecting();
+    } else if (m_mjpeg) {
+        live = !m_mjpegError && !m_mjpeg->isLoading() && !m_mjpeg->picture().isNull();
+    }
+    if (m_badge)
+        m_badge->setVisible(live);
+    if (m_status) {
+        m_status->setChrome(streams::StreamStatus::reconnecting, QStringLiteral("videocam"), false);
+        m_status->setVisible(reconnecting);
+        if (reconnecting)
+            m_status->raise();
+    }
+    if (m_topBar)
+        m_topBar->raise();
+}
+
+QString StreamModal::statusText() const
+{
+    if (auto *view = qobject_cast<CachedStreamWidget *>(m_player)) {
+        if (view->hasError())
+            return QStringLiteral("Stream Error");
+        if (view->isReconnecting())
+            return m_status->chrome()->message();
+        return QString();
+    }
+    return m_mjpegError ? QStringLiteral("Stream Error") : QString();
+}
+
+bool StreamModal::liveBadgeShown() const
+{
+    return m_badge && !m_badge->isHidden();
 }
 
 void StreamModal::mousePressEvent(QMouseEvent *)
@@ -167,6 +224,7 @@ void StreamModal::resizeEvent(QResizeEvent *)
     for (QWidget *child : m_player->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->layout() || child->styleSheet().contains(QLatin1String("background: black")))
             child->setGeometry(m_player->rect());
+    m_status->setGeometry(rect());
     m_topBar->setGeometry(0, 0, width(), 64);
     m_badge->adjustSize();
     m_badge->move(width() - 16 - m_badge->width(), 80);

@@ -1,11 +1,17 @@
 #pragma once
 
 // One KV-719 input's stream over the whole window: the cached engine player
-// or the MJPEG viewer, a title bar with a close button and a "LIVE" badge. A
-// click anywhere closes it.
+// or the MJPEG viewer, a title bar with a close button, a "LIVE" badge while
+// a picture plays and the stream's trouble when none does. A click anywhere
+// closes it.
 #include "core/devices/kv719/stream_cache.h"
 
 #include <QDialog>
+
+namespace kelzo::streams {
+class MjpegView;
+class StreamOverlay;
+} // namespace kelzo::streams
 
 namespace kelzo::kv719 {
 
@@ -16,6 +22,10 @@ public:
     StreamModal(const QString &address, const QString &title, StreamCache &cache, QWidget *parent = nullptr);
 
     QWidget *player() const { return m_player; }
+    // What the modal says about the stream instead of a picture ("Stream
+    // Error", "Reconnecting…"); empty while loading or playing.
+    QString statusText() const;
+    bool liveBadgeShown() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -23,7 +33,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateStatus();
+
     QWidget *m_player = nullptr;
+    QWidget *m_mjpegError = nullptr;
+    streams::MjpegView *m_mjpeg = nullptr;
+    streams::StreamOverlay *m_status = nullptr;
     QWidget *m_topBar = nullptr;
     QWidget *m_badge = nullptr;
 };
