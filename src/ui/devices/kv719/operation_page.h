@@ -7,9 +7,8 @@
 #include "ui/devices/kv719/presets_row.h"
 
 #include <QCoro/QCoroTask>
-
-class QToolButton;
-class QVBoxLayout;
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kelzo::kv719 {
 

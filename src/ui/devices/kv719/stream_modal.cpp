@@ -148,6 +148,7 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
     m_status = new streams::StreamOverlay(QColor(0, 0, 0, int(255 * 0.54)), this);
     m_status->setObjectName(QStringLiteral("streamStatus"));
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_status->setChrome(streams::StreamStatus::reconnecting, QStringLiteral("videocam"), false);
     m_status->hide();
     m_topBar = new TopBar(this);
     auto *bar = new QHBoxLayout(m_topBar);
@@ -182,30 +183,12 @@ void StreamModal::updateStatus()
     if (m_badge)
         m_badge->setVisible(live);
     if (m_status) {
-        m_status->setChrome(streams::StreamStatus::reconnecting, QStringLiteral("videocam"), false);
         m_status->setVisible(reconnecting);
         if (reconnecting)
             m_status->raise();
     }
     if (m_topBar)
         m_topBar->raise();
-}
-
-QString StreamModal::statusText() const
-{
-    if (auto *view = qobject_cast<CachedStreamWidget *>(m_player)) {
-        if (view->hasError())
-            return QStringLiteral("Stream Error");
-        if (view->isReconnecting())
-            return m_status->chrome()->message();
-        return QString();
-    }
-    return m_mjpegError ? QStringLiteral("Stream Error") : QString();
-}
-
-bool StreamModal::liveBadgeShown() const
-{
-    return m_badge && !m_badge->isHidden();
 }
 
 void StreamModal::mousePressEvent(QMouseEvent *)

@@ -22,10 +22,6 @@ public:
     StreamModal(const QString &address, const QString &title, StreamCache &cache, QWidget *parent = nullptr);
 
     QWidget *player() const { return m_player; }
-    // What the modal says about the stream instead of a picture ("Stream
-    // Error", "Reconnecting…"); empty while loading or playing.
-    QString statusText() const;
-    bool liveBadgeShown() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,0 +1,195 @@
+// The KV-719 operation page on a demo matrix (nothing goes on the wire): a
+// picked output chip stays readable, and the presets row follows the number
+// of switches, also while the page is shown.
+#include "core/devices/kv719/device.h"
+#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/stream_cache.h"
+#include "peers/kv719/kv719_records.h"
+#include "support/sandbox.h"
+#include "support/test_env.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv719/operation_page.h"
+#include "ui/devices/kv719/port_chip.h"
+#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/switch_management_page.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv719;
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the fill and any pixel of a label's text.
+double textContrast(const QImage &shot, QLabel *label, QWidget *body, const QColor &fill)
+{
+    const QRect area(label->mapTo(body, QPoint(0, 0)), label->size());
+    double best = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, contrast(shot.pixelColor(x, y), fill));
+    return best;
+}
+
+SwitchChip *outputChip(OperationPage *page, int port)
+{
+    for (SwitchChip *chip : page->outputs()->chips())
+        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+            return chip;
+    return nullptr;
+}
+
+int shownPresetRows(QWidget *page)
+{
+    int shown = 0;
+    for (ModesRow *row : page->findChildren<ModesRow *>())
+        shown += row->isVisible() ? 1 : 0;
+    return shown;
+}
+
+Json switchEntry(int id)
+{
+    return Json{{"switchId", id}, {"alias", ""}, {"ipaddr", kDemoAddress.toStdString()}, {"model", "KV-719"}, {"portCount", 24}};
+}
+
+} // namespace
+
+class TestKv719OperationPage : public QObject
+{
+    Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    void openDemo(Device &device)
+    {
+        device.item = test::kv719Record(kDemoAddress);
+        device.init();
+    }
+
+    OperationPage *showPage(QWidget &window, Device &device)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new OperationPage(&device, &m_sandbox.context().streamCache());
+        layout->addWidget(page);
+        window.resize(1280, 800);
+        window.show();
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+
+    // Picked and unpicked, an output chip's name and connection stand out
+    // from the chip's fill; a picked chip is filled with its role colour.
+    void chipLabelsContrastWithTheFill_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("picked") << true;
+        QTest::newRow("not picked") << false;
+    }
+    void chipLabelsContrastWithTheFill()
+    {
+        QFETCH(bool, picked);
+        Device device(m_sandbox.context());
+        openDemo(device);
+        QWidget window;
+        OperationPage *page = showPage(window, device);
+        QVERIFY(outputChip(page, 12));
+        if (picked)
+            outputChip(page, 12)->tap();
+        SwitchChip *chip = outputChip(page, 12);
+        QVERIFY(chip);
+        QCOMPARE(chip->isSelected(), picked);
+        QWidget *body = chip->chip();
+        QTRY_VERIFY(body->isVisible());
+        const QImage shot = body->grab().toImage();
+        const QColor fill = shot.pixelColor(shot.width() / 2, shot.height() - 3);
+        const QColor unpickedFill = colorScheme().primaryContainer;
+        if (picked)
+            QVERIFY2(contrast(fill, unpickedFill) > 2.0, qPrintable(fill.name()));
+        else
+            QCOMPARE(fill.rgb(), unpickedFill.rgb());
+
+        auto *name = body->findChild<QLabel *>(QStringLiteral("chipName"));
+        QVERIFY(name);
+        QVERIFY2(textContrast(shot, name, body, fill) >= 3.0, qPrintable(name->text()));
+        auto *connection = body->findChild<QLabel *>(QStringLiteral("chipConnection"));
+        if (connection && !connection->text().isEmpty())
+            QVERIFY2(textContrast(shot, connection, body, fill) >= 3.0, qPrintable(connection->text()));
+        if (picked)
+            test::saveScreenshot(&window, QStringLiteral("kv719_operation_picked_readable"));
+    }
+
+    // The presets row sits at the foot only while the matrix has fewer than two switches.
+    void presetsRowFollowsTheSwitchCount_data()
+    {
+        QTest::addColumn<int>("switches");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("no switch listed") << 0 << true;
+        QTest::newRow("one switch") << 1 << true;
+        QTest::newRow("two switches") << 2 << false;
+        QTest::newRow("three switches") << 3 << false;
+    }
+    void presetsRowFollowsTheSwitchCount()
+    {
+        QFETCH(int, switches);
+        QFETCH(bool, row);
+        Device device(m_sandbox.context());
+        openDemo(device);
+        Json list = Json::array();
+        for (int id = 1; id <= switches; ++id)
+            list.push_back(switchEntry(id));
+        device.settings["options"]["switches"] = list;
+        QWidget window;
+        OperationPage *page = showPage(window, device);
+        QTRY_COMPARE(shownPresetRows(page), row ? 1 : 0);
+        if (switches == 2)
+            test::saveScreenshot(&window, QStringLiteral("kv719_operation_two_switches"));
+    }
+
+    // Adding a second switch in Switch Management takes the row away from the
+    // page on show; removing it again brings the row back.
+    void presetsRowGoesAndComesWithASecondSwitch()
+    {
+        Device device(m_sandbox.context());
+        openDemo(device);
+        device.settings["options"]["switches"] = Json::array({switchEntry(1)});
+        QWidget window;
+        OperationPage *page = showPage(window, device);
+        QTRY_COMPARE(shownPresetRows(page), 1);
+
+        SwitchManagementPage management(&device);
+        management.resize(900, 600);
+        management.show();
+        management.addSwitch();
+        QTest::keyClicks(management.fields(1).address, QStringLiteral("10.0.0.2"));
+        QVERIFY(management.save());
+        QCOMPARE(int(arrayAt(device.settings, {"options", "switches"}).size()), 2);
+        QTRY_COMPARE(shownPresetRows(page), 0);
+        // The page is still whole and keeps following the device.
+        QCOMPARE(page->outputs()->chips().size(), int(device.outputList.size()));
+
+        device.settings["options"]["switches"] = Json::array({switchEntry(1)});
+        device.bumpRefresh();
+        QTRY_COMPARE(shownPresetRows(page), 1);
+        QVERIFY(!page->findChild<ModesRow *>()->buttons().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestKv719OperationPage)
+#include "tst_kv719_operation_page.moc"
