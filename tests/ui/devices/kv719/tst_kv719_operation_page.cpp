@@ -119,18 +119,18 @@ private Q_SLOTS:
         QTRY_VERIFY(body->isVisible());
         const QImage shot = body->grab().toImage();
         const QColor fill = shot.pixelColor(shot.width() / 2, shot.height() - 3);
-        const QColor unpickedFill = colorScheme().primaryContainer;
-        if (picked)
-            QVERIFY2(contrast(fill, unpickedFill) > 2.0, qPrintable(fill.name()));
-        else
-            QCOMPARE(fill.rgb(), unpickedFill.rgb());
-
         auto *name = body->findChild<QLabel *>(QStringLiteral("chipName"));
         QVERIFY(name);
         QVERIFY2(textContrast(shot, name, body, fill) >= 3.0, qPrintable(name->text()));
         auto *connection = body->findChild<QLabel *>(QStringLiteral("chipConnection"));
         if (connection && !connection->text().isEmpty())
             QVERIFY2(textContrast(shot, connection, body, fill) >= 3.0, qPrintable(connection->text()));
+
+        const QColor unpickedFill = colorScheme().primaryContainer;
+        if (picked)
+            QVERIFY2(contrast(fill, unpickedFill) > 2.0, qPrintable(fill.name()));
+        else
+            QCOMPARE(fill.rgb(), unpickedFill.rgb());
         if (picked)
             test::saveScreenshot(&window, QStringLiteral("kv719_operation_picked_readable"));
     }

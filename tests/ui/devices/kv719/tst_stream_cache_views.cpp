@@ -1,14 +1,18 @@
 #include "core/devices/kv719/stream_address_kind.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/streams/stream_engine_registry.h"
+#include "core/streams/stream_status.h"
 #include "peers/streams/stream_sources.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "ui/devices/kv719/port_preview.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/devices/kv719/stream_modal.h"
+#include "ui/streams/stream_overlay.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -24,6 +28,24 @@ QString refusedAddress(const QString &path)
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(server.serverPort()).arg(path);
+}
+
+// What the modal shows in place of a picture, read from its visible parts.
+QString shownStatus(QWidget *modal)
+{
+    for (QLabel *label : modal->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == QLatin1String("Stream Error"))
+            return label->text();
+    auto *overlay = modal->findChild<streams::StreamOverlay *>(QStringLiteral("streamStatus"));
+    if (overlay && overlay->isVisible() && overlay->chrome()->isVisible())
+        return overlay->chrome()->message();
+    return QString();
+}
+
+bool liveBadgeShown(QWidget *modal)
+{
+    auto *badge = modal->findChild<QWidget *>(QStringLiteral("liveBadge"));
+    return badge && badge->isVisible();
 }
 } // namespace
 
@@ -157,6 +179,78 @@ private Q_SLOTS:
         // The view listens to its real player, not the placeholder's, so it sees the failure.
         QTRY_VERIFY_WITH_TIMEOUT(a.hasError() && b.hasError(), 20000);
         QVERIFY2(b.errorText().startsWith("Could not open stream"), qPrintable(b.errorText()));
+    }
+
+    // A preview has met the failure before the modal opens on the same
+    // player: the modal says so at once and shows no LIVE badge; when the
+    // cache opens the stream again it says it is reconnecting until the next
+    // failure.
+    void modalShowsAFailedStream()
+    {
+        StreamCache cache(engines());
+        const QString address = refusedAddress("failed");
+        CachedStreamWidget preview(address, "RTSP", cache, streams::BoxFit::cover, &adaptiveErrorView);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.hasError(), 20000);
+
+        QWidget window;
+        window.resize(640, 400);
+        window.show();
+        auto *modal = new StreamModal(address, QStringLiteral("Input 1"), cache, &window);
+        modal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(modal));
+        QCOMPARE(shownStatus(modal), QStringLiteral("Stream Error"));
+        QVERIFY(!liveBadgeShown(modal));
+        test::saveScreenshot(modal, QStringLiteral("kv719_stream_modal_error"));
+
+        auto *view = qobject_cast<CachedStreamWidget *>(modal->player());
+        QVERIFY(view);
+        QStringList seen;
+        bool badgeSeen = false;
+        connect(view, &CachedStreamWidget::shownChanged, modal, [&] {
+            const QString status = shownStatus(modal);
+            if (status == streams::StreamStatus::reconnecting && !seen.contains(status))
+                test::saveScreenshot(modal, QStringLiteral("kv719_stream_modal_reconnecting"));
+            seen << status;
+            badgeSeen = badgeSeen || liveBadgeShown(modal);
+        });
+        cache.checkStreamHealth();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains(streams::StreamStatus::reconnecting), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.lastIndexOf(QStringLiteral("Stream Error")) > seen.indexOf(streams::StreamStatus::reconnecting), 20000);
+        QVERIFY2(!seen.contains(QString()), qPrintable(seen.join(QStringLiteral(" | "))));
+        QVERIFY(!badgeSeen);
+    }
+
+    // The LIVE badge shows over a playing picture only: not before it plays,
+    // and not after the stream is lost.
+    void modalBadgeOnlyOverAPicture_data()
+    {
+        QTest::addColumn<StreamSource::Kind>("kind");
+        QTest::newRow("engine player") << StreamSource::Kind::hls;
+        QTest::newRow("MJPEG viewer") << StreamSource::Kind::mjpeg;
+    }
+    void modalBadgeOnlyOverAPicture()
+    {
+        QFETCH(StreamSource::Kind, kind);
+        QString why;
+        auto source = StreamSource::start(kind, &why);
+        if (!source)
+            QSKIP(qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(source->ready(), 15000);
+        StreamCache cache(engines());
+        QWidget window;
+        window.resize(640, 400);
+        window.show();
+        auto *modal = new StreamModal(source->url(), QStringLiteral("Input 2"), cache, &window);
+        modal->show();
+        QVERIFY(!liveBadgeShown(modal));
+        QTRY_VERIFY_WITH_TIMEOUT(liveBadgeShown(modal), 30000);
+        QCOMPARE(shownStatus(modal), QString());
+        QTest::qWait(200);
+        if (kind == StreamSource::Kind::hls)
+            test::saveScreenshot(modal, QStringLiteral("kv719_stream_modal_live"));
+        source->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(shownStatus(modal) == QLatin1String("Stream Error"), 30000);
+        QVERIFY(!liveBadgeShown(modal));
     }
 
     void modalHoldsItsReferenceWhileOpen()
