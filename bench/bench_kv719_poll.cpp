@@ -190,6 +190,8 @@ void BM_PageRefreshStall(benchmark::State &state, AppContext *context, SwitchOnT
     // The refreshes are the benchmark's own, not the page's timer's.
     DeviceObject::PollHold hold = device->holdPolling();
     const int tab = int(state.range(0));
+    // 1: every poll brings new routes; 0: the switch answers as before.
+    const bool changing = state.range(1) != 0;
     const QStringList labels = page->tabLabels();
     if (tab >= labels.size()) {
         state.SkipWithError("the page has no such tab");
@@ -203,7 +205,8 @@ void BM_PageRefreshStall(benchmark::State &state, AppContext *context, SwitchOnT
     for (auto _ : state) {
         state.PauseTiming();
         meter.pause();
-        fake->shuffleRoutes();
+        if (changing)
+            fake->shuffleRoutes();
         meter.resume();
         state.ResumeTiming();
         test::waitTask(device->getAllSettings());
@@ -213,8 +216,9 @@ void BM_PageRefreshStall(benchmark::State &state, AppContext *context, SwitchOnT
     }
     const double longest_ms = meter.stop_ms();
     state.counters["max_stall_ms"] = longest_ms;
-    state.SetLabel(labels.at(tab).toStdString());
-    figures->stall_ms.append({labels.at(tab), longest_ms});
+    const QString row = labels.at(tab) + (changing ? QStringLiteral(", new routes") : QStringLiteral(", no change"));
+    state.SetLabel(row.toStdString());
+    figures->stall_ms.append({row, longest_ms});
 
     window.navigator()->pop();
     test::waitTask(awaitPendingStandardDisposeWrite(*context));
@@ -238,7 +242,7 @@ void printFigures(const Figures &figures)
         std::printf("  longest event-loop stall while the device page refreshes (%d refreshes per tab):\n",
                     kRefreshesPerTab);
     for (const auto &[tab, ms] : figures.stall_ms)
-        std::printf("    %-10s %6.1f ms\n", qPrintable(tab), ms);
+        std::printf("    %-24s %6.1f ms\n", qPrintable(tab), ms);
     std::fflush(stdout);
 }
 
@@ -264,9 +268,11 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(kPollPasses);
-        // One row per tab of a single-switch admin page: Operation, Inputs, Outputs, Status.
+        // One row per tab of a single-switch admin page (Operation, Inputs,
+        // Outputs, Status), with polls that bring new routes and polls that
+        // bring nothing new.
         benchmark::RegisterBenchmark("BM_PageRefreshStall64", BM_PageRefreshStall, &context, &fake, &figures)
-            ->DenseRange(0, 3)
+            ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(kRefreshesPerTab);

@@ -15,7 +15,48 @@ DeviceView::DeviceView(Device *device, QWidget *parent, bool follow) : QWidget(p
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (device && follow)
-        connect(device, &DeviceObject::refreshChanged, this, &DeviceView::redraw);
+        connect(device, &DeviceObject::refreshChanged, this, &DeviceView::redrawIfChanged);
+}
+
+namespace {
+
+// Everything of the device a view draws from: its state as the switches
+// answered, the maps derived from it, the user's picks, and whether the
+// window is wide enough for the input previews.
+QByteArray drawnFrom(const Device &d, const QWidget *view)
+{
+    QByteArray state;
+    state.reserve(64 * 1024);
+    auto add = [&state](const Json &value) {
+        state += toJsonBytes(value);
+        state += '\n';
+    };
+    add(d.settings);
+    add(d.ports);
+    add(d.modes);
+    for (const QList<Json> *list : {&d.inputList, &d.outputList, &d.selectedOutputs}) {
+        for (const Json &entry : *list)
+            add(entry);
+        state += "|\n";
+    }
+    state += d.choiceChipListInput.join(u',').toUtf8() + '\n';
+    state += d.choiceChipListOutput.join(u',').toUtf8() + '\n';
+    state += (d.item.tag.isSet() ? d.item.tag.get() : QString()).toUtf8() + '\n';
+    state += QByteArray::number(d.portCount);
+    const QWidget *window = view->window();
+    state += (!window || window == view || window->width() > 600) ? "w" : "n";
+    return state;
+}
+
+} // namespace
+
+void DeviceView::redrawIfChanged()
+{
+    if (!m_device)
+        return;
+    if (m_content && drawnFrom(*m_device, this) == m_drawnFrom)
+        return;
+    redraw();
 }
 
 void DeviceView::redraw()
@@ -36,6 +77,8 @@ void DeviceView::redraw()
         m_layout->removeWidget(old);
         old->deleteLater();
     }
+    m_drawnFrom = drawnFrom(*m_device, this);
+    ++m_redraws;
     m_content = new QWidget(this);
     build(m_content);
     m_layout->addWidget(m_content);

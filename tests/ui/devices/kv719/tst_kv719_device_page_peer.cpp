@@ -13,6 +13,8 @@
 #include "ui/app/navigator.h"
 #include "ui/devices/kv719/accounts_dialogs.h"
 #include "ui/devices/kv719/main_page.h"
+#include "ui/devices/kv719/operation_page.h"
+#include "ui/devices/kv719/device_view.h"
 #include "ui/devices/kv719/port_name_page.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -173,6 +175,47 @@ private Q_SLOTS:
         QVERIFY(saved.savemodelist.get().contains(QStringLiteral("\"filterMode\":\"Output\"")));
         QVERIFY(saved.portnamelist.get().contains(QStringLiteral("outPort")));
         QTRY_VERIFY(!fake->loggedIn());
+    }
+
+    // A poll that brings nothing new leaves every view of the shown tab as
+    // it is; one that brings a new route redraws what shows routes.
+    void unchangedPollsLeaveTheViewsAlone()
+    {
+        START_KV719_SWITCH(fake, 24);
+        const DeviceItem record = storedRecord(devices(), fake->address());
+        auto device = std::make_shared<Device>(context());
+        QVERIFY(test::openKv719(*device, *fake));
+        MainWindow window(context());
+        window.show();
+        QWidget *shell = window.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+                                               {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
+        auto *page = shell->findChild<MainPage *>();
+        auto hold = device->holdPolling();
+        for (int tab = 0; tab < page->tabLabels().size(); ++tab) {
+            page->selectTab(tab);
+            kelzo::test::waitTask(device->getAllSettings());
+            QCoreApplication::processEvents();
+            const QList<DeviceView *> views = page->currentTab()->findChildren<DeviceView *>() << qobject_cast<DeviceView *>(page->currentTab());
+            QHash<DeviceView *, int> before;
+            for (DeviceView *view : views)
+                if (view)
+                    before.insert(view, view->redraws());
+            kelzo::test::waitTask(device->getAllSettings());
+            device->bumpRefresh();
+            QCoreApplication::processEvents();
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                QVERIFY2(it.key()->redraws() == it.value(),
+                         qPrintable(page->tabLabels().at(tab) + QStringLiteral(": ") + it.key()->metaObject()->className()));
+        }
+        page->selectTab(0);
+        auto *outputs = page->currentTab()->findChild<SwitchChipWrap *>(QStringLiteral("outputGrid"));
+        QVERIFY(outputs);
+        const int drawn = outputs->redraws();
+        fake->setRoutes({{0, {12}}});
+        kelzo::test::waitTask(device->getAllSettings());
+        device->bumpRefresh();
+        QTRY_VERIFY(outputs->redraws() > drawn);
     }
 
     // Another window taking the focus is not leaving the program: the
