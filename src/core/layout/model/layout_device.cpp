@@ -1,4 +1,7 @@
 #include "core/layout/model/layout_device.h"
+#include "core/common/value_helpers.h"
+
+#include <QDebug>
 
 namespace kelzo::layout {
 
@@ -14,6 +17,54 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     Q_UNUSED(record);
     co_return ConnResult::success;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    if (settings.empty()) {
+        try {
+            initSettings();
+        } catch (const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+        }
+    }
+    if (item.isDemo())
+        bumpRefresh();
+    co_return;
+}
+
+void Device::initSettings()
+{
+    if (item.isDemo())
+        return;
+    const QString texts[] = {item.portnamelist.get(), item.modenamelist.get(), item.savemodelist.get()};
+    for (int i = 0; i < 3; ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        Json decoded;
+        try {
+            decoded = jsonDecode(texts[i]);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("initSettings: ") + QString::fromUtf8(error.what());
+            continue;
+        }
+        if (!decoded.is_object())
+            throw KelzoException(QStringLiteral("stored names are not a JSON object"));
+        if (i == 2)
+            settings = parseSettings();
+    }
+}
+
+Json Device::parsePorts(const Json &settings_)
+{
+    Q_UNUSED(settings_);
+    return ports;
+}
+
+Json Device::parsePresets(const Json &settings_)
+{
+    Q_UNUSED(settings_);
+    return modes;
 }
 
 Json Device::userLockableMap() const

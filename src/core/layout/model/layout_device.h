@@ -1,7 +1,9 @@
 #pragma once
 
 // The device object of a user-designed layout (kind "-2"): nothing to log in
-// to; it names the layout page's functions that an installer can lock.
+// to and no commands of its own (a layout's commands go to their own targets);
+// it keeps the polling fields the shared helpers expect and names the layout
+// page's functions that an installer can lock.
 #include "core/common/device_object.h"
 #include "core/devices/framework/capabilities.h"
 
@@ -12,8 +14,22 @@ class Device : public DeviceObject, public UserLockable
     Q_OBJECT
 public:
     explicit Device(AppContext &context);
+    // Success at once, without network traffic; the record is not kept.
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     Json userLockableMap() const override;
+    // One poll: never fails; a demo device raises its refresh counter.
+    QCoro::Task<> getAllSettings() override;
+    Json parsePorts(const Json &settings) override;
+    Json parsePresets(const Json &settings) override;
+
+    // Checks that the record's stored names decode; a text that decodes to
+    // something other than an object is an error.
+    void initSettings();
+    Json parseSettings() const { return settings; }
+
+    // The device's own command maps: none for this kind.
+    Json tcp = Json::object();
+    Json rs232 = Json::object();
 };
 
 } // namespace kelzo::layout

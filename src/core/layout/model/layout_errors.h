@@ -18,4 +18,11 @@ public:
     using KelzoException::KelzoException;
 };
 
+// A request that names no target or an unsupported kind.
+class LayoutArgumentError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
 } // namespace kelzo::layout

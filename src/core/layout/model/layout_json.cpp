@@ -103,6 +103,60 @@ double requireNumber(const Json &object, const char *key)
     return value.get<double>();
 }
 
+std::optional<double> optionalReal(const Json &object, const char *key)
+{
+    const Json &value = jsonMember(object, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_number())
+        typeError(key, "a number", value);
+    return value.get<double>();
+}
+
+std::optional<qint64> optionalTruncatedInt(const Json &object, const char *key)
+{
+    const Json &value = jsonMember(object, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float())
+        typeError(key, "a number", value);
+    return qint64(std::trunc(value.get<double>()));
+}
+
+std::optional<qint64> lenientInt(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (!std::isfinite(real))
+            return std::nullopt;
+        return qint64(std::trunc(real));
+    }
+    const QString text = valueText(value);
+    bool ok = false;
+    qint64 parsed = 0;
+    if (text.startsWith(QLatin1String("0x")) && text.size() > 2)
+        parsed = qint64(QStringView(text).mid(2).toULongLong(&ok, 16));
+    else
+        parsed = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+Json objectOrEmpty(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+Json nullable(const std::optional<QString> &value)
+{
+    return value ? Json(*value) : Json();
+}
+
 std::optional<qint64> integerFromText(const QString &text)
 {
     bool ok = false;

@@ -22,6 +22,23 @@ std::optional<bool> optionalBool(const Json &object, const char *key);
 // Required number of either kind, as a real.
 double requireNumber(const Json &object, const char *key);
 
+// Optional number of either kind as a real: absent or null gives none.
+std::optional<double> optionalReal(const Json &object, const char *key);
+// Any number cut toward zero: absent or null gives none, another type fails.
+std::optional<qint64> optionalTruncatedInt(const Json &object, const char *key);
+// An integer, a real cut toward zero, or the integer that the value's text
+// holds (decimal, or hexadecimal after "0x"); none for anything else.
+std::optional<qint64> lenientInt(const Json &value);
+// A copy of an object value; an empty object for anything else.
+Json objectOrEmpty(const Json &value);
+// Writers of optional values: JSON null for none.
+Json nullable(const std::optional<QString> &value);
+template <typename T>
+Json nullable(const std::optional<T> &value)
+{
+    return value ? Json(*value) : Json();
+}
+
 // Text trimmed and read as an integer first, then as a finite decimal; null
 // when it is neither.
 Json numberFromText(const QString &text);

@@ -149,3 +149,36 @@ void _putTypographyJson(Json &object, bool bold, std::optional<double> fontSize,
 }
 
 } // namespace kelzo::layout
+
+namespace kelzo::layout {
+
+void LabelTypography::readTypography(const Json &object, Keys keys)
+{
+    fontSize = _fontSizeFromJson(jsonMember(object, "fontSize"));
+    bold = optionalBool(object, "bold").value_or(false);
+    italic = optionalBool(object, "italic").value_or(false);
+    underline = optionalBool(object, "underline").value_or(false);
+    if (keys == Keys::fontAndStyle)
+        return;
+    labelOutline = optionalBool(object, "labelOutline").value_or(false);
+    labelOutlineColor = _colorFromJson(jsonMember(object, "labelOutlineColor"));
+    if (keys == Keys::all)
+        textColor = _colorFromJson(jsonMember(object, "textColor"));
+}
+
+void LabelTypography::putTypography(Json &object, Keys keys) const
+{
+    switch (keys) {
+    case Keys::all:
+        _putTypographyJson(object, bold, fontSize, italic, underline, labelOutline, labelOutlineColor, textColor);
+        break;
+    case Keys::withoutTextColor:
+        _putTypographyJson(object, bold, fontSize, italic, underline, labelOutline, labelOutlineColor);
+        break;
+    case Keys::fontAndStyle:
+        _putTypographyJson(object, bold, fontSize, italic, underline);
+        break;
+    }
+}
+
+} // namespace kelzo::layout

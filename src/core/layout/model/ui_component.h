@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace kelzo::layout {
@@ -31,6 +32,8 @@ public:
 
 protected:
     explicit UIComponent(QString kind) : type(std::move(kind)) {}
+    UIComponent(QString kind, QString id_, double x_, double y_, double width_, double height_)
+        : id(std::move(id_)), type(std::move(kind)), x(x_), y(y_), width(width_), height(height_) {}
     UIComponent(const UIComponent &) = default;
     UIComponent &operator=(const UIComponent &) = default;
 
@@ -54,5 +57,26 @@ void _putTypographyJson(Json &object, bool bold, std::optional<double> fontSize,
 
 // The colour as the unsigned 32-bit ARGB integer layouts store.
 inline quint32 argbOf(const QColor &color) { return quint32(color.rgba()); }
+inline Json colorJson(const std::optional<QColor> &color) { return color ? Json(argbOf(*color)) : Json(); }
+
+// The label typography of the kinds with a text label; each kind reads and
+// writes the keys it has.
+struct LabelTypography
+{
+    std::optional<QColor> textColor;
+    std::optional<double> fontSize;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool labelOutline = false;
+    std::optional<QColor> labelOutlineColor;
+
+    enum class Keys { all, withoutTextColor, fontAndStyle };
+    void readTypography(const Json &object, Keys keys = Keys::all);
+    void putTypography(Json &object, Keys keys = Keys::all) const;
+};
+
+
+using ComponentPtr = std::shared_ptr<UIComponent>;
 
 } // namespace kelzo::layout

@@ -1,0 +1,63 @@
+#pragma once
+
+// The button-like kinds that do one fixed thing instead of sending a command:
+// a jump to another page, the panel of another device, a menu of tap actions.
+#include "core/layout/model/button_component.h"
+#include "core/layout/model/layout_action_item.h"
+
+namespace kelzo::layout {
+
+// What the page-jump and device-panel buttons share with a plain button's look.
+struct ButtonLook
+{
+    ButtonType buttonType = ButtonType::elevated;
+    std::optional<QColor> backgroundColor;
+    ButtonShape shape = ButtonShape::roundedRectangle;
+    double borderRadius = 4;
+};
+
+class PageJumpButtonComponent : public UIComponent, public ButtonLook, public LabelTypography
+{
+public:
+    explicit PageJumpButtonComponent(QString id = {}, std::optional<QString> text = std::nullopt, double x = 0,
+                                     double y = 0, double width = 0, double height = 0);
+
+    std::optional<QString> text;
+    std::optional<LayoutIcon> icon;
+    std::optional<QString> targetPageId;
+    std::optional<QString> macroId;
+
+    static PageJumpButtonComponent fromJson(const Json &object);
+    Json toJson() const override;
+};
+
+class DevicePanelButtonComponent : public UIComponent, public ButtonLook, public LabelTypography
+{
+public:
+    explicit DevicePanelButtonComponent(QString id = {}, std::optional<QString> text = std::nullopt, double x = 0,
+                                        double y = 0, double width = 0, double height = 0);
+
+    std::optional<QString> text;
+    std::optional<LayoutIcon> icon;
+    // The record id of the device whose panel opens.
+    std::optional<qint64> targetDeviceId;
+
+    static DevicePanelButtonComponent fromJson(const Json &object);
+    Json toJson() const override;
+};
+
+class PopupMenuComponent : public UIComponent, public LabelTypography
+{
+public:
+    explicit PopupMenuComponent(QString id = {}, std::optional<QString> label = std::nullopt, double x = 0,
+                                double y = 0, double width = 0, double height = 0);
+
+    std::optional<QString> label;
+    QList<LayoutActionItem> items;
+    std::optional<QColor> backgroundColor;
+
+    static PopupMenuComponent fromJson(const Json &object);
+    Json toJson() const override;
+};
+
+} // namespace kelzo::layout

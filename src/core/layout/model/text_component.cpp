@@ -1,0 +1,69 @@
+#include "core/layout/model/text_component.h"
+#include "core/layout/model/layout_json.h"
+
+namespace kelzo::layout {
+
+namespace {
+
+// Integers only; a text colour is a type error for this kind.
+std::optional<QColor> strictColor(const Json &object, const char *key)
+{
+    const auto argb = optionalInt(object, key);
+    if (!argb)
+        return std::nullopt;
+    return QColor::fromRgba(quint32(*argb));
+}
+
+} // namespace
+
+TextComponent::TextComponent(QString id_, QString text_, double x_, double y_, double width_, double height_)
+    : UIComponent(QStringLiteral("text"), std::move(id_), x_, y_, width_, height_), text(std::move(text_))
+{
+}
+
+TextComponent TextComponent::fromJson(const Json &object)
+{
+    TextComponent label;
+    label.readCommonJson(object);
+    label.text = requireText(object, "text");
+    label.variableId = optionalText(object, "variableId");
+    label.fontSize = optionalReal(object, "fontSize");
+    label.color = strictColor(object, "color");
+    label.alignment = optionalText(object, "alignment").value_or(QStringLiteral("left"));
+    label.borderColor = strictColor(object, "borderColor");
+    label.backgroundColor = strictColor(object, "backgroundColor");
+    label.bold = optionalBool(object, "bold").value_or(false);
+    label.italic = optionalBool(object, "italic").value_or(false);
+    label.underline = optionalBool(object, "underline").value_or(false);
+    label.strikethrough = optionalBool(object, "strikethrough").value_or(false);
+    label.locked = jsonMember(object, "locked") == Json(true);
+    return label;
+}
+
+Json TextComponent::toJson() const
+{
+    Json object = commonJson();
+    object["text"] = text;
+    object["variableId"] = nullable(variableId);
+    object["fontSize"] = nullable(fontSize);
+    object["color"] = colorJson(color);
+    object["alignment"] = alignment;
+    object["borderColor"] = colorJson(borderColor);
+    object["backgroundColor"] = colorJson(backgroundColor);
+    object["bold"] = bold;
+    object["italic"] = italic;
+    object["underline"] = underline;
+    object["strikethrough"] = strikethrough;
+    if (locked)
+        object["locked"] = true;
+    return object;
+}
+
+TextComponent TextComponent::copyWithLayout(bool locked_) const
+{
+    TextComponent copy = *this;
+    copy.locked = locked_;
+    return copy;
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,32 @@
+#pragma once
+
+// A label on a layout page, fixed or showing a variable's value.
+#include "core/layout/model/ui_component.h"
+
+namespace kelzo::layout {
+
+class TextComponent : public UIComponent
+{
+public:
+    explicit TextComponent(QString id = {}, QString text = {}, double x = 0, double y = 0, double width = 0,
+                           double height = 0);
+
+    QString text;
+    std::optional<QString> variableId;
+    std::optional<double> fontSize;
+    std::optional<QColor> color;
+    QString alignment = QStringLiteral("left");
+    std::optional<QColor> borderColor;
+    std::optional<QColor> backgroundColor;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    bool locked = false;
+
+    static TextComponent fromJson(const Json &object);
+    Json toJson() const override;
+    TextComponent copyWithLayout(bool locked) const;
+};
+
+} // namespace kelzo::layout
