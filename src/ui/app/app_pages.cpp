@@ -31,7 +31,8 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/ProductListPage"), Plain, page<ProductListPage>()},
         {QStringLiteral("/AddEditPage"), Plain, page<AddEditPage>()},
         {QStringLiteral("/AddEditPageNoIp"), Plain, page<AddEditPageNoIp>()},
-        {QStringLiteral("/AddEditPageLayout"), Plain, notBuilt},
+        // Layout devices are set up on the page of kinds without an address for now.
+        {QStringLiteral("/AddEditPageLayout"), Plain, page<AddEditPageNoIp>()},
         {QStringLiteral("/AddEditPageRemote"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},

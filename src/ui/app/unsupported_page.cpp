@@ -27,7 +27,6 @@ QString titleFor(const QVariantMap &arguments)
 QString unbuiltScreenName(const QString &normalizedRoute)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("/AddEditPageLayout"), QStringLiteral("Layout setup")},
         {QStringLiteral("/AddEditPageRemote"), QStringLiteral("Remote setup")},
         {QStringLiteral("/AddEditPageRemoteHub"), QStringLiteral("Remote hub setup")},
         {QStringLiteral("/AppSettingsPage"), QStringLiteral("App Settings")},
