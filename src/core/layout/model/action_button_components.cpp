@@ -15,10 +15,10 @@ void readLook(ButtonLook &look, const Json &object)
 
 void putLook(Json &object, const ButtonLook &look)
 {
-    object["buttonType"] = buttonTypeName(look.buttonType);
-    object["backgroundColor"] = colorJson(look.backgroundColor);
-    object["shape"] = buttonShapeName(look.shape);
-    object["borderRadius"] = look.borderRadius;
+    put(object, "buttonType", buttonTypeName(look.buttonType));
+    put(object, "backgroundColor", colorJson(look.backgroundColor));
+    put(object, "shape", buttonShapeName(look.shape));
+    put(object, "borderRadius", look.borderRadius);
 }
 
 } // namespace
@@ -45,10 +45,10 @@ PageJumpButtonComponent PageJumpButtonComponent::fromJson(const Json &object)
 Json PageJumpButtonComponent::toJson() const
 {
     Json object = commonJson();
-    object["text"] = nullable(text);
-    object["icon"] = iconJson(icon);
-    object["targetPageId"] = nullable(targetPageId);
-    object["macroId"] = nullable(macroId);
+    put(object, "text", nullable(text));
+    put(object, "icon", iconJson(icon));
+    put(object, "targetPageId", nullable(targetPageId));
+    put(object, "macroId", nullable(macroId));
     putLook(object, *this);
     putTypography(object);
     return object;
@@ -76,9 +76,9 @@ DevicePanelButtonComponent DevicePanelButtonComponent::fromJson(const Json &obje
 Json DevicePanelButtonComponent::toJson() const
 {
     Json object = commonJson();
-    object["text"] = nullable(text);
-    object["icon"] = iconJson(icon);
-    object["targetDeviceId"] = nullable(targetDeviceId);
+    put(object, "text", nullable(text));
+    put(object, "icon", iconJson(icon));
+    put(object, "targetDeviceId", nullable(targetDeviceId));
     putLook(object, *this);
     putTypography(object);
     return object;
@@ -105,11 +105,11 @@ Json PopupMenuComponent::toJson() const
 {
     Json object = commonJson();
     if (label && !label->isEmpty())
-        object["label"] = *label;
+        put(object, "label", *label);
     if (!items.isEmpty())
-        object["items"] = LayoutActionItem::listToJson(items);
+        put(object, "items", LayoutActionItem::listToJson(items));
     if (backgroundColor)
-        object["backgroundColor"] = argbOf(*backgroundColor);
+        put(object, "backgroundColor", argbOf(*backgroundColor));
     putTypography(object);
     return object;
 }

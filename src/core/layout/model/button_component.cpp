@@ -124,22 +124,22 @@ ButtonComponent ButtonComponent::fromJson(const Json &object)
 Json ButtonComponent::toJson() const
 {
     Json object = commonJson();
-    object["text"] = nullable(text);
-    object["icon"] = iconJson(icon);
-    object["commandId"] = nullable(commandId);
-    object["macroId"] = nullable(macroId);
-    object["variableId"] = nullable(variableId);
-    object["selectionValue"] = nullable(selectionValue);
-    object["buttonType"] = buttonTypeName(buttonType);
-    object["backgroundColor"] = colorJson(backgroundColor);
-    object["shape"] = buttonShapeName(shape);
-    object["borderRadius"] = borderRadius;
-    object["customValueMappings"] = customValueMappings;
-    object["groupIndexValues"] = groupIndexValuesJson(groupIndexValues);
-    object["overrideCommandId"] = nullable(overrideCommandId);
-    object["variableShowSelected"] = variableShowSelected;
-    object["activeValue"] = nullable(activeValue);
-    object["activeColor"] = colorJson(activeColor);
+    put(object, "text", nullable(text));
+    put(object, "icon", iconJson(icon));
+    put(object, "commandId", nullable(commandId));
+    put(object, "macroId", nullable(macroId));
+    put(object, "variableId", nullable(variableId));
+    put(object, "selectionValue", nullable(selectionValue));
+    put(object, "buttonType", buttonTypeName(buttonType));
+    put(object, "backgroundColor", colorJson(backgroundColor));
+    put(object, "shape", buttonShapeName(shape));
+    put(object, "borderRadius", borderRadius);
+    put(object, "customValueMappings", customValueMappings);
+    put(object, "groupIndexValues", groupIndexValuesJson(groupIndexValues));
+    put(object, "overrideCommandId", nullable(overrideCommandId));
+    put(object, "variableShowSelected", variableShowSelected);
+    put(object, "activeValue", nullable(activeValue));
+    put(object, "activeColor", colorJson(activeColor));
     putTypography(object);
     return object;
 }

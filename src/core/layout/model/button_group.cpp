@@ -146,15 +146,15 @@ IndexMapping IndexMapping::fromJson(const Json &object)
 Json IndexMapping::toJson() const
 {
     Json object = Json::object();
-    object["placeholderName"] = placeholderName;
-    object["indexName"] = indexName;
-    object["indexValue"] = indexValue;
-    object["operationType"] = indexOperationTypeName(operationType);
-    object["lookupVariableId"] = nullable(lookupVariableId);
-    object["offset"] = nullable(offset);
-    object["multiplier"] = nullable(multiplier);
-    object["expression"] = nullable(expression);
-    object["listValues"] = nullable(listValues);
+    put(object, "placeholderName", placeholderName);
+    put(object, "indexName", indexName);
+    put(object, "indexValue", indexValue);
+    put(object, "operationType", indexOperationTypeName(operationType));
+    put(object, "lookupVariableId", nullable(lookupVariableId));
+    put(object, "offset", nullable(offset));
+    put(object, "multiplier", nullable(multiplier));
+    put(object, "expression", nullable(expression));
+    put(object, "listValues", nullable(listValues));
     return object;
 }
 
@@ -240,34 +240,34 @@ ButtonGroup ButtonGroup::fromJson(const Json &object)
 Json ButtonGroup::toJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["name"] = name;
-    object["componentIds"] = componentIds;
-    object["childType"] = groupChildTypeName(childType);
-    object["commandTemplate"] = commandTemplate;
-    object["indexMappings"] = mappingsJson(indexMappings);
-    object["labelIndexMappings"] = mappingsJson(labelIndexMappings);
-    object["sharedCommandId"] = nullable(sharedCommandId);
-    object["sharedMacroId"] = nullable(sharedMacroId);
-    object["sharedVariableId"] = nullable(sharedVariableId);
-    object["sharedVariableShowSelected"] = sharedVariableShowSelected;
-    object["gridColumns"] = nullable(gridColumns);
-    object["originalLayouts"] = originalLayouts ? *originalLayouts : Json();
-    object["customValueMappings"] = customValueMappings;
-    object["labelTemplate"] = labelTemplate;
-    object["customLabelIds"] = customLabelIds;
-    object["optionsList"] = optionsList ? Json(*optionsList) : Json();
+    put(object, "id", id);
+    put(object, "name", name);
+    put(object, "componentIds", componentIds);
+    put(object, "childType", groupChildTypeName(childType));
+    put(object, "commandTemplate", commandTemplate);
+    put(object, "indexMappings", mappingsJson(indexMappings));
+    put(object, "labelIndexMappings", mappingsJson(labelIndexMappings));
+    put(object, "sharedCommandId", nullable(sharedCommandId));
+    put(object, "sharedMacroId", nullable(sharedMacroId));
+    put(object, "sharedVariableId", nullable(sharedVariableId));
+    put(object, "sharedVariableShowSelected", sharedVariableShowSelected);
+    put(object, "gridColumns", nullable(gridColumns));
+    put(object, "originalLayouts", originalLayouts ? *originalLayouts : Json());
+    put(object, "customValueMappings", customValueMappings);
+    put(object, "labelTemplate", labelTemplate);
+    put(object, "customLabelIds", customLabelIds);
+    put(object, "optionsList", optionsList ? Json(*optionsList) : Json());
     if (optionsDisplayLabels)
-        object["optionsDisplayLabels"] = *optionsDisplayLabels;
-    object["protocol"] = protocolName(protocol);
-    object["connectionStrategy"] = connectionStrategy ? Json(connectionStrategyName(*connectionStrategy)) : Json();
-    object["httpMethod"] = httpMethod ? Json(httpMethodName(*httpMethod)) : Json();
-    object["target"] = nullable(target);
-    object["port"] = nullable(port);
+        put(object, "optionsDisplayLabels", *optionsDisplayLabels);
+    put(object, "protocol", protocolName(protocol));
+    put(object, "connectionStrategy", connectionStrategy ? Json(connectionStrategyName(*connectionStrategy)) : Json());
+    put(object, "httpMethod", httpMethod ? Json(httpMethodName(*httpMethod)) : Json());
+    put(object, "target", nullable(target));
+    put(object, "port", nullable(port));
     if (appendCrlf)
-        object["appendCrlf"] = *appendCrlf;
+        put(object, "appendCrlf", *appendCrlf);
     if (udpFrame && !udpFrame->trimmed().isEmpty())
-        object["udpFrame"] = *udpFrame;
+        put(object, "udpFrame", *udpFrame);
     return object;
 }
 

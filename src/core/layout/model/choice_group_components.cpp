@@ -62,17 +62,17 @@ RadioGroupComponent RadioGroupComponent::fromJson(const Json &object)
 Json RadioGroupComponent::toJson() const
 {
     Json object = commonJson();
-    object["options"] = options;
-    object["optionValues"] = optionValues;
-    object["variableId"] = variableId;
-    object["shape"] = buttonShapeName(shape);
+    put(object, "options", options);
+    put(object, "optionValues", optionValues);
+    put(object, "variableId", variableId);
+    put(object, "shape", buttonShapeName(shape));
     if (backgroundColor)
-        object["backgroundColor"] = argbOf(*backgroundColor);
-    object["borderRadius"] = borderRadius;
-    object["horizontal"] = horizontal;
-    object["commandId"] = nullable(commandId);
-    object["macroId"] = nullable(macroId);
-    object["customValueMappings"] = customValueMappings;
+        put(object, "backgroundColor", argbOf(*backgroundColor));
+    put(object, "borderRadius", borderRadius);
+    put(object, "horizontal", horizontal);
+    put(object, "commandId", nullable(commandId));
+    put(object, "macroId", nullable(macroId));
+    put(object, "customValueMappings", customValueMappings);
     return object;
 }
 
@@ -111,11 +111,11 @@ ToggleGroupComponent ToggleGroupComponent::fromJson(const Json &object)
 Json ToggleGroupComponent::toJson() const
 {
     Json object = commonJson();
-    object["labels"] = labels;
-    object["stateValues"] = stateValues;
-    object["selectCommandIds"] = optionalTextsJson(selectCommandIds);
-    object["variableId"] = nullable(variableId);
-    object["customValueMappings"] = customValueMappings;
+    put(object, "labels", labels);
+    put(object, "stateValues", stateValues);
+    put(object, "selectCommandIds", optionalTextsJson(selectCommandIds));
+    put(object, "variableId", nullable(variableId));
+    put(object, "customValueMappings", customValueMappings);
     return object;
 }
 

@@ -48,14 +48,14 @@ DropdownComponent DropdownComponent::fromJson(const Json &object)
 Json DropdownComponent::toJson() const
 {
     Json object = commonJson();
-    object["options"] = options;
+    put(object, "options", options);
     if (displayLabels)
-        object["displayLabels"] = *displayLabels;
-    object["variableId"] = nullable(variableId);
-    object["commandId"] = nullable(commandId);
-    object["groupIndexValues"] = groupIndexValuesJson(groupIndexValues);
-    object["customValueMappings"] = customValueMappings;
-    object["overrideCommandId"] = nullable(overrideCommandId);
+        put(object, "displayLabels", *displayLabels);
+    put(object, "variableId", nullable(variableId));
+    put(object, "commandId", nullable(commandId));
+    put(object, "groupIndexValues", groupIndexValuesJson(groupIndexValues));
+    put(object, "customValueMappings", customValueMappings);
+    put(object, "overrideCommandId", nullable(overrideCommandId));
     return object;
 }
 
@@ -97,21 +97,21 @@ DropdownWithLabelComponent DropdownWithLabelComponent::fromJson(const Json &obje
 Json DropdownWithLabelComponent::toJson() const
 {
     Json object = commonJson();
-    object["label"] = label;
-    object["options"] = options;
+    put(object, "label", label);
+    put(object, "options", options);
     if (displayLabels)
-        object["displayLabels"] = *displayLabels;
-    object["variableId"] = nullable(variableId);
-    object["commandId"] = nullable(commandId);
-    object["macroId"] = nullable(macroId);
-    object["groupIndexValues"] = groupIndexValuesJson(groupIndexValues);
-    object["customValueMappings"] = customValueMappings;
-    object["overrideCommandId"] = nullable(overrideCommandId);
-    object["labelColor"] = colorJson(labelColor);
-    object["backgroundColor"] = colorJson(backgroundColor);
-    object["valueColor"] = colorJson(valueColor);
-    object["shape"] = buttonShapeName(shape);
-    object["borderRadius"] = borderRadius;
+        put(object, "displayLabels", *displayLabels);
+    put(object, "variableId", nullable(variableId));
+    put(object, "commandId", nullable(commandId));
+    put(object, "macroId", nullable(macroId));
+    put(object, "groupIndexValues", groupIndexValuesJson(groupIndexValues));
+    put(object, "customValueMappings", customValueMappings);
+    put(object, "overrideCommandId", nullable(overrideCommandId));
+    put(object, "labelColor", colorJson(labelColor));
+    put(object, "backgroundColor", colorJson(backgroundColor));
+    put(object, "valueColor", colorJson(valueColor));
+    put(object, "shape", buttonShapeName(shape));
+    put(object, "borderRadius", borderRadius);
     putTypography(object, Keys::withoutTextColor);
     return object;
 }
@@ -140,10 +140,10 @@ Json PageJumpDropdownComponent::toJson() const
 {
     Json object = commonJson();
     if (label && !label->isEmpty())
-        object["label"] = *label;
-    object["macroId"] = nullable(macroId);
+        put(object, "label", *label);
+    put(object, "macroId", nullable(macroId));
     if (!pageIds.isEmpty())
-        object["pageIds"] = pageIds;
+        put(object, "pageIds", pageIds);
     return object;
 }
 

@@ -125,10 +125,10 @@ ImageCrop ImageCrop::fromJson(const Json &object)
 Json ImageCrop::toJson() const
 {
     Json object = Json::object();
-    object["x"] = m_x;
-    object["y"] = m_y;
-    object["width"] = m_width;
-    object["height"] = m_height;
+    put(object, "x", m_x);
+    put(object, "y", m_y);
+    put(object, "width", m_width);
+    put(object, "height", m_height);
     return object;
 }
 
@@ -202,35 +202,35 @@ ImageComponent ImageComponent::fromJson(const Json &object)
 Json ImageComponent::toJson() const
 {
     Json object = commonJson();
-    object["imagePath"] = imagePath;
-    object["imageSource"] = imageSourceName(imageSource);
-    object["fit"] = imageFitName(fit);
+    put(object, "imagePath", imagePath);
+    put(object, "imageSource", imageSourceName(imageSource));
+    put(object, "fit", imageFitName(fit));
     if (alignment != ImageAlignment::center)
-        object["alignment"] = imageAlignmentName(alignment);
+        put(object, "alignment", imageAlignmentName(alignment));
     if (scale != 1)
-        object["scale"] = scale;
+        put(object, "scale", scale);
     if (focalX != 0.5)
-        object["focalX"] = focalX;
+        put(object, "focalX", focalX);
     if (focalY != 0.5)
-        object["focalY"] = focalY;
+        put(object, "focalY", focalY);
     if (crop && !crop->isWhole())
-        object["crop"] = crop->toJson();
+        put(object, "crop", crop->toJson());
     if (opacity != 1)
-        object["opacity"] = opacity;
+        put(object, "opacity", opacity);
     if (grayscale)
-        object["grayscale"] = true;
+        put(object, "grayscale", true);
     if (tintColor)
-        object["tintColor"] = argbOf(*tintColor);
+        put(object, "tintColor", argbOf(*tintColor));
     if (tintStrength > 0)
-        object["tintStrength"] = tintStrength;
+        put(object, "tintStrength", tintStrength);
     if (borderRadius > 0)
-        object["borderRadius"] = borderRadius;
+        put(object, "borderRadius", borderRadius);
     if (lockAspectRatio)
-        object["lockAspectRatio"] = true;
+        put(object, "lockAspectRatio", true);
     if (aspectRatio)
-        object["aspectRatio"] = *aspectRatio;
+        put(object, "aspectRatio", *aspectRatio);
     if (locked)
-        object["locked"] = true;
+        put(object, "locked", true);
     return object;
 }
 

@@ -40,17 +40,17 @@ LayoutActionItem LayoutActionItem::fromJson(const Json &object)
 Json LayoutActionItem::toJson() const
 {
     Json object = Json::object();
-    object["label"] = label;
+    put(object, "label", label);
     putNonEmpty(object, "commandId", commandId);
     putNonEmpty(object, "macroId", macroId);
     putNonEmpty(object, "targetPageId", targetPageId);
     if (openDeviceId && *openDeviceId >= 0)
-        object["openDeviceId"] = *openDeviceId;
+        put(object, "openDeviceId", *openDeviceId);
     if (!parameterOverrides.empty())
-        object["parameterOverrides"] = parameterOverrides;
+        put(object, "parameterOverrides", parameterOverrides);
     putNonEmpty(object, "setVariableId", setVariableId);
     if (!setVariableValue.is_null())
-        object["setVariableValue"] = setVariableValue;
+        put(object, "setVariableValue", setVariableValue);
     return object;
 }
 

@@ -39,6 +39,14 @@ Json nullable(const std::optional<T> &value)
     return value ? Json(*value) : Json();
 }
 
+// Appends a key that the object does not hold yet, without searching it:
+// what the writers of large documents build their objects with.
+template <typename T>
+void put(Json &object, const char *key, T &&value)
+{
+    object.get_ref<Json::object_t &>().emplace_back(key, Json(std::forward<T>(value)));
+}
+
 // Text trimmed and read as an integer first, then as a finite decimal; null
 // when it is neither.
 Json numberFromText(const QString &text);

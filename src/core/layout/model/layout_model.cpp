@@ -108,20 +108,20 @@ LayoutModel LayoutModel::fromJson(const Json &object, LayoutIdsPtr ids)
 Json LayoutModel::toJson() const
 {
     Json object = Json::object();
-    object["version"] = version;
-    object["name"] = nullable(name);
-    object["canvasWidth"] = canvasWidth;
-    object["canvasHeight"] = canvasHeight;
-    object["pages"] = listJson(pages, [](const PagePtr &page) { return page->toJson(); });
-    object["variables"] = listJson(variables, [](const auto &variable) { return variable->toJson(); });
-    object["commands"] = listJson(commands, [](const LayoutCommand &command) { return command.toJson(); });
-    object["macros"] = listJson(macros, [](const LayoutMacro &macro) { return macro.toJson(); });
-    object["buttonGroups"] = listJson(buttonGroups, [](const ButtonGroup &group) { return group.toJson(); });
-    object["commandFolders"] = listJson(commandFolders, [](const CommandFolder &folder) { return folder.toJson(); });
-    object["commandOrder"] = commandOrder;
-    object["metadata"] = metadata ? *metadata : Json();
-    object["infiniteCanvasMode"] = infiniteCanvasMode;
-    object["lastModifiedEpochMs"] = lastModifiedEpochMs;
+    put(object, "version", version);
+    put(object, "name", nullable(name));
+    put(object, "canvasWidth", canvasWidth);
+    put(object, "canvasHeight", canvasHeight);
+    put(object, "pages", listJson(pages, [](const PagePtr &page) { return page->toJson(); }));
+    put(object, "variables", listJson(variables, [](const auto &variable) { return variable->toJson(); }));
+    put(object, "commands", listJson(commands, [](const LayoutCommand &command) { return command.toJson(); }));
+    put(object, "macros", listJson(macros, [](const LayoutMacro &macro) { return macro.toJson(); }));
+    put(object, "buttonGroups", listJson(buttonGroups, [](const ButtonGroup &group) { return group.toJson(); }));
+    put(object, "commandFolders", listJson(commandFolders, [](const CommandFolder &folder) { return folder.toJson(); }));
+    put(object, "commandOrder", commandOrder);
+    put(object, "metadata", metadata ? *metadata : Json());
+    put(object, "infiniteCanvasMode", infiniteCanvasMode);
+    put(object, "lastModifiedEpochMs", lastModifiedEpochMs);
     return object;
 }
 

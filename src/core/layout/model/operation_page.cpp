@@ -31,20 +31,20 @@ OperationPage OperationPage::fromJson(const Json &object)
 Json OperationPage::toJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["name"] = name;
+    put(object, "id", id);
+    put(object, "name", name);
     Json list = Json::array();
     for (const ComponentPtr &component : components)
         list.push_back(component->toJson());
-    object["components"] = std::move(list);
-    object["canvasWidth"] = canvasWidth;
-    object["canvasHeight"] = canvasHeight;
+    put(object, "components", std::move(list));
+    put(object, "canvasWidth", canvasWidth);
+    put(object, "canvasHeight", canvasHeight);
     if (navIcon)
-        object["navIcon"] = *navIcon;
+        put(object, "navIcon", *navIcon);
     if (navColor)
-        object["navColor"] = *navColor;
+        put(object, "navColor", *navColor);
     if (!navVisible)
-        object["navVisible"] = false;
+        put(object, "navVisible", false);
     return object;
 }
 

@@ -25,10 +25,10 @@ Json PlaceholderComponent::toJson() const
 {
     Json object = commonJson();
     if (placeholderOriginalType && !placeholderOriginalType->isEmpty())
-        object["placeholderOriginalType"] = *placeholderOriginalType;
+        put(object, "placeholderOriginalType", *placeholderOriginalType);
     if (placeholderParseError && !placeholderParseError->isEmpty())
-        object["placeholderParseError"] = *placeholderParseError;
-    object["placeholderRaw"] = placeholderRaw;
+        put(object, "placeholderParseError", *placeholderParseError);
+    put(object, "placeholderRaw", placeholderRaw);
     return object;
 }
 

@@ -62,27 +62,27 @@ Json RTSPComponent::toJson() const
     Json urls = Json::object();
     for (const auto &[value, url] : streamUrlByValue)
         urls[value.toStdString()] = url;
-    object["streamUrlByValue"] = urls;
+    put(object, "streamUrlByValue", urls);
     if (variableId)
-        object["variableId"] = *variableId;
+        put(object, "variableId", *variableId);
     if (!tapActions.isEmpty())
-        object["tapActions"] = LayoutActionItem::listToJson(tapActions);
+        put(object, "tapActions", LayoutActionItem::listToJson(tapActions));
     if (tapTrigger != QLatin1String("fullArea"))
-        object["tapTrigger"] = tapTrigger;
+        put(object, "tapTrigger", tapTrigger);
     if (!mpvOptions.trimmed().isEmpty())
-        object["mpvOptions"] = mpvOptions;
+        put(object, "mpvOptions", mpvOptions);
     if (fit != ImageFit::cover)
-        object["fit"] = imageFitName(fit);
+        put(object, "fit", imageFitName(fit));
     if (lockAspectRatio)
-        object["lockAspectRatio"] = true;
+        put(object, "lockAspectRatio", true);
     if (aspectRatio)
-        object["aspectRatio"] = *aspectRatio;
+        put(object, "aspectRatio", *aspectRatio);
     if (locked)
-        object["locked"] = true;
+        put(object, "locked", true);
     if (sourceWidth)
-        object["sourceWidth"] = *sourceWidth;
+        put(object, "sourceWidth", *sourceWidth);
     if (sourceHeight)
-        object["sourceHeight"] = *sourceHeight;
+        put(object, "sourceHeight", *sourceHeight);
     return object;
 }
 

@@ -89,28 +89,28 @@ SliderComponent SliderComponent::fromJson(const Json &object)
 Json SliderComponent::toJson() const
 {
     Json object = commonJson();
-    object["min"] = min;
-    object["max"] = max;
-    object["step"] = step;
+    put(object, "min", min);
+    put(object, "max", max);
+    put(object, "step", step);
     if (label && !label->isEmpty())
-        object["label"] = *label;
-    object["variableId"] = nullable(variableId);
-    object["commandId"] = nullable(commandId);
-    object["macroId"] = nullable(macroId);
-    object["customValueMappings"] = customValueMappings;
-    object["showValue"] = showValue;
-    object["commandOnDragEnd"] = commandOnDragEnd;
+        put(object, "label", *label);
+    put(object, "variableId", nullable(variableId));
+    put(object, "commandId", nullable(commandId));
+    put(object, "macroId", nullable(macroId));
+    put(object, "customValueMappings", customValueMappings);
+    put(object, "showValue", showValue);
+    put(object, "commandOnDragEnd", commandOnDragEnd);
     if (liveCommandDebounceMs != 500)
-        object["liveCommandDebounceMs"] = liveCommandDebounceMs;
-    object["vertical"] = vertical;
-    object["valueMode"] = sliderValueModeName(valueMode);
+        put(object, "liveCommandDebounceMs", liveCommandDebounceMs);
+    put(object, "vertical", vertical);
+    put(object, "valueMode", sliderValueModeName(valueMode));
     if (!levels.isEmpty())
-        object["levels"] = levels;
-    object["curveType"] = sliderCurveTypeName(curveType);
+        put(object, "levels", levels);
+    put(object, "curveType", sliderCurveTypeName(curveType));
     if (valueSuffix && !valueSuffix->isEmpty())
-        object["valueSuffix"] = *valueSuffix;
+        put(object, "valueSuffix", *valueSuffix);
     if (valueDecimals)
-        object["valueDecimals"] = *valueDecimals;
+        put(object, "valueDecimals", *valueDecimals);
     const std::pair<const char *, const std::optional<QColor> *> colours[] = {
         {"backgroundColor", &backgroundColor}, {"activeTrackColor", &activeTrackColor},
         {"inactiveTrackColor", &inactiveTrackColor}, {"thumbColor", &thumbColor},
@@ -119,7 +119,7 @@ Json SliderComponent::toJson() const
         if (*colour)
             object[key] = argbOf(**colour);
     if (borderRadius != 4)
-        object["borderRadius"] = borderRadius;
+        put(object, "borderRadius", borderRadius);
     return object;
 }
 

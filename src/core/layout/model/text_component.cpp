@@ -43,19 +43,19 @@ TextComponent TextComponent::fromJson(const Json &object)
 Json TextComponent::toJson() const
 {
     Json object = commonJson();
-    object["text"] = text;
-    object["variableId"] = nullable(variableId);
-    object["fontSize"] = nullable(fontSize);
-    object["color"] = colorJson(color);
-    object["alignment"] = alignment;
-    object["borderColor"] = colorJson(borderColor);
-    object["backgroundColor"] = colorJson(backgroundColor);
-    object["bold"] = bold;
-    object["italic"] = italic;
-    object["underline"] = underline;
-    object["strikethrough"] = strikethrough;
+    put(object, "text", text);
+    put(object, "variableId", nullable(variableId));
+    put(object, "fontSize", nullable(fontSize));
+    put(object, "color", colorJson(color));
+    put(object, "alignment", alignment);
+    put(object, "borderColor", colorJson(borderColor));
+    put(object, "backgroundColor", colorJson(backgroundColor));
+    put(object, "bold", bold);
+    put(object, "italic", italic);
+    put(object, "underline", underline);
+    put(object, "strikethrough", strikethrough);
     if (locked)
-        object["locked"] = true;
+        put(object, "locked", true);
     return object;
 }
 

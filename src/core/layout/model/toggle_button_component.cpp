@@ -107,21 +107,21 @@ ToggleButtonComponent ToggleButtonComponent::fromJson(const Json &object)
 Json ToggleButtonComponent::toJson() const
 {
     Json object = commonJson();
-    object["stateLabels"] = stateLabels;
-    object["stateValues"] = stateValues;
-    object["commandIdsOnEdge"] = optionalTextsJson(commandIdsOnEdge);
-    object["variableId"] = nullable(variableId);
-    object["customValueMappings"] = customValueMappings;
+    put(object, "stateLabels", stateLabels);
+    put(object, "stateValues", stateValues);
+    put(object, "commandIdsOnEdge", optionalTextsJson(commandIdsOnEdge));
+    put(object, "variableId", nullable(variableId));
+    put(object, "customValueMappings", customValueMappings);
     if (pressAndHold)
-        object["pressAndHold"] = true;
+        put(object, "pressAndHold", true);
     if (backgroundColor)
-        object["backgroundColor"] = argbOf(*backgroundColor);
+        put(object, "backgroundColor", argbOf(*backgroundColor));
     if (foregroundColor)
-        object["foregroundColor"] = argbOf(*foregroundColor);
+        put(object, "foregroundColor", argbOf(*foregroundColor));
     if (hasColour(stateBackgroundArgb))
-        object["stateBackgroundArgb"] = argbListJson(stateBackgroundArgb);
+        put(object, "stateBackgroundArgb", argbListJson(stateBackgroundArgb));
     if (hasColour(stateForegroundArgb))
-        object["stateForegroundArgb"] = argbListJson(stateForegroundArgb);
+        put(object, "stateForegroundArgb", argbListJson(stateForegroundArgb));
     putTypography(object, Keys::fontAndStyle);
     return object;
 }

@@ -18,14 +18,16 @@ void UIComponent::readCommonJson(const Json &object)
 Json UIComponent::commonJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["type"] = type;
-    object["x"] = x;
-    object["y"] = y;
-    object["width"] = width;
-    object["height"] = height;
-    object["zIndex"] = zIndex;
-    object["style"] = style ? *style : Json();
+    // Room for the kind's own keys too: a layout writes thousands of these.
+    object.get_ref<Json::object_t &>().reserve(32);
+    put(object, "id", id);
+    put(object, "type", type);
+    put(object, "x", x);
+    put(object, "y", y);
+    put(object, "width", width);
+    put(object, "height", height);
+    put(object, "zIndex", zIndex);
+    put(object, "style", style ? *style : Json());
     return object;
 }
 
@@ -133,19 +135,19 @@ void _putTypographyJson(Json &object, bool bold, std::optional<double> fontSize,
                         bool labelOutline, std::optional<QColor> labelOutlineColor, std::optional<QColor> textColor)
 {
     if (fontSize)
-        object["fontSize"] = *fontSize;
+        put(object, "fontSize", *fontSize);
     if (bold)
-        object["bold"] = true;
+        put(object, "bold", true);
     if (italic)
-        object["italic"] = true;
+        put(object, "italic", true);
     if (underline)
-        object["underline"] = true;
+        put(object, "underline", true);
     if (labelOutline)
-        object["labelOutline"] = true;
+        put(object, "labelOutline", true);
     if (labelOutlineColor)
-        object["labelOutlineColor"] = argbOf(*labelOutlineColor);
+        put(object, "labelOutlineColor", argbOf(*labelOutlineColor));
     if (textColor)
-        object["textColor"] = argbOf(*textColor);
+        put(object, "textColor", argbOf(*textColor));
 }
 
 } // namespace kelzo::layout

@@ -1,0 +1,133 @@
+// Reading and writing a large layout (40 pages, 2,000 components of every
+// common kind, with groups and variables) beside a bare parse and dump of the
+// same text: the document's own work should stay within twice the bare figures.
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/variable_provisioning.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+
+namespace {
+
+const char *const kinds[] = {
+    R"({"type":"button","text":"Input %1","commandId":"c1","groupIndexValues":{"index":%1},"customValueMappings":{"zone":"%1"}})",
+    R"({"type":"toggleButton","stateLabels":["Off","On"],"stateValues":["0","1"],"commandIdsOnEdge":["c1",null]})",
+    R"({"type":"slider","min":0,"max":100,"label":"Level %1","levels":[]})",
+    R"({"type":"dropdown","options":["1","2","3","4"],"displayLabels":["One","Two","Three","Four"]})",
+    R"({"type":"text","text":"Label %1","fontSize":14,"color":4294967295})",
+    R"({"type":"image","imagePath":"https://example.com/%1.png","crop":{"x":0.1,"y":0.1,"width":0.5,"height":0.5}})",
+    R"({"type":"rtsp","streamUrlByValue":{"0":"rtsp://10.0.0.%1/stream"},"tapActions":[{"label":"Full","targetPageId":"p1"}]})",
+    R"({"type":"radioGroup","options":["A","B","C"],"variableId":"r%1"})",
+    R"({"type":"popupMenu","label":"Menu","items":[{"label":"One","commandId":"c1"},{"label":"Two","macroId":"m1"}]})",
+    R"({"type":"toggleGroup","labels":["L","R"],"stateValues":["l","r"],"selectCommandIds":["c1","c1"]})",
+};
+
+// The text of the layout, as the storage would hold it.
+std::string largeLayoutText()
+{
+    LayoutModel layout = LayoutModel::empty();
+    layout.pages.clear();
+    int serial = 0;
+    for (int p = 0; p < 40; ++p) {
+        auto page = std::make_shared<OperationPage>(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p));
+        QStringList members;
+        for (int c = 0; c < 50; ++c, ++serial) {
+            Json object = Json::parse(QString::fromLatin1(kinds[serial % std::size(kinds)]).replace(QStringLiteral("%1"), QString::number(serial)).toStdString());
+            object["id"] = QStringLiteral("c%1").arg(serial);
+            object["x"] = (c % 10) * 100;
+            object["y"] = (c / 10) * 60;
+            object["width"] = 90;
+            object["height"] = 50;
+            page->components.append(createComponentFromJson(object));
+            if (object["type"] == "button")
+                members.append(QStringLiteral("c%1").arg(serial));
+        }
+        ensureVariablesForPage(*page, layout);
+        ButtonGroup group;
+        group.id = QStringLiteral("g%1").arg(p);
+        group.name = QStringLiteral("Row %1").arg(p);
+        group.componentIds = members;
+        group.commandTemplate = QStringLiteral("ROUTE {{in}} 1");
+        group.storeOriginalLayouts(page->components);
+        layout.addGroup(group);
+        layout.pages.append(page);
+    }
+    layout.commands.append(LayoutCommand::custom("c1", "Route", Protocol::tcp, "ROUTE", PayloadFormat::string,
+                                                 QStringLiteral("10.0.0.1"), 23));
+    return layout.toJson().dump();
+}
+
+const std::string &layoutText()
+{
+    static const std::string text = largeLayoutText();
+    return text;
+}
+
+} // namespace
+
+static void BM_BareParse(benchmark::State &state)
+{
+    const std::string &text = layoutText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(text));
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+
+static void BM_LayoutRead(benchmark::State &state)
+{
+    const std::string &text = layoutText();
+    for (auto _ : state) {
+        LayoutModel layout = LayoutModel::fromJson(Json::parse(text));
+        benchmark::DoNotOptimize(layout.pages.size());
+        layout.dispose();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+
+static void BM_BareDump(benchmark::State &state)
+{
+    const Json parsed = Json::parse(layoutText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parsed.dump());
+    state.SetBytesProcessed(state.iterations() * int64_t(layoutText().size()));
+}
+
+static void BM_LayoutWrite(benchmark::State &state)
+{
+    LayoutModel layout = LayoutModel::fromJson(Json::parse(layoutText()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layout.toJson().dump());
+    state.SetBytesProcessed(state.iterations() * int64_t(layoutText().size()));
+    layout.dispose();
+}
+
+// Text to text: what loading and saving a layout costs together.
+static void BM_BareRoundTrip(benchmark::State &state)
+{
+    const std::string &text = layoutText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(text).dump());
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+
+static void BM_LayoutRoundTrip(benchmark::State &state)
+{
+    const std::string &text = layoutText();
+    for (auto _ : state) {
+        LayoutModel layout = LayoutModel::fromJson(Json::parse(text));
+        benchmark::DoNotOptimize(layout.toJson().dump());
+        layout.dispose();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
