@@ -79,24 +79,24 @@ public:
     // A field given replaces the old one; the child type stays.
     struct Changes
     {
-        std::optional<QString> id, name;
-        std::optional<QStringList> componentIds;
-        std::optional<QString> commandTemplate;
-        std::optional<QList<IndexMapping>> indexMappings, labelIndexMappings;
-        std::optional<QString> sharedCommandId, sharedMacroId, sharedVariableId;
-        std::optional<bool> sharedVariableShowSelected;
-        std::optional<qint64> gridColumns;
-        std::optional<OriginalLayouts> originalLayouts;
-        std::optional<Json> customValueMappings;
-        std::optional<QString> labelTemplate;
-        std::optional<QStringList> customLabelIds, optionsList, optionsDisplayLabels;
-        std::optional<Protocol> protocol;
-        std::optional<ConnectionStrategy> connectionStrategy;
-        std::optional<HttpMethod> httpMethod;
-        std::optional<QString> target;
-        std::optional<qint64> port;
-        std::optional<bool> appendCrlf;
-        std::optional<QString> udpFrame;
+        std::optional<QString> id{}, name{};
+        std::optional<QStringList> componentIds{};
+        std::optional<QString> commandTemplate{};
+        std::optional<QList<IndexMapping>> indexMappings{}, labelIndexMappings{};
+        std::optional<QString> sharedCommandId{}, sharedMacroId{}, sharedVariableId{};
+        std::optional<bool> sharedVariableShowSelected{};
+        std::optional<qint64> gridColumns{};
+        std::optional<OriginalLayouts> originalLayouts{};
+        std::optional<Json> customValueMappings{};
+        std::optional<QString> labelTemplate{};
+        std::optional<QStringList> customLabelIds{}, optionsList{}, optionsDisplayLabels{};
+        std::optional<Protocol> protocol{};
+        std::optional<ConnectionStrategy> connectionStrategy{};
+        std::optional<HttpMethod> httpMethod{};
+        std::optional<QString> target{};
+        std::optional<qint64> port{};
+        std::optional<bool> appendCrlf{};
+        std::optional<QString> udpFrame{};
         bool clearSharedVariableId = false;
         bool clearAppendCrlf = false;
         bool clearUdpFrame = false;

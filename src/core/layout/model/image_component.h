@@ -83,24 +83,24 @@ public:
 
     struct Changes
     {
-        std::optional<double> x, y, width, height;
-        std::optional<qint64> zIndex;
-        std::optional<QString> imagePath;
-        std::optional<ImageSource> imageSource;
-        std::optional<ImageFit> fit;
-        std::optional<ImageAlignment> alignment;
-        std::optional<double> scale, focalX, focalY;
-        std::optional<ImageCrop> crop;
+        std::optional<double> x{}, y{}, width{}, height{};
+        std::optional<qint64> zIndex{};
+        std::optional<QString> imagePath{};
+        std::optional<ImageSource> imageSource{};
+        std::optional<ImageFit> fit{};
+        std::optional<ImageAlignment> alignment{};
+        std::optional<double> scale{}, focalX{}, focalY{};
+        std::optional<ImageCrop> crop{};
         bool clearCrop = false;
-        std::optional<double> opacity;
-        std::optional<bool> grayscale;
-        std::optional<QColor> tintColor;
+        std::optional<double> opacity{};
+        std::optional<bool> grayscale{};
+        std::optional<QColor> tintColor{};
         bool clearTintColor = false;
-        std::optional<double> tintStrength, borderRadius;
-        std::optional<bool> lockAspectRatio;
-        std::optional<double> aspectRatio;
+        std::optional<double> tintStrength{}, borderRadius{};
+        std::optional<bool> lockAspectRatio{};
+        std::optional<double> aspectRatio{};
         bool clearAspectRatio = false;
-        std::optional<bool> locked;
+        std::optional<bool> locked{};
     };
     ImageComponent copyWithLayout(const Changes &changes) const;
     ImageComponent copyWithLayout() const;

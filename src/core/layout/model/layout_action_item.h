@@ -37,10 +37,10 @@ public:
 
     struct Changes
     {
-        std::optional<QString> label, commandId, macroId, targetPageId;
-        std::optional<qint64> openDeviceId;
-        std::optional<QString> setVariableId;
-        Json setVariableValue; // null: keep
+        std::optional<QString> label{}, commandId{}, macroId{}, targetPageId{};
+        std::optional<qint64> openDeviceId{};
+        std::optional<QString> setVariableId{};
+        Json setVariableValue{}; // null: keep
         bool clearCommandId = false;
         bool clearMacroId = false;
         bool clearTargetPageId = false;

@@ -9,7 +9,7 @@
 
 namespace kelzo::layout {
 
-class Device : public DeviceObject, public UserLockable
+class Device : public DeviceObject, public PolledDevice, public UserLockable
 {
     Q_OBJECT
 public:
@@ -20,7 +20,8 @@ public:
     // One poll: never fails; a demo device raises its refresh counter.
     QCoro::Task<> getAllSettings() override;
     Json parsePorts(const Json &settings) override;
-    Json parsePresets(const Json &settings) override;
+    // No presets: the kind keeps none, so it serves no preset source.
+    Json parsePresets(const Json &settings);
 
     // Checks that the record's stored names decode; a text that decodes to
     // something other than an object is an error.

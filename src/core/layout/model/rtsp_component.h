@@ -33,20 +33,20 @@ public:
 
     struct Changes
     {
-        std::optional<double> x, y, width, height;
-        std::optional<qint64> zIndex;
-        std::optional<std::optional<Json>> style;
-        std::optional<StreamUrlMap> streamUrlByValue;
-        std::optional<QString> variableId;
+        std::optional<double> x{}, y{}, width{}, height{};
+        std::optional<qint64> zIndex{};
+        std::optional<std::optional<Json>> style{};
+        std::optional<StreamUrlMap> streamUrlByValue{};
+        std::optional<QString> variableId{};
         bool setVariableId = false; // with it, variableId (none included) replaces the binding
-        std::optional<QList<LayoutActionItem>> tapActions;
-        std::optional<QString> tapTrigger, mpvOptions;
-        std::optional<ImageFit> fit;
-        std::optional<bool> lockAspectRatio;
-        std::optional<double> aspectRatio;
+        std::optional<QList<LayoutActionItem>> tapActions{};
+        std::optional<QString> tapTrigger{}, mpvOptions{};
+        std::optional<ImageFit> fit{};
+        std::optional<bool> lockAspectRatio{};
+        std::optional<double> aspectRatio{};
         bool clearAspectRatio = false;
-        std::optional<bool> locked;
-        std::optional<double> sourceWidth, sourceHeight;
+        std::optional<bool> locked{};
+        std::optional<double> sourceWidth{}, sourceHeight{};
     };
     RTSPComponent copyWithLayout(const Changes &changes) const;
     RTSPComponent copyWithLayout() const;
