@@ -1,6 +1,7 @@
 #include "core/matrix/port_filter.h"
 
 #include "core/common/error_text.h"
+#include "core/matrix/chip_model.h"
 
 #include <QDebug>
 
@@ -68,6 +69,52 @@ Json *portData(Json &ports, const QString &kind, int index)
         log(QStringLiteral("Error accessing widget.device.ports['%1']['%2']: %3").arg(kind).arg(index + 1).arg(errorText(e)));
         return nullptr;
     }
+}
+
+namespace {
+
+QString sideName(PortSide side)
+{
+    return side == PortSide::inputs ? QStringLiteral("inputs") : QStringLiteral("outputs");
+}
+
+} // namespace
+
+MatrixPortFilter::MatrixPortFilter(DeviceObject &device, QString inputNameField, QString outputNameField)
+    : m_device(device), m_inputNameField(std::move(inputNameField)), m_outputNameField(std::move(outputNameField))
+{
+}
+
+QList<PortEntry> MatrixPortFilter::filterablePorts(PortSide side) const
+{
+    const QString kind = sideName(side);
+    const bool inputs = side == PortSide::inputs;
+    const std::string nameField = (inputs ? m_inputNameField : m_outputNameField).toStdString();
+    QList<PortEntry> entries;
+    const int length = portLength(m_device.ports, kind);
+    for (int i = 0; i < length; ++i) {
+        const Json *entry = portData(m_device.ports, kind, i);
+        if (!entry)
+            continue;
+        PortEntry port;
+        port.key = QString::number(i);
+        port.name = entry->contains(nameField) ? portText((*entry)[nameField]) : QString();
+        if (port.name.isEmpty())
+            port.name = (inputs ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(i + 1);
+        port.shown = !(entry->contains("show") && (*entry)["show"].is_boolean() && !(*entry)["show"].get<bool>());
+        entries.append(port);
+    }
+    return entries;
+}
+
+void MatrixPortFilter::setPortShown(PortSide side, const QString &key, bool shown)
+{
+    bool ok = false;
+    const int index = key.toInt(&ok);
+    if (!ok)
+        return;
+    if (Json *entry = portData(m_device.ports, sideName(side), index))
+        (*entry)["show"] = shown;
 }
 
 } // namespace kelzo

@@ -2,6 +2,7 @@
 
 #include "core/common/device_object.h"
 #include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/port_filtering.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
@@ -28,7 +29,7 @@ class SwitchPostQueue;
 // The model of one KV-719 record: the state of all its managed switches as
 // they answered ("settings"), the port map and the presets derived from it,
 // and every request that reads or changes the switches.
-class Device : public DeviceObject, public PolledDevice, public PresetSource, public PresetNaming
+class Device : public DeviceObject, public PolledDevice, public PresetSource, public PresetNaming, public PortFiltering
 {
     Q_OBJECT
 public:
@@ -60,6 +61,11 @@ public:
     void init();
     void updateLists();
     QString getPortName(const Json &port) const;
+
+    // The port filter: its lists, its flags, and the record field it keeps them in.
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &portKey, bool shown) override;
+    void keepPortFilter() override;
     static QString parsePortMode(const Json &port);
     Json switches() const;
     bool isDemo() const;

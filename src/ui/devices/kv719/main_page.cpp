@@ -14,7 +14,6 @@
 #include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/devices/kv719/accounts_dialogs.h"
-#include "ui/devices/kv719/filter_dialog.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_name_page.h"
@@ -24,6 +23,7 @@
 #include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/about_dialog.h"
+#include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -74,6 +74,16 @@ std::shared_ptr<Device> deviceFrom(AppContext &context, const QVariantMap &argum
 }
 
 } // namespace
+
+FilterDialogLook portFilterLook()
+{
+    FilterDialogLook look;
+    look.title = QStringLiteral("Filter Ports");
+    look.closeText = QStringLiteral("Done");
+    look.screenWidth = 0.7;
+    look.screenHeight = 0.6;
+    return look;
+}
 
 MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
     : DevicePage(context, deviceFrom(context, arguments), parent), m_cache(&context.streamCache())
@@ -215,7 +225,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
     }
     case KebabMenu::filterPorts: {
         auto hold = device->holdPolling();
-        co_await execAsync(new FilterDialog(device.get(), window()));
+        co_await execAsync(new FilterDialog(device.get(), device.get(), portFilterLook(), window()));
         hold.release();
         if (self)
             rebuild();

@@ -12,10 +12,17 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace kelzo {
+struct FilterDialogLook;
+}
+
 namespace kelzo::kv719 {
 
 class Device;
 class StreamCache;
+
+// The look of the KV-719's "Filter Ports" dialog.
+FilterDialogLook portFilterLook();
 
 enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, streamSettings, filterPorts, switchManagement, reboot };
 

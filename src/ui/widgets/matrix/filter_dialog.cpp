@@ -1,14 +1,15 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 
-#include "core/matrix/chip_model.h"
 #include "core/matrix/port_filter.h"
 #include "ui/app/theme.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kSideBySideWidth = 450;
 
-bool shownFlag(const Json *entry)
-{
-    if (!entry || !entry->contains("show") || !(*entry)["show"].is_boolean())
-        return true;
-    return (*entry)["show"].get<bool>();
-}
-
 QFrame *divider(QFrame::Shape shape)
 {
     auto *line = new QFrame;
@@ -33,31 +27,63 @@ QFrame *divider(QFrame::Shape shape)
     return line;
 }
 
+QString sideName(PortSide side)
+{
+    return side == PortSide::inputs ? QStringLiteral("inputs") : QStringLiteral("outputs");
+}
+
 } // namespace
 
 FilterDialog::FilterDialog(DeviceObjectPtr device, const QString &inputNameField, const QString &outputNameField,
                            QWidget *parent)
-    : QDialog(parent), m_device(std::move(device)), m_inputNameField(inputNameField), m_outputNameField(outputNameField)
+    : QDialog(parent), m_keptAlive(device), m_device(device.get()),
+      m_ownFilter(std::make_unique<MatrixPortFilter>(*device, inputNameField, outputNameField)),
+      m_ports(m_ownFilter.get())
+{
+    build(parent);
+}
+
+FilterDialog::FilterDialog(DeviceObject *device, PortFiltering *ports, FilterDialogLook look, QWidget *parent)
+    : QDialog(parent), m_device(device), m_ports(ports), m_look(std::move(look))
+{
+    build(parent);
+}
+
+void FilterDialog::build(QWidget *parent)
 {
     setObjectName(QStringLiteral("filterDialog"));
     setModal(true);
-    for (const QString &kind : {QStringLiteral("inputs"), QStringLiteral("outputs")}) {
-        const int length = portLength(m_device->ports, kind);
-        for (int i = 0; i < length; ++i)
-            flagList(kind).append(shownFlag(portData(m_device->ports, kind, i)));
+    if (!m_look.title.isEmpty())
+        setWindowTitle(m_look.title);
+    auto *layout = new QVBoxLayout(this);
+    if (!m_look.title.isEmpty()) {
+        auto *title = new QLabel(m_look.title, this);
+        QFont font = title->font();
+        font.setPixelSize(TextSizes::titleLarge);
+        font.setBold(true);
+        title->setFont(font);
+        layout->addWidget(title);
     }
 
     QWidget *host = parent ? parent->window() : this;
-    const int contentHeight = host->height() * 60 / 100;
-    const bool sideBySide = host->width() >= kSideBySideWidth;
-    auto *layout = new QVBoxLayout(this);
+    bool sideBySide = true;
     auto *content = new QWidget(this);
-    content->setFixedHeight(std::max(contentHeight, 120));
+    int contentHeight = 0;
+    if (m_look.screenWidth > 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize area = screen ? screen->size() : QSize(1280, 800);
+        contentHeight = int(area.height() * m_look.screenHeight);
+        content->setFixedSize(int(area.width() * m_look.screenWidth), contentHeight);
+    } else {
+        contentHeight = std::max(host->height() * 60 / 100, 120);
+        sideBySide = host->width() >= kSideBySideWidth;
+        content->setFixedHeight(contentHeight);
+    }
     QBoxLayout *columns = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(content))
                                      : static_cast<QBoxLayout *>(new QVBoxLayout(content));
     columns->setContentsMargins(0, 0, 0, 0);
-    QWidget *inputs = buildPortColumn(QStringLiteral("inputs"));
-    QWidget *outputs = buildPortColumn(QStringLiteral("outputs"));
+    QWidget *inputs = buildPortColumn(PortSide::inputs);
+    QWidget *outputs = buildPortColumn(PortSide::outputs);
     columns->addWidget(inputs, 1);
     columns->addWidget(divider(sideBySide ? QFrame::VLine : QFrame::HLine));
     columns->addWidget(outputs, 1);
@@ -69,44 +95,24 @@ FilterDialog::FilterDialog(DeviceObjectPtr device, const QString &inputNameField
     content->setProperty("sideBySide", sideBySide);
     content->setObjectName(QStringLiteral("filterContent"));
     layout->addWidget(content);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *close = new QPushButton(m_look.closeText, this);
     close->setObjectName(QStringLiteral("closeButton"));
     // Enter closes the dialog; "All" and "None" act only when focused.
     close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, &FilterDialog::finish);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    if (parent)
+    if (parent && m_look.screenWidth <= 0)
         resize(std::min(host->width() - 32, 640), sizeHint().height());
 }
 
-QList<bool> &FilterDialog::flagList(const QString &kind)
+QWidget *FilterDialog::buildPortColumn(PortSide side)
 {
-    return kind == QLatin1String("inputs") ? m_inputFlags : m_outputFlags;
-}
-
-const QList<bool> &FilterDialog::flags(const QString &kind) const
-{
-    return kind == QLatin1String("inputs") ? m_inputFlags : m_outputFlags;
-}
-
-QWidget *FilterDialog::buildSelectButton(const QString &text, std::function<void()> action)
-{
-    auto *button = new QPushButton(text);
-    button->setFlat(true);
-    button->setObjectName(text.toLower() + QStringLiteral("Button"));
-    button->setStyleSheet(QStringLiteral("padding: 2px 6px;"));
-    connect(button, &QPushButton::clicked, this, std::move(action));
-    return button;
-}
-
-QWidget *FilterDialog::buildPortColumn(const QString &kind)
-{
-    const bool inputs = kind == QLatin1String("inputs");
+    const bool inputs = side == PortSide::inputs;
     auto *column = new QWidget;
-    column->setObjectName(kind + QStringLiteral("Column"));
+    column->setObjectName(sideName(side) + QStringLiteral("Column"));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *heading = new QHBoxLayout;
@@ -116,8 +122,15 @@ QWidget *FilterDialog::buildPortColumn(const QString &kind)
     title->setFont(bold);
     heading->addWidget(title);
     heading->addStretch(1);
-    heading->addWidget(buildSelectButton(QStringLiteral("All"), [this, kind] { setAll(kind, true); }));
-    heading->addWidget(buildSelectButton(QStringLiteral("None"), [this, kind] { setAll(kind, false); }));
+    for (const bool shown : {true, false}) {
+        auto *button = new QPushButton(shown ? QStringLiteral("All") : QStringLiteral("None"));
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        button->setObjectName(shown ? QStringLiteral("allButton") : QStringLiteral("noneButton"));
+        button->setStyleSheet(QStringLiteral("padding: 2px 6px;"));
+        connect(button, &QPushButton::clicked, this, [this, side, shown] { setAll(side, shown); });
+        heading->addWidget(button);
+    }
     layout->addLayout(heading);
 
     auto *scroll = new QScrollArea;
@@ -126,26 +139,18 @@ QWidget *FilterDialog::buildPortColumn(const QString &kind)
     auto *rows = new QWidget;
     auto *rowLayout = new QVBoxLayout(rows);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    const std::string nameField = (inputs ? m_inputNameField : m_outputNameField).toStdString();
-    QList<QCheckBox *> &boxes = m_boxes[kind];
-    const int length = portLength(m_device->ports, kind);
-    for (int i = 0; i < length; ++i) {
-        const Json *entry = portData(m_device->ports, kind, i);
-        if (!entry) {
-            boxes.append(nullptr);
-            continue;
-        }
-        QList<bool> &flags = flagList(kind);
-        if (i >= flags.size())
-            flags.append(shownFlag(entry));
-        QString label = entry->contains(nameField) ? portText((*entry)[nameField]) : QString();
-        if (label.isEmpty())
-            label = (inputs ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(i + 1);
-        auto *box = new QCheckBox(label);
-        box->setChecked(flags.value(i, true));
-        connect(box, &QCheckBox::toggled, this, [this, kind, i](bool value) { setFlag(kind, i, value); });
+    QList<QPair<QString, QCheckBox *>> &boxes = m_boxes[side];
+    for (const PortEntry &port : m_ports->filterablePorts(side)) {
+        auto *box = new QCheckBox(port.name);
+        box->setObjectName(QStringLiteral("port_") + port.key);
+        box->setChecked(port.shown);
+        const QString key = port.key;
+        connect(box, &QCheckBox::toggled, this, [this, side, key](bool value) {
+            if (m_device)
+                m_ports->setPortShown(side, key, value);
+        });
         rowLayout->addWidget(box);
-        boxes.append(box);
+        boxes.append({port.key, box});
     }
     rowLayout->addStretch(1);
     scroll->setWidget(rows);
@@ -153,26 +158,42 @@ QWidget *FilterDialog::buildPortColumn(const QString &kind)
     return column;
 }
 
-void FilterDialog::setFlag(const QString &kind, int index, bool value)
+QList<bool> FilterDialog::flags(PortSide side) const
 {
-    QList<bool> &flags = flagList(kind);
-    if (index < flags.size())
-        flags[index] = value;
-    // Looked up anew: a poll may have replaced the port map while the dialog is open.
-    if (Json *entry = portData(m_device->ports, kind, index))
-        (*entry)["show"] = value;
+    QList<bool> list;
+    for (const auto &[key, box] : m_boxes.value(side))
+        list << box->isChecked();
+    return list;
 }
 
-void FilterDialog::setAll(const QString &kind, bool value)
+QList<bool> FilterDialog::flags(const QString &kind) const
 {
-    const int length = portLength(m_device->ports, kind);
-    for (int i = 0; i < length; ++i) {
-        setFlag(kind, i, value);
-        if (QCheckBox *box = m_boxes.value(kind).value(i)) {
-            const QSignalBlocker blocker(box);
-            box->setChecked(value);
-        }
+    return flags(kind == QLatin1String("inputs") ? PortSide::inputs : PortSide::outputs);
+}
+
+QCheckBox *FilterDialog::box(PortSide side, const QString &key) const
+{
+    for (const auto &[each, box] : m_boxes.value(side))
+        if (each == key)
+            return box;
+    return nullptr;
+}
+
+void FilterDialog::setAll(PortSide side, bool shown)
+{
+    for (const auto &[key, box] : m_boxes.value(side)) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(shown);
+        if (m_device)
+            m_ports->setPortShown(side, key, shown);
     }
+}
+
+void FilterDialog::finish()
+{
+    if (m_device)
+        m_ports->keepPortFilter();
+    accept();
 }
 
 void FilterDialog::done(int result)
@@ -180,7 +201,8 @@ void FilterDialog::done(int result)
     // Every way out makes the routing pages redraw with the new flags.
     if (!m_closed) {
         m_closed = true;
-        m_device->bumpRefresh();
+        if (m_device)
+            m_device->bumpRefresh();
     }
     QDialog::done(result);
 }

@@ -1,42 +1,66 @@
 #pragma once
 
 // Lets the user choose which input and output ports of a matrix its routing
-// pages show. Each change is written at once into the port entry's "show";
-// closing the dialog makes the pages redraw. There is no cancel.
+// pages show. Each change is written into the family's port flags at once;
+// however the dialog closes, the pages redraw. The close button confirms
+// (the family then keeps the flags); there is no cancel.
 #include "core/common/device_object.h"
+#include "core/devices/framework/port_filtering.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
-class QVBoxLayout;
 
 namespace kelzo {
+
+// How a family's filter looks.
+struct FilterDialogLook
+{
+    // Shown above the columns and as the window title; empty: none.
+    QString title;
+    QString closeText = QStringLiteral("Close");
+    // The columns' area as fractions of the screen, side by side; 0: 60 %
+    // of the window's height, side by side from 450 pixels of width and
+    // one above the other below that.
+    double screenWidth = 0;
+    double screenHeight = 0;
+};
 
 class FilterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The name fields are the entry members shown as port names ("name" or "portAlias").
+    // A matrix whose port map holds "inputs" and "outputs"; the name fields
+    // are the entry members shown as port names ("name" or "portAlias").
     FilterDialog(DeviceObjectPtr device, const QString &inputNameField, const QString &outputNameField,
                  QWidget *parent = nullptr);
+    // A family that lists its own ports.
+    FilterDialog(DeviceObject *device, PortFiltering *ports, FilterDialogLook look, QWidget *parent = nullptr);
 
-    // The check box state of each port of one side ("inputs" or "outputs").
-    const QList<bool> &flags(const QString &kind) const;
+    // The check box state of each listed port of one side ("inputs" or "outputs").
+    QList<bool> flags(const QString &kind) const;
+    QList<bool> flags(PortSide side) const;
+    // The check box of a port, else nullptr.
+    QCheckBox *box(PortSide side, const QString &key) const;
+    void setAll(PortSide side, bool shown);
+    // What the close button does: the family keeps the flags, then the dialog closes.
+    void finish();
     void done(int result) override;
 
 private:
-    QWidget *buildPortColumn(const QString &kind);
-    QWidget *buildSelectButton(const QString &text, std::function<void()> action);
-    void setAll(const QString &kind, bool value);
-    void setFlag(const QString &kind, int index, bool value);
-    QList<bool> &flagList(const QString &kind);
+    void build(QWidget *parent);
+    QWidget *buildPortColumn(PortSide side);
 
-    DeviceObjectPtr m_device;
-    QString m_inputNameField;
-    QString m_outputNameField;
-    QList<bool> m_inputFlags;
-    QList<bool> m_outputFlags;
-    QHash<QString, QList<QCheckBox *>> m_boxes;
+    DeviceObjectPtr m_keptAlive;
+    QPointer<DeviceObject> m_device;
+    std::unique_ptr<PortFiltering> m_ownFilter;
+    PortFiltering *m_ports;
+    FilterDialogLook m_look;
+    QHash<PortSide, QList<QPair<QString, QCheckBox *>>> m_boxes;
     bool m_closed = false;
 };
 

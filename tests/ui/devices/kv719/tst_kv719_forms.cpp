@@ -7,7 +7,9 @@
 #include "support/test_env.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/accounts_dialogs.h"
-#include "ui/devices/kv719/filter_dialog.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/devices/kv719/main_page.h"
+#include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 
@@ -134,19 +136,36 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         device.item = test::kv719Record(kDemoAddress);
         device.init();
-        FilterDialog dialog(&device);
+        FilterDialog dialog(&device, &device, portFilterLook());
         QVERIFY(showActive(&dialog));
-        auto *all = dialog.findChild<QPushButton *>(QStringLiteral("inputsAll"));
-        auto *done = dialog.findChild<QPushButton *>(QStringLiteral("doneButton"));
+        auto *all = dialog.findChild<QWidget *>(QStringLiteral("inputsColumn"))->findChild<QPushButton *>(QStringLiteral("allButton"));
+        auto *done = dialog.findChild<QPushButton *>(QStringLiteral("closeButton"));
         QVERIFY(all && done);
+        QCOMPARE(done->text(), QStringLiteral("Done"));
         QVERIFY(done->isDefault());
         QVERIFY(!all->isDefault());
-        dialog.setAll(true, false);
+        dialog.setAll(PortSide::inputs, false);
         QTest::keyClick(&dialog, Qt::Key_Return);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        for (bool shown : std::as_const(dialog.inputSelections))
+        for (bool shown : dialog.flags(PortSide::inputs))
             QVERIFY(!shown);
+        // Done keeps the flags in the record.
+        QVERIFY(device.item.portnamelist.get().contains(QStringLiteral("\"show\":false")));
+
+        // Escape keeps the flags on the ports only; the pages still redraw.
+        const QString kept = device.item.portnamelist.get();
+        const int refreshed = device.refresh();
+        device.updateLists();
+        QVERIFY(!getFilteredOutputs(device).isEmpty());
+        FilterDialog again(&device, &device, portFilterLook());
+        QVERIFY(showActive(&again));
+        again.setAll(PortSide::outputs, false);
+        QTest::keyClick(&again, Qt::Key_Escape);
+        QTRY_VERIFY(!again.isVisible());
+        QCOMPARE(device.item.portnamelist.get(), kept);
+        QCOMPARE(device.refresh(), refreshed + 1);
+        QCOMPARE(getFilteredOutputs(device).size(), 0);
     }
 
     // Labels stay over filled fields; an address that is not one is refused

@@ -6,7 +6,8 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/devices/kv719/filter_dialog.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/devices/kv719/main_page.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_chip.h"
@@ -159,12 +160,12 @@ private Q_SLOTS:
     {
         Device device(context());
         openDemo(device);
-        FilterDialog filter(&device);
-        QCOMPARE(filter.inputSelections.size(), 11);
-        QCOMPARE(filter.outputSelections.size(), 11);
-        filter.box(false, QStringLiteral("13"))->setChecked(false);
+        FilterDialog filter(&device, &device, portFilterLook());
+        QCOMPARE(filter.flags(PortSide::inputs).size(), 11);
+        QCOMPARE(filter.flags(PortSide::outputs).size(), 11);
+        filter.box(PortSide::outputs, QStringLiteral("13"))->setChecked(false);
         QCOMPARE(device.ports["13"]["show"], Json(false));
-        filter.box(true, QStringLiteral("0"))->setChecked(false);
+        filter.box(PortSide::inputs, QStringLiteral("0"))->setChecked(false);
         test::saveScreenshot(&filter, QStringLiteral("kv719_filter_dialog"));
         filter.finish();
         QVERIFY(device.item.portnamelist.get().contains(QStringLiteral("\"show\":false")));
@@ -179,9 +180,9 @@ private Q_SLOTS:
         QWidget window;
         auto *page = showIn(window, new OperationPage(&device, cache()));
         QVERIFY(!chipFor(page->outputs(), 13));
-        FilterDialog again(&device);
-        QVERIFY(!again.box(false, QStringLiteral("13"))->isChecked());
-        again.setAll(false, false);
+        FilterDialog again(&device, &device, portFilterLook());
+        QVERIFY(!again.box(PortSide::outputs, QStringLiteral("13"))->isChecked());
+        again.setAll(PortSide::outputs, false);
         again.finish();
         QTRY_COMPARE(page->outputs()->chips().size(), 0);
     }
