@@ -3,7 +3,9 @@
 #include "ui/app/focus_ring.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace kelzo {
 
@@ -37,6 +39,36 @@ QPalette themePalette()
     return p;
 }
 
+namespace {
+
+const char *textRoleName(TextRole role)
+{
+    switch (role) {
+    case TextRole::titleLarge: return "titleLarge";
+    case TextRole::titleMedium: return "titleMedium";
+    case TextRole::strong: return "strong";
+    case TextRole::error: return "error";
+    case TextRole::muted: return "muted";
+    case TextRole::onMedia: return "onMedia";
+    }
+    return "";
+}
+
+QString textRoleStyleSheet(const ColorScheme &c)
+{
+    return QStringLiteral("QLabel[textRole=\"titleLarge\"] { font-size: %1px; font-weight: bold; }"
+                          "QLabel[textRole=\"titleMedium\"] { font-size: %2px; font-weight: bold; }"
+                          "QLabel[textRole=\"strong\"] { font-weight: bold; }"
+                          "QLabel[textRole=\"error\"] { color: %3; }"
+                          "QLabel[textRole=\"muted\"] { color: grey; }"
+                          "QLabel[textRole=\"onMedia\"] { color: white; background: transparent; }")
+        .arg(TextSizes::titleLarge)
+        .arg(TextSizes::titleMedium)
+        .arg(c.error.name());
+}
+
+} // namespace
+
 QString themeStyleSheet()
 {
     const ColorScheme c = colorScheme();
@@ -56,9 +88,18 @@ QString themeStyleSheet()
                "QPushButton { border-radius: 18px; padding: 8px 18px; background: %4; color: %5; }"
                "QPushButton:default, QPushButton[accent=\"true\"] { background: %3; color: black; }"
                "QPushButton:disabled { color: rgba(255,255,255,97); }")
-        .arg(border, c.onSurface.name(), c.primary.name(), c.primaryContainer.name(), c.onPrimaryContainer.name())
-        .arg(TextSizes::bodyMedium)
-        .arg(c.surface.name());
+               .arg(border, c.onSurface.name(), c.primary.name(), c.primaryContainer.name(), c.onPrimaryContainer.name())
+               .arg(TextSizes::bodyMedium)
+               .arg(c.surface.name())
+           + textRoleStyleSheet(c);
+}
+
+void setTextRole(QWidget *widget, TextRole role)
+{
+    widget->setProperty("textRole", QString::fromLatin1(textRoleName(role)));
+    // A widget already shown takes the new role's look at once.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 QString cancelButtonStyle()

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace kelzo {
 
@@ -42,6 +43,11 @@ struct TextSizes {
     static constexpr int bodyLarge = 16, bodyMedium = 14, bodySmall = 12;
     static constexpr int labelLarge = 14, labelMedium = 12, labelSmall = 11;
 };
+
+// What a text is, for the theme's style sheet to style it: titles, a bold
+// line, an error, a side remark, text over pictures.
+enum class TextRole { titleLarge, titleMedium, strong, error, muted, onMedia };
+void setTextRole(QWidget *widget, TextRole role);
 
 QPalette themePalette();
 QString themeStyleSheet();

@@ -40,7 +40,7 @@ const Json &accountList(const Device &device)
 QLabel *errorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    setTextRole(label, TextRole::error);
     label->hide();
     return label;
 }
@@ -55,7 +55,7 @@ UserDetailsDialog::UserDetailsDialog(const QString &mode, const QString &name, c
     setWindowTitle(QStringLiteral("Enter user details"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Enter user details"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    setTextRole(title, TextRole::titleMedium);
     layout->addWidget(title);
     m_name = new QLineEdit(mode == QLatin1String("edit") ? name : QString(), this);
     m_name->setPlaceholderText(QStringLiteral("Name"));
@@ -140,7 +140,7 @@ ManageUsersAlertDialog::ManageUsersAlertDialog(Device *device, QWidget *parent)
     setWindowTitle(QStringLiteral("Manage Users"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Manage Users"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

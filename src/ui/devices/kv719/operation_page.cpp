@@ -121,7 +121,7 @@ void OperationPage::build(QWidget *content)
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Select Output"), content);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    setTextRole(title, TextRole::titleLarge);
     header->addWidget(title);
     header->addStretch();
     m_disconnect = new QToolButton(content);

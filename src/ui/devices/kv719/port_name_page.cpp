@@ -9,6 +9,8 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include "ui/app/theme.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -278,7 +280,7 @@ void PortNameChangePage::drawCards()
         auto *layout = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
         auto *title = new QLabel(cardTitle(_allPorts.at(i)), card);
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        setTextRole(title, TextRole::strong);
         head->addWidget(title);
         head->addStretch();
         const QString role = _portTypes.at(i);
@@ -301,7 +303,7 @@ void PortNameChangePage::drawCards()
         m_fields[i] = field;
         if (_errors.at(i).contains(QStringLiteral("alias"))) {
             auto *error = new QLabel(QStringLiteral("Too long"), card);
-            error->setStyleSheet(QStringLiteral("color: #CF6679;"));
+            setTextRole(error, TextRole::error);
             layout->addWidget(error);
         }
         if (!_changes.at(i).isEmpty()) {
@@ -328,7 +330,7 @@ void PortNameChangePage::_showPortTypeDialog(int entry)
     dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(memberInt(_allPorts.at(entry), "portNumber")));
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(dialog->windowTitle(), dialog);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    setTextRole(title, TextRole::titleMedium);
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Select new port type:"), dialog));
     for (const QString &role : {QStringLiteral("Input"), QStringLiteral("Output"), QStringLiteral("Mgmt")}) {

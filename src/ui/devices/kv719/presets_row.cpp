@@ -108,7 +108,7 @@ ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *pare
     setWindowTitle(QStringLiteral("Edit Preset Names"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Edit Preset Names"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -118,13 +118,12 @@ ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *pare
     const QStringList names = modeNames(*device);
     const Json presets = arrayAt(device->settings, {"1", key(kVlanPath), "data", "presets"});
     const bool user = memberText(at(device->settings, {"options"}), "privilege") == QLatin1String("user");
-    const ColorScheme scheme = colorScheme();
     for (int p = 0; p + 1 < int(presets.size()); ++p) {
         auto *number = new QLabel(QString::number(p + 1), form);
         auto *field = new QLineEdit(names.value(p), form);
         field->setEnabled(!(p == 0 && user));
         auto *error = new QLabel(form);
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
+        setTextRole(error, TextRole::error);
         error->hide();
         grid->addWidget(number, p * 2, 0);
         grid->addWidget(field, p * 2, 1);

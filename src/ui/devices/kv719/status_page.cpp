@@ -6,6 +6,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/switch_link_graphic.h"
 
+#include "ui/app/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -145,7 +147,7 @@ void StatusListView::build(QWidget *content)
         auto *connections = new QLabel(arrow + u' ' + d.parseConnectedPorts(record).join(QStringLiteral(", ")), list);
         connections->setObjectName(QStringLiteral("statusConnections"));
         connections->setProperty("rowName", name);
-        connections->setStyleSheet(QStringLiteral("color: grey;"));
+        setTextRole(connections, TextRole::muted);
         lines->addWidget(connections);
         row->addLayout(lines, 1);
         rows->addLayout(row);

@@ -3,6 +3,8 @@
 #include "core/streams/stream_url.h"
 #include "ui/streams/stream_video_view.h"
 
+#include "ui/app/theme.h"
+
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
@@ -33,7 +35,7 @@ public:
         QFont font = text->font();
         font.setPixelSize(10);
         text->setFont(font);
-        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        setTextRole(text, TextRole::onMedia);
         layout->addWidget(text, 0, Qt::AlignHCenter);
         layout->addStretch();
     }

@@ -49,7 +49,7 @@ StreamSettingsPage::StreamSettingsPage(Device *device, QWidget *parent) : QWidge
     auto *intro = new QLabel(
         QStringLiteral("Enter stream URLs for inputs. These will be displayed on the Operation and Inputs pages."), list);
     intro->setWordWrap(true);
-    intro->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+    setTextRole(intro, TextRole::muted);
     column->addWidget(intro);
 
     const QList<QString> urls = device ? loadStreamUrls(*device) : QList<QString>();
@@ -58,7 +58,7 @@ StreamSettingsPage::StreamSettingsPage(Device *device, QWidget *parent) : QWidge
         card->setFrameShape(QFrame::StyledPanel);
         auto *cardLayout = new QVBoxLayout(card);
         auto *title = new QLabel(QStringLiteral("Input ") + QString::number(n + 1), card);
-        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+        setTextRole(title, TextRole::titleMedium);
         cardLayout->addWidget(title);
         auto *caption = new QLabel(QStringLiteral("Stream URL"), card);
         cardLayout->addWidget(caption);
@@ -75,7 +75,7 @@ StreamSettingsPage::StreamSettingsPage(Device *device, QWidget *parent) : QWidge
         row->addWidget(field.clear);
         cardLayout->addLayout(row);
         field.error = new QLabel(card);
-        field.error->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+        setTextRole(field.error, TextRole::error);
         field.error->hide();
         cardLayout->addWidget(field.error);
         QLineEdit *edit = field.edit;

@@ -69,7 +69,7 @@ QHBoxLayout *header(QWidget *content, const QString &title)
 {
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(title, content);
-    label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    setTextRole(label, TextRole::titleLarge);
     row->addWidget(label);
     return row;
 }
@@ -140,7 +140,7 @@ public:
                 ring->setPixmap(materialIconPixmap(QStringLiteral("autorenew"), 32, Qt::white));
                 l->addWidget(ring, 0, Qt::AlignHCenter);
                 auto *text = new QLabel(QStringLiteral("Loading..."), v);
-                text->setStyleSheet(QStringLiteral("color: white;"));
+                setTextRole(text, TextRole::onMedia);
                 l->addWidget(text, 0, Qt::AlignHCenter);
                 l->addStretch();
                 return v;
@@ -229,7 +229,7 @@ void InputsPage::build(QWidget *content)
         auto *nameLabel = new QLabel(name, list);
         nameLabel->setObjectName(QStringLiteral("inputName"));
         nameLabel->setAlignment(Qt::AlignCenter);
-        nameLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+        setTextRole(nameLabel, TextRole::titleMedium);
         left->addWidget(nameLabel);
         const QString address = inputStreamUrl(d, memberInt(input, "inPort"));
         if (!address.isEmpty())
@@ -311,7 +311,7 @@ SelectOutputsDialog::SelectOutputsDialog(Device *device, const Json &input, QWid
     setWindowTitle(QStringLiteral("Select Outputs"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Select Outputs"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     m_buttons = new Buttons(device, input, this);
     layout->addWidget(m_buttons, 1);

@@ -8,6 +8,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include "ui/app/theme.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -119,7 +121,7 @@ void SwitchManagementPage::draw()
         card->setStyleSheet(QStringLiteral("#switchCard { background: #1E1E1E; border-radius: 8px; }"));
         auto *grid = new QGridLayout(card);
         auto *title = new QLabel(QStringLiteral("Switch ") + (hasValue(entry, "switchId") ? QString::number(memberInt(entry, "switchId")) : QString()), card);
-        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+        setTextRole(title, TextRole::titleMedium);
         grid->addWidget(title, 0, 0, 1, 2);
         Fields f;
         f.alias = field(QStringLiteral("Switch Alias"), memberText(entry, "alias"), card);
