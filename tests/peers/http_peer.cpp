@@ -1,5 +1,7 @@
 #include "peers/http_peer.h"
 
+#include <QTimer>
+
 namespace kelzo::test {
 
 QByteArray HttpPeerRequest::header(QByteArrayView name) const
@@ -57,6 +59,11 @@ HttpPeer::~HttpPeer()
 bool HttpPeer::listen(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+bool HttpPeer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
 }
 
 void HttpPeer::close()
@@ -159,10 +166,29 @@ void HttpPeer::answer(QTcpSocket *socket, const HttpPeerRequest &request)
     case HttpPeerReply::Action::Stall:
         m_connections[socket].stalled = true;
         return;
+    case HttpPeerReply::Action::Later: {
+        m_connections[socket].stalled = true;
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(reply.delay_ms, this, [this, guard, request, make = reply.later] {
+            if (!guard || !m_connections.contains(guard))
+                return;
+            send(guard, request, make ? make() : m_default);
+            if (!guard || !m_connections.contains(guard))
+                return;
+            m_connections[guard].stalled = false;
+            onReadyRead(guard);
+        });
+        return;
+    }
     case HttpPeerReply::Action::StallAfterHeaders:
     case HttpPeerReply::Action::Respond:
         break;
     }
+    send(socket, request, reply);
+}
+
+void HttpPeer::send(QTcpSocket *socket, const HttpPeerRequest &request, const HttpPeerReply &reply)
+{
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     bool hasLength = false;

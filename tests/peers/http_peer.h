@@ -35,21 +35,34 @@ struct HttpPeerReply {
         Stall,            // never answer, keep the connection open
         StallAfterHeaders, // send the status line and headers, then nothing
         Close,            // close the connection without an answer
+        Later,            // answer with what `later` gives once `delay_ms` has passed
     };
     Action action = Action::Respond;
     int status = 200;
     QByteArray reason = "OK";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    int delay_ms = 0;
+    std::function<HttpPeerReply()> later;
 
     static HttpPeerReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
     static HttpPeerReply redirect(const QByteArray &location, int status = 302);
-    static HttpPeerReply stall() { return {Action::Stall, 0, {}, {}, {}}; }
+    static HttpPeerReply stall() { return {Action::Stall, 0, {}, {}, {}, 0, {}}; }
     static HttpPeerReply stallAfterHeaders(int status = 200)
     {
-        return {Action::StallAfterHeaders, status, "OK", {{"Content-Length", "100"}}, {}};
+        return {Action::StallAfterHeaders, status, "OK", {{"Content-Length", "100"}}, {}, 0, {}};
     }
-    static HttpPeerReply close() { return {Action::Close, 0, {}, {}, {}}; }
+    static HttpPeerReply close() { return {Action::Close, 0, {}, {}, {}, 0, {}}; }
+    // The connection reads nothing more until this answer is sent; the
+    // answer is made when it is due, from the state the peer has then.
+    static HttpPeerReply after(int delay_ms, std::function<HttpPeerReply()> make)
+    {
+        HttpPeerReply reply;
+        reply.action = Action::Later;
+        reply.delay_ms = delay_ms;
+        reply.later = std::move(make);
+        return reply;
+    }
 };
 
 class HttpPeer : public QObject
@@ -63,6 +76,8 @@ public:
 
     // Listens on 127.0.0.1 at a free port (or the given one).
     bool listen(quint16 port = 0);
+    bool listen(const QHostAddress &address, quint16 port);
+    QAbstractSocket::SocketError serverError() const { return m_server.serverError(); }
     void close();
     quint16 port() const { return m_server.serverPort(); }
     QString hostAndPort() const; // "127.0.0.1:port"
@@ -92,6 +107,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpPeerRequest &request);
+    void send(QTcpSocket *socket, const HttpPeerRequest &request, const HttpPeerReply &reply);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Connection> m_connections;

@@ -1,9 +1,7 @@
 #include "peers/kv719/fake_kv719_switch.h"
 
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
 #include <openssl/bn.h>
@@ -81,12 +79,13 @@ FakeKv719Switch::~FakeKv719Switch()
 
 bool FakeKv719Switch::listen(Binding binding)
 {
-    m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, &FakeKv719Switch::onConnection);
+    // Made here, so that it lives in the thread the switch answers from.
+    m_http = new HttpPeer(this);
+    m_http->setHandler([this](const HttpPeerRequest &request) { return onRequest(request); });
     if (binding == Binding::AnyPort) {
-        if (!m_server->listen(QHostAddress::LocalHost, 0))
+        if (!m_http->listen())
             return false;
-        m_address = QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort());
+        m_address = m_http->hostAndPort();
         return true;
     }
     auto *random = QRandomGenerator::global();
@@ -95,11 +94,11 @@ bool FakeKv719Switch::listen(Binding binding)
                                     .arg(random->bounded(64, 250))
                                     .arg(random->bounded(1, 250))
                                     .arg(random->bounded(2, 250));
-        if (m_server->listen(QHostAddress(address), 80)) {
+        if (m_http->listen(QHostAddress(address), 80)) {
             m_address = address;
             return true;
         }
-        if (m_server->serverError() == QAbstractSocket::SocketAccessError)
+        if (m_http->serverError() == QAbstractSocket::SocketAccessError)
             return false;
     }
     return false;
@@ -138,62 +137,24 @@ QString FakeKv719Switch::decryptPassword(const QString &formValue) const
     return QString::fromUtf8(plain);
 }
 
-void FakeKv719Switch::onConnection()
+HttpPeerReply FakeKv719Switch::onRequest(const HttpPeerRequest &request)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
+    const Request taken{request.method, QString::fromUtf8(request.target), request.body};
+    requests.append(taken);
+    auto toReply = [](const Reply &reply) {
+        return HttpPeerReply::text(reply.status, reply.body, "text/html; charset=utf-8");
+    };
+    const bool routing = taken.path.contains(QLatin1String("cmd=hdmi_hdmiportVlanEdit"));
+    if (routing && routingDelay_ms > 0) {
+        maxRoutingInFlight = std::max(maxRoutingInFlight, ++m_routingInFlight);
+        return HttpPeerReply::after(routingDelay_ms, [this, taken, toReply] {
+            --m_routingInFlight;
+            return toReply(handle(taken));
         });
     }
-}
-
-void FakeKv719Switch::onReadable(QTcpSocket *socket)
-{
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        qsizetype length = 0;
-        for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-        Request request{requestLine.value(0), QString::fromUtf8(requestLine.value(1)), buffer.mid(headerEnd + 4, length)};
-        buffer.remove(0, headerEnd + 4 + length);
-        requests.append(request);
-
-        const bool routing = request.path.contains(QLatin1String("cmd=hdmi_hdmiportVlanEdit"));
-        if (routing && routingDelay_ms > 0) {
-            maxRoutingInFlight = std::max(maxRoutingInFlight, ++m_routingInFlight);
-            QTimer::singleShot(routingDelay_ms, socket, [this, socket, request] {
-                --m_routingInFlight;
-                answer(socket, handle(request));
-            });
-            return;
-        }
-        if (routing)
-            maxRoutingInFlight = std::max(maxRoutingInFlight, 1);
-        answer(socket, handle(request));
-    }
-}
-
-void FakeKv719Switch::answer(QTcpSocket *socket, const Reply &reply)
-{
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Error")
-                     + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                     + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
-    socket->write(out);
-    // Bytes that arrived while the answer was delayed.
-    if (m_buffers.value(socket).contains("\r\n\r\n"))
-        QTimer::singleShot(0, socket, [this, socket] { onReadable(socket); });
+    if (routing)
+        maxRoutingInFlight = std::max(maxRoutingInFlight, 1);
+    return toReply(handle(taken));
 }
 
 QList<QByteArray> FakeKv719Switch::postsTo(const QString &path) const

@@ -1,10 +1,11 @@
 #pragma once
 
-// A managed switch of a KV-719 on a loopback address: the switch
+// A managed switch of a KV-719 on a loopback web server: the switch
 // CGI with its own RSA key for logins and account passwords, a login session
 // that can expire (data pages then answer "notAuth"), and routes, presets,
 // port names and accounts that change with the posts it takes.
 #include "core/common/json.h"
+#include "peers/http_peer.h"
 
 #include <QHash>
 #include <QList>
@@ -12,8 +13,6 @@
 #include <QObject>
 #include <QString>
 
-class QTcpServer;
-class QTcpSocket;
 
 namespace kelzo::test {
 
@@ -93,9 +92,7 @@ private:
         int status = 200;
         QByteArray body;
     };
-    void onConnection();
-    void onReadable(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const Reply &reply);
+    HttpPeerReply onRequest(const HttpPeerRequest &request);
     Reply handle(const Request &request);
     Reply dataPage(const QString &path) const;
     void applyRoutes(const QMap<QString, QString> &form);
@@ -104,8 +101,7 @@ private:
 
     int m_portCount;
     QString m_address;
-    QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    HttpPeer *m_http = nullptr;
     bool m_loggedIn = false;
     int m_activeMode = 9;
     int m_routingInFlight = 0;
