@@ -14,6 +14,7 @@
 #include "core/data/product_data.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/home/home_options.h"
+#include "core/layout/exec/command_executor.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
@@ -55,6 +56,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_families = std::make_unique<DeviceFamilies>();
     m_streamEngines = std::make_unique<streams::StreamEngineRegistry>(*m_platform);
     m_streamCache = std::make_unique<kv719::StreamCache>(*m_streamEngines);
+    m_commandExecutor = std::make_unique<layout::CommandExecutor>(m_devices.get());
 
     // --- agent, servers and sync ---
 

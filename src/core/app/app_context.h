@@ -36,6 +36,9 @@ class WebConfigServer;
 namespace kv719 {
 class StreamCache;
 }
+namespace layout {
+class CommandExecutor;
+}
 namespace streams {
 class StreamEngineRegistry;
 }
@@ -107,6 +110,8 @@ public:
     DeviceFamilies &families() { return *m_families; }
     streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
     kv719::StreamCache &streamCache() { return *m_streamCache; }
+    // The queue and transports of layout commands, with their pooled connections.
+    layout::CommandExecutor &commandExecutor() { return *m_commandExecutor; }
 
     // --- agent, servers and sync ---
 
@@ -151,6 +156,7 @@ private:
     std::unique_ptr<DeviceFamilies> m_families;
     std::unique_ptr<streams::StreamEngineRegistry> m_streamEngines;
     std::unique_ptr<kv719::StreamCache> m_streamCache;
+    std::unique_ptr<layout::CommandExecutor> m_commandExecutor;
 
     // --- owned agent, servers and sync ---
 
