@@ -7,6 +7,7 @@
 // Wake-on-LAN, remote keys). One per application context.
 #include "core/layout/exec/connection_pool.h"
 #include "core/layout/model/layout_command.h"
+#include "core/layout/model/variable_manager.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +28,6 @@ namespace kelzo::layout {
 
 class RemoteKeySender;
 class TcpTransportProfile;
-class VariableManager;
 
 // Sends HTTP layout commands; registered by the HTTP transport.
 class HttpCommandSender
