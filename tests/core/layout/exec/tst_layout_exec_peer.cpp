@@ -1,0 +1,437 @@
+// Layout commands from the queue to loopback peers: every TCP strategy, the
+// pooled connections, UDP, the order and pauses of a long mixed queue, and
+// the macro dialog steps.
+#include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/connection_pool.h"
+#include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/tcp_dialog_runner.h"
+#include "core/layout/model/variable_manager.h"
+#include "peers/socat_echo_peer.h"
+#include "peers/tcp_peer.h"
+#include "peers/telnetd_peer.h"
+#include "peers/udp_receiver_peer.h"
+#include "support/log_capture.h"
+#include "support/wait_task.h"
+
+#include <QCoro/QCoroTask>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::waitTask;
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+// A payload no log line may show.
+const QString kSecret = QStringLiteral("s3cr3t-PAYLOAD");
+
+PoolTimings quickTimings()
+{
+    PoolTimings t;
+    t.connectTimeoutMs = 2000;
+    t.pollMs = 20;
+    t.settleMaxMs = 400;
+    t.settleQuietMs = 50;
+    t.defaultPromptMs = 2000;
+    return t;
+}
+
+LayoutCommand tcpCommand(const QString &payload, int port, std::optional<ConnectionStrategy> strategy,
+                         const char *profile = nullptr)
+{
+    CustomCommandOptions options;
+    options.connectionStrategy = strategy;
+    if (profile)
+        options.tcpTransportProfile = QString::fromUtf8(profile);
+    return LayoutCommand::custom(QStringLiteral("c"), QStringLiteral("Cmd"), Protocol::tcp, payload,
+                                 PayloadFormat::string, kLocal, port, options);
+}
+
+// Runs the task and gives its error text, or "ok: " and the response.
+QString outcome(QCoro::Task<QString> task)
+{
+    try {
+        return QStringLiteral("ok: ") + waitTask(std::move(task), std::chrono::milliseconds(20000));
+    } catch (const KelzoException &e) {
+        return e.message();
+    }
+}
+
+std::shared_ptr<LayoutVariable> textVariable(VariableManager &vars, const QString &id)
+{
+    auto variable = std::make_shared<LayoutVariable>(id, id, VariableType::string);
+    vars.addVariable(variable);
+    return variable;
+}
+
+} // namespace
+
+class TestLayoutExecPeer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A login program that prints a prompt and writes the first line it reads to `received`.
+    QString loginProgram(const QString &prompt)
+    {
+        const QString script = m_dir.filePath(QStringLiteral("login.sh"));
+        QFile file(script);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QStringLiteral("#!/bin/sh\nprintf 'Welcome\\r\\n%1'\nIFS= read -r line\nprintf '%s' \"$line\" > '%2'\nsleep 5\n")
+                       .arg(prompt, m_dir.filePath(QStringLiteral("received")))
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(m_dir.filePath(QStringLiteral("received")));
+        return script;
+    }
+    QString received() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("received")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+private Q_SLOTS:
+    void rawTcpStrategies()
+    {
+        test::SocatEchoPeer echo;
+        if (!echo.isListening())
+            QSKIP("socat is not installed (package socat)");
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        CommandExecutor executor(nullptr, {quickTimings()});
+        VariableManager vars;
+        textVariable(vars, QStringLiteral("power"));
+        executor.setLiveVariableManager(&vars);
+        test::LogCapture log;
+
+        // Pooled: the reply is read back and captured into the variable.
+        const auto pooled = tcpCommand(QStringLiteral("POWER=ON %1\n").arg(kSecret), echo.port(),
+                                       ConnectionStrategy::tcpPersistent,
+                                       R"j({"response":{"waitAfterSendMs":150,"capturePattern":"power=(\\w+)","captureVariableId":"power"}})j");
+        QCOMPARE(outcome(executor.queue(pooled)), QStringLiteral("ok: TCP response (2 chars): ON"));
+        QCOMPARE(executor.liveVariableValue(QStringLiteral("power")), Json("ON"));
+        QCOMPARE(executor.tcpConnections().getConnectionStatuses().size(), 1);
+        // The second command reuses the connection.
+        QCOMPARE(outcome(executor.queue(tcpCommand(QStringLiteral("x"), echo.port(), ConnectionStrategy::tcpPersistent))),
+                 QStringLiteral("ok: TCP command sent (persistent): 1 bytes sent"));
+        QCOMPARE(executor.tcpConnections().getConnectionStatuses().size(), 1);
+
+        // One-shot: the bytes arrive and the connection is closed again.
+        const QString payload = kSecret + QStringLiteral("-oneshot");
+        QCOMPARE(outcome(executor.queue(tcpCommand(payload, silent.port(), ConnectionStrategy::tcpOneshot))),
+                 QStringLiteral("ok: TCP command sent (oneshot): %1 bytes sent").arg(payload.size()));
+        QTRY_COMPARE(silent.received(), payload.toUtf8());
+        QTRY_COMPARE(silent.closedConnections(), 1);
+
+        // A device that cannot be reached: the pool gives up, one plain attempt follows.
+        QCOMPARE(outcome(executor.queue(tcpCommand(QStringLiteral("x"), test::TcpPeer::closedPort(),
+                                                   ConnectionStrategy::tcpPersistent))),
+                 QStringLiteral("ok: TCP command sent (fallback): 1 bytes sent"));
+
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    void telnetStrategies_data()
+    {
+        QTest::addColumn<ConnectionStrategy>("strategy");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("pooled session waits for the prompt")
+            << ConnectionStrategy::telnetPersistent << "ok: Telnet command sent (persistent): 13 bytes sent";
+        QTest::newRow("one-shot session") << ConnectionStrategy::telnetOneshot
+                                          << "ok: Telnet command sent (oneshot): 13 bytes sent";
+    }
+    void telnetStrategies()
+    {
+        QFETCH(ConnectionStrategy, strategy);
+        QFETCH(QString, result);
+        if (test::TelnetdPeer::telnetdPath().isEmpty())
+            QSKIP("no telnet daemon installed (package inetutils-telnetd)");
+        test::TelnetdPeer daemon(loginProgram(QStringLiteral("LOGIN: ")));
+        CommandExecutor executor(nullptr, {quickTimings()});
+        test::LogCapture log;
+        CustomCommandOptions options;
+        options.connectionStrategy = strategy;
+        options.telnetReadyPattern = QStringLiteral("login:");
+        options.telnetRequireReady = true;
+        const auto command = LayoutCommand::custom(QStringLiteral("t"), QStringLiteral("Telnet"), Protocol::tcp,
+                                                   QStringLiteral("show status"), PayloadFormat::string, kLocal,
+                                                   daemon.port(), options);
+        QCOMPARE(outcome(executor.queue(command)), result);
+        QTRY_COMPARE(received(), QStringLiteral("show status"));
+        if (strategy == ConnectionStrategy::telnetPersistent) {
+            QVERIFY(log.contains(QStringLiteral("ready pattern seen \"login:\"")));
+            QVERIFY(executor.telnetConnections().peekResponseBuffer(kLocal, daemon.port()).contains(QStringLiteral("LOGIN:")));
+        }
+    }
+
+    // With the pool's own time-outs: 3 s of negotiation, then the prompt wait.
+    void silentTelnetDeviceIsBounded()
+    {
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        CommandExecutor executor;
+        CustomCommandOptions options;
+        options.connectionStrategy = ConnectionStrategy::telnetPersistent;
+        options.telnetReadyPattern = QStringLiteral("login:");
+        options.telnetRequireReady = true;
+        options.requestTimeout = 500;
+        const auto command = LayoutCommand::custom(QStringLiteral("t"), QStringLiteral("Telnet"), Protocol::tcp,
+                                                   QStringLiteral("x"), PayloadFormat::string, kLocal, silent.port(),
+                                                   options);
+        QCOMPARE(outcome(executor.queue(command)),
+                 QStringLiteral("TCP command failed: TCP command failed: Telnet command failed: send failed"));
+        QVERIFY(executor.telnetConnections().getConnectionStatuses().isEmpty());
+        QCOMPARE(silent.received(), QByteArray());
+    }
+
+    void reauthTrigger()
+    {
+        test::TcpPeer device(test::TcpPeer::GreetThenEcho, "Password: ");
+        CommandExecutor executor(nullptr, {quickTimings()});
+        ConnectionManager &pool = executor.tcpConnections();
+        QVERIFY(waitTask(pool.waitForPattern(kLocal, device.port(), QStringLiteral("password"), true, false, 2000)));
+        auto command = tcpCommand(QStringLiteral("status"), device.port(), ConnectionStrategy::tcpPersistent);
+        command.reauthTriggerPattern = QStringLiteral("PASSWORD");
+        try {
+            waitTask(executor.execute(command));
+            QFAIL("no re-authentication error");
+        } catch (const TcpReauthException &e) {
+            QCOMPARE(e.reason, QStringLiteral("Reauth trigger seen before send (run login first)"));
+        }
+        QCOMPARE(device.received(), QByteArray());
+        // Without re-authentication behind it the queued command fails with the device's refusal.
+        QVERIFY(outcome(executor.queue(command)).startsWith(QStringLiteral("TcpReauthException: ")));
+        QVERIFY(!executor.blockedWaitingReauth());
+        // Once the buffer is cleared the trigger in the reply is seen after the send.
+        pool.clearResponseBuffer(kLocal, device.port());
+        command.payloadString = QStringLiteral("password please");
+        try {
+            waitTask(executor.execute(command));
+            QFAIL("no re-authentication error");
+        } catch (const TcpReauthException &e) {
+            QCOMPARE(e.reason, QStringLiteral("Reauth trigger pattern matched in response"));
+        }
+    }
+
+    void overlappingConnectsShareOneSocket()
+    {
+        test::TcpPeer device(test::TcpPeer::Echo);
+        ConnectionManager pool(quickTimings());
+        auto first = pool.getConnection(kLocal, device.port());
+        auto second = pool.getConnection(kLocal, device.port());
+        QTcpSocket *a = waitTask(std::move(first));
+        QTcpSocket *b = waitTask(std::move(second));
+        QVERIFY(a);
+        QCOMPARE(a, b);
+        QCOMPARE(device.connections(), 1);
+        QCOMPARE(pool.getConnectionStatuses().size(), 1);
+    }
+
+    void hangUpForgetsOnlyItsOwnConnection()
+    {
+        test::TcpPeer device(test::TcpPeer::CloseAtOnce);
+        ConnectionManager pool(quickTimings());
+        QSignalSpy changes(&pool, &ConnectionPool::changed);
+        QVERIFY(waitTask(pool.getConnection(kLocal, device.port())));
+        QTRY_VERIFY(pool.getConnectionStatuses().isEmpty());
+        QVERIFY(!pool.isSweepRunning());
+        QVERIFY(waitTask(pool.getConnection(kLocal, device.port())));
+        QCOMPARE(device.connections(), 2);
+        QVERIFY(changes.size() >= 3);
+    }
+
+    void idleSweep()
+    {
+        test::TcpPeer device(test::TcpPeer::Echo);
+        qint64 clock = 1000000;
+        PoolTimings timings = quickTimings();
+        timings.nowMs = [&clock] { return clock; };
+        ConnectionManager pool(timings);
+        pool.setReauthMacroId(kLocal, device.port(), QStringLiteral("login"));
+        QVERIFY(waitTask(pool.send(kLocal, device.port(), "x", std::nullopt, 0)));
+        QVERIFY(pool.isSweepRunning());
+        clock += 299000;
+        pool.sweepIdle();
+        QCOMPARE(pool.getConnectionStatuses().size(), 1);
+        QCOMPARE(pool.getConnectionStatuses().first().second.reauthMacroId, std::optional(QStringLiteral("login")));
+        clock += 2000;
+        pool.sweepIdle();
+        QVERIFY(pool.getConnectionStatuses().isEmpty());
+        QVERIFY(!pool.isSweepRunning());
+        QTRY_COMPARE(device.closedConnections(), 1);
+        QCOMPARE(pool.getReauthMacroId(kLocal, device.port()), std::optional(QStringLiteral("login")));
+    }
+
+    void bufferKeepsTheLastCharacters()
+    {
+        test::SocatEchoPeer echo;
+        if (!echo.isListening())
+            QSKIP("socat is not installed (package socat)");
+        ConnectionManager pool(quickTimings());
+        QByteArray reply(9000, 'a');
+        reply.replace(8990, 10, "0123456789");
+        QVERIFY(waitTask(pool.send(kLocal, echo.port(), reply, std::nullopt, 0)));
+        QVERIFY(waitTask(pool.waitForPattern(kLocal, echo.port(), QStringLiteral("0123456789$"), true, false, 3000)));
+        QTRY_COMPARE(pool.peekResponseBuffer(kLocal, echo.port()).size(), ConnectionPool::kBufferLimit);
+        QCOMPARE(pool.getRecentResponse(kLocal, echo.port()), std::optional(QString::fromLatin1(reply.right(8192))));
+    }
+
+    void udpCommand()
+    {
+        test::UdpReceiverPeer receiver;
+        QVERIFY(receiver.isBound());
+        CommandExecutor executor(nullptr, {quickTimings()});
+        test::LogCapture log;
+        CustomCommandOptions options;
+        options.appendCrlf = true;
+        options.udpFrame = QStringLiteral("zuze");
+        const auto command = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("Udp"), Protocol::udp, kSecret,
+                                                   PayloadFormat::string, kLocal, receiver.port(), options);
+        QCOMPARE(outcome(executor.queue(command)),
+                 QStringLiteral("ok: UDP command sent: %1 bytes to 127.0.0.1:%2").arg(kSecret.size() + 12).arg(receiver.port()));
+        QTRY_COMPARE(receiver.received.size(), 1);
+        QCOMPARE(receiver.received.first().mid(10), kSecret.toUtf8() + "\r\n");
+        auto badFrame = command;
+        badFrame.udpFrame = QStringLiteral("xyz");
+        QCOMPARE(outcome(executor.queue(badFrame)), QStringLiteral("UDP command failed: Unknown UDP frame \"xyz\""));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    // 1,000 commands over 9 TCP peers and a UDP receiver: each peer sees its
+    // commands in order, callers are answered in queue order, and every
+    // command is followed by its own pause.
+    void longMixedQueueKeepsOrderAndPauses()
+    {
+        constexpr int kCommands = 1000;
+        std::vector<std::unique_ptr<test::TcpPeer>> peers;
+        for (int i = 0; i < 9; ++i)
+            peers.push_back(std::make_unique<test::TcpPeer>(test::TcpPeer::Silent));
+        test::UdpReceiverPeer receiver;
+        QList<int> pauses;
+        ExecutorSettings settings{quickTimings()};
+        settings.onPause = [&pauses](const LayoutCommand &, int pauseMs) { pauses.append(pauseMs); };
+        CommandExecutor executor(nullptr, settings);
+
+        QList<int> expectedPauses;
+        QList<int> answered;
+        std::vector<QCoro::Task<>> tasks;
+        const auto track = [&answered](QCoro::Task<QString> task, int index) -> QCoro::Task<> {
+            co_await std::move(task);
+            answered.append(index);
+        };
+        for (int i = 0; i < kCommands; ++i) {
+            const QString payload = QStringLiteral("%1\n").arg(i);
+            const int peer = i % 10;
+            if (peer == 9) {
+                const auto udp = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("U"), Protocol::udp, payload,
+                                                       PayloadFormat::string, kLocal, receiver.port());
+                tasks.push_back(track(executor.queue(udp), i));
+                expectedPauses.append(10);
+            } else {
+                const int delay = i % 3;
+                const QByteArray profile = QStringLiteral(R"({"send":{"interCommandDelayMs":%1}})").arg(delay).toUtf8();
+                tasks.push_back(track(executor.queue(tcpCommand(payload, peers[size_t(peer)]->port(),
+                                                                ConnectionStrategy::tcpPersistent, profile.constData())),
+                                      i));
+                expectedPauses.append(delay);
+            }
+        }
+        QCOMPARE(executor.queueLength(), kCommands - 1); // the first is already running
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), kCommands, 60000);
+        QList<int> inOrder(kCommands);
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        QCOMPARE(answered, inOrder);
+        QCOMPARE(pauses, expectedPauses);
+        QCOMPARE(executor.tcpConnections().getConnectionStatuses().size(), 9);
+        for (int peer = 0; peer < 10; ++peer) {
+            QByteArray expected;
+            for (int i = peer; i < kCommands; i += 10)
+                expected += QByteArray::number(i) + '\n';
+            if (peer == 9) {
+                QTRY_COMPARE(receiver.received.size(), kCommands / 10);
+                QCOMPARE(receiver.received.join(), expected);
+            } else {
+                QTRY_COMPARE(peers[size_t(peer)]->received(), expected);
+            }
+        }
+        executor.tcpConnections().closeAll();
+    }
+
+    void refusalsAndRemoteKeys()
+    {
+        CommandExecutor executor(nullptr, {quickTimings()});
+        auto command = tcpCommand(QStringLiteral("x"), 5000, std::nullopt);
+        command.target = QString();
+        QCOMPARE(outcome(executor.queue(command, QStringLiteral("10.0.0.1"))),
+                 QStringLiteral("Cannot queue command \"Cmd\": No target IP specified. Command must have a target or "
+                                "deviceIp must be provided."));
+        QCOMPARE(executor.queueLength(), 0);
+        auto remote = LayoutCommand::custom(QStringLiteral("r"), QStringLiteral("Vol"), Protocol::remote, QString(),
+                                            PayloadFormat::string, std::nullopt, std::nullopt);
+        remote.parameters = Json{{"remoteKey", "VolUp"}};
+        QCOMPARE(outcome(executor.queue(remote)), QStringLiteral("Remote command \"Vol\": missing or invalid remoteKey"));
+        remote.parameters = Json{{"remoteKey", "volUp"}};
+        QCOMPARE(outcome(executor.queue(remote)),
+                 QStringLiteral("Remote command \"Vol\": no hubId (set layout Remote Hub or parameters.hubId)"));
+        QVERIFY(!executor.setLiveVariableValue(QStringLiteral("v"), Json(1)));
+        QCOMPARE(executor.liveVariableValue(QStringLiteral("v")), Json());
+    }
+
+    void dialogSteps()
+    {
+        test::SocatEchoPeer echo;
+        if (!echo.isListening())
+            QSKIP("socat is not installed (package socat)");
+        CommandExecutor executor(nullptr, {quickTimings()});
+        VariableManager vars;
+        auto version = textVariable(vars, QStringLiteral("version"));
+        QHash<QString, LayoutCommand> commands;
+        commands.insert(QStringLiteral("hex"),
+                        LayoutCommand::custom(QStringLiteral("hex"), QStringLiteral("Hex"), Protocol::tcp,
+                                              QStringLiteral("41 42"), PayloadFormat::hex, QStringLiteral("10.9.9.9"), 1));
+        TcpDialogRunner runner(&vars, commands, kLocal, echo.port(), executor.telnetConnections(),
+                               executor.tcpConnections());
+        const auto step = [](const char *type, Json parameters) {
+            MacroStep s;
+            s.stepType = QString::fromLatin1(type);
+            s.parameters = std::move(parameters);
+            return s;
+        };
+        test::LogCapture log;
+        waitTask(runner.executeStep(step("tcpSend", Json{{"payload", "  version 4.2  "}, {"port", QString::number(echo.port())}})));
+        QVERIFY(waitTask(executor.tcpConnections().waitForPattern(kLocal, echo.port(), QStringLiteral("4\\.2"), true, false, 3000)));
+        // No CR LF on the TCP pool, the payload trimmed.
+        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLocal, echo.port()), QStringLiteral("version 4.2"));
+        waitTask(runner.executeStep(step("tcpSend", Json{{"commandId", "hex"}})));
+        waitTask(runner.executeStep(step("tcpWaitFor", Json{{"pattern", "AB$"}, {"timeoutMs", 3000}})));
+        QVERIFY(!log.contains(QStringLiteral("not seen on")));
+
+        waitTask(runner.executeStep(step("tcpCapture", Json{{"captureVariableId", "version"}, {"capturePattern", "nomatch"},
+                                                            {"clearBuffer", true}})));
+        QCOMPARE(version->value(), Json());
+        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLocal, echo.port()), QString());
+        waitTask(runner.executeStep(step("tcpSend", Json{{"payload", "version 5.1"}, {"captureVariableId", "version"},
+                                                         {"capturePattern", "version ([\\d.]+)"}, {"waitAfterSendMs", 300}})));
+        QCOMPARE(version->value(), Json("5.1"));
+
+        // A capture where nothing is pooled opens no connection.
+        const quint16 unused = test::TcpPeer::closedPort();
+        waitTask(runner.executeStep(step("tcpCapture", Json{{"captureVariableId", "version"}, {"port", unused}})));
+        QCOMPARE(executor.tcpConnections().getConnectionStatuses().size(), 1);
+        QCOMPARE(version->value(), Json("5.1"));
+
+        TcpDialogRunner noTarget(&vars, {}, std::nullopt, std::nullopt, executor.telnetConnections(),
+                                 executor.tcpConnections());
+        waitTask(noTarget.executeStep(step("tcpDelay", Json{{"delayMs", 60000}})));
+        QVERIFY(log.contains(QStringLiteral("TcpDialogRunner: no target for tcpDelay")));
+        QVERIFY_THROWS_EXCEPTION(KelzoException,
+                                 waitTask(runner.executeStep(step("tcpSend", Json{{"payload", "x"}, {"appendCrlf", "yes"}}))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutExecPeer)
+#include "tst_layout_exec_peer.moc"
