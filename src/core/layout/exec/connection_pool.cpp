@@ -22,6 +22,8 @@ QCoro::Task<bool> poolWriteAndFlush(QPointer<QTcpSocket> socket, QByteArray byte
         co_return false;
     if (socket->write(bytes) != bytes.size())
         co_return false;
+    // Hand the bytes to the system now rather than on the next turn of the loop.
+    socket->flush();
     while (socket && socket->bytesToWrite() > 0) {
         const auto written = co_await qCoro(socket.data()).waitForBytesWritten(std::chrono::milliseconds(5000));
         if (!written)
