@@ -68,7 +68,7 @@ TcpDialogRunner::TcpDialogRunner(VariableManager *variables, QHash<QString, Layo
                                  std::optional<QString> defaultTarget, std::optional<qint64> defaultPort,
                                  TelnetConnectionManager &telnet, ConnectionManager &tcp)
     : m_variables(variables), m_commands(std::move(commands)), m_defaultTarget(std::move(defaultTarget)),
-      m_defaultPort(defaultPort), m_telnet(telnet), m_tcp(tcp)
+      m_defaultPort(defaultPort), m_telnet(&telnet), m_tcp(&tcp)
 {
 }
 
@@ -93,7 +93,10 @@ QCoro::Task<> TcpDialogRunner::executeStep(MacroStep step)
         else if (lower == QLatin1String("tcponeshot") || lower == QLatin1String("tcppersistent"))
             useTelnet = false;
     }
-    ConnectionPool &pool = useTelnet ? static_cast<ConnectionPool &>(m_telnet) : static_cast<ConnectionPool &>(m_tcp);
+    const QPointer<ConnectionPool> pool = useTelnet ? QPointer<ConnectionPool>(m_telnet.data())
+                                                    : QPointer<ConnectionPool>(m_tcp.data());
+    if (!pool)
+        co_return;
 
     if (step.isTcpDelay()) {
         const qint64 delayMs = step.delayMs ? *step.delayMs : dialogInt(params, "delayMs").value_or(1000);
@@ -117,7 +120,7 @@ QCoro::Task<> TcpDialogRunner::executeStep(MacroStep step)
             session.reauthTrigger = dialogText(params, "reauthTriggerPattern");
             session.readyPattern = dialogText(params, "readyPattern");
         }
-        const bool seen = co_await pool.waitForPattern(host, port, *pattern, require, stripAnsi, timeoutMs, session);
+        const bool seen = co_await pool->waitForPattern(host, port, *pattern, require, stripAnsi, timeoutMs, session);
         if (!seen && require)
             qInfo().noquote() << QStringLiteral("TcpDialogRunner: pattern \"%1\" not seen on %2:%3 within %4ms")
                                      .arg(*pattern, host)
@@ -155,11 +158,11 @@ QCoro::Task<> TcpDialogRunner::executeStep(MacroStep step)
             session.promptTimeoutMs = 10000;
             session.readyPattern = dialogText(params, "readyPattern");
             session.requireReady = dialogOn(params, "requireReady");
-            sent = co_await m_telnet.send(host, port, bytes, trigger, responseWaitMs, session);
+            sent = co_await m_telnet->send(host, port, bytes, trigger, responseWaitMs, session);
             if (!sent)
                 qInfo().noquote() << QStringLiteral("TcpDialogRunner: telnet send failed %1:%2").arg(host).arg(port);
         } else {
-            sent = co_await m_tcp.send(host, port, bytes, trigger, responseWaitMs);
+            sent = co_await m_tcp->send(host, port, bytes, trigger, responseWaitMs);
             if (!sent)
                 qInfo().noquote() << QStringLiteral("TcpDialogRunner: tcp send failed %1:%2").arg(host).arg(port);
         }
@@ -180,19 +183,21 @@ QCoro::Task<> TcpDialogRunner::executeStep(MacroStep step)
                           dialogInt(params, "waitMs").value_or(0), dialogOn(params, "clearBuffer"));
 }
 
-QCoro::Task<> TcpDialogRunner::storeCapture(ConnectionPool &pool, QString host, int port, QString variableId,
+QCoro::Task<> TcpDialogRunner::storeCapture(QPointer<ConnectionPool> pool, QString host, int port, QString variableId,
                                             std::optional<QString> pattern, bool stripAnsi, qint64 waitMs,
                                             bool clearBuffer)
 {
     if (waitMs > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
-    QString text = pool.peekResponseBuffer(host, port);
+    if (!pool)
+        co_return;
+    QString text = pool->peekResponseBuffer(host, port);
     if (stripAnsi)
         text = stripAnsiEscapes(text);
     if (const auto value = applyTcpCapture(text, pattern); value && m_variables)
         m_variables->setVariableValue(variableId, Json(*value));
     if (clearBuffer)
-        pool.clearResponseBuffer(host, port);
+        pool->clearResponseBuffer(host, port);
 }
 
 } // namespace kelzo::layout

@@ -32,15 +32,15 @@ public:
     QCoro::Task<> executeStep(MacroStep step);
 
 private:
-    QCoro::Task<> storeCapture(ConnectionPool &pool, QString host, int port, QString variableId,
+    QCoro::Task<> storeCapture(QPointer<ConnectionPool> pool, QString host, int port, QString variableId,
                                std::optional<QString> pattern, bool stripAnsi, qint64 waitMs, bool clearBuffer);
 
     QPointer<VariableManager> m_variables;
     QHash<QString, LayoutCommand> m_commands;
     std::optional<QString> m_defaultTarget;
     std::optional<qint64> m_defaultPort;
-    TelnetConnectionManager &m_telnet;
-    ConnectionManager &m_tcp;
+    QPointer<TelnetConnectionManager> m_telnet;
+    QPointer<ConnectionManager> m_tcp;
 };
 
 } // namespace kelzo::layout

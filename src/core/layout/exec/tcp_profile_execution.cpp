@@ -30,12 +30,15 @@ QString strategySummary(ConnectionStrategy strategy)
     }
 }
 
-QCoro::Task<std::optional<QString>> replyExcerpt(const TcpTransportProfile &profile, const ConnectionPool &pool,
+QCoro::Task<std::optional<QString>> replyExcerpt(const TcpTransportProfile &profile, ConnectionPool &pool,
                                                  QString host, int port)
 {
     if (profile.response.waitAfterSendMs <= 0)
         co_return std::nullopt;
+    QPointer<ConnectionPool> alive(&pool);
     co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
+    if (!alive)
+        co_return std::nullopt;
     const auto recent = pool.getRecentResponse(host, port);
     if (!recent || recent->isEmpty())
         co_return std::nullopt;
@@ -89,7 +92,10 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
         session.readyPattern = profile.ready.pattern;
         session.requireReady = profile.ready.require;
         session.stripAnsi = profile.ready.stripAnsi;
+        QPointer<ConnectionPool> alive(&pools.telnet);
         const bool sent = co_await pools.telnet.send(host, port, bytes, profile.reauth.triggerPattern, waitMs, session);
+        if (!alive)
+            throw CommandError(QStringLiteral("the connection pool was closed"));
         if (sent) {
             result.responseExcerpt = co_await replyExcerpt(profile, pools.telnet, host, port);
             result.success = true;
@@ -101,7 +107,10 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
         throw TcpReauthException(host, port, QStringLiteral("Telnet send failed"));
     }
     default: {
+        QPointer<ConnectionPool> alive(&pools.tcp);
         const bool sent = co_await pools.tcp.send(host, port, bytes, profile.reauth.triggerPattern, waitMs);
+        if (!alive)
+            throw CommandError(QStringLiteral("the connection pool was closed"));
         if (sent) {
             result.responseExcerpt = co_await replyExcerpt(profile, pools.tcp, host, port);
             result.success = true;

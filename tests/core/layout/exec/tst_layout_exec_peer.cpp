@@ -38,6 +38,13 @@ PoolTimings quickTimings()
     return t;
 }
 
+ExecutorSettings quickSettings()
+{
+    ExecutorSettings settings;
+    settings.pools = quickTimings();
+    return settings;
+}
+
 LayoutCommand tcpCommand(const QString &payload, int port, std::optional<ConnectionStrategy> strategy,
                          const char *profile = nullptr)
 {
@@ -101,7 +108,7 @@ private Q_SLOTS:
         if (!echo.isListening())
             QSKIP("socat is not installed (package socat)");
         test::TcpPeer silent(test::TcpPeer::Silent);
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         VariableManager vars;
         textVariable(vars, QStringLiteral("power"));
         executor.setLiveVariableManager(&vars);
@@ -151,7 +158,7 @@ private Q_SLOTS:
         if (test::TelnetdPeer::telnetdPath().isEmpty())
             QSKIP("no telnet daemon installed (package inetutils-telnetd)");
         test::TelnetdPeer daemon(loginProgram(QStringLiteral("LOGIN: ")));
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         test::LogCapture log;
         CustomCommandOptions options;
         options.connectionStrategy = strategy;
@@ -190,7 +197,7 @@ private Q_SLOTS:
     void reauthTrigger()
     {
         test::TcpPeer device(test::TcpPeer::GreetThenEcho, "Password: ");
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         ConnectionManager &pool = executor.tcpConnections();
         QVERIFY(waitTask(pool.waitForPattern(kLocal, device.port(), QStringLiteral("password"), true, false, 2000)));
         auto command = tcpCommand(QStringLiteral("status"), device.port(), ConnectionStrategy::tcpPersistent);
@@ -283,7 +290,7 @@ private Q_SLOTS:
     {
         test::UdpReceiverPeer receiver;
         QVERIFY(receiver.isBound());
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         test::LogCapture log;
         CustomCommandOptions options;
         options.appendCrlf = true;
@@ -312,7 +319,7 @@ private Q_SLOTS:
             peers.push_back(std::make_unique<test::TcpPeer>(test::TcpPeer::Silent));
         test::UdpReceiverPeer receiver;
         QList<int> pauses;
-        ExecutorSettings settings{quickTimings()};
+        ExecutorSettings settings = quickSettings();
         settings.onPause = [&pauses](const LayoutCommand &, int pauseMs) { pauses.append(pauseMs); };
         CommandExecutor executor(nullptr, settings);
 
@@ -363,7 +370,7 @@ private Q_SLOTS:
 
     void refusalsAndRemoteKeys()
     {
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         auto command = tcpCommand(QStringLiteral("x"), 5000, std::nullopt);
         command.target = QString();
         QCOMPARE(outcome(executor.queue(command, QStringLiteral("10.0.0.1"))),
@@ -386,7 +393,7 @@ private Q_SLOTS:
         test::SocatEchoPeer echo;
         if (!echo.isListening())
             QSKIP("socat is not installed (package socat)");
-        CommandExecutor executor(nullptr, {quickTimings()});
+        CommandExecutor executor(nullptr, quickSettings());
         VariableManager vars;
         auto version = textVariable(vars, QStringLiteral("version"));
         QHash<QString, LayoutCommand> commands;
