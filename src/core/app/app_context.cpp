@@ -15,6 +15,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/storage/layout_storage.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
@@ -49,6 +50,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_kv = std::make_unique<KvStore>();
     m_devices = std::make_unique<DeviceData>(*this);
     m_settings = std::make_unique<AppData>(*m_devices);
+    m_layouts = std::make_unique<layout::LayoutStorage>(*m_devices);
 
     // --- network services and device access ---
 

@@ -38,6 +38,7 @@ class StreamCache;
 }
 namespace layout {
 class CommandExecutor;
+class LayoutStorage;
 }
 namespace streams {
 class StreamEngineRegistry;
@@ -75,6 +76,8 @@ public:
     DeviceStoreHooks &storeHooks() { return *m_storeHooks; }
     // Null puts back the defaults.
     void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks);
+    // The only writer of the layout devices' layouts.
+    layout::LayoutStorage &layouts() { return *m_layouts; }
 
     // --- platform, catalog and screens ---
 
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<KvStore> m_kv;
     std::unique_ptr<DeviceData> m_devices;
     std::unique_ptr<AppData> m_settings;
+    std::unique_ptr<layout::LayoutStorage> m_layouts;
 
     // --- owned network services ---
 

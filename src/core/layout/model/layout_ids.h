@@ -14,6 +14,9 @@ class LayoutIds
 {
 public:
     QString next();
+    // Advances the counter without making an id, for other numbered records
+    // (layout issues) that must not repeat within the source either.
+    qint64 nextSerial() { return ++m_counter; }
     qint64 counter() const { return m_counter; }
 
 private:

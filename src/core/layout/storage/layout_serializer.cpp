@@ -1,0 +1,220 @@
+#include "core/layout/storage/layout_serializer.h"
+#include "core/common/error_text.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_errors.h"
+#include "core/layout/model/layout_json.h"
+
+#include <QDebug>
+
+namespace kelzo::layout {
+
+namespace {
+
+const QStringList knownComponentTypes{
+    QStringLiteral("button"),         QStringLiteral("dropdown"),          QStringLiteral("dropdownWithLabel"),
+    QStringLiteral("radioGroup"),     QStringLiteral("toggleButton"),      QStringLiteral("toggleGroup"),
+    QStringLiteral("text"),           QStringLiteral("image"),             QStringLiteral("rtsp"),
+    QStringLiteral("slider"),         QStringLiteral("pageJumpButton"),    QStringLiteral("devicePanelButton"),
+    QStringLiteral("pageJumpDropdown"), QStringLiteral("popupMenu"),       QStringLiteral("placeholder"),
+};
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The entries of a list, each one that is no object as an empty object, so
+// its reader decides; anything but a list gives none.
+QList<Json> safeCastList(const Json &value)
+{
+    QList<Json> entries;
+    if (!value.is_array())
+        return entries;
+    for (const Json &entry : value)
+        entries.append(entry.is_object() ? entry : Json::object());
+    return entries;
+}
+
+// A value as text: none for absent or null.
+std::optional<QString> textForm(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return valueText(value);
+}
+
+ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, LayoutIds &ids, const QString &pageId,
+                                   const QString &pageName)
+{
+    const std::optional<QString> type = textForm(jsonMember(object, "type"));
+    const std::optional<QString> componentId = textForm(jsonMember(object, "id"));
+    const auto placeholder = [&](const std::optional<QString> &kind, const QString &error) {
+        return std::make_shared<PlaceholderComponent>(PlaceholderComponent::fromParseFailure(object, kind, error));
+    };
+    if (!type || type->isEmpty()) {
+        issues.append(LayoutIssue::parse(
+            ids, LayoutIssueCategory::unknownComponentType,
+            QStringLiteral("Component on page ") + quoted(pageName) + QStringLiteral(" has no type; using placeholder."),
+            {.pageId = pageId, .componentId = componentId, .detail = componentId}));
+        return placeholder(std::nullopt, QStringLiteral("Missing type field"));
+    }
+    if (!knownComponentTypes.contains(*type)) {
+        issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::unknownComponentType,
+                                         QStringLiteral("Unknown component type ") + quoted(*type)
+                                             + QStringLiteral(" on page ") + quoted(pageName)
+                                             + QStringLiteral("; using placeholder."),
+                                         {.pageId = pageId, .componentId = componentId, .detail = *type}));
+        return placeholder(type, QStringLiteral("Unknown component type: ") + *type);
+    }
+    try {
+        return createComponentFromJson(object);
+    } catch (const std::exception &e) {
+        const QString error = errorText(e);
+        issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
+                                         QStringLiteral("Failed to parse ") + *type + QStringLiteral(" component ")
+                                             + quoted(componentId.value_or(QStringLiteral("null")))
+                                             + QStringLiteral(" on ") + quoted(pageName) + QStringLiteral(": ")
+                                             + error,
+                                         {.pageId = pageId, .componentId = componentId, .detail = error}));
+        return placeholder(type, error);
+    }
+}
+
+PagePtr operationPageFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIds &ids)
+{
+    const std::optional<QString> id = optionalText(object, "id");
+    auto page = std::make_shared<OperationPage>(id ? *id : ids.next(),
+                                                optionalText(object, "name").value_or(QStringLiteral("Page")));
+    const Json &components = jsonMember(object, "components");
+    if (!components.is_null() && !components.is_array())
+        throw LayoutTypeError(QStringLiteral("Page key \"components\" must be a list"));
+    page->canvasWidth = optionalReal(object, "canvasWidth").value_or(1920);
+    page->canvasHeight = optionalReal(object, "canvasHeight").value_or(1080);
+    page->navIcon = optionalTruncatedInt(object, "navIcon");
+    page->navColor = optionalTruncatedInt(object, "navColor");
+    // A hidden page stays hidden; a flag that does not read costs the page nothing.
+    const Json &navVisible = jsonMember(object, "navVisible");
+    page->navVisible = navVisible.is_boolean() ? navVisible.get<bool>() : true;
+    if (components.is_array())
+        for (const Json &component : components)
+            if (component.is_object())
+                page->components.append(parseComponentLenient(component, issues, ids, page->id, page->name));
+    return page;
+}
+
+template <typename Read>
+void readEntries(const Json &object, const char *key, LayoutIssues &issues, LayoutIds &ids, const QString &what,
+                 Read read)
+{
+    for (const Json &entry : safeCastList(jsonMember(object, key))) {
+        try {
+            read(entry);
+        } catch (const std::exception &e) {
+            const QString error = errorText(e);
+            issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::skippedModelEntry,
+                                             QStringLiteral("Skipped invalid ") + what + QStringLiteral(": ") + error,
+                                             {.detail = error}));
+        }
+    }
+}
+
+} // namespace
+
+LayoutModel LayoutSerializer::deserialize(const Json &object, LayoutIdsPtr ids)
+{
+    if (const std::optional<QString> version = LayoutVersion::getVersionFromJson(object);
+        version && !LayoutVersion::isSupported(*version))
+        throw LayoutFormatError(QStringLiteral("Unsupported layout version: ") + *version);
+    return LayoutModel::fromJson(object, std::move(ids));
+}
+
+QString LayoutSerializer::exportToJsonString(const LayoutModel &model)
+{
+    return toJsonText(model.toJson(), 2);
+}
+
+LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIdsPtr idSource)
+{
+    LayoutModel layout(std::move(idSource));
+    LayoutIds &ids = layout.ids();
+    const QString version = LayoutVersion::getVersionFromJson(object).value_or(QStringLiteral("1.0.0"));
+    if (!LayoutVersion::isSupported(version))
+        throw LayoutFormatError(QStringLiteral("Unsupported layout version: ") + version);
+    layout.version = version;
+
+    const Json &pages = jsonMember(object, "pages");
+    for (const Json &entry : safeCastList(pages)) {
+        try {
+            layout.pages.append(operationPageFromJsonLenient(entry, issues, ids));
+        } catch (const std::exception &e) {
+            const QString error = errorText(e);
+            issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
+                                             QStringLiteral("Skipped a page that failed to load: ") + error,
+                                             {.detail = error}, LayoutIssueSeverity::error));
+        }
+    }
+
+    readEntries(object, "variables", issues, ids, QStringLiteral("variable"),
+                [&](const Json &entry) { layout.variables.append(LayoutVariable::fromJson(entry)); });
+    readEntries(object, "commands", issues, ids, QStringLiteral("custom command"),
+                [&](const Json &entry) { layout.commands.append(LayoutCommand::fromJson(entry)); });
+    readEntries(object, "macros", issues, ids, QStringLiteral("macro"),
+                [&](const Json &entry) { layout.macros.append(LayoutMacro::fromJson(entry)); });
+    readEntries(object, "buttonGroups", issues, ids, QStringLiteral("button group"),
+                [&](const Json &entry) { layout.buttonGroups.append(ButtonGroup::fromJson(entry)); });
+    readEntries(object, "commandFolders", issues, ids, QStringLiteral("command folder"),
+                [&](const Json &entry) { layout.commandFolders.append(CommandFolder::fromJson(entry)); });
+
+    layout.name = optionalText(object, "name");
+    layout.canvasWidth = optionalReal(object, "canvasWidth").value_or(1920);
+    layout.canvasHeight = optionalReal(object, "canvasHeight").value_or(1080);
+    if (const Json &order = jsonMember(object, "commandOrder"); order.is_array())
+        for (const Json &entry : order)
+            if (entry.is_string())
+                layout.commandOrder.append(textOf(entry));
+    if (const Json &metadata = jsonMember(object, "metadata"); !metadata.is_null())
+        layout.metadata = objectOrEmpty(metadata);
+    layout.infiniteCanvasMode = optionalBool(object, "infiniteCanvasMode").value_or(false);
+    layout.lastModifiedEpochMs = optionalTruncatedInt(object, "lastModifiedEpochMs").value_or(0);
+
+    if (layout.pages.isEmpty()) {
+        if (pages.is_array() && !pages.empty())
+            throw LayoutFormatError(QStringLiteral("lenient deserializer: all %1 page entries failed to load; "
+                                                   "refusing to fabricate a replacement layout")
+                                        .arg(pages.size()));
+        auto page = std::make_shared<OperationPage>(ids.next(), layout.name.value_or(QStringLiteral("Page 1")));
+        page->canvasWidth = layout.canvasWidth;
+        page->canvasHeight = layout.canvasHeight;
+        layout.pages.append(page);
+    }
+    return layout;
+}
+
+LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error)
+{
+    return LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
+                              QStringLiteral("Layout did not pass strict validation (") + error
+                                  + QStringLiteral("). Recovered a partial layout where possible."),
+                              {.detail = error});
+}
+
+LayoutModel deserializeStrictThenLenient(const Json &object, LayoutIssues *issues, LayoutIdsPtr ids)
+{
+    if (!ids)
+        ids = std::make_shared<LayoutIds>();
+    QString error;
+    try {
+        return LayoutSerializer::deserialize(object, ids);
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    qDebug().noquote() << QStringLiteral("deserializeStrictThenLenient: strict failed, recovering: ") + error;
+    LayoutIssues local;
+    LayoutModel layout = layoutModelFromJsonLenient(object, local, ids);
+    local.prepend(strictValidationIssue(*ids, error));
+    if (issues)
+        issues->append(local);
+    return layout;
+}
+
+} // namespace kelzo::layout
