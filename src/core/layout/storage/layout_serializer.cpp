@@ -18,14 +18,14 @@ const QStringList knownComponentTypes{
     QStringLiteral("pageJumpDropdown"), QStringLiteral("popupMenu"),       QStringLiteral("placeholder"),
 };
 
-QString quoted(const QString &text)
+QString readerQuoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // The entries of a list, each one that is no object as an empty object, so
 // its reader decides; anything but a list gives none.
-QList<Json> safeCastList(const Json &value)
+QList<Json> lenientEntries(const Json &value)
 {
     QList<Json> entries;
     if (!value.is_array())
@@ -36,7 +36,7 @@ QList<Json> safeCastList(const Json &value)
 }
 
 // A value as text: none for absent or null.
-std::optional<QString> textForm(const Json &value)
+std::optional<QString> lenientText(const Json &value)
 {
     if (value.is_null())
         return std::nullopt;
@@ -46,22 +46,22 @@ std::optional<QString> textForm(const Json &value)
 ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, LayoutIds &ids, const QString &pageId,
                                    const QString &pageName)
 {
-    const std::optional<QString> type = textForm(jsonMember(object, "type"));
-    const std::optional<QString> componentId = textForm(jsonMember(object, "id"));
+    const std::optional<QString> type = lenientText(jsonMember(object, "type"));
+    const std::optional<QString> componentId = lenientText(jsonMember(object, "id"));
     const auto placeholder = [&](const std::optional<QString> &kind, const QString &error) {
         return std::make_shared<PlaceholderComponent>(PlaceholderComponent::fromParseFailure(object, kind, error));
     };
     if (!type || type->isEmpty()) {
         issues.append(LayoutIssue::parse(
             ids, LayoutIssueCategory::unknownComponentType,
-            QStringLiteral("Component on page ") + quoted(pageName) + QStringLiteral(" has no type; using placeholder."),
+            QStringLiteral("Component on page ") + readerQuoted(pageName) + QStringLiteral(" has no type; using placeholder."),
             {.pageId = pageId, .componentId = componentId, .detail = componentId}));
         return placeholder(std::nullopt, QStringLiteral("Missing type field"));
     }
     if (!knownComponentTypes.contains(*type)) {
         issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::unknownComponentType,
-                                         QStringLiteral("Unknown component type ") + quoted(*type)
-                                             + QStringLiteral(" on page ") + quoted(pageName)
+                                         QStringLiteral("Unknown component type ") + readerQuoted(*type)
+                                             + QStringLiteral(" on page ") + readerQuoted(pageName)
                                              + QStringLiteral("; using placeholder."),
                                          {.pageId = pageId, .componentId = componentId, .detail = *type}));
         return placeholder(type, QStringLiteral("Unknown component type: ") + *type);
@@ -72,8 +72,8 @@ ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, Lay
         const QString error = errorText(e);
         issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
                                          QStringLiteral("Failed to parse ") + *type + QStringLiteral(" component ")
-                                             + quoted(componentId.value_or(QStringLiteral("null")))
-                                             + QStringLiteral(" on ") + quoted(pageName) + QStringLiteral(": ")
+                                             + readerQuoted(componentId.value_or(QStringLiteral("null")))
+                                             + QStringLiteral(" on ") + readerQuoted(pageName) + QStringLiteral(": ")
                                              + error,
                                          {.pageId = pageId, .componentId = componentId, .detail = error}));
         return placeholder(type, error);
@@ -106,7 +106,7 @@ template <typename Read>
 void readEntries(const Json &object, const char *key, LayoutIssues &issues, LayoutIds &ids, const QString &what,
                  Read read)
 {
-    for (const Json &entry : safeCastList(jsonMember(object, key))) {
+    for (const Json &entry : lenientEntries(jsonMember(object, key))) {
         try {
             read(entry);
         } catch (const std::exception &e) {
@@ -143,7 +143,7 @@ LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues,
     layout.version = version;
 
     const Json &pages = jsonMember(object, "pages");
-    for (const Json &entry : safeCastList(pages)) {
+    for (const Json &entry : lenientEntries(pages)) {
         try {
             layout.pages.append(operationPageFromJsonLenient(entry, issues, ids));
         } catch (const std::exception &e) {
