@@ -311,14 +311,19 @@ private Q_SLOTS:
     }
 
     // A runtime save queued before an outside write never overwrites it,
-    // even though the list keeps the old text until the write lands.
+    // also when the debounce fires while that write is still in flight and
+    // the list still holds the old text with the same epoch.
     void outsideWriteSupersedesEarlierDebouncedSave()
     {
         const DeviceItem record = addLayoutDevices({textOfLayout(*layoutNamed("stored", 1000))}).first();
         storage().saveLayout(record, layoutNamed("runtime"));
-        QVERIFY(test::waitTask(
-            storage().saveLayoutJsonCoalesced(record, textOfLayout(*layoutNamed("agent", 1000)))));
+        m_writer->gate = std::make_shared<SignalLatch>();
+        QCoro::Task<bool> agent =
+            storage().saveLayoutJsonCoalesced(record, textOfLayout(*layoutNamed("agent", 1000)));
         m_clock->advance(800);
+        QTRY_VERIFY(!storage().hasPendingSaves());
+        m_writer->gate->release();
+        QVERIFY(test::waitTask(std::move(agent)));
         test::waitTask(storage().flushAll());
         QCOMPARE(m_writer->namesFor(record.id), QStringList{"agent"});
         QCOMPARE(nameOnDisk(record.id), QStringLiteral("agent"));
