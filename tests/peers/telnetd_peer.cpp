@@ -1,5 +1,6 @@
 #include "peers/telnetd_peer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
 
@@ -43,6 +44,28 @@ void TelnetdPeer::incomingConnection(qintptr socketDescriptor)
     daemon->start(telnetdPath(), {QStringLiteral("-h"), QStringLiteral("-E"), m_program});
     ::close(fd);
     m_daemons.append(daemon);
+}
+
+QString TelnetLoginScript::program(const QString &prompt, int hold_s)
+{
+    const QString script = m_dir.filePath(QStringLiteral("login.sh"));
+    QFile file(script);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString text = QStringLiteral("#!/bin/sh\nprintf 'Welcome\\r\\n%1'\nIFS= read -r line\nprintf '%s' \"$line\" > '%2'\n")
+                       .arg(prompt, m_dir.filePath(QStringLiteral("received")));
+    if (hold_s > 0)
+        text += QStringLiteral("sleep %1\n").arg(hold_s);
+    file.write(text.toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(m_dir.filePath(QStringLiteral("received")));
+    return script;
+}
+
+QString TelnetLoginScript::received() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("received")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 } // namespace kelzo::test

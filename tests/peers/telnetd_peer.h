@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 namespace kelzo::test {
 
@@ -27,6 +28,20 @@ protected:
 private:
     QString m_program;
     QList<QProcess *> m_daemons;
+};
+
+// A login program for the daemon: it prints "Welcome", then `prompt`, and
+// writes the first line it reads into a file the test reads back; it then
+// stays `hold_s` seconds, as a device keeping its session open.
+class TelnetLoginScript
+{
+public:
+    QString program(const QString &prompt, int hold_s = 0);
+    // The line the program read, trimmed; empty until then.
+    QString received() const;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 } // namespace kelzo::test

@@ -79,27 +79,9 @@ class TestLayoutExecPeer : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    // A login program that prints a prompt and writes the first line it reads to `received`.
-    QString loginProgram(const QString &prompt)
-    {
-        const QString script = m_dir.filePath(QStringLiteral("login.sh"));
-        QFile file(script);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(QStringLiteral("#!/bin/sh\nprintf 'Welcome\\r\\n%1'\nIFS= read -r line\nprintf '%s' \"$line\" > '%2'\nsleep 5\n")
-                       .arg(prompt, m_dir.filePath(QStringLiteral("received")))
-                       .toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::remove(m_dir.filePath(QStringLiteral("received")));
-        return script;
-    }
-    QString received() const
-    {
-        QFile file(m_dir.filePath(QStringLiteral("received")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-    }
+    test::TelnetLoginScript m_login;
+    QString loginProgram(const QString &prompt) { return m_login.program(prompt, 5); }
+    QString received() const { return m_login.received(); }
 
 private Q_SLOTS:
     void rawTcpStrategies()
