@@ -87,6 +87,16 @@ public:
     }
 
     bool atHome() const { return navigator()->depth() == 1 && navigator()->topRouteName() == QStringLiteral("/"); }
+
+    // The page on top once it is a `Page`, or nullptr after 3 s.
+    template <typename Page>
+    Page *topAs()
+    {
+        Page *page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page *>(navigator()->top())) != nullptr; }, 3000))
+            return nullptr;
+        return page;
+    }
 };
 
 inline void type(FormField *field, const QString &text)

@@ -18,15 +18,6 @@ using namespace kelzo;
 
 namespace {
 
-template <typename Page>
-Page *topAs(test::AddEditFixture &f)
-{
-    Page *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page *>(f.navigator()->top())) != nullptr; }, 3000))
-        return nullptr;
-    return page;
-}
-
 CustomCard *categoryCard(QWidget *page, const QString &title)
 {
     CustomCard *found = nullptr;
@@ -74,7 +65,7 @@ class TestFirstUse : public QObject
             return nullptr;
         add->setFocus(Qt::TabFocusReason);
         QTest::keyClick(add, Qt::Key_Return);
-        auto *catalog = topAs<CategoryPage>(f);
+        auto *catalog = f.topAs<CategoryPage>();
         if (!catalog)
             return nullptr;
         CustomCard *card = categoryCard(catalog, category);
@@ -82,13 +73,13 @@ class TestFirstUse : public QObject
             return nullptr;
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);
-        auto *models = topAs<ProductListPage>(f);
+        auto *models = f.topAs<ProductListPage>();
         ProductRow *row = models ? productRow(models, kvId) : nullptr;
         if (!row)
             return nullptr;
         row->setFocus(Qt::TabFocusReason);
         QTest::keyClick(row, Qt::Key_Return);
-        return topAs<AddEditPage>(f);
+        return f.topAs<AddEditPage>();
     }
 
 private Q_SLOTS:
@@ -144,7 +135,7 @@ private Q_SLOTS:
         auto *edit = home->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Return);
-        auto *editPage = topAs<AddEditPage>(f);
+        auto *editPage = f.topAs<AddEditPage>();
         QVERIFY(editPage);
         QCOMPARE(editPage->mode(), EditMode::edit);
         test::type(editPage->nameField(), QStringLiteral("Not kept"));
@@ -216,10 +207,10 @@ private Q_SLOTS:
         MyHomePage *home = f.showHome();
         QVERIFY(home);
         home->controller()->onPressAdd();
-        auto *catalog = topAs<CategoryPage>(f);
+        auto *catalog = f.topAs<CategoryPage>();
         QVERIFY(catalog);
         QTest::mouseClick(categoryCard(catalog, QStringLiteral("Switch Matrix")), Qt::LeftButton, {}, QPoint(20, 20));
-        auto *models = topAs<ProductListPage>(f);
+        auto *models = f.topAs<ProductListPage>();
         QVERIFY(models);
         for (ProductRow *row : models->rows()) {
             auto *mark = row->findChild<QLabel *>(QStringLiteral("noControlPage"));
@@ -240,7 +231,7 @@ private Q_SLOTS:
 
         f.navigator()->popUntilRoot();
         home->controller()->onPressDemo();
-        auto *demo = topAs<DemoHomePage>(f);
+        auto *demo = f.topAs<DemoHomePage>();
         QVERIFY(demo);
         int marked = 0;
         int unmarked = 0;

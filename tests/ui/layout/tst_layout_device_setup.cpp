@@ -15,19 +15,6 @@
 
 using namespace kelzo;
 
-namespace {
-
-template <typename Page>
-Page *topAs(test::AddEditFixture &f)
-{
-    Page *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = qobject_cast<Page *>(f.navigator()->top())) != nullptr; }, 3000))
-        return nullptr;
-    return page;
-}
-
-} // namespace
-
 class TestLayoutDeviceSetup : public QObject
 {
     Q_OBJECT
@@ -40,7 +27,7 @@ private Q_SLOTS:
         MyHomePage *home = f.showHome();
         QVERIFY(home);
         home->controller()->onPressAdd();
-        auto *catalog = topAs<CategoryPage>(f);
+        auto *catalog = f.topAs<CategoryPage>();
         QVERIFY(catalog);
         CustomCard *layouts = nullptr;
         QTRY_VERIFY(!catalog->findChildren<CustomCard *>().isEmpty());
@@ -49,7 +36,7 @@ private Q_SLOTS:
                 layouts = card;
         QVERIFY(layouts);
         QTest::mouseClick(layouts, Qt::LeftButton, {}, QPoint(20, 20));
-        auto *models = topAs<ProductListPage>(f);
+        auto *models = f.topAs<ProductListPage>();
         QVERIFY(models);
         ProductRow *row = nullptr;
         for (ProductRow *candidate : models->rows())
@@ -60,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("noControlPage"))->text(), AppPages::kNoControlPageText);
         row->setFocus(Qt::TabFocusReason);
         QTest::keyClick(row, Qt::Key_Return);
-        auto *page = topAs<AddEditPage>(f);
+        auto *page = f.topAs<AddEditPage>();
         QVERIFY(page);
         QVERIFY(!page->ipField());
 
