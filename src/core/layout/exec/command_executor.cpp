@@ -23,7 +23,7 @@ namespace kelzo::layout {
 struct CommandExecutor::Completion
 {
     SignalLatch done;
-    QString response;
+    CommandResponse response;
     std::exception_ptr error;
 };
 
@@ -87,7 +87,7 @@ CommandExecutor::~CommandExecutor()
         fail(item, closed);
 }
 
-void CommandExecutor::complete(QueueItem &item, const QString &response)
+void CommandExecutor::complete(QueueItem &item, const CommandResponse &response)
 {
     item.completion->response = response;
     item.completion->done.release();
@@ -100,6 +100,11 @@ void CommandExecutor::fail(QueueItem &item, std::exception_ptr error)
 }
 
 void CommandExecutor::completeBlocked(const QString &response)
+{
+    completeBlocked(CommandResponse{response, std::nullopt, std::nullopt});
+}
+
+void CommandExecutor::completeBlocked(const CommandResponse &response)
 {
     if (!m_blocked)
         return;
@@ -117,6 +122,13 @@ void CommandExecutor::failBlocked(std::exception_ptr error)
 
 QCoro::Task<QString> CommandExecutor::queue(LayoutCommand command, std::optional<QString> deviceIp,
                                             std::optional<qint64> devicePort)
+{
+    const CommandResponse response = co_await queueForResponse(std::move(command), std::move(deviceIp), devicePort);
+    co_return response.summary;
+}
+
+QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand command, std::optional<QString> deviceIp,
+                                                               std::optional<qint64> devicePort)
 {
     if (command.protocol != Protocol::remote && command.protocol != Protocol::wol) {
         const std::optional<QString> target = command.target ? command.target : deviceIp;
@@ -176,7 +188,7 @@ QCoro::Task<> CommandExecutor::processQueue()
             std::exception_ptr failure;
             bool park = false;
             try {
-                const QString response = co_await execute(item.command, item.deviceIp, item.devicePort);
+                const CommandResponse response = co_await executeForResponse(item.command, item.deviceIp, item.devicePort);
                 if (!self)
                     co_return;
                 complete(item, response);
@@ -236,10 +248,18 @@ QCoro::Task<bool> CommandExecutor::reauthAttempt()
 QCoro::Task<QString> CommandExecutor::execute(LayoutCommand command, std::optional<QString> deviceIp,
                                               std::optional<qint64> devicePort)
 {
+    const CommandResponse response = co_await executeForResponse(std::move(command), std::move(deviceIp), devicePort);
+    co_return response.summary;
+}
+
+QCoro::Task<CommandResponse> CommandExecutor::executeForResponse(LayoutCommand command, std::optional<QString> deviceIp,
+                                                                 std::optional<qint64> devicePort)
+{
+    const auto summaryOnly = [](QString summary) { return CommandResponse{std::move(summary), std::nullopt, std::nullopt}; };
     if (command.protocol == Protocol::remote)
-        co_return co_await executeRemote(command);
+        co_return summaryOnly(co_await executeRemote(command));
     if (command.protocol == Protocol::wol)
-        co_return co_await executeWol(command);
+        co_return summaryOnly(co_await executeWol(command));
 
     const QString target = command.target ? *command.target : deviceIp.value_or(QString());
     if (target.isEmpty())
@@ -254,18 +274,18 @@ QCoro::Task<QString> CommandExecutor::execute(LayoutCommand command, std::option
     case Protocol::tcp:
         co_return co_await executeTcp(command, target, port);
     case Protocol::udp:
-        co_return co_await executeUdp(command, target, port);
+        co_return summaryOnly(co_await executeUdp(command, target, port));
     case Protocol::http:
         if (!m_httpSender)
             throw CommandError(QStringLiteral("HTTP command \"%1\": HTTP sending is not available").arg(command.name));
-        co_return co_await m_httpSender->send(command, target, port);
+        co_return co_await m_httpSender->sendForResponse(command, target, port);
     default:
         break;
     }
     throw CommandError(QStringLiteral("Unknown protocol"));
 }
 
-QCoro::Task<QString> CommandExecutor::executeTcp(LayoutCommand command, QString host, int port)
+QCoro::Task<CommandResponse> CommandExecutor::executeTcp(LayoutCommand command, QString host, int port)
 {
     QPointer<CommandExecutor> self(this);
     QString failure;
@@ -277,7 +297,7 @@ QCoro::Task<QString> CommandExecutor::executeTcp(LayoutCommand command, QString 
         if (!result.success)
             throw CommandError(result.error.value_or(QStringLiteral("TCP command failed")));
         co_await applyTcpResponseCapture(profile, host, port);
-        co_return result.buildSuccessMessage();
+        co_return CommandResponse{result.buildSuccessMessage(), std::nullopt, result.responseExcerpt};
     } catch (const TcpReauthException &) {
         throw;
     } catch (const std::exception &e) {

@@ -29,12 +29,27 @@ namespace kelzo::layout {
 class RemoteKeySender;
 class TcpTransportProfile;
 
+// What a command brought back: the result text a caller shows, and beside it
+// the device's own reply (status and raw body) where the transport has one,
+// for the rules that read values out of replies.
+struct CommandResponse
+{
+    QString summary;
+    std::optional<int> status;
+    std::optional<QString> body;
+};
+
 // Sends HTTP layout commands; registered by the HTTP transport.
 class HttpCommandSender
 {
 public:
     virtual ~HttpCommandSender() = default;
     virtual QCoro::Task<QString> send(LayoutCommand command, QString host, int port) = 0;
+    // With the reply's status and body; this form knows only the summary.
+    virtual QCoro::Task<CommandResponse> sendForResponse(LayoutCommand command, QString host, int port)
+    {
+        co_return CommandResponse{co_await send(std::move(command), std::move(host), port), std::nullopt, std::nullopt};
+    }
 };
 
 struct ExecutorSettings
@@ -56,9 +71,14 @@ public:
     // response text; refusals and failures arrive through the task.
     QCoro::Task<QString> queue(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
                                std::optional<qint64> devicePort = std::nullopt);
+    // The same, with the device's own reply beside the result text.
+    QCoro::Task<CommandResponse> queueForResponse(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
+                                                  std::optional<qint64> devicePort = std::nullopt);
     // Runs the command at once, outside the queue.
     QCoro::Task<QString> execute(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
                                  std::optional<qint64> devicePort = std::nullopt);
+    QCoro::Task<CommandResponse> executeForResponse(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
+                                                    std::optional<qint64> devicePort = std::nullopt);
 
     int queueLength() const { return int(m_queue.size()); }
     bool blockedWaitingReauth() const { return m_blocked != nullptr; }
@@ -96,16 +116,17 @@ protected:
     virtual QCoro::Task<bool> reauthAttempt();
     QueueItem *blockedItem() const { return m_blocked.get(); }
     void completeBlocked(const QString &response);
+    void completeBlocked(const CommandResponse &response);
     void failBlocked(std::exception_ptr error);
 
 private:
     QCoro::Task<> processQueue();
-    QCoro::Task<QString> executeTcp(LayoutCommand command, QString host, int port);
+    QCoro::Task<CommandResponse> executeTcp(LayoutCommand command, QString host, int port);
     QCoro::Task<> applyTcpResponseCapture(const TcpTransportProfile &profile, QString host, int port);
     QCoro::Task<QString> executeUdp(LayoutCommand command, QString host, int port);
     QCoro::Task<QString> executeWol(LayoutCommand command);
     QCoro::Task<QString> executeRemote(LayoutCommand command);
-    static void complete(QueueItem &item, const QString &response);
+    static void complete(QueueItem &item, const CommandResponse &response);
     static void fail(QueueItem &item, std::exception_ptr error);
 
     DeviceData *m_devices = nullptr;
