@@ -5,6 +5,7 @@
 // waits, loops, conditions, variable changes, page jumps, sub-macros and TCP
 // dialog steps. Each user makes its own engine and invalidates it when its
 // layout changes; an invalid engine stops every run before its next step.
+#include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/macro_command_resolution.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/layout_macro.h"
