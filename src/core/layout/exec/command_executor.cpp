@@ -240,6 +240,8 @@ QCoro::Task<> CommandExecutor::processQueue()
 
 QCoro::Task<bool> CommandExecutor::reauthAttempt()
 {
+    if (m_reauthHandler)
+        co_return co_await m_reauthHandler->attempt(*this);
     if (m_blocked)
         failBlocked(m_blocked->parkedBecause);
     co_return true;

@@ -52,6 +52,27 @@ public:
     }
 };
 
+// Sends one command at once, outside the queue: what a re-authentication
+// runs while the queue waits for it.
+using DirectCommandSender = std::function<QCoro::Task<QString>(LayoutCommand command, std::optional<QString> deviceIp,
+                                                               std::optional<qint64> devicePort)>;
+// Run a layout's login macro or login command against host and port, sending
+// every command through `send`; true when the login worked. Registered by the
+// open layout page.
+using ReauthMacroRunner = std::function<QCoro::Task<bool>(QString host, int port, QString macroId,
+                                                          DirectCommandSender send)>;
+using ReauthCommandRunner = std::function<QCoro::Task<bool>(QString commandId, QString host, int port,
+                                                            DirectCommandSender send)>;
+
+class CommandExecutor;
+// Settles the parked command: one attempt per call, true when it is settled.
+class ReauthHandler
+{
+public:
+    virtual ~ReauthHandler() = default;
+    virtual QCoro::Task<bool> attempt(CommandExecutor &executor) = 0;
+};
+
 struct ExecutorSettings
 {
     PoolTimings pools;
@@ -96,12 +117,16 @@ public:
     bool setLiveVariableValue(const QString &variableId, const Json &value);
 
     void setHttpSender(HttpCommandSender *sender) { m_httpSender = sender; }
+    void setReauthHandler(ReauthHandler *handler) { m_reauthHandler = handler; }
+    void setReauthMacroRunner(ReauthMacroRunner runner) { m_reauthMacroRunner = std::move(runner); }
+    void setReauthCommandRunner(ReauthCommandRunner runner) { m_reauthCommandRunner = std::move(runner); }
+    const ReauthMacroRunner &reauthMacroRunner() const { return m_reauthMacroRunner; }
+    const ReauthCommandRunner &reauthCommandRunner() const { return m_reauthCommandRunner; }
     void setRemoteKeySender(RemoteKeySender *sender) { m_remoteSender = sender; }
 
     ConnectionManager &tcpConnections() { return *m_tcp; }
     TelnetConnectionManager &telnetConnections() { return *m_telnet; }
 
-protected:
     struct Completion;
     struct QueueItem
     {
@@ -111,13 +136,16 @@ protected:
         std::shared_ptr<Completion> completion;
         std::exception_ptr parkedBecause;
     };
-    // One attempt at settling the parked item; true when it is settled. This
-    // form has no login to run: the item fails with the device's refusal.
-    virtual QCoro::Task<bool> reauthAttempt();
     QueueItem *blockedItem() const { return m_blocked.get(); }
     void completeBlocked(const QString &response);
     void completeBlocked(const CommandResponse &response);
     void failBlocked(std::exception_ptr error);
+
+protected:
+    // One attempt at settling the parked item; true when it is settled. This
+    // form hands it to the registered handler; without one it has no login to
+    // run and the item fails with the device's refusal.
+    virtual QCoro::Task<bool> reauthAttempt();
 
 private:
     QCoro::Task<> processQueue();
@@ -137,6 +165,9 @@ private:
     QPointer<VariableManager> m_liveVariables;
     std::optional<qint64> m_liveDeviceId;
     HttpCommandSender *m_httpSender = nullptr;
+    ReauthHandler *m_reauthHandler = nullptr;
+    ReauthMacroRunner m_reauthMacroRunner;
+    ReauthCommandRunner m_reauthCommandRunner;
     RemoteKeySender *m_remoteSender = nullptr;
     ConnectionManager *m_tcp = nullptr;
     TelnetConnectionManager *m_telnet = nullptr;
