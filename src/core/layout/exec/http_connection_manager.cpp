@@ -131,8 +131,7 @@ QCoro::Task<HttpResponse> HttpSession::send(QByteArray method, QUrl url, QByteAr
     };
     // Without redirects a 3xx reply is the answer; Qt reports it as a
     // redirect over the limit of none.
-    // Qt follows one redirect more than the limit it is given.
-    const int limit = followRedirects ? std::max(0, maxRedirects - 1) : 0;
+    const int limit = followRedirects ? std::max(0, maxRedirects) : 0;
     std::optional<HttpResponse> answer;
     std::exception_ptr failure;
     try {
