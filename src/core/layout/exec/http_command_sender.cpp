@@ -5,6 +5,7 @@
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/model/layout_json.h"
 #include "core/services/http/http_service.h"
+#include "platform/app_paths.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -171,6 +172,11 @@ QString kitHttpPathToUrlPayload(const QString &path)
     if (p.isEmpty() || p == QLatin1String("/"))
         return QString();
     return p.startsWith(QLatin1Char('/')) ? p.mid(1) : p;
+}
+
+QString httpCookieRoot(const AppPaths &paths)
+{
+    return paths.support() + QStringLiteral("/http_cookies");
 }
 
 HttpCommandTransport::HttpCommandTransport(QString cookieRoot, SecretStore *secrets, QObject *parent)

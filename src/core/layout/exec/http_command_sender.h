@@ -14,6 +14,7 @@
 #include <QString>
 
 namespace kelzo {
+class AppPaths;
 class SecretStore;
 }
 
@@ -32,6 +33,10 @@ QString parseHttpResponse(const HttpResponse &response, const QString &responseT
 QString genericValueText(const Json &value);
 QString kitHttpHostAndPathToUrl(const QString &host, const QString &path);
 QString kitHttpPathToUrlPayload(const QString &path);
+
+// Where an application instance keeps the cookies of layout HTTP endpoints:
+// the private support folder, never the user's documents.
+QString httpCookieRoot(const AppPaths &paths);
 
 class HttpCommandTransport : public QObject, public HttpCommandSender
 {
