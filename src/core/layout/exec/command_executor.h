@@ -54,8 +54,8 @@ public:
 
 // Sends one command at once, outside the queue: what a re-authentication
 // runs while the queue waits for it.
-using DirectCommandSender = std::function<QCoro::Task<QString>(LayoutCommand command, std::optional<QString> deviceIp,
-                                                               std::optional<qint64> devicePort)>;
+using DirectCommandSender = std::function<QCoro::Task<CommandResponse>(
+    LayoutCommand command, std::optional<QString> deviceIp, std::optional<qint64> devicePort)>;
 // Run a layout's login macro or login command against host and port, sending
 // every command through `send`; true when the login worked. Registered by the
 // open layout page.

@@ -186,6 +186,11 @@ HttpCommandTransport::HttpCommandTransport(QString cookieRoot, SecretStore *secr
 
 QCoro::Task<QString> HttpCommandTransport::send(LayoutCommand command, QString host, int port)
 {
+    co_return (co_await sendForResponse(std::move(command), std::move(host), port)).summary;
+}
+
+QCoro::Task<CommandResponse> HttpCommandTransport::sendForResponse(LayoutCommand command, QString host, int port)
+{
     const bool advanced = command.httpAdvancedRequest && !command.httpAdvancedRequest->isEmpty();
     httpSenderLog(QStringLiteral("_executeHttp: httpAdvancedRequest=")
         + (command.httpAdvancedRequest ? QStringLiteral("%1 chars").arg(command.httpAdvancedRequest->size())
@@ -206,7 +211,7 @@ QCoro::Task<QString> HttpCommandTransport::send(LayoutCommand command, QString h
     throw CommandError(failure);
 }
 
-QCoro::Task<QString> HttpCommandTransport::sendRegular(LayoutCommand command, QString host, int port)
+QCoro::Task<CommandResponse> HttpCommandTransport::sendRegular(LayoutCommand command, QString host, int port)
 {
     // Payloads may carry credentials: only their length is logged.
     httpSenderLog(QStringLiteral("Regular HTTP - target=%1, payload=%2 chars").arg(host).arg(httpPayloadText(command).size()));
@@ -251,7 +256,7 @@ QCoro::Task<QString> HttpCommandTransport::sendRegular(LayoutCommand command, QS
                                 false);
 }
 
-QCoro::Task<QString> HttpCommandTransport::sendAdvanced(LayoutCommand command, QString host, int port)
+QCoro::Task<CommandResponse> HttpCommandTransport::sendAdvanced(LayoutCommand command, QString host, int port)
 {
     QString failure;
     try {
@@ -332,7 +337,7 @@ QCoro::Task<> httpFinishOneshot(std::shared_ptr<HttpSession> session, QCoro::Tas
 
 } // namespace
 
-QCoro::Task<QString> HttpCommandTransport::exchange(const LayoutCommand &command, HttpMethod method, QUrl url,
+QCoro::Task<CommandResponse> HttpCommandTransport::exchange(const LayoutCommand &command, HttpMethod method, QUrl url,
                                                     std::optional<QByteArray> body, HttpHeaders headers,
                                                     QString connectionHost, int connectionPort, bool advanced)
 {
@@ -349,10 +354,11 @@ QCoro::Task<QString> HttpCommandTransport::exchange(const LayoutCommand &command
                                         : QStringLiteral("HTTP oneshot %1 error (non-fatal): ");
         httpFinishOneshot(session, std::move(request), prefix.arg(name)); // runs on by itself
         if (advanced)
-            co_return QStringLiteral("HTTP %1 sent (oneshot)").arg(name);
-        co_return QStringLiteral("HTTP %1 sent (oneshot): %2 bytes")
-            .arg(name)
-            .arg(body ? QString::fromUtf8(*body).size() : 0);
+            co_return CommandResponse{QStringLiteral("HTTP %1 sent (oneshot)").arg(name), std::nullopt, std::nullopt};
+        co_return CommandResponse{QStringLiteral("HTTP %1 sent (oneshot): %2 bytes")
+                                      .arg(name)
+                                      .arg(body ? QString::fromUtf8(*body).size() : 0),
+                                  std::nullopt, std::nullopt};
     }
     HttpResponse response;
     try {
@@ -373,7 +379,8 @@ QCoro::Task<QString> HttpCommandTransport::exchange(const LayoutCommand &command
         throw HttpAuthException(response.statusCode ? response.statusCode : 200,
                                 QStringLiteral("Reauth triggered by response pattern"), connectionHost, connectionPort);
     }
-    co_return parseHttpResponse(response, command.responseType, method);
+    co_return CommandResponse{parseHttpResponse(response, command.responseType, method), response.statusCode,
+                              QString::fromUtf8(response.body)};
 }
 
 } // namespace kelzo::layout

@@ -47,15 +47,17 @@ public:
     HttpCommandTransport(QString cookieRoot, SecretStore *secrets, QObject *parent = nullptr);
 
     QCoro::Task<QString> send(LayoutCommand command, QString host, int port) override;
+    // The result text with the reply's status and body (none for one-shot sends).
+    QCoro::Task<CommandResponse> sendForResponse(LayoutCommand command, QString host, int port) override;
 
     HttpConnectionManager &connections() { return *m_connections; }
 
 private:
-    QCoro::Task<QString> sendRegular(LayoutCommand command, QString host, int port);
-    QCoro::Task<QString> sendAdvanced(LayoutCommand command, QString host, int port);
+    QCoro::Task<CommandResponse> sendRegular(LayoutCommand command, QString host, int port);
+    QCoro::Task<CommandResponse> sendAdvanced(LayoutCommand command, QString host, int port);
     // Sends and, in managed mode, checks the reply; `connectionHost` and
     // `connectionPort` name the endpoint in a login demand.
-    QCoro::Task<QString> exchange(const LayoutCommand &command, HttpMethod method, QUrl url,
+    QCoro::Task<CommandResponse> exchange(const LayoutCommand &command, HttpMethod method, QUrl url,
                                   std::optional<QByteArray> body, HttpHeaders headers, QString connectionHost,
                                   int connectionPort, bool advanced);
 

@@ -33,13 +33,13 @@ struct ReauthLoginRun
     std::optional<QString> error;
 };
 
-QCoro::Task<QString> reauthSendDirect(std::shared_ptr<ReauthLoginRun> run, QPointer<CommandExecutor> executor,
-                                LayoutCommand command, std::optional<QString> deviceIp,
-                                std::optional<qint64> devicePort)
+QCoro::Task<CommandResponse> reauthSendDirect(std::shared_ptr<ReauthLoginRun> run, QPointer<CommandExecutor> executor,
+                                              LayoutCommand command, std::optional<QString> deviceIp,
+                                              std::optional<qint64> devicePort)
 {
     if (!run->open || !executor)
         throw CommandError(QStringLiteral("The re-authentication attempt has ended"));
-    co_return co_await executor->execute(std::move(command), std::move(deviceIp), devicePort);
+    co_return co_await executor->executeForResponse(std::move(command), std::move(deviceIp), devicePort);
 }
 
 QCoro::Task<> reauthWatchLogin(QCoro::Task<bool> login, std::shared_ptr<ReauthLoginRun> run)
@@ -106,7 +106,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     const auto devicePort = item->devicePort;
     const std::exception_ptr parkedBecause = item->parkedBecause;
     const int limit = m_settings.maxAttempts;
-    const auto settle = [this, &executor, self](std::exception_ptr error, const QString *response) {
+    const auto settle = [this, &executor, self](std::exception_ptr error, const CommandResponse *response) {
         m_attempts = 0;
         if (!self)
             return;
@@ -217,7 +217,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     std::exception_ptr failure;
     bool retryLater = false;
     try {
-        const QString response = co_await executor.execute(command, deviceIp, devicePort);
+        const CommandResponse response = co_await executor.executeForResponse(command, deviceIp, devicePort);
         if (!self)
             co_return true;
         settle(nullptr, &response);

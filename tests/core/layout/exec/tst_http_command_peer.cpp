@@ -343,8 +343,8 @@ private Q_SLOTS:
             seenHost = host;
             seenPort = port;
             return [](LayoutCommand command, DirectCommandSender send) -> QCoro::Task<bool> {
-                const QString reply = co_await send(command, std::nullopt, std::nullopt);
-                co_return reply.endsWith(QLatin1String("ok"));
+                const CommandResponse reply = co_await send(command, std::nullopt, std::nullopt);
+                co_return reply.status == 200 && reply.body == QStringLiteral("ok");
             }(login, std::move(send));
         };
         CustomCommandOptions options;
@@ -398,7 +398,7 @@ private Q_SLOTS:
                       DirectCommandSender send) -> QCoro::Task<bool> {
                 co_await qCoro(latch.get(), &SignalLatch::released);
                 try {
-                    late->append(co_await send(command, std::nullopt, std::nullopt));
+                    late->append((co_await send(command, std::nullopt, std::nullopt)).summary);
                 } catch (const KelzoException &e) {
                     late->append(e.message());
                 }
