@@ -15,6 +15,8 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/http_command_sender.h"
+#include "core/layout/exec/reauth_handler.h"
 #include "core/layout/storage/layout_storage.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
@@ -75,6 +77,17 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
+
+layout::CommandExecutor &AppContext::commandExecutor()
+{
+    if (!m_httpCommands) {
+        m_httpCommands = std::make_unique<layout::HttpCommandTransport>(layout::httpCookieRoot(paths()), &secrets());
+        m_commandReauth = std::make_unique<layout::BlockedCommandReauth>(&m_httpCommands->connections());
+        m_commandExecutor->setHttpSender(m_httpCommands.get());
+        m_commandExecutor->setReauthHandler(m_commandReauth.get());
+    }
+    return *m_commandExecutor;
+}
 
 const AppPaths &AppContext::paths() const
 {

@@ -38,6 +38,8 @@ class StreamCache;
 }
 namespace layout {
 class CommandExecutor;
+class HttpCommandTransport;
+class BlockedCommandReauth;
 class LayoutStorage;
 }
 namespace streams {
@@ -114,7 +116,9 @@ public:
     streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
     kv719::StreamCache &streamCache() { return *m_streamCache; }
     // The queue and transports of layout commands, with their pooled connections.
-    layout::CommandExecutor &commandExecutor() { return *m_commandExecutor; }
+    // The queue of layout commands, with HTTP sending and re-authentication
+    // in place (made on first use, once the secret store is registered).
+    layout::CommandExecutor &commandExecutor();
 
     // --- agent, servers and sync ---
 
@@ -160,6 +164,9 @@ private:
     std::unique_ptr<DeviceFamilies> m_families;
     std::unique_ptr<streams::StreamEngineRegistry> m_streamEngines;
     std::unique_ptr<kv719::StreamCache> m_streamCache;
+    // Before the executor, so that they outlive it.
+    std::unique_ptr<layout::HttpCommandTransport> m_httpCommands;
+    std::unique_ptr<layout::BlockedCommandReauth> m_commandReauth;
     std::unique_ptr<layout::CommandExecutor> m_commandExecutor;
 
     // --- owned agent, servers and sync ---

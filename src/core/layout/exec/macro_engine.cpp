@@ -302,10 +302,15 @@ QCoro::Task<bool> MacroEngine::runCommand(MacroStep step, std::shared_ptr<Run> r
             parameters = merged;
         }
         const LayoutCommand command = parameters ? stored.applyOverrides(*parameters) : stored;
-        if (!m_executor)
-            throw KelzoException(QStringLiteral("The command queue is closed"));
-        const CommandResponse response =
-            co_await m_executor->queueForResponse(command, m_deviceAddress, command.port ? command.port : m_devicePort);
+        const std::optional<qint64> port = command.port ? command.port : m_devicePort;
+        CommandResponse response;
+        if (m_directSender) {
+            response = co_await m_directSender(command, m_deviceAddress, port);
+        } else {
+            if (!m_executor)
+                throw KelzoException(QStringLiteral("The command queue is closed"));
+            response = co_await m_executor->queueForResponse(command, m_deviceAddress, port);
+        }
         if (!self || !m_valid)
             co_return false;
         if (step.responseParsingRules && step.responseParsingRules->is_object() && !step.responseParsingRules->empty())

@@ -47,6 +47,9 @@ public:
     // Final: running macros stop before their next step, and waits end now.
     void invalidate();
     bool isValid() const { return m_valid; }
+    // Sends the macro's commands through `send` instead of the queue: a
+    // login macro run while the queue waits for it must not queue behind it.
+    void setDirectSender(DirectCommandSender send) { m_directSender = std::move(send); }
 
 Q_SIGNALS:
     void invalidated();
@@ -70,6 +73,7 @@ private:
     void writeVariable(const QString &id, const Json &value, Run &run);
 
     QPointer<CommandExecutor> m_executor;
+    DirectCommandSender m_directSender;
     QHash<QString, LayoutCommand> m_commands;
     QString m_deviceAddress;
     std::optional<qint64> m_devicePort;

@@ -13,6 +13,8 @@
 #include "peers/http_peer.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/sandbox.h"
+#include "core/app/app_context.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroSignal>
@@ -167,6 +169,18 @@ private Q_SLOTS:
             QCOMPARE(request.header(nv.at(0).toLatin1()), nv.at(1).toLatin1());
         }
         QCOMPARE(request.body, HttpMethod(method) == HttpMethod::post ? QByteArray("set") : QByteArray());
+    }
+
+    // The application instance's own queue sends HTTP commands: its
+    // transport is in place, with cookies under the instance's private folder.
+    void theApplicationQueueSendsHttp()
+    {
+        test::Sandbox sandbox;
+        m_peer->setDefaultReply(HttpPeerReply::text(200, "done"));
+        const LayoutCommand command = httpCommand("c", kLocal, std::optional<qint64>(peerPort()), "power?on", {});
+        QCOMPARE(outcome(sandbox.context().commandExecutor().queue(command)), QStringLiteral("ok: HTTP GET response (200): done"));
+        QCOMPARE(m_peer->requests().size(), 1);
+        QVERIFY(httpCookieRoot(sandbox.context().paths()).startsWith(sandbox.path()));
     }
 
     void repliesAndFailures_data()

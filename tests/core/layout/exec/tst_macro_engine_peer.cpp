@@ -238,6 +238,27 @@ private Q_SLOTS:
         QVERIFY(!waitTask(jumper.executeMacro(QStringLiteral("jump"))));
     }
 
+    // A login macro run while the queue waits for it sends straight through
+    // the sender it is given; nothing of it goes through the queue.
+    void directSenderBypassesTheQueue()
+    {
+        test::UdpReceiverPeer udp;
+        VariableManager vars;
+        QHash<QString, LayoutCommand> commands{{"user", udpCommand(QStringLiteral("user"), QStringLiteral("u"), udp.port())},
+                                               {"pass", udpCommand(QStringLiteral("pass"), QStringLiteral("p"), udp.port())}};
+        const LayoutMacro login = macroFrom(
+            {{"id", "login"}, {"name", "L"}, {"steps", Json::array({step({{"commandId", "user"}}), step({{"commandId", "pass"}})})}});
+        MacroEngine engine(nullptr, commands, kLocal, std::nullopt, macroMap({login}), {}, &vars);
+        QStringList sent;
+        engine.setDirectSender([&sent](LayoutCommand command, std::optional<QString>, std::optional<qint64>) -> QCoro::Task<CommandResponse> {
+            sent << command.id;
+            co_return CommandResponse{QStringLiteral("sent"), std::nullopt, std::nullopt};
+        });
+        QVERIFY(waitTask(engine.executeMacro(QStringLiteral("login"))));
+        QCOMPARE(sent, (QStringList{"user", "pass"}));
+        QVERIFY(udp.received.isEmpty());
+    }
+
     void foreverMacroStopsAndQueueServesOthers()
     {
         test::UdpReceiverPeer device;
