@@ -17,6 +17,8 @@
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/http_command_sender.h"
 #include "core/layout/exec/reauth_handler.h"
+#include "core/layout/images/layout_image_store.h"
+#include "core/layout/images/media_catalog.h"
 #include "core/layout/storage/layout_storage.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
@@ -53,6 +55,8 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_devices = std::make_unique<DeviceData>(*this);
     m_settings = std::make_unique<AppData>(*m_devices);
     m_layouts = std::make_unique<layout::LayoutStorage>(*m_devices);
+    m_layoutImages = std::make_unique<layout::LayoutImageStore>(m_paths->support());
+    m_mediaCatalog = std::make_unique<layout::MediaCatalogRepository>(m_paths->support(), *m_layoutImages);
 
     // --- network services and device access ---
 

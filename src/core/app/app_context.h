@@ -40,7 +40,9 @@ namespace layout {
 class CommandExecutor;
 class HttpCommandTransport;
 class BlockedCommandReauth;
+class LayoutImageStore;
 class LayoutStorage;
+class MediaCatalogRepository;
 }
 namespace streams {
 class StreamEngineRegistry;
@@ -80,6 +82,9 @@ public:
     void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks);
     // The only writer of the layout devices' layouts.
     layout::LayoutStorage &layouts() { return *m_layouts; }
+    // The images layouts show, and the catalog of the local ones.
+    layout::LayoutImageStore &layoutImages() { return *m_layoutImages; }
+    layout::MediaCatalogRepository &mediaCatalog() { return *m_mediaCatalog; }
 
     // --- platform, catalog and screens ---
 
@@ -157,6 +162,8 @@ private:
     std::unique_ptr<DeviceData> m_devices;
     std::unique_ptr<AppData> m_settings;
     std::unique_ptr<layout::LayoutStorage> m_layouts;
+    std::unique_ptr<layout::LayoutImageStore> m_layoutImages;
+    std::unique_ptr<layout::MediaCatalogRepository> m_mediaCatalog;
 
     // --- owned network services ---
 

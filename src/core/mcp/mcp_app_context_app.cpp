@@ -4,6 +4,8 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
+#include "core/layout/portable/portable_layout.h"
+#include "core/layout/portable/portable_layout_apply.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_protocol.h"
@@ -333,8 +335,24 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
     const bool coerced = operation == SyncReceiveOperation::replaceAll && !m_allowReplaceAll;
     if (coerced)
         operation = SyncReceiveOperation::upsertKeepOthers;
-    if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty())
-        qInfo().noquote() << "[mcp] received image assets are not stored: this build keeps no layout media";
+    // The layouts' images go in first; when one cannot be stored, the ones
+    // this sync added are taken out again and nothing is applied.
+    if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty()) {
+        const layout::LayoutMediaStores stores{m_context.layoutImages(), m_context.mediaCatalog()};
+        const layout::LayoutImageUnpackResult images =
+            layout::storeImageAssetsBag(stores, *payload.imageAssets, layout::MediaProvenance::mcpImport);
+        if (!images.rejected.isEmpty()) {
+            layout::removeNewlyStoredImages(stores, images.newlyStored);
+            const QString reasons = images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
+            m_lastSync = QStringLiteral("received sync refused: %1 layout images not stored").arg(images.rejected.size());
+            co_return SyncReceiveOutcome{false, false,
+                                         QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was applied. "
+                                                        "Send again, or send without layout images.")
+                                             .arg(images.rejected.size())
+                                             .arg(payload.imageAssets->size())
+                                             .arg(reasons)};
+        }
+    }
     const qsizetype count = payload.devices.size();
     // Named callbacks: temporaries inside an awaited call are unsafe with GCC 12.
     std::function<void(int, int)> noProgress;
@@ -358,7 +376,11 @@ QCoro::Task<Json> AppMcpAppContext::syncReceiveStart(bool allowReplaceAll, std::
     if (!receiver.isRunning()) {
         m_allowReplaceAll = allowReplaceAll;
         auto handler = [this](SyncRequestPayload payload) { return applyReceivedSync(std::move(payload)); };
-        if (requested < 0 || requested > 65535 || !receiver.start(requested, handler, nullptr, kMcpOwner))
+        AppContext &context = m_context;
+        auto layoutHandler = [&context](Json body) {
+            return layout::handlePortableLayoutHttpBody(context, std::move(body), layout::MediaProvenance::mcpImport);
+        };
+        if (requested < 0 || requested > 65535 || !receiver.start(requested, handler, layoutHandler, kMcpOwner))
             throw McpAppContextException(QStringLiteral("sync_bind_failed"),
                                          QStringLiteral("Failed to start sync receive on %1").arg(requested));
         m_mcpSyncReceiveActive = true;

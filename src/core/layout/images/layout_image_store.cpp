@@ -1,0 +1,432 @@
+#include "core/layout/images/layout_image_store.h"
+
+#include "core/common/json.h"
+#include "core/common/signal_latch.h"
+#include "core/layout/images/layout_image_refs.h"
+#include "platform/kelzo_exception.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+#include <QCoro/QCoroSignal>
+
+namespace kelzo::layout {
+
+namespace {
+
+const QString kImageIndexFile = QStringLiteral("index.json");
+
+qint64 imageStoreNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// A name that stays inside the folder it is joined to.
+bool isBareFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+void writeImageFileWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw KelzoException(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+}
+
+void deleteImageFileIfPresent(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw KelzoException(QStringLiteral("Could not delete %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+struct LayoutImageStore::Download {
+    SignalLatch done;
+    std::optional<QString> result;
+};
+
+LayoutImageStore::LayoutImageStore(QString supportFolder, QObject *parent)
+    : QObject(parent), m_supportFolder(std::move(supportFolder)), m_network(new QNetworkAccessManager(this))
+{
+}
+
+LayoutImageStore::~LayoutImageStore()
+{
+    m_alive.reset();
+    // Waiters resume with nothing; the replies go with the manager.
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
+QString LayoutImageStore::folder()
+{
+    if (m_folder.isEmpty()) {
+        const QString path = m_supportFolder + QStringLiteral("/kv2_layout_images");
+        if (!QDir().mkpath(path))
+            throw KelzoException(QStringLiteral("Could not create the image folder %1").arg(path));
+        m_folder = path;
+    }
+    return m_folder;
+}
+
+qsizetype LayoutImageStore::indexOf(const QString &key) const
+{
+    for (size_t i = 0; i < m_index.size(); ++i)
+        if (m_index[i].first == key)
+            return qsizetype(i);
+    return -1;
+}
+
+void LayoutImageStore::ensureIndex()
+{
+    if (m_indexLoaded)
+        return;
+    folder();
+    m_indexLoaded = true;
+    loadIndex();
+}
+
+void LayoutImageStore::loadIndex()
+{
+    m_index.clear();
+    QFile file(m_folder + QLatin1Char('/') + kImageIndexFile);
+    if (!file.exists())
+        return;
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw KelzoException(file.errorString());
+        const Json root = parseJson(file.readAll());
+        const auto entries = root.is_object() ? root.find("entries") : root.end();
+        if (!root.is_object() || entries == root.end() || !entries->is_object()) {
+            rebuildIndexFromFolder();
+            return;
+        }
+        const qint64 loadedAt = imageStoreNowMs();
+        for (const auto &[key, value] : entries->items()) {
+            if (!value.is_object())
+                continue;
+            const auto name = value.find("fileName");
+            if (name == value.end() || name->is_null())
+                continue;
+            const QString fileName = name->get<QString>();
+            // A name that could point outside the folder is never used.
+            if (fileName.isEmpty() || !isBareFileName(fileName))
+                continue;
+            IndexEntry entry{fileName, loadedAt, 0};
+            if (const auto at = value.find("fetchedAtMs"); at != value.end() && !at->is_null())
+                entry.fetchedAtMs = at->is_number_float() ? qint64(at->get<double>()) : at->get<qint64>();
+            if (const auto size = value.find("byteSize"); size != value.end() && !size->is_null())
+                entry.byteSize = size->is_number_float() ? qint64(size->get<double>()) : size->get<qint64>();
+            const QString k = QString::fromStdString(key);
+            if (const qsizetype i = indexOf(k); i >= 0)
+                m_index[size_t(i)].second = entry;
+            else
+                m_index.emplace_back(k, entry);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "LayoutImageStore: index load failed:" << e.what();
+        rebuildIndexFromFolder();
+    }
+}
+
+// Local images are named by the hash of their bytes, so a damaged index is
+// rebuilt from the files whose bytes still hash to their names. Copies of
+// online images cannot be traced back to their addresses; they are fetched
+// again and overwrite their old files.
+void LayoutImageStore::rebuildIndexFromFolder()
+{
+    m_index.clear();
+    const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{64})(\\.[a-z0-9]{1,8})$"));
+    const QDir dir(m_folder);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &info : files) {
+        const auto match = pattern.match(info.fileName());
+        if (!match.hasMatch() || info.size() <= 0 || info.size() > kMaxLayoutImageBytes)
+            continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly) || sha256Hex(file.readAll()) != match.captured(1))
+            continue;
+        m_index.emplace_back(QLatin1String(kLocalImageRefPrefix) + match.captured(1),
+                             IndexEntry{info.fileName(), info.lastModified().toMSecsSinceEpoch(), info.size()});
+    }
+    qWarning().noquote() << QStringLiteral("LayoutImageStore: index rebuilt from the folder (%1 local images)").arg(m_index.size());
+    if (!m_index.empty())
+        saveIndex();
+}
+
+void LayoutImageStore::saveIndex()
+{
+    Json entries = Json::object();
+    for (const auto &[key, entry] : m_index)
+        entries[key.toStdString()] = Json{{"fileName", entry.fileName}, {"fetchedAtMs", entry.fetchedAtMs}, {"byteSize", entry.byteSize}};
+    writeImageFileWhole(folder() + QLatin1Char('/') + kImageIndexFile, toJsonBytes(Json{{"entries", entries}}));
+}
+
+QString LayoutImageStore::writeCachedBytes(const QByteArray &bytes, const QString &fileName, const QString &key)
+{
+    ensureIndex();
+    const qsizetype i = indexOf(key);
+    if (i >= 0 && m_index[size_t(i)].second.fileName != fileName)
+        deleteImageFileIfPresent(m_folder + QLatin1Char('/') + m_index[size_t(i)].second.fileName);
+    const QString path = m_folder + QLatin1Char('/') + fileName;
+    writeImageFileWhole(path, bytes);
+    const IndexEntry entry{fileName, imageStoreNowMs(), bytes.size()};
+    if (i >= 0)
+        m_index[size_t(i)].second = entry;
+    else
+        m_index.emplace_back(key, entry);
+    saveIndex();
+    return path;
+}
+
+std::optional<QString> LayoutImageStore::putLocalBytes(const QByteArray &bytes, const QString &extension)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxLayoutImageBytes) {
+        qWarning().noquote() << QStringLiteral("LayoutImageStore: rejected local image (%1 bytes)").arg(bytes.size());
+        return std::nullopt;
+    }
+    const std::optional<QString> ext = normalizedImageExtension(extension);
+    if (!ext) {
+        qWarning().noquote() << "LayoutImageStore: rejected local image extension" << extension.left(40);
+        return std::nullopt;
+    }
+    if (*ext == QLatin1String(".svg"))
+        return std::nullopt;
+    const QString hash = sha256Hex(bytes);
+    const QString reference = QLatin1String(kLocalImageRefPrefix) + hash;
+    if (getCachedFilePath(reference))
+        return reference;
+    writeCachedBytes(bytes, hash + *ext, reference);
+    return reference;
+}
+
+std::optional<QString> LayoutImageStore::getCachedFilePath(const QString &key)
+{
+    if (!isLayoutImageStoreKey(key))
+        return std::nullopt;
+    const QString trimmed = key.trimmed();
+    if (isOnlineLayoutImageUrl(trimmed) && !isCacheableOnlineLayoutImageUrl(trimmed)) {
+        remove(trimmed);
+        return std::nullopt;
+    }
+    ensureIndex();
+    const qsizetype i = indexOf(trimmed);
+    if (i < 0)
+        return std::nullopt;
+    const QString path = m_folder + QLatin1Char('/') + m_index[size_t(i)].second.fileName;
+    const bool svg = m_index[size_t(i)].second.fileName.toLower().endsWith(QLatin1String(".svg"));
+    if (!svg && QFileInfo::exists(path))
+        return path;
+    m_index.erase(m_index.begin() + i);
+    if (svg)
+        deleteImageFileIfPresent(path);
+    saveIndex();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> LayoutImageStore::getLocalBytes(const QString &key)
+{
+    const std::optional<QString> path = getCachedFilePath(key);
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "LayoutImageStore: getLocalBytes failed:" << file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() < 1 || file.size() > kMaxLayoutImageBytes)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || bytes.size() > kMaxLayoutImageBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+void LayoutImageStore::remove(const QString &key)
+{
+    if (!isLayoutImageStoreKey(key))
+        return;
+    ensureIndex();
+    const qsizetype i = indexOf(key.trimmed());
+    if (i < 0)
+        return;
+    const QString fileName = m_index[size_t(i)].second.fileName;
+    m_index.erase(m_index.begin() + i);
+    deleteImageFileIfPresent(m_folder + QLatin1Char('/') + fileName);
+    saveIndex();
+}
+
+void LayoutImageStore::removeAll(const QStringList &keys)
+{
+    QSet<QString> seen;
+    for (const QString &key : keys) {
+        const QString trimmed = key.trimmed();
+        if (trimmed.isEmpty() || !isLayoutImageStoreKey(trimmed) || seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        remove(trimmed);
+    }
+}
+
+QList<LayoutImageStoreEntry> LayoutImageStore::listEntries()
+{
+    ensureIndex();
+    QList<LayoutImageStoreEntry> result;
+    const size_t before = m_index.size();
+    std::erase_if(m_index, [&](const auto &item) {
+        const auto &[key, entry] = item;
+        if (!QFileInfo::exists(m_folder + QLatin1Char('/') + entry.fileName))
+            return true;
+        result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
+        return false;
+    });
+    if (m_index.size() != before)
+        saveIndex();
+    return result;
+}
+
+QCoro::Task<std::optional<QString>> LayoutImageStore::fetchAndCache(QString key)
+{
+    if (localLayoutImageSha256(key))
+        co_return getCachedFilePath(key);
+    if (!isCacheableOnlineLayoutImageUrl(key))
+        co_return std::nullopt;
+    const QString url = key.trimmed();
+    try {
+        if (const auto path = getCachedFilePath(url))
+            co_return path;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "LayoutImageStore: fetch failed for" << url + QStringLiteral(":") << e.what();
+        co_return std::nullopt;
+    }
+    std::shared_ptr<Download> running = m_downloads.value(url);
+    if (!running) {
+        running = std::make_shared<Download>();
+        m_downloads.insert(url, running);
+        runDownload(url, running);
+    }
+    if (!running->done.isReleased())
+        co_await qCoro(&running->done, &SignalLatch::released);
+    // A copy for each waiter: GCC 12 moves out of a member named in co_return.
+    std::optional<QString> shared = running->result;
+    co_return shared;
+}
+
+QCoro::Task<> LayoutImageStore::runDownload(QString url, std::shared_ptr<Download> running)
+{
+    const std::weak_ptr<const bool> alive = m_alive;
+    std::optional<QString> result = co_await download(url);
+    if (!alive.expired()) {
+        m_downloads.remove(url);
+        running->result = std::move(result);
+    }
+    running->done.release();
+}
+
+QCoro::Task<std::optional<QString>> LayoutImageStore::download(QString url)
+{
+    const auto failed = [&url](const QString &error) {
+        qWarning().noquote() << QStringLiteral("LayoutImageStore: fetch failed for %1: %2").arg(url, error);
+        return std::nullopt;
+    };
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid())
+        co_return failed(QStringLiteral("invalid URL"));
+
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    struct State {
+        QByteArray body;
+        qint64 tooLarge = -1;
+        bool timedOut = false;
+    };
+    const auto state = std::make_shared<State>();
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // Stops as soon as the announced or received size passes the limit.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [state, r = reply.data()] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxLayoutImageBytes && state->tooLarge < 0) {
+            state->tooLarge = length.toLongLong();
+            r->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [state, r = reply.data()] {
+        if (state->tooLarge >= 0)
+            return;
+        state->body += r->readAll();
+        if (state->body.size() > kMaxLayoutImageBytes) {
+            state->tooLarge = state->body.size();
+            state->body.clear();
+            r->abort();
+        }
+    });
+    QTimer::singleShot(m_downloadTimeout, reply, [state, r = reply.data()] {
+        state->timedOut = true;
+        r->abort();
+    });
+    const std::weak_ptr<const bool> alive = m_alive;
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (alive.expired() || !reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    if (state->tooLarge < 0 && reply->bytesAvailable() > 0) {
+        state->body += reply->readAll();
+        if (state->body.size() > kMaxLayoutImageBytes)
+            state->tooLarge = state->body.size();
+    }
+
+    if (state->timedOut)
+        co_return failed(QStringLiteral("no complete answer within %1 ms").arg(m_downloadTimeout.count()));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return failed(reply->errorString());
+    if (status.toInt() != 200) {
+        qWarning().noquote() << QStringLiteral("LayoutImageStore: HTTP %1 for %2").arg(status.toInt()).arg(url);
+        co_return std::nullopt;
+    }
+    const QByteArray typeHeader = reply->rawHeader("content-type");
+    const std::optional<QString> contentType =
+        reply->hasRawHeader("content-type") ? std::optional<QString>(QString::fromLatin1(typeHeader)) : std::nullopt;
+    if (!isRasterLayoutImageContentType(contentType)) {
+        qWarning().noquote() << "LayoutImageStore: rejected SVG content for" << url;
+        co_return std::nullopt;
+    }
+    if (state->tooLarge >= 0) {
+        qWarning().noquote() << QStringLiteral("LayoutImageStore: rejected %1 bytes (> %2) for %3")
+                                    .arg(state->tooLarge)
+                                    .arg(kMaxLayoutImageBytes)
+                                    .arg(url);
+        co_return std::nullopt;
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        co_return failed(reply->errorString());
+    if (state->body.isEmpty())
+        co_return std::nullopt;
+    const QString extension = layoutImageExtensionFrom(contentType, url);
+    if (extension == QLatin1String(".svg"))
+        co_return std::nullopt;
+    try {
+        co_return writeCachedBytes(state->body, layoutImageCacheKey(url) + extension, url);
+    } catch (const std::exception &e) {
+        co_return failed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kelzo::layout

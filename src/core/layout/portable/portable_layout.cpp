@@ -1,0 +1,323 @@
+#include "core/layout/portable/portable_layout.h"
+
+#include "core/layout/images/layout_image_refs.h"
+#include "core/layout/images/layout_image_store.h"
+#include "core/layout/images/media_usage.h"
+#include "core/layout/model/image_component.h"
+#include "core/layout/model/layout_errors.h"
+#include "core/layout/storage/layout_serializer.h"
+
+#include <QSet>
+#include <array>
+
+namespace kelzo::layout {
+
+namespace {
+
+constexpr std::array<const char *, 7> kTransportKeys{"imageAssets", "imageAssetsMeta", "localMedia", "hasLayout",
+                                                     "bootstrap", "response_format", "include_image_assets"};
+
+QString assetText(const Json &value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_null())
+        return QString();
+    return toJsonText(value);
+}
+
+std::optional<MediaCatalogEntry> catalogEntryOf(MediaCatalogRepository &catalog, const QString &hash)
+{
+    try {
+        return catalog.getBySha256(hash);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[layout] media catalog not readable:" << e.what();
+        return std::nullopt;
+    }
+}
+
+Json assetObject(const QByteArray &bytes, const std::optional<MediaCatalogEntry> &entry)
+{
+    QString contentType = entry ? entry->mediaType.trimmed() : QString();
+    if (contentType.isEmpty() || contentType == QLatin1String("application/octet-stream"))
+        contentType = mediaTypeFromMagicBytes(bytes);
+    Json asset = Json::object();
+    asset["contentType"] = contentType;
+    asset["encoding"] = "base64";
+    asset["data"] = QString::fromLatin1(bytes.toBase64());
+    if (entry) {
+        asset["title"] = entry->title;
+        if (!entry->tags.isEmpty())
+            asset["tags"] = entry->tags;
+        if (!entry->categories.isEmpty())
+            asset["categories"] = entry->categories;
+        if (entry->sourceLabel)
+            asset["sourceLabel"] = *entry->sourceLabel;
+        if (entry->extras.is_object() && !entry->extras.empty())
+            asset["extras"] = entry->extras;
+    }
+    return asset;
+}
+
+// The hashes of the distinct local references, in first-seen order.
+QStringList distinctHashes(const QStringList &refs)
+{
+    QStringList hashes;
+    QSet<QString> seen;
+    for (const QString &ref : refs) {
+        const QString trimmed = ref.trimmed();
+        if (seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        if (const auto hash = localLayoutImageSha256(trimmed))
+            hashes.append(*hash);
+    }
+    return hashes;
+}
+
+// The exact number of bytes a padded or unpadded base64 text decodes to.
+qint64 decodedBase64Length(const QString &data)
+{
+    qint64 length = data.size();
+    qint64 padding = 0;
+    while (padding < 2 && length > 0 && data[length - 1] == QLatin1Char('=')) {
+        --length;
+        ++padding;
+    }
+    return length * 3 / 4;
+}
+
+QStringList listOfTexts(const Json &asset, const char *key)
+{
+    QStringList list;
+    const auto it = asset.find(key);
+    if (it == asset.end() || !it->is_array())
+        return list;
+    for (const Json &element : *it)
+        list.append(assetText(element));
+    return list;
+}
+
+LayoutModel readLayout(const Json &map, LayoutIssues *issues = nullptr)
+{
+    try {
+        return LayoutSerializer::deserialize(map);
+    } catch (const std::exception &) {
+        return deserializeStrictThenLenient(map, issues);
+    }
+}
+
+} // namespace
+
+qint64 estimateImageAssetsEncodedBytes(const Json &bundle)
+{
+    qint64 total = 0;
+    if (!bundle.is_object())
+        return total;
+    for (const auto &[key, value] : bundle.items()) {
+        total += qint64(QString::fromStdString(key).size()) + 64;
+        if (value.is_object())
+            if (const auto data = value.find("data"); data != value.end() && data->is_string())
+                total += data->get<QString>().size();
+    }
+    return total;
+}
+
+LayoutImagePackResult packLayoutWithImageAssets(LayoutMediaStores stores, const LayoutModel &layout)
+{
+    LayoutImagePackResult result;
+    result.layout = layout.toJson();
+    Json bundle = Json::object();
+    const QStringList hashes = distinctHashes(localImageRefsFromLayout(layout));
+    for (const QString &hash : hashes) {
+        const std::optional<MediaCatalogEntry> entry = catalogEntryOf(stores.catalog, hash);
+        const std::optional<QByteArray> bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
+        if (bytes && !bytes->isEmpty())
+            bundle[hash.toStdString()] = assetObject(*bytes, entry);
+        else
+            result.missingSha256.append(hash);
+    }
+    result.assetCount = int(bundle.size());
+    result.encodedBytesEstimate = estimateImageAssetsEncodedBytes(bundle);
+    result.exceedsSoftWarn = result.encodedBytesEstimate >= kImageBundleSoftLimitBytes;
+    if (!bundle.empty())
+        result.layout["imageAssets"] = std::move(bundle);
+    return result;
+}
+
+SyncImageAssetsPackResult packImageAssetsForLayoutData(LayoutMediaStores stores, const QStringList &layoutTexts)
+{
+    QStringList refs;
+    for (const QString &text : layoutTexts)
+        refs += localImageRefsFromLayoutData(text);
+    Json bundle = Json::object();
+    const QStringList hashes = distinctHashes(refs);
+    for (const QString &hash : hashes) {
+        const std::optional<QByteArray> bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
+        if (bytes && !bytes->isEmpty())
+            bundle[hash.toStdString()] = assetObject(*bytes, catalogEntryOf(stores.catalog, hash));
+    }
+    SyncImageAssetsPackResult result;
+    result.encodedBytesEstimate = estimateImageAssetsEncodedBytes(bundle);
+    if (result.encodedBytesEstimate < kImageBundleSoftLimitBytes)
+        result.imageAssets = std::move(bundle);
+    else
+        result.omittedTooLarge = true;
+    return result;
+}
+
+Json stripImageAssets(const Json &map)
+{
+    Json copy = map;
+    if (copy.is_object())
+        for (const char *key : kTransportKeys)
+            copy.erase(key);
+    return copy;
+}
+
+LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json &bundle, MediaProvenance provenance)
+{
+    LayoutImageUnpackResult result;
+    if (!bundle.is_object())
+        return result;
+    for (const auto &[key, asset] : bundle.items()) {
+        const QString rawKey = QString::fromStdString(key);
+        const QString hash = rawKey.trimmed().toLower();
+        const auto reject = [&](const QString &warning = QString()) {
+            result.rejected.append(hash);
+            if (!warning.isEmpty())
+                result.warnings.append(warning);
+        };
+        if (hash.size() != 64) {
+            result.rejected.append(rawKey);
+            continue;
+        }
+        if (!asset.is_object()) {
+            reject();
+            continue;
+        }
+        const auto encoding = asset.find("encoding");
+        if (encoding != asset.end() && assetText(*encoding) != QLatin1String("base64")) {
+            reject(QStringLiteral("Unsupported encoding for ") + hash);
+            continue;
+        }
+        const auto dataIt = asset.find("data");
+        const QString data = dataIt == asset.end() ? QString() : assetText(*dataIt);
+        if (data.isEmpty()) {
+            reject();
+            continue;
+        }
+        // The size the text decodes to, known before decoding, so that every
+        // image the store takes also travels.
+        if (decodedBase64Length(data) > kMaxLayoutImageBytes) {
+            reject(QStringLiteral("Asset over size limit"));
+            continue;
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::Base64Encoding
+                                                                                  | QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            reject(QStringLiteral("Invalid base64 for asset"));
+            continue;
+        }
+        const QByteArray &bytes = decoded.decoded;
+        if (bytes.isEmpty() || bytes.size() > kMaxLayoutImageBytes) {
+            reject(QStringLiteral("Asset over size limit or empty"));
+            continue;
+        }
+        if (sha256Hex(bytes) != hash) {
+            reject(QStringLiteral("Hash mismatch for asset"));
+            continue;
+        }
+        const QString reference = QLatin1String(kLocalImageRefPrefix) + hash;
+        const auto typeIt = asset.find("contentType");
+        const QString contentType = typeIt == asset.end() ? QStringLiteral("image/png") : assetText(*typeIt);
+        QString extension = layoutImageExtensionFrom(contentType, QString());
+        if (extension == QLatin1String(".bin"))
+            extension = QStringLiteral(".png");
+        std::optional<QString> stored;
+        bool heldBefore = false;
+        try {
+            const std::optional<QByteArray> existing = stores.images.getLocalBytes(reference);
+            heldBefore = existing && !existing->isEmpty();
+            stored = stores.images.putLocalBytes(bytes, extension);
+        } catch (const std::exception &e) {
+            reject(QStringLiteral("Could not store asset %1: %2").arg(hash, QString::fromUtf8(e.what())));
+            continue;
+        }
+        if (!stored) {
+            reject();
+            continue;
+        }
+        try {
+            MediaUpsert change;
+            change.contentSha256 = hash;
+            change.byteSize = bytes.size();
+            change.localRef = *stored;
+            change.mediaType = contentType;
+            change.provenance = provenance;
+            if (const auto title = asset.find("title"); title != asset.end())
+                change.title = assetText(*title);
+            change.tags = listOfTexts(asset, "tags");
+            change.categories = listOfTexts(asset, "categories");
+            if (const auto label = asset.find("sourceLabel"); label != asset.end())
+                change.sourceLabel = assetText(*label);
+            if (const auto extras = asset.find("extras"); extras != asset.end() && extras->is_object())
+                change.extras = *extras;
+            stores.catalog.upsert(change);
+        } catch (const std::exception &e) {
+            result.warnings.append(QStringLiteral("Catalog upsert skipped for %1: %2").arg(hash, QString::fromUtf8(e.what())));
+        }
+        ++result.importedCount;
+        if (!heldBefore)
+            result.newlyStored.append(hash);
+    }
+    return result;
+}
+
+LayoutImageUnpackResult unpackLayoutImageAssets(LayoutMediaStores stores, const Json &map, MediaProvenance provenance)
+{
+    Json layout = map;
+    Json assets;
+    if (layout.is_object()) {
+        if (const auto it = layout.find("imageAssets"); it != layout.end())
+            assets = *it;
+        layout = stripImageAssets(layout);
+    }
+    LayoutImageUnpackResult result;
+    if (assets.is_object()) {
+        result = storeImageAssetsBag(stores, assets, provenance);
+    } else if (!assets.is_null()) {
+        result.warnings.append(QStringLiteral("imageAssets was not an object and was ignored"));
+    }
+    result.layout = std::move(layout);
+    return result;
+}
+
+PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores, const QString &text)
+{
+    Json decoded;
+    try {
+        decoded = parseJson(text.toUtf8());
+    } catch (const std::exception &e) {
+        throw LayoutFormatError(QStringLiteral("Layout JSON is not valid: ") + QString::fromUtf8(e.what()));
+    }
+    if (!decoded.is_object())
+        throw LayoutFormatError(QStringLiteral("Layout JSON is not an object"));
+    readLayout(stripImageAssets(decoded));
+    LayoutImageUnpackResult unpack = unpackLayoutImageAssets(stores, decoded, MediaProvenance::portableImport);
+    LayoutModel layout = readLayout(unpack.layout);
+    return PortableLayoutImport{std::move(layout), std::move(unpack)};
+}
+
+void removeNewlyStoredImages(LayoutMediaStores stores, const QStringList &hashes)
+{
+    for (const QString &hash : hashes) {
+        try {
+            deleteLocalMediaAsset(stores.images, stores.catalog, hash);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[layout] image" << hash << "removed, its catalog record kept:" << e.what();
+        }
+    }
+}
+
+} // namespace kelzo::layout
