@@ -7,13 +7,13 @@ namespace kelzo::layout {
 
 namespace {
 
-QString mediaTypeOf(const QString &contentType)
+QString imageMediaTypeOf(const QString &contentType)
 {
     const qsizetype semicolon = contentType.indexOf(QLatin1Char(';'));
     return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
 }
 
-std::optional<QString> lowerPath(const QString &url)
+std::optional<QString> lowerImageUrlPath(const QString &url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     if (!parsed.isValid())
@@ -31,7 +31,7 @@ bool isOnlineLayoutImageUrl(const QString &text)
 
 bool isSvgLayoutImageUrl(const QString &text)
 {
-    const auto path = lowerPath(text);
+    const auto path = lowerImageUrlPath(text);
     return path && path->endsWith(QLatin1String(".svg"));
 }
 
@@ -66,13 +66,13 @@ QString layoutImageCacheKey(const QString &url)
 
 bool isRasterLayoutImageContentType(const std::optional<QString> &contentType)
 {
-    return !contentType || mediaTypeOf(*contentType) != QLatin1String("image/svg+xml");
+    return !contentType || imageMediaTypeOf(*contentType) != QLatin1String("image/svg+xml");
 }
 
 QString layoutImageExtensionFrom(const std::optional<QString> &contentType, const QString &url)
 {
     if (contentType) {
-        const QString type = mediaTypeOf(*contentType);
+        const QString type = imageMediaTypeOf(*contentType);
         if (type == QLatin1String("image/jpeg") || type == QLatin1String("image/jpg"))
             return QStringLiteral(".jpg");
         for (const char *known : {"png", "gif", "webp", "bmp"})
@@ -81,7 +81,7 @@ QString layoutImageExtensionFrom(const std::optional<QString> &contentType, cons
         if (type == QLatin1String("image/svg+xml"))
             return QStringLiteral(".svg");
     }
-    const auto path = lowerPath(url);
+    const auto path = lowerImageUrlPath(url);
     if (!path)
         return QStringLiteral(".bin");
     for (const char *known : {".jpg", ".jpeg", ".png", ".gif", ".webp", ".svg", ".bmp"}) {

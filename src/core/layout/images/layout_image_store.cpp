@@ -28,7 +28,7 @@ const QString kImageIndexFile = QStringLiteral("index.json");
 qint64 imageStoreNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 // A name that stays inside the folder it is joined to.
-bool isBareFileName(const QString &name)
+bool isBareImageFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
         && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
@@ -121,7 +121,7 @@ void LayoutImageStore::loadIndex()
                 continue;
             const QString fileName = name->get<QString>();
             // A name that could point outside the folder is never used.
-            if (fileName.isEmpty() || !isBareFileName(fileName))
+            if (fileName.isEmpty() || !isBareImageFileName(fileName))
                 continue;
             IndexEntry entry{fileName, loadedAt, 0};
             if (const auto at = value.find("fetchedAtMs"); at != value.end() && !at->is_null())

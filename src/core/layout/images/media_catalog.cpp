@@ -18,7 +18,7 @@ constexpr int kCatalogVersion = 1;
 
 qint64 catalogNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-QString textForm(const Json &value)
+QString catalogTextForm(const Json &value)
 {
     if (value.is_string())
         return value.get<QString>();
@@ -27,15 +27,15 @@ QString textForm(const Json &value)
     return toJsonText(value);
 }
 
-std::optional<QString> optionalText(const Json &map, const char *key)
+std::optional<QString> catalogOptionalText(const Json &map, const char *key)
 {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
         return std::nullopt;
-    return textForm(*it);
+    return catalogTextForm(*it);
 }
 
-std::optional<qint64> optionalNumber(const Json &map, const char *key)
+std::optional<qint64> catalogOptionalNumber(const Json &map, const char *key)
 {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
@@ -48,11 +48,11 @@ std::optional<qint64> optionalNumber(const Json &map, const char *key)
 }
 
 template <typename E, size_t N>
-E parseNamed(const Json &value, const std::array<const char *, N> &names, E fallback)
+E parseCatalogName(const Json &value, const std::array<const char *, N> &names, E fallback)
 {
     if (value.is_null())
         return fallback;
-    const QString text = textForm(value);
+    const QString text = catalogTextForm(value);
     for (size_t i = 0; i < N; ++i)
         if (text == QLatin1String(names[i]))
             return E(i);
@@ -63,7 +63,7 @@ constexpr std::array<const char *, 6> kProvenanceNames{"picked", "preloaded", "p
 constexpr std::array<const char *, 3> kResidencyNames{"local", "remoteUrl", "cloud"};
 constexpr std::array<const char *, 4> kSyncStateNames{"localOnly", "pendingUpload", "synced", "remoteOnly"};
 
-void appendMissing(QStringList &into, const QStringList &more)
+void appendMissingTexts(QStringList &into, const QStringList &more)
 {
     for (const QString &item : more)
         if (!into.contains(item))
@@ -73,9 +73,9 @@ void appendMissing(QStringList &into, const QStringList &more)
 } // namespace
 
 QString mediaProvenanceName(MediaProvenance value) { return QLatin1String(kProvenanceNames[size_t(value)]); }
-MediaProvenance parseMediaProvenance(const Json &value) { return parseNamed(value, kProvenanceNames, MediaProvenance::unknown); }
-MediaResidency parseMediaResidency(const Json &value) { return parseNamed(value, kResidencyNames, MediaResidency::local); }
-MediaSyncState parseMediaSyncState(const Json &value) { return parseNamed(value, kSyncStateNames, MediaSyncState::localOnly); }
+MediaProvenance parseMediaProvenance(const Json &value) { return parseCatalogName(value, kProvenanceNames, MediaProvenance::unknown); }
+MediaResidency parseMediaResidency(const Json &value) { return parseCatalogName(value, kResidencyNames, MediaResidency::local); }
+MediaSyncState parseMediaSyncState(const Json &value) { return parseCatalogName(value, kSyncStateNames, MediaSyncState::localOnly); }
 
 QStringList MediaCatalogEntry::stringList(const Json &value)
 {
@@ -83,7 +83,7 @@ QStringList MediaCatalogEntry::stringList(const Json &value)
     if (!value.is_array())
         return list;
     for (const Json &element : value) {
-        const QString text = textForm(element).trimmed();
+        const QString text = catalogTextForm(element).trimmed();
         if (!text.isEmpty())
             list.append(text);
     }
@@ -92,31 +92,31 @@ QStringList MediaCatalogEntry::stringList(const Json &value)
 
 std::optional<MediaCatalogEntry> MediaCatalogEntry::fromJson(const Json &map)
 {
-    const QString hash = optionalText(map, "contentSha256").value_or(QString()).trimmed().toLower();
+    const QString hash = catalogOptionalText(map, "contentSha256").value_or(QString()).trimmed().toLower();
     if (hash.isEmpty())
         return std::nullopt;
     const qint64 now = catalogNowMs();
     MediaCatalogEntry e;
     e.contentSha256 = hash;
-    e.title = optionalText(map, "title").value_or(QStringLiteral("Image"));
+    e.title = catalogOptionalText(map, "title").value_or(QStringLiteral("Image"));
     e.tags = stringList(map.value("tags", Json()));
     e.categories = stringList(map.value("categories", Json()));
-    e.mediaType = optionalText(map, "mediaType").value_or(QStringLiteral("image/png"));
-    e.kind = optionalText(map, "kind").value_or(QStringLiteral("raster"));
+    e.mediaType = catalogOptionalText(map, "mediaType").value_or(QStringLiteral("image/png"));
+    e.kind = catalogOptionalText(map, "kind").value_or(QStringLiteral("raster"));
     e.provenance = parseMediaProvenance(map.value("provenance", Json()));
-    e.sourceLabel = optionalText(map, "sourceLabel");
-    e.createdAtMs = optionalNumber(map, "createdAtMs").value_or(now);
-    e.updatedAtMs = optionalNumber(map, "updatedAtMs").value_or(now);
-    e.lastUsedAtMs = optionalNumber(map, "lastUsedAtMs");
+    e.sourceLabel = catalogOptionalText(map, "sourceLabel");
+    e.createdAtMs = catalogOptionalNumber(map, "createdAtMs").value_or(now);
+    e.updatedAtMs = catalogOptionalNumber(map, "updatedAtMs").value_or(now);
+    e.lastUsedAtMs = catalogOptionalNumber(map, "lastUsedAtMs");
     e.residency = parseMediaResidency(map.value("residency", Json()));
-    e.localRef = optionalText(map, "localRef");
-    e.remoteUrl = optionalText(map, "remoteUrl");
-    e.cloudAssetId = optionalText(map, "cloudAssetId");
-    e.accountScope = optionalText(map, "accountScope");
+    e.localRef = catalogOptionalText(map, "localRef");
+    e.remoteUrl = catalogOptionalText(map, "remoteUrl");
+    e.cloudAssetId = catalogOptionalText(map, "cloudAssetId");
+    e.accountScope = catalogOptionalText(map, "accountScope");
     e.syncState = parseMediaSyncState(map.value("syncState", Json()));
     if (const auto extras = map.find("extras"); extras != map.end() && extras->is_object())
         e.extras = *extras;
-    e.byteSize = optionalNumber(map, "byteSize").value_or(0);
+    e.byteSize = catalogOptionalNumber(map, "byteSize").value_or(0);
     return e;
 }
 
@@ -199,7 +199,7 @@ void MediaCatalogRepository::ensureLoaded()
         const Json root = parseJson(file.readAll());
         if (!root.is_object())
             return fail(QStringLiteral("Media catalog is not a JSON object"));
-        const qint64 version = optionalNumber(root, "version").value_or(1);
+        const qint64 version = catalogOptionalNumber(root, "version").value_or(1);
         if (version > kCatalogVersion)
             return fail(QStringLiteral("Media catalog version %1 is newer than supported (%2).").arg(version).arg(kCatalogVersion));
         std::vector<MediaCatalogEntry> loaded;
@@ -283,8 +283,8 @@ MediaCatalogEntry MediaCatalogRepository::upsert(const MediaUpsert &change)
         m_entries->push_back(record);
     } else {
         record = (*m_entries)[size_t(i)];
-        appendMissing(record.tags, change.tags);
-        appendMissing(record.categories, change.categories);
+        appendMissingTexts(record.tags, change.tags);
+        appendMissingTexts(record.categories, change.categories);
         if (change.extras.is_object())
             for (const auto &[k, v] : change.extras.items())
                 record.extras[k] = v;

@@ -31,7 +31,7 @@ QStringList imagePathsFromLayout(const LayoutModel &layout, ImageSource wanted)
     return found;
 }
 
-QString jsonTextForm(const Json &value)
+QString usageTextForm(const Json &value)
 {
     if (value.is_string())
         return value.get<QString>();
@@ -40,13 +40,13 @@ QString jsonTextForm(const Json &value)
     return toJsonText(value);
 }
 
-void walkJsonForImageUrls(const Json &value, bool local, QStringList &found)
+void walkJsonForImagePaths(const Json &value, bool local, QStringList &found)
 {
     if (value.is_object()) {
         const auto type = value.find("type");
-        if (type != value.end() && jsonTextForm(*type) == QLatin1String("image")) {
+        if (type != value.end() && usageTextForm(*type) == QLatin1String("image")) {
             const auto pathIt = value.find("imagePath");
-            const QString path = pathIt == value.end() ? QString() : jsonTextForm(*pathIt);
+            const QString path = pathIt == value.end() ? QString() : usageTextForm(*pathIt);
             const ImageSource source = parseImageSource(value.value("imageSource", Json()), path);
             const QString trimmed = path.trimmed();
             if (local && source == ImageSource::local && isLocalLayoutImageRef(trimmed))
@@ -55,10 +55,10 @@ void walkJsonForImageUrls(const Json &value, bool local, QStringList &found)
                 found.append(trimmed);
         }
         for (const auto &[key, member] : value.items())
-            walkJsonForImageUrls(member, local, found);
+            walkJsonForImagePaths(member, local, found);
     } else if (value.is_array()) {
         for (const Json &element : value)
-            walkJsonForImageUrls(element, local, found);
+            walkJsonForImagePaths(element, local, found);
     }
 }
 
@@ -73,12 +73,12 @@ QStringList imagePathsFromLayoutData(const QString &text, bool local)
     } catch (const std::exception &) {
         return found;
     }
-    walkJsonForImageUrls(root, local, found);
+    walkJsonForImagePaths(root, local, found);
     return found;
 }
 
 // Hashes with their counts, in first-found order.
-QList<QPair<QString, qint64>> countHashes(const QStringList &refs)
+QList<QPair<QString, qint64>> countUsageHashes(const QStringList &refs)
 {
     QList<QPair<QString, qint64>> counts;
     for (const QString &ref : refs) {
@@ -152,7 +152,7 @@ MediaUsageIndex buildLocalMediaUsageIndex(const QList<DeviceItem> &devices, Layo
 {
     MediaUsageIndex index;
     const auto addHits = [&index](const QStringList &refs, qint64 id, const QString &name) {
-        for (const auto &[hash, count] : countHashes(refs)) {
+        for (const auto &[hash, count] : countUsageHashes(refs)) {
             if (!index.usage.contains(hash))
                 index.order.append(hash);
             index.usage[hash].hits.append({id, name, count});

@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<const char *, 7> kTransportKeys{"imageAssets", "imageAssetsMeta", "localMedia", "hasLayout",
                                                      "bootstrap", "response_format", "include_image_assets"};
 
-QString assetText(const Json &value)
+QString portableAssetText(const Json &value)
 {
     if (value.is_string())
         return value.get<QString>();
@@ -26,7 +26,7 @@ QString assetText(const Json &value)
     return toJsonText(value);
 }
 
-std::optional<MediaCatalogEntry> catalogEntryOf(MediaCatalogRepository &catalog, const QString &hash)
+std::optional<MediaCatalogEntry> portableCatalogEntry(MediaCatalogRepository &catalog, const QString &hash)
 {
     try {
         return catalog.getBySha256(hash);
@@ -36,7 +36,7 @@ std::optional<MediaCatalogEntry> catalogEntryOf(MediaCatalogRepository &catalog,
     }
 }
 
-Json assetObject(const QByteArray &bytes, const std::optional<MediaCatalogEntry> &entry)
+Json portableAssetObject(const QByteArray &bytes, const std::optional<MediaCatalogEntry> &entry)
 {
     QString contentType = entry ? entry->mediaType.trimmed() : QString();
     if (contentType.isEmpty() || contentType == QLatin1String("application/octet-stream"))
@@ -60,7 +60,7 @@ Json assetObject(const QByteArray &bytes, const std::optional<MediaCatalogEntry>
 }
 
 // The hashes of the distinct local references, in first-seen order.
-QStringList distinctHashes(const QStringList &refs)
+QStringList distinctImageHashes(const QStringList &refs)
 {
     QStringList hashes;
     QSet<QString> seen;
@@ -87,18 +87,18 @@ qint64 decodedBase64Length(const QString &data)
     return length * 3 / 4;
 }
 
-QStringList listOfTexts(const Json &asset, const char *key)
+QStringList portableTextList(const Json &asset, const char *key)
 {
     QStringList list;
     const auto it = asset.find(key);
     if (it == asset.end() || !it->is_array())
         return list;
     for (const Json &element : *it)
-        list.append(assetText(element));
+        list.append(portableAssetText(element));
     return list;
 }
 
-LayoutModel readLayout(const Json &map, LayoutIssues *issues = nullptr)
+LayoutModel readPortableLayout(const Json &map, LayoutIssues *issues = nullptr)
 {
     try {
         return LayoutSerializer::deserialize(map);
@@ -128,12 +128,12 @@ LayoutImagePackResult packLayoutWithImageAssets(LayoutMediaStores stores, const 
     LayoutImagePackResult result;
     result.layout = layout.toJson();
     Json bundle = Json::object();
-    const QStringList hashes = distinctHashes(localImageRefsFromLayout(layout));
+    const QStringList hashes = distinctImageHashes(localImageRefsFromLayout(layout));
     for (const QString &hash : hashes) {
-        const std::optional<MediaCatalogEntry> entry = catalogEntryOf(stores.catalog, hash);
+        const std::optional<MediaCatalogEntry> entry = portableCatalogEntry(stores.catalog, hash);
         const std::optional<QByteArray> bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
         if (bytes && !bytes->isEmpty())
-            bundle[hash.toStdString()] = assetObject(*bytes, entry);
+            bundle[hash.toStdString()] = portableAssetObject(*bytes, entry);
         else
             result.missingSha256.append(hash);
     }
@@ -151,11 +151,11 @@ SyncImageAssetsPackResult packImageAssetsForLayoutData(LayoutMediaStores stores,
     for (const QString &text : layoutTexts)
         refs += localImageRefsFromLayoutData(text);
     Json bundle = Json::object();
-    const QStringList hashes = distinctHashes(refs);
+    const QStringList hashes = distinctImageHashes(refs);
     for (const QString &hash : hashes) {
         const std::optional<QByteArray> bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
         if (bytes && !bytes->isEmpty())
-            bundle[hash.toStdString()] = assetObject(*bytes, catalogEntryOf(stores.catalog, hash));
+            bundle[hash.toStdString()] = portableAssetObject(*bytes, portableCatalogEntry(stores.catalog, hash));
     }
     SyncImageAssetsPackResult result;
     result.encodedBytesEstimate = estimateImageAssetsEncodedBytes(bundle);
@@ -197,12 +197,12 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
             continue;
         }
         const auto encoding = asset.find("encoding");
-        if (encoding != asset.end() && assetText(*encoding) != QLatin1String("base64")) {
+        if (encoding != asset.end() && portableAssetText(*encoding) != QLatin1String("base64")) {
             reject(QStringLiteral("Unsupported encoding for ") + hash);
             continue;
         }
         const auto dataIt = asset.find("data");
-        const QString data = dataIt == asset.end() ? QString() : assetText(*dataIt);
+        const QString data = dataIt == asset.end() ? QString() : portableAssetText(*dataIt);
         if (data.isEmpty()) {
             reject();
             continue;
@@ -230,7 +230,7 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
         }
         const QString reference = QLatin1String(kLocalImageRefPrefix) + hash;
         const auto typeIt = asset.find("contentType");
-        const QString contentType = typeIt == asset.end() ? QStringLiteral("image/png") : assetText(*typeIt);
+        const QString contentType = typeIt == asset.end() ? QStringLiteral("image/png") : portableAssetText(*typeIt);
         QString extension = layoutImageExtensionFrom(contentType, QString());
         if (extension == QLatin1String(".bin"))
             extension = QStringLiteral(".png");
@@ -256,11 +256,11 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
             change.mediaType = contentType;
             change.provenance = provenance;
             if (const auto title = asset.find("title"); title != asset.end())
-                change.title = assetText(*title);
-            change.tags = listOfTexts(asset, "tags");
-            change.categories = listOfTexts(asset, "categories");
+                change.title = portableAssetText(*title);
+            change.tags = portableTextList(asset, "tags");
+            change.categories = portableTextList(asset, "categories");
             if (const auto label = asset.find("sourceLabel"); label != asset.end())
-                change.sourceLabel = assetText(*label);
+                change.sourceLabel = portableAssetText(*label);
             if (const auto extras = asset.find("extras"); extras != asset.end() && extras->is_object())
                 change.extras = *extras;
             stores.catalog.upsert(change);
@@ -303,9 +303,9 @@ PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores
     }
     if (!decoded.is_object())
         throw LayoutFormatError(QStringLiteral("Layout JSON is not an object"));
-    readLayout(stripImageAssets(decoded));
+    readPortableLayout(stripImageAssets(decoded));
     LayoutImageUnpackResult unpack = unpackLayoutImageAssets(stores, decoded, MediaProvenance::portableImport);
-    LayoutModel layout = readLayout(unpack.layout);
+    LayoutModel layout = readPortableLayout(unpack.layout);
     return PortableLayoutImport{std::move(layout), std::move(unpack)};
 }
 

@@ -14,16 +14,16 @@ namespace kelzo::layout {
 
 namespace {
 
-const QString kLayoutKind = QStringLiteral("-2");
+const QString kPortableLayoutKind = QStringLiteral("-2");
 
-QString idTextOf(const Json &value)
+QString portableIdText(const Json &value)
 {
     if (value.is_string())
         return value.get<QString>();
     return toJsonText(value);
 }
 
-std::optional<DeviceItem> recordById(const DeviceData &devices, const QString &idText)
+std::optional<DeviceItem> portableRecordById(const DeviceData &devices, const QString &idText)
 {
     bool ok = false;
     const qint64 id = idText.trimmed().toLongLong(&ok);
@@ -36,13 +36,13 @@ std::optional<DeviceItem> recordById(const DeviceData &devices, const QString &i
 }
 
 // Outside the coroutine: GCC 12 cannot hold a braced list across its frame.
-void eraseTargetKeys(Json &layout)
+void erasePortableTargetKeys(Json &layout)
 {
     for (const char *key : {"device_id", "deviceId", "peer_device_id", "device", "token"})
         layout.erase(key);
 }
 
-bool isLayoutDevice(const DeviceItem &record) { return record.kvId.isSet() && record.kvId.get() == kLayoutKind; }
+bool isPortableLayoutDevice(const DeviceItem &record) { return record.kvId.isSet() && record.kvId.get() == kPortableLayoutKind; }
 
 } // namespace
 
@@ -51,22 +51,22 @@ PortableLayoutTarget resolvePortableLayoutTargetDetailed(const DeviceData &devic
     std::optional<QString> idText;
     for (const char *key : {"peer_device_id", "device_id", "deviceId"}) {
         if (const auto it = body.find(key); it != body.end() && !it->is_null()) {
-            idText = idTextOf(*it);
+            idText = portableIdText(*it);
             break;
         }
     }
     std::optional<DeviceItem> byId;
     if (idText && !idText->isEmpty()) {
-        byId = recordById(devices, *idText);
+        byId = portableRecordById(devices, *idText);
         if (!byId)
             throw LayoutStateError(QStringLiteral("Unknown peer device \"%1\"").arg(*idText));
-        if (!isLayoutDevice(*byId))
+        if (!isPortableLayoutDevice(*byId))
             throw LayoutStateError(QStringLiteral("Device \"%1\" is not a RU-2 layout surface").arg(*idText));
     }
     std::optional<std::pair<DeviceItem, QString>> byIdentity;
     if (const auto device = body.find("device"); device != body.end() && device->is_object()) {
         byIdentity = devices.findLocalMatchingIdentityDetailed(Json(*device));
-        if (byIdentity && !isLayoutDevice(byIdentity->first))
+        if (byIdentity && !isPortableLayoutDevice(byIdentity->first))
             throw LayoutStateError(
                 QStringLiteral("Matched device %1 is not a RU-2 layout surface").arg(byIdentity->first.id.get()));
     }
@@ -90,7 +90,7 @@ struct PreparedApply {
     std::optional<qsizetype> recoveredIssueCount;
 };
 
-LayoutModel readStrictThenLenient(const Json &map, LayoutIssues *issues)
+LayoutModel readPortableStrictThenLenient(const Json &map, LayoutIssues *issues)
 {
     try {
         return LayoutSerializer::deserialize(map);
@@ -105,7 +105,7 @@ LayoutModel readStrictThenLenient(const Json &map, LayoutIssues *issues)
 // that does not read at all.
 PreparedApply prepareApply(const LayoutMediaStores &stores, const Json &layout, MediaProvenance provenance)
 {
-    readStrictThenLenient(stripImageAssets(layout), nullptr);
+    readPortableStrictThenLenient(stripImageAssets(layout), nullptr);
     PreparedApply prepared;
     prepared.unpack = unpackLayoutImageAssets(stores, layout, provenance);
     try {
@@ -171,7 +171,7 @@ QCoro::Task<Json> handlePortableLayoutHttpBody(AppContext &context, Json body, M
         if (!body.contains("pages") && !body.contains("imageAssets"))
             throw LayoutArgumentError(QStringLiteral("Missing layout object"));
         layout = body;
-        eraseTargetKeys(layout);
+        erasePortableTargetKeys(layout);
     }
     const DeviceItem device = target.device;
     std::function<QCoro::Task<Json>()> action = [&context, device, layout, provenance]() {
@@ -186,10 +186,10 @@ QCoro::Task<Json> handlePortableLayoutHttpBody(AppContext &context, Json body, M
 
 QCoro::Task<Json> applyPortableLayoutToDevice(AppContext &context, QString deviceId, Json layout)
 {
-    const std::optional<DeviceItem> record = recordById(context.devices(), deviceId);
+    const std::optional<DeviceItem> record = portableRecordById(context.devices(), deviceId);
     if (!record)
         throw LayoutStateError(QStringLiteral("Unknown device \"%1\"").arg(deviceId));
-    if (!isLayoutDevice(*record))
+    if (!isPortableLayoutDevice(*record))
         throw LayoutStateError(QStringLiteral("Device \"%1\" is not a RU-2 layout surface").arg(deviceId));
     Json reply = co_await applyPortableLayoutToDeviceItem(context, *record, std::move(layout), MediaProvenance::mcpImport);
     reply["matchedBy"] = "peer_device_id";

@@ -34,6 +34,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A change with the fields every upsert names.
+MediaUpsert upsertOf(const QString &hash, qint64 size, std::optional<QString> ref, const QString &type, MediaProvenance provenance)
+{
+    MediaUpsert change;
+    change.contentSha256 = hash;
+    change.byteSize = size;
+    change.localRef = std::move(ref);
+    change.mediaType = type;
+    change.provenance = provenance;
+    return change;
+}
+
 } // namespace
 
 class TestMediaCatalog : public QObject
@@ -63,14 +75,14 @@ private Q_SLOTS:
 
     void upsertMergesIntoAnExistingRecord()
     {
-        MediaUpsert first{kHash, 10, QStringLiteral("kv2local:") + kHash, QStringLiteral("image/png"), MediaProvenance::unknown};
+        MediaUpsert first = upsertOf(kHash, 10, QStringLiteral("kv2local:") + kHash, QStringLiteral("image/png"), MediaProvenance::unknown);
         first.tags = QStringList{"a", "c"};
         first.title = QStringLiteral("  ");
         const MediaCatalogEntry created = catalog().upsert(first);
         QCOMPARE(created.title, QStringLiteral("Image"));
 
-        MediaUpsert second{QStringLiteral("  ") + kHash.toUpper(), 20, std::nullopt, QStringLiteral("image/jpeg"),
-                           MediaProvenance::picked};
+        MediaUpsert second = upsertOf(QStringLiteral("  ") + kHash.toUpper(), 20, std::nullopt, QStringLiteral("image/jpeg"),
+                           MediaProvenance::picked);
         second.tags = QStringList{"b", "a"};
         second.extras = Json{{"k", 1}};
         const MediaCatalogEntry merged = catalog().upsert(second);
@@ -111,7 +123,7 @@ private Q_SLOTS:
         QVERIFY2(catalog().loadError().value_or(QString()).startsWith(error), qPrintable(catalog().loadError().value_or("")));
         QCOMPARE(readAll(catalogFile() + QStringLiteral(".bak")), text);
         try {
-            catalog().upsert(MediaUpsert{kHash, 1, std::nullopt, QStringLiteral("image/png"), MediaProvenance::picked});
+            catalog().upsert(upsertOf(kHash, 1, std::nullopt, QStringLiteral("image/png"), MediaProvenance::picked));
             QFAIL("a read-only catalog took a change");
         } catch (const MediaCatalogError &e) {
             QCOMPARE(e.message(), *catalog().loadError());

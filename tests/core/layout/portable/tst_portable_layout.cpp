@@ -48,6 +48,18 @@ struct MediaSide {
     LayoutMediaStores stores() { return {images, catalog}; }
 };
 
+// A change with the fields every upsert names.
+MediaUpsert upsertOf(const QString &hash, qint64 size, std::optional<QString> ref, const QString &type, MediaProvenance provenance)
+{
+    MediaUpsert change;
+    change.contentSha256 = hash;
+    change.byteSize = size;
+    change.localRef = std::move(ref);
+    change.mediaType = type;
+    change.provenance = provenance;
+    return change;
+}
+
 } // namespace
 
 class TestPortableLayout : public QObject
@@ -60,7 +72,7 @@ private Q_SLOTS:
         MediaSide sender;
         const QByteArray bytes = pictureBytes(300, 'p');
         const QString ref = *sender.images.putLocalBytes(bytes, "png");
-        MediaUpsert details{sha256Hex(bytes), bytes.size(), ref, QStringLiteral("image/png"), MediaProvenance::picked};
+        MediaUpsert details = upsertOf(sha256Hex(bytes), bytes.size(), ref, QStringLiteral("image/png"), MediaProvenance::picked);
         details.title = QStringLiteral("Stage left");
         details.tags = QStringList{"stage"};
         sender.catalog.upsert(details);
