@@ -240,6 +240,48 @@ QString fillPlaceholders(const QString &text, const PlaceholderLookup &lookup, b
     return out;
 }
 
+QString fillUrlPlaceholders(const QString &url, const PlaceholderLookup &lookup)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"x(\{\{([^{}]+)\}\})x"));
+    static const QRegularExpression hostText(QStringLiteral(R"x(^[A-Za-z0-9._~:\[\]-]*$)x"));
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    const qsizetype authorityStart = scheme < 0 ? 0 : scheme + 3;
+    qsizetype authorityEnd = url.size();
+    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = url.indexOf(stop, authorityStart);
+        if (at >= 0)
+            authorityEnd = std::min(authorityEnd, at);
+    }
+    QString out;
+    qsizetype last = 0;
+    auto it = placeholder.globalMatch(url);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        out += url.mid(last, match.capturedStart() - last);
+        last = match.capturedEnd();
+        const auto value = lookup(match.captured(1));
+        if (!value)
+            out += match.captured(0);
+        else if (match.capturedStart() < authorityEnd && hostText.match(*value).hasMatch())
+            out += *value;
+        else
+            out += QString::fromLatin1(QUrl::toPercentEncoding(*value));
+    }
+    out += url.mid(last);
+    return out;
+}
+
+PlaceholderLookup lookupThroughResolver(std::function<QString(const QString &text)> resolve)
+{
+    return [resolve = std::move(resolve)](const QString &name) -> std::optional<QString> {
+        const QString token = QStringLiteral("{{") + name + QStringLiteral("}}");
+        const QString filled = resolve(token);
+        if (filled == token)
+            return std::nullopt;
+        return filled;
+    };
+}
+
 namespace {
 
 QString curlQuoted(const QString &value)
@@ -287,7 +329,7 @@ QString fillAdvancedRequestPlaceholders(const QString &text, const PlaceholderLo
         }
     }
     QStringList parts{QStringLiteral("curl"), QStringLiteral("-X"), curlQuoted(method)};
-    parts << QStringLiteral("--url") << curlQuoted(fillPlaceholders(url, lookup, true));
+    parts << QStringLiteral("--url") << curlQuoted(fillUrlPlaceholders(url, lookup));
     for (const auto &[name, value] : std::as_const(headers)) {
         const QString filledName = curlOneLine(fillPlaceholders(name, lookup, false)).remove(QLatin1Char(':'));
         parts << QStringLiteral("-H")

@@ -64,8 +64,19 @@ using PlaceholderLookup = std::function<std::optional<QString>(const QString &na
 // percent-encoded so that it stays one path segment or query value.
 QString fillPlaceholders(const QString &text, const PlaceholderLookup &lookup, bool percentEncode);
 
+// Fills the placeholders of a URL: a value in the scheme, host and port part
+// is kept when it is host text ("10.0.0.5", "[fe80::1]:8080", "tv.local") and
+// percent-encoded otherwise, so that it cannot bring a path or a user; a value
+// in the path, query or fragment is percent-encoded, so that it stays one
+// segment or one query value.
+QString fillUrlPlaceholders(const QString &url, const PlaceholderLookup &lookup);
+
+// The lookup of a resolver that fills a whole text: a name is filled when the
+// resolver turns "{{name}}" into something else.
+PlaceholderLookup lookupThroughResolver(std::function<QString(const QString &text)> resolve);
+
 // Fills the placeholders of an advanced request inside its parsed fields: the
-// URL with percent-encoded values, headers (line breaks removed) and body as
+// URL as fillUrlPlaceholders does, headers (line breaks removed) and body as
 // they are. Gives an equivalent curl text whose arguments are each quoted, so
 // that no value can add an option or change the URL's host or path. A text
 // that does not parse is filled as it stands (its send fails the same way).

@@ -1,5 +1,6 @@
 #include "core/layout/exec/macro_command_resolution.h"
 
+#include "core/layout/exec/curl_request.h"
 #include "core/layout/exec/placeholder_resolution.h"
 #include "core/layout/exec/template_resolver.h"
 #include "core/layout/model/variable_manager.h"
@@ -169,13 +170,18 @@ std::optional<Json> resolveMacroCommandTemplateOverrides(const LayoutCommand &co
         overrides["payloadString"] = payload;
         overrides["payload"] = LayoutCommand::stringToHex(payload);
     }
+    // An HTTP command's values go into the URL's path and query
+    // percent-encoded and into an advanced request's parsed fields.
+    const bool http = command.protocol == Protocol::http;
+    const PlaceholderLookup lookup = lookupThroughResolver(resolve);
     if (fields.advancedRequest && !fields.advancedRequest->isEmpty()) {
-        const QString advanced = resolve(*fields.advancedRequest);
+        const QString advanced =
+            http ? fillAdvancedRequestPlaceholders(*fields.advancedRequest, lookup) : resolve(*fields.advancedRequest);
         if (advanced != *fields.advancedRequest)
             overrides["httpAdvancedRequest"] = advanced;
     }
     if (braces(fields.target)) {
-        const QString target = resolve(*fields.target);
+        const QString target = http ? fillUrlPlaceholders(*fields.target, lookup) : resolve(*fields.target);
         if (target != *fields.target)
             overrides["target"] = target;
     }

@@ -2,6 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/curl_request.h"
 #include "core/layout/model/layout_errors.h"
 
 #include <QDateTime>
@@ -75,8 +76,23 @@ LayoutCommand applyLayoutCommandPlaceholderResolution(const LayoutCommand &comma
     const auto resolve = [&](const std::optional<QString> &field) {
         return resolveLayoutCommandTemplateField(resolver, field, componentIndexValues, customValues, mappings);
     };
-    const auto target = resolve(command.target);
-    const auto advanced = resolve(command.httpAdvancedRequest);
+    std::optional<QString> target;
+    std::optional<QString> advanced;
+    if (command.protocol == Protocol::http) {
+        // Values go into a URL's path and query percent-encoded and into an
+        // advanced request's parsed fields, so that none changes the host,
+        // the path or the options of the request.
+        const PlaceholderLookup lookup = lookupThroughResolver([&](const QString &text) {
+            return resolver.resolveTemplate(mappings, text, customValues, componentIndexValues);
+        });
+        target = has(command.target) ? std::optional<QString>(fillUrlPlaceholders(*command.target, lookup)) : command.target;
+        advanced = has(command.httpAdvancedRequest)
+                       ? std::optional<QString>(fillAdvancedRequestPlaceholders(*command.httpAdvancedRequest, lookup))
+                       : command.httpAdvancedRequest;
+    } else {
+        target = resolve(command.target);
+        advanced = resolve(command.httpAdvancedRequest);
+    }
     const auto newMac = resolve(mac);
     const auto newBind = resolve(bindAddress);
     std::optional<QString> payloadString = command.payloadString;

@@ -61,6 +61,7 @@ private Q_SLOTS:
         addVariable("mac", VariableType::string, "AA:BB:CC:DD:EE:FF");
         addVariable("names", VariableType::list, Json::array({"a", "b", "c"}));
         addVariable("unset", VariableType::string, Json());
+        addVariable("path", VariableType::string, "a/b?c");
     }
 
     void resolveTemplate_data()
@@ -202,6 +203,24 @@ private Q_SLOTS:
         QCOMPARE(command->payloadString.value_or(QString()), QString());
         QVERIFY(!buildGroupDropdownLayoutCommand(QStringLiteral("dd"), QStringLiteral("D"), group, own, QStringLiteral("x"),
                                                  QString(), 1));
+    }
+
+    // In an HTTP command a value stays in the part of the URL it stands in,
+    // from a control and from a macro alike.
+    void httpValuesStayInTheirPart()
+    {
+        LayoutCommand http = LayoutCommand::custom(QStringLiteral("h"), QStringLiteral("H"), Protocol::http, QString(),
+                                                   PayloadFormat::string, QStringLiteral("http://{{var:ip}}:8080/set/{{var:path}}"), std::nullopt);
+        QCOMPARE(applyLayoutCommandPlaceholderResolution(http, Json::object(), {}, &m_vars).target,
+                 QStringLiteral("http://10.0.0.5:8080/set/a%2Fb%3Fc"));
+
+        http.target = QStringLiteral("http://{{host}}/set?level={{level}}");
+        const MacroPlaceholderMap placeholders{{"host", "v2"}, {"level", "v1"}};
+        const MacroLocals locals{{"v1", Json("1&admin=1")}, {"v2", Json("192.168.1.9")}};
+        const MacroBindings bindings = buildEffectiveMacroBindings(MacroTemplateFields::of(http), placeholders, std::nullopt);
+        const auto overrides = resolveMacroCommandTemplateOverrides(http, bindings, locals, &m_vars);
+        QVERIFY(overrides);
+        QCOMPARE((*overrides)["target"], Json("http://192.168.1.9/set?level=1%26admin%3D1"));
     }
 
     void macroOverrides_data()

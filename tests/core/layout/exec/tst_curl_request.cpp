@@ -257,6 +257,8 @@ private Q_SLOTS:
         QTest::newRow("fetch") << "fetch(\"http://h/{{v}}\", {method: \"POST\", body: \"v={{v}}\"})" << "a b"
                                << "http://h/a%20b" << "" << "v=a b";
         QTest::newRow("unfilled stays") << "curl http://h/{{other}}" << "x" << "http://h/{{other}}" << "" << "<none>";
+        QTest::newRow("host and port kept") << "curl http://{{v}}/status" << "10.0.0.5:8080"
+                                            << "http://10.0.0.5:8080/status" << "" << "<none>";
     }
     void fillsPlaceholdersIntoFields()
     {
@@ -272,6 +274,32 @@ private Q_SLOTS:
         QTEST(parsed->url, "url");
         QTEST(headersText(parsed->headers), "headers");
         QTEST(parsed->body.value_or(QStringLiteral("<none>")), "body");
+    }
+
+    // A value in the host part is kept when it is host text, and encoded
+    // (so the request fails) when it would bring a user, a path or a query.
+    void fillsUrlParts_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("host") << "http://{{v}}/x" << "tv.local" << "http://tv.local/x";
+        QTest::newRow("host and port") << "http://{{v}}/x" << "10.0.0.5:8080" << "http://10.0.0.5:8080/x";
+        QTest::newRow("bracketed v6") << "http://{{v}}/x" << "[fe80::1]:80" << "http://[fe80::1]:80/x";
+        QTest::newRow("host bringing a path") << "http://{{v}}/x" << "evil.test/y?" << "http://evil.test%2Fy%3F/x";
+        QTest::newRow("host bringing a user") << "http://{{v}}/x" << "me@evil.test" << "http://me%40evil.test/x";
+        QTest::newRow("no scheme, host") << "{{v}}/power" << "192.168.1.9" << "192.168.1.9/power";
+        QTest::newRow("path") << "http://h/{{v}}" << "a/b c" << "http://h/a%2Fb%20c";
+        QTest::newRow("query") << "http://h/set?level={{v}}" << "1&admin=1" << "http://h/set?level=1%26admin%3D1";
+    }
+    void fillsUrlParts()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, value);
+        const PlaceholderLookup lookup = [&value](const QString &name) -> std::optional<QString> {
+            return name == QLatin1String("v") ? std::optional<QString>(value) : std::nullopt;
+        };
+        QTEST(fillUrlPlaceholders(url, lookup), "filled");
     }
 };
 
