@@ -1,0 +1,374 @@
+#include "core/mcp/layout/layout_access.h"
+
+#include "core/mcp/layout/layout_bridge.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kelzo {
+
+namespace {
+
+QString valueText(const Json &value)
+{
+    return value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
+}
+
+QString typeName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::string: return QStringLiteral("string");
+    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::array: return QStringLiteral("list");
+    case Json::value_t::object: return QStringLiteral("map");
+    case Json::value_t::null: return QStringLiteral("null");
+    default: return QStringLiteral("number");
+    }
+}
+
+QString epochText(const std::optional<qint64> &epoch)
+{
+    return epoch ? QString::number(*epoch) : QStringLiteral("null");
+}
+
+Json epochJson(const std::optional<qint64> &epoch)
+{
+    return epoch ? Json(*epoch) : Json(nullptr);
+}
+
+void addText(QStringList &set, const Json &value)
+{
+    if (value.is_string()) {
+        const QString text = value.get<QString>();
+        if (!text.isEmpty() && !set.contains(text))
+            set << text;
+    }
+}
+
+void addTexts(QStringList &set, const Json &value)
+{
+    if (value.is_array()) {
+        for (const Json &item : value)
+            addText(set, item);
+    } else {
+        addText(set, value);
+    }
+}
+
+void scanSteps(const Json &steps, LayoutReferences &refs)
+{
+    if (!steps.is_array())
+        return;
+    for (const Json &step : steps) {
+        if (!step.is_object())
+            continue;
+        addText(refs.commandIds, step.value("commandId", Json()));
+        addText(refs.macroIds, step.value("macroId", Json()));
+        addText(refs.variableIds, step.value("setVariableId", Json()));
+        addText(refs.variableIds, step.value("setVariableSourceId", Json()));
+        addText(refs.variableIds, step.value("loopVariableId", Json()));
+        const Json condition = step.value("condition", Json());
+        if (condition.is_object())
+            addText(refs.variableIds, condition.value("variableId", Json()));
+        scanSteps(step.value("bodySteps", Json()), refs);
+    }
+}
+
+void collectDefRefs(const Json &value, QStringList &names)
+{
+    if (value.is_object()) {
+        const auto ref = value.find("$ref");
+        if (ref != value.end() && ref->is_string()) {
+            const QString text = ref->get<QString>();
+            const QString prefix = QStringLiteral("#/$defs/");
+            if (text.startsWith(prefix) && text.size() > prefix.size() && !names.contains(text.mid(prefix.size())))
+                names << text.mid(prefix.size());
+        }
+        for (const auto &[key, item] : value.items())
+            collectDefRefs(item, names);
+    } else if (value.is_array()) {
+        for (const Json &item : value)
+            collectDefRefs(item, names);
+    }
+}
+
+} // namespace
+
+QString layoutRequireString(const Json &args, const char *key)
+{
+    if (args.is_object()) {
+        const auto it = args.find(key);
+        if (it != args.end() && it->is_string() && !it->get<QString>().isEmpty())
+            return it->get<QString>();
+    }
+    throw McpToolException(QStringLiteral("Missing or invalid required parameter: %1").arg(QLatin1String(key)));
+}
+
+bool layoutResponseFormatDetailed(const Json &args)
+{
+    if (!args.is_object() || !args.contains("response_format") || args["response_format"].is_null())
+        return false;
+    const Json &value = args["response_format"];
+    const QString format = valueText(value).trimmed().toLower();
+    if (format.isEmpty() || format == QLatin1String("concise"))
+        return false;
+    if (format == QLatin1String("detailed"))
+        return true;
+    throw McpToolException(QStringLiteral("response_format must be \"concise\" or \"detailed\" (got: %1)").arg(valueText(value)));
+}
+
+std::optional<qint64> layoutCoerceEpochMs(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number())
+        return qint64(std::round(value.get<double>()));
+    if (!value.is_string())
+        return std::nullopt;
+    const QString text = value.get<QString>().trimmed();
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?)(0[xX][0-9a-fA-F]+|[0-9]+)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString digits = match.captured(2);
+    bool ok = false;
+    const qint64 magnitude = digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                 ? digits.mid(2).toLongLong(&ok, 16)
+                                 : digits.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return match.captured(1) == QLatin1String("-") ? -magnitude : magnitude;
+}
+
+std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args)
+{
+    if (!args.is_object())
+        return std::nullopt;
+    const char *key = args.contains("expected_version")            ? "expected_version"
+                      : args.contains("expected_last_modified_ms") ? "expected_last_modified_ms"
+                                                                   : nullptr;
+    if (!key)
+        return std::nullopt;
+    const Json &value = args[key];
+    std::optional<qint64> epoch = layoutCoerceEpochMs(value);
+    if (!epoch)
+        throw McpToolException(QStringLiteral("expected_version must be a number (lastModifiedEpochMs)"),
+                               QStringLiteral("invalid_expected_version"),
+                               Json{{"got", typeName(value)}, {"value", valueText(value)}});
+    return epoch;
+}
+
+QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId)
+{
+    const QString text = co_await bridge.getLayoutJson(deviceId);
+    Json tree;
+    try {
+        tree = parseJson(text.toUtf8());
+    } catch (const KelzoException &error) {
+        throw McpToolException(QStringLiteral("Layout JSON for %1 is malformed: %2").arg(deviceId, error.message()));
+    }
+    if (!tree.is_object())
+        throw McpToolException(QStringLiteral("Layout for %1 is not a LayoutModel object").arg(deviceId));
+    co_return tree;
+}
+
+Json *layoutFindPage(Json &tree, const QString &pageId)
+{
+    if (!tree.is_object() || !tree.contains("pages") || !tree["pages"].is_array())
+        return nullptr;
+    for (Json &page : tree["pages"])
+        if (page.is_object() && page.contains("id") && page["id"].is_string() && page["id"].get<QString>() == pageId)
+            return &page;
+    return nullptr;
+}
+
+Json *layoutFindComponent(Json &page, const QString &componentId)
+{
+    if (!page.is_object() || !page.contains("components") || !page["components"].is_array())
+        return nullptr;
+    for (Json &component : page["components"])
+        if (component.is_object() && component.contains("id") && component["id"].is_string()
+            && component["id"].get<QString>() == componentId)
+            return &component;
+    return nullptr;
+}
+
+bool layoutSyncCanvasFromPage(Json &tree, const Json &page)
+{
+    const Json width = page.value("canvasWidth", Json());
+    const Json height = page.value("canvasHeight", Json());
+    if (!width.is_number() || !height.is_number())
+        return false;
+    tree["canvasWidth"] = width;
+    tree["canvasHeight"] = height;
+    return true;
+}
+
+LayoutReferences layoutReferences(const Json &tree)
+{
+    LayoutReferences refs;
+    const Json pages = tree.value("pages", Json());
+    if (pages.is_array()) {
+        for (const Json &page : pages) {
+            if (!page.is_object() || !page.contains("components") || !page["components"].is_array())
+                continue;
+            for (const Json &component : page["components"]) {
+                if (!component.is_object())
+                    continue;
+                addText(refs.commandIds, component.value("commandId", Json()));
+                addText(refs.commandIds, component.value("overrideCommandId", Json()));
+                addTexts(refs.commandIds, component.value("commandIdsOnEdge", Json()));
+                addTexts(refs.commandIds, component.value("selectCommandIds", Json()));
+                addText(refs.macroIds, component.value("macroId", Json()));
+                addText(refs.variableIds, component.value("variableId", Json()));
+            }
+        }
+    }
+    const Json macros = tree.value("macros", Json());
+    if (macros.is_array())
+        for (const Json &macro : macros)
+            if (macro.is_object())
+                scanSteps(macro.value("steps", Json()), refs);
+    const Json groups = tree.value("buttonGroups", Json());
+    if (groups.is_array()) {
+        for (const Json &group : groups) {
+            if (!group.is_object())
+                continue;
+            addText(refs.variableIds, group.value("sharedVariableId", Json()));
+            addText(refs.commandIds, group.value("sharedCommandId", Json()));
+            addText(refs.macroIds, group.value("sharedMacroId", Json()));
+        }
+    }
+    return refs;
+}
+
+QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, Json args)
+{
+    if (args.is_object() && args.value("force", Json()) == Json(true))
+        co_return;
+    const std::optional<Json> row = co_await bridge.getDevice(deviceId);
+    if (!row)
+        co_return;
+    auto text = [&](const char *key) -> std::optional<QString> {
+        if (!row->contains(key) || (*row)[key].is_null())
+            return std::nullopt;
+        return valueText((*row)[key]);
+    };
+    const std::optional<QString> kvId = text("kvId");
+    const std::optional<QString> mainActivity = text("mainActivity");
+    const Json flag = row->value("isKv2LayoutSurface", Json());
+    if (flag == Json(true) || mcpIsKv2LayoutSurface(mainActivity, kvId))
+        co_return;
+    if (!flag.is_boolean() && (!kvId || kvId->isEmpty()) && (!mainActivity || mainActivity->isEmpty()))
+        co_return;
+    const QString mode = row->contains("layoutMode") && (*row)["layoutMode"].is_string()
+                             ? (*row)["layoutMode"].get<QString>()
+                             : mcpLayoutMode(mainActivity, kvId);
+    throw McpToolException(
+        QStringLiteral("non_kv2_surface: device %1 opens %2 (kvId=%3, mainActivity=%4) — the app ignores the ru-2 layout "
+                       "store. Switch product_kv_id to -2 via kv2_update_device, or pass force:true to write anyway.")
+            .arg(deviceId, mode, kvId.value_or(QStringLiteral("?")), mainActivity.value_or(QStringLiteral("?"))),
+        QStringLiteral("non_kv2_surface"),
+        Json{{"device_id", deviceId},
+             {"kvId", kvId ? Json(*kvId) : Json(nullptr)},
+             {"mainActivity", mainActivity ? Json(*mainActivity) : Json(nullptr)},
+             {"layoutMode", mode},
+             {"isKv2LayoutSurface", false},
+             {"hint", "kv2_update_device patch.product_kv_id=\"-2\", or force:true to bypass"}});
+}
+
+QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
+                                                     LayoutCommitOptions options)
+{
+    co_await layoutAssertKv2Surface(bridge, deviceId, options.args);
+    std::optional<qint64> expected = layoutExpectedVersionFromArgs(options.args);
+    if (!expected)
+        expected = layoutCoerceEpochMs(options.expectedEpoch);
+    if (!expected)
+        expected = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
+    if (options.checkConflict) {
+        const Json stored = co_await layoutDecode(bridge, deviceId);
+        const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
+        if (expected != current)
+            throw McpToolException(
+                QStringLiteral("layout_conflict: layout changed since this mutation started (expected "
+                               "lastModifiedEpochMs=%1, current=%2). Re-run kv2_get_layout and retry.")
+                    .arg(epochText(expected), epochText(current)),
+                QStringLiteral("layout_conflict"),
+                Json{{"expectedEpoch", epochJson(expected)},
+                     {"currentEpoch", epochJson(current)},
+                     {"hint", "kv2_get_layout then retry with matching expected_version"}});
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 previous = expected.value_or(0);
+    const qint64 next = now > previous ? now : previous + 1;
+    tree["lastModifiedEpochMs"] = next;
+    LayoutCommitResult result;
+    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree));
+    result.lastModifiedEpochMs = next;
+    co_return result;
+}
+
+McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
+                                 const std::optional<Json> &conciseBody)
+{
+    const bool hasArgs = args.is_object();
+    const bool detailed = !hasArgs || layoutResponseFormatDetailed(args);
+    Json reply;
+    if (detailed || !conciseBody) {
+        reply = detailedBody;
+        if (hasArgs)
+            reply["response_format"] = detailed ? "detailed" : "concise";
+    } else {
+        reply = *conciseBody;
+        reply["response_format"] = "concise";
+        reply["steer"] = "Concise response. Pass response_format:\"detailed\" for full payloads.";
+    }
+    reply["lastModifiedEpochMs"] = tree.value("lastModifiedEpochMs", Json());
+    return McpToolResult::json(reply);
+}
+
+const Json &layoutSchemaDefs()
+{
+    static const Json defs = [] {
+        auto text = [](const char *description) { return Json{{"type", "string"}, {"description", description}}; };
+        Json d = Json::object();
+        d["deviceId"] = text("Device id from kv2_list_devices.");
+        d["pageId"] = text("Page id from kv2_list_pages / kv2_add_page.");
+        d["commandId"] = text("Command id from kv2_list_commands / kv2_add_command.");
+        d["componentId"] = text("Component id on a page.");
+        d["targetId"] = text("Design target id from kv2_list_design_targets / kelzo://kv2/design. Also set "
+                             "layout.metadata.designTarget before review/verify (id string or {id,label,width,height} "
+                             "object).");
+        d["expectedVersion"] = Json{{"type", "number"},
+                                    {"description", "Optional lastModifiedEpochMs from a prior mutation/get_layout. "
+                                                    "Mismatch → structured code=layout_conflict."}};
+        return d;
+    }();
+    return defs;
+}
+
+Json layoutInputSchema(const Json &properties, const QStringList &required)
+{
+    QStringList work;
+    collectDefRefs(properties, work);
+    Json picked = Json::object();
+    for (int i = 0; i < work.size(); ++i) {
+        const std::string name = work[i].toStdString();
+        if (picked.contains(name) || !layoutSchemaDefs().contains(name))
+            continue;
+        picked[name] = layoutSchemaDefs()[name];
+        collectDefRefs(picked[name], work);
+    }
+    Json schema = Json::object();
+    if (!picked.empty())
+        schema["$defs"] = picked;
+    schema["type"] = "object";
+    schema["properties"] = properties.is_null() ? Json::object() : properties;
+    if (!required.isEmpty())
+        schema["required"] = required;
+    return schema;
+}
+
+} // namespace kelzo

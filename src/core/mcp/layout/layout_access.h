@@ -1,0 +1,64 @@
+#pragma once
+
+// What every layout tool shares: argument readers, reading a device's layout
+// as a JSON tree, finding objects in it (live, not copies), and the one commit
+// that writes it back behind the surface guard and the version check.
+#include "core/common/json.h"
+#include "core/mcp/mcp_protocol.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+
+class LayoutMcpBridge;
+
+QString layoutRequireString(const Json &args, const char *key);
+bool layoutResponseFormatDetailed(const Json &args);
+std::optional<qint64> layoutCoerceEpochMs(const Json &value);
+std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
+
+QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId);
+Json *layoutFindPage(Json &tree, const QString &pageId);
+Json *layoutFindComponent(Json &page, const QString &componentId);
+// Copies the page's canvas size to the layout when both are numbers.
+bool layoutSyncCanvasFromPage(Json &tree, const Json &page);
+
+struct LayoutReferences {
+    QStringList commandIds;
+    QStringList macroIds;
+    QStringList variableIds;
+};
+// Every command, macro and variable id that pages, macros and groups use.
+LayoutReferences layoutReferences(const Json &tree);
+
+// Refuses with "non_kv2_surface" a device whose screens do not show the
+// layout editor, unless the arguments carry force:true.
+QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, Json args);
+
+struct LayoutCommitResult {
+    QString saveWarning;
+    qint64 lastModifiedEpochMs = 0;
+};
+struct LayoutCommitOptions {
+    Json args;  // null when the caller has none
+    bool checkConflict = true;
+    Json expectedEpoch;
+};
+// Surface guard, version check ("layout_conflict"), a strictly larger
+// lastModifiedEpochMs stamped into the tree, then the save.
+QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
+                                                     LayoutCommitOptions options);
+
+// The reply of a mutation: the detailed body, or the concise one when asked,
+// with the tree's lastModifiedEpochMs.
+McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
+                                 const std::optional<Json> &conciseBody);
+
+// A tool's input schema with exactly the shared definitions it reaches.
+Json layoutInputSchema(const Json &properties, const QStringList &required);
+const Json &layoutSchemaDefs();
+
+} // namespace kelzo

@@ -1,0 +1,61 @@
+#pragma once
+
+// The layout tools' way into the application: device and product rows with
+// their layout surface, and a device's layout as JSON text, read and saved.
+#include "core/common/json.h"
+#include "core/mcp/mcp_bridge.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace kelzo {
+
+class AppContext;
+class DeviceItem;
+
+// "ru-2" (the user-designed layout page), "premade" or "other".
+QString mcpLayoutMode(const std::optional<QString> &mainActivity, const std::optional<QString> &kvId);
+bool mcpIsKv2LayoutSurface(const std::optional<QString> &mainActivity, const std::optional<QString> &kvId);
+// A copy of the row with mainActivity (when not empty), layoutMode and
+// isKv2LayoutSurface set.
+Json mcpAttachLayoutSurface(const Json &row, const std::optional<QString> &mainActivity = std::nullopt);
+
+class LayoutMcpBridge : public Kv2McpBridge
+{
+public:
+    virtual QCoro::Task<Json> listDevices() = 0;
+    // Absent when no record has that id; a non-numeric id is refused.
+    virtual QCoro::Task<std::optional<Json>> getDevice(QString deviceId) = 0;
+    virtual QCoro::Task<Json> listProducts() = 0;
+    // Compact JSON of the stored layout (an empty layout when none is stored).
+    virtual QCoro::Task<QString> getLayoutJson(QString deviceId) = 0;
+    // Stores the layout and returns what the caller should hear about it
+    // (empty when nothing): imported or rejected images, a lenient recovery.
+    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson) = 0;
+    // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
+    virtual QString newId(const QString &prefix) = 0;
+};
+
+class AppLayoutMcpBridge : public LayoutMcpBridge
+{
+public:
+    explicit AppLayoutMcpBridge(AppContext &context) : m_context(context) {}
+
+    QCoro::Task<Json> listDevices() override;
+    QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
+    QCoro::Task<Json> listProducts() override;
+    QCoro::Task<QString> getLayoutJson(QString deviceId) override;
+    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson) override;
+    QString newId(const QString &prefix) override;
+
+    Json deviceRowForMcp(const DeviceItem &record, bool detailed = false) const;
+
+private:
+    DeviceItem requireDevice(const QString &deviceId) const;
+
+    AppContext &m_context;
+    int m_idCounter = 0;
+};
+
+} // namespace kelzo
