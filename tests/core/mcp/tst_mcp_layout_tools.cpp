@@ -47,9 +47,13 @@ class TestMcpLayoutTools : public QObject, protected test::RestartableSandbox
             qWarning().noquote() << QString::fromStdString(result.dump());
         return result.value("structuredContent", Json());
     }
-    QByteArray storedLayout(const QString &deviceId)
+    // The layout text the device record holds.
+    QString storedText(const QString &deviceId)
     {
-        return waitTask(m_bridge->getLayoutJson(deviceId)).toUtf8();
+        for (const DeviceItem &record : context().devices().allDevices)
+            if (QString::number(record.id.get()) == deviceId)
+                return record.layoutData.get();
+        return QString();
     }
 
 private Q_SLOTS:
@@ -110,7 +114,7 @@ private Q_SLOTS:
         QStringList ids;
         for (const Json &row : pages["pages"])
             ids << jsonText(row, "id");
-        QVERIFY(ids.endsWith(QStringList{lobby, stage}));
+        QCOMPARE(ids.mid(ids.size() - 2), (QStringList{lobby, stage}));
         QCOMPARE(pages["pageCount"].get<int>(), ids.size());
 
         const Json concise = structured("kv2_get_layout", Json{{"device_id", m_panel}, {"page_id", stage}});
@@ -164,20 +168,23 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, messageStart);
         const QString device = onPremade ? m_premade : m_panel;
-        const QByteArray before = storedLayout(device);
+        structured("kv2_add_page", Json{{"device_id", device}, {"name", "Seed"}, {"force", true}});
+        const QString before = storedText(device);
+        QVERIFY(before.contains(QStringLiteral("Seed")));
         const Json result = call(tool, parseJson(QString::fromUtf8(arguments).arg(device).toUtf8()));
         QCOMPARE(result.value("isError", false), true);
-        const Json body = result["structuredContent"];
+        // Refusals with a code come as a map, plain ones as text.
+        const Json body = result.value("structuredContent", Json{{"error", result["content"][0]["text"]}});
         QVERIFY2(jsonText(body, "error").startsWith(messageStart), qPrintable(jsonText(body, "error")));
         QCOMPARE(jsonText(body, "code"), code);
-        QCOMPARE(storedLayout(device), before);  // nothing written
+        QCOMPARE(storedText(device), before);  // nothing written
     }
 
     void forceWritesAnyway()
     {
         const Json added = structured("kv2_add_page", Json{{"device_id", m_premade}, {"name", "Forced"}, {"force", true}});
         QCOMPARE(added.value("saved", false), true);
-        QVERIFY(storedLayout(m_premade).contains("Forced"));
+        QVERIFY(storedText(m_premade).contains(QStringLiteral("Forced")));
     }
 
     void saveStrictThenLenient()

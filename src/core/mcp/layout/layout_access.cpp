@@ -93,6 +93,33 @@ void collectDefRefs(const Json &value, QStringList &names)
     }
 }
 
+McpToolException surfaceRefusal(const QString &deviceId, const QString &mode, const std::optional<QString> &kvId,
+                                const std::optional<QString> &mainActivity)
+{
+    return McpToolException(
+        QStringLiteral("non_kv2_surface: device %1 opens %2 (kvId=%3, mainActivity=%4) — the app ignores the ru-2 layout "
+                       "store. Switch product_kv_id to -2 via kv2_update_device, or pass force:true to write anyway.")
+            .arg(deviceId, mode, kvId.value_or(QStringLiteral("?")), mainActivity.value_or(QStringLiteral("?"))),
+        QStringLiteral("non_kv2_surface"),
+        Json{{"device_id", deviceId},
+             {"kvId", kvId ? Json(*kvId) : Json(nullptr)},
+             {"mainActivity", mainActivity ? Json(*mainActivity) : Json(nullptr)},
+             {"layoutMode", mode},
+             {"isKv2LayoutSurface", false},
+             {"hint", "kv2_update_device patch.product_kv_id=\"-2\", or force:true to bypass"}});
+}
+
+McpToolException conflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current)
+{
+    return McpToolException(QStringLiteral("layout_conflict: layout changed since this mutation started (expected "
+                                           "lastModifiedEpochMs=%1, current=%2). Re-run kv2_get_layout and retry.")
+                                .arg(epochText(expected), epochText(current)),
+                            QStringLiteral("layout_conflict"),
+                            Json{{"expectedEpoch", epochJson(expected)},
+                                 {"currentEpoch", epochJson(current)},
+                                 {"hint", "kv2_get_layout then retry with matching expected_version"}});
+}
+
 } // namespace
 
 QString layoutRequireString(const Json &args, const char *key)
@@ -265,17 +292,7 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
     const QString mode = row->contains("layoutMode") && (*row)["layoutMode"].is_string()
                              ? (*row)["layoutMode"].get<QString>()
                              : mcpLayoutMode(mainActivity, kvId);
-    throw McpToolException(
-        QStringLiteral("non_kv2_surface: device %1 opens %2 (kvId=%3, mainActivity=%4) — the app ignores the ru-2 layout "
-                       "store. Switch product_kv_id to -2 via kv2_update_device, or pass force:true to write anyway.")
-            .arg(deviceId, mode, kvId.value_or(QStringLiteral("?")), mainActivity.value_or(QStringLiteral("?"))),
-        QStringLiteral("non_kv2_surface"),
-        Json{{"device_id", deviceId},
-             {"kvId", kvId ? Json(*kvId) : Json(nullptr)},
-             {"mainActivity", mainActivity ? Json(*mainActivity) : Json(nullptr)},
-             {"layoutMode", mode},
-             {"isKv2LayoutSurface", false},
-             {"hint", "kv2_update_device patch.product_kv_id=\"-2\", or force:true to bypass"}});
+    throw surfaceRefusal(deviceId, mode, kvId, mainActivity);
 }
 
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
@@ -291,14 +308,7 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         const Json stored = co_await layoutDecode(bridge, deviceId);
         const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
         if (expected != current)
-            throw McpToolException(
-                QStringLiteral("layout_conflict: layout changed since this mutation started (expected "
-                               "lastModifiedEpochMs=%1, current=%2). Re-run kv2_get_layout and retry.")
-                    .arg(epochText(expected), epochText(current)),
-                QStringLiteral("layout_conflict"),
-                Json{{"expectedEpoch", epochJson(expected)},
-                     {"currentEpoch", epochJson(current)},
-                     {"hint", "kv2_get_layout then retry with matching expected_version"}});
+            throw conflictRefusal(expected, current);
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 previous = expected.value_or(0);

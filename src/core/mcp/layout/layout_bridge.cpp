@@ -104,6 +104,14 @@ qint64 parseDeviceId(const QString &deviceId)
     return id;
 }
 
+Json productRow(const ProductItem &product)
+{
+    return Json{{"modelId", product.id},           {"modelName", product.modelName},
+                {"kvId", product.kvId},            {"kvIdAlt", product.kvIdAlt},
+                {"displayName", product.displayName}, {"category", product.category},
+                {"haspass", product.haspass},      {"mainActivity", product.mainActivity}};
+}
+
 } // namespace
 
 Json mcpAttachLayoutSurface(const Json &row, const std::optional<QString> &mainActivity)
@@ -178,10 +186,7 @@ QCoro::Task<Json> AppLayoutMcpBridge::listProducts()
 {
     Json rows = Json::array();
     for (const ProductItem &product : m_context.catalog().allProducts) {
-        const Json row{{"modelId", product.id},         {"modelName", product.modelName},
-                       {"kvId", product.kvId},          {"kvIdAlt", product.kvIdAlt},
-                       {"displayName", product.displayName}, {"category", product.category},
-                       {"haspass", product.haspass},    {"mainActivity", product.mainActivity}};
+        const Json row = productRow(product);
         rows.push_back(mcpAttachLayoutSurface(row));
     }
     co_return rows;

@@ -177,6 +177,80 @@ bool isDefaultPage(const Json &page)
     return valueAt(page, "name") == Json("Page 1") && (!components.is_array() || components.empty());
 }
 
+Json metricsReply(const QString &deviceId, const Json &metrics)
+{
+    return Json{{"device_id", deviceId}, {"metrics", metrics}};
+}
+
+McpToolResult addPageReply(const Json &tree, const Json &args, const QString &deviceId, const QString &name,
+                           const Json &page, bool dryRun, bool replacedDefault, bool synced)
+{
+    const Json width = page["canvasWidth"], height = page["canvasHeight"];
+        const Json pageId = page["id"];
+        const Json detailed{
+            {"device_id", deviceId},
+            {"page_id", pageId},
+            {"dry_run", dryRun},
+            {"saved", !dryRun},
+            {"addedPage", page},
+            {"replacedDefaultPage", replacedDefault},
+            {"layoutCanvasSynced", synced},
+            {"next", dryRun ? "Re-run with dry_run:false (or omit dry_run) to persist this page."
+                            : "Use page_id with kv2_batch_add_commands / kv2_create_component_grid / kv2_compose_matrix_page."}};
+        const Json concise{
+            {"device_id", deviceId},
+            {"page_id", pageId},
+            {"name", name},
+            {"canvasWidth", width},
+            {"canvasHeight", height},
+            {"dry_run", dryRun},
+            {"saved", !dryRun},
+            {"replacedDefaultPage", replacedDefault},
+            {"layoutCanvasSynced", synced},
+            {"next", dryRun ? "Re-run with dry_run:false to persist this page."
+                            : "Bind wires with kv2_batch_add_commands then kv2_create_component_grid (or kv2_compose_matrix_page)."}};
+    return layoutMutationJson(tree, detailed, args, concise);
+}
+
+void requireNumberOrAbsent(const Json &args, const char *key)
+{
+    const Json value = valueAt(args, key);
+    if (!value.is_null() && !value.is_number())
+        throw McpToolException(QStringLiteral("add_page: %1 must be a number").arg(QLatin1String(key)));
+}
+
+Json newPage(const QString &id, const QString &name, const Json &width, const Json &height)
+{
+    return Json{{"id", id}, {"name", name}, {"canvasWidth", width}, {"canvasHeight", height}, {"components", Json::array()}};
+}
+
+Json pageRow(const Json &page)
+{
+    const Json components = arrayAt(page, "components");
+    Json byType = Json::object();
+    for (const Json &component : components) {
+        const Json type = valueAt(component, "type");
+        if (type.is_string())
+            byType[type.get<std::string>()] = byType.value(type.get<std::string>(), 0) + 1;
+    }
+    return Json{{"id", valueAt(page, "id")},
+                {"name", valueAt(page, "name")},
+                {"canvasWidth", valueAt(page, "canvasWidth")},
+                {"canvasHeight", valueAt(page, "canvasHeight")},
+                {"componentCount", components.size()},
+                {"componentsByType", byType}};
+}
+
+Json listPagesReply(const QString &deviceId, const Json &tree, const Json &rows)
+{
+    return Json{{"device_id", deviceId},
+                {"layoutName", valueAt(tree, "name")},
+                {"canvasWidth", valueAt(tree, "canvasWidth")},
+                {"canvasHeight", valueAt(tree, "canvasHeight")},
+                {"pageCount", arrayAt(tree, "pages").size()},
+                {"pages", rows}};
+}
+
 void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
 {
     const Json props{{"device_id", ref("deviceId")},
@@ -234,26 +308,9 @@ void registerListPages(McpServer &server, LayoutMcpBridge *bridge)
         for (const Json &page : arrayAt(tree, "pages")) {
             if (!page.is_object())
                 continue;
-            const Json components = arrayAt(page, "components");
-            Json byType = Json::object();
-            for (const Json &component : components) {
-                const Json type = valueAt(component, "type");
-                if (type.is_string())
-                    byType[type.get<std::string>()] = byType.value(type.get<std::string>(), 0) + 1;
-            }
-            rows.push_back(Json{{"id", valueAt(page, "id")},
-                                {"name", valueAt(page, "name")},
-                                {"canvasWidth", valueAt(page, "canvasWidth")},
-                                {"canvasHeight", valueAt(page, "canvasHeight")},
-                                {"componentCount", components.size()},
-                                {"componentsByType", byType}});
+            rows.push_back(pageRow(page));
         }
-        co_return McpToolResult::json(Json{{"device_id", deviceId},
-                                           {"layoutName", valueAt(tree, "name")},
-                                           {"canvasWidth", valueAt(tree, "canvasWidth")},
-                                           {"canvasHeight", valueAt(tree, "canvasHeight")},
-                                           {"pageCount", arrayAt(tree, "pages").size()},
-                                           {"pages", rows}});
+        co_return McpToolResult::json(listPagesReply(deviceId, tree, rows));
     };
     server.registerTool(std::move(tool));
 }
@@ -278,7 +335,7 @@ void registerLayoutMetrics(McpServer &server, LayoutMcpBridge *bridge)
         for (const Json &page : arrayAt(tree, "pages"))
             if (page.is_object() && (!filtered || valueAt(page, "id") == pageId))
                 metrics.push_back(pageMetrics(tree, page));
-        co_return McpToolResult::json(Json{{"device_id", deviceId}, {"metrics", metrics}});
+        co_return McpToolResult::json(metricsReply(deviceId, metrics));
     };
     server.registerTool(std::move(tool));
 }
@@ -305,11 +362,8 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const QString name = layoutRequireString(args, "name");
         const bool dryRun = valueAt(args, "dry_run") == Json(true);
         Json tree = co_await layoutDecode(*bridge, deviceId);
-        for (const char *key : {"canvas_width", "canvas_height"}) {
-            const Json value = valueAt(args, key);
-            if (!value.is_null() && !value.is_number())
-                throw McpToolException(QStringLiteral("add_page: %1 must be a number").arg(QLatin1String(key)));
-        }
+        requireNumberOrAbsent(args, "canvas_width");
+        requireNumberOrAbsent(args, "canvas_height");
         auto dimension = [&](const char *argKey, const char *layoutKey, double fallback) {
             const Json given = valueAt(args, argKey);
             if (given.is_number())
@@ -329,17 +383,13 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const Json target = valueAt(args, "target_id");
         if (target.is_string() && !target.get<QString>().isEmpty())
             throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(target.get<QString>()),
-                                   QStringLiteral("unknown_design_target"), Json{{"target_id", target}});
+                                   QStringLiteral("unknown_design_target"), [&] { return Json{{"target_id", target}}; }());
 
         Json pages = Json::array();
         for (const Json &page : arrayAt(tree, "pages"))
             if (page.is_object())
                 pages.push_back(page);
-        const Json page{{"id", bridge->newId(QStringLiteral("page"))},
-                        {"name", name},
-                        {"canvasWidth", width},
-                        {"canvasHeight", height},
-                        {"components", Json::array()}};
+        const Json page = newPage(bridge->newId(QStringLiteral("page")), name, width, height);
         const bool replacedDefault = pages.size() == 1 && isDefaultPage(pages[0]);
         if (replacedDefault)
             pages[0] = page;
@@ -351,36 +401,16 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
                                 && layoutHeight.get<double>() > 0 && pages.size() > 1;
         const bool synced = !keepCanvas && layoutSyncCanvasFromPage(tree, page);
 
-        if (!dryRun)
-            co_await layoutCommitMutation(*bridge, deviceId, tree, LayoutCommitOptions{args, true, Json()});
-
-        const Json pageId = page["id"];
-        const Json detailed{
-            {"device_id", deviceId},
-            {"page_id", pageId},
-            {"dry_run", dryRun},
-            {"saved", !dryRun},
-            {"addedPage", page},
-            {"replacedDefaultPage", replacedDefault},
-            {"layoutCanvasSynced", synced},
-            {"next", dryRun ? "Re-run with dry_run:false (or omit dry_run) to persist this page."
-                            : "Use page_id with kv2_batch_add_commands / kv2_create_component_grid / kv2_compose_matrix_page."}};
-        const Json concise{
-            {"device_id", deviceId},
-            {"page_id", pageId},
-            {"name", name},
-            {"canvasWidth", width},
-            {"canvasHeight", height},
-            {"dry_run", dryRun},
-            {"saved", !dryRun},
-            {"replacedDefaultPage", replacedDefault},
-            {"layoutCanvasSynced", synced},
-            {"next", dryRun ? "Re-run with dry_run:false to persist this page."
-                            : "Bind wires with kv2_batch_add_commands then kv2_create_component_grid (or kv2_compose_matrix_page)."}};
-        co_return layoutMutationJson(tree, detailed, args, concise);
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        }
+        co_return addPageReply(tree, args, deviceId, name, page, dryRun, replacedDefault, synced);
     };
     server.registerTool(std::move(tool));
 }
+
 
 } // namespace
 
