@@ -2,6 +2,7 @@
 // context: pages added, read back concise and detailed, and the commit's
 // version and surface checks against a real device and layout store.
 #include "core/data/device_data.h"
+#include "core/layout/exec/command_executor.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
@@ -201,6 +202,41 @@ private Q_SLOTS:
             }
             QVERIFY2(refused, bad);
         }
+    }
+
+    void commandReplyCut_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("short") << 10 << QString(10, u'x');
+        QTest::newRow("exactly the limit") << 500 << QString(500, u'x');
+        QTest::newRow("one over") << 501 << QString(500, u'x') + QStringLiteral("… (501 chars total)");
+    }
+    void commandReplyCut()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, tail);
+        QCOMPARE(mcpCutCommandReply(QString(length, u'x')), tail);
+    }
+
+    void commandsNeedAStoredLayout()
+    {
+        QString message;
+        try {
+            waitTask(m_bridge->executeCommand(m_panel, QStringLiteral("cmd-1")));
+        } catch (const McpToolException &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Device %1 has no stored layout").arg(m_panel));
+        const Json state = waitTask(m_bridge->getExecutionState(m_panel));
+        QCOMPARE(QByteArray::fromStdString(state.dump()),
+                 QStringLiteral(R"({"deviceId":"%1","host":"192.168.1.30","queueLength":0,"blockedWaitingReauth":false})")
+                     .arg(m_panel)
+                     .toUtf8());
+        // Another device's open page never answers for this one.
+        context().commandExecutor().setLiveDeviceId(m_premade.toLongLong());
+        QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("v")));
+        context().commandExecutor().setLiveDeviceId(std::nullopt);
     }
 };
 

@@ -3,11 +3,13 @@
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
+#include "core/layout/exec/command_executor.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
 #include "core/mcp/mcp_protocol.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <chrono>
 
@@ -267,6 +269,70 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
     const QString warning = parts.join(QStringLiteral("; "));
     qInfo().noquote() << QStringLiteral("MCP layout save (%1): %2").arg(deviceId, warning);
     co_return warning;
+}
+
+QString mcpCutCommandReply(const QString &reply)
+{
+    constexpr int kLimit = 500;
+    if (reply.size() <= kLimit)
+        return reply;
+    return reply.left(kLimit) + QStringLiteral("… (%1 chars total)").arg(reply.size());
+}
+
+QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QString commandId)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    if (!outcome.hadStoredLayout || !outcome.model)
+        throw McpToolException(QStringLiteral("Device %1 has no stored layout").arg(deviceId));
+    std::optional<layout::LayoutCommand> command;
+    for (const layout::LayoutCommand &candidate : outcome.model->commands)
+        if (candidate.id == commandId) {
+            command = candidate;
+            break;
+        }
+    if (!command)
+        throw McpToolException(QStringLiteral("Device %1 layout has no command \"%2\"").arg(deviceId, commandId));
+    const QString host = record.ipaddr.get();
+    const QString head = QStringLiteral("command \"%1\" (Protocol.%2) on %3")
+                             .arg(command->name, layout::protocolName(command->protocol), host);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    QString reply;
+    try {
+        reply = co_await m_context.commandExecutor().queue(*command, host);
+    } catch (const std::exception &error) {
+        const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
+        throw McpToolException(QStringLiteral("%1 FAILED after %2ms: %3").arg(head).arg(elapsed).arg(QString::fromUtf8(error.what())));
+    }
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
+    co_return QStringLiteral("%1 → %2ms\n%3").arg(head).arg(elapsed).arg(mcpCutCommandReply(reply));
+}
+
+QCoro::Task<Json> AppLayoutMcpBridge::getExecutionState(QString deviceId)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    const layout::CommandExecutor &executor = m_context.commandExecutor();
+    Json state = Json::object();
+    state["deviceId"] = deviceId;
+    state["host"] = record.ipaddr.get();
+    state["queueLength"] = executor.queueLength();
+    state["blockedWaitingReauth"] = executor.blockedWaitingReauth();
+    co_return state;
+}
+
+std::optional<Json> AppLayoutMcpBridge::liveVariableValue(const QString &deviceId, const QString &variableId)
+{
+    // The executor publishes the variables of whichever layout page is open;
+    // another device's value under the same name must not pass for this one's.
+    const layout::CommandExecutor &executor = m_context.commandExecutor();
+    bool ok = false;
+    const qint64 id = deviceId.toLongLong(&ok);
+    if (!ok || executor.liveDeviceId() != id)
+        return std::nullopt;
+    const Json value = executor.liveVariableValue(variableId);
+    if (value.is_null())
+        return std::nullopt;
+    return value;
 }
 
 QString AppLayoutMcpBridge::newId(const QString &prefix)
