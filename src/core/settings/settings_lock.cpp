@@ -29,8 +29,12 @@ QCoro::Task<> SettingsLock::load()
 
 QCoro::Task<bool> SettingsLock::verify(QString entry)
 {
-    if (!m_enabled || !m_passwordDigest)
+    if (!m_enabled)
         co_return true;
+    // A flag stored without its digest (a write cut short) opens nothing;
+    // only turning the lock off recovers.
+    if (!m_passwordDigest || m_passwordDigest->isEmpty())
+        co_return false;
     // The key derivation is slow by design; it runs beside the event loop.
     QFuture<bool> matching = QtConcurrent::run([entry, record = *m_passwordDigest] {
         try {

@@ -19,8 +19,8 @@ public:
     bool enabled() const { return m_enabled; }
     // Reads "settings_lock_enabled" and "settings_lock_password" again.
     QCoro::Task<> load();
-    // True when the lock is off or no password is stored, else whether the
-    // text, untrimmed, matches the stored digest. Uses the last load; the
+    // True when the lock is off; false when it is on without a stored
+    // digest; else whether the text, untrimmed, matches the stored digest. Uses the last load; the
     // digest is worked out off the event loop.
     QCoro::Task<bool> verify(QString entry);
     // Turns the lock on with a fresh salt; nothing for an empty password.

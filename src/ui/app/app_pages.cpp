@@ -8,6 +8,7 @@
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
+#include "ui/settings/app_settings_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/devices/kv719/main_page.h"
 #include "ui/web_config/web_config_page.h"
@@ -38,7 +39,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},
         {QStringLiteral("/AddEditPageWebLink"), Plain, page<AddEditPageWebLink>()},
         {QStringLiteral("/WebConfigPage"), Plain, [](AppContext &context, const QVariantMap &) -> QWidget * { return new WebConfigPage(context); }},
-        {QStringLiteral("/AppSettingsPage"), Plain, notBuilt},
+        {QStringLiteral("/AppSettingsPage"), Plain, page<AppSettingsPage>()},
         {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},
         {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
         {QStringLiteral("/RawConfigPage"), Plain, notBuilt},

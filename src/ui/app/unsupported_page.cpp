@@ -29,7 +29,6 @@ QString unbuiltScreenName(const QString &normalizedRoute)
     static const QHash<QString, QString> names{
         {QStringLiteral("/AddEditPageRemote"), QStringLiteral("Remote setup")},
         {QStringLiteral("/AddEditPageRemoteHub"), QStringLiteral("Remote hub setup")},
-        {QStringLiteral("/AppSettingsPage"), QStringLiteral("App Settings")},
         {QStringLiteral("/LayoutSettingsPage"), QStringLiteral("Layout Settings")},
         {QStringLiteral("/LocalSyncPage"), QStringLiteral("Local Sync")},
         {QStringLiteral("/RawConfigPage"), QStringLiteral("Raw Configuration")},

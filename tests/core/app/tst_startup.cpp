@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("lock off takes anything") << "secret" << false << "" << true;
-        QTest::newRow("on without password takes anything") << "" << true << "x" << true;
+        QTest::newRow("on without password refuses all") << "" << true << "x" << false;
         QTest::newRow("right password") << "secret" << true << "secret" << true;
         QTest::newRow("not trimmed") << "secret" << true << " secret" << false;
         QTest::newRow("case kept") << "secret" << true << "Secret" << false;

@@ -1,0 +1,538 @@
+#include "ui/settings/mcp_settings_section.h"
+
+#include "core/app/app_context.h"
+#include "core/data/app_data.h"
+#include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_compose.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_starter.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelzo {
+
+namespace {
+
+const QString kLoopback = QStringLiteral("127.0.0.1");
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("mcpSection"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(QStringLiteral("AI assistant (MCP)"), this);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; margin-top: 12px;").arg(colorScheme().primary.name()));
+    layout->addWidget(title);
+
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("mcpCard"));
+    card->setStyleSheet(QStringLiteral("#mcpCard { background: %1; border-radius: 12px; }").arg(colorScheme().surfaceContainer.name()));
+    auto *cardLayout = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    auto *robot = new QLabel(card);
+    robot->setPixmap(materialIconPixmap(QStringLiteral("smart_toy"), 24, colorScheme().primary, devicePixelRatioF()));
+    head->addWidget(robot);
+    head->addWidget(new QLabel(QStringLiteral("MCP server"), card));
+    m_status = new QLabel(card);
+    m_status->setObjectName(QStringLiteral("mcpStatusChip"));
+    head->addWidget(m_status);
+    head->addStretch();
+    m_switch = new QCheckBox(card);
+    m_switch->setObjectName(QStringLiteral("mcpSwitch"));
+    head->addWidget(m_switch);
+    cardLayout->addLayout(head);
+    auto *description = new QLabel(QStringLiteral("AI tools on this network can build and edit layouts here."), card);
+    description->setWordWrap(true);
+    setTextRole(description, TextRole::muted);
+    cardLayout->addWidget(description);
+    m_detail = new QLabel(
+        QStringLiteral("Marked on, but not reachable yet — check port/network, then toggle or Save & restart."), card);
+    m_detail->setObjectName(QStringLiteral("mcpStatusDetail"));
+    m_detail->setWordWrap(true);
+    setTextRole(m_detail, TextRole::error);
+    cardLayout->addWidget(m_detail);
+
+    m_form = new QWidget(card);
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    auto *fields = new QHBoxLayout;
+    m_portField = new QLineEdit(m_form);
+    m_portField->setObjectName(QStringLiteral("mcpPortField"));
+    m_portField->setPlaceholderText(QStringLiteral("Port"));
+    m_portField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_portField));
+    m_portField->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_portField->setFixedWidth(104);
+    m_userField = new QLineEdit(m_form);
+    m_userField->setObjectName(QStringLiteral("mcpUserField"));
+    m_userField->setPlaceholderText(QStringLiteral("Username"));
+    m_passwordField = new QLineEdit(m_form);
+    m_passwordField->setObjectName(QStringLiteral("mcpPasswordField"));
+    m_passwordField->setPlaceholderText(QStringLiteral("Password"));
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    m_passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    m_passwordField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_eye = new QToolButton(m_form);
+    m_eye->setObjectName(QStringLiteral("mcpShowPasswordButton"));
+    m_eye->setCheckable(true);
+    m_eye->setIcon(materialIcon(QStringLiteral("visibility")));
+    m_eye->setToolTip(QStringLiteral("Show password"));
+    fields->addWidget(m_portField);
+    fields->addWidget(m_userField, 2);
+    fields->addWidget(m_passwordField, 3);
+    fields->addWidget(m_eye);
+    form->addLayout(fields);
+    form->addWidget(new QLabel(QStringLiteral("Bind addresses"), m_form));
+    m_chips = new QWidget(m_form);
+    m_chips->setObjectName(QStringLiteral("mcpBindChips"));
+    new QHBoxLayout(m_chips);
+    m_chips->layout()->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(m_chips);
+    m_bindAllWarning = new QLabel(QStringLiteral("Listening on all interfaces: every network this machine is on can "
+                                                 "reach the server. Choose an address to limit it."),
+                                  m_form);
+    m_bindAllWarning->setObjectName(QStringLiteral("mcpBindAllWarning"));
+    m_bindAllWarning->setWordWrap(true);
+    setTextRole(m_bindAllWarning, TextRole::error);
+    form->addWidget(m_bindAllWarning);
+    auto *actions = new QHBoxLayout;
+    m_save = new QPushButton(QStringLiteral("Save & restart"), m_form);
+    m_save->setObjectName(QStringLiteral("mcpSaveButton"));
+    m_reset = new QPushButton(QStringLiteral("Reset credentials"), m_form);
+    m_reset->setObjectName(QStringLiteral("mcpResetButton"));
+    actions->addWidget(m_save);
+    actions->addWidget(m_reset);
+    actions->addStretch();
+    form->addLayout(actions);
+    cardLayout->addWidget(m_form);
+    layout->addWidget(card);
+
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { onSwitchChanged(on); });
+    connect(m_save, &QPushButton::clicked, this, [this] { applyListenSettings(); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { resetCredentials(); });
+    connect(m_eye, &QToolButton::toggled, this, [this](bool shown) {
+        m_passwordField->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        m_eye->setIcon(materialIcon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility")));
+        m_eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    refresh();
+}
+
+QString McpSettingsSection::statusText() const
+{
+    const McpStarter &starter = m_context.mcpStarter();
+    if (m_loading)
+        return QStringLiteral("Loading…");
+    if (starter.isListening())
+        return QStringLiteral("Listening · port %1").arg(starter.listeningPort().value_or(m_port));
+    if (m_enabled)
+        return QStringLiteral("Not reachable");
+    return QStringLiteral("Off");
+}
+
+QStringList McpSettingsSection::chipHosts() const
+{
+    QStringList hosts = m_candidates;
+    for (const QString &host : m_bindHosts)
+        if (!hosts.contains(host))
+            hosts.append(host);
+    std::sort(hosts.begin(), hosts.end());
+    return hosts;
+}
+
+void McpSettingsSection::refresh()
+{
+    const QString status = statusText();
+    QColor chip = colorScheme().outline;
+    if (!m_loading && m_context.mcpStarter().isListening())
+        chip = colorScheme().primary;
+    else if (!m_loading && m_enabled)
+        chip = colorScheme().error;
+    m_status->setText(status);
+    m_status->setStyleSheet(QStringLiteral("border: 1px solid %1; color: %1; border-radius: 8px; padding: 2px 8px;").arg(chip.name()));
+    m_detail->setVisible(status == QStringLiteral("Not reachable"));
+    m_form->setVisible(!m_loading);
+    m_switch->setEnabled(!m_loading && !m_busy);
+    for (QWidget *widget : {static_cast<QWidget *>(m_portField), static_cast<QWidget *>(m_userField),
+                            static_cast<QWidget *>(m_passwordField), static_cast<QWidget *>(m_chips),
+                            static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_reset)})
+        widget->setEnabled(!m_busy);
+    m_bindAllWarning->setVisible(m_bindAll);
+}
+
+void McpSettingsSection::rebuildChips()
+{
+    QLayout *row = m_chips->layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    auto addChip = [this, row](const QString &label, const QString &name, bool selected) {
+        auto *chip = new QPushButton(label, m_chips);
+        chip->setObjectName(name);
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        row->addWidget(chip);
+        return chip;
+    };
+    QPushButton *all = addChip(QStringLiteral("All interfaces"), QStringLiteral("chip:all"), m_bindAll);
+    connect(all, &QPushButton::clicked, this, [this](bool) { chooseAllInterfaces(); });
+    for (const QString &host : chipHosts()) {
+        const QString label = m_candidates.contains(host) ? host : host + QStringLiteral(" (gone)");
+        QPushButton *chip = addChip(label, QStringLiteral("chip:") + host, !m_bindAll && m_bindHosts.contains(host));
+        connect(chip, &QPushButton::clicked, this, [this, host](bool checked) { setAddressChosen(host, checked); });
+    }
+    static_cast<QHBoxLayout *>(row)->addStretch();
+}
+
+void McpSettingsSection::chooseAllInterfaces()
+{
+    m_bindAll = true;
+    m_bindHosts.clear();
+    rebuildChips();
+    refresh();
+}
+
+void McpSettingsSection::setAddressChosen(const QString &host, bool chosen)
+{
+    m_bindAll = false;
+    if (chosen && !m_bindHosts.contains(host))
+        m_bindHosts.append(host);
+    if (!chosen)
+        m_bindHosts.removeAll(host);
+    if (m_bindHosts.isEmpty())
+        m_bindAll = true;
+    rebuildChips();
+    refresh();
+}
+
+void McpSettingsSection::snack(const QString &text)
+{
+    showNSnackbar(this, text);
+}
+
+void McpSettingsSection::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void McpSettingsSection::setSwitch(bool on)
+{
+    const QSignalBlocker blocker(m_switch);
+    m_switch->setChecked(on);
+}
+
+QCoro::Task<> McpSettingsSection::load()
+{
+    QPointer<McpSettingsSection> self(this);
+    AppContext &context = m_context;
+    const McpListenSettings settings = co_await McpListenSettings::load(context);
+    QStringList addresses = listMcpBindCandidateAddresses();
+    addresses.prepend(kLoopback);
+    std::optional<QString> message;
+    if (settings.enabled && !context.mcpStarter().isListening()) {
+        try {
+            const std::optional<int> port = co_await context.mcpStarter().start(
+                buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr), settings.listenConfig());
+            if (!port)
+                message = QStringLiteral("MCP is enabled but could not bind port %1. Fix the port/bind settings or "
+                                         "free the port, then toggle or Save.")
+                              .arg(settings.port);
+            else if (!context.mcpStarter().lastBindFailures().isEmpty())
+                message = QStringLiteral("MCP listening with partial bind failure: ") +
+                          context.mcpStarter().lastBindFailures().join(QStringLiteral(", "));
+        } catch (const std::exception &error) {
+            message = QStringLiteral("MCP start failed: ") + errorText(error);
+        }
+    }
+    if (!self)
+        co_return;
+    m_enabled = settings.enabled;
+    m_port = settings.port;
+    m_user = settings.user;
+    m_password = settings.password;
+    m_bindAll = settings.bindHosts.isEmpty();
+    m_bindHosts = settings.bindHosts;
+    m_candidates = addresses;
+    m_portField->setText(QString::number(m_port));
+    m_userField->setText(m_user);
+    m_passwordField->setText(m_password);
+    m_loading = false;
+    setSwitch(m_enabled);
+    rebuildChips();
+    refresh();
+    if (message)
+        snack(*message);
+    Q_EMIT operationEnded();
+}
+
+McpSettingsSection::Snapshot McpSettingsSection::snapshot() const
+{
+    return {m_port, m_user, m_password, m_bindAll, m_bindHosts};
+}
+
+std::optional<QString> McpSettingsSection::validateForm(int &port, QString &user, QString &password) const
+{
+    bool ok = false;
+    port = m_portField->text().trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return QStringLiteral("Port must be an integer from 1 to 65535.");
+    user = m_userField->text().trimmed();
+    password = m_passwordField->text();
+    if (user.isEmpty() || password.isEmpty())
+        return QStringLiteral("Username and password cannot be empty.");
+    if (user.contains(u':'))
+        return QStringLiteral("Username cannot contain a colon (HTTP Basic).");
+    if (!m_bindAll && m_bindHosts.isEmpty())
+        return QStringLiteral("Select All interfaces or at least one address.");
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> McpSettingsSection::persistFormFields()
+{
+    int port = 0;
+    QString user;
+    QString password;
+    if (std::optional<QString> error = validateForm(port, user, password))
+        co_return error;
+    m_port = port;
+    m_user = user;
+    m_password = password;
+    const QStringList hosts = m_bindAll ? QStringList() : m_bindHosts;
+    AppContext &context = m_context;
+    co_await McpListenSettings::savePort(context, port);
+    co_await McpListenSettings::saveCredentials(context, user, password);
+    co_await McpListenSettings::saveBindHosts(context, hosts);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<int>> McpSettingsSection::restartWithCurrentConfig()
+{
+    AppContext &context = m_context;
+    McpListenConfig config;
+    config.port = m_port;
+    config.user = m_user;
+    config.password = m_password;
+    config.hosts = m_bindAll ? QStringList() : m_bindHosts;
+    co_await context.mcpStarter().stop();
+    co_return co_await context.mcpStarter().start(buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr),
+                                                  config);
+}
+
+QCoro::Task<> McpSettingsSection::restore(Snapshot snap)
+{
+    m_port = snap.port;
+    m_user = snap.user;
+    m_password = snap.password;
+    m_bindAll = snap.bindAll;
+    m_bindHosts = snap.hosts;
+    m_portField->setText(QString::number(snap.port));
+    m_userField->setText(snap.user);
+    m_passwordField->setText(snap.password);
+    rebuildChips();
+    AppContext &context = m_context;
+    co_await McpListenSettings::savePort(context, snap.port);
+    co_await McpListenSettings::saveCredentials(context, snap.user, snap.password);
+    co_await McpListenSettings::saveBindHosts(context, snap.bindAll ? QStringList() : snap.hosts);
+}
+
+QCoro::Task<> McpSettingsSection::turnOffQuietly()
+{
+    // Already reporting a failure; a second one would say nothing new.
+    try {
+        co_await m_context.settings().setBool(McpListenSettings::kEnabledKey, false);
+    } catch (const std::exception &) {
+    }
+}
+
+std::optional<QString> McpSettingsSection::bindFailureNote() const
+{
+    const QStringList failures = m_context.mcpStarter().lastBindFailures();
+    if (failures.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Could not bind: ") + failures.join(QStringLiteral(", "));
+}
+
+QCoro::Task<> McpSettingsSection::onSwitchChanged(bool on)
+{
+    if (m_busy || m_loading) {
+        setSwitch(m_enabled);
+        co_return;
+    }
+    QPointer<McpSettingsSection> self(this);
+    AppContext &context = m_context;
+    m_enabled = on;
+    setBusy(true);
+    std::optional<QString> message;
+    bool failed = false;
+    try {
+        if (on) {
+            const Snapshot snap = snapshot();
+            if (std::optional<QString> error = co_await persistFormFields()) {
+                message = error;
+                co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+            } else {
+                co_await context.settings().setBool(McpListenSettings::kEnabledKey, true);
+                const std::optional<int> port = co_await restartWithCurrentConfig();
+                if (!port) {
+                    message = QStringLiteral("Could not bind port %1 — MCP server not started. It stays off until the "
+                                             "port is free.")
+                                  .arg(m_port);
+                    co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                    co_await restore(snap);
+                } else if (std::optional<QString> note = bindFailureNote(); note && self) {
+                    snack(*note);
+                }
+            }
+        } else {
+            co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+            co_await context.mcpStarter().stop();
+            co_await context.agent().releaseMcpOwnedResources();
+        }
+    } catch (const std::exception &error) {
+        message = QStringLiteral("MCP toggle failed: ") + errorText(error);
+        failed = true;
+    }
+    if (failed) {
+        co_await turnOffQuietly();
+        try {
+            co_await context.mcpStarter().stop();
+        } catch (const std::exception &) {
+        }
+    }
+    if (!self)
+        co_return;
+    if (message)
+        m_enabled = false;
+    setSwitch(m_enabled);
+    setBusy(false);
+    if (message)
+        snack(*message);
+    Q_EMIT operationEnded();
+}
+
+QCoro::Task<> McpSettingsSection::applyListenSettings()
+{
+    if (m_busy || m_loading)
+        co_return;
+    QPointer<McpSettingsSection> self(this);
+    AppContext &context = m_context;
+    setBusy(true);
+    const Snapshot snap = snapshot();
+    std::optional<QString> message;
+    bool failed = false;
+    try {
+        if (std::optional<QString> error = co_await persistFormFields()) {
+            message = error;
+        } else if (!m_enabled) {
+            message = QStringLiteral("MCP settings saved (server is off).");
+        } else {
+            const int wanted = m_port;
+            const std::optional<int> port = co_await restartWithCurrentConfig();
+            if (!port) {
+                co_await restore(snap);
+                const std::optional<int> previous = co_await restartWithCurrentConfig();
+                if (!previous) {
+                    co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                    m_enabled = false;
+                    message = QStringLiteral("Could not bind new or previous settings — MCP turned off.");
+                } else {
+                    message = QStringLiteral("Could not bind port %1 (in use or not allowed) — kept previous listen "
+                                             "settings.")
+                                  .arg(wanted);
+                }
+            } else if (std::optional<QString> note = bindFailureNote()) {
+                message = QStringLiteral("MCP restarted on port %1. %2").arg(*port).arg(*note);
+            } else {
+                message = QStringLiteral("MCP restarted on port %1.").arg(*port);
+            }
+        }
+    } catch (const std::exception &error) {
+        message = QStringLiteral("MCP save failed: ") + errorText(error);
+        failed = true;
+    }
+    if (failed && m_enabled && !context.mcpStarter().isListening()) {
+        co_await turnOffQuietly();
+        m_enabled = false;
+    }
+    if (!self)
+        co_return;
+    setSwitch(m_enabled);
+    setBusy(false);
+    if (message)
+        snack(*message);
+    Q_EMIT operationEnded();
+}
+
+QCoro::Task<> McpSettingsSection::resetCredentials()
+{
+    if (m_busy || m_loading)
+        co_return;
+    QPointer<McpSettingsSection> self(this);
+    AppContext &context = m_context;
+    setBusy(true);
+    std::optional<QString> message;
+    bool failed = false;
+    try {
+        // A fresh random password; it is shown only when the user asks to see it.
+        co_await McpListenSettings::resetCredentialsToDefault(context);
+        const McpListenSettings settings = co_await McpListenSettings::load(context);
+        m_user = settings.user;
+        m_password = settings.password;
+        if (self) {
+            m_userField->setText(m_user);
+            m_passwordField->setText(m_password);
+        }
+        const QString done = QStringLiteral("Credentials reset: user %1 with a new random password.").arg(m_user);
+        if (!m_enabled) {
+            message = done;
+        } else {
+            const std::optional<int> port = co_await restartWithCurrentConfig();
+            if (port) {
+                message = done;
+            } else {
+                co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                m_enabled = false;
+                message = QStringLiteral("Credentials reset, but bind failed — MCP turned off.");
+            }
+        }
+    } catch (const std::exception &error) {
+        message = QStringLiteral("Credential reset failed: ") + errorText(error);
+        failed = true;
+    }
+    if (failed && m_enabled && !context.mcpStarter().isListening()) {
+        co_await turnOffQuietly();
+        m_enabled = false;
+    }
+    if (!self)
+        co_return;
+    setSwitch(m_enabled);
+    setBusy(false);
+    if (message)
+        snack(*message);
+    Q_EMIT operationEnded();
+}
+
+} // namespace kelzo
