@@ -31,6 +31,7 @@ public:
     explicit AppSettingsPage(AppContext &context, const QVariantMap &arguments = {}, QWidget *parent = nullptr);
 
     bool unlocked() const { return m_unlocked; }
+    bool singleDeviceLoading() const { return m_singleDeviceLoading; }
     bool showsGate() const;
     McpSettingsSection *mcpSection() const { return m_mcp; }
     // The device single-device mode opens: the chosen one while it exists,

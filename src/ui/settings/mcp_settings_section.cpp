@@ -341,7 +341,7 @@ QCoro::Task<std::optional<int>> McpSettingsSection::restartWithCurrentConfig()
                                                   config);
 }
 
-QCoro::Task<> McpSettingsSection::restore(Snapshot snap)
+QCoro::Task<> McpSettingsSection::restore(const Snapshot &snap)
 {
     m_port = snap.port;
     m_user = snap.user;
@@ -353,9 +353,13 @@ QCoro::Task<> McpSettingsSection::restore(Snapshot snap)
     m_passwordField->setText(snap.password);
     rebuildChips();
     AppContext &context = m_context;
-    co_await McpListenSettings::savePort(context, snap.port);
-    co_await McpListenSettings::saveCredentials(context, snap.user, snap.password);
-    co_await McpListenSettings::saveBindHosts(context, snap.bindAll ? QStringList() : snap.hosts);
+    const int port = snap.port;
+    const QString user = snap.user;
+    const QString password = snap.password;
+    const QStringList hosts = snap.bindAll ? QStringList() : snap.hosts;
+    co_await McpListenSettings::savePort(context, port);
+    co_await McpListenSettings::saveCredentials(context, user, password);
+    co_await McpListenSettings::saveBindHosts(context, hosts);
 }
 
 QCoro::Task<> McpSettingsSection::turnOffQuietly()

@@ -54,7 +54,7 @@ private:
         QStringList hosts;
     };
     Snapshot snapshot() const;
-    QCoro::Task<> restore(Snapshot snap);
+    QCoro::Task<> restore(const Snapshot &snap); // snap lives in the caller's frame
     std::optional<QString> validateForm(int &port, QString &user, QString &password) const;
     QCoro::Task<std::optional<QString>> persistFormFields();
     QCoro::Task<std::optional<int>> restartWithCurrentConfig();

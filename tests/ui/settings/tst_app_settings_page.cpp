@@ -1,0 +1,254 @@
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_starter.h"
+#include "core/settings/settings_lock.h"
+#include "support/test_env.h"
+#include "ui/home/home_fixture.h"
+#include "ui/settings/app_settings_page.h"
+#include "ui/settings/mcp_settings_section.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace kelzo;
+using kelzo::test::waitTask;
+
+namespace {
+
+const QString kEnabledKey = QStringLiteral("settings_lock_enabled");
+const QString kPasswordKey = QStringLiteral("settings_lock_password");
+
+QString pageMessage(QWidget *page)
+{
+    QWidget *bar = pageMessageBar(page);
+    return bar ? bar->findChild<QLabel *>(QStringLiteral("messageText"))->text() : QString();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The status line of a plain HTTP exchange with the agent endpoint on loopback.
+QByteArray postPing(quint16 port, const QByteArray &login)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return "no connection";
+    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                         "Accept: application/json, text/event-stream\r\n";
+    if (!login.isEmpty())
+        request += "Authorization: Basic " + login.toBase64() + "\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket.write(request);
+    QByteArray answer;
+    if (!QTest::qWaitFor([&] { return (answer += socket.readAll()).contains("\r\n"); }, 5000))
+        return "no answer";
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+} // namespace
+
+class TestAppSettingsPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::HomeFixture> m_fixture;
+
+    AppContext &context() { return m_fixture->context(); }
+
+    AppSettingsPage *openPage()
+    {
+        m_fixture->showHome();
+        auto *page = qobject_cast<AppSettingsPage *>(m_fixture->navigator()->pushNamed(QStringLiteral("/AppSettingsPage")));
+        if (page && !QTest::qWaitFor([page] { return !page->mcpSection()->loading() && !page->singleDeviceLoading(); }, 10000))
+            return nullptr;
+        return page;
+    }
+    template <typename T>
+    static T *child(QWidget *page, const char *name)
+    {
+        return page->findChild<T *>(QString::fromLatin1(name));
+    }
+    // Types the text into the field and presses the button, as a user would.
+    static void typeAndClick(QLineEdit *field, const QString &text, QAbstractButton *button)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<test::HomeFixture>(); }
+    void cleanup()
+    {
+        if (m_fixture)
+            waitTask(context().mcpStarter().stop());
+        m_fixture.reset();
+    }
+
+    void unlockPrompt_data()
+    {
+        QTest::addColumn<QString>("stored"); // none: the flag alone, as a cut-short write leaves it
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("unlocks");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right password") << "s3cret" << "s3cret" << true << "";
+        QTest::newRow("entry not trimmed") << "s3cret" << " s3cret" << false << "Incorrect password";
+        QTest::newRow("empty entry") << "s3cret" << "" << false << "Enter password";
+        QTest::newRow("no digest refuses anything") << "" << "anything" << false << "Incorrect password";
+        QTest::newRow("no digest, empty entry") << "" << "" << false << "Enter password";
+    }
+    void unlockPrompt()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, entry);
+        QFETCH(bool, unlocks);
+        QFETCH(QString, error);
+        if (stored.isEmpty())
+            waitTask(context().settings().setBool(kEnabledKey, true));
+        else
+            waitTask(context().settingsLock().enable(stored));
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        QVERIFY(page->showsGate());
+        QVERIFY(child<QWidget>(page, "settingsGate")->isVisible());
+        QCOMPARE(child<QLabel>(page, "gateTitle")->text(), QStringLiteral("App Settings is locked"));
+        typeAndClick(child<QLineEdit>(page, "gatePasswordField"), entry, child<QPushButton>(page, "gateUnlockButton"));
+        if (unlocks) {
+            QTRY_VERIFY(child<QWidget>(page, "settingsList")->isVisible());
+            QVERIFY(child<QLineEdit>(page, "gatePasswordField")->text().isEmpty());
+        } else {
+            QTRY_COMPARE(child<QLabel>(page, "gateError")->text(), error);
+            QVERIFY(child<QWidget>(page, "settingsGate")->isVisible());
+            test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_locked"));
+        }
+    }
+
+    void lockSwitchTurnsOnThroughDialogAndLeaves()
+    {
+        AppSettingsPage *page = openPage();
+        QVERIFY(page && !page->showsGate());
+        QTest::mouseClick(child<QCheckBox>(page, "settingsLockSwitch"), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
+        QLineEdit *password = child<QLineEdit>(dialog, "passwordField");
+        QTest::keyClicks(password, QStringLiteral(" pw1 "));
+        QTest::keyClicks(child<QLineEdit>(dialog, "confirmField"), QStringLiteral("pw2"));
+        QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(dialog, "errorText")->text(), QStringLiteral("Passwords do not match"));
+        QVERIFY(!waitTask(context().settings().get(kPasswordKey)));
+        child<QLineEdit>(dialog, "confirmField")->clear();
+        QTest::keyClicks(child<QLineEdit>(dialog, "confirmField"), QStringLiteral("pw1"));
+        QTest::keyClick(child<QLineEdit>(dialog, "confirmField"), Qt::Key_Return);
+        // Turned on, the page leaves; the stored password is the trimmed one.
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->navigator()->depth(), 1, 10000);
+        QVERIFY(context().settingsLock().enabled());
+        QVERIFY(waitTask(context().settingsLock().verify(QStringLiteral("pw1"))));
+        QVERIFY(!waitTask(context().settingsLock().verify(QStringLiteral(" pw1 "))));
+        auto *again = qobject_cast<AppSettingsPage *>(m_fixture->navigator()->pushNamed(QStringLiteral("/AppSettingsPage")));
+        QVERIFY(again && again->showsGate());
+    }
+
+    void agentSwitchStartsServer()
+    {
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        McpSettingsSection *mcp = page->mcpSection();
+        const quint16 port = freePort();
+        auto *portField = child<QLineEdit>(page, "mcpPortField");
+        portField->selectAll();
+        QTest::keyClicks(portField, QString::number(port));
+        // The per-installation password is there but hidden until asked for.
+        auto *passwordField = child<QLineEdit>(page, "mcpPasswordField");
+        QCOMPARE(passwordField->echoMode(), QLineEdit::Password);
+        QVERIFY(passwordField->text().size() >= 16);
+        QTest::mouseClick(child<QCheckBox>(page, "mcpSwitch"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mcp->busy(), 10000);
+        QVERIFY2(mcp->enabled(), qPrintable(pageMessage(page)));
+        QCOMPARE(mcp->statusText(), QStringLiteral("Listening · port %1").arg(port));
+        QVERIFY(waitTask(context().settings().getBool(McpListenSettings::kEnabledKey)));
+        const QByteArray login = (child<QLineEdit>(page, "mcpUserField")->text() + u':' + passwordField->text()).toUtf8();
+        QCOMPARE(postPing(port, login), QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(postPing(port, QByteArray()).startsWith("HTTP/1.1 401"));
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_mcp_on"));
+
+        // Off again: the port is released.
+        QTest::mouseClick(child<QCheckBox>(page, "mcpSwitch"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mcp->busy(), 10000);
+        QVERIFY(!context().mcpStarter().isListening());
+        QCOMPARE(mcp->statusText(), QStringLiteral("Off"));
+        QTcpServer again;
+        QVERIFY(again.listen(QHostAddress::LocalHost, port));
+    }
+
+    void saveWithBusyPortRollsBack()
+    {
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        McpSettingsSection *mcp = page->mcpSection();
+        const quint16 first = freePort();
+        auto *portField = child<QLineEdit>(page, "mcpPortField");
+        portField->selectAll();
+        QTest::keyClicks(portField, QString::number(first));
+        QTest::mouseClick(child<QCheckBox>(page, "mcpSwitch"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mcp->busy(), 10000);
+        QVERIFY2(context().mcpStarter().isListening(), qPrintable(pageMessage(page)));
+
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        typeAndClick(portField, QString::number(blocker.serverPort()), child<QPushButton>(page, "mcpSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!mcp->busy(), 10000);
+        QCOMPARE(pageMessage(page),
+                 QStringLiteral("Could not bind port %1 (in use or not allowed) — kept previous listen settings.")
+                     .arg(blocker.serverPort()));
+        QCOMPARE(portField->text(), QString::number(first));
+        QCOMPARE(waitTask(context().settings().getInt(McpListenSettings::kPortKey)), std::optional<qint64>(first));
+        QCOMPARE(mcp->statusText(), QStringLiteral("Listening · port %1").arg(first));
+        QVERIFY(mcp->enabled());
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_mcp_rollback"));
+    }
+
+    void formIsCheckedBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port 0") << "0" << "kelzo" << "Port must be an integer from 1 to 65535.";
+        QTest::newRow("port 65536") << "65536" << "kelzo" << "Port must be an integer from 1 to 65535.";
+        QTest::newRow("empty port") << "" << "kelzo" << "Port must be an integer from 1 to 65535.";
+        QTest::newRow("colon in user") << "9000" << "a:b" << "Username cannot contain a colon (HTTP Basic).";
+        QTest::newRow("empty user") << "9000" << "  " << "Username and password cannot be empty.";
+        QTest::newRow("server off, saved") << "65535" << " agent " << "MCP settings saved (server is off).";
+    }
+    void formIsCheckedBeforeSaving()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        const auto storedPort = waitTask(context().settings().getInt(McpListenSettings::kPortKey));
+        auto *userField = child<QLineEdit>(page, "mcpUserField");
+        userField->selectAll();
+        QTest::keyClicks(userField, user);
+        typeAndClick(child<QLineEdit>(page, "mcpPortField"), port, child<QPushButton>(page, "mcpSaveButton"));
+        QTRY_COMPARE(pageMessage(page), message);
+        const bool saved = message.startsWith(QStringLiteral("MCP settings saved"));
+        QCOMPARE(waitTask(context().settings().getInt(McpListenSettings::kPortKey)),
+                 saved ? std::optional<qint64>(port.toInt()) : storedPort);
+        if (saved)
+            QCOMPARE(waitTask(context().settings().get(McpListenSettings::kUserKey)), std::optional<QString>(user.trimmed()));
+        QVERIFY(!context().mcpStarter().isListening());
+    }
+};
+
+QTEST_MAIN(TestAppSettingsPage)
+#include "tst_app_settings_page.moc"
