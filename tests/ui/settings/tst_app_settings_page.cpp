@@ -155,6 +155,7 @@ private Q_SLOTS:
         QVERIFY(!waitTask(context().settingsLock().verify(QStringLiteral(" pw1 "))));
         auto *again = qobject_cast<AppSettingsPage *>(m_fixture->navigator()->pushNamed(QStringLiteral("/AppSettingsPage")));
         QVERIFY(again && again->showsGate());
+        QTRY_VERIFY(!again->mcpSection()->loading() && !again->singleDeviceLoading());
     }
 
     void agentSwitchStartsServer()
