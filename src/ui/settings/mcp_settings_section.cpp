@@ -477,12 +477,21 @@ QCoro::Task<> McpSettingsSection::applyListenSettings()
         message = QStringLiteral("MCP save failed: ") + errorText(error);
         failed = true;
     }
-    if (failed && m_enabled && !context.mcpStarter().isListening()) {
+    if (self)
+        co_await endOperation(std::move(message), failed);
+}
+
+// Ends a save or a reset: a failure that left the server down turns it off,
+// then the section shows where things stand and what happened.
+QCoro::Task<> McpSettingsSection::endOperation(std::optional<QString> message, bool failed)
+{
+    QPointer<McpSettingsSection> self(this);
+    if (failed && m_enabled && !m_context.mcpStarter().isListening()) {
         co_await turnOffQuietly();
+        if (!self)
+            co_return;
         m_enabled = false;
     }
-    if (!self)
-        co_return;
     setSwitch(m_enabled);
     setBusy(false);
     if (message)
@@ -526,17 +535,8 @@ QCoro::Task<> McpSettingsSection::resetCredentials()
         message = QStringLiteral("Credential reset failed: ") + errorText(error);
         failed = true;
     }
-    if (failed && m_enabled && !context.mcpStarter().isListening()) {
-        co_await turnOffQuietly();
-        m_enabled = false;
-    }
-    if (!self)
-        co_return;
-    setSwitch(m_enabled);
-    setBusy(false);
-    if (message)
-        snack(*message);
-    Q_EMIT operationEnded();
+    if (self)
+        co_await endOperation(std::move(message), failed);
 }
 
 } // namespace kelzo

@@ -60,6 +60,7 @@ private:
     QCoro::Task<std::optional<int>> restartWithCurrentConfig();
     std::optional<QString> bindFailureNote() const;
     QCoro::Task<> turnOffQuietly();
+    QCoro::Task<> endOperation(std::optional<QString> message, bool failed);
     void setBusy(bool busy);
     void setSwitch(bool on);
     void refresh();

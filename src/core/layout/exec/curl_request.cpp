@@ -218,7 +218,12 @@ UrlComponents parseUrlComponents(const QString &url)
     return out;
 }
 
-QString fillPlaceholders(const QString &text, const PlaceholderLookup &lookup, bool percentEncode)
+namespace {
+
+// Fills each "{{name}}" the lookup knows with what `put` makes of its value
+// at that position of the text; unknown placeholders stay.
+QString fillEach(const QString &text, const PlaceholderLookup &lookup,
+                 const std::function<QString(qsizetype at, const QString &value)> &put)
 {
     static const QRegularExpression placeholder(QStringLiteral(R"x(\{\{([^{}]+)\}\})x"));
     QString out;
@@ -229,20 +234,28 @@ QString fillPlaceholders(const QString &text, const PlaceholderLookup &lookup, b
         out += text.mid(last, match.capturedStart() - last);
         last = match.capturedEnd();
         const auto value = lookup(match.captured(1));
-        if (!value)
-            out += match.captured(0);
-        else if (percentEncode)
-            out += QString::fromLatin1(QUrl::toPercentEncoding(*value));
-        else
-            out += *value;
+        out += value ? put(match.capturedStart(), *value) : match.captured(0);
     }
     out += text.mid(last);
     return out;
 }
 
+QString percentEncoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+QString fillPlaceholders(const QString &text, const PlaceholderLookup &lookup, bool percentEncode)
+{
+    return fillEach(text, lookup, [percentEncode](qsizetype, const QString &value) {
+        return percentEncode ? percentEncoded(value) : value;
+    });
+}
+
 QString fillUrlPlaceholders(const QString &url, const PlaceholderLookup &lookup)
 {
-    static const QRegularExpression placeholder(QStringLiteral(R"x(\{\{([^{}]+)\}\})x"));
     static const QRegularExpression hostText(QStringLiteral(R"x(^[A-Za-z0-9._~:\[\]-]*$)x"));
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
     const qsizetype authorityStart = scheme < 0 ? 0 : scheme + 3;
@@ -252,23 +265,9 @@ QString fillUrlPlaceholders(const QString &url, const PlaceholderLookup &lookup)
         if (at >= 0)
             authorityEnd = std::min(authorityEnd, at);
     }
-    QString out;
-    qsizetype last = 0;
-    auto it = placeholder.globalMatch(url);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        out += url.mid(last, match.capturedStart() - last);
-        last = match.capturedEnd();
-        const auto value = lookup(match.captured(1));
-        if (!value)
-            out += match.captured(0);
-        else if (match.capturedStart() < authorityEnd && hostText.match(*value).hasMatch())
-            out += *value;
-        else
-            out += QString::fromLatin1(QUrl::toPercentEncoding(*value));
-    }
-    out += url.mid(last);
-    return out;
+    return fillEach(url, lookup, [authorityEnd](qsizetype at, const QString &value) {
+        return at < authorityEnd && hostText.match(value).hasMatch() ? value : percentEncoded(value);
+    });
 }
 
 PlaceholderLookup lookupThroughResolver(std::function<QString(const QString &text)> resolve)
