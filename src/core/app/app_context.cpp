@@ -20,6 +20,7 @@
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/storage/layout_storage.h"
+#include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
@@ -74,6 +75,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_syncReceiver = std::make_unique<sync::SyncReceiveServer>();
     m_syncDiscovery = std::make_unique<sync::DiscoveryResponder>();
     m_mcpDeviceLock = std::make_unique<McpDeviceLock>();
+    m_mcpLayoutBridge = std::make_unique<AppLayoutMcpBridge>(*this);
     m_agent = std::make_unique<AppMcpAppContext>(*this);
     // Last made, first gone: no listener outlives what its tools reach.
     m_mcpStarter = std::make_unique<McpStarter>();

@@ -14,6 +14,7 @@ namespace kelzo {
 class AppData;
 class AppLifecycle;
 class AppMcpAppContext;
+class AppLayoutMcpBridge;
 class DeviceData;
 class DeviceStoreHooks;
 class KvStore;
@@ -137,6 +138,8 @@ public:
     McpStarter &mcpStarter() { return *m_mcpStarter; }
     // What the agent's tools reach of this context.
     AppMcpAppContext &agent() { return *m_agent; }
+    // What the agent's layout tools reach of this context.
+    AppLayoutMcpBridge &mcpLayoutBridge() { return *m_mcpLayoutBridge; }
 
     // The application's life cycle; device pages follow its changes.
     AppLifecycle &lifecycle() { return *m_lifecycle; }
@@ -184,6 +187,8 @@ private:
     std::unique_ptr<sync::SyncReceiveServer> m_syncReceiver;
     std::unique_ptr<sync::DiscoveryResponder> m_syncDiscovery;
     std::unique_ptr<McpDeviceLock> m_mcpDeviceLock;
+    // Before the starter, so that they outlive the server it runs.
+    std::unique_ptr<AppLayoutMcpBridge> m_mcpLayoutBridge;
     std::unique_ptr<AppMcpAppContext> m_agent;
     std::unique_ptr<McpStarter> m_mcpStarter;
     // Gone first: its last act closes the connections and stops the agent.

@@ -13,10 +13,15 @@
 
 namespace kelzo {
 
+class Kv2McpBridge;
+
 class McpAppContext
 {
 public:
     virtual ~McpAppContext() = default;
+
+    // The layout tools' bridge of the same application, when it has one.
+    virtual Kv2McpBridge *layoutBridge() { return nullptr; }
 
     // Preferences: every readable key with its text or null.
     virtual QCoro::Task<Json> listPrefs() = 0;

@@ -6,6 +6,7 @@
 #include "core/data/sync_merge.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/portable/portable_layout_apply.h"
+#include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_protocol.h"
@@ -133,6 +134,11 @@ Json mcpRedactDeviceMap(const Json &map)
 }
 
 AppMcpAppContext::AppMcpAppContext(AppContext &context) : m_context(context) {}
+
+Kv2McpBridge *AppMcpAppContext::layoutBridge()
+{
+    return &m_context.mcpLayoutBridge();
+}
 
 const QStringList &AppMcpAppContext::readablePrefKeys()
 {

@@ -20,6 +20,8 @@ public:
     AppMcpAppContext(const AppMcpAppContext &) = delete;
     AppMcpAppContext &operator=(const AppMcpAppContext &) = delete;
 
+    Kv2McpBridge *layoutBridge() override;
+
     static const QStringList &readablePrefKeys();
     static const QStringList &writablePrefKeys();
 

@@ -1,9 +1,8 @@
 #pragma once
 
 // The layout tools' way into the application: devices, products, layout JSON,
-// commands, kits, presets and layout media. Its application form and its
-// operations arrive with the layout tools; until then no domain uses it and
-// the composition passes none.
+// commands, kits, presets and layout media. Its operations and its
+// application form are in core/mcp/layout/layout_bridge.h.
 namespace kelzo {
 
 class Kv2McpBridge

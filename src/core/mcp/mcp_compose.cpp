@@ -109,8 +109,9 @@ std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, McpDeviceLock
 {
     const QList<McpDomainModule> modules = mcpDomainModules();
     auto server = std::make_shared<McpServer>(mcpInstructions(), deviceLock);
+    Kv2McpBridge *bridge = kv2 ? kv2 : app.layoutBridge();
     for (const McpDomainModule &module : modules)
-        module.registerTools(*server, kv2, app);
+        module.registerTools(*server, bridge, app);
     registerMcpMetaTools(*server, modules);
     registerSharedResources(*server, modules, app);
     return server;

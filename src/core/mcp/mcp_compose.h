@@ -15,7 +15,8 @@ class McpServer;
 // A new list on every call.
 QList<McpDomainModule> mcpDomainModules();
 QString mcpInstructions();
-// Throws when a domain cannot register its tools.
+// Throws when a domain cannot register its tools. Without a bridge the
+// layout tools use the application context's own, when it has one.
 std::shared_ptr<McpServer> buildMcpKelzoServer(McpAppContext &app, McpDeviceLock &deviceLock, Kv2McpBridge *kv2);
 
 } // namespace kelzo

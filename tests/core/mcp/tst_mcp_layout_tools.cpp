@@ -3,14 +3,20 @@
 // version and surface checks against a real device and layout store.
 #include "core/data/device_data.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/images/layout_image_store.h"
+#include "core/layout/model/image_component.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
+#include "peers/tcp_peer.h"
+#include "platform/app_paths.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace kelzo;
@@ -24,22 +30,42 @@ class TestMcpLayoutTools : public QObject, protected test::RestartableSandbox
     QString m_panel;    // a device that opens the layout page
     QString m_premade;  // one that opens a premade page
 
-    QString addDevice(const char *kvId)
+    QString addDevice(const char *kvId, const char *address = "192.168.1.30")
     {
-        DeviceItem item = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "192.168.1.30"}, {"tag", "t"}, {"modelid", -1},
+        DeviceItem item = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", address}, {"tag", "t"}, {"modelid", -1},
                                                    {"kvId", kvId}, {"kvIdAlt", ""}, {"displayName", "Panel"}, {"listorder", 0}});
         if (!waitTask(context().devices().insertDevice(item)))
             return QString();
         return QString::number(item.id.get());
     }
 
+    // A hot tool is called bare, the others through the meta tools, as an
+    // agent calls them; the result is the tool's own.
     Json call(const QString &name, const Json &arguments)
     {
-        const Json params{{"name", name}, {"arguments", arguments}};
-        const auto response = waitTask(m_server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", params}}));
+        bool listed = false;
+        for (const McpTool *tool : m_server->listedTools())
+            listed = listed || tool->name == name;
+        const McpTool *tool = m_server->findTool(name);
+        Json params{{"name", name}, {"arguments", arguments}};
+        if (!listed && tool)
+            params = tool->readOnlyHint
+                         ? Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", name}, {"arguments", arguments}}}}
+                         : Json{{"name", "mcp_invoke_tool"},
+                                {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}};
+        const auto response = waitTask(m_server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", params}}),
+                                       std::chrono::milliseconds(20000));
         if (!response->contains("result"))
             return Json{{"rpcError", (*response)["error"]}};
-        return (*response)["result"];
+        Json result = (*response)["result"];
+        if (!listed && tool) {
+            const Json inner = result["structuredContent"].value("result", Json());
+            if (inner.is_null())
+                result.erase("structuredContent");
+            else
+                result["structuredContent"] = inner;
+        }
+        return result;
     }
     Json structured(const QString &name, const Json &arguments)
     {
@@ -55,6 +81,30 @@ class TestMcpLayoutTools : public QObject, protected test::RestartableSandbox
             if (QString::number(record.id.get()) == deviceId)
                 return record.layoutData.get();
         return QString();
+    }
+
+    // The McpToolException's code (or "") and message of a refused call.
+    template <typename T>
+    static std::pair<QString, QString> refusal(QCoro::Task<T> task)
+    {
+        try {
+            waitTask(std::move(task));
+        } catch (const McpToolException &error) {
+            return {error.code().value_or(QString()), error.message()};
+        }
+        return {QStringLiteral("accepted"), QString()};
+    }
+    // Stores a layout whose first page shows the given local images.
+    void storeLayoutShowing(const QString &deviceId, const QStringList &refs)
+    {
+        layout::LayoutModel model = layout::LayoutModel::empty();
+        model.name = QStringLiteral("with images");
+        for (const QString &ref : refs) {
+            auto image = std::make_shared<layout::ImageComponent>(model.ids().next(), ref, 0, 0, 10, 10);
+            image->imageSource = layout::ImageSource::local;
+            model.pages.first()->components.append(image);
+        }
+        waitTask(m_bridge->saveLayoutJson(deviceId, toJsonText(model.toJson())));
     }
 
 private Q_SLOTS:
@@ -202,6 +252,181 @@ private Q_SLOTS:
             }
             QVERIFY2(refused, bad);
         }
+    }
+
+    void layoutModes_data()
+    {
+        QTest::addColumn<QString>("activity");  // null: no product
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("kv id -2 wins") << "MainPageKV719" << "-2" << "ru-2";
+        QTest::newRow("layout page") << "MainPageRU-2" << "-99" << "ru-2";
+        QTest::newRow("remote page") << "MainPageRemoteRoku" << "-10" << "other";
+        QTest::newRow("premade page") << "MainPageKV719" << "719" << "premade";
+        QTest::newRow("no product, negative id") << QString() << "-10" << "other";
+        QTest::newRow("no product, catalog id") << QString() << "612" << "premade";
+    }
+    void layoutModes()
+    {
+        QFETCH(QString, activity);
+        QFETCH(QString, kvId);
+        QFETCH(QString, mode);
+        const std::optional<QString> given = activity.isNull() ? std::nullopt : std::optional(activity);
+        QCOMPARE(mcpLayoutMode(given, kvId), mode);
+    }
+
+    void devicesAddedChangedAndDeleted()
+    {
+        LayoutMcpBridge::NewDevice roku;
+        roku.address = QStringLiteral("10.0.0.9");
+        roku.name = QStringLiteral("Den");
+        roku.productKvId = QStringLiteral("-10");
+        const std::optional<Json> added = waitTask(m_bridge->addDevice(roku));
+        QVERIFY(added);
+        QCOMPARE((*added)["tag"], "Den");  // the name when no tag is given
+        QCOMPARE((*added)["name"], "Roku Remote");
+        QCOMPARE((*added)["mainActivity"], "MainPageRemoteRoku");
+        QCOMPARE((*added)["layoutMode"], "other");
+        QVERIFY((*added).contains("ports") && (*added)["ports"].is_null());
+        const QString id = jsonText(*added, "id");
+
+        // No product by kv id or model id: nothing is stored.
+        LayoutMcpBridge::NewDevice unknown = roku;
+        unknown.productKvId = QStringLiteral("no-such");
+        const qsizetype before = context().devices().allDevices.size();
+        QVERIFY(!waitTask(m_bridge->addDevice(unknown)));
+        unknown.productModelId = 10002;  // the layout device, by its model id
+        QCOMPARE((*waitTask(m_bridge->addDevice(unknown)))["layoutMode"], "ru-2");
+        QCOMPARE(context().devices().allDevices.size(), before + 1);
+
+        const std::optional<Json> changed =
+            waitTask(m_bridge->updateDeviceRow(id, Json{{"ipaddr", "10.0.0.10"}, {"kvId", "-2"}}));
+        QCOMPARE((*changed)["host"], "10.0.0.10");
+        QCOMPARE((*changed)["isKv2LayoutSurface"], true);
+
+        QVERIFY(waitTask(m_bridge->deleteDevice(id)));
+        QVERIFY(!waitTask(m_bridge->getDevice(id)));
+        QCOMPARE(refusal(m_bridge->deleteDevice(id)).second, QStringLiteral("Unknown device: ") + id);
+        QCOMPARE(refusal(m_bridge->getDevice(QStringLiteral("x1"))).second, QStringLiteral("device_id must be numeric (got: x1)"));
+    }
+
+    void resolvedCommandRunsOnTheQueue()
+    {
+        test::TcpPeer echo(test::TcpPeer::Echo);
+        const QString device = addDevice("-2", "127.0.0.1");
+        const Json command{{"id", "c1"}, {"name", "Ping"}, {"protocol", "tcp"}, {"type", "custom"}, {"target", "127.0.0.1"},
+                           {"port", echo.port()}, {"payloadString", "PING"}};
+        const QString report = waitTask(m_bridge->executeCommandJson(device, command), std::chrono::milliseconds(20000));
+        QVERIFY2(report.startsWith(QStringLiteral("resolved command \"Ping\" (Protocol.tcp) on 127.0.0.1 → ")), qPrintable(report));
+        QVERIFY2(report.section(u'\n', 1).contains(QStringLiteral("4 bytes sent")), qPrintable(report));
+        QTRY_COMPARE(echo.received(), QByteArray("PING"));
+
+        const QString message = refusal(m_bridge->executeCommandJson(device, Json{{"id", "bad"}, {"protocol", 7}})).second;
+        QVERIFY2(message.startsWith(QStringLiteral("resolved command JSON is invalid (bad): ")), qPrintable(message));
+    }
+
+    void localMediaSummary()
+    {
+        const QString stored = *context().layoutImages().putLocalBytes(QByteArray("GIF89a-picture"), QStringLiteral("gif"));
+        const QString gone = QStringLiteral("kv2local:") + QString(64, u'0');
+        storeLayoutShowing(m_panel, {stored, gone, QStringLiteral(" ") + stored});
+        const Json rows = waitTask(m_bridge->summarizeLocalMedia(m_panel, std::nullopt));
+        QCOMPARE(rows.size(), size_t(2));  // one row per hash, in hash order
+        QCOMPARE(jsonText(rows[0], "localRef"), gone);
+        QCOMPARE(rows[0]["present"], false);
+        QCOMPARE(jsonText(rows[1], "localRef"), stored);
+        QCOMPARE(rows[1]["present"], true);
+        QCOMPARE(refusal(m_bridge->summarizeLocalMedia(m_panel, QStringLiteral("nope"))).second,
+                 QStringLiteral("Unknown page \"nope\" on device %1").arg(m_panel));
+
+        // The detailed read shows the summary beside the layout.
+        const Json detailed = structured("kv2_get_layout", Json{{"device_id", m_panel}, {"response_format", "detailed"}});
+        QCOMPARE(detailed["localMedia"], rows);
+    }
+
+    void mediaRefusals_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QByteArray>("arguments");  // %1 the layout device, %2 the other
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("missing image")
+            << "kv2_transfer_layout_media" << QByteArray(R"({"source_device_id":"%1","dest_device_id":"%2"})")
+            << "partial_media" << "kv2_transfer_layout_media: 1 local image(s) missing from the Media library";
+        QTest::newRow("push without token")
+            << "kv2_push_layout_media_to_peer"
+            << QByteArray(R"({"host":"127.0.0.1","port":"9","source_device_id":"%1","token":" ","allow_partial_media":true})")
+            << "token_required" << "token is required";
+        QTest::newRow("push port not an integer")
+            << "kv2_push_layout_media_to_peer" << QByteArray(R"({"host":"127.0.0.1","port":8081.5,"source_device_id":"%1","token":"t"})")
+            << "" << "port must be an integer";
+        QTest::newRow("push missing image")
+            << "kv2_push_layout_media_to_peer" << QByteArray(R"({"host":"127.0.0.1","port":9,"source_device_id":"%1","token":"t"})")
+            << "partial_media" << "kv2_push_layout_media_to_peer: 1 local image(s) missing";
+        QTest::newRow("push to nobody")
+            << "kv2_push_layout_media_to_peer"
+            << QByteArray(R"({"host":"127.0.0.1","port":1,"source_device_id":"%1","token":"t","allow_partial_media":true})")
+            << "peer_push_failed" << "Peer portable-layout failed: ";
+        QTest::newRow("transfer to a premade page")
+            << "kv2_transfer_layout_media"
+            << QByteArray(R"({"source_device_id":"%1","dest_device_id":"%2","allow_partial_media":true})") << ""
+            << "Device \"";
+    }
+    void mediaRefusals()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QByteArray, arguments);
+        QFETCH(QString, code);
+        QFETCH(QString, messageStart);
+        storeLayoutShowing(m_panel, {QStringLiteral("kv2local:") + QString(64, u'a')});
+        const QString before = storedText(m_premade);
+        QString text = QString::fromUtf8(arguments);
+        const Json result = call(tool, parseJson(text.replace(QStringLiteral("%1"), m_panel).replace(QStringLiteral("%2"), m_premade).toUtf8()));
+        QCOMPARE(result.value("isError", false), true);
+        const Json body = result.value("structuredContent", Json{{"error", result["content"][0]["text"]}});
+        QVERIFY2(jsonText(body, "error").startsWith(messageStart), qPrintable(jsonText(body, "error")));
+        QCOMPARE(jsonText(body, "code"), code);
+        QCOMPARE(storedText(m_premade), before);
+    }
+
+    void transferCopiesLayoutAndImages()
+    {
+        const QString stored = *context().layoutImages().putLocalBytes(QByteArray("GIF89a-moved"), QStringLiteral("gif"));
+        storeLayoutShowing(m_panel, {stored});
+        const QString dest = addDevice("-2");
+        const Json moved = structured("kv2_transfer_layout_media", Json{{"source_device_id", m_panel}, {"dest_device_id", dest}});
+        QCOMPARE(moved["assetCount"], 1);
+        QCOMPARE(moved["saved"], true);
+        QCOMPARE(moved["matchedBy"], "peer_device_id");
+        QVERIFY(storedText(dest).contains(stored));
+        QVERIFY(!storedText(dest).contains(QStringLiteral("imageAssets")));
+    }
+
+    void exportedFileIsPrivateAndRemoved()
+    {
+        storeLayoutShowing(m_panel, {});
+        const Json exported = structured("kv2_export_layout_portable_file", Json{{"device_id", m_panel}});
+        const QString path = jsonText(exported, "path");
+        const QFileInfo file(path);
+        QVERIFY2(file.exists(), qPrintable(path));
+        QVERIFY(path.startsWith(context().paths().support() + QLatin1Char('/')));  // not the shared temporary folder
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(!(file.permissions() & others));
+        QVERIFY(!(QFileInfo(file.absolutePath()).permissions() & others));
+        QCOMPARE(exported["byteSize"].get<qint64>(), file.size());
+        QCOMPARE(exported["assetCount"], 0);
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QVERIFY(parseJson(text.readAll()).contains("pages"));
+        text.close();
+        // A second export never reuses the first one's name.
+        const QString second = jsonText(structured("kv2_export_layout_portable_file", Json{{"device_id", m_panel}}), "path");
+        QVERIFY(second != path);
+        // Nothing outlives the bridge that wrote it.
+        m_server.reset();
+        m_bridge.reset();
+        QVERIFY(!QFile::exists(path) && !QFile::exists(second));
     }
 
     void commandReplyCut_data()

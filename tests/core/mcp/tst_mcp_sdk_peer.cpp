@@ -85,11 +85,11 @@ private Q_SLOTS:
         Json names = Json::array();
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
-        QCOMPARE(names, Json::array({"app_list_prefs", "list_mcp_domains", "mcp_describe_tool", "mcp_invoke_readonly_tool",
-                                     "mcp_invoke_tool", "mcp_search_tools"}));
+        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_get_layout", "kv2_list_pages", "list_mcp_domains",
+                                     "mcp_describe_tool", "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
         QCOMPARE(out["prompts"], 0);
-        QCOMPARE(out["searchHits"], Json::array({"sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
+        QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
         QCOMPARE(out["describedTier"], "extended");
         QCOMPARE(out["describedRequired"], Json::array({"host", "port"}));
         QCOMPARE(out["prefs"].size(), size_t(9));
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 6);
+        QCOMPARE(out["domainsHot"], 9);
         QCOMPARE(out["bareExtended"], -32602);
     }
 

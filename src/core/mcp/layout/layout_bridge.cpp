@@ -3,14 +3,26 @@
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
+#include "core/data/device_identity.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/images/layout_image_refs.h"
+#include "core/layout/images/layout_image_store.h"
+#include "core/layout/images/media_usage.h"
 #include "core/layout/portable/portable_layout.h"
+#include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
+#include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_protocol.h"
+#include "core/services/sync/sync_sender.h"
+#include "platform/app_paths.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <chrono>
 
 namespace kelzo {
@@ -106,6 +118,18 @@ qint64 parseDeviceId(const QString &deviceId)
     return id;
 }
 
+// By the record's kv id (either of the product's), else by its model id.
+std::optional<ProductItem> productForDevice(const ProductData &catalog, const DeviceItem &record)
+{
+    // An empty kv id names no product (every product without a second id
+    // has an empty one).
+    const QString kvId = record.kvId.get();
+    for (const ProductItem &product : catalog.allProducts)
+        if (!kvId.isEmpty() && (product.kvId == kvId || product.kvIdAlt == kvId))
+            return product;
+    return catalog.byModelId(record.modelid.get());
+}
+
 Json productRow(const ProductItem &product)
 {
     return Json{{"modelId", product.id},           {"modelName", product.modelName},
@@ -154,8 +178,7 @@ Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed
     row["listorder"] = record.listorder.get();
     if (detailed)
         row["ports"] = portsSummary(record.portnamelist.get());
-    const ProductData &catalog = m_context.catalog();
-    std::optional<ProductItem> product = catalog.byModelId(record.modelid.get());
+    const std::optional<ProductItem> product = productForDevice(m_context.catalog(), record);
     std::optional<QString> activity;
     if (product && !product->mainActivity.isEmpty()) {
         activity = product->mainActivity;
@@ -167,8 +190,15 @@ Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed
     return row;
 }
 
+QCoro::Task<> AppLayoutMcpBridge::loadCatalog()
+{
+    if (m_context.catalog().allProducts.isEmpty())
+        co_await m_context.catalog().getAllProduct();
+}
+
 QCoro::Task<Json> AppLayoutMcpBridge::listDevices()
 {
+    co_await loadCatalog();
     Json rows = Json::array();
     for (const DeviceItem &record : m_context.devices().allDevices)
         rows.push_back(deviceRowForMcp(record));
@@ -178,6 +208,7 @@ QCoro::Task<Json> AppLayoutMcpBridge::listDevices()
 QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDevice(QString deviceId)
 {
     const qint64 id = parseDeviceId(deviceId);
+    co_await loadCatalog();
     for (const DeviceItem &record : m_context.devices().allDevices)
         if (record.id.get() == id)
             co_return deviceRowForMcp(record, true);
@@ -186,12 +217,82 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDevice(QString deviceId)
 
 QCoro::Task<Json> AppLayoutMcpBridge::listProducts()
 {
+    co_await loadCatalog();
     Json rows = Json::array();
     for (const ProductItem &product : m_context.catalog().allProducts) {
         const Json row = productRow(product);
         rows.push_back(mcpAttachLayoutSurface(row));
     }
     co_return rows;
+}
+
+QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::addDevice(NewDevice device)
+{
+    co_await loadCatalog();
+    const ProductData &catalog = m_context.catalog();
+    std::optional<ProductItem> product;
+    for (const ProductItem &candidate : catalog.allProducts)
+        if (!device.productKvId.isEmpty()
+            && (candidate.kvId == device.productKvId || candidate.kvIdAlt == device.productKvId)) {
+            product = candidate;
+            break;
+        }
+    if (!product && device.productModelId)
+        product = catalog.byModelId(*device.productModelId);
+    if (!product)
+        co_return std::nullopt;
+
+    qint64 highest = -1;
+    for (const DeviceItem &record : m_context.devices().allDevices)
+        highest = std::max<qint64>(highest, record.listorder.get());
+    const QString tag = device.tag.value_or(device.name);
+    DeviceItem item = DeviceItem::fromMap(Json{{"id", -1},
+                                               {"tag", tag},
+                                               {"ipaddr", device.address},
+                                               {"username", device.userName.value_or(QString())},
+                                               {"password", device.password.value_or(QString())},
+                                               {"modelid", product->id},
+                                               {"kvId", product->kvId},
+                                               {"kvIdAlt", product->kvIdAlt},
+                                               {"displayName", product->displayName},
+                                               {"modenamelist", ""},
+                                               {"portnamelist", ""},
+                                               {"savemodelist", ""},
+                                               {"data", ""},
+                                               {"layoutData", ""},
+                                               {"listorder", highest < 0 ? 0 : highest + 1}});
+    if (!co_await m_context.devices().insertDevice(item))
+        throw McpToolException(QStringLiteral("Failed to insert device \"%1\" (%2)").arg(device.name, device.address));
+    const QString newId = QString::number(item.id.get());
+    if (std::optional<Json> row = co_await getDevice(newId))
+        co_return row;
+    Json row{{"id", newId},
+             {"name", product->displayName},
+             {"displayName", product->displayName},
+             {"tag", tag},
+             {"host", device.address},
+             {"modelid", product->id},
+             {"kvId", product->kvId},
+             {"layoutName", nullptr}};
+    co_return mcpAttachLayoutSurface(row, product->mainActivity);
+}
+
+QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::updateDeviceRow(QString deviceId, Json patch)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    Json map = record.toMap();
+    if (patch.is_object())
+        for (const auto &[key, value] : patch.items())
+            map[key] = value;
+    if (!co_await m_context.devices().updateDeviceFromMap(record.id.get(), map))
+        co_return std::nullopt;
+    co_return co_await getDevice(deviceId);
+}
+
+QCoro::Task<bool> AppLayoutMcpBridge::deleteDevice(QString deviceId)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    co_return co_await m_context.devices().deleteDevice(record.id.get());
 }
 
 QCoro::Task<QString> AppLayoutMcpBridge::getLayoutJson(QString deviceId)
@@ -293,13 +394,37 @@ QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QStrin
         }
     if (!command)
         throw McpToolException(QStringLiteral("Device %1 layout has no command \"%2\"").arg(deviceId, commandId));
+    co_return co_await runQueued(record, *command, QStringLiteral("command"));
+}
+
+QCoro::Task<QString> AppLayoutMcpBridge::executeCommandJson(QString deviceId, Json command)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    std::optional<layout::LayoutCommand> resolved;
+    try {
+        if (!command.is_object())
+            throw KelzoException(QStringLiteral("not an object"));
+        resolved = layout::LayoutCommand::fromJson(command);
+    } catch (const std::exception &error) {
+        const Json id = command.is_object() ? command.value("id", Json()) : Json();
+        throw McpToolException(QStringLiteral("resolved command JSON is invalid (%1): %2")
+                                   .arg(id.is_string() ? id.get<QString>() : QString::fromStdString(id.dump()),
+                                        QString::fromUtf8(error.what())));
+    }
+    co_return co_await runQueued(record, *resolved, QStringLiteral("resolved command"));
+}
+
+// Queued with the device's address and no port; the time includes the wait
+// behind other commands in the shared queue.
+QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::LayoutCommand command, QString lead)
+{
     const QString host = record.ipaddr.get();
-    const QString head = QStringLiteral("command \"%1\" (Protocol.%2) on %3")
-                             .arg(command->name, layout::protocolName(command->protocol), host);
+    const QString head = QStringLiteral("%1 \"%2\" (Protocol.%3) on %4")
+                             .arg(lead, command.name, layout::protocolName(command.protocol), host);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QString reply;
     try {
-        reply = co_await m_context.commandExecutor().queue(*command, host);
+        reply = co_await m_context.commandExecutor().queue(command, host);
     } catch (const std::exception &error) {
         const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
         throw McpToolException(QStringLiteral("%1 FAILED after %2ms: %3").arg(head).arg(elapsed).arg(QString::fromUtf8(error.what())));
@@ -344,6 +469,244 @@ QString AppLayoutMcpBridge::newId(const QString &prefix)
         .arg(prefix)
         .arg(micros, 8, 16, QLatin1Char('0'))
         .arg(m_idCounter, 4, 16, QLatin1Char('0'));
+}
+
+// --- layout media: summary, in-app transfer, portable file, peer push ---
+
+std::optional<QString> mcpPortableIdentityDataHwOnly(const QString &data)
+{
+    if (data.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        const Json parsed = parseJson(data.toUtf8());
+        if (!parsed.is_object())
+            return std::nullopt;
+        const Json hwId = parsed.value("tvHwId", Json());
+        if (!hwId.is_string() || hwId.get<QString>().isEmpty() || DeviceIdentity::hwIdRank(hwId.get<QString>()) <= 0)
+            return std::nullopt;
+        return toJsonText(Json{{"tvHwId", hwId}});
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void mcpRefuseIncompleteOrHugePortable(const McpPackFacts &facts, bool allowLarge, bool allowPartial, const QString &toolName,
+                                       const std::optional<QString> &largeHint)
+{
+    if (!allowPartial && !facts.missingSha256.isEmpty())
+        throw McpToolException(
+            QStringLiteral("%1: %2 local image(s) missing from the Media library (would copy broken kv2local refs). Restore "
+                           "bytes or pass allow_partial_media:true.")
+                .arg(toolName)
+                .arg(facts.missingSha256.size()),
+            QStringLiteral("partial_media"), Json{{"missingSha256", facts.missingSha256}, {"assetCount", facts.assetCount}});
+    if (!allowLarge && facts.exceedsSoftWarn)
+        throw McpToolException(
+            QStringLiteral("%1: portable imageAssets too large (~%2 bytes). %3")
+                .arg(toolName)
+                .arg(facts.encodedBytesEstimate)
+                .arg(largeHint.value_or(QStringLiteral("Pass allow_large_media:true or use file export."))),
+            QStringLiteral("portable_too_large"),
+            Json{{"encodedBytesEstimate", facts.encodedBytesEstimate},
+                 {"assetCount", facts.assetCount},
+                 {"softWarnBytes", layout::kImageBundleSoftLimitBytes}});
+}
+
+namespace {
+
+void putPackFacts(Json &out, const McpPackFacts &facts)
+{
+    out["assetCount"] = facts.assetCount;
+    out["encodedBytesEstimate"] = facts.encodedBytesEstimate;
+    out["missingSha256"] = facts.missingSha256;
+    out["exceedsSoftWarn"] = facts.exceedsSoftWarn;
+}
+
+} // namespace
+
+std::pair<Json, McpPackFacts> AppLayoutMcpBridge::packLayout(const DeviceItem &record) const
+{
+    const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    const layout::LayoutModel empty;
+    const layout::LayoutMediaStores stores{m_context.layoutImages(), m_context.mediaCatalog()};
+    const layout::LayoutImagePackResult packed =
+        layout::packLayoutWithImageAssets(stores, outcome.model ? *outcome.model : empty);
+    return {packed.layout, McpPackFacts{packed.assetCount, packed.encodedBytesEstimate, packed.missingSha256, packed.exceedsSoftWarn}};
+}
+
+QCoro::Task<Json> AppLayoutMcpBridge::summarizeLocalMedia(QString deviceId, std::optional<QString> pageId)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    layout::LayoutModel scoped;
+    const layout::LayoutModel *model = outcome.model.get();
+    if (pageId && !pageId->isEmpty()) {
+        layout::PagePtr page = model ? model->getPageById(*pageId) : nullptr;
+        if (!page)
+            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(*pageId, deviceId));
+        scoped.pages = {page};
+        model = &scoped;
+    }
+    Json rows = Json::array();
+    if (!model)
+        co_return rows;
+    QStringList seen;
+    for (const QString &found : layout::localImageRefsFromLayout(*model)) {
+        const QString ref = found.trimmed();
+        const std::optional<QString> hash = layout::localLayoutImageSha256(ref);
+        if (!hash || hash->isEmpty() || seen.contains(*hash))
+            continue;
+        seen.append(*hash);
+        Json row{{"localRef", ref}, {"contentSha256", *hash}, {"present", m_context.layoutImages().getCachedFilePath(ref).has_value()}};
+        if (const std::optional<layout::MediaCatalogEntry> entry = m_context.mediaCatalog().getBySha256(*hash)) {
+            row["title"] = entry->title;
+            row["byteSize"] = entry->byteSize;
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return a["contentSha256"].get<std::string>() < b["contentSha256"].get<std::string>();
+    });
+    co_return rows;
+}
+
+QCoro::Task<Json> AppLayoutMcpBridge::transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow)
+{
+    const DeviceItem source = requireDevice(sourceDeviceId);
+    requireDevice(destDeviceId);
+    const std::pair<Json, McpPackFacts> packed = packLayout(source);
+    const McpPackFacts &facts = packed.second;
+    mcpRefuseIncompleteOrHugePortable(facts, allow.large, allow.partial, QStringLiteral("kv2_transfer_layout_media"));
+    Json applied;
+    try {
+        applied = co_await layout::applyPortableLayoutToDevice(m_context, destDeviceId, packed.first);
+    } catch (const McpToolException &) {
+        throw;
+    } catch (const KelzoException &error) {
+        throw McpToolException(error.message());
+    }
+    Json out{{"source_device_id", sourceDeviceId}, {"dest_device_id", destDeviceId}};
+    putPackFacts(out, facts);
+    for (const auto &[key, value] : applied.items())
+        out[key] = value;
+    co_return out;
+}
+
+QString AppLayoutMcpBridge::exportFolder() const
+{
+    // Private to this user: the file carries the layout and its images.
+    const QString folder = m_context.paths().support() + QStringLiteral("/mcp-exports");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+QCoro::Task<Json> AppLayoutMcpBridge::exportLayoutPortableFile(QString deviceId)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    const std::pair<Json, McpPackFacts> packed = packLayout(record);
+    const McpPackFacts &facts = packed.second;
+    const QByteArray text = QByteArray::fromStdString(packed.first.dump(2));
+    // Created exclusively, readable by this user only, with a name nobody
+    // can guess ahead.
+    QTemporaryFile file(exportFolder() + QStringLiteral("/kv2_layout_%1_%2_XXXXXX_portable.json")
+                                             .arg(record.id.get())
+                                             .arg(QDateTime::currentMSecsSinceEpoch()));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw McpToolException(QStringLiteral("Cannot create the portable layout file in %1: %2").arg(exportFolder(), file.errorString()));
+    const QString path = file.fileName();
+    if (file.write(text) != text.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        throw McpToolException(QStringLiteral("Cannot write the portable layout file %1: %2").arg(path, reason));
+    }
+    file.close();
+    m_exportedFiles.append(path);
+    Json out{{"device_id", deviceId}, {"path", path}, {"byteSize", text.size()}};
+    putPackFacts(out, facts);
+    out["cleanup_hint"] = "Delete this file after use.";
+    co_return out;
+}
+
+AppLayoutMcpBridge::~AppLayoutMcpBridge()
+{
+    for (const QString &path : std::as_const(m_exportedFiles))
+        QFile::remove(path);
+}
+
+namespace {
+
+// The peer's reply unless it says "success".
+std::optional<McpToolException> peerRefusal(const Json &reply)
+{
+    const Json status = reply.is_object() ? reply.value("status", Json()) : Json();
+    if (status == Json("success"))
+        return std::nullopt;
+    const Json message = reply.is_object() ? reply.value("message", Json()) : Json();
+    const QString statusText = status.is_string() ? status.get<QString>() : QString::fromStdString(status.dump());
+    return McpToolException(QStringLiteral("Peer portable-layout failed: ")
+                                + (message.is_string() ? message.get<QString>() : QStringLiteral("peer status was ") + statusText),
+                            QStringLiteral("peer_push_failed"), Json{{"peer", reply}});
+}
+
+} // namespace
+
+Json AppLayoutMcpBridge::packForPeer(const QString &sourceDeviceId, bool allowPartial) const
+{
+    const DeviceItem source = requireDevice(sourceDeviceId);
+    const std::pair<Json, McpPackFacts> packed = packLayout(source);
+    mcpRefuseIncompleteOrHugePortable(packed.second, false, allowPartial, QStringLiteral("kv2_push_layout_media_to_peer"),
+                                      QStringLiteral("Use kv2_export_layout_portable_file or kv2_transfer_layout_media "
+                                                     "(same controller) instead."));
+    Json identity{{"ipaddr", source.ipaddr.get()},
+                  {"tag", source.tag.get()},
+                  {"modelid", source.modelid.get()},
+                  {"kvId", source.kvId.get()},
+                  {"kvid", source.kvId.get()}};
+    if (const std::optional<QString> data = mcpPortableIdentityDataHwOnly(source.data.get()))
+        identity["data"] = *data;
+    Json facts = Json::object();
+    putPackFacts(facts, packed.second);
+    return Json{{"device", identity}, {"layout", packed.first}, {"facts", facts}};
+}
+
+QCoro::Task<Json> AppLayoutMcpBridge::pushLayoutMediaToPeer(QString sourceDeviceId, PeerPush peer)
+{
+    const QString token = peer.token.trimmed();
+    if (token.isEmpty())
+        throw McpToolException(QStringLiteral("token is required (from peer sync_receive_start / status / UI)"),
+                               QStringLiteral("token_required"));
+
+    const bool allowPartial = peer.allowPartial;
+    std::function<QCoro::Task<Json>()> pack = [this, sourceDeviceId, allowPartial]() -> QCoro::Task<Json> {
+        co_return packForPeer(sourceDeviceId, allowPartial);
+    };
+    // Held while reading and packing only, never across the network.
+    QStringList lockIds;
+    lockIds.append(sourceDeviceId);
+    Json packed = co_await m_context.mcpDeviceLock().run<Json>(lockIds, pack);
+
+    Json body{{"device", packed["device"]}};
+    if (peer.peerDeviceId && !peer.peerDeviceId->isEmpty())
+        body["peer_device_id"] = *peer.peerDeviceId;
+    body["layout"] = packed["layout"];
+    Json reply;
+    try {
+        reply = co_await sync::postPortableLayoutToPeer(m_context.http(), std::move(body), peer.host, peer.port, token);
+    } catch (const std::exception &error) {
+        throw McpToolException(QStringLiteral("Peer portable-layout failed: ") + QString::fromUtf8(error.what()),
+                               QStringLiteral("peer_push_failed"));
+    }
+    if (const std::optional<McpToolException> refused = peerRefusal(reply))
+        throw *refused;
+    Json out{{"host", peer.host}, {"port", peer.port}, {"source_device_id", sourceDeviceId}};
+    if (peer.peerDeviceId && !peer.peerDeviceId->isEmpty())
+        out["peer_device_id"] = *peer.peerDeviceId;
+    for (const auto &[key, value] : packed["facts"].items())
+        out[key] = value;
+    out["peer"] = reply;
+    co_return out;
 }
 
 } // namespace kelzo

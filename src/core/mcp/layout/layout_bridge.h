@@ -1,22 +1,41 @@
 #pragma once
 
 // The layout tools' way into the application: device and product rows with
-// their layout surface, and a device's layout as JSON text, read and saved.
+// their layout surface, a device's layout as JSON text, read and saved, its
+// commands on the shared queue, and its layout moved with its local images.
 #include "core/common/json.h"
 #include "core/mcp/mcp_bridge.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace kelzo {
 
 class AppContext;
 class DeviceItem;
+namespace layout {
+class LayoutCommand;
+}
 
 // "ru-2" (the user-designed layout page), "premade" or "other".
 // A reply over 500 characters keeps its first 500 and says how long it was.
 QString mcpCutCommandReply(const QString &reply);
+// The record's hardware id alone, as JSON text, when its data holds one that
+// ranks; nothing else of the data leaves with a push.
+std::optional<QString> mcpPortableIdentityDataHwOnly(const QString &data);
+// Refuses a bundle with missing images ("partial_media") or one at or over
+// the soft size limit ("portable_too_large") unless allowed.
+struct McpPackFacts {
+    int assetCount = 0;
+    qint64 encodedBytesEstimate = 0;
+    QStringList missingSha256;
+    bool exceedsSoftWarn = false;
+};
+void mcpRefuseIncompleteOrHugePortable(const McpPackFacts &facts, bool allowLarge, bool allowPartial, const QString &toolName,
+                                       const std::optional<QString> &largeHint = std::nullopt);
 
 QString mcpLayoutMode(const std::optional<QString> &mainActivity, const std::optional<QString> &kvId);
 bool mcpIsKv2LayoutSurface(const std::optional<QString> &mainActivity, const std::optional<QString> &kvId);
@@ -31,6 +50,20 @@ public:
     // Absent when no record has that id; a non-numeric id is refused.
     virtual QCoro::Task<std::optional<Json>> getDevice(QString deviceId) = 0;
     virtual QCoro::Task<Json> listProducts() = 0;
+    struct NewDevice {
+        QString address;
+        QString name;
+        std::optional<QString> password;
+        std::optional<qint64> productModelId;
+        QString productKvId;
+        std::optional<QString> tag;
+        std::optional<QString> userName;
+    };
+    // The new device's detailed row; absent when no product matches.
+    virtual QCoro::Task<std::optional<Json>> addDevice(NewDevice device) = 0;
+    // Puts the entries over the stored record; absent when the store refused.
+    virtual QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) = 0;
+    virtual QCoro::Task<bool> deleteDevice(QString deviceId) = 0;
     // Compact JSON of the stored layout (an empty layout when none is stored).
     virtual QCoro::Task<QString> getLayoutJson(QString deviceId) = 0;
     // Stores the layout and returns what the caller should hear about it
@@ -39,6 +72,8 @@ public:
     // Runs a command of the device's layout on the shared command queue and
     // reports its name, protocol, address, time taken and reply.
     virtual QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) = 0;
+    // The same for a command the caller resolved; the layout is not read.
+    virtual QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) = 0;
     // deviceId, host, queueLength (all devices), blockedWaitingReauth.
     virtual QCoro::Task<Json> getExecutionState(QString deviceId) = 0;
     // The variable's value on the open layout page, only while that page is
@@ -46,6 +81,28 @@ public:
     virtual std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) = 0;
     // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
     virtual QString newId(const QString &prefix) = 0;
+
+    // The local images the layout (or one page of it) shows, one row per
+    // hash in hash order: localRef, contentSha256, present, title, byteSize.
+    virtual QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) = 0;
+    struct MediaAllowance {
+        bool partial = false;  // images whose bytes are gone
+        bool large = false;    // a bundle over the soft size limit
+    };
+    // Packs the source layout with its images and applies it to the
+    // destination layout device of this instance.
+    virtual QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) = 0;
+    // Writes the packed layout into a file only this user can read.
+    virtual QCoro::Task<Json> exportLayoutPortableFile(QString deviceId) = 0;
+    struct PeerPush {
+        QString host;
+        int port = 0;
+        QString token;
+        std::optional<QString> peerDeviceId;
+        bool allowPartial = false;
+    };
+    // Posts the packed layout to another instance's sync receive server.
+    virtual QCoro::Task<Json> pushLayoutMediaToPeer(QString sourceDeviceId, PeerPush peer) = 0;
 };
 
 class AppLayoutMcpBridge : public LayoutMcpBridge
@@ -56,20 +113,44 @@ public:
     QCoro::Task<Json> listDevices() override;
     QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
     QCoro::Task<Json> listProducts() override;
+    QCoro::Task<std::optional<Json>> addDevice(NewDevice device) override;
+    QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) override;
+    QCoro::Task<bool> deleteDevice(QString deviceId) override;
     QCoro::Task<QString> getLayoutJson(QString deviceId) override;
     QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson) override;
     QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) override;
+    QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
     QString newId(const QString &prefix) override;
+    QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) override;
+    QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) override;
+    QCoro::Task<Json> exportLayoutPortableFile(QString deviceId) override;
+    QCoro::Task<Json> pushLayoutMediaToPeer(QString sourceDeviceId, PeerPush peer) override;
 
     Json deviceRowForMcp(const DeviceItem &record, bool detailed = false) const;
+    // The private folder the exported portable files are written into.
+    QString exportFolder() const;
+
+    ~AppLayoutMcpBridge() override;
+    AppLayoutMcpBridge(const AppLayoutMcpBridge &) = delete;
+    AppLayoutMcpBridge &operator=(const AppLayoutMcpBridge &) = delete;
 
 private:
     DeviceItem requireDevice(const QString &deviceId) const;
+    // The product catalog, read once when nothing has read it yet.
+    QCoro::Task<> loadCatalog();
+    QCoro::Task<QString> runQueued(DeviceItem record, layout::LayoutCommand command, QString lead);
+    // The device's stored layout packed with its local images.
+    std::pair<Json, McpPackFacts> packLayout(const DeviceItem &record) const;
+    // What a push sends: the source's identity, its packed layout, and the
+    // pack's facts; refuses as the push does.
+    Json packForPeer(const QString &sourceDeviceId, bool allowPartial) const;
 
     AppContext &m_context;
     int m_idCounter = 0;
+    // The files this bridge exported; gone with it at the latest.
+    QStringList m_exportedFiles;
 };
 
 } // namespace kelzo

@@ -4,7 +4,9 @@
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_server.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <regex>
 
 namespace kelzo {
 
@@ -274,7 +276,10 @@ void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
         Json tree = co_await layoutDecode(*bridge, deviceId);
         const bool bootstrap = !hasLayout && arrayAt(tree, "pages").empty();
         if (detailed && (pageArg.is_null() || (pageArg.is_string() && pageArg.get<QString>().isEmpty()))) {
+            const Json media = co_await bridge->summarizeLocalMedia(deviceId, std::nullopt);
             Json reply = tree;
+            if (!media.empty())
+                reply["localMedia"] = media;
             reply["hasLayout"] = hasLayout;
             reply["bootstrap"] = bootstrap;
             reply["response_format"] = "detailed";
@@ -282,10 +287,13 @@ void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
         }
         if (detailed) {
             const QString pageId = pageArg.is_string() ? pageArg.get<QString>() : QString::fromStdString(pageArg.dump());
+            const Json media = co_await bridge->summarizeLocalMedia(deviceId, pageId);
             const Json *page = layoutFindPage(tree, pageId);
             if (!page)
                 throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
             Json reply = *page;
+            if (!media.empty())
+                reply["localMedia"] = media;
             reply["response_format"] = "detailed";
             co_return McpToolResult::json(reply);
         }
@@ -411,6 +419,240 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
     server.registerTool(std::move(tool));
 }
 
+void registerTransferMedia(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"source_device_id", ref("deviceId")},
+        {"dest_device_id", ref("deviceId")},
+        {"allow_partial_media",
+         Json{{"type", "boolean"}, {"description", "When true, allow transfer even if some kv2local bytes are missing (default false)."}}},
+        {"allow_large_media",
+         Json{{"type", "boolean"}, {"description", "When true, allow bags over the soft size warn (default false)."}}}};
+    McpTool tool = layoutTool("kv2_transfer_layout_media",
+                              "Copy layout + local images between devices on this controller (pack/unpack; durable layout "
+                              "stays kv2local refs only). Summary result — never base64. Prefer over get/save for media. "
+                              "Refuses missing bytes or oversized bags unless allow_partial_media / allow_large_media.",
+                              false, true,
+                              layoutInputSchema(props, {QStringLiteral("source_device_id"), QStringLiteral("dest_device_id")}));
+    tool.title = QStringLiteral("Transfer layout + media");
+    tool.searchBlurb = QStringLiteral("Copy layout and local images between devices in-app.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString source = layoutRequireString(args, "source_device_id");
+        const QString dest = layoutRequireString(args, "dest_device_id");
+        LayoutMcpBridge::MediaAllowance allow;
+        allow.partial = valueAt(args, "allow_partial_media") == Json(true);
+        allow.large = valueAt(args, "allow_large_media") == Json(true);
+        co_return McpToolResult::json(co_await bridge->transferLayoutMedia(source, dest, allow));
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerExportPortableFile(McpServer &server, LayoutMcpBridge *bridge)
+{
+    McpTool tool = layoutTool("kv2_export_layout_portable_file",
+                              "Writes a portable layout JSON (with imageAssets) to a temp file and returns path + sizes "
+                              "only — no base64 in the tool result. Use for share/out-of-band transfer.",
+                              true, false, layoutInputSchema(Json{{"device_id", ref("deviceId")}}, {QStringLiteral("device_id")}));
+    tool.title = QStringLiteral("Export portable layout file");
+    tool.searchBlurb = QStringLiteral("Write portable layout+media JSON to a temp file path.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        co_return McpToolResult::json(co_await bridge->exportLayoutPortableFile(deviceId));
+    };
+    server.registerTool(std::move(tool));
+}
+
+// An integer, or text that reads as a decimal integer.
+int portArgument(const Json &args)
+{
+    const Json value = valueAt(args, "port");
+    if (value.is_number_integer())
+        return value.get<int>();
+    const QString text = value.is_null() ? QString() : value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
+    bool ok = false;
+    const int port = text.toInt(&ok, 10);
+    if (!ok)
+        throw McpToolException(QStringLiteral("port must be an integer"));
+    return port;
+}
+
+void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"host", Json{{"type", "string"}}},
+        {"port", Json{{"type", "integer"}}},
+        {"source_device_id", ref("deviceId")},
+        {"token", Json{{"type", "string"}, {"description", "Pairing token from peer sync_receive_start / status / UI."}}},
+        {"peer_device_id", ref("deviceId", "Peer-local id; wins over identity; rejected on conflict.")},
+        {"allow_partial_media",
+         Json{{"type", "boolean"}, {"description", "When true, allow push even if some kv2local bytes are missing (default false)."}}}};
+    McpTool tool = layoutTool("kv2_push_layout_media_to_peer",
+                              "POST portable layout+media to a peer in sync receive (token from sync_receive_start / Local "
+                              "Sync). Matches peer by identity; peer_device_id wins, rejects on conflict. Requires token. "
+                              "Summary only.",
+                              false, true,
+                              layoutInputSchema(props, {QStringLiteral("host"), QStringLiteral("port"),
+                                                        QStringLiteral("source_device_id"), QStringLiteral("token")}));
+    tool.title = QStringLiteral("Push layout media to peer");
+    tool.searchBlurb = QStringLiteral("POST portable layout+media to a LAN sync receive peer.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        LayoutMcpBridge::PeerPush peer;
+        peer.host = layoutRequireString(args, "host");
+        peer.port = portArgument(args);
+        const QString source = layoutRequireString(args, "source_device_id");
+        peer.token = layoutRequireString(args, "token");
+        for (const char *key : {"peer_device_id", "dest_device_id"}) {
+            const Json value = valueAt(args, key);
+            if (value.is_string()) {
+                peer.peerDeviceId = value.get<QString>();
+                break;
+            }
+        }
+        peer.allowPartial = valueAt(args, "allow_partial_media") == Json(true);
+        co_return McpToolResult::json(co_await bridge->pushLayoutMediaToPeer(source, peer));
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- running a stored command, and the queue's state ---
+
+Json findCommand(const Json &tree, const QString &commandId)
+{
+    for (const Json &command : arrayAt(tree, "commands"))
+        if (command.is_object() && valueAt(command, "id") == Json(commandId))
+            return command;
+    return nullptr;
+}
+
+QString commandPayloadEcho(const Json &command)
+{
+    const Json text = valueAt(command, "payloadString");
+    if (text.is_string() && !text.get<QString>().isEmpty())
+        return text.get<QString>();
+    const Json payload = valueAt(command, "payload");
+    if (payload.is_string())
+        return payload.get<QString>();
+    return payload.is_null() ? QString() : QString::fromStdString(payload.dump());
+}
+
+// The payload on the wire when it says more than the readable echo.
+Json commandPayloadWire(const Json &command, const QString &echo)
+{
+    const Json payload = valueAt(command, "payload");
+    if (payload.is_null() || payload.is_array())
+        return payload;
+    const QString text = payload.is_string() ? payload.get<QString>() : QString::fromStdString(payload.dump());
+    return text == echo ? Json() : Json(text);
+}
+
+QStringList placeholderNames(const QString &payload)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\{\\{([^}]*)\\}\\}"));
+    QStringList names;
+    for (auto it = pattern.globalMatch(payload); it.hasNext();)
+        names << it.next().captured(1);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<int> bytesSent(const QString &report)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\d+)\\s+bytes sent"));
+    const QRegularExpressionMatch match = pattern.match(report);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// The pattern must match the reply, else the readable payload.
+void assertExpectedPattern(const QString &pattern, const QString &echo, const QString &response)
+{
+    if (pattern.isEmpty())
+        return;
+    std::regex compiled;
+    try {
+        compiled = std::regex(pattern.toStdString(), std::regex::ECMAScript);
+    } catch (const std::regex_error &error) {
+        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + QString::fromUtf8(error.what()),
+                               QStringLiteral("invalid_expected_pattern"), Json{{"pattern", pattern}});
+    }
+    if (std::regex_search(response.toStdString(), compiled) || std::regex_search(echo.toStdString(), compiled))
+        return;
+    throw McpToolException(QStringLiteral("expected_pattern did not match. pattern=%1 responseBody=%2 payloadEcho=%3")
+                               .arg(pattern, response.isEmpty() ? QStringLiteral("(empty)") : response, echo),
+                           QStringLiteral("expected_pattern_mismatch"),
+                           Json{{"pattern", pattern}, {"responseBody", response}, {"payloadEcho", echo}});
+}
+
+void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", ref("deviceId")},
+        {"command_id", ref("commandId")},
+        {"dry_run", Json{{"type", "boolean"},
+                         {"description", "When true, return payloadEcho only — do not open a socket or send bytes. Does not "
+                                         "resolve {{…}} tokens (use kv2_execute_group_command for that)."}}},
+        {"expected_pattern", Json{{"type", "string"},
+                                  {"description", "Optional regex matched against responseBody or payloadEcho. Mismatch → "
+                                                  "tool error with both expected and actual."}}}};
+    McpTool tool = layoutTool("kv2_execute_command",
+                              "Sends a stored command as-is (no {{…}} expansion). dry_run:true echoes only. For templates use "
+                              "kv2_execute_group_command (execute defaults false). See kelzo://kv2/easy-mode.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString commandId = layoutRequireString(args, "command_id");
+        const bool dryRun = valueAt(args, "dry_run") == Json(true);
+        const Json patternArg = valueAt(args, "expected_pattern");
+        const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
+        const Json command = findCommand(tree, commandId);
+        if (command.is_null())
+            throw McpToolException(QStringLiteral("Unknown command \"%1\" on device %2").arg(commandId, deviceId));
+        const QString echo = commandPayloadEcho(command);
+        const Json wire = commandPayloadWire(command, echo);
+        const std::optional<Json> row = co_await bridge->getDevice(deviceId);
+        const Json host = row ? row->value("host", Json()) : Json();
+
+        Json out{{"device_id", deviceId}, {"command_id", commandId}, {"dry_run", dryRun}, {"executed", !dryRun},
+                 {"protocol", valueAt(command, "protocol")}, {"host", host}, {"payloadEcho", echo}};
+        if (!wire.is_null())
+            out["payloadWire"] = wire;
+        if (dryRun) {
+            const QStringList names = placeholderNames(echo);
+            if (!names.isEmpty())
+                out["unresolvedPlaceholders"] = names;
+            out["hint"] = names.isEmpty()
+                              ? "dry_run — no bytes sent. Re-run without dry_run to execute."
+                              : "dry_run — payload still has {{…}} tokens. kv2_execute_command does not resolve templates; "
+                                "use a group + kv2_execute_group_command (execute:false) to preview resolved payloads.";
+            assertExpectedPattern(pattern, echo, QString());
+            co_return McpToolResult::json(out);
+        }
+        const QString report = co_await bridge->executeCommand(deviceId, commandId);
+        out["responseBody"] = report;
+        out["report"] = report;
+        if (const std::optional<int> sent = bytesSent(report))
+            out["bytesSent"] = *sent;
+        assertExpectedPattern(pattern, echo, report);
+        co_return McpToolResult::json(out);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerExecutionState(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{{"type", "object"}, {"properties", Json{{"device_id", Json{{"type", "string"}}}}}, {"required", {"device_id"}}};
+    McpTool tool = layoutTool("kv2_get_execution_state",
+                              "Read-only view of the app command pipeline: queue length, blocked (waiting for reauth) flag. "
+                              "Useful before/after execute_command.",
+                              true, false, schema);
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        co_return McpToolResult::json(co_await bridge->getExecutionState(deviceId));
+    };
+    server.registerTool(std::move(tool));
+}
 
 } // namespace
 
@@ -423,6 +665,11 @@ void registerMcpLayoutTools(McpServer &server, Kv2McpBridge *kv2, McpAppContext 
     registerListPages(server, bridge);
     registerLayoutMetrics(server, bridge);
     registerAddPage(server, bridge);
+    registerTransferMedia(server, bridge);
+    registerExportPortableFile(server, bridge);
+    registerPushToPeer(server, bridge);
+    registerExecuteCommand(server, bridge);
+    registerExecutionState(server, bridge);
 }
 
 } // namespace kelzo
