@@ -1,12 +1,23 @@
 // The official MCP TypeScript SDK client (npm @modelcontextprotocol/sdk)
 // against a running instance of the application's agent endpoint on
-// loopback; and the refusals an agent host meets: wrong password, a browser
+// loopback: its tools and resources, and a layout device's layout read,
+// grown, run against a loopback TCP peer, exported and pushed to a second
+// instance; and the refusals an agent host meets: wrong password, a browser
 // Origin, an oversize body.
 #include "mcp_instance_process.h"
+#include "core/data/device_data.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/portable/portable_layout_apply.h"
+#include "core/layout/storage/layout_storage.h"
+#include "core/services/sync/sync_receive_server.h"
+#include "peers/tcp_peer.h"
 #include "support/curl_process.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -16,8 +27,28 @@
 
 namespace {
 
+using namespace kelzo;
+
 const QString kUser = QStringLiteral("agent");
 const QString kPassword = QStringLiteral("sdk:pass word");
+const qint64 kLayoutDevice = 41;  // on the endpoint's instance
+const qint64 kPeerDevice = 7;     // on the second instance
+
+// A layout device on loopback whose layout has one page and the TCP
+// command "ping" to the given port.
+Json layoutDeviceMap(qint64 id, int commandPort)
+{
+    layout::LayoutModel model = layout::LayoutModel::empty();
+    model.name = QStringLiteral("Hall");
+    if (commandPort > 0)
+        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("ping"), QStringLiteral("Ping"), layout::Protocol::tcp,
+                                                            QStringLiteral("PING"), layout::PayloadFormat::string,
+                                                            QStringLiteral("127.0.0.1"), commandPort));
+    return Json{{"id", id},           {"tag", "Hall panel"}, {"ipaddr", "127.0.0.1"}, {"username", ""},
+                {"password", ""},     {"modelid", 10002},    {"kvId", "-2"},          {"kvIdAlt", ""},
+                {"displayName", "Layout Device"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
+                {"data", ""},         {"layoutData", toJsonText(model.toJson())},     {"listorder", 0}};
+}
 
 int freePort()
 {
@@ -34,6 +65,9 @@ class TestMcpSdkPeer : public QObject
     kelzo::test::McpInstanceProcess m_instance;
     int m_port = 0;
     QTemporaryDir m_sdkDir; // the client script, beside a link to the installed packages
+    // The device the layout command goes to, and the instance the layout is pushed to.
+    std::unique_ptr<test::TcpPeer> m_commandPeer;
+    std::unique_ptr<test::Sandbox> m_peer;
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/mcp").arg(m_port); }
 
@@ -59,10 +93,40 @@ private Q_SLOTS:
         const QString problem = findSdk();
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
+        m_commandPeer = std::make_unique<test::TcpPeer>(test::TcpPeer::Echo);
+        QFile devices(m_sdkDir.filePath(QStringLiteral("devices.json")));
+        QVERIFY(devices.open(QIODevice::WriteOnly));
+        devices.write(QByteArray::fromStdString(Json::array({layoutDeviceMap(kLayoutDevice, m_commandPeer->port())}).dump()));
+        devices.close();
+
+        // The second instance: a layout device, and its sync receiver with
+        // the route portable layouts arrive on.
+        m_peer = std::make_unique<test::Sandbox>();
+        AppContext &peer = m_peer->context();
+        test::waitTask(peer.devices().initDatabase());
+        DeviceItem target = DeviceItem::fromMap(layoutDeviceMap(kPeerDevice, 0));
+        target.ipaddr = QStringLiteral("10.9.9.9");
+        QVERIFY(test::waitTask(peer.devices().insertDevice(target)));
+        const sync::SyncHandler onSync = [](SyncRequestPayload) -> QCoro::Task<SyncReceiveOutcome> {
+            co_return SyncReceiveOutcome{false, false, QStringLiteral("not here")};
+        };
+        const sync::PortableLayoutHandler onLayout = [&peer](Json body) {
+            return layout::handlePortableLayoutHttpBody(peer, std::move(body));
+        };
+        QVERIFY(peer.syncReceiver().start(0, onSync, onLayout, QStringLiteral("ui")));
+
         m_port = freePort();
-        QVERIFY2(m_instance.start(m_port, kUser, kPassword, QStringLiteral(R"(["127.0.0.1"])")), qPrintable(m_instance.error));
+        QVERIFY2(m_instance.start(m_port, kUser, kPassword, QStringLiteral(R"(["127.0.0.1"])"), devices.fileName()),
+                 qPrintable(m_instance.error));
     }
-    void cleanupTestCase() { m_instance.stop(); }
+    void cleanupTestCase()
+    {
+        m_instance.stop();
+        if (m_peer)
+            m_peer->context().syncReceiver().stop(QStringLiteral("ui"));
+        m_peer.reset();
+        m_commandPeer.reset();
+    }
 
     void sdkClientSession()
     {
@@ -71,10 +135,17 @@ private Q_SLOTS:
         env.insert(QStringLiteral("MCP_URL"), url());
         env.insert(QStringLiteral("MCP_USER"), kUser);
         env.insert(QStringLiteral("MCP_PASSWORD"), kPassword);
+        AppContext &peer = m_peer->context();
+        env.insert(QStringLiteral("LAYOUT_DEVICE"), QString::number(kLayoutDevice));
+        env.insert(QStringLiteral("PEER_PORT"), QString::number(*peer.syncReceiver().port()));
+        env.insert(QStringLiteral("PEER_TOKEN"), *peer.syncReceiver().token());
+        env.insert(QStringLiteral("PEER_DEVICE"), QString::number(kPeerDevice));
         node.setProcessEnvironment(env);
         node.setWorkingDirectory(m_sdkDir.path());
+        QSignalSpy peerReloads(&peer.layouts().externalLayoutWriteVersion, &NotifyingInt::changed);
         node.start(QStringLiteral("node"), {m_sdkDir.filePath(QStringLiteral("sdk_client.mjs"))});
-        QVERIFY(node.waitForFinished(60000));
+        // This process serves the command's TCP peer and the second instance meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(node.state() == QProcess::NotRunning, 60000);
         const QByteArray err = node.readAllStandardError();
         QVERIFY2(node.exitCode() == 0, err.constData());
         const Json out = Json::parse(node.readAllStandardOutput().trimmed().toStdString());
@@ -102,6 +173,37 @@ private Q_SLOTS:
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
         QCOMPARE(out["domainsHot"], 9);
         QCOMPARE(out["bareExtended"], -32602);
+
+        const Json layout = out["layout"];
+        QCOMPARE(layout["concise"], (Json{{"format", "concise"}, {"pageCount", 1}, {"commands", 1}}));
+        QCOMPARE(layout["detailedName"], "Hall");
+        QCOMPARE(layout["pageCount"], 1);
+        QCOMPARE(layout["metricsPages"], 1);
+        const QString stage = jsonText(layout, "addedPage");
+        QVERIFY(stage.startsWith(QStringLiteral("page-")));
+        QCOMPARE(layout["stale"], (Json{{"isError", true}, {"code", "layout_conflict"}}));
+        QCOMPARE(layout["command"]["executed"], true);
+        QCOMPARE(layout["command"]["bytesSent"], 4);
+        QVERIFY(jsonText(layout["command"], "report").startsWith(QStringLiteral("command \"Ping\" (Protocol.tcp) on 127.0.0.1 → ")));
+        QCOMPARE(m_commandPeer->received(), QByteArray("PING"));
+        QCOMPARE(layout["state"]["queueLength"], 0);
+        QCOMPARE(layout["state"]["blockedWaitingReauth"], false);
+
+        // The exported file holds the grown layout.
+        QFile exported(jsonText(layout["exported"], "path"));
+        QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(exported.fileName()));
+        const QByteArray exportedText = exported.readAll();
+        QCOMPARE(qint64(exportedText.size()), layout["exported"]["byteSize"].get<qint64>());
+        QVERIFY(exportedText.contains(stage.toUtf8()));
+
+        // The second instance stored it and told its open page.
+        QCOMPARE(layout["pushed"], (Json{{"isError", false}, {"peerStatus", "success"}, {"matchedBy", "peer_device_id"}}));
+        QString stored;
+        for (const DeviceItem &record : peer.devices().allDevices)
+            if (record.id.get() == kPeerDevice)
+                stored = record.layoutData.get();
+        QVERIFY2(stored.contains(stage), qPrintable(stored));
+        QVERIFY(!peerReloads.isEmpty());
     }
 
     void hostRefusals_data()

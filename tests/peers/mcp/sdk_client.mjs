@@ -2,6 +2,9 @@
 // an agent host would, and prints what it saw as one JSON line. Exits non-zero
 // on the first failure.
 //   MCP_URL, MCP_USER, MCP_PASSWORD: where and how to log in.
+//   LAYOUT_DEVICE (optional): a layout device whose layout holds the command
+//     "ping"; its layout is read, grown by a page, exported and pushed to
+//     PEER_PORT with PEER_TOKEN, onto the peer's device PEER_DEVICE.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -66,6 +69,56 @@ try {
   out.bareExtended = 'accepted';
 } catch (error) {
   out.bareExtended = error.code;
+}
+
+const layoutDevice = process.env.LAYOUT_DEVICE;
+if (layoutDevice) {
+  const invoke = async (name, args, readOnly) => {
+    const result = await client.callTool(
+      readOnly
+        ? { name: 'mcp_invoke_readonly_tool', arguments: { name, arguments: args } }
+        : { name: 'mcp_invoke_tool', arguments: { name, confirm_tool: name, arguments: args } },
+    );
+    return { isError: result.isError === true, ...structured(result).result };
+  };
+  const layout = {};
+  const concise = structured(await client.callTool({ name: 'kv2_get_layout', arguments: { device_id: layoutDevice } }));
+  layout.concise = { format: concise.response_format, pageCount: concise.pageCount, commands: concise.commands.count };
+  const detailed = structured(
+    await client.callTool({ name: 'kv2_get_layout', arguments: { device_id: layoutDevice, response_format: 'detailed' } }),
+  );
+  layout.detailedName = detailed.name;
+  const pages = structured(await client.callTool({ name: 'kv2_list_pages', arguments: { device_id: layoutDevice } }));
+  layout.pageCount = pages.pageCount;
+  const metrics = await invoke('kv2_get_layout_metrics', { device_id: layoutDevice }, true);
+  layout.metricsPages = metrics.metrics.length;
+  const added = structured(
+    await client.callTool({ name: 'kv2_add_page', arguments: { device_id: layoutDevice, name: 'Stage' } }),
+  );
+  layout.addedPage = added.page_id;
+  const stale = await client.callTool({
+    name: 'kv2_add_page',
+    arguments: { device_id: layoutDevice, name: 'Late', expected_version: added.lastModifiedEpochMs - 1 },
+  });
+  layout.stale = { isError: stale.isError === true, code: structured(stale)?.code };
+  const ran = await invoke('kv2_execute_command', { device_id: layoutDevice, command_id: 'ping' }, false);
+  layout.command = { executed: ran.executed, bytesSent: ran.bytesSent, report: ran.report };
+  layout.state = await invoke('kv2_get_execution_state', { device_id: layoutDevice }, true);
+  const exported = await invoke('kv2_export_layout_portable_file', { device_id: layoutDevice }, true);
+  layout.exported = { path: exported.path, byteSize: exported.byteSize, assetCount: exported.assetCount };
+  const pushed = await invoke(
+    'kv2_push_layout_media_to_peer',
+    {
+      host: '127.0.0.1',
+      port: Number(process.env.PEER_PORT),
+      source_device_id: layoutDevice,
+      token: process.env.PEER_TOKEN,
+      peer_device_id: process.env.PEER_DEVICE,
+    },
+    false,
+  );
+  layout.pushed = { isError: pushed.isError, peerStatus: pushed.peer?.status, matchedBy: pushed.peer?.matchedBy, error: pushed.error };
+  out.layout = layout;
 }
 
 await client.close();
