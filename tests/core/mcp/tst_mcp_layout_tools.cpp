@@ -389,6 +389,66 @@ private Q_SLOTS:
         QCOMPARE(storedText(m_premade), before);
     }
 
+    void portableRefusals_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("allowPartial");
+        QTest::addColumn<bool>("allowLarge");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("both: missing images first") << true << true << false << false << "partial_media";
+        QTest::newRow("too large") << false << true << true << false << "portable_too_large";
+        QTest::newRow("both allowed") << true << true << true << true << "";
+        QTest::newRow("whole and small") << false << false << false << false << "";
+    }
+    void portableRefusals()
+    {
+        QFETCH(bool, missing);
+        QFETCH(bool, large);
+        QFETCH(bool, allowPartial);
+        QFETCH(bool, allowLarge);
+        QFETCH(QString, code);
+        McpPackFacts facts;
+        facts.assetCount = 3;
+        facts.encodedBytesEstimate = large ? 15728640 : 100;
+        facts.exceedsSoftWarn = large;
+        if (missing)
+            facts.missingSha256 = QStringList{QStringLiteral("ab")};
+        QString refused;
+        Json details;
+        try {
+            mcpRefuseIncompleteOrHugePortable(facts, allowLarge, allowPartial, QStringLiteral("tool"), QStringLiteral("Hint."));
+        } catch (const McpToolException &error) {
+            refused = error.code().value_or(QString());
+            details = error.details();
+            if (refused == QLatin1String("portable_too_large"))
+                QCOMPARE(error.message(), QStringLiteral("tool: portable imageAssets too large (~15728640 bytes). Hint."));
+        }
+        QCOMPARE(refused, code);
+        if (code == QLatin1String("partial_media"))
+            QCOMPARE(details["missingSha256"], Json::array({"ab"}));
+    }
+
+    // Nothing of a record's data but its hardware id leaves with a push.
+    void pushedIdentityData_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("sent");  // null: none
+        QTest::newRow("serial with secrets") << R"({"tvHwId":"ser:X1","password":"p","pairing":{"key":"k"}})"
+                                             << R"({"tvHwId":"ser:X1"})";
+        QTest::newRow("android id") << R"({"tvHwId":"aid:9"})" << R"({"tvHwId":"aid:9"})";
+        QTest::newRow("mac address ranks too low") << R"({"tvHwId":"mac:aa"})" << QString();
+        QTest::newRow("no hardware id") << R"({"password":"p"})" << QString();
+        QTest::newRow("blank") << "  " << QString();
+        QTest::newRow("not JSON") << "{tvHwId" << QString();
+    }
+    void pushedIdentityData()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, sent);
+        QCOMPARE(mcpPortableIdentityDataHwOnly(data).value_or(QString()), sent);
+    }
+
     void transferCopiesLayoutAndImages()
     {
         const QString stored = *context().layoutImages().putLocalBytes(QByteArray("GIF89a-moved"), QStringLiteral("gif"));
