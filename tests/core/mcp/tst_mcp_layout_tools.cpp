@@ -1,6 +1,8 @@
 // The layout domain of the composed agent server over the application's own
 // context: pages added, read back concise and detailed, and the commit's
-// version and surface checks against a real device and layout store.
+// version and surface checks against a real device and layout store; the
+// bridge's device edits, resolved commands on a loopback peer, and layouts
+// moved with their images (summary, transfer, private export file, push).
 #include "core/data/device_data.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/images/layout_image_store.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The layout domain's read and page tools.
+// The layout domain's read, page, media and command tools.
 namespace kelzo {
 
 class McpServer;
