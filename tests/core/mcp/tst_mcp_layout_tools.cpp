@@ -155,6 +155,7 @@ private Q_SLOTS:
         // A second page needs the version the first one left.
         const Json second = structured("kv2_add_page", Json{{"device_id", m_panel}, {"name", "Stage"},
                                                             {"expected_version", QString::number(version)},
+                                                            {"target_id", "ipad_air"},
                                                             {"response_format", " Detailed "}});
         QCOMPARE(second["response_format"], "detailed");
         QCOMPARE(second["addedPage"]["canvasWidth"], 1280);  // taken from the layout
@@ -179,6 +180,10 @@ private Q_SLOTS:
         QVERIFY(!concise.contains("commands"));  // only for the whole layout
 
         const Json detailed = structured("kv2_get_layout", Json{{"device_id", m_panel}, {"response_format", "detailed"}});
+        // The design target is written beside what the metadata held.
+        const Json stored = parseJson(storedText(m_panel).toUtf8());
+        QCOMPARE(stored["metadata"]["designTarget"],
+                 (Json{{"id", "ipad_air"}, {"label", "iPad Air 10.9\""}, {"width", 1180.0}, {"height", 820.0}}));
         QCOMPARE(detailed["lastModifiedEpochMs"], second["lastModifiedEpochMs"]);
         QCOMPARE(detailed["pages"].size(), size_t(ids.size()));
         const Json onePage = structured("kv2_get_layout",
@@ -205,6 +210,9 @@ private Q_SLOTS:
                                          << "non_kv2_surface" << "non_kv2_surface: device ";
         QTest::newRow("zero canvas") << "kv2_add_page" << QByteArray(R"({"device_id":"%1","name":"X","canvas_width":0})")
                                      << false << "" << "add_page: canvas dimensions must be > 0";
+        QTest::newRow("unknown design target")
+            << "kv2_add_page" << QByteArray(R"({"device_id":"%1","name":"X","target_id":"wall_8k"})") << false
+            << "unknown_design_target" << "Unknown design target_id \"wall_8k\"";
         QTest::newRow("bad format") << "kv2_get_layout" << QByteArray(R"({"device_id":"%1","response_format":"full"})")
                                     << false << "" << "response_format must be \"concise\" or \"detailed\" (got: full)";
         QTest::newRow("unknown page detailed")

@@ -1,5 +1,6 @@
 #include "core/mcp/layout/layout_tools.h"
 
+#include "core/layout/design/design_targets.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_server.h"
@@ -11,6 +12,20 @@
 namespace kelzo {
 
 namespace {
+
+// Records the screen the layout is designed for in its metadata, keeping the
+// metadata's other keys.
+void setDesignTargetMetadata(Json &tree, const QString &id)
+{
+    const std::optional<layout::DesignTarget> target = layout::designTargetById(id);
+    if (!target)
+        throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(id), QStringLiteral("unknown_design_target"),
+                               Json{{"target_id", id}});
+    const auto found = tree.find("metadata");
+    Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
+    metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
+    tree["metadata"] = metadata;
+}
 
 const char kDomain[] = "kv2";
 
@@ -388,11 +403,6 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         if (width.get<double>() <= 0 || height.get<double>() <= 0)
             throw McpToolException(QStringLiteral("add_page: canvas dimensions must be > 0"));
 
-        const Json target = valueAt(args, "target_id");
-        if (target.is_string() && !target.get<QString>().isEmpty())
-            throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(target.get<QString>()),
-                                   QStringLiteral("unknown_design_target"), [&] { return Json{{"target_id", target}}; }());
-
         Json pages = Json::array();
         for (const Json &page : arrayAt(tree, "pages"))
             if (page.is_object())
@@ -408,6 +418,9 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const bool keepCanvas = layoutWidth.is_number() && layoutHeight.is_number() && layoutWidth.get<double>() > 0
                                 && layoutHeight.get<double>() > 0 && pages.size() > 1;
         const bool synced = !keepCanvas && layoutSyncCanvasFromPage(tree, page);
+        const Json target = valueAt(args, "target_id");
+        if (target.is_string() && !target.get<QString>().isEmpty())
+            setDesignTargetMetadata(tree, target.get<QString>());
 
         if (!dryRun) {
             LayoutCommitOptions options;
