@@ -287,6 +287,60 @@ void Device::updateLists()
     };
     std::stable_sort(inputList.begin(), inputList.end(), order("inPort"));
     std::stable_sort(outputList.begin(), outputList.end(), order("outPort"));
+    fillTypedLists();
+}
+
+void Device::fillTypedLists()
+{
+    const auto typed = [this](const QList<Json> &list, PortRole role) {
+        const char *portKey = role == PortRole::Input ? "inPort" : "outPort";
+        PortList typedList;
+        typedList.reserve(list.size());
+        for (const Json &record : list) {
+            MatrixPort port;
+            port.role = role;
+            port.port = int(memberInt(record, portKey));
+            port.switchId = int(memberInt(record, "switchId"));
+            port.name = getPortName(record);
+            port.connected = parseConnectedPorts(record);
+            if (role == PortRole::Output && hasValue(record, "input"))
+                port.feed = int(memberInt(record, "input"));
+            port.shown = !(at(record, {"show"}) == Json(false));
+            typedList.append(port);
+        }
+        return typedList;
+    };
+    inputPorts = typed(inputList, PortRole::Input);
+    outputPorts = typed(outputList, PortRole::Output);
+
+    // The last name belongs to the working state of the switch, not to a preset one can recall.
+    presetChoices = PresetList();
+    const Json names = arrayAt(settings, {"options", "modeNames"});
+    for (qsizetype i = 0; i + 1 < qsizetype(names.size()); ++i) {
+        const Json &name = names[size_t(i)];
+        presetChoices.presets.append({int(i + 1), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString()});
+    }
+    presetChoices.active = int(memberInt(at(settings, {"1", key(kVlanPath), "data"}), "activemode", 1));
+}
+
+DeviceSnapshot Device::snapshot() const
+{
+    DeviceSnapshot shot;
+    shot.inputs = inputPorts;
+    shot.outputs = outputPorts;
+    shot.presets = presetChoices;
+    shot.switches = toJsonBytes(switches());
+    shot.status = toJsonBytes(settings);
+    for (const Json &picked : selectedOutputs)
+        shot.selection << QStringLiteral("%1/%2").arg(memberInt(picked, "switchId")).arg(memberInt(picked, "outPort"));
+    return shot;
+}
+
+void Device::announceChanges(const DeviceSnapshot &before)
+{
+    const DeviceChanges what = changesBetween(before, snapshot());
+    if (what)
+        Q_EMIT changed(what);
 }
 
 QString Device::getPortName(const Json &port) const

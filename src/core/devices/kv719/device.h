@@ -2,6 +2,8 @@
 
 #include "core/common/device_object.h"
 #include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_changes.h"
+#include "core/matrix/port_list.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/common/json.h"
@@ -47,6 +49,10 @@ public:
     const QString exponent = QStringLiteral("10001");
     QList<Json> selectedOutputs;
     bool settingsLoaded = false;
+    // The typed forms of inputList, outputList and the presets, filled with them.
+    PortList inputPorts;
+    PortList outputPorts;
+    PresetList presetChoices;
 
     // Saves the record when the privilege level changes: the device store's
     // updateDevice unless replaced. The page that shows the device gives the
@@ -60,6 +66,10 @@ public:
     // Model
     void init();
     void updateLists();
+    // What the pages draw from, for telling what a step changed.
+    DeviceSnapshot snapshot() const;
+    // Emits `changed` with what differs from `before`, if anything does.
+    void announceChanges(const DeviceSnapshot &before);
     QString getPortName(const Json &port) const;
 
     // The port filter: its lists, its flags, and the record field it keeps them in.
@@ -135,7 +145,12 @@ public:
     // The number of ports of a switch: what it reported, else its entry's.
     int switchPortCount(int switchId) const;
 
+Q_SIGNALS:
+    // After a poll pass, a routing change or a pick, with what it changed.
+    void changed(kelzo::DeviceChanges what);
+
 private:
+    void fillTypedLists();
     HttpService &http() const;
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);

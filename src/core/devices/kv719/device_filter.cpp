@@ -44,8 +44,10 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
 void Device::setPortShown(PortSide side, const QString &portKey, bool shown)
 {
     Q_UNUSED(side);
-    if (ports.contains(key(portKey)))
-        ports[key(portKey)]["show"] = shown;
+    if (!ports.contains(key(portKey)))
+        return;
+    ports[key(portKey)]["show"] = shown;
+    updateLists();
 }
 
 void Device::keepPortFilter()

@@ -57,6 +57,7 @@ QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
 QCoro::Task<void> Device::getAllSettings()
 {
     QPointer<Device> self(this);
+    const DeviceSnapshot before = snapshot();
     const QString address = recordAddress();
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
     if (!endpoint || !checkIp(endpoint->host) || address == kDemoAddress) {
@@ -67,6 +68,7 @@ QCoro::Task<void> Device::getAllSettings()
                   .arg(inputList.size())
                   .arg(outputList.size()));
         bumpRefresh();
+        announceChanges(before);
         co_return;
     }
 
@@ -149,6 +151,7 @@ QCoro::Task<void> Device::getAllSettings()
     item.portnamelist = jsonEncode(ports);
     item.modenamelist = jsonEncode(modes);
     bumpRefresh();
+    announceChanges(before);
 }
 
 Json Device::parsePorts(const Json &from)

@@ -142,6 +142,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
     keepUserFlags();
     sortBy(vlan["inputs"], "inPort");
     sortBy(vlan["outputs"], "outPort");
+    updateLists();
     bumpRefresh();
     const Json reply = stored[key(kPortPath)];
 

@@ -4,7 +4,8 @@
 #include "core/devices/kv719/json_access.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/port_actions.h"
-#include "ui/devices/kv719/port_chip.h"
+#include "ui/devices/kv719/stream_modal.h"
+#include "ui/widgets/matrix/routing_chip.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
@@ -20,49 +21,138 @@
 
 namespace kelzo::kv719 {
 
-namespace {
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kBlue(0x21, 0x96, 0xF3);
-} // namespace
-
-SwitchChipWrap::SwitchChipWrap(Device *device, const QString &kind, StreamCache *cache, QWidget *parent)
-    : DeviceView(device, parent), m_kind(kind), m_cache(cache)
+SwitchChipWrap::SwitchChipWrap(Device *device, PortRole role, StreamCache *cache, QWidget *parent)
+    : ChipMatrix(parent), m_device(device), m_role(role), m_cache(cache)
 {
-    setObjectName(kind == QLatin1String("outPort") ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
-    redraw();
-}
-
-QList<SwitchChip *> SwitchChipWrap::chips() const
-{
-    QList<SwitchChip *> all;
-    for (SwitchChip *chip : findChildren<SwitchChip *>())
-        if (!chip->parentWidget()->isHidden())
-            all << chip;
-    return all;
-}
-
-void SwitchChipWrap::build(QWidget *content)
-{
-    Device &d = *device();
-    const bool outputs = m_kind == QLatin1String("outPort");
-    const QList<Json> records = outputs ? getFilteredOutputs(d) : getFilteredInputs(d);
-    auto *flow = new FlowLayout(content);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setCentredRows(true);
-    for (const Json &record : records) {
-        const char *portKey = outputs ? "outPort" : "inPort";
-        QPointer<SwitchChipWrap> self(this);
-        auto *chip = new SwitchChip(
-            int(memberInt(record, portKey)), outputs ? QStringLiteral("tv") : QStringLiteral("radio_button_unchecked"),
-            outputs ? kBlue : kOrange, d.getPortName(record), connectionText(d.parseConnectedPorts(record)),
-            isSelected(d, record),
-            [self, record](bool, int, const QString &kind, Device *device) {
-                if (self)
-                    self->chipOnSelected(record, kind, device);
-            },
-            m_kind, &d, m_cache, record, &previews(), content);
-        flow->addWidget(chip);
+    setObjectName(role == PortRole::Output ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
+    flow()->setCentredRows(true);
+    if (device) {
+        connect(device, &Device::changed, this, &SwitchChipWrap::sync);
+        // Picks and local edits bump the counter without a poll pass.
+        connect(device, &DeviceObject::refreshChanged, this, &SwitchChipWrap::sync);
     }
+    sync();
+}
+
+SwitchChipWrap::Drawn SwitchChipWrap::drawnNow() const
+{
+    Drawn drawn;
+    const Device &d = *m_device;
+    drawn.ports = shownPorts(m_role == PortRole::Input ? d.inputPorts : d.outputPorts);
+    for (const MatrixPort &port : std::as_const(drawn.ports)) {
+        drawn.picks << (isPicked(port) ? QStringLiteral("1") : QString());
+        drawn.previews << previewAddress(port);
+    }
+    return drawn;
+}
+
+void SwitchChipWrap::sync()
+{
+    if (!m_device)
+        return;
+    Drawn now = drawnNow();
+    if (m_redraws > 0 && now == m_drawn)
+        return;
+    m_drawn = std::move(now);
+    ++m_redraws;
+    showPorts(m_drawn.ports);
+}
+
+void SwitchChipWrap::resizeEvent(QResizeEvent *event)
+{
+    // The chips keep the flow's own spacing; only the input previews follow the window's width.
+    QWidget::resizeEvent(event);
+    sync();
+}
+
+Json SwitchChipWrap::recordOf(const MatrixPort &port) const
+{
+    const bool input = m_role == PortRole::Input;
+    const char *portKey = input ? "inPort" : "outPort";
+    for (const Json &record : input ? m_device->inputList : m_device->outputList)
+        if (memberInt(record, portKey) == port.port && memberInt(record, "switchId") == port.switchId)
+            return record;
+    return Json::object();
+}
+
+bool SwitchChipWrap::isPicked(const MatrixPort &port) const
+{
+    if (m_role == PortRole::Input)
+        return false;
+    for (const Json &picked : m_device->selectedOutputs)
+        if (memberInt(picked, "outPort") == port.port && memberInt(picked, "switchId") == port.switchId)
+            return true;
+    return false;
+}
+
+// An input shows its own stream, an output the stream of the input feeding
+// it; inputs only in a window wider than 600.
+QString SwitchChipWrap::previewAddress(const MatrixPort &port) const
+{
+    if (m_role == PortRole::Input) {
+        const QWidget *w = window();
+        if (w && w != this && w->width() <= 600)
+            return QString();
+        return inputStreamUrl(*m_device, port.port);
+    }
+    return port.feed < 0 ? QString() : inputStreamUrl(*m_device, port.feed);
+}
+
+RoutingChip *SwitchChipWrap::createChip(const MatrixPort &port)
+{
+    RoutingChipLook look;
+    look.style = RoutingChipLook::Style::Framed;
+    const RoutingChip::Kind kind = m_role == PortRole::Input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output;
+    auto *chip = new RoutingChip(kind, port.port + 1, port.name, port.connected.join(QStringLiteral(", ")),
+                                 isPicked(port), look, this);
+    QPointer<SwitchChipWrap> self(this);
+    connect(chip, &RoutingChip::tapped, this, [self, port] {
+        if (!self || !self->m_device)
+            return;
+        self->chipOnSelected(self->recordOf(port), self->m_role == PortRole::Input ? QStringLiteral("inPort")
+                                                                                   : QStringLiteral("outPort"),
+                             self->m_device);
+    });
+    connect(chip, &RoutingChip::longPressed, this, [self, port] {
+        if (self)
+            self->longPressed(port);
+    });
+    updateChip(chip, port);
+    return chip;
+}
+
+void SwitchChipWrap::updateChip(RoutingChip *chip, const MatrixPort &port)
+{
+    chip->setName(port.name);
+    chip->setSource(port.connected.join(QStringLiteral(", ")));
+    chip->setSelected(isPicked(port));
+    const QString address = previewAddress(port);
+    if (chip->property("previewAddress").toString() == address && chip->hasPreview() == !address.isEmpty())
+        return;
+    chip->setProperty("previewAddress", address);
+    QWidget *player = nullptr;
+    if (!address.isEmpty() && m_cache) {
+        PreviewLook look;
+        look.fit = streams::BoxFit::cover;
+        look.errorView = &adaptiveErrorView;
+        look.loadingView = &adaptiveLoadingView;
+        player = makePreviewPlayer(address, *m_cache, look, chip);
+    }
+    chip->setPreview(player);
+}
+
+void SwitchChipWrap::longPressed(const MatrixPort &port)
+{
+    const QString address = m_role == PortRole::Input ? previewAddress(port) : QString();
+    if (address.isEmpty() || !m_cache) {
+        if (RoutingChip *chip = chipOf(port))
+            chip->tap();
+        return;
+    }
+    const bool defaultName = port.name == QStringLiteral("P%1").arg(port.port + 1);
+    auto *modal = new StreamModal(address, defaultName ? QString() : port.name, *m_cache, window());
+    modal->setObjectName(QStringLiteral("streamModal"));
+    modal->show();
 }
 
 QCoro::Task<void> SwitchChipWrap::chipOnSelected(Json record, QString kind, Device *device)
@@ -154,7 +244,7 @@ void OperationPage::build(QWidget *content)
     outputScroll->setFrameShape(QFrame::NoFrame);
     outputScroll->setWidgetResizable(true);
     outputScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_outputs = new SwitchChipWrap(&d, QStringLiteral("outPort"), m_cache, outputScroll);
+    m_outputs = new SwitchChipWrap(&d, PortRole::Output, m_cache, outputScroll);
     outputScroll->setWidget(m_outputs);
     body->addWidget(outputScroll, 1);
 
@@ -170,7 +260,7 @@ void OperationPage::build(QWidget *content)
     inputScroll->setFrameShape(QFrame::NoFrame);
     inputScroll->setWidgetResizable(true);
     inputScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inputs = new SwitchChipWrap(&d, QStringLiteral("inPort"), m_cache, inputScroll);
+    m_inputs = new SwitchChipWrap(&d, PortRole::Input, m_cache, inputScroll);
     inputScroll->setWidget(m_inputs);
     panelLayout->addWidget(inputScroll);
     body->addWidget(panel, 0, Qt::AlignTop);

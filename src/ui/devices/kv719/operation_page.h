@@ -5,6 +5,7 @@
 #include "core/common/json.h"
 #include "ui/devices/kv719/device_view.h"
 #include "ui/devices/kv719/presets_row.h"
+#include "ui/widgets/matrix/chip_matrix.h"
 
 #include <QCoro/QCoroTask>
 #include <QToolButton>
@@ -12,22 +13,47 @@
 
 namespace kelzo::kv719 {
 
-class SwitchChip;
-
-class SwitchChipWrap : public DeviceView
+// The output or the input chips of the matrix, the shown ports only. They
+// follow the device in place: a poll or a pick changes the chips it touches
+// and keeps every other chip and its preview. A tap on an output picks it, a
+// tap on an input routes the picked outputs to it; a long press on an input
+// with a preview opens the stream.
+class SwitchChipWrap : public ChipMatrix
 {
     Q_OBJECT
 public:
-    SwitchChipWrap(Device *device, const QString &kind, StreamCache *cache, QWidget *parent = nullptr);
-    QList<SwitchChip *> chips() const;
+    SwitchChipWrap(Device *device, PortRole role, StreamCache *cache, QWidget *parent = nullptr);
+    Device *device() const { return m_device; }
     QCoro::Task<void> chipOnSelected(Json record, QString kind, Device *device);
+    // Brings the chips in line with the device; nothing when nothing changed.
+    void sync();
+    // How often the chips were brought in line with a change.
+    int redraws() const { return m_redraws; }
 
 protected:
-    void build(QWidget *content) override;
+    RoutingChip *createChip(const MatrixPort &port) override;
+    void updateChip(RoutingChip *chip, const MatrixPort &port) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString m_kind;
+    struct Drawn
+    {
+        PortList ports;
+        QStringList picks;
+        QStringList previews;
+        bool operator==(const Drawn &) const = default;
+    };
+    Drawn drawnNow() const;
+    QString previewAddress(const MatrixPort &port) const;
+    Json recordOf(const MatrixPort &port) const;
+    bool isPicked(const MatrixPort &port) const;
+    void longPressed(const MatrixPort &port);
+
+    QPointer<Device> m_device;
+    PortRole m_role;
     StreamCache *m_cache;
+    Drawn m_drawn;
+    int m_redraws = 0;
 };
 
 class OperationPage : public DeviceView

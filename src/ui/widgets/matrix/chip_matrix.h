@@ -1,9 +1,12 @@
 #pragma once
 
-// The input ports or the output ports of a matrix device as flowing rows of
-// chips. The chips read and change only the device object's port map, its
-// two selection lists and its refresh counter; the family's page sends routes.
+// The input ports or the output ports of a matrix as flowing rows of chips.
+// `showPorts` brings the chips in line with a port list in place: a port
+// still listed keeps its chip (and its preview), only what changed on it is
+// redrawn, new ports get a chip and gone ones lose theirs. Families derive
+// and say how a chip is made and what a port shows on it.
 #include "core/common/device_object.h"
+#include "core/matrix/port_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,47 +20,70 @@ class ChipMatrix : public QWidget
 {
     Q_OBJECT
 public:
+    // In their order.
+    QList<RoutingChip *> chips() const;
+    // The chip of a port, else nullptr.
+    RoutingChip *chipOf(const MatrixPort &port) const;
+
+protected:
+    explicit ChipMatrix(QWidget *parent);
+    void showPorts(const PortList &ports);
+    virtual RoutingChip *createChip(const MatrixPort &port) = 0;
+    // Brings an existing chip in line with its port.
+    virtual void updateChip(RoutingChip *chip, const MatrixPort &port) = 0;
+    FlowLayout *flow() const { return m_flow; }
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Shown
+    {
+        MatrixPort port;
+        QPointer<RoutingChip> chip;
+    };
+    FlowLayout *m_flow;
+    QList<Shown> m_shown;
+};
+
+// The chips of a device whose port map holds "inputs" and "outputs" keyed
+// "1".."N". The chips read and change only the device object's port map, its
+// two selection lists and its refresh counter; the family's page sends routes.
+class PortMapChipMatrix : public ChipMatrix
+{
+    Q_OBJECT
+public:
     // Takes a new device object, or the new port map of the same one.
     void setDevice(DeviceObjectPtr device);
     DeviceObjectPtr device() const { return m_device; }
-    QList<RoutingChip *> chips() const;
 
 protected:
-    ChipMatrix(DeviceObjectPtr device, QWidget *parent);
-    // The chip of the port whose key is index + 1 in `portsOfKind`.
-    virtual RoutingChip *createChip(int index, const Json &portsOfKind) = 0;
-    virtual const char *kind() const = 0;
+    PortMapChipMatrix(DeviceObjectPtr device, PortRole role, QWidget *parent);
     int labelWidth() const;
-    void resizeEvent(QResizeEvent *event) override;
-    void rebuild();
+    void refresh();
+    RoutingChip *createChip(const MatrixPort &port) override;
+    void updateChip(RoutingChip *chip, const MatrixPort &port) override;
 
 private:
+    PortList portList() const;
+    bool isPicked(const MatrixPort &port) const;
+    void picked(int number, bool selected);
 
+    PortRole m_role;
     DeviceObjectPtr m_device;
     QMetaObject::Connection m_refreshConnection;
-    FlowLayout *m_flow;
 };
 
-class InputChipMatrix : public ChipMatrix
+class InputChipMatrix : public PortMapChipMatrix
 {
     Q_OBJECT
 public:
     explicit InputChipMatrix(DeviceObjectPtr device, QWidget *parent = nullptr);
-
-protected:
-    RoutingChip *createChip(int index, const Json &portsOfKind) override;
-    const char *kind() const override { return "inputs"; }
 };
 
-class OutputChipMatrix : public ChipMatrix
+class OutputChipMatrix : public PortMapChipMatrix
 {
     Q_OBJECT
 public:
     explicit OutputChipMatrix(DeviceObjectPtr device, QWidget *parent = nullptr);
-
-protected:
-    RoutingChip *createChip(int index, const Json &portsOfKind) override;
-    const char *kind() const override { return "outputs"; }
 };
 
 } // namespace kelzo

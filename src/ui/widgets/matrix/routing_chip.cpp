@@ -3,12 +3,16 @@
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace kelzo {
 
@@ -19,6 +23,48 @@ const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kLightBlue(0x90, 0xCA, 0xF9);
 constexpr int kMarkSize = 24;
 constexpr int kLabelHeight = 44;
+constexpr int kChipLongPress_ms = 500;
+
+QString css(const QColor &c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+// Takes presses for a framed chip: a short one is a tap, a held one a long press.
+class PressArea : public QFrame
+{
+public:
+    PressArea(std::function<void()> onTap, std::function<void()> onLongPress, QWidget *parent)
+        : QFrame(parent), m_onTap(std::move(onTap)), m_onLongPress(std::move(onLongPress))
+    {
+        m_hold = new QTimer(this);
+        m_hold->setSingleShot(true);
+        m_hold->setInterval(kChipLongPress_ms);
+        connect(m_hold, &QTimer::timeout, this, [this] { m_onLongPress(); });
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_hold->start();
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (!m_hold->isActive())
+            return;
+        m_hold->stop();
+        m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    std::function<void()> m_onLongPress;
+    QTimer *m_hold;
+};
 
 } // namespace
 
@@ -27,6 +73,12 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
     : QWidget(parent), m_kind(kind), m_number(number), m_selected(selected)
 {
     setObjectName(kind == Kind::Input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
+    buildMarked(name, source, labelWidth);
+}
+
+void RoutingChip::buildMarked(const QString &name, const QString &source, int labelWidth)
+{
+    m_body = this;
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -40,7 +92,7 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
     m_name->setObjectName(QStringLiteral("chipName"));
     m_name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     labels->addWidget(m_name);
-    if (kind == Kind::Input) {
+    if (m_kind == Kind::Input) {
         m_name->setFixedWidth(labelWidth);
         m_name->setMaximumHeight(kLabelHeight);
         m_name->setWordWrap(true);
@@ -48,11 +100,7 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
         const int width = std::max(40, std::min(labelWidth, m_name->sizeHint().width()));
         m_source = new QLabel(QStringLiteral("\u2190 ") + source, this);
         m_source->setObjectName(QStringLiteral("chipSource"));
-        QColor sourceColor = Qt::white;
-        if (!selected)
-            sourceColor.setAlphaF(0.5f);
-        m_source->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 11px;")
-                                    .arg(sourceColor.name(QColor::HexArgb)));
+        styleMarkedSource();
         for (QLabel *label : {m_name, m_source}) {
             label->setMinimumWidth(std::max(40, std::min(labelWidth, std::max(width, label->sizeHint().width()))));
             label->setMaximumWidth(std::max(40, labelWidth));
@@ -62,6 +110,173 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
     row->addLayout(labels);
 }
 
+RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QString &source, bool selected,
+                         RoutingChipLook look, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_number(number), m_selected(selected), m_look(std::move(look))
+{
+    setObjectName(kind == Kind::Input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
+    if (m_look.style == RoutingChipLook::Style::Framed) {
+        buildFramed(name, source);
+        return;
+    }
+    buildMarked(name, source, m_look.labelWidth);
+}
+
+void RoutingChip::styleMarkedSource()
+{
+    QColor sourceColor = Qt::white;
+    if (!m_selected)
+        sourceColor.setAlphaF(0.5f);
+    m_source->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 11px;").arg(css(sourceColor)));
+}
+
+QWidget *RoutingChip::pressArea(QWidget *parent)
+{
+    QPointer<RoutingChip> self(this);
+    return new PressArea([self] { if (self) self->tap(); },
+                         [self] { if (self) Q_EMIT self->longPressed(); }, parent);
+}
+
+void RoutingChip::buildFramed(const QString &name, const QString &source)
+{
+    const bool input = m_kind == Kind::Input;
+    m_body = pressArea(this);
+    m_body->setObjectName(QStringLiteral("chipBody"));
+    auto *lines = new QVBoxLayout(m_body);
+    lines->setContentsMargins(10, 4, 10, 4);
+    lines->setSpacing(0);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(4);
+    if (!input) {
+        m_icon = new QLabel(m_body);
+        first->addWidget(m_icon);
+    }
+    m_name = new QLabel(name, m_body);
+    m_name->setObjectName(QStringLiteral("chipName"));
+    first->addWidget(m_name, 1);
+    lines->addLayout(first);
+    if (!input) {
+        m_source = new QLabel(source, m_body);
+        m_source->setObjectName(QStringLiteral("chipConnection"));
+        lines->addWidget(m_source);
+    } else {
+        m_body->setFixedHeight(45);
+    }
+    QBoxLayout *outer = input ? static_cast<QBoxLayout *>(new QHBoxLayout(this)) : new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_body, 1);
+    if (!input)
+        outer->setAlignment(Qt::AlignBottom);
+    setFixedWidth(input ? 240 : 160);
+    styleFramed();
+}
+
+// Framed chips draw with style sheets: the fill, the border, the corners
+// that meet the preview, and the label colours all follow the selection.
+void RoutingChip::styleFramed()
+{
+    const bool input = m_kind == Kind::Input;
+    const ColorScheme scheme = colorScheme();
+    const QColor container = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+    const QColor border = m_selected ? kindColor() : QColor(255, 255, 255, 31);
+    const bool withPreview = m_preview != nullptr;
+    const QString radius = !withPreview ? QStringLiteral("border-radius: 8px;")
+                           : input      ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
+                                        : QStringLiteral("border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;");
+    // A picked chip is filled with its role colour, so its labels (drawn in
+    // the container colour) stand out against the fill.
+    m_body->setStyleSheet(QStringLiteral("#chipBody { background: %1; border: %2px solid %3; %4 }")
+                              .arg(css(m_selected ? kindColor() : container))
+                              .arg(m_selected ? 2 : 1)
+                              .arg(css(border), radius));
+    const QColor nameColor = m_selected ? container : kindColor();
+    if (m_icon)
+        m_icon->setPixmap(materialIconPixmap(m_look.outputIcon, 16, nameColor));
+    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; background: transparent;").arg(css(nameColor)));
+    if (m_source)
+        m_source->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                    .arg(css(m_selected ? scheme.surface : kOrange)));
+    if (m_preview) {
+        const int b = input ? 1 : 2;
+        m_preview->setStyleSheet(
+            QStringLiteral("#chipPreview { background: black; border: %1px solid %2; %3 }")
+                .arg(b)
+                .arg(css(border), input ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
+                                        : QStringLiteral("border-top-left-radius: 8px; border-top-right-radius: 8px;")));
+    }
+}
+
+void RoutingChip::setPreview(QWidget *player)
+{
+    if (m_look.style != RoutingChipLook::Style::Framed || (player && player == m_player))
+        return;
+    if (m_preview) {
+        m_preview->hide();
+        m_preview->deleteLater();
+        m_preview = nullptr;
+        m_player = nullptr;
+    }
+    if (player) {
+        const bool input = m_kind == Kind::Input;
+        QWidget *frame = pressArea(this);
+        frame->setObjectName(QStringLiteral("chipPreview"));
+        const int w = input ? 80 : 160;
+        const int h = input ? 45 : 90;
+        const int b = input ? 1 : 2;
+        frame->setFixedSize(w, h);
+        auto *inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(b, b, b, b);
+        player->setParent(frame);
+        player->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(player);
+        player->show();
+        auto *badge = new QLabel(frame);
+        badge->setPixmap(materialIconPixmap(QStringLiteral("play_arrow"), 8, Qt::white));
+        badge->setFixedSize(14, 14);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: #4CAF50; border-radius: 4px;"));
+        badge->move(w - 4 - 14, 4);
+        badge->raise();
+        static_cast<QBoxLayout *>(QWidget::layout())->insertWidget(0, frame);
+        m_preview = frame;
+        m_player = player;
+    }
+    styleFramed();
+}
+
+void RoutingChip::setName(const QString &name)
+{
+    if (m_name->text() != name)
+        m_name->setText(name);
+}
+
+void RoutingChip::setSource(const QString &source)
+{
+    if (!m_source || this->source() == source)
+        return;
+    m_source->setText(m_look.style == RoutingChipLook::Style::Framed ? source : QStringLiteral("\u2190 ") + source);
+}
+
+void RoutingChip::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    if (m_look.style == RoutingChipLook::Style::Framed) {
+        styleFramed();
+        return;
+    }
+    if (m_source)
+        styleMarkedSource();
+    update();
+}
+
+void RoutingChip::tap()
+{
+    Q_EMIT tapped(!m_selected);
+}
+
 QString RoutingChip::name() const
 {
     return m_name->text();
@@ -69,7 +284,9 @@ QString RoutingChip::name() const
 
 QString RoutingChip::source() const
 {
-    return m_source ? m_source->text().mid(2) : QString();
+    if (!m_source)
+        return QString();
+    return m_look.style == RoutingChipLook::Style::Framed ? m_source->text() : m_source->text().mid(2);
 }
 
 QColor RoutingChip::kindColor() const
@@ -79,6 +296,8 @@ QColor RoutingChip::kindColor() const
 
 void RoutingChip::paintEvent(QPaintEvent *)
 {
+    if (m_look.style == RoutingChipLook::Style::Framed)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
@@ -111,7 +330,7 @@ void RoutingChip::paintEvent(QPaintEvent *)
 void RoutingChip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped(!m_selected);
+        tap();
 }
 
 } // namespace kelzo

@@ -8,7 +8,7 @@
 #include "peers/kv719/kv719_records.h"
 #include "ui/devices/kv719/main_page.h"
 #include "ui/devices/kv719/operation_page.h"
-#include "ui/devices/kv719/port_chip.h"
+#include "ui/widgets/matrix/routing_chip.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/home/home_fixture.h"
@@ -26,10 +26,10 @@ using kelzo::test::FakeKv719Switch;
 
 namespace {
 
-SwitchChip *chipFor(SwitchChipWrap *grid, int port)
+RoutingChip *chipFor(SwitchChipWrap *grid, int port)
 {
-    for (SwitchChip *chip : grid->chips())
-        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+    for (RoutingChip *chip : grid->chips())
+        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
 }
@@ -91,7 +91,7 @@ private Q_SLOTS:
         test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::resumed));
         QVERIFY(fake->loggedIn());
         QVERIFY(device->refresh() > before);
-        QTRY_COMPARE_WITH_TIMEOUT(chipFor(operation->outputs(), 13)->shownConnection(), QStringLiteral("P6"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(chipFor(operation->outputs(), 13)->source(), QStringLiteral("P6"), 15000);
 
         // Closing returns to the list, logs out and keeps the record.
         QVERIFY(home.navigator()->pop());

@@ -9,7 +9,7 @@
 #include "support/test_env.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/operation_page.h"
-#include "ui/devices/kv719/port_chip.h"
+#include "ui/widgets/matrix/routing_chip.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/devices/kv719/switch_management_page.h"
 
@@ -47,10 +47,10 @@ double textContrast(const QImage &shot, QLabel *label, QWidget *body, const QCol
     return best;
 }
 
-SwitchChip *outputChip(OperationPage *page, int port)
+RoutingChip *outputChip(OperationPage *page, int port)
 {
-    for (SwitchChip *chip : page->outputs()->chips())
-        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+    for (RoutingChip *chip : page->outputs()->chips())
+        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
 }
@@ -112,10 +112,10 @@ private Q_SLOTS:
         QVERIFY(outputChip(page, 12));
         if (picked)
             outputChip(page, 12)->tap();
-        SwitchChip *chip = outputChip(page, 12);
+        RoutingChip *chip = outputChip(page, 12);
         QVERIFY(chip);
         QCOMPARE(chip->isSelected(), picked);
-        QWidget *body = chip->chip();
+        QWidget *body = chip->body();
         QTRY_VERIFY(body->isVisible());
         const QImage shot = body->grab().toImage();
         const QColor fill = shot.pixelColor(shot.width() / 2, shot.height() - 3);

@@ -10,7 +10,7 @@
 #include "ui/devices/kv719/main_page.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
-#include "ui/devices/kv719/port_chip.h"
+#include "ui/widgets/matrix/routing_chip.h"
 #include "ui/devices/kv719/presets_row.h"
 #include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
@@ -32,10 +32,10 @@ namespace {
 
 const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit");
 
-SwitchChip *chipFor(SwitchChipWrap *grid, int port)
+RoutingChip *chipFor(SwitchChipWrap *grid, int port)
 {
-    for (SwitchChip *chip : grid->chips())
-        if (chip->shownName() == QStringLiteral("P%1").arg(port + 1))
+    for (RoutingChip *chip : grid->chips())
+        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
 }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         chipFor(page->inputs(), 3)->tap();
         QTRY_COMPARE(fake->outputsOf(3), (QList<int>{12, 17}));
         QTRY_VERIFY(device.selectedOutputs.isEmpty());
-        QTRY_COMPARE(chipFor(page->outputs(), 12)->shownConnection(), QStringLiteral("P4"));
+        QTRY_COMPARE(chipFor(page->outputs(), 12)->source(), QStringLiteral("P4"));
         test::saveScreenshot(&window, QStringLiteral("kv719_operation_routed"));
 
         // Select all picks every output; a second press empties the selection.

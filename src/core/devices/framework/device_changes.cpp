@@ -1,0 +1,49 @@
+#include "core/devices/framework/device_changes.h"
+
+namespace kelzo {
+
+namespace {
+
+// Same ports in the same order with the same filter flags.
+bool samePorts(const PortList &a, const PortList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a.at(i).samePort(b.at(i)) || a.at(i).shown != b.at(i).shown)
+            return false;
+    return true;
+}
+
+bool sameField(const PortList &a, const PortList &b, auto field)
+{
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (field(a.at(i)) != field(b.at(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+DeviceChanges changesBetween(const DeviceSnapshot &before, const DeviceSnapshot &after)
+{
+    DeviceChanges what;
+    const bool sameSet = samePorts(before.inputs, after.inputs) && samePorts(before.outputs, after.outputs);
+    const auto connected = [](const MatrixPort &p) { return p.connected; };
+    const auto name = [](const MatrixPort &p) { return p.name; };
+    if (!sameSet || !sameField(before.inputs, after.inputs, connected) || !sameField(before.outputs, after.outputs, connected))
+        what |= DeviceChange::Routes;
+    if (!sameSet || !sameField(before.inputs, after.inputs, name) || !sameField(before.outputs, after.outputs, name))
+        what |= DeviceChange::Names;
+    if (before.presets != after.presets)
+        what |= DeviceChange::Presets;
+    if (before.switches != after.switches)
+        what |= DeviceChange::Switches;
+    if (before.status != after.status)
+        what |= DeviceChange::Status;
+    if (before.selection != after.selection)
+        what |= DeviceChange::Selection;
+    return what;
+}
+
+} // namespace kelzo

@@ -1,0 +1,58 @@
+#pragma once
+
+// The ports and presets of a matrix as plain values. A family's parser fills
+// them once per poll pass from what the device answered; the routing chips,
+// the presets row and the change tracking read them instead of the raw maps.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelzo {
+
+enum class PortRole { Input, Output };
+
+struct MatrixPort
+{
+    PortRole role = PortRole::Input;
+    // The port as the family numbers it (the KV-719: the matrix-wide port index).
+    int port = 0;
+    // The switch or unit the port belongs to; 0 for a matrix of one unit.
+    int switchId = 0;
+    QString name;
+    // An output: the inputs feeding it; an input: the outputs it feeds.
+    QStringList connected;
+    // An output: the port number of the input feeding it; -1 for none.
+    int feed = -1;
+    // False when the port filter hides it.
+    bool shown = true;
+
+    // What identifies the port across poll passes.
+    bool samePort(const MatrixPort &other) const
+    {
+        return role == other.role && port == other.port && switchId == other.switchId;
+    }
+    bool operator==(const MatrixPort &) const = default;
+};
+
+using PortList = QList<MatrixPort>;
+
+// The shown ports of a list, in its order.
+PortList shownPorts(const PortList &ports);
+
+struct MatrixPreset
+{
+    // From 1.
+    int number = 0;
+    QString name;
+    bool operator==(const MatrixPreset &) const = default;
+};
+
+struct PresetList
+{
+    QList<MatrixPreset> presets;
+    // The number of the preset in force; 0 when none is.
+    int active = 0;
+    bool operator==(const PresetList &) const = default;
+};
+
+} // namespace kelzo
