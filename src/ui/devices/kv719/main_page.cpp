@@ -17,7 +17,7 @@
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_name_page.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_names_dialog.h"
 #include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/stream_settings_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"

@@ -6,7 +6,8 @@
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/stream_modal.h"
 #include "ui/widgets/matrix/routing_chip.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
 
@@ -278,7 +279,7 @@ void OperationPage::updateFoot()
         return;
     const bool wanted = isSingleSwitch(*device());
     if (wanted && !m_presets) {
-        m_presets = new ModesRow(device(), m_column->parentWidget());
+        m_presets = makePresetsRow(device(), m_column->parentWidget());
         m_column->addWidget(m_presets);
     } else if (!wanted && m_presets) {
         m_presets->hide();

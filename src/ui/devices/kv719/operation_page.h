@@ -4,7 +4,8 @@
 // chips in a side panel; pick outputs, then tap the input they should show.
 #include "core/common/json.h"
 #include "ui/devices/kv719/device_view.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/matrix/chip_matrix.h"
 
 #include <QCoro/QCoroTask>
@@ -67,7 +68,7 @@ public:
     QToolButton *selectAllButton() const { return m_selectAll; }
     int inputPanelWidth() const;
     // The presets row at the foot, while the page shows one.
-    ModesRow *presetsRow() const { return m_presets; }
+    PresetsRow *presetsRow() const { return m_presets; }
 
 protected:
     void build(QWidget *content) override;
@@ -83,7 +84,7 @@ private:
     QPointer<QToolButton> m_selectAll;
     QPointer<QWidget> m_panel;
     QPointer<QVBoxLayout> m_column;
-    QPointer<ModesRow> m_presets;
+    QPointer<PresetsRow> m_presets;
 };
 
 } // namespace kelzo::kv719

@@ -2,7 +2,8 @@
 
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/switch_link_graphic.h"
 
@@ -158,7 +159,7 @@ void StatusListView::build(QWidget *content)
     }
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    column->addWidget(new ModesRow(&d, content));
+    column->addWidget(makePresetsRow(&d, content));
 }
 
 StatusPage::StatusPage(const AppPaths &paths, Device *device, QWidget *parent)

@@ -5,7 +5,8 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/port_actions.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/devices/kv719/stream_modal.h"
 #include "ui/widgets/slot_guard.h"
 #include "ui/widgets/matrix/flow_layout.h"
@@ -89,7 +90,7 @@ struct RoutingList
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
         if (presets)
-            column->addWidget(new ModesRow(&device, content));
+            column->addWidget(makePresetsRow(&device, content));
     }
 };
 
@@ -195,7 +196,7 @@ InputsPage::InputsPage(Device *device, StreamCache *cache, QWidget *parent) : De
 
 bool InputsPage::showsPresets() const
 {
-    return !findChildren<ModesRow *>().isEmpty();
+    return !findChildren<PresetsRow *>().isEmpty();
 }
 
 QList<QPushButton *> InputsPage::rowButtons() const
@@ -339,7 +340,7 @@ OutputsPage::OutputsPage(Device *device, QWidget *parent) : DeviceView(device, p
 
 bool OutputsPage::showsPresets() const
 {
-    return !findChildren<ModesRow *>().isEmpty();
+    return !findChildren<PresetsRow *>().isEmpty();
 }
 
 QList<QComboBox *> OutputsPage::rowChoices() const

@@ -10,7 +10,9 @@
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/widgets/matrix/routing_chip.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_names_dialog.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/devices/kv719/switch_management_page.h"
 
 #include <QApplication>
@@ -58,7 +60,7 @@ RoutingChip *outputChip(OperationPage *page, int port)
 int shownPresetRows(QWidget *page)
 {
     int shown = 0;
-    for (ModesRow *row : page->findChildren<ModesRow *>())
+    for (PresetsRow *row : page->findChildren<PresetsRow *>())
         shown += row->isVisible() ? 1 : 0;
     return shown;
 }
@@ -187,7 +189,7 @@ private Q_SLOTS:
         device.settings["options"]["switches"] = Json::array({switchEntry(1)});
         device.bumpRefresh();
         QTRY_COMPARE(shownPresetRows(page), 1);
-        QVERIFY(!page->findChild<ModesRow *>()->buttons().isEmpty());
+        QVERIFY(!page->findChild<PresetsRow *>()->buttons().isEmpty());
     }
 };
 

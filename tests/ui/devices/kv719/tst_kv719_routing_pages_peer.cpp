@@ -11,7 +11,9 @@
 #include "ui/devices/kv719/operation_page.h"
 #include "ui/devices/kv719/port_actions.h"
 #include "ui/widgets/matrix/routing_chip.h"
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_names_dialog.h"
+#include "ui/devices/kv719/preset_recall.h"
+#include "ui/widgets/matrix/presets_row.h"
 #include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
 
@@ -302,7 +304,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *row = showIn(window, new ModesRow(&device), QSize(1000, 80));
+        auto *row = showIn(window, makePresetsRow(&device), QSize(1000, 80));
         QCOMPARE(row->buttons().size(), 8);
         row->buttons().at(3)->click();
         QTRY_COMPARE(fake->activeMode(), 4);

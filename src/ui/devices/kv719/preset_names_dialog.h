@@ -1,31 +1,19 @@
 #pragma once
 
-// The preset buttons at the foot of the KV-719 pages (one tap recalls a
-// preset of the primary switch) and the dialog that renames presets 1 to 8.
+// Renames presets 1 to 8 of the KV-719: the names are kept in the record and
+// sent to the switches.
 #include "core/devices/kv719/device.h"
-#include "ui/devices/kv719/device_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kelzo::kv719 {
-
-class ModesRow : public DeviceView
-{
-    Q_OBJECT
-public:
-    explicit ModesRow(Device *device, QWidget *parent = nullptr);
-    QList<QPushButton *> buttons() const;
-    QCoro::Task<void> recall(int index);
-
-protected:
-    void build(QWidget *content) override;
-};
 
 class ModeNameSetupAlertDialog : public QDialog
 {

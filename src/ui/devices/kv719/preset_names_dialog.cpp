@@ -1,4 +1,4 @@
-#include "ui/devices/kv719/presets_row.h"
+#include "ui/devices/kv719/preset_names_dialog.h"
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -31,76 +31,6 @@ QStringList modeNames(const Device &device)
 }
 
 } // namespace
-
-ModesRow::ModesRow(Device *device, QWidget *parent) : DeviceView(device, parent)
-{
-    setObjectName(QStringLiteral("modesRow"));
-    redraw();
-}
-
-QList<QPushButton *> ModesRow::buttons() const
-{
-    QList<QPushButton *> all;
-    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("presetButton")))
-        if (!b->isHidden() && b->parentWidget()->isVisibleTo(this))
-            all << b;
-    std::sort(all.begin(), all.end(), [](QPushButton *a, QPushButton *b) {
-        return a->property("index").toInt() < b->property("index").toInt();
-    });
-    return all;
-}
-
-void ModesRow::build(QWidget *content)
-{
-    auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 4, 0, 4);
-    auto *scroll = new QScrollArea(content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    auto *strip = new QWidget(scroll);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch();
-    const QStringList names = modeNames(*device());
-    const int active = activeMode(*device());
-    const int windowWidth = window() ? window()->width() : 800;
-    const int w = qBound(100, windowWidth / 5, 200);
-    for (int i = 0; i + 1 < names.size(); ++i) {
-        auto *button = new QPushButton(strip);
-        button->setObjectName(QStringLiteral("presetButton"));
-        button->setProperty("index", i);
-        button->setFixedSize(w, 36);
-        button->setText(button->fontMetrics().elidedText(names.at(i), Qt::ElideRight, w - 16));
-        button->setToolTip(names.at(i));
-        const bool current = active - 1 == i;
-        button->setEnabled(!current);
-        button->setStyleSheet(current ? QStringLiteral("QPushButton { background: white; color: black; border: 2px solid "
-                                                       "rgba(33,150,243,0.5); border-radius: 6px; }")
-                                      : QStringLiteral("QPushButton { background: white; color: grey; border: none; "
-                                                       "border-radius: 6px; }"));
-        connect(button, &QPushButton::clicked, this, [this, i] { recall(i); });
-        row->addWidget(button);
-    }
-    row->addStretch();
-    scroll->setWidget(strip);
-    // Room for the buttons and, when the row is wider than the page, its scroll bar.
-    scroll->setFixedHeight(44 + scroll->horizontalScrollBar()->sizeHint().height());
-    outer->addWidget(scroll);
-}
-
-QCoro::Task<void> ModesRow::recall(int index)
-{
-    QPointer<Device> device = this->device();
-    if (!device)
-        co_return;
-    auto hold = device->holdPolling();
-    device->settings["1"][key(kVlanPath)]["data"]["activemode"] = index + 1;
-    device->bumpRefresh();
-    // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
-    const QString address = device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString();
-    co_await device->loadModeOnPressed(index, address);
-}
 
 ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *parent) : QDialog(parent), m_device(device)
 {
@@ -193,6 +123,10 @@ QCoro::Task<bool> ModeNameSetupAlertDialog::save()
     device->item.portnamelist = jsonEncode(device->ports);
     if (!device->isDemo() && device->item.id.isSet() && device->store)
         co_await device->store->updateDevice(device->item.id.get(), device->item);
+    if (device) {
+        device->updateLists();
+        device->bumpRefresh();
+    }
     if (self && device) {
         const QList<bool> results = co_await device->remoteSetPresetNames(device->modes);
         if (results.contains(false))

@@ -1,0 +1,76 @@
+#include "ui/widgets/matrix/presets_row.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+PresetsRow::PresetsRow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("presetsRow"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 4, 0, 4);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    auto *strip = new QWidget(m_scroll);
+    m_row = new QHBoxLayout(strip);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->addStretch();
+    m_row->addStretch();
+    m_scroll->setWidget(strip);
+    // Room for the buttons and, when the row is wider than the page, its scroll bar.
+    m_scroll->setFixedHeight(44 + m_scroll->horizontalScrollBar()->sizeHint().height());
+    outer->addWidget(m_scroll);
+}
+
+void PresetsRow::setPresets(const PresetList &presets)
+{
+    const int windowWidth = window() && window() != this ? window()->width() : 800;
+    const int width = qBound(100, windowWidth / 5, 200);
+    if (m_shown && presets == m_presets && (m_buttons.isEmpty() || m_buttons.first()->width() == width))
+        return;
+    m_shown = true;
+    m_presets = presets;
+    while (m_buttons.size() > presets.presets.size()) {
+        QPushButton *gone = m_buttons.takeLast();
+        // A button may go from inside its own click.
+        gone->hide();
+        gone->deleteLater();
+    }
+    QWidget *strip = m_scroll->widget();
+    while (m_buttons.size() < presets.presets.size()) {
+        auto *button = new QPushButton(strip);
+        button->setObjectName(QStringLiteral("presetButton"));
+        const int index = int(m_buttons.size());
+        button->setProperty("index", index);
+        connect(button, &QPushButton::clicked, this, [this, index] {
+            if (index < m_presets.presets.size())
+                Q_EMIT recallRequested(m_presets.presets.at(index).number);
+        });
+        // Between the two stretches.
+        m_row->insertWidget(m_row->count() - 1, button);
+        m_buttons.append(button);
+    }
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        styleButton(m_buttons.at(i), presets.presets.at(i), width);
+}
+
+void PresetsRow::styleButton(QPushButton *button, const MatrixPreset &preset, int width)
+{
+    button->setFixedSize(width, 36);
+    button->setText(button->fontMetrics().elidedText(preset.name, Qt::ElideRight, width - 16));
+    button->setToolTip(preset.name);
+    const bool current = m_presets.active == preset.number;
+    button->setEnabled(!current);
+    button->setStyleSheet(current ? QStringLiteral("QPushButton { background: white; color: black; border: 2px solid "
+                                                   "rgba(33,150,243,0.5); border-radius: 6px; }")
+                                  : QStringLiteral("QPushButton { background: white; color: grey; border: none; "
+                                                   "border-radius: 6px; }"));
+}
+
+} // namespace kelzo
