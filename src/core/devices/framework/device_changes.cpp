@@ -29,11 +29,18 @@ DeviceChanges changesBetween(const DeviceSnapshot &before, const DeviceSnapshot 
 {
     DeviceChanges what;
     const bool sameSet = samePorts(before.inputs, after.inputs) && samePorts(before.outputs, after.outputs);
-    const auto connected = [](const MatrixPort &p) { return p.connected; };
     const auto name = [](const MatrixPort &p) { return p.name; };
-    if (!sameSet || !sameField(before.inputs, after.inputs, connected) || !sameField(before.outputs, after.outputs, connected))
+    const auto feed = [](const MatrixPort &p) { return p.feed; };
+    const auto connected = [](const MatrixPort &p) { return p.connected; };
+    const bool sameNames = sameSet && sameField(before.inputs, after.inputs, name) && sameField(before.outputs, after.outputs, name);
+    // The connection lists hold names, so a rename alone changes them too;
+    // a family that numbers its feeds says by them whether a route changed.
+    const bool sameRoutes = sameSet && sameField(before.outputs, after.outputs, feed)
+                            && (!sameNames || (sameField(before.inputs, after.inputs, connected)
+                                               && sameField(before.outputs, after.outputs, connected)));
+    if (!sameRoutes)
         what |= DeviceChange::Routes;
-    if (!sameSet || !sameField(before.inputs, after.inputs, name) || !sameField(before.outputs, after.outputs, name))
+    if (!sameNames)
         what |= DeviceChange::Names;
     if (before.presets != after.presets)
         what |= DeviceChange::Presets;

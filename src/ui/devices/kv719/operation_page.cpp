@@ -118,6 +118,15 @@ RoutingChip *SwitchChipWrap::createChip(const MatrixPort &port)
         if (self)
             self->longPressed(port);
     });
+    // Around the body, an input acts as a long press while exactly one output is picked.
+    connect(chip, &RoutingChip::tappedAround, this, [self, port] {
+        if (!self || !self->m_device)
+            return;
+        if (self->m_role == PortRole::Input && self->m_device->selectedOutputs.size() == 1)
+            self->longPressed(port);
+        else if (RoutingChip *chip = self->chipOf(port))
+            chip->tap();
+    });
     updateChip(chip, port);
     return chip;
 }

@@ -329,7 +329,11 @@ void RoutingChip::paintEvent(QPaintEvent *)
 
 void RoutingChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (m_look.style == RoutingChipLook::Style::Framed)
+        Q_EMIT tappedAround();
+    else
         tap();
 }
 

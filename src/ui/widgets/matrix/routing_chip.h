@@ -73,6 +73,8 @@ Q_SIGNALS:
     void tapped(bool selected);
     // A press held for half a second (framed chips).
     void longPressed();
+    // A framed chip's release outside its body and preview.
+    void tappedAround();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "peers/kv719/kv719_records.h"
 #include "support/sandbox.h"
+#include "support/wait_task.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/operation_page.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +57,16 @@ RoutingChip *outputChip(OperationPage *page, int port)
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
+}
+
+// The record of the demo matrix's output `outPort` in the device's port map.
+Json &outputRecord(Device &device, int outPort)
+{
+    for (auto it = device.ports.begin(); it != device.ports.end(); ++it)
+        if (hasValue(it.value(), "outPort") && memberInt(it.value(), "outPort") == outPort)
+            return it.value();
+    QTest::qFail("no such output", __FILE__, __LINE__);
+    return device.ports;
 }
 
 int shownPresetRows(QWidget *page)
@@ -135,6 +147,76 @@ private Q_SLOTS:
             QCOMPARE(fill.rgb(), unpickedFill.rgb());
         if (picked)
             test::saveScreenshot(&window, QStringLiteral("kv719_operation_picked_readable"));
+    }
+
+    // The shared chip in its framed look: a picked chip is filled with its
+    // role colour (orange inputs, blue outputs), an unpicked one with the
+    // container colour; a pick made later changes the same chip.
+    void framedChipsTakeTheirRoleColourWhenPicked_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QColor>("fill");
+        const QColor container = colorScheme().primaryContainer;
+        QTest::newRow("input picked") << true << true << QColor(0xFF, 0x98, 0x00);
+        QTest::newRow("input") << true << false << container;
+        QTest::newRow("output picked") << false << true << QColor(0x21, 0x96, 0xF3);
+        QTest::newRow("output") << false << false << container;
+    }
+    void framedChipsTakeTheirRoleColourWhenPicked()
+    {
+        QFETCH(bool, input);
+        QFETCH(bool, picked);
+        QFETCH(QColor, fill);
+        RoutingChipLook look;
+        look.style = RoutingChipLook::Style::Framed;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, 3, QStringLiteral("Stage"),
+                                     QStringLiteral("P1"), false, look);
+        layout->addWidget(chip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        chip->setSelected(picked);
+        QTRY_VERIFY(chip->body()->isVisible());
+        const QImage shot = chip->body()->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 3).rgb(), fill.rgb());
+        QCOMPARE(chip->isSelected(), picked);
+    }
+
+    // A poll that brings a new route changes only what it touches: every chip
+    // stays the same widget, a picked output stays picked, and the output that
+    // was rerouted shows its new input. The device says what changed.
+    void aPollUpdatesTheChipsInPlace()
+    {
+        Device device(m_sandbox.context());
+        openDemo(device);
+        QWidget window;
+        OperationPage *page = showPage(window, device);
+        QVERIFY(outputChip(page, 12));
+        outputChip(page, 12)->tap();
+        const QList<RoutingChip *> outputs = page->outputs()->chips();
+        const QList<RoutingChip *> inputs = page->inputs()->chips();
+        QVERIFY(outputChip(page, 12)->isSelected());
+        QCOMPARE(outputChip(page, 13)->source(), QString());
+        const int redraws = page->outputs()->redraws();
+
+        QSignalSpy changes(&device, &Device::changed);
+        outputRecord(device, 13)["input"] = 5;
+        kelzo::test::waitTask(device.getAllSettings());
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::Routes));
+        QCOMPARE(outputChip(page, 13)->source(), QStringLiteral("P6"));
+        QCOMPARE(page->outputs()->chips(), outputs);
+        QCOMPARE(page->inputs()->chips(), inputs);
+        QVERIFY(outputChip(page, 12)->isSelected());
+        QVERIFY(!outputChip(page, 13)->isSelected());
+        QCOMPARE(page->outputs()->redraws(), redraws + 1);
+
+        // A pass that brings nothing new touches nothing.
+        kelzo::test::waitTask(device.getAllSettings());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(page->outputs()->redraws(), redraws + 1);
     }
 
     // The presets row sits at the foot only while the matrix has fewer than two switches.
