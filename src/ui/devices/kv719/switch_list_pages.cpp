@@ -33,7 +33,7 @@ bool landscape(const QWidget *widget)
     return !w || w->width() > w->height();
 }
 
-QToolButton *makeRouteAllButton(QWidget *parent, const QList<QPair<QString, int>> &entries, Device *device)
+QToolButton *makeRouteAllButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("routeAllButton"));
@@ -41,10 +41,22 @@ QToolButton *makeRouteAllButton(QWidget *parent, const QList<QPair<QString, int>
     button->setToolTip(QStringLiteral("Send one input to every output"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(button);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+// One entry per shown input; filled anew only when the inputs changed.
+void fillRouteAllMenu(QToolButton *button, const PortList &inputs, PortList &drawnFrom, Device *device)
+{
+    if (!button || (inputs == drawnFrom && !button->menu()->isEmpty()))
+        return;
+    drawnFrom = inputs;
+    QMenu *menu = button->menu();
+    menu->clear();
     QPointer<Device> target(device);
-    for (const auto &[label, inPort] : entries) {
-        QAction *action = menu->addAction(label);
+    for (const MatrixPort &input : inputs) {
+        QAction *action = menu->addAction(input.name);
+        const int inPort = input.port;
         action->setData(inPort);
         QObject::connect(action, &QAction::triggered, button,
                          guarded(button, QStringLiteral("Routing every output"), [target, inPort] {
@@ -52,8 +64,80 @@ QToolButton *makeRouteAllButton(QWidget *parent, const QList<QPair<QString, int>
                                  routeEveryOutputTo(*target, inPort);
                          }));
     }
-    button->setMenu(menu);
-    return button;
+}
+
+// Brings keyed rows in line with `ports`: the rows of ports still listed are
+// updated, new ports get a row, the rows of gone ports are dropped, and the
+// layout follows the order.
+template <typename Row, typename Make, typename Update>
+void syncRows(QList<Row> &rows, const PortList &ports, QVBoxLayout *layout, Make make, Update update)
+{
+    QList<Row> next;
+    next.reserve(ports.size());
+    bool reordered = ports.size() != rows.size();
+    for (const MatrixPort &port : ports) {
+        qsizetype found = -1;
+        for (qsizetype j = 0; j < rows.size(); ++j) {
+            if (rows.at(j).port.samePort(port)) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            next.append(make(port));
+            reordered = true;
+            continue;
+        }
+        Row kept = rows.takeAt(found);
+        reordered = reordered || found != 0;
+        update(kept, port);
+        kept.port = port;
+        next.append(kept);
+    }
+    for (const Row &gone : std::as_const(rows)) {
+        // A row may go from inside its own click.
+        gone.widget->hide();
+        gone.widget->deleteLater();
+    }
+    rows = next;
+    if (!reordered)
+        return;
+    for (const Row &row : std::as_const(rows))
+        layout->removeWidget(row.widget);
+    for (const Row &row : std::as_const(rows))
+        layout->addWidget(row.widget);
+}
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// The presets row at the foot comes and goes with what the page is asked for.
+void updateFoot(QVBoxLayout *column, QPointer<QWidget> &presets, bool wanted, Device *device)
+{
+    if (!column)
+        return;
+    if (wanted && !presets) {
+        presets = makePresetsRow(device, column->parentWidget());
+        column->addWidget(presets);
+    } else if (!wanted && presets) {
+        presets->hide();
+        column->removeWidget(presets);
+        presets->deleteLater();
+        presets = nullptr;
+    }
+}
+
+Json recordOf(const Device &device, const MatrixPort &port)
+{
+    const bool input = port.role == PortRole::Input;
+    const char *portKey = input ? "inPort" : "outPort";
+    for (const Json &record : input ? device.inputList : device.outputList)
+        if (memberInt(record, portKey) == port.port && memberInt(record, "switchId") == port.switchId)
+            return record;
+    return Json::object();
 }
 
 QScrollArea *listArea(QWidget *parent)
@@ -76,7 +160,7 @@ QHBoxLayout *header(QWidget *content, const QString &title)
 }
 
 // The frame of the inputs and outputs pages: title and "route all" menu over
-// a scrolling list of rows, with the presets row below when asked for.
+// a scrolling list of rows; the presets row goes below it.
 struct RoutingList
 {
     QVBoxLayout *column;
@@ -84,26 +168,15 @@ struct RoutingList
     QWidget *list;
     QVBoxLayout *rows;
     QToolButton *routeAll;
-
-    void finish(QWidget *content, Device &device, bool presets)
-    {
-        scroll->setWidget(list);
-        column->addWidget(scroll, 1);
-        if (presets)
-            column->addWidget(makePresetsRow(&device, content));
-    }
 };
 
-RoutingList routingList(QWidget *content, Device &d, const QList<Json> &inputs, const QString &title)
+RoutingList routingList(QWidget *content, const QString &title)
 {
     RoutingList shell;
     shell.column = new QVBoxLayout(content);
     shell.column->setContentsMargins(0, 8, 0, 0);
     QHBoxLayout *top = header(content, title);
-    QList<QPair<QString, int>> entries;
-    for (const Json &input : inputs)
-        entries.append({d.getPortName(input), int(memberInt(input, "inPort"))});
-    shell.routeAll = makeRouteAllButton(content, entries, &d);
+    shell.routeAll = makeRouteAllButton(content);
     top->addWidget(shell.routeAll);
     top->addStretch();
     shell.column->addLayout(top);
@@ -111,6 +184,8 @@ RoutingList routingList(QWidget *content, Device &d, const QList<Json> &inputs, 
     shell.list = new QWidget(shell.scroll);
     shell.rows = new QVBoxLayout(shell.list);
     shell.rows->setAlignment(Qt::AlignTop);
+    shell.scroll->setWidget(shell.list);
+    shell.column->addWidget(shell.scroll, 1);
     return shell;
 }
 
@@ -188,10 +263,16 @@ private:
 
 } // namespace
 
-InputsPage::InputsPage(Device *device, StreamCache *cache, QWidget *parent) : DeviceView(device, parent), m_cache(cache)
+InputsPage::InputsPage(Device *device, StreamCache *cache, QWidget *parent)
+    : DeviceView(device, parent, false), m_cache(cache)
 {
     setObjectName(QStringLiteral("inputsPage"));
     redraw();
+    if (device) {
+        connect(device, &Device::changed, this, &InputsPage::sync);
+        // Picks, filters and local routes bump the counter without a poll pass.
+        connect(device, &DeviceObject::refreshChanged, this, &InputsPage::sync);
+    }
 }
 
 bool InputsPage::showsPresets() const
@@ -202,57 +283,108 @@ bool InputsPage::showsPresets() const
 QList<QPushButton *> InputsPage::rowButtons() const
 {
     QList<QPushButton *> list;
-    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("connectedOutputs")))
-        list << b;
+    for (const Row &row : m_rows)
+        list << row.button;
     return list;
 }
 
 QList<QWidget *> InputsPage::rowPreviews() const
 {
     QList<QWidget *> list;
-    for (QWidget *w : findChildren<QWidget *>(QStringLiteral("rowPreview")))
-        list << w;
+    for (const Row &row : m_rows)
+        if (row.preview)
+            list << row.preview;
     return list;
 }
 
 void InputsPage::build(QWidget *content)
 {
-    Device &d = *device();
-    const QList<Json> inputs = getFilteredInputs(d);
-    RoutingList shell = routingList(content, d, inputs, QStringLiteral("Select Input"));
+    RoutingList shell = routingList(content, QStringLiteral("Select Input"));
     m_routeAll = shell.routeAll;
-    QWidget *list = shell.list;
-    QVBoxLayout *rows = shell.rows;
-    for (const Json &input : inputs) {
-        auto *row = new QHBoxLayout;
-        auto *left = new QVBoxLayout;
-        const QString name = d.getPortName(input);
-        auto *nameLabel = new QLabel(name, list);
-        nameLabel->setObjectName(QStringLiteral("inputName"));
-        nameLabel->setAlignment(Qt::AlignCenter);
-        setTextRole(nameLabel, TextRole::titleMedium);
-        left->addWidget(nameLabel);
-        const QString address = inputStreamUrl(d, memberInt(input, "inPort"));
-        if (!address.isEmpty())
-            left->addWidget(new RowPreview(address, name, m_cache, previews(), list), 0, Qt::AlignHCenter);
-        row->addLayout(left, 1);
-        const QStringList connected = d.parseConnectedPorts(input);
-        auto *button = new QPushButton(connected.isEmpty() ? QStringLiteral("---") : connected.join(QStringLiteral(", ")), list);
-        button->setObjectName(QStringLiteral("connectedOutputs"));
-        button->setMinimumHeight(40);
-        QPointer<InputsPage> self(this);
-        connect(button, &QPushButton::clicked, this, [self, input] {
-            if (self)
-                self->chipOnSelected(input, QStringLiteral("inPort"));
-        });
-        row->addWidget(button, 1, Qt::AlignVCenter);
-        rows->addLayout(row);
-        auto *divider = new QFrame(list);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.12);"));
-        rows->addWidget(divider);
+    m_list = shell.list;
+    m_rowLayout = shell.rows;
+    m_column = shell.column;
+    m_rows.clear();
+    m_menuDrawnFrom.clear();
+    sync();
+}
+
+InputsPage::Row InputsPage::makeRow(const MatrixPort &port, const QString &address)
+{
+    Row made;
+    made.port = port;
+    made.widget = new QWidget(m_list);
+    made.widget->setObjectName(QStringLiteral("inputRow"));
+    auto *outer = new QVBoxLayout(made.widget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    made.name = new QLabel(port.name, made.widget);
+    made.name->setObjectName(QStringLiteral("inputName"));
+    made.name->setAlignment(Qt::AlignCenter);
+    setTextRole(made.name, TextRole::titleMedium);
+    left->addWidget(made.name);
+    made.address = address;
+    if (!address.isEmpty()) {
+        made.preview = new RowPreview(address, port.name, m_cache, previews(), made.widget);
+        left->addWidget(made.preview, 0, Qt::AlignHCenter);
     }
-    shell.finish(content, d, !landscape(this) || isSingleSwitch(d));
+    row->addLayout(left, 1);
+    made.button = new QPushButton(made.widget);
+    made.button->setObjectName(QStringLiteral("connectedOutputs"));
+    made.button->setMinimumHeight(40);
+    QPointer<InputsPage> self(this);
+    connect(made.button, &QPushButton::clicked, this, [self, port] {
+        if (self && self->device())
+            self->chipOnSelected(recordOf(*self->device(), port), QStringLiteral("inPort"));
+    });
+    row->addWidget(made.button, 1, Qt::AlignVCenter);
+    outer->addLayout(row);
+    auto *divider = new QFrame(made.widget);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.12);"));
+    outer->addWidget(divider);
+    return made;
+}
+
+void InputsPage::sync()
+{
+    if (!device() || !m_rowLayout)
+        return;
+    Device &d = *device();
+    const PortList inputs = shownPorts(d.inputPorts);
+    fillRouteAllMenu(m_routeAll, inputs, m_menuDrawnFrom, &d);
+    const auto addressOf = [&d](const MatrixPort &port) { return inputStreamUrl(d, port.port); };
+    const auto update = [this, &addressOf](Row &row, const MatrixPort &port) {
+        setTextIfChanged(row.name, port.name);
+        const QString address = addressOf(port);
+        if (address == row.address && (address.isEmpty() || row.preview->property("title") == port.name))
+            return;
+        // The preview is made anew only when its stream or its title changed.
+        if (row.preview) {
+            previews().collect(row.preview);
+            row.preview->hide();
+            row.preview->deleteLater();
+            row.preview = nullptr;
+        }
+        row.address = address;
+        if (!address.isEmpty()) {
+            row.preview = new RowPreview(address, port.name, m_cache, previews(), row.widget);
+            auto *left = static_cast<QBoxLayout *>(row.widget->layout()->itemAt(0)->layout()->itemAt(0)->layout());
+            left->addWidget(row.preview, 0, Qt::AlignHCenter);
+        }
+        previews().dropRest();
+    };
+    syncRows(m_rows, inputs, m_rowLayout, [this, &addressOf](const MatrixPort &port) { return makeRow(port, addressOf(port)); },
+             update);
+    for (const Row &row : std::as_const(m_rows)) {
+        const QString text = row.port.connected.isEmpty() ? QStringLiteral("---") : row.port.connected.join(QStringLiteral(", "));
+        if (row.button->text() != text)
+            row.button->setText(text);
+        if (row.preview)
+            row.preview->setProperty("title", row.port.name);
+    }
+    updateFoot(m_column, m_presets, !landscape(this) || isSingleSwitch(d), &d);
 }
 
 QCoro::Task<void> InputsPage::chipOnSelected(Json record, QString kind)
@@ -332,10 +464,15 @@ QList<QPushButton *> SelectOutputsDialog::outputButtons() const
     return list;
 }
 
-OutputsPage::OutputsPage(Device *device, QWidget *parent) : DeviceView(device, parent)
+OutputsPage::OutputsPage(Device *device, QWidget *parent) : DeviceView(device, parent, false)
 {
     setObjectName(QStringLiteral("outputsPage"));
     redraw();
+    if (device) {
+        connect(device, &Device::changed, this, &OutputsPage::sync);
+        // Picks, filters and local routes bump the counter without a poll pass.
+        connect(device, &DeviceObject::refreshChanged, this, &OutputsPage::sync);
+    }
 }
 
 bool OutputsPage::showsPresets() const
@@ -346,55 +483,101 @@ bool OutputsPage::showsPresets() const
 QList<QComboBox *> OutputsPage::rowChoices() const
 {
     QList<QComboBox *> list;
-    for (QComboBox *c : findChildren<QComboBox *>(QStringLiteral("inputChoice")))
-        if (!c->parentWidget()->parentWidget()->isHidden())
-            list << c;
+    for (const Row &row : m_rows)
+        list << row.choice;
     return list;
 }
 
 void OutputsPage::build(QWidget *content)
 {
-    Device &d = *device();
-    const QList<Json> inputs = getFilteredInputs(d);
-    RoutingList shell = routingList(content, d, inputs, QStringLiteral("Select Output"));
+    RoutingList shell = routingList(content, QStringLiteral("Select Output"));
     m_routeAll = shell.routeAll;
-    QWidget *list = shell.list;
-    QVBoxLayout *rows = shell.rows;
-    for (const Json &output : getFilteredOutputs(d)) {
-        auto *row = new QHBoxLayout;
-        auto *name = new QLabel(d.getPortName(output), list);
-        name->setAlignment(Qt::AlignCenter);
-        row->addWidget(name, 1);
-        auto *choice = new QComboBox(list);
-        choice->setObjectName(QStringLiteral("inputChoice"));
-        int current = -1;
-        for (const Json &input : inputs) {
-            const QString value = QStringLiteral("%1_%2").arg(memberInt(input, "inPort")).arg(memberInt(input, "switchId"));
-            if (choice->findData(value) >= 0)
-                continue;
-            choice->addItem(d.getPortName(input), value);
-            if (current < 0 && hasValue(output, "input") && memberInt(input, "inPort") == memberInt(output, "input"))
-                current = choice->count() - 1;
+    m_list = shell.list;
+    m_rowLayout = shell.rows;
+    m_column = shell.column;
+    m_rows.clear();
+    m_menuDrawnFrom.clear();
+    m_inputsDrawnFrom.clear();
+    sync();
+}
+
+// The shown inputs as choices, each switch-local number once; the output's
+// own input is chosen, none when it shows none.
+void OutputsPage::fillChoice(QComboBox *choice, const MatrixPort &output) const
+{
+    const QSignalBlocker quiet(choice);
+    const bool sameInputs = choice->count() > 0 && m_inputsDrawnFrom == shownPorts(device()->inputPorts);
+    if (!sameInputs) {
+        choice->clear();
+        for (const MatrixPort &input : shownPorts(device()->inputPorts)) {
+            const QString value = QStringLiteral("%1_%2").arg(input.port).arg(input.switchId);
+            if (choice->findData(value) < 0)
+                choice->addItem(input.name, value);
         }
-        choice->setCurrentIndex(current);
-        QPointer<Device> target(&d);
-        connect(choice, &QComboBox::activated, this,
-                guarded(this, QStringLiteral("Changing the route"), [target, choice, output](int index) {
-            if (!target)
-                return;
-            const QStringList parts = choice->itemData(index).toString().split(u'_');
-            std::optional<int> inPort;
-            bool ok = false;
-            const int n = parts.size() == 2 ? parts.first().toInt(&ok) : 0;
-            if (ok)
-                inPort = n;
-            Json record = output;
-            setOutputInput(*target, record, inPort);
-        }));
-        row->addWidget(choice, 1);
-        rows->addLayout(row);
     }
-    shell.finish(content, d, isSingleSwitch(d));
+    int current = -1;
+    for (int i = 0; output.feed >= 0 && i < choice->count(); ++i) {
+        if (choice->itemData(i).toString().section(u'_', 0, 0).toInt() == output.feed) {
+            current = i;
+            break;
+        }
+    }
+    if (choice->currentIndex() != current)
+        choice->setCurrentIndex(current);
+}
+
+OutputsPage::Row OutputsPage::makeRow(const MatrixPort &port)
+{
+    Row made;
+    made.port = port;
+    made.widget = new QWidget(m_list);
+    made.widget->setObjectName(QStringLiteral("outputRow"));
+    auto *row = new QHBoxLayout(made.widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    made.name = new QLabel(port.name, made.widget);
+    made.name->setAlignment(Qt::AlignCenter);
+    row->addWidget(made.name, 1);
+    made.choice = new QComboBox(made.widget);
+    made.choice->setObjectName(QStringLiteral("inputChoice"));
+    QPointer<Device> target(device());
+    QComboBox *choice = made.choice;
+    connect(choice, &QComboBox::activated, this,
+            guarded(this, QStringLiteral("Changing the route"), [target, choice, port](int index) {
+                if (!target)
+                    return;
+                const QStringList parts = choice->itemData(index).toString().split(u'_');
+                std::optional<int> inPort;
+                bool ok = false;
+                const int n = parts.size() == 2 ? parts.first().toInt(&ok) : 0;
+                if (ok)
+                    inPort = n;
+                Json record = recordOf(*target, port);
+                setOutputInput(*target, record, inPort);
+            }));
+    row->addWidget(made.choice, 1);
+    return made;
+}
+
+void OutputsPage::sync()
+{
+    if (!device() || !m_rowLayout)
+        return;
+    Device &d = *device();
+    const PortList inputs = shownPorts(d.inputPorts);
+    fillRouteAllMenu(m_routeAll, inputs, m_menuDrawnFrom, &d);
+    syncRows(
+        m_rows, shownPorts(d.outputPorts), m_rowLayout,
+        [this](const MatrixPort &port) {
+            Row made = makeRow(port);
+            fillChoice(made.choice, port);
+            return made;
+        },
+        [this](Row &row, const MatrixPort &port) {
+            setTextIfChanged(row.name, port.name);
+            fillChoice(row.choice, port);
+        });
+    m_inputsDrawnFrom = inputs;
+    updateFoot(m_column, m_presets, isSingleSwitch(d), &d);
 }
 
 } // namespace kelzo::kv719

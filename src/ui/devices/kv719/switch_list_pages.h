@@ -3,16 +3,20 @@
 // The "Inputs" and "Outputs" tabs of the KV-719 device page: one row per
 // shown port. An input row names the outputs that show it and opens "Select
 // Outputs" to connect them one by one; an output row chooses its input. The
-// header of each sends one input to every output.
+// header of each sends one input to every output. Both follow the device in
+// place: a change touches the rows it concerns and keeps the others.
 #include "core/common/json.h"
+#include "core/matrix/port_list.h"
 #include "ui/devices/kv719/device_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelzo::kv719 {
 
@@ -27,13 +31,32 @@ public:
     QList<QWidget *> rowPreviews() const;
     bool showsPresets() const;
     QCoro::Task<void> chipOnSelected(Json record, QString kind);
+    // Brings the rows in line with the device; nothing when nothing changed.
+    void sync();
 
 protected:
     void build(QWidget *content) override;
 
 private:
+    struct Row
+    {
+        MatrixPort port;
+        QString address;
+        QWidget *widget = nullptr;
+        QLabel *name = nullptr;
+        QPushButton *button = nullptr;
+        QWidget *preview = nullptr;
+    };
+    Row makeRow(const MatrixPort &port, const QString &address);
+
     StreamCache *m_cache;
     QPointer<QToolButton> m_routeAll;
+    QPointer<QWidget> m_list;
+    QPointer<QVBoxLayout> m_rowLayout;
+    QPointer<QVBoxLayout> m_column;
+    QPointer<QWidget> m_presets;
+    QList<Row> m_rows;
+    PortList m_menuDrawnFrom;
 };
 
 // "Select Outputs" of one input: a button per shown output, filled while the
@@ -58,12 +81,31 @@ public:
     QToolButton *routeAllButton() const { return m_routeAll; }
     QList<QComboBox *> rowChoices() const;
     bool showsPresets() const;
+    // Brings the rows in line with the device; nothing when nothing changed.
+    void sync();
 
 protected:
     void build(QWidget *content) override;
 
 private:
+    struct Row
+    {
+        MatrixPort port;
+        QWidget *widget = nullptr;
+        QLabel *name = nullptr;
+        QComboBox *choice = nullptr;
+    };
+    Row makeRow(const MatrixPort &port);
+    void fillChoice(QComboBox *choice, const MatrixPort &output) const;
+
     QPointer<QToolButton> m_routeAll;
+    QPointer<QWidget> m_list;
+    QPointer<QVBoxLayout> m_rowLayout;
+    QPointer<QVBoxLayout> m_column;
+    QPointer<QWidget> m_presets;
+    QList<Row> m_rows;
+    PortList m_menuDrawnFrom;
+    PortList m_inputsDrawnFrom;
 };
 
 } // namespace kelzo::kv719

@@ -14,12 +14,16 @@
 #include "ui/devices/kv719/preset_names_dialog.h"
 #include "ui/devices/kv719/preset_recall.h"
 #include "ui/widgets/matrix/presets_row.h"
+#include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/devices/kv719/switch_management_page.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -217,6 +221,35 @@ private Q_SLOTS:
         kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(page->outputs()->redraws(), redraws + 1);
+    }
+
+    // The Inputs and Outputs tabs follow a new route the same way: their rows
+    // stay, the rerouted output and the input now feeding it show it.
+    void listPagesFollowARouteInPlace()
+    {
+        Device device(m_sandbox.context());
+        openDemo(device);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *inputs = new InputsPage(&device, &m_sandbox.context().streamCache());
+        auto *outputs = new OutputsPage(&device);
+        layout->addWidget(inputs);
+        layout->addWidget(outputs);
+        window.resize(1280, 800);
+        window.show();
+        const QList<QPushButton *> buttons = inputs->rowButtons();
+        const QList<QComboBox *> choices = outputs->rowChoices();
+        QCOMPARE(buttons.at(5)->text(), QStringLiteral("---"));
+        QCOMPARE(choices.at(2)->currentIndex(), -1);
+
+        outputRecord(device, 13)["input"] = 5;
+        kelzo::test::waitTask(device.getAllSettings());
+        QCOMPARE(inputs->rowButtons(), buttons);
+        QCOMPARE(outputs->rowChoices(), choices);
+        QCOMPARE(buttons.at(5)->text(), QStringLiteral("P14"));
+        QCOMPARE(choices.at(2)->currentText(), QStringLiteral("P6"));
+        QCOMPARE(inputs->redraws(), 1);
+        QCOMPARE(outputs->redraws(), 1);
     }
 
     // The presets row sits at the foot only while the matrix has fewer than two switches.
