@@ -75,11 +75,8 @@ void StatusPopupMenu::updateText()
         m_button->setText(filterMode(*m_device));
 }
 
-PortLeadingIcon::PortLeadingIcon(Device *device, int row, QWidget *parent) : QWidget(parent)
+PortLeadingIcon::PortLeadingIcon(const QString &role, QWidget *parent) : QWidget(parent), m_role(role)
 {
-    const QList<int> shown = device->filterDevice(filterMode(*device));
-    const Json &record = row < shown.size() ? recordOf(*device, shown.at(row)) : Json::object();
-    m_role = Device::parsePortMode(record.is_object() ? record : Json::object());
     QString icon = QStringLiteral("settings_ethernet");
     QColor colour = Qt::gray;
     if (m_role == QLatin1String("Input")) {
@@ -103,25 +100,28 @@ PortLeadingIcon::PortLeadingIcon(Device *device, int row, QWidget *parent) : QWi
     layout->addWidget(mark);
 }
 
-StatusListView::StatusListView(Device *device, QWidget *parent) : DeviceView(device, parent)
+StatusListView::StatusListView(Device *device, QWidget *parent) : DeviceView(device, parent, false)
 {
     setObjectName(QStringLiteral("statusList"));
     redraw();
+    if (device) {
+        connect(device, &Device::changed, this, &StatusListView::sync);
+        // The role filter and local edits bump the counter without a poll pass.
+        connect(device, &DeviceObject::refreshChanged, this, &StatusListView::sync);
+    }
 }
 
 QStringList StatusListView::rowTexts() const
 {
     QStringList texts;
-    for (QLabel *label : findChildren<QLabel *>(QStringLiteral("statusConnections")))
-        if (!label->parentWidget()->parentWidget()->isHidden())
-            texts << label->property("rowName").toString() + u' ' + label->text();
+    for (const Row &row : m_rows)
+        texts << row.name->text() + u' ' + row.connections->text();
     return texts;
 }
 
 void StatusListView::build(QWidget *content)
 {
     Device &d = *device();
-    m_shown = d.filterDevice(filterMode(d));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(content);
@@ -129,37 +129,97 @@ void StatusListView::build(QWidget *content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setAlignment(Qt::AlignTop);
-    for (int i = 0; i < m_shown.size(); ++i) {
-        const Json &found = recordOf(d, m_shown.at(i));
-        const Json record = found.is_object() ? found : Json::object();
-        auto *row = new QHBoxLayout;
-        row->addWidget(new PortLeadingIcon(&d, i, list));
-        row->addSpacing(20);
-        auto *lines = new QVBoxLayout;
-        const QString name = d.getPortName(record);
-        auto *nameLabel = new QLabel(name, list);
-        nameLabel->setStyleSheet(QStringLiteral("font-weight: 500; font-size: 15px;"));
-        lines->addWidget(nameLabel);
-        const bool input = Device::parsePortMode(record) == QLatin1String("Input");
-        const QString arrow = input ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
-        auto *connections = new QLabel(arrow + u' ' + d.parseConnectedPorts(record).join(QStringLiteral(", ")), list);
-        connections->setObjectName(QStringLiteral("statusConnections"));
-        connections->setProperty("rowName", name);
-        setTextRole(connections, TextRole::muted);
-        lines->addWidget(connections);
-        row->addLayout(lines, 1);
-        rows->addLayout(row);
-        auto *divider = new QFrame(list);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.12);"));
-        rows->addWidget(divider);
-    }
-    scroll->setWidget(list);
+    m_list = new QWidget(scroll);
+    m_rowLayout = new QVBoxLayout(m_list);
+    m_rowLayout->setAlignment(Qt::AlignTop);
+    scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
     column->addWidget(makePresetsRow(&d, content));
+    m_rows.clear();
+    sync();
+}
+
+StatusListView::Row StatusListView::makeRow(int number)
+{
+    Row made;
+    made.number = number;
+    made.widget = new QWidget(m_list);
+    made.widget->setObjectName(QStringLiteral("statusRow"));
+    auto *outer = new QVBoxLayout(made.widget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    made.layout = new QHBoxLayout;
+    made.layout->addSpacing(20);
+    auto *lines = new QVBoxLayout;
+    made.name = new QLabel(made.widget);
+    made.name->setStyleSheet(QStringLiteral("font-weight: 500; font-size: 15px;"));
+    lines->addWidget(made.name);
+    made.connections = new QLabel(made.widget);
+    made.connections->setObjectName(QStringLiteral("statusConnections"));
+    setTextRole(made.connections, TextRole::muted);
+    lines->addWidget(made.connections);
+    made.layout->addLayout(lines, 1);
+    outer->addLayout(made.layout);
+    auto *divider = new QFrame(made.widget);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.12);"));
+    outer->addWidget(divider);
+    return made;
+}
+
+void StatusListView::updateRow(Row &row)
+{
+    const Device &d = *device();
+    const Json &found = recordOf(d, row.number);
+    const Json record = found.is_object() ? found : Json::object();
+    const QString role = Device::parsePortMode(record);
+    if (!row.icon || role != row.role) {
+        delete row.icon;
+        row.role = role;
+        row.icon = new PortLeadingIcon(role, row.widget);
+        row.layout->insertWidget(0, row.icon);
+    }
+    const QString name = d.getPortName(record);
+    const QString arrow = role == QLatin1String("Input") ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
+    const QString connections = arrow + u' ' + d.parseConnectedPorts(record).join(QStringLiteral(", "));
+    if (row.name->text() != name)
+        row.name->setText(name);
+    if (row.connections->text() != connections)
+        row.connections->setText(connections);
+    row.connections->setProperty("rowName", name);
+}
+
+void StatusListView::sync()
+{
+    if (!device() || !m_rowLayout)
+        return;
+    Device &d = *device();
+    m_shown = d.filterDevice(filterMode(d));
+    QList<Row> next;
+    bool reordered = m_shown.size() != m_rows.size();
+    for (int number : std::as_const(m_shown)) {
+        qsizetype found = -1;
+        for (qsizetype j = 0; j < m_rows.size(); ++j) {
+            if (m_rows.at(j).number == number) {
+                found = j;
+                break;
+            }
+        }
+        Row row = found < 0 ? makeRow(number) : m_rows.takeAt(found);
+        reordered = reordered || found != 0;
+        updateRow(row);
+        next.append(row);
+    }
+    for (const Row &gone : std::as_const(m_rows)) {
+        gone.widget->hide();
+        gone.widget->deleteLater();
+    }
+    m_rows = next;
+    if (!reordered)
+        return;
+    for (const Row &row : std::as_const(m_rows))
+        m_rowLayout->removeWidget(row.widget);
+    for (const Row &row : std::as_const(m_rows))
+        m_rowLayout->addWidget(row.widget);
 }
 
 StatusPage::StatusPage(const AppPaths &paths, Device *device, QWidget *parent)
@@ -180,9 +240,17 @@ void StatusPage::build(QWidget *content)
     auto *stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     QPointer<QHBoxLayout> stripRow(stripLayout);
-    const auto drawStrip = [stripRow, &d, strip, &paths = m_paths] {
+    auto drawnFrom = std::make_shared<QByteArray>();
+    const auto drawStrip = [stripRow, &d, strip, &paths = m_paths, drawnFrom] {
         if (!stripRow)
             return;
+        // The strip draws the link states and the port map; it is made anew only when they changed.
+        QByteArray now = toJsonBytes(d.ports);
+        for (bool up : d.setLinkupGraphic())
+            now += up ? '1' : '0';
+        if (now == *drawnFrom)
+            return;
+        *drawnFrom = now;
         while (QLayoutItem *item = stripRow->takeAt(0)) {
             if (item->widget())
                 item->widget()->deleteLater();

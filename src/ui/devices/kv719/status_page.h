@@ -5,7 +5,10 @@
 #include "core/devices/kv719/device.h"
 #include "ui/devices/kv719/device_view.h"
 
+class QHBoxLayout;
+class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelzo {
 class AppPaths;
@@ -27,6 +30,8 @@ private:
     QToolButton *m_button;
 };
 
+// The ports of the chosen role, one row each. Rows stay while their port is
+// listed and change only where the device changed.
 class StatusListView : public DeviceView
 {
     Q_OBJECT
@@ -35,19 +40,38 @@ public:
     QList<int> shownPorts() const { return m_shown; }
     // Name, arrow and connections of each row, in order.
     QStringList rowTexts() const;
+    // Brings the rows in line with the device; nothing when nothing changed.
+    void sync();
 
 protected:
     void build(QWidget *content) override;
 
 private:
+    struct Row
+    {
+        int number = 0;
+        QString role;
+        QWidget *widget = nullptr;
+        QHBoxLayout *layout = nullptr;
+        QWidget *icon = nullptr;
+        QLabel *name = nullptr;
+        QLabel *connections = nullptr;
+    };
+    Row makeRow(int number);
+    void updateRow(Row &row);
+
     QList<int> m_shown;
+    QPointer<QWidget> m_list;
+    QPointer<QVBoxLayout> m_rowLayout;
+    QList<Row> m_rows;
 };
 
 class PortLeadingIcon : public QWidget
 {
     Q_OBJECT
 public:
-    PortLeadingIcon(Device *device, int row, QWidget *parent = nullptr);
+    // `role`: "Input", "Output" or anything else.
+    explicit PortLeadingIcon(const QString &role, QWidget *parent = nullptr);
     QString role() const { return m_role; }
 
 private:
