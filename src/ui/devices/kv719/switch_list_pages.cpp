@@ -45,12 +45,23 @@ QToolButton *makeRouteAllButton(QWidget *parent)
     return button;
 }
 
-// One entry per shown input; filled anew only when the inputs changed.
-void fillRouteAllMenu(QToolButton *button, const PortList &inputs, PortList &drawnFrom, Device *device)
+// What a list of inputs to choose from shows: their numbers and names, not what they feed.
+QStringList choicesOf(const PortList &inputs)
 {
-    if (!button || (inputs == drawnFrom && !button->menu()->isEmpty()))
+    QStringList choices;
+    choices.reserve(inputs.size());
+    for (const MatrixPort &input : inputs)
+        choices << QStringLiteral("%1_%2 %3").arg(input.port).arg(input.switchId).arg(input.name);
+    return choices;
+}
+
+// One entry per shown input; filled anew only when the choices changed.
+void fillRouteAllMenu(QToolButton *button, const PortList &inputs, QStringList &drawnFrom, Device *device)
+{
+    const QStringList choices = choicesOf(inputs);
+    if (!button || (choices == drawnFrom && !button->menu()->isEmpty()))
         return;
-    drawnFrom = inputs;
+    drawnFrom = choices;
     QMenu *menu = button->menu();
     menu->clear();
     QPointer<Device> target(device);
@@ -497,7 +508,6 @@ void OutputsPage::build(QWidget *content)
     m_column = shell.column;
     m_rows.clear();
     m_menuDrawnFrom.clear();
-    m_inputsDrawnFrom.clear();
     sync();
 }
 
@@ -506,8 +516,8 @@ void OutputsPage::build(QWidget *content)
 void OutputsPage::fillChoice(QComboBox *choice, const MatrixPort &output) const
 {
     const QSignalBlocker quiet(choice);
-    const bool sameInputs = choice->count() > 0 && m_inputsDrawnFrom == shownPorts(device()->inputPorts);
-    if (!sameInputs) {
+    if (choice->count() == 0 || choice->property("drawnFrom").toStringList() != m_choices) {
+        choice->setProperty("drawnFrom", m_choices);
         choice->clear();
         for (const MatrixPort &input : shownPorts(device()->inputPorts)) {
             const QString value = QStringLiteral("%1_%2").arg(input.port).arg(input.switchId);
@@ -565,6 +575,7 @@ void OutputsPage::sync()
     Device &d = *device();
     const PortList inputs = shownPorts(d.inputPorts);
     fillRouteAllMenu(m_routeAll, inputs, m_menuDrawnFrom, &d);
+    m_choices = choicesOf(inputs);
     syncRows(
         m_rows, shownPorts(d.outputPorts), m_rowLayout,
         [this](const MatrixPort &port) {
@@ -576,7 +587,6 @@ void OutputsPage::sync()
             setTextIfChanged(row.name, port.name);
             fillChoice(row.choice, port);
         });
-    m_inputsDrawnFrom = inputs;
     updateFoot(m_column, m_presets, isSingleSwitch(d), &d);
 }
 

@@ -56,7 +56,7 @@ private:
     QPointer<QVBoxLayout> m_column;
     QPointer<QWidget> m_presets;
     QList<Row> m_rows;
-    PortList m_menuDrawnFrom;
+    QStringList m_menuDrawnFrom;
 };
 
 // "Select Outputs" of one input: a button per shown output, filled while the
@@ -104,8 +104,9 @@ private:
     QPointer<QVBoxLayout> m_column;
     QPointer<QWidget> m_presets;
     QList<Row> m_rows;
-    PortList m_menuDrawnFrom;
-    PortList m_inputsDrawnFrom;
+    QStringList m_menuDrawnFrom;
+    // The inputs the choices offer, as `choicesOf` gives them.
+    QStringList m_choices;
 };
 
 } // namespace kelzo::kv719
