@@ -148,10 +148,12 @@ QCoro::Task<bool> Device::sendRouting(int mode)
     };
     std::vector<Post> posts;
     try {
+        const DeviceSnapshot before = snapshot();
         parseSettings(ports);
         parsePorts(settings);
         updateLists();
         bumpRefresh();
+        announceChanges(before);
         delayRefresh(1000);
 
         // Every switch's body is built and queued before anything is awaited,

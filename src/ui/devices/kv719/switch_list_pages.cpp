@@ -408,45 +408,88 @@ QCoro::Task<void> InputsPage::chipOnSelected(Json record, QString kind)
     dialog->open();
 }
 
-class SelectOutputsDialog::Buttons : public DeviceView
+// The output buttons of the dialog; they stay while the same outputs are
+// shown and only their fill follows the routes.
+class SelectOutputsDialog::Buttons : public QWidget
 {
 public:
-    Buttons(Device *device, const Json &input, QWidget *parent) : DeviceView(device, parent), m_input(input)
+    Buttons(Device *device, const Json &input, QWidget *parent)
+        : QWidget(parent), m_device(device), m_inPort(int(memberInt(input, "inPort"))), m_flow(new FlowLayout(this))
     {
-        redraw();
+        m_flow->setContentsMargins(0, 0, 0, 0);
+        m_flow->setCentredRows(true);
+        if (device) {
+            connect(device, &Device::changed, this, [this] { sync(); });
+            connect(device, &DeviceObject::refreshChanged, this, [this] { sync(); });
+        }
+        sync();
     }
 
-protected:
-    void build(QWidget *content) override
+    QList<QPushButton *> buttons() const
     {
-        Device &d = *device();
-        const int inPort = int(memberInt(m_input, "inPort"));
-        const ColorScheme scheme = colorScheme();
-        auto *flow = new FlowLayout(content);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setCentredRows(true);
-        for (const Json &output : getFilteredOutputs(d)) {
-            auto *button = new QPushButton(d.getPortName(output), content);
-            button->setObjectName(QStringLiteral("outputButton"));
-            const bool shows = hasValue(output, "input") && memberInt(output, "input") == inPort;
-            button->setProperty("shows", shows);
-            button->setMinimumSize(96, 36);
-            button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border-radius: 6px; padding: 6px 12px; }")
-                                      .arg((shows ? scheme.primary : scheme.onPrimaryContainer).name()));
-            QPointer<Device> target(&d);
-            connect(button, &QPushButton::clicked, this,
-                    guarded(this, QStringLiteral("Changing the route"), [target, output, inPort] {
-                        if (!target)
-                            return;
-                        Json record = output;
-                        toggleOutputOfInput(*target, record, inPort);
-                    }));
-            flow->addWidget(button);
-        }
+        QList<QPushButton *> list;
+        for (const auto &[port, button] : m_buttons)
+            list << button;
+        return list;
     }
 
 private:
-    Json m_input;
+    void sync()
+    {
+        if (!m_device)
+            return;
+        const PortList outputs = shownPorts(m_device->outputPorts);
+        bool sameOutputs = outputs.size() == m_buttons.size();
+        for (qsizetype i = 0; sameOutputs && i < outputs.size(); ++i)
+            sameOutputs = outputs.at(i).samePort(m_buttons.at(i).first);
+        if (!sameOutputs) {
+            for (const auto &[port, button] : std::as_const(m_buttons)) {
+                m_flow->removeWidget(button);
+                button->hide();
+                button->deleteLater();
+            }
+            m_buttons.clear();
+            for (const MatrixPort &output : outputs)
+                m_buttons.append({output, makeButton(output)});
+        }
+        const ColorScheme scheme = colorScheme();
+        for (qsizetype i = 0; i < outputs.size(); ++i) {
+            auto &[port, button] = m_buttons[i];
+            port = outputs.at(i);
+            const bool shows = port.feed == m_inPort;
+            if (button->text() != port.name)
+                button->setText(port.name);
+            if (button->property("shows").isValid() && button->property("shows").toBool() == shows)
+                continue;
+            button->setProperty("shows", shows);
+            button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border-radius: 6px; padding: 6px 12px; }")
+                                      .arg((shows ? scheme.primary : scheme.onPrimaryContainer).name()));
+        }
+    }
+
+    QPushButton *makeButton(const MatrixPort &output)
+    {
+        auto *button = new QPushButton(output.name, this);
+        button->setObjectName(QStringLiteral("outputButton"));
+        button->setMinimumSize(96, 36);
+        QPointer<Device> target(m_device);
+        const int inPort = m_inPort;
+        connect(button, &QPushButton::clicked, this,
+                guarded(this, QStringLiteral("Changing the route"), [target, output, inPort] {
+                    if (!target)
+                        return;
+                    Json record = recordOf(*target, output);
+                    toggleOutputOfInput(*target, record, inPort);
+                }));
+        m_flow->addWidget(button);
+        button->show();
+        return button;
+    }
+
+    QPointer<Device> m_device;
+    int m_inPort;
+    FlowLayout *m_flow;
+    QList<QPair<MatrixPort, QPushButton *>> m_buttons;
 };
 
 SelectOutputsDialog::SelectOutputsDialog(Device *device, const Json &input, QWidget *parent) : QDialog(parent)
@@ -468,11 +511,7 @@ SelectOutputsDialog::SelectOutputsDialog(Device *device, const Json &input, QWid
 
 QList<QPushButton *> SelectOutputsDialog::outputButtons() const
 {
-    QList<QPushButton *> list;
-    for (QPushButton *b : m_buttons->findChildren<QPushButton *>(QStringLiteral("outputButton")))
-        if (!b->parentWidget()->isHidden())
-            list << b;
-    return list;
+    return m_buttons->buttons();
 }
 
 OutputsPage::OutputsPage(Device *device, QWidget *parent) : DeviceView(device, parent, false)
