@@ -1,6 +1,5 @@
 #include "ui/devices/kv719/main_page.h"
 
-#include "core/app/app_lifecycle.h"
 
 #include "core/app/app_context.h"
 #include "core/common/log.h"
