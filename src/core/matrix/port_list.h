@@ -9,12 +9,14 @@
 
 namespace kelzo {
 
-enum class PortRole { Input, Output };
+enum class PortRole { Input, Output, Management };
 
 struct MatrixPort
 {
     PortRole role = PortRole::Input;
-    // The port as the family numbers it (the KV-719: the matrix-wide port index).
+    // The port as the family numbers it in the list that holds it (the
+    // KV-719: the switch-local number in its input and output lists, the
+    // key in its port map in the list of every port).
     int port = 0;
     // The switch or unit the port belongs to; 0 for a matrix of one unit.
     int switchId = 0;

@@ -312,6 +312,28 @@ void Device::fillTypedLists()
     };
     inputPorts = typed(inputList, PortRole::Input);
     outputPorts = typed(outputList, PortRole::Output);
+    allPorts.clear();
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        const Json &record = it.value();
+        if (!record.is_object())
+            continue;
+        bool isNumber = false;
+        MatrixPort port;
+        port.port = QString::fromStdString(it.key()).toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        const QString role = parsePortMode(record);
+        port.role = role == QLatin1String("Input")    ? PortRole::Input
+                    : role == QLatin1String("Output") ? PortRole::Output
+                                                      : PortRole::Management;
+        port.switchId = int(memberInt(record, "switchId"));
+        port.name = getPortName(record);
+        port.connected = parseConnectedPorts(record);
+        if (hasValue(record, "input"))
+            port.feed = int(memberInt(record, "input"));
+        port.shown = !(at(record, {"show"}) == Json(false));
+        allPorts.append(port);
+    }
 
     // The last name belongs to the working state of the switch, not to a preset one can recall.
     presetChoices = PresetList();

@@ -52,6 +52,8 @@ public:
     // The typed forms of inputList, outputList and the presets, filled with them.
     PortList inputPorts;
     PortList outputPorts;
+    // Every port of the port map, management ports too, by its key.
+    PortList allPorts;
     PresetList presetChoices;
 
     // Saves the record when the privilege level changes: the device store's

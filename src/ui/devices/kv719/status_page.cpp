@@ -26,9 +26,17 @@ QString filterMode(const Device &device)
     return mode.isEmpty() ? QStringLiteral("All") : mode;
 }
 
-const Json &recordOf(const Device &device, int number)
+QString roleText(PortRole role)
 {
-    return at(device.ports, {key(number)});
+    switch (role) {
+    case PortRole::Input:
+        return QStringLiteral("Input");
+    case PortRole::Output:
+        return QStringLiteral("Output");
+    case PortRole::Management:
+        break;
+    }
+    return QStringLiteral("Mgmt");
 }
 
 } // namespace
@@ -166,26 +174,21 @@ StatusListView::Row StatusListView::makeRow(int number)
     return made;
 }
 
-void StatusListView::updateRow(Row &row)
+void StatusListView::updateRow(Row &row, const MatrixPort &port)
 {
-    const Device &d = *device();
-    const Json &found = recordOf(d, row.number);
-    const Json record = found.is_object() ? found : Json::object();
-    const QString role = Device::parsePortMode(record);
+    const QString role = roleText(port.role);
     if (!row.icon || role != row.role) {
         delete row.icon;
         row.role = role;
         row.icon = new PortLeadingIcon(role, row.widget);
         row.layout->insertWidget(0, row.icon);
     }
-    const QString name = d.getPortName(record);
-    const QString arrow = role == QLatin1String("Input") ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
-    const QString connections = arrow + u' ' + d.parseConnectedPorts(record).join(QStringLiteral(", "));
-    if (row.name->text() != name)
-        row.name->setText(name);
+    const QString arrow = port.role == PortRole::Input ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
+    const QString connections = arrow + u' ' + port.connected.join(QStringLiteral(", "));
+    if (row.name->text() != port.name)
+        row.name->setText(port.name);
     if (row.connections->text() != connections)
         row.connections->setText(connections);
-    row.connections->setProperty("rowName", name);
 }
 
 void StatusListView::sync()
@@ -194,6 +197,11 @@ void StatusListView::sync()
         return;
     Device &d = *device();
     m_shown = d.filterDevice(filterMode(d));
+    QHash<int, const MatrixPort *> byNumber;
+    for (const MatrixPort &port : d.allPorts)
+        byNumber.insert(port.port, &port);
+    MatrixPort none;
+    none.role = PortRole::Management;
     QList<Row> next;
     bool reordered = m_shown.size() != m_rows.size();
     for (int number : std::as_const(m_shown)) {
@@ -206,7 +214,8 @@ void StatusListView::sync()
         }
         Row row = found < 0 ? makeRow(number) : m_rows.takeAt(found);
         reordered = reordered || found != 0;
-        updateRow(row);
+        const MatrixPort *port = byNumber.value(number);
+        updateRow(row, port ? *port : none);
         next.append(row);
     }
     for (const Row &gone : std::as_const(m_rows)) {

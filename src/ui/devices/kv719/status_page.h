@@ -3,6 +3,7 @@
 // The "Status" tab of a single-switch KV-719: the link strip, then every
 // port of the chosen role with its name and what it is connected to.
 #include "core/devices/kv719/device.h"
+#include "core/matrix/port_list.h"
 #include "ui/devices/kv719/device_view.h"
 
 class QHBoxLayout;
@@ -58,7 +59,7 @@ private:
         QLabel *connections = nullptr;
     };
     Row makeRow(int number);
-    void updateRow(Row &row);
+    void updateRow(Row &row, const MatrixPort &port);
 
     QList<int> m_shown;
     QPointer<QWidget> m_list;
