@@ -14,6 +14,7 @@
 #include "ui/devices/kv719/preset_names_dialog.h"
 #include "ui/devices/kv719/preset_recall.h"
 #include "ui/widgets/matrix/presets_row.h"
+#include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/devices/kv719/switch_management_page.h"
 
@@ -223,8 +224,8 @@ private Q_SLOTS:
         QCOMPARE(page->outputs()->redraws(), redraws + 1);
     }
 
-    // The Inputs and Outputs tabs follow a new route the same way: their rows
-    // stay, the rerouted output and the input now feeding it show it.
+    // The Inputs, Outputs and Status tabs follow a new route the same way:
+    // their rows stay, the rerouted output and the input now feeding it show it.
     void listPagesFollowARouteInPlace()
     {
         Device device(m_sandbox.context());
@@ -233,8 +234,13 @@ private Q_SLOTS:
         auto *layout = new QHBoxLayout(&window);
         auto *inputs = new InputsPage(&device, &m_sandbox.context().streamCache());
         auto *outputs = new OutputsPage(&device);
+        auto *status = new StatusPage(m_sandbox.context().paths(), &device);
         layout->addWidget(inputs);
         layout->addWidget(outputs);
+        layout->addWidget(status);
+        const QList<PortLeadingIcon *> marks = status->list()->findChildren<PortLeadingIcon *>();
+        QVERIFY(!marks.isEmpty());
+        QVERIFY(!status->list()->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")));
         window.resize(1280, 800);
         window.show();
         const QList<QPushButton *> buttons = inputs->rowButtons();
@@ -250,6 +256,9 @@ private Q_SLOTS:
         QCOMPARE(choices.at(2)->currentText(), QStringLiteral("P6"));
         QCOMPARE(inputs->redraws(), 1);
         QCOMPARE(outputs->redraws(), 1);
+        QVERIFY2(status->list()->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")),
+                 qPrintable(status->list()->rowTexts().join(QStringLiteral(" | "))));
+        QCOMPARE(status->list()->findChildren<PortLeadingIcon *>(), marks);
     }
 
     // The presets row sits at the foot only while the matrix has fewer than two switches.
