@@ -66,16 +66,6 @@ void SwitchChipWrap::resizeEvent(QResizeEvent *event)
     sync();
 }
 
-Json SwitchChipWrap::recordOf(const MatrixPort &port) const
-{
-    const bool input = m_role == PortRole::Input;
-    const char *portKey = input ? "inPort" : "outPort";
-    for (const Json &record : input ? m_device->inputList : m_device->outputList)
-        if (memberInt(record, portKey) == port.port && memberInt(record, "switchId") == port.switchId)
-            return record;
-    return Json::object();
-}
-
 bool SwitchChipWrap::isPicked(const MatrixPort &port) const
 {
     if (m_role == PortRole::Input)
@@ -110,7 +100,7 @@ RoutingChip *SwitchChipWrap::createChip(const MatrixPort &port)
     connect(chip, &RoutingChip::tapped, this, [self, port] {
         if (!self || !self->m_device)
             return;
-        self->chipOnSelected(self->recordOf(port), self->m_role == PortRole::Input ? QStringLiteral("inPort")
+        self->chipOnSelected(recordOfPort(*self->m_device, port), self->m_role == PortRole::Input ? QStringLiteral("inPort")
                                                                                    : QStringLiteral("outPort"),
                              self->m_device);
     });

@@ -46,7 +46,6 @@ private:
     };
     Drawn drawnNow() const;
     QString previewAddress(const MatrixPort &port) const;
-    Json recordOf(const MatrixPort &port) const;
     bool isPicked(const MatrixPort &port) const;
     void longPressed(const MatrixPort &port);
 

@@ -100,9 +100,14 @@ bool isSelected(const Device &device, const Json &record)
     return false;
 }
 
-QString connectionText(const QStringList &names)
+Json recordOfPort(const Device &device, const MatrixPort &port)
 {
-    return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+    const bool input = port.role == PortRole::Input;
+    const char *portKey = input ? "inPort" : "outPort";
+    for (const Json &record : input ? device.inputList : device.outputList)
+        if (memberInt(record, portKey) == port.port && memberInt(record, "switchId") == port.switchId)
+            return record;
+    return Json::object();
 }
 
 void toggleOutputSelection(Device &device, const Json &output)

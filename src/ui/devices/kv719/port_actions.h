@@ -5,6 +5,7 @@
 // dialogs. Everything works on the device's port records and settings and
 // leaves the sending to the device.
 #include "core/common/json.h"
+#include "core/matrix/port_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -30,8 +31,9 @@ int prepareSendMode(Device &device);
 // "inPort" or "outPort"), or nullptr.
 Json *currentRecord(Device &device, const Json &record, const char *portKey);
 bool isSelected(const Device &device, const Json &record);
-// "[a, b]", "[]" when empty.
-QString connectionText(const QStringList &names);
+// The record in the device's input or output list that a typed port was made
+// from; an empty map when the lists no longer hold it.
+Json recordOfPort(const Device &device, const MatrixPort &port);
 
 // A tap on an output chip: picks or unpicks it.
 void toggleOutputSelection(Device &device, const Json &output);

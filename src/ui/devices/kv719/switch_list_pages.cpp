@@ -141,16 +141,6 @@ void updateFoot(QVBoxLayout *column, QPointer<QWidget> &presets, bool wanted, De
     }
 }
 
-Json recordOf(const Device &device, const MatrixPort &port)
-{
-    const bool input = port.role == PortRole::Input;
-    const char *portKey = input ? "inPort" : "outPort";
-    for (const Json &record : input ? device.inputList : device.outputList)
-        if (memberInt(record, portKey) == port.port && memberInt(record, "switchId") == port.switchId)
-            return record;
-    return Json::object();
-}
-
 QScrollArea *listArea(QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -347,7 +337,7 @@ InputsPage::Row InputsPage::makeRow(const MatrixPort &port, const QString &addre
     QPointer<InputsPage> self(this);
     connect(made.button, &QPushButton::clicked, this, [self, port] {
         if (self && self->device())
-            self->chipOnSelected(recordOf(*self->device(), port), QStringLiteral("inPort"));
+            self->chipOnSelected(recordOfPort(*self->device(), port), QStringLiteral("inPort"));
     });
     row->addWidget(made.button, 1, Qt::AlignVCenter);
     outer->addLayout(row);
@@ -478,7 +468,7 @@ private:
                 guarded(this, QStringLiteral("Changing the route"), [target, output, inPort] {
                     if (!target)
                         return;
-                    Json record = recordOf(*target, output);
+                    Json record = recordOfPort(*target, output);
                     toggleOutputOfInput(*target, record, inPort);
                 }));
         m_flow->addWidget(button);
@@ -600,7 +590,7 @@ OutputsPage::Row OutputsPage::makeRow(const MatrixPort &port)
                 const int n = parts.size() == 2 ? parts.first().toInt(&ok) : 0;
                 if (ok)
                     inPort = n;
-                Json record = recordOf(*target, port);
+                Json record = recordOfPort(*target, port);
                 setOutputInput(*target, record, inPort);
             }));
     row->addWidget(made.choice, 1);
