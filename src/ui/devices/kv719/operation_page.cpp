@@ -141,16 +141,21 @@ void SwitchChipWrap::updateChip(RoutingChip *chip, const MatrixPort &port)
     chip->setPreview(player);
 }
 
+// An input with a stream opens it over the window, whatever the window's
+// width; anything else is a tap.
 void SwitchChipWrap::longPressed(const MatrixPort &port)
 {
-    const QString address = m_role == PortRole::Input ? previewAddress(port) : QString();
+    RoutingChip *chip = chipOf(port);
+    if (!chip || !m_device)
+        return;
+    const QString address = m_role == PortRole::Input ? inputStreamUrl(*m_device, port.port) : QString();
     if (address.isEmpty() || !m_cache) {
-        if (RoutingChip *chip = chipOf(port))
-            chip->tap();
+        chip->tap();
         return;
     }
-    const bool defaultName = port.name == QStringLiteral("P%1").arg(port.port + 1);
-    auto *modal = new StreamModal(address, defaultName ? QString() : port.name, *m_cache, window());
+    const QString name = chip->name();
+    const bool defaultName = name == QStringLiteral("P%1").arg(port.port + 1);
+    auto *modal = new StreamModal(address, defaultName ? QString() : name, *m_cache, window());
     modal->setObjectName(QStringLiteral("streamModal"));
     modal->show();
 }

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,14 @@ double textContrast(const QImage &shot, QLabel *label, QWidget *body, const QCol
 RoutingChip *outputChip(OperationPage *page, int port)
 {
     for (RoutingChip *chip : page->outputs()->chips())
+        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
+            return chip;
+    return nullptr;
+}
+
+RoutingChip *inputChip(OperationPage *page, int port)
+{
+    for (RoutingChip *chip : page->inputs()->chips())
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
@@ -222,6 +231,39 @@ private Q_SLOTS:
         kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(page->outputs()->redraws(), redraws + 1);
+    }
+
+    // A long press on an input opens its stream over the window and leaves
+    // the pick alone; without a stream it is a tap, which routes the pick.
+    void aLongPressOnAnInputOpensItsStream_data()
+    {
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("with a stream") << true;
+        QTest::newRow("without one") << false;
+    }
+    void aLongPressOnAnInputOpensItsStream()
+    {
+        QFETCH(bool, stream);
+        Device device(m_sandbox.context());
+        openDemo(device);
+        if (stream)
+            device.settings["streams"]["input_3"] = "rtsp://127.0.0.1:1/none";
+        QWidget window;
+        OperationPage *page = showPage(window, device);
+        QVERIFY(outputChip(page, 12) && inputChip(page, 3));
+        outputChip(page, 12)->tap();
+        QWidget *body = inputChip(page, 3)->body();
+        QTest::mousePress(body, Qt::LeftButton);
+        QTest::qWait(700);
+        QTest::mouseRelease(body, Qt::LeftButton);
+        if (stream) {
+            QTRY_VERIFY(window.findChild<QDialog *>(QStringLiteral("streamModal")));
+            QCOMPARE(device.selectedOutputs.size(), 1);
+        } else {
+            QTRY_VERIFY(device.selectedOutputs.isEmpty());
+            QVERIFY(!window.findChild<QDialog *>(QStringLiteral("streamModal")));
+            QCOMPARE(outputChip(page, 12)->source(), QStringLiteral("P4"));
+        }
     }
 
     // The Inputs, Outputs and Status tabs follow a new route the same way:
