@@ -9,6 +9,9 @@
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
 #include "ui/settings/app_settings_page.h"
+#include "ui/settings/layout_settings_page.h"
+#include "ui/settings/load_raw_config_page.h"
+#include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/devices/kv719/main_page.h"
 #include "ui/web_config/web_config_page.h"
@@ -40,10 +43,10 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/AddEditPageWebLink"), Plain, page<AddEditPageWebLink>()},
         {QStringLiteral("/WebConfigPage"), Plain, [](AppContext &context, const QVariantMap &) -> QWidget * { return new WebConfigPage(context); }},
         {QStringLiteral("/AppSettingsPage"), Plain, page<AppSettingsPage>()},
-        {QStringLiteral("/LayoutSettingsPage"), Plain, notBuilt},
+        {QStringLiteral("/LayoutSettingsPage"), Plain, page<LayoutSettingsPage>()},
         {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
-        {QStringLiteral("/RawConfigPage"), Plain, notBuilt},
-        {QStringLiteral("/LoadRawConfigPage"), Plain, notBuilt},
+        {QStringLiteral("/RawConfigPage"), Plain, page<RawConfigPage>()},
+        {QStringLiteral("/LoadRawConfigPage"), Plain, page<LoadRawConfigPage>()},
         // Reads "pickMode": picking only when it is true.
         {QStringLiteral("/MediaManagerPage"), Plain, notBuilt},
         // The tools routes wrap their pages in the tools platform gate.

@@ -29,10 +29,7 @@ QString unbuiltScreenName(const QString &normalizedRoute)
     static const QHash<QString, QString> names{
         {QStringLiteral("/AddEditPageRemote"), QStringLiteral("Remote setup")},
         {QStringLiteral("/AddEditPageRemoteHub"), QStringLiteral("Remote hub setup")},
-        {QStringLiteral("/LayoutSettingsPage"), QStringLiteral("Layout Settings")},
         {QStringLiteral("/LocalSyncPage"), QStringLiteral("Local Sync")},
-        {QStringLiteral("/RawConfigPage"), QStringLiteral("Raw Configuration")},
-        {QStringLiteral("/LoadRawConfigPage"), QStringLiteral("Load Raw Configuration")},
         {QStringLiteral("/MediaManagerPage"), QStringLiteral("Media Manager")},
         {QStringLiteral("/tools"), QStringLiteral("Tools")},
         {QStringLiteral("/tools/av-bulk-provision"), QStringLiteral("AV Bulk Provisioning")},

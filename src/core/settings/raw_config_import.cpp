@@ -1,0 +1,194 @@
+#include "core/settings/raw_config_import.h"
+
+#include "core/data/device_data.h"
+#include "core/data/device_identity.h"
+#include "core/services/web_config/web_config_redaction.h"
+#include "core/settings/raw_config_encode.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kelzo {
+
+namespace {
+
+// "***" under a secret key takes the stored value at the same place, or goes.
+void restoreHidden(Json &node, const Json *stored)
+{
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end();) {
+            const Json *storedChild = nullptr;
+            if (stored && stored->is_object())
+                if (auto found = stored->find(it.key()); found != stored->end())
+                    storedChild = &*found;
+            if (webconfig::isSecretDataKey(QString::fromStdString(it.key())) &&
+                it.value() == kRawConfigHidden.toStdString()) {
+                if (storedChild) {
+                    it.value() = *storedChild;
+                    ++it;
+                } else {
+                    it = node.erase(it);
+                }
+                continue;
+            }
+            restoreHidden(it.value(), storedChild);
+            ++it;
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i)
+            restoreHidden(node[i], stored && stored->is_array() && i < stored->size() ? &(*stored)[i] : nullptr);
+    }
+}
+
+bool holdsHidden(const std::string &text)
+{
+    return text.find(kRawConfigHidden.toStdString()) != std::string::npos;
+}
+
+// Puts the stored secrets back into a record exported without them; true
+// when anything was hidden.
+bool restoreSecrets(Json &record, const Json *stored)
+{
+    bool hidden = false;
+    for (const char *key : {"username", "password"}) {
+        if (record.value(key, Json()) == kRawConfigHidden.toStdString()) {
+            record[key] = stored ? stored->value(key, Json(std::string())) : Json(std::string());
+            hidden = true;
+        }
+    }
+    const auto data = record.find("data");
+    if (data != record.end() && data->is_string() && holdsHidden(data->get_ref<const std::string &>())) {
+        Json parsed = Json::parse(data->get_ref<const std::string &>(), nullptr, false);
+        if (!parsed.is_discarded()) {
+            const Json storedData =
+                stored ? Json::parse(stored->value("data", std::string()), nullptr, false) : Json(nullptr);
+            const Json before = parsed;
+            restoreHidden(parsed, storedData.is_discarded() || storedData.is_null() ? nullptr : &storedData);
+            if (parsed != before) {
+                hidden = true;
+                *data = stored && parsed == storedData ? stored->value("data", Json()) : Json(parsed.dump());
+            }
+        }
+    }
+    if (stored) {
+        for (const char *field : webconfig::kAddressFields) {
+            if (!record.contains(field))
+                continue;
+            Json restored = webconfig::restoreAddressCredentials(record[field], stored->value(field, Json()));
+            if (restored != record[field]) {
+                record[field] = std::move(restored);
+                hidden = true;
+            }
+        }
+    }
+    return hidden;
+}
+
+QString describe(const Json &record, qsizetype index)
+{
+    const QString tag = jsonText(record, "tag");
+    return tag.isEmpty() ? QStringLiteral("Item %1").arg(index) : QStringLiteral("Item %1 (\"%2\")").arg(index).arg(tag);
+}
+
+} // namespace
+
+std::optional<QList<Json>> parseRawConfigInput(const QString &text)
+{
+    Json root;
+    try {
+        root = parseJson(text.toUtf8());
+    } catch (const KelzoException &error) {
+        // The parser's own words, without its exception tag.
+        QString message = error.message();
+        message.remove(QRegularExpression(QStringLiteral("^\\[json\\.exception\\.[a-z_]+\\.\\d+\\] ")));
+        throw KelzoException(message);
+    }
+    QList<Json> records;
+    if (root.is_object()) {
+        records.append(root);
+    } else if (root.is_array()) {
+        for (size_t i = 0; i < root.size(); ++i) {
+            if (!root[i].is_object())
+                throw RawConfigFormatError(QStringLiteral("Invalid: item at index %1 is not an object").arg(i));
+            records.append(root[i]);
+        }
+    } else {
+        return std::nullopt;
+    }
+    return records;
+}
+
+QString readRawConfigFilterField(const Json &record, const QString &key)
+{
+    auto read = [&record](const char *name) -> std::optional<QString> {
+        const auto it = record.find(name);
+        if (it == record.end() || it->is_null())
+            return std::nullopt;
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    };
+    std::optional<QString> value;
+    if (key == QLatin1String("kvid"))
+        value = read("kvid") ? read("kvid") : read("kvId");
+    else if (key == QLatin1String("displayname"))
+        value = read("displayname") ? read("displayname") : read("displayName");
+    else
+        value = read(key.toUtf8().constData());
+    return value.value_or(QString());
+}
+
+QList<Json> filterRawConfig(const QList<Json> &records, const QString &key, const QString &value)
+{
+    const QString k = key.trimmed();
+    const QString needle = value.trimmed().toLower();
+    if (k.isEmpty() || needle.isEmpty())
+        return records;
+    QList<Json> out;
+    for (const Json &record : records)
+        if (readRawConfigFilterField(record, k).toLower().contains(needle))
+            out.append(record);
+    return out;
+}
+
+bool isShortenedLayout(const Json &value)
+{
+    if (!value.is_string())
+        return false;
+    static const QRegularExpression marker(QStringLiteral("(^\\[omitted: \\d+ chars\\]$)|(…\\[truncated \\d+ chars\\]$)"));
+    return marker.match(QString::fromStdString(value.get_ref<const std::string &>())).hasMatch();
+}
+
+RawConfigPrepared prepareRawConfigImport(const QList<Json> &records, const DeviceData &store)
+{
+    QHash<QString, QList<Json>> storedByIdentity;
+    for (const DeviceItem &device : store.allDevices) {
+        try {
+            const Json map = device.toMap();
+            storedByIdentity[DeviceIdentity::syncIdentityKey(map)].append(map);
+        } catch (const KelzoException &) {
+        }
+    }
+    RawConfigPrepared prepared;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        Json record = records[i];
+        const QList<Json> matches = storedByIdentity.value(DeviceIdentity::syncIdentityKey(record));
+        const Json *stored = matches.size() == 1 ? &matches.first() : nullptr;
+        if (isShortenedLayout(record.value("layoutData", Json()))) {
+            if (!stored) {
+                prepared.records.clear();
+                prepared.error = QStringLiteral("%1 holds a layout shortened for the on-screen view and matches no "
+                                                "device here, so its layout cannot be kept. Nothing was applied: "
+                                                "paste the copied text or the exported file, which hold whole layouts.")
+                                     .arg(describe(record, i));
+                return prepared;
+            }
+            record["layoutData"] = stored->value("layoutData", Json(std::string()));
+            ++prepared.layoutsKept;
+        }
+        if (restoreSecrets(record, stored))
+            ++prepared.secretsRestored;
+        prepared.records.append(std::move(record));
+    }
+    return prepared;
+}
+
+} // namespace kelzo
