@@ -6,11 +6,18 @@
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/common/json.h"
+#include "platform/app_paths.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QMenu>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +66,12 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_switch = new QCheckBox(card);
     m_switch->setObjectName(QStringLiteral("mcpSwitch"));
     head->addWidget(m_switch);
+    m_help = new QToolButton(card);
+    m_help->setObjectName(QStringLiteral("mcpHelpButton"));
+    m_help->setIcon(materialIcon(QStringLiteral("help_outline")));
+    m_help->setToolTip(QStringLiteral("How to connect"));
+    m_help->setAutoRaise(true);
+    head->addWidget(m_help);
     cardLayout->addLayout(head);
     auto *description = new QLabel(QStringLiteral("AI tools on this network can build and edit layouts here."), card);
     description->setWordWrap(true);
@@ -118,7 +131,16 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_save->setObjectName(QStringLiteral("mcpSaveButton"));
     m_reset = new QPushButton(QStringLiteral("Reset credentials"), m_form);
     m_reset->setObjectName(QStringLiteral("mcpResetButton"));
+    m_copy = new QToolButton(m_form);
+    m_copy->setObjectName(QStringLiteral("mcpCopyButton"));
+    m_copy->setIcon(materialIcon(QStringLiteral("content_copy")));
+    m_copy->setText(QStringLiteral("Copy connection"));
+    m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copy->setPopupMode(QToolButton::InstantPopup);
+    m_copy->setMenu(new QMenu(m_copy));
+    m_copy->menu()->setObjectName(QStringLiteral("mcpCopyMenu"));
     actions->addWidget(m_save);
+    actions->addWidget(m_copy);
     actions->addWidget(m_reset);
     actions->addStretch();
     form->addLayout(actions);
@@ -128,6 +150,9 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { onSwitchChanged(on); });
     connect(m_save, &QPushButton::clicked, this, [this] { applyListenSettings(); });
     connect(m_reset, &QPushButton::clicked, this, [this] { resetCredentials(); });
+    connect(m_help, &QToolButton::clicked, this, [this] { showConnectHelp(); });
+    // The menu follows the typed port and login.
+    connect(m_portField, &QLineEdit::textChanged, this, [this] { rebuildCopyMenu(); });
     connect(m_eye, &QToolButton::toggled, this, [this](bool shown) {
         m_passwordField->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         m_eye->setIcon(materialIcon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility")));
@@ -176,6 +201,119 @@ void McpSettingsSection::refresh()
                             static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_reset)})
         widget->setEnabled(!m_busy);
     m_bindAllWarning->setVisible(m_bindAll);
+    rebuildCopyMenu();
+}
+
+QStringList McpSettingsSection::copyHostChoices() const
+{
+    QStringList choices;
+    if (!m_bindAll && !m_bindHosts.isEmpty()) {
+        for (const QString &host : m_bindHosts)
+            if (m_candidates.contains(host))
+                choices.append(host);
+        for (const QString &host : m_bindHosts)
+            if (!m_candidates.contains(host))
+                choices.append(host);
+        return choices;
+    }
+    for (const QString &host : m_candidates)
+        if (host != kLoopback)
+            choices.append(host);
+    return choices.isEmpty() ? m_candidates : choices;
+}
+
+int McpSettingsSection::effectivePort() const
+{
+    bool ok = false;
+    const int typed = m_portField->text().trimmed().toInt(&ok);
+    return ok && typed >= 1 && typed <= 65535 ? typed : m_port;
+}
+
+QString McpSettingsSection::endpointUrlForHost(const QString &host) const
+{
+    return QStringLiteral("http://%1:%2/mcp").arg(host).arg(effectivePort());
+}
+
+QString McpSettingsSection::basicAuthHeaderValue() const
+{
+    QString user = m_userField->text().trimmed();
+    if (user.isEmpty())
+        user = McpDefaultCredentials::fromDeployment(m_context.paths()).user;
+    const QByteArray login = (user + u':' + m_passwordField->text()).toUtf8();
+    return QStringLiteral("Basic ") + QString::fromLatin1(login.toBase64());
+}
+
+QString McpSettingsSection::clientConfigSnippet(const QString &host) const
+{
+    Json server = Json::object();
+    server["url"] = endpointUrlForHost(host);
+    server["headers"] = Json{{"Authorization", basicAuthHeaderValue()}};
+    Json servers = Json::object();
+    servers["kelzo-control"] = std::move(server);
+    Json config = Json::object();
+    config["mcpServers"] = std::move(servers);
+    return toJsonText(config, 2);
+}
+
+void McpSettingsSection::copyClientConfig(const QString &host)
+{
+    // The password leaves the secret store only here, on the user's request.
+    QApplication::clipboard()->setText(clientConfigSnippet(host));
+    snack(QStringLiteral("Connection copied — paste into your MCP client."));
+}
+
+void McpSettingsSection::rebuildCopyMenu()
+{
+    QMenu *menu = m_copy->menu();
+    menu->clear();
+    const QStringList choices = copyHostChoices();
+    for (const QString &host : choices) {
+        const QString label = endpointUrlForHost(host) + (m_candidates.contains(host) ? QString() : QStringLiteral(" (gone)"));
+        QAction *action = menu->addAction(label);
+        action->setObjectName(QStringLiteral("copy:") + host);
+        connect(action, &QAction::triggered, this, [this, host] { copyClientConfig(host); });
+    }
+    m_copy->setEnabled(!m_busy && !choices.isEmpty());
+}
+
+void McpSettingsSection::showConnectHelp()
+{
+    const QString user = McpDefaultCredentials::fromDeployment(m_context.paths()).user;
+    const QString text =
+        QStringLiteral("Lets an AI assistant on the same network build and edit control layouts on this device "
+                       "(templates, kits, grids, checks) without placing every control by hand.\n\n"
+                       "• Turn MCP server on above.\n"
+                       "• Set a username and password you trust (default user %1 with a random password made for "
+                       "this installation — change it on shared networks).\n"
+                       "• Tap Save & restart after changing port, network, or password.\n"
+                       "• Tap Copy connection, pick the LAN address your client uses, paste into your MCP client as a "
+                       "remote server, then reload.\n\n"
+                       "Copy after Save & restart so the snippet matches what is running. The snippet includes your "
+                       "password — keep it private. Allow this app through the firewall for that port; on iPhone/iPad "
+                       "allow Local Network if asked.")
+            .arg(user);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("mcpConnectHelp"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("How to connect"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("How to connect"), dialog);
+    setTextRole(title, TextRole::titleLarge);
+    layout->addWidget(title);
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setMaximumSize(420, 360);
+    scroll->setWidgetResizable(true);
+    auto *body = new QLabel(text, scroll);
+    body->setObjectName(QStringLiteral("helpText"));
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scroll->setWidget(body);
+    layout->addWidget(scroll);
+    auto *close = new QPushButton(QStringLiteral("Close"), dialog);
+    close->setObjectName(QStringLiteral("closeButton"));
+    layout->addWidget(close, 0, Qt::AlignRight);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
 }
 
 void McpSettingsSection::rebuildChips()

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -33,6 +34,19 @@ public:
     QString statusText() const;
     // The chip addresses: the machine's and the chosen ones, sorted as text.
     QStringList chipHosts() const;
+
+    // The addresses the copy menu offers: the chosen ones (present first), or
+    // the machine's without loopback unless loopback is all there is.
+    QStringList copyHostChoices() const;
+    // The typed port when it is one, else the saved one.
+    int effectivePort() const;
+    QString endpointUrlForHost(const QString &host) const;
+    QString basicAuthHeaderValue() const;
+    // The MCP client configuration for the address, as the copy puts it on
+    // the clipboard.
+    QString clientConfigSnippet(const QString &host) const;
+    void copyClientConfig(const QString &host);
+    void showConnectHelp();
 
     QCoro::Task<> load();
     QCoro::Task<> onSwitchChanged(bool on);
@@ -65,6 +79,7 @@ private:
     void setSwitch(bool on);
     void refresh();
     void rebuildChips();
+    void rebuildCopyMenu();
     void snack(const QString &text);
 
     AppContext &m_context;
@@ -90,6 +105,8 @@ private:
     QLabel *m_bindAllWarning;
     QPushButton *m_save;
     QPushButton *m_reset;
+    QToolButton *m_copy;
+    QToolButton *m_help;
 };
 
 } // namespace kelzo
