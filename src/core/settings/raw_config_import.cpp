@@ -149,12 +149,25 @@ QList<Json> filterRawConfig(const QList<Json> &records, const QString &key, cons
     return out;
 }
 
-bool isShortenedLayout(const Json &value)
+namespace {
+
+// The length a shortened layout stood for; nullopt for a whole layout.
+std::optional<qint64> shortenedLayoutLength(const Json &value)
 {
     if (!value.is_string())
-        return false;
-    static const QRegularExpression marker(QStringLiteral("(^\\[omitted: \\d+ chars\\]$)|(…\\[truncated \\d+ chars\\]$)"));
-    return marker.match(QString::fromStdString(value.get_ref<const std::string &>())).hasMatch();
+        return std::nullopt;
+    static const QRegularExpression marker(QStringLiteral("^\\[omitted: (\\d+) chars\\]$|…\\[truncated (\\d+) chars\\]$"));
+    const QRegularExpressionMatch match = marker.match(QString::fromStdString(value.get_ref<const std::string &>()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
+}
+
+} // namespace
+
+bool isShortenedLayout(const Json &value)
+{
+    return shortenedLayoutLength(value).has_value();
 }
 
 RawConfigPrepared prepareRawConfigImport(const QList<Json> &records, const DeviceData &store)
@@ -172,7 +185,10 @@ RawConfigPrepared prepareRawConfigImport(const QList<Json> &records, const Devic
         Json record = records[i];
         const QList<Json> matches = storedByIdentity.value(DeviceIdentity::syncIdentityKey(record));
         const Json *stored = matches.size() == 1 ? &matches.first() : nullptr;
-        if (isShortenedLayout(record.value("layoutData", Json()))) {
+        const std::optional<qint64> shortened = shortenedLayoutLength(record.value("layoutData", Json()));
+        if (shortened == 0) {
+            record["layoutData"] = ""; // an empty layout loses nothing when left out
+        } else if (shortened) {
             if (!stored) {
                 prepared.records.clear();
                 prepared.error = QStringLiteral("%1 holds a layout shortened for the on-screen view and matches no "
