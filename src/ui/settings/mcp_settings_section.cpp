@@ -136,9 +136,10 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_copy->setIcon(materialIcon(QStringLiteral("content_copy")));
     m_copy->setText(QStringLiteral("Copy connection"));
     m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_copy->setPopupMode(QToolButton::InstantPopup);
-    m_copy->setMenu(new QMenu(m_copy));
-    m_copy->menu()->setObjectName(QStringLiteral("mcpCopyMenu"));
+    m_copy->setArrowType(Qt::DownArrow);
+    // Opened with popup(), not a nested event loop: the page keeps serving.
+    m_copyMenu = new QMenu(m_copy);
+    m_copyMenu->setObjectName(QStringLiteral("mcpCopyMenu"));
     actions->addWidget(m_save);
     actions->addWidget(m_copy);
     actions->addWidget(m_reset);
@@ -151,6 +152,12 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     connect(m_save, &QPushButton::clicked, this, [this] { applyListenSettings(); });
     connect(m_reset, &QPushButton::clicked, this, [this] { resetCredentials(); });
     connect(m_help, &QToolButton::clicked, this, [this] { showConnectHelp(); });
+    connect(m_copy, &QToolButton::clicked, this, [this] {
+        if (m_copyMenu->isVisible())
+            m_copyMenu->close();
+        else
+            m_copyMenu->popup(m_copy->mapToGlobal(QPoint(0, m_copy->height())));
+    });
     // The menu follows the typed port and login.
     connect(m_portField, &QLineEdit::textChanged, this, [this] { rebuildCopyMenu(); });
     connect(m_eye, &QToolButton::toggled, this, [this](bool shown) {
@@ -264,7 +271,7 @@ void McpSettingsSection::copyClientConfig(const QString &host)
 
 void McpSettingsSection::rebuildCopyMenu()
 {
-    QMenu *menu = m_copy->menu();
+    QMenu *menu = m_copyMenu;
     menu->clear();
     const QStringList choices = copyHostChoices();
     for (const QString &host : choices) {

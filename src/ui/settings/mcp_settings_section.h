@@ -47,6 +47,7 @@ public:
     QString clientConfigSnippet(const QString &host) const;
     void copyClientConfig(const QString &host);
     void showConnectHelp();
+    QMenu *copyMenu() const { return m_copyMenu; }
 
     QCoro::Task<> load();
     QCoro::Task<> onSwitchChanged(bool on);
@@ -106,6 +107,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_reset;
     QToolButton *m_copy;
+    QMenu *m_copyMenu;
     QToolButton *m_help;
 };
 

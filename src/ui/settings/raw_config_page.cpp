@@ -129,6 +129,7 @@ RawConfigPage::RawConfigPage(AppContext &context, const QVariantMap &, QWidget *
     m_secretsWarning = new QLabel(body);
     m_secretsWarning->setObjectName(QStringLiteral("secretsNote"));
     m_secretsWarning->setWordWrap(true);
+    m_secretsWarning->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     layout->addWidget(m_secretsWarning);
 
     m_faces = new QStackedWidget(body);
@@ -156,6 +157,7 @@ RawConfigPage::RawConfigPage(AppContext &context, const QVariantMap &, QWidget *
     connect(m_copyAction, &QToolButton::clicked, this, [this] { copyAll(); });
     connect(m_exportAction, &QToolButton::clicked, this, [this] { exportToFile(); });
     connect(m_secretsSwitch, &QCheckBox::clicked, this, [this](bool on) { setSecretsIncluded(on); });
+    rebuildList();
     refresh();
 }
 
@@ -285,6 +287,12 @@ void RawConfigPage::refresh()
                                            "Copy use this scope without rendering. Open raw JSON only to inspect text.")
                                 .arg(estimateRawConfigChars(m_scope, false))
                                 .arg(estimateRawConfigChars(m_scope, true)));
+}
+
+void RawConfigPage::rebuildList()
+{
+    const qsizetype n = m_scope.size();
+    const bool empty = n == 0;
     if (empty)
         m_listHeading->setText(QStringLiteral("No devices in scope"));
     else if (n > kRawListedRows)
@@ -296,12 +304,12 @@ void RawConfigPage::refresh()
         delete item;
     }
     if (empty) {
-        auto *note = new QLabel(QStringLiteral("Adjust the filter or add devices first."));
+        auto *note = new QLabel(QStringLiteral("Adjust the filter or add devices first."), m_listRows->parentWidget());
         setTextRole(note, TextRole::muted);
         m_listRows->addWidget(note);
     }
     for (qsizetype i = 0; i < std::min<qsizetype>(n, kRawListedRows); ++i) {
-        auto *row = new QLabel(rawLabelFor(m_scope[i]));
+        auto *row = new QLabel(rawLabelFor(m_scope[i]), m_listRows->parentWidget());
         row->setObjectName(QStringLiteral("matchingRow"));
         m_listRows->addWidget(row);
     }
@@ -311,6 +319,7 @@ void RawConfigPage::applyFilter()
 {
     m_appliedValue = m_filterField->text().trimmed();
     m_scope = filterRawConfig(m_all, filterKey(), m_appliedValue);
+    rebuildList();
 }
 
 void RawConfigPage::commitFilter()

@@ -58,6 +58,7 @@ private:
     void selectAll();
     QString filterKey() const;
     void refresh();
+    void rebuildList();
 
     AppContext &m_context;
     QList<Json> m_all;
