@@ -136,7 +136,6 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_copy->setIcon(materialIcon(QStringLiteral("content_copy")));
     m_copy->setText(QStringLiteral("Copy connection"));
     m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_copy->setArrowType(Qt::DownArrow);
     // Opened with popup(), not a nested event loop: the page keeps serving.
     m_copyMenu = new QMenu(m_copy);
     m_copyMenu->setObjectName(QStringLiteral("mcpCopyMenu"));

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -135,10 +136,16 @@ private Q_SLOTS:
 
         QApplication::clipboard()->clear();
         auto *copy = child<QToolButton>(section, "mcpCopyButton");
+        for (QWidget *up = copy->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(copy);
+                break;
+            }
         QTest::mouseClick(copy, Qt::LeftButton);
         QMenu *menu = section->copyMenu();
         QTRY_VERIFY(menu->isVisible());
         test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_copy_connection"));
+        test::saveScreenshot(menu, QStringLiteral("app_settings_copy_connection_menu"));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
         QTRY_VERIFY(!QApplication::clipboard()->text().isEmpty());

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QToolButton>
 #include <sys/stat.h>
 
 using namespace kelzo;
@@ -273,6 +274,59 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->navigator()->depth(), 2);
         if (QByteArray(QTest::currentDataTag()) == "envelope object")
             test::saveScreenshot(m_fixture->window(), QStringLiteral("load_raw_config_error"));
+    }
+
+    // The filter decides what is shown, copied and exported; the copy keeps
+    // the secrets out as the file does.
+    void filterScopesCopy_data()
+    {
+        QTest::addColumn<int>("key"); // index in the key list: id, tag, KV id, Display name
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("KV id reads kvId") << 2 << "719" << QStringList{"Rack"} << "1 of 2 device(s) match “KV id contains 719”";
+        QTest::newRow("any case") << 1 << " LOBBY " << QStringList{"Lobby Panel"} << "1 of 2 device(s) match “tag contains LOBBY”";
+        QTest::newRow("no match") << 1 << "zzz" << QStringList{} << "0 of 2 device(s) match “tag contains zzz”";
+    }
+    void filterScopesCopy()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, value);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, scope);
+        auto *page = open<RawConfigPage>("/RawConfigPage");
+        QVERIFY(page);
+        auto *keys = child<QComboBox>(page, "filterKey");
+        keys->setFocus();
+        while (keys->currentIndex() < key)
+            QTest::keyClick(keys, Qt::Key_Down);
+        while (keys->currentIndex() > key)
+            QTest::keyClick(keys, Qt::Key_Up);
+        auto *field = child<QLineEdit>(page, "filterValue");
+        QTest::keyClicks(field, value);
+        QCOMPARE(child<QLabel>(page, "filterHint")->text(), QStringLiteral("Updating scope after you pause typing…"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(child<QLabel>(page, "scopeText")->text(), scope);
+        QCOMPARE(page->scope().size(), tags.size());
+        QCOMPARE(child<QPushButton>(page, "showRawButton")->isEnabled(), !tags.isEmpty());
+        QCOMPARE(child<QPushButton>(page, "exportScopeButton")->isEnabled(), !tags.isEmpty());
+        QCOMPARE(child<QLabel>(page, "listHeading")->text(),
+                 tags.isEmpty() ? QStringLiteral("No devices in scope") : QStringLiteral("Matching devices"));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(child<QToolButton>(page, "copyAction"), Qt::LeftButton);
+        if (tags.isEmpty()) {
+            QTRY_COMPARE(overlayMessage(), QStringLiteral("Nothing to copy — scope is empty"));
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("before"), 10000);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(!copied.contains(QStringLiteral("pass-")) && !copied.contains(QStringLiteral("pair-secret")));
+        QStringList copiedTags;
+        for (const Json &map : Json::parse(copied.toStdString()))
+            copiedTags << QString::fromStdString(map["tag"].get<std::string>());
+        QCOMPARE(copiedTags, tags);
+        QTRY_VERIFY(overlayMessage().startsWith(QStringLiteral("Copied %1 characters (1 device(s), full filtered set)").arg(copied.size())));
     }
 
     void layoutSettingsPage_data()
