@@ -201,7 +201,7 @@ RawConfigPrepared prepareRawConfigImport(const QList<Json> &records, const Devic
             ++prepared.layoutsKept;
         }
         if (restoreSecrets(record, stored))
-            ++prepared.secretsRestored;
+            ++(stored ? prepared.secretsRestored : prepared.secretsMissing);
         prepared.records.append(std::move(record));
     }
     return prepared;

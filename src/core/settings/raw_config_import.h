@@ -42,6 +42,7 @@ struct RawConfigPrepared {
     QList<Json> records;
     int layoutsKept = 0;    // shortened layouts replaced by the stored ones
     int secretsRestored = 0; // records whose hidden secrets came from the store
+    int secretsMissing = 0;  // records with hidden secrets and no stored device to take them from
     QString error;          // set: nothing may be applied
 };
 

@@ -262,6 +262,10 @@ QCoro::Task<> LoadRawConfigPage::onLoad()
     if (prepared.layoutsKept > 0)
         message += QStringLiteral(" Kept %1 stored layout(s) that the pasted text held only in shortened form.")
                        .arg(prepared.layoutsKept);
+    if (prepared.secretsMissing > 0)
+        message += QStringLiteral(" %1 device(s) came without their passwords or pairing keys: enter them again on "
+                                  "each device.")
+                       .arg(prepared.secretsMissing);
     showRSnackbar(message);
     if (Navigator *navigator = Navigator::of(this))
         navigator->pop();

@@ -131,7 +131,8 @@ private Q_SLOTS:
         parsed->append(stranger);
         const RawConfigPrepared prepared = prepareRawConfigImport(*parsed, store());
         QVERIFY(prepared.error.isEmpty());
-        QCOMPARE(prepared.secretsRestored, 3);
+        QCOMPARE(prepared.secretsRestored, 2);
+        QCOMPARE(prepared.secretsMissing, 1);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(DeviceItem::fromMap(prepared.records[i]), DeviceItem::fromMap(records[i]));
         const Json &third = prepared.records[2];
