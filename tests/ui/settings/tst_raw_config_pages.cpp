@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -83,13 +84,15 @@ class TestRawConfigPages : public QObject
     {
         return parent->findChild<T *>(QString::fromLatin1(name));
     }
-    // Answers the question the page shows with its confirming button.
-    static bool confirmQuestion()
+    // Answers the question the page shows; false when none with that title shows.
+    static bool confirmQuestion(bool confirm = true, const QString &title = QString())
     {
         QDialog *dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }, 5000))
             return false;
-        QTest::mouseClick(child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
+        if (!title.isEmpty() && child<QLabel>(dialog, "questionTitle")->text() != title)
+            return false;
+        QTest::mouseClick(child<QPushButton>(dialog, confirm ? "confirmButton" : "cancelButton"), Qt::LeftButton);
         return true;
     }
     // Pastes the text into the load page and presses "Apply configuration".
@@ -327,6 +330,32 @@ private Q_SLOTS:
             copiedTags << QString::fromStdString(map["tag"].get<std::string>());
         QCOMPARE(copiedTags, tags);
         QTRY_VERIFY(overlayMessage().startsWith(QStringLiteral("Copied %1 characters (1 device(s), full filtered set)").arg(copied.size())));
+    }
+
+    // A big export asks first; only "Export" writes, and the file holds the
+    // whole layout.
+    void largeExportAsksFirst()
+    {
+        DeviceItem panel = store().allDevices.first();
+        panel.layoutData = QStringLiteral(R"({"pages":[],"blob":"%1"})").arg(QString(300000, u'x'));
+        QVERIFY(waitTask(store().updateDevice(panel.id.get(), panel)));
+        auto *page = open<RawConfigPage>("/RawConfigPage");
+        QVERIFY(page);
+        QVERIFY(estimateRawConfigChars(page->scope(), true) >= kRawConfirmChars);
+        auto *exportButton = child<QPushButton>(page, "exportScopeButton");
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QVERIFY(confirmQuestion(false, QStringLiteral("Large export")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!page->exporting() && page->lastExportPath().isEmpty());
+        QVERIFY(QDir(m_fixture->context().paths().downloads()).entryList({QStringLiteral("kelzo-raw-config-*")}).isEmpty());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QVERIFY(confirmQuestion(true, QStringLiteral("Large export")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->lastExportPath().isEmpty(), 10000);
+        QFile file(page->lastExportPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const Json written = Json::parse(file.readAll().toStdString());
+        QCOMPARE(QString::fromStdString(written[0]["layoutData"].get<std::string>()), panel.layoutData.get());
+        QTRY_VERIFY(overlayMessage().startsWith(QStringLiteral("Saved ")));
     }
 
     void layoutSettingsPage_data()
