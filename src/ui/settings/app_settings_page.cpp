@@ -346,9 +346,17 @@ QCoro::Task<> AppSettingsPage::loadSingleDevicePrefs()
 {
     QPointer<AppSettingsPage> self(this);
     AppContext &context = m_context;
+    // The context outlives every page, so a page still here means the
+    // context is too; a closed page stops before touching either.
     co_await context.devices().getAllDevice();
+    if (!self)
+        co_return;
     const bool enabled = co_await context.settings().getBool(kSingleDeviceKey);
+    if (!self)
+        co_return;
     const std::optional<QString> stored = co_await context.settings().get(kDefaultDeviceKey);
+    if (!self)
+        co_return;
     std::optional<qint64> id;
     if (stored) {
         bool ok = false;

@@ -94,6 +94,19 @@ private Q_SLOTS:
         m_fixture.reset();
     }
 
+    // Leaving the page, and the program, while the page still reads its
+    // settings: the reads end without touching the page or the context.
+    void closedWhileLoading()
+    {
+        m_fixture->showHome();
+        QPointer<QWidget> page = m_fixture->navigator()->pushNamed(QStringLiteral("/AppSettingsPage"));
+        QVERIFY(page);
+        m_fixture->navigator()->pop();
+        m_fixture.reset();
+        QTest::qWait(300);
+        QVERIFY(!page);
+    }
+
     void unlockPrompt_data()
     {
         QTest::addColumn<QString>("stored"); // none: the flag alone, as a cut-short write leaves it
