@@ -5,6 +5,7 @@
 #include "core/common/conn_result.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
+#include "core/devices/framework/device_changes.h"
 #include "platform/kelzo_exception.h"
 
 #include <QObject>
@@ -89,6 +90,9 @@ public:
 
 Q_SIGNALS:
     void refreshChanged(int refresh);
+    // After a poll pass or a change the user made, with what it changed;
+    // not emitted when nothing did. Pages update the parts that show it.
+    void changed(kelzo::DeviceChanges what);
 
 private:
     AppContext &m_context;

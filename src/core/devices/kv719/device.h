@@ -147,10 +147,6 @@ public:
     // The number of ports of a switch: what it reported, else its entry's.
     int switchPortCount(int switchId) const;
 
-Q_SIGNALS:
-    // After a poll pass, a routing change or a pick, with what it changed.
-    void changed(kelzo::DeviceChanges what);
-
 private:
     void fillTypedLists();
     HttpService &http() const;
