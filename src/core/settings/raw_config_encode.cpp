@@ -29,27 +29,6 @@ qint64 digits(qint64 value)
     return QString::number(value).size();
 }
 
-bool hideSecretsIn(Json &node)
-{
-    bool hidden = false;
-    if (node.is_object()) {
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            const Json &value = it.value();
-            const bool hideable = value.is_string() ? !value.get_ref<const std::string &>().empty() : value.is_structured();
-            if (webconfig::isSecretDataKey(QString::fromStdString(it.key())) && hideable) {
-                it.value() = kRawConfigHidden.toStdString();
-                hidden = true;
-            } else {
-                hidden = hideSecretsIn(it.value()) || hidden;
-            }
-        }
-    } else if (node.is_array()) {
-        for (Json &child : node)
-            hidden = hideSecretsIn(child) || hidden;
-    }
-    return hidden;
-}
-
 } // namespace
 
 Json RawConfigEncodeArgs::toIsolateMap() const
@@ -117,7 +96,7 @@ Json hideDeviceSecrets(const Json &map)
     const auto data = copy.find("data");
     if (data != copy.end() && data->is_string()) {
         Json parsed = Json::parse(data->get_ref<const std::string &>(), nullptr, false);
-        if (!parsed.is_discarded() && hideSecretsIn(parsed))
+        if (!parsed.is_discarded() && webconfig::hideSecretValues(parsed))
             *data = parsed.dump();
     }
     webconfig::redactAddressFields(copy);

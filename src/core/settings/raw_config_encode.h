@@ -5,6 +5,7 @@
 // shortens layouts for the on-screen view, hides the secrets unless the user
 // asked for them, estimates the size without encoding, and writes the file.
 #include "core/common/json.h"
+#include "core/services/web_config/web_config_redaction.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,8 +13,9 @@
 
 namespace kelzo {
 
-// Put in place of a hidden secret; the import puts the stored value back.
-inline const QString kRawConfigHidden = QStringLiteral("***");
+// Put in place of a hidden secret (the same mark the web configuration
+// uses); the import puts the stored value back.
+inline const QString kRawConfigHidden = webconfig::kHidden;
 
 inline constexpr qint64 kRawViewWarnChars = 400000;
 inline constexpr qint64 kRawViewRefuseChars = 8000000;

@@ -12,34 +12,6 @@ namespace kelzo {
 
 namespace {
 
-// "***" under a secret key takes the stored value at the same place, or goes.
-void restoreHidden(Json &node, const Json *stored)
-{
-    if (node.is_object()) {
-        for (auto it = node.begin(); it != node.end();) {
-            const Json *storedChild = nullptr;
-            if (stored && stored->is_object())
-                if (auto found = stored->find(it.key()); found != stored->end())
-                    storedChild = &*found;
-            if (webconfig::isSecretDataKey(QString::fromStdString(it.key())) &&
-                it.value() == kRawConfigHidden.toStdString()) {
-                if (storedChild) {
-                    it.value() = *storedChild;
-                    ++it;
-                } else {
-                    it = node.erase(it);
-                }
-                continue;
-            }
-            restoreHidden(it.value(), storedChild);
-            ++it;
-        }
-    } else if (node.is_array()) {
-        for (size_t i = 0; i < node.size(); ++i)
-            restoreHidden(node[i], stored && stored->is_array() && i < stored->size() ? &(*stored)[i] : nullptr);
-    }
-}
-
 bool holdsHidden(const std::string &text)
 {
     return text.find(kRawConfigHidden.toStdString()) != std::string::npos;
@@ -63,7 +35,7 @@ bool restoreSecrets(Json &record, const Json *stored)
             const Json storedData =
                 stored ? Json::parse(stored->value("data", std::string()), nullptr, false) : Json(nullptr);
             const Json before = parsed;
-            restoreHidden(parsed, storedData.is_discarded() || storedData.is_null() ? nullptr : &storedData);
+            webconfig::restoreSecretValues(parsed, storedData.is_discarded() || storedData.is_null() ? nullptr : &storedData);
             if (parsed != before) {
                 hidden = true;
                 *data = stored && parsed == storedData ? stored->value("data", Json()) : Json(parsed.dump());

@@ -15,8 +15,9 @@ bool isHideable(const Json &value)
     return value.is_object() || value.is_array();
 }
 
-// Returns whether anything was hidden.
-bool hideSecrets(Json &node)
+} // namespace
+
+bool hideSecretValues(Json &node)
 {
     bool hidden = false;
     if (node.is_object()) {
@@ -25,19 +26,17 @@ bool hideSecrets(Json &node)
                 it.value() = kHidden.toStdString();
                 hidden = true;
             } else {
-                hidden = hideSecrets(it.value()) || hidden;
+                hidden = hideSecretValues(it.value()) || hidden;
             }
         }
     } else if (node.is_array()) {
         for (Json &child : node)
-            hidden = hideSecrets(child) || hidden;
+            hidden = hideSecretValues(child) || hidden;
     }
     return hidden;
 }
 
-// Puts stored values back where the submitted tree shows "***" under a secret key.
-// Returns whether anything was put back or dropped.
-bool restoreSecrets(Json &node, const Json *stored)
+bool restoreSecretValues(Json &node, const Json *stored)
 {
     bool touched = false;
     if (node.is_object()) {
@@ -58,17 +57,19 @@ bool restoreSecrets(Json &node, const Json *stored)
                 }
                 continue;
             }
-            touched = restoreSecrets(it.value(), storedChild) || touched;
+            touched = restoreSecretValues(it.value(), storedChild) || touched;
             ++it;
         }
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i) {
             const Json *storedChild = stored && stored->is_array() && i < stored->size() ? &(*stored)[i] : nullptr;
-            touched = restoreSecrets(node[i], storedChild) || touched;
+            touched = restoreSecretValues(node[i], storedChild) || touched;
         }
     }
     return touched;
 }
+
+namespace {
 
 Json parsedOrNull(const Json &text)
 {
@@ -222,7 +223,7 @@ Json redactDeviceMap(const Json &map)
     copy["password"] = password.isEmpty() ? std::string() : kHidden.toStdString();
     copy["has_password"] = !password.isEmpty();
     Json data = parsedOrNull(map.value("data", Json()));
-    if (!data.is_null() && hideSecrets(data))
+    if (!data.is_null() && hideSecretValues(data))
         copy["data"] = data.dump();
     redactAddressFields(copy);
     return copy;
@@ -278,7 +279,7 @@ Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &stor
         const Json storedData = id && storedById.contains(*id)
                                     ? parsedOrNull(storedById.value(*id).value("data", Json()))
                                     : Json();
-        if (!restoreSecrets(data, storedData.is_null() ? nullptr : &storedData))
+        if (!restoreSecretValues(data, storedData.is_null() ? nullptr : &storedData))
             continue;
         // Unchanged data goes back exactly as it was stored.
         map["data"] = data == storedData ? storedById.value(*id).value("data", Json()) : Json(data.dump());

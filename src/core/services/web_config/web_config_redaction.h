@@ -17,6 +17,14 @@ inline const QString kHidden = QStringLiteral("***");
 // Whether a key of a `data` object names a secret.
 bool isSecretDataKey(const QString &key);
 
+// Every non-empty value under a secret key of a `data` tree, at any depth,
+// replaced by "***"; true when anything was.
+bool hideSecretValues(Json &node);
+// Where the submitted tree shows "***" under a secret key: the stored value at
+// the same place, or the key dropped when there is none; true when anything
+// was put back or dropped.
+bool restoreSecretValues(Json &node, const Json *stored);
+
 // The record's map with "password" "***" (or "" when empty), "has_password",
 // every secret of `data` shown as "***", and the addresses of the address
 // fields masked. `data` that holds no secret, or
