@@ -506,11 +506,11 @@ QCoro::Task<> McpSettingsSection::restore(const Snapshot &snap)
     co_await McpListenSettings::saveBindHosts(context, hosts);
 }
 
-QCoro::Task<> McpSettingsSection::turnOffQuietly()
+QCoro::Task<> McpSettingsSection::turnOffQuietly(AppContext &context)
 {
     // Already reporting a failure; a second one would say nothing new.
     try {
-        co_await m_context.settings().setBool(McpListenSettings::kEnabledKey, false);
+        co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
     } catch (const std::exception &) {
     }
 }
@@ -543,14 +543,23 @@ QCoro::Task<> McpSettingsSection::onSwitchChanged(bool on)
                 co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
             } else {
                 co_await context.settings().setBool(McpListenSettings::kEnabledKey, true);
+                // A closed section stops here; the stored switch starts the
+                // server the next time the settings are loaded.
+                if (!self)
+                    co_return;
+                const int wanted = m_port;
                 const std::optional<int> port = co_await restartWithCurrentConfig();
                 if (!port) {
                     message = QStringLiteral("Could not bind port %1 — MCP server not started. It stays off until the "
                                              "port is free.")
-                                  .arg(m_port);
+                                  .arg(wanted);
                     co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                    if (!self)
+                        co_return;
                     co_await restore(snap);
-                } else if (std::optional<QString> note = bindFailureNote(); note && self) {
+                } else if (!self) {
+                    co_return;
+                } else if (std::optional<QString> note = bindFailureNote()) {
                     snack(*note);
                 }
             }
@@ -564,7 +573,7 @@ QCoro::Task<> McpSettingsSection::onSwitchChanged(bool on)
         failed = true;
     }
     if (failed) {
-        co_await turnOffQuietly();
+        co_await turnOffQuietly(context);
         try {
             co_await context.mcpStarter().stop();
         } catch (const std::exception &) {
@@ -592,18 +601,29 @@ QCoro::Task<> McpSettingsSection::applyListenSettings()
     std::optional<QString> message;
     bool failed = false;
     try {
-        if (std::optional<QString> error = co_await persistFormFields()) {
+        std::optional<QString> error = co_await persistFormFields();
+        if (!self)
+            co_return;
+        if (error) {
             message = error;
         } else if (!m_enabled) {
             message = QStringLiteral("MCP settings saved (server is off).");
         } else {
             const int wanted = m_port;
             const std::optional<int> port = co_await restartWithCurrentConfig();
+            if (!self)
+                co_return;
             if (!port) {
                 co_await restore(snap);
+                if (!self)
+                    co_return;
                 const std::optional<int> previous = co_await restartWithCurrentConfig();
+                if (!self)
+                    co_return;
                 if (!previous) {
                     co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                    if (!self)
+                        co_return;
                     m_enabled = false;
                     message = QStringLiteral("Could not bind new or previous settings — MCP turned off.");
                 } else {
@@ -631,7 +651,7 @@ QCoro::Task<> McpSettingsSection::endOperation(std::optional<QString> message, b
 {
     QPointer<McpSettingsSection> self(this);
     if (failed && m_enabled && !m_context.mcpStarter().isListening()) {
-        co_await turnOffQuietly();
+        co_await turnOffQuietly(m_context);
         if (!self)
             co_return;
         m_enabled = false;
@@ -656,12 +676,12 @@ QCoro::Task<> McpSettingsSection::resetCredentials()
         // A fresh random password; it is shown only when the user asks to see it.
         co_await McpListenSettings::resetCredentialsToDefault(context);
         const McpListenSettings settings = co_await McpListenSettings::load(context);
+        if (!self)
+            co_return;
         m_user = settings.user;
         m_password = settings.password;
-        if (self) {
-            m_userField->setText(m_user);
-            m_passwordField->setText(m_password);
-        }
+        m_userField->setText(m_user);
+        m_passwordField->setText(m_password);
         const QString done = QStringLiteral("Credentials reset: user %1 with a new random password.").arg(m_user);
         if (!m_enabled) {
             message = done;
@@ -671,6 +691,8 @@ QCoro::Task<> McpSettingsSection::resetCredentials()
                 message = done;
             } else {
                 co_await context.settings().setBool(McpListenSettings::kEnabledKey, false);
+                if (!self)
+                    co_return;
                 m_enabled = false;
                 message = QStringLiteral("Credentials reset, but bind failed — MCP turned off.");
             }

@@ -74,7 +74,7 @@ private:
     QCoro::Task<std::optional<QString>> persistFormFields();
     QCoro::Task<std::optional<int>> restartWithCurrentConfig();
     std::optional<QString> bindFailureNote() const;
-    QCoro::Task<> turnOffQuietly();
+    static QCoro::Task<> turnOffQuietly(AppContext &context);
     QCoro::Task<> endOperation(std::optional<QString> message, bool failed);
     void setBusy(bool busy);
     void setSwitch(bool on);

@@ -8,9 +8,11 @@
 #include "ui/widgets/message_bars.h"
 
 #include <QCheckBox>
+#include <QCoro/QCoroTimer>
 #include <QDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <malloc.h>
 
 using namespace kelzo;
 using kelzo::test::waitTask;
@@ -53,6 +55,25 @@ QByteArray postPing(quint16 port, const QByteArray &login)
     return answer.left(answer.indexOf("\r\n"));
 }
 
+// Answers after a moment, as a desktop keyring does, so that a page can close
+// while its secrets are read or written.
+class SlowSecretStore : public test::MemorySecretStore
+{
+public:
+    QCoro::Task<ReadResult> readSecret(const QString &name) override
+    {
+        const auto keep = shared_from_this();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return co_await MemorySecretStore::readSecret(name);
+    }
+    QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override
+    {
+        const auto keep = shared_from_this();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return co_await MemorySecretStore::writeSecret(name, secret);
+    }
+};
+
 } // namespace
 
 class TestAppSettingsPage : public QObject
@@ -86,6 +107,9 @@ class TestAppSettingsPage : public QObject
     }
 
 private Q_SLOTS:
+    // Freed memory is overwritten at once, so that a page read after it closed
+    // fails here instead of by chance.
+    void initTestCase() { mallopt(M_PERTURB, 0x55); }
     void init() { m_fixture = std::make_unique<test::HomeFixture>(); }
     void cleanup()
     {
@@ -105,6 +129,37 @@ private Q_SLOTS:
         m_fixture.reset();
         QTest::qWait(300);
         QVERIFY(!page);
+    }
+
+    // Leaving the page right after starting a change of the agent server,
+    // while the secret store still answers: the change ends without touching
+    // the page, and the page opens again over what was stored.
+    void leftWhileTheAgentServerChanges_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("switch on") << QStringLiteral("mcpSwitch");
+        QTest::newRow("save") << QStringLiteral("mcpSaveButton");
+        QTest::newRow("reset credentials") << QStringLiteral("mcpResetButton");
+    }
+    void leftWhileTheAgentServerChanges()
+    {
+        QFETCH(QString, button);
+        std::make_shared<SlowSecretStore>()->registerIn(context());
+        QPointer<AppSettingsPage> page = openPage();
+        QVERIFY(page);
+        auto *portField = child<QLineEdit>(page, "mcpPortField");
+        portField->selectAll();
+        QTest::keyClicks(portField, QString::number(freePort()));
+        child<QLineEdit>(page, "mcpUserField")->setText(QStringLiteral("agent"));
+        child<QLineEdit>(page, "mcpPasswordField")->setText(QStringLiteral("agent-password"));
+        child<QAbstractButton>(page, qPrintable(button))->click();
+        QVERIFY(page->mcpSection()->busy());
+        m_fixture->navigator()->pop();
+        QTRY_VERIFY(!page);
+        QTest::qWait(300);
+        QPointer<AppSettingsPage> again = openPage();
+        QVERIFY(again);
+        QCOMPARE(again->mcpSection()->enabled(), waitTask(context().settings().getBool(McpListenSettings::kEnabledKey)));
     }
 
     void unlockPrompt_data()
