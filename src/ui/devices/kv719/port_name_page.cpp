@@ -434,16 +434,20 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
             sent.push_back({i, target->setPortMode(name, int(memberInt(_allPorts.at(i), "globalPortIndex")), _portTypes.at(i))});
         }
         QList<int> saved;
+        QList<int> refused;
         for (Sent &s : sent) {
+            // Every reply is awaited; the page is read only once it is known to be open.
             const Json reply = co_await std::move(s.reply);
             if (at(reply, {"success"}) == Json(false))
-                failed << cardTitle(_allPorts.at(s.entry));
+                refused << s.entry;
             else
                 saved << s.entry;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
         if (!self || !target)
             co_return;
+        for (int i : std::as_const(refused))
+            failed << cardTitle(_allPorts.at(i));
         for (int i : std::as_const(saved)) {
             const QString name = _names.at(i).trimmed();
             _allPorts[i]["descp"] = name.toStdString();

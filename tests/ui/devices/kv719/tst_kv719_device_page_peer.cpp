@@ -418,6 +418,22 @@ private Q_SLOTS:
         QCOMPARE(page.changes(4), QStringList{"alias"}); // still marked for the next try
     }
 
+    // The page closes while the switch still answers a save it refuses: the
+    // save ends without reading the closed page.
+    void leavingWhileSavingPortNames()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device(context());
+        QVERIFY(test::openKv719(device, *fake));
+        fake->statusOverride.insert(kPortEditPath, 500);
+        QPointer<PortNameChangePage> page = new PortNameChangePage(&device);
+        page->nameField(4)->setText(QStringLiteral("Laptop"));
+        QCoro::Task<> saving = page->_saveChanges();
+        delete page;
+        kelzo::test::waitTask(std::move(saving));
+        QVERIFY(!page);
+    }
+
     void switchListIsSavedIntoTheSettings()
     {
         Device device(context());
