@@ -638,10 +638,14 @@ QCoro::Task<> MyHomePage::openRouteThenReload(QString route, bool refreshGuard)
     if (!nav)
         co_return;
     co_await nav->pushNamedForResult(route);
-    if (refreshGuard)
+    if (!self)
+        co_return;
+    if (refreshGuard) {
         co_await m_context.routeGuard().refresh();
-    if (self)
-        co_await m_controller->init();
+        if (!self)
+            co_return;
+    }
+    co_await m_controller->init();
 }
 
 } // namespace kelzo

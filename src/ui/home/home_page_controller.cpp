@@ -229,8 +229,9 @@ QCoro::Task<> HomePageController::openDevicePage(QPointer<QWidget> context, std:
         co_return;
     const QString route = product->mainActivity;
     const QVariantMap arguments = deviceRouteArguments(currentDevice, device);
+    AppContext &appContext = m_context;
     co_await nav->pushNamedForResult(route, arguments);
-    co_await awaitPendingStandardDisposeWrite(m_context);
+    co_await awaitPendingStandardDisposeWrite(appContext);
     if (self)
         co_await init();
 }

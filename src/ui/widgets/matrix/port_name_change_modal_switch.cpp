@@ -141,13 +141,12 @@ void PortNameChangeModalSwitch::updatePortModeButton(QToolButton *button, const 
     button->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
-QCoro::Task<> PortNameChangeModalSwitch::storeSettings()
+QCoro::Task<> PortNameChangeModalSwitch::storeSettings(DeviceData &store, std::shared_ptr<SwitchPortDevice> device)
 {
-    std::shared_ptr<SwitchPortDevice> device = m_device;
     if (device->item.isDemo())
         co_return;
     device->item.portnamelist = jsonEncode(device->settings);
-    co_await storeRecord(m_store, device);
+    co_await storeRecord(store, device);
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, QString role)
@@ -161,7 +160,7 @@ QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, QString 
         co_return;
     showNSnackbar(messageHost(this), taken ? QStringLiteral("Change successful") : QStringLiteral("Change failed"));
     device->bumpRefresh();
-    co_await storeSettings();
+    co_await storeSettings(m_store, device);
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::save()
@@ -171,6 +170,7 @@ QCoro::Task<> PortNameChangeModalSwitch::save()
     m_busy = true;
     QPointer<PortNameChangeModalSwitch> self(this);
     std::shared_ptr<SwitchPortDevice> device = m_device;
+    DeviceData &store = m_store;
     // Every changed description goes into the settings before its request
     // starts; the requests run side by side and are all waited for.
     std::vector<QCoro::Task<bool>> sent;
@@ -196,7 +196,8 @@ QCoro::Task<> PortNameChangeModalSwitch::save()
             edit->setModified(false);
     }
     device->bumpRefresh();
-    co_await storeSettings();
+    // The names are on the switch already: they are stored even when the dialog has closed.
+    co_await storeSettings(store, device);
     if (!self)
         co_return;
     m_busy = false;
@@ -227,7 +228,7 @@ QCoro::Task<> PortNameChangeModalSwitch::reset()
     const QString tag = device->item.tag.get();
     showNSnackbar(messageHost(this), (taken ? QStringLiteral("Port names reset for ") : QStringLiteral("Port reset failed for ")) + tag);
     device->bumpRefresh();
-    co_await storeSettings();
+    co_await storeSettings(m_store, device);
     if (!self)
         co_return;
     m_busy = false;

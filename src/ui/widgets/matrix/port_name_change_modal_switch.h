@@ -35,7 +35,7 @@ public:
 private:
     void rebuild();
     void updatePortModeButton(QToolButton *button, const Json &port);
-    QCoro::Task<> storeSettings();
+    static QCoro::Task<> storeSettings(DeviceData &store, std::shared_ptr<SwitchPortDevice> device);
 
     DeviceData &m_store;
     std::shared_ptr<SwitchPortDevice> m_device;
