@@ -131,7 +131,10 @@ private Q_SLOTS:
 
         // Edit it and leave with Escape: nothing is stored.
         auto *home = qobject_cast<MyHomePage *>(f.navigator()->top());
-        QTRY_COMPARE(home->deviceList()->rows().size(), 1);
+        QVERIFY(home);
+        // The list view exists only once the home page has reloaded its records.
+        const auto listedRows = [&home] { return home->deviceList() ? home->deviceList()->rows().size() : -1; };
+        QTRY_COMPARE(listedRows(), 1);
         auto *edit = home->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Return);
@@ -154,7 +157,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(f.atHome());
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
-        QTRY_COMPARE(home->deviceList()->rows().size(), 1);
+        QVERIFY(home);
+        QTRY_COMPARE(listedRows(), 1);
         test::saveScreenshot(f.window(), QStringLiteral("first_use_home_after_add"));
     }
 
