@@ -11,6 +11,7 @@
 #include "ui/settings/app_settings_page.h"
 #include "ui/settings/layout_settings_page.h"
 #include "ui/settings/load_raw_config_page.h"
+#include "ui/settings/local_sync_page.h"
 #include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/devices/kv719/main_page.h"
@@ -44,7 +45,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/WebConfigPage"), Plain, [](AppContext &context, const QVariantMap &) -> QWidget * { return new WebConfigPage(context); }},
         {QStringLiteral("/AppSettingsPage"), Plain, page<AppSettingsPage>()},
         {QStringLiteral("/LayoutSettingsPage"), Plain, page<LayoutSettingsPage>()},
-        {QStringLiteral("/LocalSyncPage"), Plain, notBuilt},
+        {QStringLiteral("/LocalSyncPage"), Plain, page<LocalSyncPage>()},
         {QStringLiteral("/RawConfigPage"), Plain, page<RawConfigPage>()},
         {QStringLiteral("/LoadRawConfigPage"), Plain, page<LoadRawConfigPage>()},
         // Reads "pickMode": picking only when it is true.

@@ -29,7 +29,6 @@ QString unbuiltScreenName(const QString &normalizedRoute)
     static const QHash<QString, QString> names{
         {QStringLiteral("/AddEditPageRemote"), QStringLiteral("Remote setup")},
         {QStringLiteral("/AddEditPageRemoteHub"), QStringLiteral("Remote hub setup")},
-        {QStringLiteral("/LocalSyncPage"), QStringLiteral("Local Sync")},
         {QStringLiteral("/MediaManagerPage"), QStringLiteral("Media Manager")},
         {QStringLiteral("/tools"), QStringLiteral("Tools")},
         {QStringLiteral("/tools/av-bulk-provision"), QStringLiteral("AV Bulk Provisioning")},

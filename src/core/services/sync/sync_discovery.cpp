@@ -1,5 +1,6 @@
 #include "core/services/sync/sync_discovery.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -123,8 +124,10 @@ QStringList broadcastTargets(const QString &localAddress)
 }
 
 QCoro::Task<QList<SyncRecipient>> scanForRecipients(std::chrono::milliseconds duration, int pulseCount,
-                                                   quint16 targetPort)
+                                                   quint16 targetPort, QPointer<HttpCancelToken> stop)
 {
+    if (stop && stop->isCancelled())
+        co_return {};
     pulseCount = qMax(pulseCount, 1);
     const std::chrono::milliseconds wait = duration > kPulseInterval * pulseCount ? duration : kPulseInterval * pulseCount;
 
@@ -188,7 +191,14 @@ QCoro::Task<QList<SyncRecipient>> scanForRecipients(std::chrono::milliseconds du
             }
         });
     }
-    co_await QCoro::sleepFor(wait);
+    // Ends after the wait, or at once when the caller stops the scan.
+    // Not a child of scope: the scan goes on from inside its signal.
+    auto *done = new HttpCancelToken;
+    QTimer::singleShot(wait, done, [done] { done->cancel(); });
+    if (stop)
+        QObject::connect(stop.data(), &HttpCancelToken::cancelled, done, [done] { done->cancel(); });
+    co_await qCoro(done, &HttpCancelToken::cancelled);
+    done->deleteLater();
     scope.reset();
     co_return *found;
 }

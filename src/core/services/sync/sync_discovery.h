@@ -3,10 +3,12 @@
 // LAN discovery of receive servers: a responder that answers broadcasts on
 // the discovery port with this instance's receive address, and a scan that
 // broadcasts a few pulses and collects the answers.
+#include "core/services/http/http_cancel_token.h"
 #include "core/services/sync/sync_payload.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -41,9 +43,11 @@ private:
 // Broadcasts pulseCount requests, one every 300 ms, and listens for at least
 // the duration. Receivers are listed once each, in order of first answer,
 // under the address their answer came from; answers from this machine are
-// left out. Leaves nothing open when it returns.
+// left out. Leaves nothing open when it returns. A cancel of `stop` ends the
+// scan at once with what was found so far.
 QCoro::Task<QList<SyncRecipient>> scanForRecipients(std::chrono::milliseconds duration, int pulseCount = 3,
-                                                   quint16 targetPort = kDiscoveryPort);
+                                                   quint16 targetPort = kDiscoveryPort,
+                                                   QPointer<HttpCancelToken> stop = nullptr);
 
 // The IPv4 addresses this machine can broadcast from, interface by interface:
 // no loopback, link-local, virtual-machine or container interfaces.

@@ -1,0 +1,726 @@
+#include "ui/settings/local_sync_page.h"
+
+#include "core/app/app_context.h"
+#include "core/data/device_data.h"
+#include "core/data/sync_merge.h"
+#include "core/layout/images/layout_image_store.h"
+#include "core/layout/portable/portable_layout.h"
+#include "core/services/sync/sync_discovery.h"
+#include "core/services/sync/sync_receive_server.h"
+#include "ui/app/theme.h"
+#include "ui/settings/local_sync_confirm_dialog.h"
+#include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCoro/QCoroTimer>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+namespace kelzo {
+
+namespace {
+
+constexpr std::chrono::milliseconds kScanInterval{1500};
+constexpr int kScanPulses = 5;
+constexpr std::chrono::milliseconds kOwnershipInterval{2000};
+constexpr int kWideLayout = 752;
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colorScheme().primary.name()));
+    return label;
+}
+
+QWidget *labeledField(const QString &label, QWidget *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *caption = new QLabel(label, box);
+    caption->setProperty("role", QStringLiteral("fieldLabel"));
+    layout->addWidget(caption);
+    field->setParent(box);
+    layout->addWidget(field);
+    return box;
+}
+
+QProgressBar *thinBar(const QString &name, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setRange(0, 1000);
+    return bar;
+}
+
+QString mb(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1048576.0, 'f', 1);
+}
+
+QString deviceLabel(const DeviceItem &d)
+{
+    const QString tag = d.tag.isSet() ? d.tag.get().trimmed() : QString();
+    QString label = !tag.isEmpty() ? tag : (d.displayName.isSet() ? d.displayName.get() : QString());
+    const QString ip = d.ipaddr.isSet() ? d.ipaddr.get().trimmed() : QString();
+    label += QLatin1Char(' ');
+    if (!ip.isEmpty())
+        label += QLatin1Char('[') + ip + QLatin1Char(']');
+    return label + QStringLiteral(" [ID: %1]").arg(d.id.get());
+}
+
+} // namespace
+
+LocalSyncPage::LocalSyncPage(AppContext &context, const QVariantMap &, QWidget *parent)
+    : PageScaffold(QStringLiteral("Sync to other local device"), parent), m_context(context),
+      m_scanStop(new sync::SyncCancelToken(this)), m_scanTimer(new QTimer(this)), m_ownershipTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("localSyncPage"));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    layout->addWidget(buildPolicySection());
+    layout->addWidget(buildHelpSection());
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_columns->setSpacing(16);
+    m_senderColumn = buildSenderColumn();
+    m_receiverColumn = buildReceiverColumn();
+    m_columns->addWidget(m_senderColumn, 0, Qt::AlignTop);
+    m_columns->addWidget(m_receiverColumn, 0, Qt::AlignTop);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addLayout(m_columns);
+    centred->addStretch(1);
+    layout->addLayout(centred);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    setBody(scroll);
+
+    // The receive server is not started here: receiving starts when the user asks.
+    refreshReceiveOwnership();
+    m_ownershipTimer->setInterval(kOwnershipInterval);
+    connect(m_ownershipTimer, &QTimer::timeout, this, &LocalSyncPage::refreshReceiveOwnership);
+    m_ownershipTimer->start();
+    loadMyIp();
+    startAutoRecipientScan();
+    updateColumns();
+    redraw();
+}
+
+LocalSyncPage::~LocalSyncPage()
+{
+    m_closing = true;
+    m_scanTimer->stop();
+    m_ownershipTimer->stop();
+    m_scanStop->cancel();
+    if (m_sendCancel)
+        m_sendCancel->cancel();
+    if (m_confirmDialog)
+        m_confirmDialog->abandon();
+    if (m_receiving)
+        stopReceiving();
+}
+
+// --- building ---
+
+QWidget *LocalSyncPage::buildPolicySection()
+{
+    auto *box = new QWidget(this);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sectionTitle(QStringLiteral("Device policy"), box));
+    m_policyCombo = new QComboBox;
+    m_policyCombo->setObjectName(QStringLiteral("devicePolicyCombo"));
+    m_policyCombo->addItems({QStringLiteral("Auto"), QStringLiteral("Upsert (keep other devices)"),
+                             QStringLiteral("Replace entire device list"), QStringLiteral("Insert only (skip matches)")});
+    connect(m_policyCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_policy = SyncDevicePolicy(qBound(0, index, 3));
+    });
+    layout->addWidget(labeledField(QStringLiteral("Merge behavior"), m_policyCombo, box));
+    auto *note = new QLabel(QStringLiteral("Modern config sync can include RU-2 layout images when \"Include layout images\" is on. "
+                                           "Legacy-compatible format cannot carry images — use portable-layout (pairing token while "
+                                           "receiving) for dedicated media ferry."),
+                            box);
+    note->setWordWrap(true);
+    setTextRole(note, TextRole::muted);
+    layout->addWidget(note);
+    return box;
+}
+
+QString LocalSyncPage::helpText() const
+{
+    const QString portText = m_portField && !m_portField->text().trimmed().isEmpty() ? m_portField->text().trimmed()
+                                                                                      : QString::number(sync::kReceivePort);
+    return QStringLiteral("Both devices must be on the same LAN. The receiver must tap Start receiving before the sender scans.\n\n"
+                          "Port: the Port field (default %1) sets BOTH the send target port and the receive listen port. If you "
+                          "change it, set the same value on both devices.\n\n"
+                          "Firewall: allow UDP port %2 (discovery) and HTTP port %3 (sync payload).\n\n"
+                          "Sync token: the receiving device shows its token while it receives; enter it on the sending device.\n\n"
+                          "RU-2 images: modern config sync can include them when \"Include layout images\" is checked. Legacy "
+                          "format cannot. Large media ferry still uses POST /kv2/portable-layout with the pairing token.")
+        .arg(sync::kReceivePort)
+        .arg(sync::kDiscoveryPort)
+        .arg(portText);
+}
+
+QWidget *LocalSyncPage::buildHelpSection()
+{
+    auto *card = new QWidget(this);
+    card->setObjectName(QStringLiteral("syncHelpCard"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_helpToggle = new QToolButton(card);
+    m_helpToggle->setObjectName(QStringLiteral("syncHelpToggle"));
+    m_helpToggle->setText(QStringLiteral("Troubleshooting local sync"));
+    m_helpToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_helpToggle->setArrowType(Qt::RightArrow);
+    m_helpToggle->setCheckable(true);
+    layout->addWidget(m_helpToggle);
+    m_helpText = new QLabel(card);
+    m_helpText->setObjectName(QStringLiteral("syncHelpText"));
+    m_helpText->setWordWrap(true);
+    m_helpText->hide();
+    layout->addWidget(m_helpText);
+    connect(m_helpToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_helpToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_helpText->setText(helpText());
+        m_helpText->setVisible(open);
+    });
+    return card;
+}
+
+QWidget *LocalSyncPage::buildSenderColumn()
+{
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("senderColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sectionTitle(QStringLiteral("Send to another device"), column));
+
+    m_sendButton = new QPushButton(QStringLiteral("Send"), column);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    m_sendButton->setFixedWidth(152);
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { sendConfig(); });
+    layout->addWidget(m_sendButton);
+
+    m_sendProgress = new QWidget(column);
+    auto *progress = new QVBoxLayout(m_sendProgress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_sendBar = thinBar(QStringLiteral("sendProgressBar"), m_sendProgress);
+    progress->addWidget(m_sendBar);
+    m_sendLabel = new QLabel(m_sendProgress);
+    m_sendLabel->setObjectName(QStringLiteral("sendProgressLabel"));
+    progress->addWidget(m_sendLabel);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_sendProgress);
+    cancel->setObjectName(QStringLiteral("cancelSendButton"));
+    connect(cancel, &QPushButton::clicked, this, &LocalSyncPage::cancelSend);
+    progress->addWidget(cancel, 0, Qt::AlignLeft);
+    layout->addWidget(m_sendProgress);
+
+    m_scopeCombo = new QComboBox;
+    m_scopeCombo->setObjectName(QStringLiteral("scopeCombo"));
+    m_scopeCombo->addItems({QStringLiteral("All devices"), QStringLiteral("Single device"), QStringLiteral("Selected devices")});
+    connect(m_scopeCombo, &QComboBox::currentIndexChanged, this, &LocalSyncPage::onScopeChanged);
+    layout->addWidget(labeledField(QStringLiteral("Device scope"), m_scopeCombo, column));
+
+    m_singleCombo = new QComboBox;
+    m_singleCombo->setObjectName(QStringLiteral("singleDeviceCombo"));
+    connect(m_singleCombo, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_singleCombo->itemData(index);
+        m_singleDeviceId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    auto *singleBox = labeledField(QStringLiteral("Choose device"), m_singleCombo, column);
+    singleBox->setObjectName(QStringLiteral("singleDeviceBox"));
+    layout->addWidget(singleBox);
+
+    m_selectRow = new QWidget(column);
+    auto *selectRow = new QHBoxLayout(m_selectRow);
+    selectRow->setContentsMargins(0, 0, 0, 0);
+    auto *select = new QPushButton(QStringLiteral("Select"), m_selectRow);
+    select->setObjectName(QStringLiteral("selectDevicesButton"));
+    connect(select, &QPushButton::clicked, this, [this] { pickSelectedDevices(); });
+    selectRow->addWidget(select);
+    selectRow->addStretch(1);
+    layout->addWidget(m_selectRow);
+    m_scopeSummary = new QLabel(column);
+    m_scopeSummary->setObjectName(QStringLiteral("scopeSummary"));
+    layout->addWidget(m_scopeSummary);
+
+    m_formatCombo = new QComboBox;
+    m_formatCombo->setObjectName(QStringLiteral("formatCombo"));
+    m_formatCombo->addItems({QStringLiteral("Modern format"), QStringLiteral("Legacy-compatible")});
+    connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &LocalSyncPage::onFormatChanged);
+    layout->addWidget(labeledField(QStringLiteral("Payload format"), m_formatCombo, column));
+
+    m_includeImagesCheck = new QCheckBox(QStringLiteral("Include layout images"), column);
+    m_includeImagesCheck->setObjectName(QStringLiteral("includeImagesCheck"));
+    m_includeImagesCheck->setChecked(true);
+    connect(m_includeImagesCheck, &QCheckBox::toggled, this, [this](bool on) { m_includeImages = on; });
+    layout->addWidget(m_includeImagesCheck);
+    m_includeImagesHint = new QLabel(column);
+    m_includeImagesHint->setObjectName(QStringLiteral("includeImagesHint"));
+    m_includeImagesHint->setWordWrap(true);
+    setTextRole(m_includeImagesHint, TextRole::muted);
+    layout->addWidget(m_includeImagesHint);
+
+    auto *addressRow = new QHBoxLayout;
+    m_recipientField = new QLineEdit;
+    m_recipientField->setObjectName(QStringLiteral("recipientIpField"));
+    addressRow->addWidget(labeledField(QStringLiteral("Recipient IP"), m_recipientField, column), 1);
+    m_portField = new QLineEdit(QString::number(sync::kReceivePort));
+    m_portField->setObjectName(QStringLiteral("portField"));
+    m_portField->setFixedWidth(112);
+    m_portField->setAlignment(Qt::AlignCenter);
+    connect(m_portField, &QLineEdit::textChanged, this, [this] {
+        if (m_helpText->isVisible())
+            m_helpText->setText(helpText());
+        redrawReceiver();
+    });
+    addressRow->addWidget(labeledField(QStringLiteral("Port"), m_portField, column));
+    layout->addLayout(addressRow);
+    // The receiver takes a sync only with the token of its current start.
+    m_tokenField = new QLineEdit;
+    m_tokenField->setObjectName(QStringLiteral("tokenField"));
+    m_tokenField->setPlaceholderText(QStringLiteral("Shown on the receiving device"));
+    layout->addWidget(labeledField(QStringLiteral("Receiver's sync token"), m_tokenField, column));
+
+    auto *nearbyRow = new QHBoxLayout;
+    nearbyRow->addWidget(new QLabel(QStringLiteral("Nearby recipients"), column));
+    auto *spinner = new BusySpinner(column, colorScheme().primary, 2);
+    spinner->setFixedSize(16, 16);
+    nearbyRow->addWidget(spinner);
+    nearbyRow->addStretch(1);
+    layout->addLayout(nearbyRow);
+    m_scanError = new QLabel(column);
+    m_scanError->setObjectName(QStringLiteral("scanError"));
+    m_scanError->setWordWrap(true);
+    setTextRole(m_scanError, TextRole::error);
+    layout->addWidget(m_scanError);
+    m_recipientList = new QListWidget(column);
+    m_recipientList->setObjectName(QStringLiteral("recipientList"));
+    m_recipientList->setMaximumHeight(200);
+    connect(m_recipientList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = m_recipientList->row(item);
+        if (row >= 0 && row < m_recipients.size())
+            useRecipient(m_recipients.at(row));
+    });
+    layout->addWidget(m_recipientList);
+    m_recipientsEmpty = new QLabel(column);
+    m_recipientsEmpty->setObjectName(QStringLiteral("recipientsEmpty"));
+    m_recipientsEmpty->setWordWrap(true);
+    setTextRole(m_recipientsEmpty, TextRole::muted);
+    layout->addWidget(m_recipientsEmpty);
+    return column;
+}
+
+void LocalSyncPage::updateColumns()
+{
+    const int width = qMax(0, this->width());
+    if (width >= kWideLayout) {
+        const int column = qBound(280, (width - 48) / 2, 440);
+        m_columns->setDirection(QBoxLayout::LeftToRight);
+        m_columns->setSpacing(16);
+        m_senderColumn->setFixedWidth(column);
+        m_receiverColumn->setFixedWidth(column);
+    } else {
+        const int column = qMax(200, qMin(width - 32, 440));
+        m_columns->setDirection(QBoxLayout::TopToBottom);
+        m_columns->setSpacing(24);
+        m_senderColumn->setFixedWidth(column);
+        m_receiverColumn->setFixedWidth(column);
+    }
+}
+
+void LocalSyncPage::resizeEvent(QResizeEvent *event)
+{
+    PageScaffold::resizeEvent(event);
+    updateColumns();
+}
+
+// --- state to widgets ---
+
+void LocalSyncPage::redraw()
+{
+    redrawSender();
+    redrawReceiver();
+    redrawRecipients();
+}
+
+void LocalSyncPage::redrawSender()
+{
+    m_sendButton->setEnabled(!m_sending);
+    m_sendButton->setText(m_sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    m_sendProgress->setVisible(m_sending);
+    if (m_bytesTotal < 1) {
+        m_sendBar->setValue(0);
+        m_sendLabel->setText(QStringLiteral("Sending…"));
+    } else {
+        m_sendBar->setValue(int(1000 * qBound(0.0, double(m_bytesSent) / double(m_bytesTotal), 1.0)));
+        m_sendLabel->setText(QStringLiteral("%1 / %2 MB").arg(mb(m_bytesSent), mb(m_bytesTotal)));
+    }
+    m_singleCombo->parentWidget()->setVisible(m_scope == SyncSendScope::single);
+    m_selectRow->setVisible(m_scope == SyncSendScope::selected);
+    m_scopeSummary->setVisible(m_scope != SyncSendScope::single);
+    m_scopeSummary->setText(scopeSummary());
+    if (m_scope == SyncSendScope::single) {
+        m_singleCombo->clear();
+        for (const DeviceItem &d : m_context.devices().allDevices) {
+            m_singleCombo->addItem(deviceLabel(d), d.id.get());
+            if (m_singleDeviceId == d.id.get())
+                m_singleCombo->setCurrentIndex(m_singleCombo->count() - 1);
+        }
+    }
+    const bool legacy = m_format == SyncPayloadFormat::legacyCompatible;
+    m_includeImagesCheck->setEnabled(!legacy);
+    m_includeImagesHint->setText(legacy ? QStringLiteral("Legacy-compatible format cannot carry layout images. Switch to Modern or use "
+                                                         "portable-layout.")
+                                        : QStringLiteral("Off = lightweight send for heavy targets: the layout arrives, but images "
+                                                         "the receiver lacks won't load."));
+}
+
+void LocalSyncPage::redrawRecipients()
+{
+    m_scanError->setVisible(m_lastScanError.has_value());
+    m_scanError->setText(QStringLiteral("Scan failed: ") + m_lastScanError.value_or(QString()));
+    if (m_recipientList->count() != m_recipients.size()) {
+        m_recipientList->clear();
+        for (const SyncRecipient &r : m_recipients) {
+            auto *item = new QListWidgetItem(r.toString() + QStringLiteral("\nTap to fill recipient"), m_recipientList);
+            item->setData(Qt::UserRole, r.toString());
+        }
+    }
+    m_recipientList->setVisible(!m_recipients.isEmpty());
+    m_recipientsEmpty->setVisible(m_recipients.isEmpty());
+    m_recipientsEmpty->setText(m_firstScanDone ? QStringLiteral("No recipients yet. On the receiving device: tap Start receiving, "
+                                                                "allow UDP 8082 in the firewall, stay on the same Wi‑Fi/subnet. You "
+                                                                "can also enter an IP manually.")
+                                               : QStringLiteral("Listening for recipients…"));
+}
+
+void LocalSyncPage::showMessage(const QString &text)
+{
+    if (m_closing)
+        return;
+    showNSnackbar(this, text);
+    Q_EMIT messageShown(text);
+}
+
+// --- sending ---
+
+std::optional<int> LocalSyncPage::port() const
+{
+    bool ok = false;
+    const int value = m_portField->text().trimmed().toInt(&ok, 10);
+    if (!ok || value < 1 || value > 65535)
+        return std::nullopt;
+    return value;
+}
+
+bool LocalSyncPage::ipKnown() const
+{
+    return m_myIp.has_value();
+}
+
+SyncReceiveOperation LocalSyncPage::sendOperation() const
+{
+    switch (m_policy) {
+    case SyncDevicePolicy::replaceAll: return SyncReceiveOperation::replaceAll;
+    case SyncDevicePolicy::insertOnly: return SyncReceiveOperation::insertOnly;
+    case SyncDevicePolicy::automatic:
+    case SyncDevicePolicy::upsertKeepOthers: break;
+    }
+    return SyncReceiveOperation::upsertKeepOthers;
+}
+
+QString LocalSyncPage::scopeSummary() const
+{
+    if (m_scope == SyncSendScope::all)
+        return QStringLiteral("All devices (%1)").arg(m_context.devices().allDevices.size());
+    if (m_scope == SyncSendScope::selected)
+        return QStringLiteral("Selected devices (%1)").arg(m_selectedIds.size());
+    return QString();
+}
+
+QList<Json> LocalSyncPage::buildSelectedDeviceMaps() const
+{
+    QList<Json> maps;
+    for (const DeviceItem &d : m_context.devices().allDevices) {
+        const qint64 id = d.id.get();
+        const bool take = m_scope == SyncSendScope::all || (m_scope == SyncSendScope::single && m_singleDeviceId == id)
+                          || (m_scope == SyncSendScope::selected && m_selectedIds.contains(id));
+        if (take)
+            maps.append(sanitizeDeviceMapForSync(d.toMap()));
+    }
+    return maps;
+}
+
+void LocalSyncPage::onScopeChanged(int index)
+{
+    m_scope = SyncSendScope(qBound(0, index, 2));
+    if (m_scope == SyncSendScope::single) {
+        const QList<DeviceItem> &devices = m_context.devices().allDevices;
+        if (!m_singleDeviceId && !devices.isEmpty())
+            m_singleDeviceId = devices.first().id.get();
+    } else {
+        m_singleDeviceId.reset();
+    }
+    redrawSender();
+}
+
+void LocalSyncPage::onFormatChanged(int index)
+{
+    m_format = index == 1 ? SyncPayloadFormat::legacyCompatible : SyncPayloadFormat::modern;
+    if (m_format == SyncPayloadFormat::legacyCompatible)
+        m_includeImagesCheck->setChecked(false);
+    redrawSender();
+}
+
+QCoro::Task<> LocalSyncPage::pickSelectedDevices()
+{
+    QPointer<LocalSyncPage> self(this);
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("selectDevicesDialog"));
+    dialog->setWindowTitle(QStringLiteral("Select devices to send"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFixedWidth(480);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("Select devices to send"), dialog);
+    setTextRole(title, TextRole::titleMedium);
+    layout->addWidget(title);
+    auto *top = new QHBoxLayout;
+    auto *all = new QPushButton(QStringLiteral("Select all"), dialog);
+    all->setObjectName(QStringLiteral("selectAllButton"));
+    auto *none = new QPushButton(QStringLiteral("Clear"), dialog);
+    none->setObjectName(QStringLiteral("clearSelectionButton"));
+    top->addWidget(all);
+    top->addWidget(none);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto *list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("selectDevicesList"));
+    list->setMaximumHeight(320);
+    for (const DeviceItem &d : m_context.devices().allDevices) {
+        auto *item = new QListWidgetItem(deviceLabel(d) + QLatin1Char('\n') + (d.displayName.isSet() ? d.displayName.get() : QString()),
+                                         list);
+        item->setData(Qt::UserRole, d.id.get());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_selectedIds.contains(d.id.get()) ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    const auto checkAll = [list](Qt::CheckState state) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(state);
+    };
+    connect(all, &QPushButton::clicked, dialog, [checkAll] { checkAll(Qt::Checked); });
+    connect(none, &QPushButton::clicked, dialog, [checkAll] { checkAll(Qt::Unchecked); });
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelSelectionButton"));
+    cancel->setStyleSheet(cancelButtonStyle());
+    auto *apply = new QPushButton(QStringLiteral("Apply"), dialog);
+    apply->setObjectName(QStringLiteral("applySelectionButton"));
+    actions->addWidget(cancel);
+    actions->addWidget(apply);
+    layout->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(apply, &QPushButton::clicked, dialog, [dialog, list] {
+        QVariantList ids;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked)
+                ids.append(list->item(i)->data(Qt::UserRole));
+        }
+        dialog->setProperty("chosen", ids);
+        dialog->accept();
+    });
+    QPointer<QDialog> guard(dialog);
+    const int result = co_await execAsync(dialog);
+    if (!self || self->m_closing || result != QDialog::Accepted || !guard)
+        co_return;
+    m_selectedIds.clear();
+    for (const QVariant &id : guard->property("chosen").toList())
+        m_selectedIds.insert(id.toLongLong());
+    redrawSender();
+}
+
+void LocalSyncPage::useRecipient(const SyncRecipient &recipient)
+{
+    m_recipientField->setText(recipient.host);
+    m_portField->setText(QString::number(recipient.port));
+}
+
+QCoro::Task<> LocalSyncPage::sendConfig()
+{
+    QPointer<LocalSyncPage> self(this);
+    const QString host = m_recipientField->text().trimmed();
+    if (host.isEmpty()) {
+        showMessage(QStringLiteral("Enter recipient IP address."));
+        co_return;
+    }
+    const std::optional<int> target = port();
+    if (!target) {
+        showMessage(QStringLiteral("Invalid port."));
+        co_return;
+    }
+    const QList<Json> maps = buildSelectedDeviceMaps();
+    if (maps.isEmpty()) {
+        showMessage(QStringLiteral("No devices selected to send."));
+        co_return;
+    }
+    const QString token = m_tokenField->text().trimmed();
+    if (token.isEmpty()) {
+        showMessage(QStringLiteral("Enter the receiver's sync token (shown on the receiving device while it receives)."));
+        co_return;
+    }
+    m_sendCancel = new sync::SyncCancelToken(this);
+    m_sending = true;
+    m_bytesSent = 0;
+    m_bytesTotal = 0;
+    redrawSender();
+
+    sync::SyncSendOptions options;
+    options.cancelToken = m_sendCancel;
+    options.syncToken = token;
+    if (m_includeImages && m_format == SyncPayloadFormat::modern) {
+        QStringList layouts;
+        for (const Json &map : maps) {
+            if (const auto it = map.find("layoutData"); it != map.end() && it->is_string())
+                layouts.append(it->get<QString>());
+        }
+        try {
+            const layout::SyncImageAssetsPackResult packed =
+                layout::packImageAssetsForLayoutData({m_context.layoutImages(), m_context.mediaCatalog()}, layouts);
+            if (packed.omittedTooLarge)
+                showMessage(QStringLiteral("Layout images omitted — payload would exceed the soft size limit (~%1 bytes). Use "
+                                           "portable layout push for large media.")
+                                .arg(packed.encodedBytesEstimate));
+            else if (packed.imageAssets.is_object() && !packed.imageAssets.empty())
+                options.imageAssets = packed.imageAssets;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[sync] Layout images not packed:" << e.what();
+        }
+    }
+    if (m_myIp)
+        options.senderName = *m_myIp;
+    options.onSendProgress = [self](qint64 sent, qint64 total) {
+        if (!self || self->m_closing)
+            return;
+        self->m_bytesSent = sent;
+        self->m_bytesTotal = total;
+        self->redrawSender();
+    };
+
+    QString message;
+    try {
+        const SyncReceiveOutcome outcome = co_await sync::sendConfigTo(m_context.http(), host, *target, maps, m_format,
+                                                                       sendOperation(), std::move(options));
+        message = outcome.applied ? QStringLiteral("Config applied on %1.").arg(host) : QStringLiteral("Receiver discarded the sync.");
+    } catch (const sync::SyncCancelledError &) {
+        message = QStringLiteral("Send cancelled.");
+    } catch (const KelzoException &e) {
+        message = QStringLiteral("Send failed: ") + e.message();
+    } catch (const std::exception &e) {
+        message = QStringLiteral("Send failed: ") + QString::fromUtf8(e.what());
+    }
+    if (!self || self->m_closing)
+        co_return;
+    showMessage(message);
+    m_sending = false;
+    if (m_sendCancel)
+        m_sendCancel->deleteLater();
+    m_sendCancel = nullptr;
+    redrawSender();
+}
+
+void LocalSyncPage::cancelSend()
+{
+    if (m_sendCancel)
+        m_sendCancel->cancel();
+}
+
+// --- discovery and this device's address ---
+
+void LocalSyncPage::startAutoRecipientScan()
+{
+    runAutoRecipientScan();
+    m_scanTimer->setInterval(kScanInterval);
+    connect(m_scanTimer, &QTimer::timeout, this, [this] { runAutoRecipientScan(); });
+    m_scanTimer->start();
+}
+
+QCoro::Task<> LocalSyncPage::runAutoRecipientScan()
+{
+    if (m_closing || m_scanRunning)
+        co_return;
+    QPointer<LocalSyncPage> self(this);
+    m_scanRunning = true;
+    QList<SyncRecipient> found;
+    std::optional<QString> error;
+    try {
+        found = co_await sync::scanForRecipients(kScanInterval, kScanPulses, sync::kDiscoveryPort, m_scanStop);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self || self->m_closing)
+        co_return;
+    m_scanRunning = false;
+    refreshReceiveOwnership();
+    bool changed = !m_firstScanDone || error != m_lastScanError;
+    for (const SyncRecipient &r : found) {
+        if (!m_recipients.contains(r)) {
+            m_recipients.append(r);
+            changed = true;
+        }
+    }
+    std::sort(m_recipients.begin(), m_recipients.end(),
+              [](const SyncRecipient &a, const SyncRecipient &b) { return a.toString() < b.toString(); });
+    m_firstScanDone = true;
+    m_lastScanError = error;
+    if (changed) {
+        m_recipientList->clear();
+        redrawRecipients();
+    }
+}
+
+QCoro::Task<> LocalSyncPage::loadMyIp()
+{
+    QPointer<LocalSyncPage> self(this);
+    m_ipLoading = true;
+    redrawReceiver();
+    // Reading the interfaces is quick; handing the answer back on the next
+    // turn keeps the page's opening free of it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || self->m_closing)
+        co_return;
+    const sync::LocalSyncNetworkInfo info = sync::resolveLocalSyncNetworkInfo(m_context.platform());
+    m_myIp = info.primaryIpv4;
+    m_allIps = info.localIpv4s;
+    m_ipLoading = false;
+    if (m_receiving && m_myIp) {
+        if (const auto listen = port())
+            m_context.syncDiscovery().start(*m_myIp, *listen);
+    }
+    redrawReceiver();
+}
+
+} // namespace kelzo
