@@ -632,8 +632,10 @@ QCoro::Task<> LocalSyncPage::sendConfig()
 
     QString message;
     try {
-        const SyncReceiveOutcome outcome = co_await sync::sendConfigTo(m_context.http(), host, *target, maps, m_format,
-                                                                       sendOperation(), std::move(options));
+        const SyncReceiveOperation operation = sendOperation();
+        QList<Json> devices = maps;
+        const SyncReceiveOutcome outcome = co_await sync::sendConfigTo(m_context.http(), host, *target, std::move(devices), m_format,
+                                                                       operation, std::move(options));
         message = outcome.applied ? QStringLiteral("Config applied on %1.").arg(host) : QStringLiteral("Receiver discarded the sync.");
     } catch (const sync::SyncCancelledError &) {
         message = QStringLiteral("Send cancelled.");
@@ -677,7 +679,8 @@ QCoro::Task<> LocalSyncPage::runAutoRecipientScan()
     QList<SyncRecipient> found;
     std::optional<QString> error;
     try {
-        found = co_await sync::scanForRecipients(kScanInterval, kScanPulses, sync::kDiscoveryPort, m_scanStop);
+        QPointer<sync::SyncCancelToken> stop(m_scanStop);
+        found = co_await sync::scanForRecipients(kScanInterval, kScanPulses, sync::kDiscoveryPort, std::move(stop));
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }

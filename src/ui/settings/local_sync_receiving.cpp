@@ -360,18 +360,21 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     page->m_applyDone = 0;
     page->m_applyTotal = int(payload.devices.size());
     page->redrawReceiver();
+    // Named before the wait: temporaries that hold a QPointer must not live
+    // inside a co_await expression (GCC 12 destroys such temporaries twice).
+    std::function<void(int, int)> onProgress = [page](int done, int total) {
+        if (!page || page->m_closing)
+            return;
+        page->m_applyDone = done;
+        page->m_applyTotal = total;
+        page->redrawReceiver();
+    };
+    std::function<bool()> getCancelled = [page] { return page && page->m_cancelApplyRequested; };
+    QList<Json> records = payload.devices;
     SyncApplyResult result;
     try {
-        result = co_await applySyncedDevices(
-            context.devices(), payload.devices, operation,
-            [page](int done, int total) {
-                if (!page || page->m_closing)
-                    return;
-                page->m_applyDone = done;
-                page->m_applyTotal = total;
-                page->redrawReceiver();
-            },
-            [page] { return page && page->m_cancelApplyRequested; });
+        result = co_await applySyncedDevices(context.devices(), std::move(records), operation, std::move(onProgress),
+                                             std::move(getCancelled));
     } catch (const std::exception &e) {
         co_return fail(QString::fromUtf8(e.what()));
     }

@@ -1,0 +1,336 @@
+// Two application instances in one process, each with its main window and
+// its sync page: one sends its device list to the other over loopback, the
+// other confirms or declines, the sender follows the progress or cancels.
+// Runs in a network namespace of its own: the pages' discovery scans
+// broadcast while they are open, and must reach no real network.
+#include "core/layout/images/layout_image_store.h"
+#include "core/services/sync/sync_receive_server.h"
+#include "core/services/sync/sync_sender.h"
+#include "support/device_maps.h"
+#include "support/test_env.h"
+#include "ui/home/home_fixture.h"
+#include "ui/settings/local_sync_confirm_dialog.h"
+#include "ui/settings/local_sync_page.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QProgressBar>
+#include <QListWidget>
+#include <QNetworkInterface>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace kelzo;
+using kelzo::test::waitTask;
+
+namespace {
+
+constexpr int kWait_ms = 15000;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+QStringList tags(const DeviceData &store)
+{
+    QStringList out;
+    for (const DeviceItem &d : store.allDevices)
+        out << d.tag.get();
+    out.sort();
+    return out;
+}
+
+// One instance: its home window and its sync page, with every message the page showed.
+struct Side {
+    test::HomeFixture fixture;
+    LocalSyncPage *page = nullptr;
+    std::unique_ptr<QSignalSpy> messages;
+
+    bool open()
+    {
+        if (!fixture.showHome())
+            return false;
+        page = qobject_cast<LocalSyncPage *>(fixture.navigator()->pushNamed(QStringLiteral("/LocalSyncPage")));
+        if (!page)
+            return false;
+        messages = std::make_unique<QSignalSpy>(page, &LocalSyncPage::messageShown);
+        return QTest::qWaitFor([this] { return !page->ipLoading(); }, kWait_ms);
+    }
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return page->findChild<T *>(QString::fromLatin1(name));
+    }
+    void type(const char *field, const QString &text) const
+    {
+        auto *edit = child<QLineEdit>(field);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    void click(const char *button) const { QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton); }
+    bool saw(const QString &text) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &args : *messages)
+                    if (args.at(0).toString() == text)
+                        return true;
+                return false;
+            },
+            kWait_ms);
+    }
+    LocalSyncConfirmDialog *waitDialog() const
+    {
+        LocalSyncConfirmDialog *dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                dialog = page->window()->findChild<LocalSyncConfirmDialog *>();
+                return dialog && dialog->isVisible();
+            },
+            kWait_ms);
+        return dialog;
+    }
+    void shot(const QString &name) { test::saveScreenshot(fixture.window(), name); }
+    QString syncToken() { return fixture.context().syncReceiver().token().value_or(QString()); }
+};
+
+} // namespace
+
+class TestLocalSyncPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Side> m_a; // sends
+    std::unique_ptr<Side> m_b; // receives
+    quint16 m_port = 0;
+
+    // B receives on a free port; A is told where and with which token.
+    bool receiveOnB()
+    {
+        m_port = freePort();
+        m_b->type("portField", QString::number(m_port));
+        m_b->click("receiveToggle");
+        if (!QTest::qWaitFor([this] { return m_b->page->receiving(); }, kWait_ms))
+            return false;
+        m_a->type("recipientIpField", QStringLiteral("127.0.0.1"));
+        m_a->type("portField", QString::number(m_port));
+        m_a->type("tokenField", m_b->child<QLabel>("syncTokenChip")->text().section(QStringLiteral(": "), 1));
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Nothing but loopback may be up: the namespace ctest runs this test in.
+        for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+            if (!iface.flags().testFlag(QNetworkInterface::IsLoopBack) && iface.flags().testFlag(QNetworkInterface::IsUp))
+                QSKIP("needs a network namespace of its own (ctest runs it in one); the pages would broadcast on this network");
+        }
+    }
+    void init()
+    {
+        m_a = std::make_unique<Side>();
+        m_b = std::make_unique<Side>();
+        m_a->fixture.store({test::homeRecord(1, "Rack", "719", 719, 0, "10.0.0.1"),
+                            test::homeRecord(2, "Desk", "719", 719, 1, "10.0.0.2")});
+        m_b->fixture.store({test::homeRecord(7, "Wall", "719", 719, 0, "10.0.0.9")});
+        QVERIFY(m_a->open());
+        QVERIFY(m_b->open());
+    }
+    void cleanup()
+    {
+        m_a.reset();
+        m_b.reset();
+    }
+
+    void openingStartsNoReceiverAndClosingStopsIt()
+    {
+        sync::SyncReceiveServer &server = m_b->fixture.context().syncReceiver();
+        QVERIFY(!server.isRunning());
+        QCOMPARE(m_b->child<QPushButton>("receiveToggle")->text(), QStringLiteral("Start receiving"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_a->page->firstScanDone(), kWait_ms);
+        m_b->shot(QStringLiteral("local_sync_idle"));
+
+        QVERIFY(receiveOnB());
+        QCOMPARE(server.owner(), std::optional<QString>(QStringLiteral("ui")));
+        QCOMPARE(server.port(), std::optional<int>(m_port));
+        QCOMPARE(m_b->child<QPushButton>("receiveToggle")->text(), QStringLiteral("Stop receiving"));
+        QVERIFY(m_b->page->buildSyncDiagnostics().contains(QStringLiteral("receive_owner: ui port: %1").arg(m_port)));
+        m_b->shot(QStringLiteral("local_sync_receiving"));
+
+        // Stop and start again: a new start has a new token.
+        const QString firstToken = m_b->syncToken();
+        m_b->click("receiveToggle");
+        QVERIFY(m_b->saw(QStringLiteral("Receiving stopped.")));
+        QVERIFY(!server.isRunning());
+        m_b->click("receiveToggle");
+        QTRY_VERIFY_WITH_TIMEOUT(server.isRunning(), kWait_ms);
+        QVERIFY(m_b->syncToken() != firstToken);
+
+        QVERIFY(m_b->fixture.navigator()->maybePop());
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kWait_ms);
+    }
+
+    void agentOwnedReceiverIsLeftAlone()
+    {
+        sync::SyncReceiveServer &server = m_b->fixture.context().syncReceiver();
+        QVERIFY(m_b->fixture.navigator()->maybePop());
+        const auto handler = [](SyncRequestPayload) -> QCoro::Task<SyncReceiveOutcome> { co_return SyncReceiveOutcome{}; };
+        QVERIFY(server.start(0, handler, nullptr, QStringLiteral("mcp")));
+        auto *page = qobject_cast<LocalSyncPage *>(m_b->fixture.navigator()->pushNamed(QStringLiteral("/LocalSyncPage")));
+        QVERIFY(page && page->mcpOwnsReceive() && !page->receiving());
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("receiveToggle"))->isEnabled());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("mcpNote"))->text(),
+                 QStringLiteral("Receive is active via MCP on port %1. Stop it with sync_receive_stop before starting from this page.")
+                     .arg(*server.port()));
+        QVERIFY(m_b->fixture.navigator()->maybePop());
+        QCOMPARE(server.owner(), std::optional<QString>(QStringLiteral("mcp")));
+        QVERIFY(server.stop(QStringLiteral("mcp")));
+    }
+
+    void sendRefusedWithReason_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("message");
+        const QString token = QStringLiteral("t");
+        QTest::newRow("no recipient, checked first") << "" << "0" << 2 << "" << "Enter recipient IP address.";
+        QTest::newRow("port 0") << "10.1.1.1" << "0" << 0 << token << "Invalid port.";
+        QTest::newRow("port 65536") << "10.1.1.1" << "65536" << 0 << token << "Invalid port.";
+        QTest::newRow("port not a number") << "10.1.1.1" << "80x" << 0 << token << "Invalid port.";
+        QTest::newRow("empty selection") << "10.1.1.1" << "8081" << 2 << token << "No devices selected to send.";
+        QTest::newRow("no token") << "10.1.1.1" << "8081" << 0 << ""
+                                  << "Enter the receiver's sync token (shown on the receiving device while it receives).";
+    }
+    void sendRefusedWithReason()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(int, scope);
+        QFETCH(QString, token);
+        QFETCH(QString, message);
+        m_a->child<QComboBox>("scopeCombo")->setCurrentIndex(scope);
+        m_a->type("recipientIpField", ip);
+        m_a->type("portField", port);
+        m_a->type("tokenField", token);
+        m_a->click("sendButton");
+        QVERIFY(m_a->saw(message));
+        QVERIFY(!m_a->page->sending());
+    }
+
+    void sendConfirmedOrDeclined_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<QStringList>("tagsAfter");
+        QTest::addColumn<QString>("senderSees");
+        QTest::addColumn<QString>("receiverSees");
+        QTest::newRow("apply") << true << QStringList{"Desk", "Rack", "Wall"} << "Config applied on 127.0.0.1."
+                               << "Sync applied (upsert_keep_others): inserted=2, updated=0, skipped=0, failed=0";
+        QTest::newRow("discard") << false << QStringList{"Wall"} << "Receiver discarded the sync."
+                                 << "Incoming sync discarded.";
+    }
+    void sendConfirmedOrDeclined()
+    {
+        QFETCH(bool, apply);
+        QFETCH(QStringList, tagsAfter);
+        QFETCH(QString, senderSees);
+        QFETCH(QString, receiverSees);
+        QVERIFY(receiveOnB());
+        m_a->click("sendButton");
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        const QString text = dialog->findChild<QLabel *>(QStringLiteral("incomingSyncText"))->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Another device is sending 2 devices to this device.\n\n"
+                                                "Operation: Add & update, keep others\n\nRack, Desk\n\nApply these changes?")),
+                 qPrintable(text));
+        QVERIFY(m_a->page->sending());
+        QVERIFY(!m_a->child<QPushButton>("sendButton")->isEnabled());
+        m_b->shot(QStringLiteral("local_sync_incoming_dialog"));
+        m_a->shot(QStringLiteral("local_sync_sending"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(apply ? QStringLiteral("applyButton") : QStringLiteral("discardButton")),
+                          Qt::LeftButton);
+        QVERIFY(m_a->saw(senderSees));
+        QVERIFY(m_b->saw(receiverSees));
+        QCOMPARE(tags(m_b->fixture.devices()), tagsAfter);
+        QVERIFY(!m_a->page->sending());
+        QVERIFY(m_a->child<QPushButton>("sendButton")->isEnabled());
+        m_a->shot(QStringLiteral("local_sync_sent_") + QTest::currentDataTag());
+        m_b->shot(QStringLiteral("local_sync_received_") + QTest::currentDataTag());
+    }
+
+    // The request is on its way while the receiver asks: the sender sees the
+    // upload done and can still give up waiting.
+    void cancelWhileReceiverAsks()
+    {
+        QVERIFY(receiveOnB());
+        m_a->click("sendButton");
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        auto *bar = m_a->child<QProgressBar>("sendProgressBar");
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWait_ms);
+        QVERIFY(m_a->child<QLabel>("sendProgressLabel")->text().endsWith(QStringLiteral(" MB")));
+        QVERIFY(m_a->child<QPushButton>("cancelSendButton")->isVisible());
+        m_a->shot(QStringLiteral("local_sync_send_progress"));
+        m_a->click("cancelSendButton");
+        QVERIFY(m_a->saw(QStringLiteral("Send cancelled.")));
+        QVERIFY(!m_a->page->sending());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("discardButton")), Qt::LeftButton);
+        QVERIFY(m_b->saw(QStringLiteral("Incoming sync discarded.")));
+        QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
+
+    void wrongTokenNeverReachesTheUser()
+    {
+        QVERIFY(receiveOnB());
+        m_a->type("tokenField", QStringLiteral("not-the-token"));
+        m_a->click("sendButton");
+        QVERIFY(m_a->saw(QStringLiteral("Send failed: Sync failed: 401 Unauthorized")));
+        QVERIFY(!m_b->page->window()->findChild<LocalSyncConfirmDialog *>());
+    }
+
+    // Every record unreadable: nothing is applied, and of the images the sync
+    // brought only the one this device already held stays.
+    void failedApplyRemovesOnlyTheImagesItBrought()
+    {
+        QVERIFY(receiveOnB());
+        layout::LayoutImageStore &images = m_b->fixture.context().layoutImages();
+        const QByteArray held = QByteArray("GIF89a") + QByteArray(300, 'h');
+        const QByteArray fresh = QByteArray("GIF89a") + QByteArray(300, 'f');
+        QVERIFY(images.putLocalBytes(held, QStringLiteral("gif")));
+        const auto hash = [](const QByteArray &bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        };
+        const auto asset = [](const QByteArray &bytes) {
+            return Json{{"contentType", "image/gif"}, {"encoding", "base64"}, {"data", QString::fromLatin1(bytes.toBase64())}};
+        };
+        const auto stored = [&](const QByteArray &bytes) {
+            const auto got = images.getLocalBytes(QStringLiteral("kv2local:") + hash(bytes));
+            return got && *got == bytes;
+        };
+        sync::SyncSendOptions options;
+        options.syncToken = m_b->syncToken();
+        options.imageAssets = Json{{hash(held).toStdString(), asset(held)}, {hash(fresh).toStdString(), asset(fresh)}};
+        auto reply = sync::sendConfigTo(m_a->fixture.context().http(), QStringLiteral("127.0.0.1"), m_port,
+                                        {Json{{"tag", 5}}, Json{{"ipaddr", true}}}, SyncPayloadFormat::modern,
+                                        SyncReceiveOperation::upsertKeepOthers, options);
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kWait_ms));
+        QVERIFY(!outcome.applied);
+        QCOMPARE(outcome.message, QStringLiteral("Sync applied (upsert_keep_others): inserted=0, updated=0, skipped=0, failed=2"));
+        QVERIFY(m_b->saw(QStringLiteral("Incoming sync failed (rolled back).")));
+        QVERIFY(stored(held));
+        QVERIFY(!stored(fresh));
+        QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
+};
+
+QTEST_MAIN(TestLocalSyncPage)
+#include "tst_local_sync_page.moc"
