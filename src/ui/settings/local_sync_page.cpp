@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -335,7 +336,8 @@ QWidget *LocalSyncPage::buildSenderColumn()
 
 void LocalSyncPage::updateColumns()
 {
-    const int width = qMax(0, this->width());
+    // The body scrolls: leave room for its vertical scroll bar.
+    const int width = qMax(0, this->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     if (width >= kWideLayout) {
         const int column = qBound(280, (width - 48) / 2, 440);
         m_columns->setDirection(QBoxLayout::LeftToRight);

@@ -251,7 +251,8 @@ private Q_SLOTS:
                  qPrintable(text));
         QVERIFY(m_a->page->sending());
         QVERIFY(!m_a->child<QPushButton>("sendButton")->isEnabled());
-        m_b->shot(QStringLiteral("local_sync_incoming_dialog"));
+        m_b->shot(QStringLiteral("local_sync_incoming"));
+        test::saveScreenshot(dialog, QStringLiteral("local_sync_incoming_dialog"));
         m_a->shot(QStringLiteral("local_sync_sending"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(apply ? QStringLiteral("applyButton") : QStringLiteral("discardButton")),
                           Qt::LeftButton);
