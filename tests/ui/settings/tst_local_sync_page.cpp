@@ -286,6 +286,24 @@ private Q_SLOTS:
         QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
     }
 
+    // The receiving page closes while it asks: the question goes with it,
+    // nothing is applied and the receiver it ran is stopped.
+    void receiverClosesWhileAsking()
+    {
+        QVERIFY(receiveOnB());
+        m_a->click("sendButton");
+        QPointer<LocalSyncConfirmDialog> dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        QVERIFY(m_b->fixture.navigator()->maybePop());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_a->page->sending(), kWait_ms);
+        // The sender learns that nothing was applied: the receiver went away.
+        const QString told = m_a->messages->last().at(0).toString();
+        QVERIFY2(told == QStringLiteral("Receiver discarded the sync.") || told.startsWith(QStringLiteral("Send failed: ")), qPrintable(told));
+        QVERIFY(!m_b->fixture.context().syncReceiver().isRunning());
+        QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
+
     void wrongTokenNeverReachesTheUser()
     {
         QVERIFY(receiveOnB());
