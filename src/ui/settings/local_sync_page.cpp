@@ -178,7 +178,9 @@ QString LocalSyncPage::helpText() const
                           "Firewall: allow UDP port %2 (discovery) and HTTP port %3 (sync payload).\n\n"
                           "Sync token: the receiving device shows its token while it receives; enter it on the sending device.\n\n"
                           "RU-2 images: modern config sync can include them when \"Include layout images\" is checked. Legacy "
-                          "format cannot. Large media ferry still uses POST /kv2/portable-layout with the pairing token.")
+                          "format cannot. Large media ferry still uses POST /kv2/portable-layout with the pairing token.\n\n"
+                          "Windows: Wi‑Fi IP detection may fail when on Ethernet — use Copy diagnostics or enter the PC IP "
+                          "manually.")
         .arg(sync::kReceivePort)
         .arg(sync::kDiscoveryPort)
         .arg(portText);

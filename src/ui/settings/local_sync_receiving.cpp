@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -273,7 +274,7 @@ QString LocalSyncPage::buildSyncDiagnostics() const
     const sync::SyncReceiveServer &server = m_context.syncReceiver();
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     return QStringList{
-        QStringLiteral("platform: Linux"),
+        QStringLiteral("platform: ") + QSysInfo::productType(),
         QStringLiteral("primary_ip: ") + m_myIp.value_or(QStringLiteral("Unable to get IP")),
         QStringLiteral("all_ipv4: ") + m_allIps.join(QStringLiteral(", ")),
         QStringLiteral("sync_http_port: ") + m_portField->text().trimmed(),
