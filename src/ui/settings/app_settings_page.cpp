@@ -158,6 +158,9 @@ QWidget *AppSettingsPage::buildList()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
+    // Never shorter than it wants to be: the list scrolls instead of
+    // squeezing its fields and buttons.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto *layout = new QVBoxLayout(content);
 
     layout->addWidget(sectionHeader(QStringLiteral("Home"), content));

@@ -97,6 +97,8 @@ LocalSyncPage::LocalSyncPage(AppContext &context, const QVariantMap &, QWidget *
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
+    // Scrolls rather than squeezing its rows.
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);

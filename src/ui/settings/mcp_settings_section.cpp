@@ -127,7 +127,7 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     setTextRole(m_bindAllWarning, TextRole::error);
     form->addWidget(m_bindAllWarning);
     auto *actions = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("Save & restart"), m_form);
+    m_save = new QPushButton(QStringLiteral("Save && restart"), m_form);
     m_save->setObjectName(QStringLiteral("mcpSaveButton"));
     m_reset = new QPushButton(QStringLiteral("Reset credentials"), m_form);
     m_reset->setObjectName(QStringLiteral("mcpResetButton"));

@@ -167,6 +167,8 @@ QWidget *RawConfigPage::buildSummary()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
+    // Scrolls rather than squeezing its rows.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     content->setObjectName(QStringLiteral("rawSummary"));
     auto *layout = new QVBoxLayout(content);
     auto *card = new QFrame(content);

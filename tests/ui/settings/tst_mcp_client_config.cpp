@@ -141,6 +141,11 @@ private Q_SLOTS:
                 scroll->ensureWidgetVisible(copy);
                 break;
             }
+        // The page scrolls rather than squeezing its fields and buttons.
+        for (QWidget *control : section->findChildren<QWidget *>())
+            if (control->isVisible() && (qobject_cast<QLineEdit *>(control) || qobject_cast<QAbstractButton *>(control)))
+                QVERIFY2(control->height() >= control->sizeHint().height() - 2,
+                         qPrintable(control->objectName() + QStringLiteral(" squeezed to %1 px of %2").arg(control->height()).arg(control->sizeHint().height())));
         QTest::mouseClick(copy, Qt::LeftButton);
         QMenu *menu = section->copyMenu();
         QTRY_VERIFY(menu->isVisible());
