@@ -7,6 +7,8 @@
 #include "core/data/kv_store.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QCoro/QCoroTimer>
 #include <algorithm>
 
 namespace kelzo {
@@ -24,6 +26,9 @@ QString SyncApplyResult::toUserMessage() const
 }
 
 namespace {
+
+// Longest stretch of merging without letting the event loop run.
+constexpr qint64 kApplyTurnMs = 16;
 
 std::optional<Json> decodeObject(const QString &text)
 {
@@ -356,7 +361,15 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             nextId = std::max(nextId, d.id.get() + 1);
         QSet<qsizetype> touched;
 
+        // A long list gives the event loop a turn now and then, so the
+        // progress shows and a Cancel press is seen while rows are merged.
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
         for (int i = 0; i < n; ++i) {
+            if (sinceTurn.elapsed() >= kApplyTurnMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                sinceTurn.restart();
+            }
             if (cancelled()) {
                 // Nothing has been written yet; the store is as it was.
                 result.failed += n - i;

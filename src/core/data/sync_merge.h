@@ -57,7 +57,8 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices);
 // runs before each row of the non-replacing modes and getCancelled() is
 // polled before each row. Those modes work on a copy of the list and write
 // everything in one transaction at the end, so a cancel or a failure leaves
-// the store as it was. Never throws.
+// the store as it was. A long list lets the event loop run every 16 ms, so
+// a cancel asked for from the screen is seen. Never throws.
 QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress = {},
                                                std::function<bool()> getCancelled = {});

@@ -190,6 +190,28 @@ private Q_SLOTS:
         QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
     }
 
+    // A Cancel pressed on the screen reaches a long apply while it runs.
+    void cancelFromTheLoopStopsALongApply()
+    {
+        QList<Json> incoming;
+        for (int i = 0; i < 20000; ++i)
+            incoming << deviceMap(20 + i, QStringLiteral("N%1").arg(i), 2 + i);
+        bool cancel = false;
+        int lastRow = -1;
+        // Pressed as soon as the merging has begun.
+        const auto progress = [&](int i, int) {
+            if (i == 0)
+                QTimer::singleShot(0, [&] { cancel = true; });
+            lastRow = i;
+        };
+        const auto r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, SyncReceiveOperation::upsertKeepOthers,
+                                                                progress, [&] { return cancel; }),
+                                             std::chrono::seconds(60));
+        QVERIFY(r.cancelled);
+        QVERIFY2(lastRow < 19999, "the whole list was merged before the loop ran");
+        QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
+    }
+
     void applyDuringLoadSeesWholeList()
     {
         // A reload in flight has emptied the in-memory list; the apply must
