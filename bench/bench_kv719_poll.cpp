@@ -176,6 +176,10 @@ void BM_PageRefreshStall(benchmark::State &state, AppContext *context, SwitchOnT
         state.SkipWithError("the device did not log in to the fake switch or read its 64 ports");
         return;
     }
+    // The page opens on the record as the device left it, as a stored record
+    // holds what the last session read; the figures are those of refreshes,
+    // not of the page's first fill from an empty record.
+    record = device->item;
     MainWindow window(*context);
     window.resize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight);
     window.show();

@@ -375,7 +375,7 @@ QString Device::getPortName(const Json &port) const
     const QString name = memberText(port, "descp");
     if (!name.isEmpty() && at(port, {"descp"}).is_string())
         return name;
-    const Json list = switches();
+    const Json &list = arrayAt(settings, {"options", "switches"});
     const qsizetype switchTotal = has(at(settings, {"options"}), "switches") ? list.size() : 1;
     if (switchTotal > 1 && hasNumber(port, "switchId"))
         return QStringLiteral("S%1|P%2").arg(memberInt(port, "switchId")).arg(n);

@@ -132,7 +132,7 @@ QCoro::Task<void> Device::getAllSettings()
             if (!stored.is_object())
                 stored = Json::object();
             for (qsizetype i = 0; i < replies.size(); ++i)
-                stored[key(pollPaths().at(i))] = replies.at(i);
+                stored[key(pollPaths().at(i))] = std::move(replies[i]);
         }
         parsePorts(settings);
         parsePresets(settings);

@@ -253,9 +253,13 @@ void StatusPage::build(QWidget *content)
     const auto drawStrip = [stripRow, &d, strip, &paths = m_paths, drawnFrom] {
         if (!stripRow)
             return;
-        // The strip draws the link states and the port map; it is made anew only when they changed.
-        QByteArray now = toJsonBytes(d.ports);
-        for (bool up : d.setLinkupGraphic())
+        // The strip shows the link states alone (a port's number keeps its
+        // colour whatever it is routed to), so a route change leaves it be;
+        // building it anew costs tens of milliseconds for a large switch.
+        const QList<bool> links = d.setLinkupGraphic();
+        QByteArray now;
+        now.reserve(links.size());
+        for (bool up : links)
             now += up ? '1' : '0';
         if (now == *drawnFrom)
             return;
@@ -265,7 +269,7 @@ void StatusPage::build(QWidget *content)
                 item->widget()->deleteLater();
             delete item;
         }
-        stripRow->addWidget(new SwitchLinkGraphic(paths, d.setLinkupGraphic(), d.ports, 2, false, strip), 0, Qt::AlignHCenter);
+        stripRow->addWidget(new SwitchLinkGraphic(paths, links, d.ports, 2, false, strip), 0, Qt::AlignHCenter);
     };
     drawStrip();
     QPointer<Device> target(&d);
