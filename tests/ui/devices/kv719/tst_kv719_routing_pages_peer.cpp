@@ -16,6 +16,7 @@
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/devices/kv719/status_page.h"
 #include "ui/devices/kv719/switch_list_pages.h"
+#include "ui/widgets/switch_link_graphic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +297,38 @@ private Q_SLOTS:
         QTRY_COMPARE(roles(page->list()), QSet<QString>{QStringLiteral("Input")});
         QTest::qWait(50);
         QVERIFY(fake->requests.isEmpty()); // filtering never reaches the switch
+    }
+
+    // The strip is costly to build: a poll that only moves routes keeps it,
+    // a link that goes down shows in it.
+    void statusStripFollowsLinksNotRoutes()
+    {
+        START_KV719_SWITCH(fake, 24);
+        Device device(context());
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *page = showIn(window, new StatusPage(context().paths(), &device));
+        const auto cell = [page](int port) {
+            auto *strip = page->findChild<SwitchLinkGraphic *>();
+            QWidget *found = strip ? strip->findChild<QWidget *>(QStringLiteral("port%1").arg(port)) : nullptr;
+            return found ? found->property("linkUp") : QVariant();
+        };
+        QPointer<SwitchLinkGraphic> strip = page->findChild<SwitchLinkGraphic *>();
+        QVERIFY(strip);
+        QCOMPARE(cell(2), QVariant(true));
+
+        fake->setRoutes({{3, {12}}});
+        test::waitTask(device.getAllSettings());
+        QTRY_VERIFY(page->list()->rowTexts().contains(QStringLiteral("P13 \u21D0 P4")));
+        QTest::qWait(20);
+        QVERIFY(strip);
+        QCOMPARE(page->findChildren<SwitchLinkGraphic *>().size(), 1);
+
+        fake->links[1] = false;
+        test::waitTask(device.getAllSettings());
+        QTRY_VERIFY(!strip);
+        QCOMPARE(cell(2), QVariant(false));
+        QCOMPARE(cell(3), QVariant(true));
     }
 
     void presetsRowRecallsAndTheDialogRenames()
