@@ -38,12 +38,14 @@ QPixmap linkPicture(const AppPaths &paths, bool up)
 class PortCell : public QLabel
 {
 public:
-    PortCell(const AppPaths &paths, int port, bool up, const QColor &numberColor, QWidget *parent)
-        : QLabel(parent), m_port(port), m_color(numberColor)
+    PortCell(int port, const QColor &numberColor, QWidget *parent) : QLabel(parent), m_port(port), m_color(numberColor)
     {
         setObjectName(QStringLiteral("port%1").arg(port));
         setFixedSize(kCell, kCell);
-        setPixmap(linkPicture(paths, up));
+    }
+    void setLink(bool up, const QPixmap &picture)
+    {
+        setPixmap(picture);
         setProperty("linkUp", up);
     }
 
@@ -68,7 +70,7 @@ private:
 
 SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int, bool,
                                      QWidget *parent)
-    : QFrame(parent), m_links(linkStates)
+    : QFrame(parent), m_links(linkStates), m_upPicture(linkPicture(paths, true)), m_downPicture(linkPicture(paths, false))
 {
     setObjectName(QStringLiteral("switchLinkGraphic"));
     setStyleSheet(QStringLiteral("QFrame#switchLinkGraphic { background: rgba(255,255,255,20); border: 1px solid #202020; "
@@ -101,7 +103,10 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &l
             const std::string key = std::to_string(port);
             const Json entry = portMap.is_object() && portMap.contains(key) ? portMap.at(key) : Json();
             const bool up = m_links.at(port - 1);
-            cells->addWidget(new PortCell(paths, port, up, pickColor(up, entry), grid), row, c);
+            auto *cell = new PortCell(port, pickColor(up, entry), grid);
+            cell->setLink(up, up ? m_upPicture : m_downPicture);
+            m_cells.insert(port, cell);
+            cells->addWidget(cell, row, c);
         }
     }
     m_scroll->setWidget(grid);
@@ -119,6 +124,20 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &l
 QColor SwitchLinkGraphic::pickColor(bool, const Json &)
 {
     return colorScheme().onPrimaryContainer;
+}
+
+bool SwitchLinkGraphic::setLinkStates(const QList<bool> &linkStates)
+{
+    if (linkStates.size() != m_links.size())
+        return false;
+    for (qsizetype i = 0; i < linkStates.size(); ++i) {
+        if (linkStates[i] == m_links[i])
+            continue;
+        if (auto *cell = static_cast<PortCell *>(m_cells.value(int(i) + 1)))
+            cell->setLink(linkStates[i], linkStates[i] ? m_upPicture : m_downPicture);
+    }
+    m_links = linkStates;
+    return true;
 }
 
 QList<int> SwitchLinkGraphic::rowPorts(int row) const

@@ -5,8 +5,11 @@
 #include "core/common/json.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 
+class QLabel;
 class QScrollArea;
 class QToolButton;
 
@@ -22,6 +25,10 @@ public:
     // rowCount and flag are accepted as callers pass them; the drawing always has two rows.
     SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int rowCount = 2,
                       bool flag = false, QWidget *parent = nullptr);
+
+    // Shows new link states on the cells already drawn; false (and nothing
+    // changed) when the number of ports differs, which needs a new graphic.
+    bool setLinkStates(const QList<bool> &linkStates);
 
     // The colour of a port's number.
     static QColor pickColor(bool linkUp, const Json &portEntry);
@@ -42,6 +49,11 @@ private:
     void setFlags(bool back, bool forward);
 
     QList<bool> m_links;
+    // The two link pictures, made once and shared by every cell.
+    QPixmap m_upPicture;
+    QPixmap m_downPicture;
+    // Port number → its cell.
+    QHash<int, QLabel *> m_cells;
     QScrollArea *m_scroll;
     QToolButton *m_left;
     QToolButton *m_right;

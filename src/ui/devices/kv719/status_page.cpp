@@ -250,12 +250,14 @@ void StatusPage::build(QWidget *content)
     stripLayout->setContentsMargins(0, 0, 0, 0);
     QPointer<QHBoxLayout> stripRow(stripLayout);
     auto drawnFrom = std::make_shared<QByteArray>();
-    const auto drawStrip = [stripRow, &d, strip, &paths = m_paths, drawnFrom] {
+    auto drawn = std::make_shared<QPointer<SwitchLinkGraphic>>();
+    const auto drawStrip = [stripRow, &d, strip, &paths = m_paths, drawnFrom, drawn] {
         if (!stripRow)
             return;
         // The strip shows the link states alone (a port's number keeps its
-        // colour whatever it is routed to), so a route change leaves it be;
-        // building it anew costs tens of milliseconds for a large switch.
+        // colour whatever it is routed to), so a route change leaves it be
+        // and a link change redraws only its cell; building the strip anew
+        // costs tens of milliseconds for a large switch.
         const QList<bool> links = d.setLinkupGraphic();
         QByteArray now;
         now.reserve(links.size());
@@ -264,12 +266,15 @@ void StatusPage::build(QWidget *content)
         if (now == *drawnFrom)
             return;
         *drawnFrom = now;
+        if (*drawn && (*drawn)->setLinkStates(links))
+            return;
         while (QLayoutItem *item = stripRow->takeAt(0)) {
             if (item->widget())
                 item->widget()->deleteLater();
             delete item;
         }
-        stripRow->addWidget(new SwitchLinkGraphic(paths, links, d.ports, 2, false, strip), 0, Qt::AlignHCenter);
+        *drawn = new SwitchLinkGraphic(paths, links, d.ports, 2, false, strip);
+        stripRow->addWidget(*drawn, 0, Qt::AlignHCenter);
     };
     drawStrip();
     QPointer<Device> target(&d);

@@ -300,7 +300,7 @@ private Q_SLOTS:
     }
 
     // The strip is costly to build: a poll that only moves routes keeps it,
-    // a link that goes down shows in it.
+    // a link that goes down shows in its cell of the same strip.
     void statusStripFollowsLinksNotRoutes()
     {
         START_KV719_SWITCH(fake, 24);
@@ -326,8 +326,8 @@ private Q_SLOTS:
 
         fake->links[1] = false;
         test::waitTask(device.getAllSettings());
-        QTRY_VERIFY(!strip);
-        QCOMPARE(cell(2), QVariant(false));
+        QTRY_COMPARE(cell(2), QVariant(false));
+        QCOMPARE(page->findChild<SwitchLinkGraphic *>(), strip.data());
         QCOMPARE(cell(3), QVariant(true));
     }
 
