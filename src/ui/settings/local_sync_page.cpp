@@ -11,6 +11,7 @@
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QBoxLayout>
@@ -44,20 +45,6 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colorScheme().primary.name()));
     return label;
-}
-
-QWidget *labeledField(const QString &label, QWidget *field, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *caption = new QLabel(label, box);
-    caption->setProperty("role", QStringLiteral("fieldLabel"));
-    layout->addWidget(caption);
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
 }
 
 QProgressBar *thinBar(const QString &name, QWidget *parent)
@@ -159,7 +146,7 @@ QWidget *LocalSyncPage::buildPolicySection()
     connect(m_policyCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_policy = SyncDevicePolicy(qBound(0, index, 3));
     });
-    layout->addWidget(labeledField(QStringLiteral("Merge behavior"), m_policyCombo, box));
+    layout->addWidget(labelledField(QStringLiteral("Merge behavior"), m_policyCombo, box));
     auto *note = new QLabel(QStringLiteral("Modern config sync can include RU-2 layout images when \"Include layout images\" is on. "
                                            "Legacy-compatible format cannot carry images — use portable-layout (pairing token while "
                                            "receiving) for dedicated media ferry."),
@@ -246,7 +233,7 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_scopeCombo->setObjectName(QStringLiteral("scopeCombo"));
     m_scopeCombo->addItems({QStringLiteral("All devices"), QStringLiteral("Single device"), QStringLiteral("Selected devices")});
     connect(m_scopeCombo, &QComboBox::currentIndexChanged, this, &LocalSyncPage::onScopeChanged);
-    layout->addWidget(labeledField(QStringLiteral("Device scope"), m_scopeCombo, column));
+    layout->addWidget(labelledField(QStringLiteral("Device scope"), m_scopeCombo, column));
 
     m_singleCombo = new QComboBox;
     m_singleCombo->setObjectName(QStringLiteral("singleDeviceCombo"));
@@ -254,7 +241,7 @@ QWidget *LocalSyncPage::buildSenderColumn()
         const QVariant id = m_singleCombo->itemData(index);
         m_singleDeviceId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    auto *singleBox = labeledField(QStringLiteral("Choose device"), m_singleCombo, column);
+    auto *singleBox = labelledField(QStringLiteral("Choose device"), m_singleCombo, column);
     singleBox->setObjectName(QStringLiteral("singleDeviceBox"));
     layout->addWidget(singleBox);
 
@@ -275,7 +262,7 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_formatCombo->setObjectName(QStringLiteral("formatCombo"));
     m_formatCombo->addItems({QStringLiteral("Modern format"), QStringLiteral("Legacy-compatible")});
     connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &LocalSyncPage::onFormatChanged);
-    layout->addWidget(labeledField(QStringLiteral("Payload format"), m_formatCombo, column));
+    layout->addWidget(labelledField(QStringLiteral("Payload format"), m_formatCombo, column));
 
     m_includeImagesCheck = new QCheckBox(QStringLiteral("Include layout images"), column);
     m_includeImagesCheck->setObjectName(QStringLiteral("includeImagesCheck"));
@@ -291,7 +278,7 @@ QWidget *LocalSyncPage::buildSenderColumn()
     auto *addressRow = new QHBoxLayout;
     m_recipientField = new QLineEdit;
     m_recipientField->setObjectName(QStringLiteral("recipientIpField"));
-    addressRow->addWidget(labeledField(QStringLiteral("Recipient IP"), m_recipientField, column), 1);
+    addressRow->addWidget(labelledField(QStringLiteral("Recipient IP"), m_recipientField, column), 1);
     m_portField = new QLineEdit(QString::number(sync::kReceivePort));
     m_portField->setObjectName(QStringLiteral("portField"));
     m_portField->setFixedWidth(112);
@@ -301,13 +288,13 @@ QWidget *LocalSyncPage::buildSenderColumn()
             m_helpText->setText(helpText());
         redrawReceiver();
     });
-    addressRow->addWidget(labeledField(QStringLiteral("Port"), m_portField, column));
+    addressRow->addWidget(labelledField(QStringLiteral("Port"), m_portField, column));
     layout->addLayout(addressRow);
     // The receiver takes a sync only with the token of its current start.
     m_tokenField = new QLineEdit;
     m_tokenField->setObjectName(QStringLiteral("tokenField"));
     m_tokenField->setPlaceholderText(QStringLiteral("Shown on the receiving device"));
-    layout->addWidget(labeledField(QStringLiteral("Receiver's sync token"), m_tokenField, column));
+    layout->addWidget(labelledField(QStringLiteral("Receiver's sync token"), m_tokenField, column));
 
     auto *nearbyRow = new QHBoxLayout;
     nearbyRow->addWidget(new QLabel(QStringLiteral("Nearby recipients"), column));

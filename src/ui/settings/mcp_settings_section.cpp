@@ -583,11 +583,7 @@ QCoro::Task<> McpSettingsSection::onSwitchChanged(bool on)
         co_return;
     if (message)
         m_enabled = false;
-    setSwitch(m_enabled);
-    setBusy(false);
-    if (message)
-        snack(*message);
-    Q_EMIT operationEnded();
+    showOutcome(message);
 }
 
 QCoro::Task<> McpSettingsSection::applyListenSettings()
@@ -656,6 +652,12 @@ QCoro::Task<> McpSettingsSection::endOperation(std::optional<QString> message, b
             co_return;
         m_enabled = false;
     }
+    showOutcome(message);
+}
+
+// The section shows where things stand and what happened, and is free again.
+void McpSettingsSection::showOutcome(const std::optional<QString> &message)
+{
     setSwitch(m_enabled);
     setBusy(false);
     if (message)

@@ -76,6 +76,7 @@ private:
     std::optional<QString> bindFailureNote() const;
     static QCoro::Task<> turnOffQuietly(AppContext &context);
     QCoro::Task<> endOperation(std::optional<QString> message, bool failed);
+    void showOutcome(const std::optional<QString> &message);
     void setBusy(bool busy);
     void setSwitch(bool on);
     void refresh();

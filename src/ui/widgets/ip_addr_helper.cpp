@@ -35,11 +35,8 @@ IpAddrHelper::IpAddrHelper(QLineEdit *field, QWidget *parent) : QWidget(parent)
     row->addStretch(1);
 }
 
-QWidget *getGenericInputDecoration(const QString &label, QLineEdit *field, QWidget *parent)
+QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent)
 {
-    const ColorScheme c = colorScheme();
-    QColor outline = c.primary;
-    outline.setAlphaF(0.5f);
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,13 +45,21 @@ QWidget *getGenericInputDecoration(const QString &label, QLineEdit *field, QWidg
     caption->setProperty("role", QStringLiteral("fieldLabel"));
     layout->addWidget(caption);
     field->setParent(box);
+    layout->addWidget(field);
+    return box;
+}
+
+QWidget *getGenericInputDecoration(const QString &label, QLineEdit *field, QWidget *parent)
+{
+    const ColorScheme c = colorScheme();
+    QColor outline = c.primary;
+    outline.setAlphaF(0.5f);
     field->setStyleSheet(QStringLiteral("QLineEdit { padding: 2px 8px; border: none; border-bottom: 1px solid %1; "
                                         "border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px; }"
                                         "QLineEdit:focus { border: 1px solid %2; border-radius: 2px; }"
                                         "QLineEdit:disabled { border: none; border-radius: 4px; }")
                              .arg(c.onSurface.name(), outline.name(QColor::HexArgb)));
-    layout->addWidget(field);
-    return box;
+    return labelledField(label, field, parent);
 }
 
 } // namespace kelzo

@@ -14,6 +14,9 @@ public:
     explicit IpAddrHelper(QLineEdit *field, QWidget *parent = nullptr);
 };
 
+// A field with its label always above it, in one box.
+QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent = nullptr);
+
 // An input field with its label always above it, in the look of the
 // user-details dialogs: an underline when enabled, a faint primary outline
 // when focused, no line when disabled.

@@ -188,18 +188,8 @@ std::optional<Json> resolveMacroCommandTemplateOverrides(const LayoutCommand &co
     const std::optional<QString> mac = braces(fields.mac) ? std::optional<QString>(resolve(*fields.mac)) : fields.mac;
     const std::optional<QString> bind =
         braces(fields.bindAddress) ? std::optional<QString>(resolve(*fields.bindAddress)) : fields.bindAddress;
-    if (mac != fields.mac || bind != fields.bindAddress) {
-        Json parameters = command.parameters && command.parameters->is_object() ? *command.parameters : Json::object();
-        const auto put = [&parameters](const char *key, const std::optional<QString> &value) {
-            if (value && !value->isEmpty())
-                parameters[key] = *value;
-            else
-                parameters.erase(key);
-        };
-        put("mac", mac);
-        put("bindAddress", bind);
-        overrides["parameters"] = parameters.empty() ? Json() : parameters;
-    }
+    if (mac != fields.mac || bind != fields.bindAddress)
+        overrides["parameters"] = parametersWithAddresses(command.parameters, mac, bind).value_or(Json());
     if (overrides.empty())
         return std::nullopt;
     return overrides;

@@ -32,6 +32,20 @@ Json mergedCustomValues(const ButtonGroup &group, const Json &componentCustomVal
     return values;
 }
 
+// Queues the command and hands its reply, or why it failed, to the callbacks.
+QCoro::Task<> queueAndReport(CommandExecutor &executor, const LayoutCommand &command, const QString &deviceAddress,
+                             std::optional<qint64> port, const ResultCallback &onError, const ResultCallback &onResult)
+{
+    try {
+        const QString reply = co_await executor.queue(command, deviceAddress, port);
+        if (onResult)
+            onResult(reply);
+    } catch (const std::exception &e) {
+        if (onError)
+            onError(errorText(e));
+    }
+}
+
 } // namespace
 
 QString commandPayloadText(const LayoutCommand &command)
@@ -111,19 +125,26 @@ LayoutCommand applyLayoutCommandPlaceholderResolution(const LayoutCommand &comma
         copy.payloadString = payloadString;
         copy.payload = LayoutCommand::stringToHex(payloadString.value_or(QString()));
     }
-    if (parametersChanged) {
-        Json parameters = command.parameters && command.parameters->is_object() ? *command.parameters : Json::object();
-        const auto put = [&parameters](const char *key, const std::optional<QString> &value) {
-            if (value && !value->isEmpty())
-                parameters[key] = *value;
-            else
-                parameters.erase(key);
-        };
-        put("mac", newMac);
-        put("bindAddress", newBind);
-        copy.parameters = parameters.empty() ? std::nullopt : std::optional<Json>(parameters);
-    }
+    if (parametersChanged)
+        copy.parameters = parametersWithAddresses(command.parameters, newMac, newBind);
     return copy;
+}
+
+std::optional<Json> parametersWithAddresses(const std::optional<Json> &parameters, const std::optional<QString> &mac,
+                                            const std::optional<QString> &bindAddress)
+{
+    Json result = parameters && parameters->is_object() ? *parameters : Json::object();
+    const auto put = [&result](const char *key, const std::optional<QString> &value) {
+        if (value && !value->isEmpty())
+            result[key] = *value;
+        else
+            result.erase(key);
+    };
+    put("mac", mac);
+    put("bindAddress", bindAddress);
+    if (result.empty())
+        return std::nullopt;
+    return result;
 }
 
 ComponentIndexValues computeGroupComponentIndexValues(const QString &componentId, const ButtonGroup &group,
@@ -244,14 +265,7 @@ QCoro::Task<bool> queueGroupDropdownTemplateCommand(CommandExecutor &executor, G
                                         resolvedTemplate, target, QDateTime::currentMSecsSinceEpoch());
     if (!command)
         co_return false;
-    try {
-        const QString reply = co_await executor.queue(*command, request.deviceAddress, std::nullopt);
-        if (onResult)
-            onResult(reply);
-    } catch (const std::exception &e) {
-        if (onError)
-            onError(errorText(e));
-    }
+    co_await queueAndReport(executor, *command, request.deviceAddress, std::nullopt, onError, onResult);
     co_return true;
 }
 
@@ -272,14 +286,7 @@ QCoro::Task<bool> queueStandaloneDropdownCommand(CommandExecutor &executor, Layo
         resolveLayoutCommandForSelectedValue(command, selectedValue, variables, componentCustomValues);
     if (!resolved.hasExecutionTarget(deviceAddress))
         co_return false;
-    try {
-        const QString reply = co_await executor.queue(resolved, deviceAddress, resolved.port);
-        if (onResult)
-            onResult(reply);
-    } catch (const std::exception &e) {
-        if (onError)
-            onError(errorText(e));
-    }
+    co_await queueAndReport(executor, resolved, deviceAddress, resolved.port, onError, onResult);
     co_return true;
 }
 

@@ -23,6 +23,11 @@ QString commandPayloadText(const LayoutCommand &command);
 
 bool layoutCommandFieldMayHavePlaceholders(const std::optional<QString> &field);
 
+// The command's parameters with "mac" and "bindAddress" set to the given
+// values (an absent or empty value removes its key); absent when nothing is left.
+std::optional<Json> parametersWithAddresses(const std::optional<Json> &parameters, const std::optional<QString> &mac,
+                                            const std::optional<QString> &bindAddress);
+
 std::optional<QString> resolveLayoutCommandTemplateField(const CommandTemplateResolver &resolver,
                                                          const std::optional<QString> &field,
                                                          const std::optional<ComponentIndexValues> &componentIndexValues,

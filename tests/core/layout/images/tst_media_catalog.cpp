@@ -5,6 +5,7 @@
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/images/media_usage.h"
+#include "support/media_upserts.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace kelzo;
+using kelzo::test::upsertOf;
 using namespace kelzo::layout;
 
 namespace {
@@ -32,18 +34,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// A change with the fields every upsert names.
-MediaUpsert upsertOf(const QString &hash, qint64 size, std::optional<QString> ref, const QString &type, MediaProvenance provenance)
-{
-    MediaUpsert change;
-    change.contentSha256 = hash;
-    change.byteSize = size;
-    change.localRef = std::move(ref);
-    change.mediaType = type;
-    change.provenance = provenance;
-    return change;
 }
 
 } // namespace

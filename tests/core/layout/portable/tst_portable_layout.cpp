@@ -6,6 +6,7 @@
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/model/image_component.h"
 #include "core/layout/portable/portable_layout.h"
+#include "support/media_upserts.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 using namespace kelzo;
+using kelzo::test::upsertOf;
 using namespace kelzo::layout;
 
 namespace {
@@ -47,18 +49,6 @@ struct MediaSide {
     MediaCatalogRepository catalog{root.path(), images};
     LayoutMediaStores stores() { return {images, catalog}; }
 };
-
-// A change with the fields every upsert names.
-MediaUpsert upsertOf(const QString &hash, qint64 size, std::optional<QString> ref, const QString &type, MediaProvenance provenance)
-{
-    MediaUpsert change;
-    change.contentSha256 = hash;
-    change.byteSize = size;
-    change.localRef = std::move(ref);
-    change.mediaType = type;
-    change.provenance = provenance;
-    return change;
-}
 
 } // namespace
 
