@@ -11,6 +11,9 @@ namespace kelzo {
 
 enum class PortRole { Input, Output, Management };
 
+// What a device reported of a port's link; Unknown until it answered.
+enum class LinkState { Unknown, Up, Down };
+
 struct MatrixPort
 {
     PortRole role = PortRole::Input;
@@ -27,6 +30,7 @@ struct MatrixPort
     int feed = -1;
     // False when the port filter hides it.
     bool shown = true;
+    LinkState link = LinkState::Unknown;
 
     // What identifies the port across poll passes.
     bool samePort(const MatrixPort &other) const

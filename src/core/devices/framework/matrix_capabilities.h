@@ -1,0 +1,111 @@
+#pragma once
+
+// What a matrix family can do, each a capability it offers or not. Shared
+// tabs and dialogs ask with `capability<T>(device)` and leave out what the
+// family does not have. Every action changes the device's typed state at
+// once (the pages see it through `changed`), then sends, and completes with
+// what the device answered.
+#include "core/devices/framework/capabilities.h"
+#include "core/matrix/port_list.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+
+// How an action ended. `problem` says, for the user, why it failed and what
+// to do; empty when it succeeded.
+struct Outcome
+{
+    bool ok = true;
+    QString problem;
+
+    static Outcome success() { return {}; }
+    static Outcome failure(QString why) { return {false, std::move(why)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// Routes outputs to an input.
+class MatrixRouting
+{
+public:
+    virtual ~MatrixRouting() = default;
+    // `outputs` as the device listed them; no input takes them off their input.
+    virtual QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) = 0;
+    // The input to every output of the device, shown or not.
+    virtual QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) = 0;
+};
+
+// Stored routings (presets, modes) the device can switch to.
+class PresetRecall
+{
+public:
+    virtual ~PresetRecall() = default;
+    // `number` from 1, as in the device's PresetList.
+    virtual QCoro::Task<Outcome> recallPreset(int number) = 0;
+};
+
+// Names of the stored routings that only this program shows, kept in the record.
+class PresetAliases
+{
+public:
+    virtual ~PresetAliases() = default;
+    // One per preset, in preset order, with the device's own name beside it.
+    struct Alias
+    {
+        int number = 0;
+        QString deviceName;
+        QString alias;
+        bool editable = true;
+    };
+    virtual QList<Alias> presetAliases() const = 0;
+    // Keeps the aliases (in the order of presetAliases) and stores the record.
+    virtual QCoro::Task<Outcome> setPresetAliases(QStringList aliases) = 0;
+};
+
+// Port roles and names kept by the device itself.
+class PortRoles
+{
+public:
+    virtual ~PortRoles() = default;
+    virtual QCoro::Task<Outcome> setPortRole(MatrixPort port, PortRole role, QString name) = 0;
+    // The device's factory split of roles, with empty names.
+    virtual QCoro::Task<Outcome> resetPortRoles() = 0;
+};
+
+struct DeviceAccount
+{
+    QString name;
+    // 15: may change the device's setup; 1: may only operate it.
+    int privilege = 1;
+    bool operator==(const DeviceAccount &) const = default;
+};
+
+// The device's own user accounts.
+class AccountManagement
+{
+public:
+    virtual ~AccountManagement() = default;
+    virtual QList<DeviceAccount> accounts() const = 0;
+    // The account this program is logged in with.
+    virtual QString loginUser() const = 0;
+    virtual int accountLimit() const { return 7; }
+    // The password as the user typed it: the family protects it for the wire
+    // and refuses to send it when it cannot.
+    virtual QCoro::Task<Outcome> addAccount(QString name, QString password, int privilege) = 0;
+    virtual QCoro::Task<Outcome> editAccount(QString name, QString password, int privilege) = 0;
+    virtual QCoro::Task<Outcome> deleteAccount(QString name) = 0;
+};
+
+class Rebootable
+{
+public:
+    virtual ~Rebootable() = default;
+    // Completes once the device took the request.
+    virtual QCoro::Task<Outcome> reboot() = 0;
+};
+
+} // namespace kelzo
