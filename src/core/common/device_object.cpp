@@ -1,5 +1,7 @@
 #include "core/common/device_object.h"
 
+#include "core/common/value_helpers.h"
+
 namespace kelzo {
 
 DeviceObject::PollHold::PollHold(DeviceObject *device) : m_device(device)
@@ -22,6 +24,13 @@ void DeviceObject::PollHold::release()
     if (m_device)
         --m_device->m_pollHolds;
     m_device = nullptr;
+}
+
+void DeviceObject::writeStateIntoRecord()
+{
+    item.portnamelist = jsonEncode(ports);
+    item.modenamelist = jsonEncode(modes);
+    item.savemodelist = jsonEncode(settings);
 }
 
 void DeviceObject::setRefresh(int value)

@@ -75,6 +75,10 @@ public:
     void bumpRefresh() { setRefresh(m_refresh + 1); }
 
     virtual QCoro::Task<ConnResult> login(DeviceItem record) = 0;
+    // Keeps the family's state in `item` before the record is stored (the
+    // record codec of the family): by default the port map in
+    // "portnamelist", the presets in "modenamelist", the settings in "savemodelist".
+    virtual void writeStateIntoRecord();
     // Why the last login failed, for the user: the cause and what to do.
     // Empty when it did not fail or the family cannot tell.
     QString loginFailure;

@@ -46,9 +46,7 @@ bool isDemo(const DeviceObject *device)
 
 void writeMapsIntoRecord(DeviceObject *device)
 {
-    device->item.portnamelist = jsonEncode(device->ports);
-    device->item.modenamelist = jsonEncode(device->modes);
-    device->item.savemodelist = jsonEncode(device->settings);
+    device->writeStateIntoRecord();
 }
 
 qint64 recordId(const DeviceObject *device)
