@@ -1,5 +1,6 @@
 #include "core/devices/framework/device_families.h"
 
+#include "core/devices/kv612/device.h"
 #include "core/devices/kv719/device.h"
 #include "core/layout/model/layout_device.h"
 
@@ -26,8 +27,8 @@ constexpr FamilyOffers Lock = FamilyOffer::LockEditor | FamilyOffer::InstallerLo
 const QList<DeviceKind> &kinds()
 {
     static const QList<DeviceKind> table = {
-        {"612", nullptr, Editor},              // video matrices on one managed switch
-        {"613", nullptr, Editor},
+        {"612", make<kv612::Device>, Editor},  // video matrices on one managed switch
+        {"613", make<kv612::Device>, Editor},
         {"627", nullptr, Lock},                // AV-over-IP system
         {"633", nullptr, Editor},              // HDMI matrices with binary status
         {"645", nullptr, Editor},

@@ -1,0 +1,138 @@
+#include "core/devices/kv612/device.h"
+
+#include "core/app/app_context.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/matrix/switch_cgi_session.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv612 {
+
+Device::Device(AppContext &context)
+    : MatrixDevice(context),
+      m_session(new SwitchCgiSession(context.http(), {.sessionCheck = kVlanPath}, this))
+{
+    pauseTimer = false;
+    settings = Pages::defaults(m_portCount);
+    for (int n = 1; n <= kModeCount; ++n)
+        modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
+}
+
+Device::~Device() = default;
+
+void Device::init()
+{
+    m_initialised = true;
+    m_portCount = item.kvId.isSet() && item.kvId.get() == QLatin1String("612") ? 24 : 48;
+    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
+    Json read;
+    try {
+        if (!stored.isEmpty() && stored != QLatin1String("null"))
+            read = jsonDecode(stored);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The stored switch state is unreadable: ") + QString::fromUtf8(error.what());
+    }
+    const bool usable = read.is_object() && read.contains(kVlanPath.toStdString())
+                        && read.contains(kPortPath.toStdString()) && read.contains("options");
+    settings = usable ? read : Pages::defaults(m_portCount);
+    takePrivilege(settings);
+    setViewOptions(pages().viewOptions());
+    publishLocal(derive());
+    setRefresh(0);
+}
+
+bool Device::takePrivilege(Json &from)
+{
+    Pages read(from);
+    const QString old = read.privilege();
+    const QString level = read.privilegeFor(loginUser());
+    read.setPrivilege(level);
+    if (level == old)
+        return false;
+    qInfo().noquote() << QStringLiteral("checkUserOperationMode: Changing privilege level from ") + old
+                             + QStringLiteral(" to ") + level;
+    return true;
+}
+
+MatrixState Device::derive() const
+{
+    return pages().state(m_portCount, viewOptions());
+}
+
+void Device::viewOptionsChanged()
+{
+    pages().setViewOptions(viewOptions());
+    publishLocal(derive());
+}
+
+void Device::writeStateIntoRecord()
+{
+    item.portnamelist = jsonEncode(settings);
+    item.modenamelist = jsonEncode(modes);
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (isDemo() || !item.id.isSet() || item.id.get() < 0)
+        co_return;
+    DeviceItem record = item;
+    co_await context().devices().updateDevice(record.id.get(), record);
+}
+
+bool Device::isDemo() const
+{
+    return item.isDemo();
+}
+
+QString Device::offline() const
+{
+    if (isDemo())
+        return QStringLiteral("This is a demo device: nothing is sent to a switch.");
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (!endpoint || !checkIp(endpoint->host))
+        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the switch's address.")
+            .arg(address);
+    return QString();
+}
+
+QString Device::loginUser() const
+{
+    return item.username.value_or(QString());
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    const QStringList aliases = pages().aliases();
+    const bool plainUser = pages().privilege() != QLatin1String("admin");
+    QList<Alias> list;
+    const auto modes = pages().switchModes();
+    for (int i = 0; i < kModeCount; ++i) {
+        const QString deviceName = i < modes.size() ? modes.at(i).second : QStringLiteral("mode%1").arg(i + 1);
+        // A plain user's first mode is the one every routing of theirs goes to.
+        list.append({i + 1, deviceName, aliases.at(i), !(i == 0 && plainUser)});
+    }
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    const QList<Alias> current = presetAliases();
+    QStringList kept;
+    for (int i = 0; i < current.size(); ++i) {
+        const QString alias = i < aliases.size() ? aliases.at(i).trimmed() : current.at(i).alias;
+        if (current.at(i).editable && alias.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Mode %1 needs a name.").arg(i + 1));
+        kept << (current.at(i).editable ? alias : current.at(i).alias);
+    }
+    pages().setAliases(kept);
+    publishLocal(derive());
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+} // namespace kelzo::kv612

@@ -1,0 +1,195 @@
+#include "core/devices/kv612/device.h"
+
+#include "core/matrix/switch_cgi_session.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <vector>
+
+namespace kelzo::kv612 {
+
+namespace {
+
+void sessionLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+QString recordAddress(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+} // namespace
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (record.isDemo())
+        co_return ConnResult::success;
+    const QString address = recordAddress(record);
+    const QString user = record.username.value_or(QString());
+    const QString password = record.password.value_or(QString());
+    if (user.isEmpty() || password.isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
+        co_return ConnResult::nameOrPassError;
+    }
+    if (address.trimmed().isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noAddress);
+        co_return ConnResult::ipError;
+    }
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    m_session->setAddress(address);
+    const SwitchCgiSession::LoginResult result = co_await m_session->login(user, password);
+    if (!self)
+        co_return ConnResult::failed;
+    sessionLog(QStringLiteral("login to ") + address + QStringLiteral(": ") + connResultName(result.result));
+    if (result.result == ConnResult::success) {
+        // Whatever was read before this login may be older than the switch.
+        forgetAnswer();
+        setReach(Reach::Reachable);
+        co_return result.result;
+    }
+    loginFailure = loginProblemMessage(result.problem, address);
+    if (result.problem == LoginProblem::unreachable || result.problem == LoginProblem::timedOut)
+        setReach(Reach::Unreachable, loginFailure);
+    co_return result.result;
+}
+
+QCoro::Task<int> Device::logout()
+{
+    if (!offline().isEmpty())
+        co_return 1;
+    m_session->setAddress(recordAddress(item));
+    co_return co_await m_session->logout();
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = offline(); !why.isEmpty()) {
+        m_loaded = true;
+        pauseTimer = false;
+        if (!isDemo())
+            setReach(Reach::Unreachable, why);
+        publish(pass, derive());
+        co_return;
+    }
+    const QString address = recordAddress(item);
+    m_session->setAddress(address);
+    // All eight are on the wire together; each has its own deadline.
+    std::vector<QCoro::Task<SwitchCgiSession::Reply>> pending;
+    for (const QString &path : pollPaths())
+        pending.push_back(m_session->get(path));
+    QList<SwitchCgiSession::Reply> replies;
+    QString failure;
+    for (auto &task : pending) {
+        try {
+            replies.append(co_await std::move(task));
+        } catch (const std::exception &error) {
+            if (failure.isEmpty())
+                failure = loginProblemMessage(loginProblemOf(error), address);
+            sessionLog(QStringLiteral("poll of ") + address + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        setReach(Reach::Unreachable, failure);
+        co_return;
+    }
+    for (const SwitchCgiSession::Reply &reply : replies) {
+        if (reply.notAuth()) {
+            sessionLog(QStringLiteral("The switch at ") + address + QStringLiteral(" ended the session; logging in again"));
+            co_await login(item);
+            co_return;
+        }
+    }
+
+    Json next = settings;
+    for (int i = 0; i < replies.size(); ++i) {
+        const QString &path = pollPaths().at(i);
+        if (replies.at(i).status != 200) {
+            sessionLog(QStringLiteral("%1 answered status %2; its last answer is kept").arg(path).arg(replies.at(i).status));
+            continue;
+        }
+        try {
+            next[path.toStdString()] = Pages::decode(replies.at(i).body);
+        } catch (const std::exception &error) {
+            sessionLog(path + QStringLiteral(" is unreadable; its last answer is kept: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    const bool privilegeChanged = takePrivilege(next);
+    const QList<DeviceAccount> accountsBefore = accounts();
+    const MatrixState state = Pages(next).state(m_portCount, viewOptions());
+    // The pages read the new answers as soon as the state is put in place.
+    Json previous = std::exchange(settings, std::move(next));
+    if (!publish(pass, state)) {
+        settings = std::move(previous);
+        sessionLog(QStringLiteral("A change was made while the switch was read; this older answer is dropped"));
+        co_return;
+    }
+    m_loaded = true;
+    setReach(Reach::Reachable);
+    writeStateIntoRecord();
+    if (accounts() != accountsBefore)
+        Q_EMIT changed(DeviceChange::Status);
+    if (privilegeChanged)
+        co_await storeRecord();
+}
+
+QCoro::Task<Outcome> Device::send(QString path, QByteArray body, int totalMs, bool withLength)
+{
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    if (!m_loaded)
+        co_return Outcome::failure(QStringLiteral("The switch has not answered yet, so nothing was sent. Wait until "
+                                                  "its ports show, then try again."));
+    const QString address = m_session->address();
+    sessionLog(QStringLiteral("postSetting: ") + path + QStringLiteral(" to ") + address);
+    try {
+        const SwitchCgiSession::Reply reply = co_await m_session->post(path, body, totalMs, withLength);
+        if (reply.notAuth())
+            co_return Outcome::failure(QStringLiteral("The switch ended the session. Wait for the next update, "
+                                                      "which logs in again, then try again."));
+        if (reply.status != 200)
+            co_return Outcome::failure(
+                QStringLiteral("The switch refused the change (status %1). Check the account's rights on the switch.")
+                    .arg(reply.status));
+        co_return Outcome::success();
+    } catch (const std::exception &error) {
+        sessionLog(QStringLiteral("postSetting failed: ") + QString::fromUtf8(error.what()));
+        co_return Outcome::failure(loginProblemMessage(loginProblemOf(error), address));
+    }
+}
+
+QCoro::Task<Outcome> Device::readyToChange()
+{
+    if (isDemo())
+        co_return Outcome::success();
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    QPointer<Device> self(this);
+    bool read = co_await readBeforeSending();
+    // A read that found the session ended logged in again: read once more.
+    if (self && !read && reach() != Reach::Unreachable)
+        read = co_await readBeforeSending();
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The device was closed."));
+    if (!read || !m_loaded)
+        co_return Outcome::failure(!reachProblem().isEmpty()
+                                       ? reachProblem()
+                                       : QStringLiteral("The switch could not be read, so nothing was sent. Try again."));
+    co_return Outcome::success();
+}
+
+} // namespace kelzo::kv612

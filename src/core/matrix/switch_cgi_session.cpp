@@ -1,0 +1,176 @@
+#include "core/matrix/switch_cgi_session.h"
+
+#include "core/common/json.h"
+#include "core/common/rsa_encrypt.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_service.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace kelzo {
+
+namespace {
+
+void cgiLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+QString why(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+bool isHex(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+    return hex.match(text).hasMatch();
+}
+
+} // namespace
+
+bool SwitchCgiSession::Reply::notAuth() const
+{
+    static const QRegularExpression reason(QStringLiteral("\"reason\"\\s*:\\s*\"notAuth\""));
+    return status == 200 && reason.match(QString::fromUtf8(body)).hasMatch();
+}
+
+SwitchCgiSession::SwitchCgiSession(HttpService &http, Paths paths, QObject *parent)
+    : QObject(parent), m_http(http), m_paths(std::move(paths))
+{
+}
+
+QString SwitchCgiSession::url(const QString &path) const
+{
+    return DeviceEndpoint::of(m_address).url(path);
+}
+
+QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::get(QString path, int totalMs)
+{
+    HttpOptions options;
+    options.totalTimeout_ms = totalMs;
+    const HttpResponse response = co_await m_http.get(url(path), options);
+    co_return Reply{response.statusCode, response.body};
+}
+
+QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::post(QString path, QByteArray body, int totalMs,
+                                                              bool withLength)
+{
+    HttpOptions options;
+    options.contentType = QStringLiteral("application/x-www-form-urlencoded");
+    options.totalTimeout_ms = totalMs;
+    if (withLength)
+        options.headers.append({QByteArray("Content-Length"), QByteArray::number(body.size())});
+    const HttpResponse response = co_await m_http.post(url(path), body, options);
+    co_return Reply{response.statusCode, response.body};
+}
+
+std::optional<QString> SwitchCgiSession::seal(const QString &password) const
+{
+    if (!isHex(m_modulus))
+        return std::nullopt;
+    try {
+        return RSAEncrypt(password, m_modulus, QStringLiteral("10001")).encrypt();
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("The switch's key cannot seal a password: ") + why(error));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user, QString password)
+{
+    QPointer<SwitchCgiSession> self(this);
+    const QString at = m_address;
+    try {
+        co_await get(m_paths.logout);
+    } catch (const std::exception &) {
+        // An old session that cannot be ended does not stop a new one.
+    }
+    if (!self)
+        co_return LoginResult{};
+
+    Reply page;
+    try {
+        page = co_await get(m_paths.loginPage);
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" not read: ") + why(error));
+        co_return LoginResult{ConnResult::failed, loginProblemOf(error)};
+    }
+    if (!self)
+        co_return LoginResult{};
+    if (page.status != 200)
+        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+    m_modulus.clear();
+    try {
+        const Json decoded = parseJson(page.body);
+        const Json data = decoded.is_object() ? decoded.value("data", Json()) : Json();
+        if (!data.is_object())
+            co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+        if (data.contains("modulus") && data["modulus"].is_string())
+            m_modulus = QString::fromStdString(data["modulus"].get<std::string>());
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" is not JSON: ") + why(error));
+        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+    }
+    const std::optional<QString> sealed = seal(password);
+    if (!sealed) {
+        cgiLog(QStringLiteral("The switch at ") + at
+            + QStringLiteral(" offered no usable encryption key; the password is not sent"));
+        co_return LoginResult{ConnResult::failed, LoginProblem::noEncryptionKey};
+    }
+
+    const QByteArray form = formBody({{QStringLiteral("username"), user}, {QStringLiteral("password"), *sealed, true}});
+    Reply auth;
+    try {
+        auth = co_await post(m_paths.loginAuth, form);
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("login post to ") + at + QStringLiteral(" failed: ") + why(error));
+        co_return LoginResult{ConnResult::failed, loginProblemOf(error)};
+    }
+    if (!self)
+        co_return LoginResult{};
+    if (auth.status != 200)
+        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+
+    Reply check;
+    try {
+        check = co_await get(m_paths.sessionCheck);
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("login check at ") + at + QStringLiteral(" failed: ") + why(error));
+        co_return LoginResult{ConnResult::exception, loginProblemOf(error)};
+    }
+    if (check.status != 200)
+        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+    if (check.notAuth())
+        co_return LoginResult{ConnResult::nameOrPassError, LoginProblem::wrongPassword};
+    co_return LoginResult{ConnResult::success, LoginProblem::none};
+}
+
+QCoro::Task<int> SwitchCgiSession::logout()
+{
+    try {
+        const Reply reply = co_await get(m_paths.logout);
+        co_return reply.status == 200 ? 1 : 0;
+    } catch (const std::exception &error) {
+        cgiLog(QStringLiteral("logout failed: ") + why(error));
+        co_return -1;
+    }
+}
+
+QString SwitchCgiSession::formValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QByteArray SwitchCgiSession::formBody(const QList<Field> &fields)
+{
+    QString body = QStringLiteral("_ds=1");
+    for (const Field &field : fields)
+        body += QLatin1Char('&') + field.name + QLatin1Char('=') + (field.sealed ? field.value : formValue(field.value));
+    return (body + QStringLiteral("&_de=1")).toUtf8();
+}
+
+} // namespace kelzo

@@ -1,0 +1,93 @@
+#pragma once
+
+// The session with one managed switch's CGI web interface: the login with the
+// password sealed under the switch's RSA key, requests that each get one
+// deadline, the switch's "not authenticated" answer, form bodies whose values
+// cannot add fields, and the logout. The paths are the caller's, so switches
+// whose pages are named differently share it.
+#include "core/common/conn_result.h"
+#include "core/devices/framework/login_problem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace kelzo {
+
+class HttpService;
+
+class SwitchCgiSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Paths
+    {
+        QString logout = QStringLiteral("/cgi/set.cgi?cmd=home_logout");
+        QString loginPage = QStringLiteral("/cgi/get.cgi?cmd=home_login");
+        QString loginAuth = QStringLiteral("/cgi/set.cgi?cmd=home_loginAuth");
+        // A page that answers "notAuth" without a session: proves the login.
+        QString sessionCheck;
+    };
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+        // The switch answered that the session is not (or no longer) logged in.
+        bool notAuth() const;
+    };
+    struct LoginResult
+    {
+        ConnResult result = ConnResult::failed;
+        LoginProblem problem = LoginProblem::none;
+    };
+
+    static constexpr int kRequestMs = 5000;
+
+    SwitchCgiSession(HttpService &http, Paths paths, QObject *parent = nullptr);
+
+    // "host" or "host:port"; every request is built from its endpoint.
+    void setAddress(const QString &address) { m_address = address; }
+    QString address() const { return m_address; }
+    QString url(const QString &path) const;
+
+    // One request, done within `totalMs` however the time is spent (connect,
+    // send, wait). Throw HttpError when no reply comes back.
+    QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs);
+    // `withLength` names the body's byte count in a Content-Length header.
+    QCoro::Task<Reply> post(QString path, QByteArray body, int totalMs = kRequestMs, bool withLength = false);
+
+    // Logs out, reads the switch's key, posts the sealed password and proves
+    // the session. Refuses, sending no password, without a usable key.
+    QCoro::Task<LoginResult> login(QString user, QString password);
+    // 1 logged out, 0 another status, -1 no answer.
+    QCoro::Task<int> logout();
+
+    // The key the switch offered at the last login; empty without one.
+    QString modulus() const { return m_modulus; }
+    // The password sealed under the switch's key and URI-encoded, as its forms
+    // take it; nothing without a usable key.
+    std::optional<QString> seal(const QString &password) const;
+
+    // Every value percent-encoded, so no value can add or change a field.
+    static QString formValue(const QString &value);
+    // "_ds=1&name=value&...&_de=1"; `sealed` values are already encoded.
+    struct Field
+    {
+        QString name;
+        QString value;
+        bool sealed = false;
+    };
+    static QByteArray formBody(const QList<Field> &fields);
+
+private:
+    HttpService &m_http;
+    Paths m_paths;
+    QString m_address;
+    QString m_modulus;
+};
+
+} // namespace kelzo

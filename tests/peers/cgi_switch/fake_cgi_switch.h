@@ -1,0 +1,103 @@
+#pragma once
+
+// A managed switch's CGI web interface on loopback, the part every such
+// switch shares: its own RSA key for logins and account passwords, a login
+// session that can expire (pages then answer "notAuth"), accounts, link
+// states, reboot, a log of every request, and a switch that answers slowly or
+// not at all. A model's fake adds its own pages on top.
+#include "core/common/json.h"
+#include "peers/http_peer.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrlQuery>
+
+namespace kelzo::test {
+
+class FakeCgiSwitch : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        // The Content-Length header as sent; empty when none was.
+        QByteArray contentLength;
+    };
+    struct Account
+    {
+        QString user;
+        int priv = 1;
+        QString password;
+    };
+    // What the login page offers: the key, an empty key, or no key at all.
+    enum class KeyOffer { Key, EmptyKey, NoKey };
+
+    explicit FakeCgiSwitch(QObject *parent = nullptr);
+    ~FakeCgiSwitch() override;
+
+    // Listens on 127.0.0.1 at a free port; the switch's address is then "127.0.0.1:port".
+    bool listen();
+    QString address() const { return m_address; }
+    QString modulusHex() const;
+
+    bool loggedIn() const { return m_loggedIn; }
+    void expireSession() { m_loggedIn = false; }
+    KeyOffer keyOffer = KeyOffer::Key;
+    QList<Account> accounts;
+    // The user name and the decrypted password of the last login post.
+    QString lastLoginUser;
+    QString lastLoginPassword;
+    // The link of each port as the panel page reports it.
+    QList<bool> links;
+    int reboots = 0;
+
+    // Requests in arrival order.
+    QList<Request> requests;
+    QList<QByteArray> postsTo(const QString &path) const;
+    // Whether any request so far carried `text` anywhere.
+    bool sawOnWire(const QByteArray &text) const;
+    void clearRequests() { requests.clear(); }
+
+    // Answers a path with this status instead.
+    QHash<QString, int> statusOverride;
+    // Answers a path with this body instead (status 200).
+    QHash<QString, QByteArray> bodyOverride;
+    // Answers nothing at all, keeping the connections open.
+    bool stalled = false;
+    // Pages are read when asked but answered this much later.
+    int pageDelay_ms = 0;
+
+    // A posted password as the switch reads it.
+    QString decryptPassword(const QString &formValue) const;
+    // The fields of a form body, decoded as a form decodes them.
+    static QMap<QString, QString> formFields(const QByteArray &body);
+
+protected:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+    };
+    static QByteArray json(const Json &value);
+    // A GET of a page the model has; 404 when it has none.
+    virtual Reply page(const QString &cmd, const QUrlQuery &query) = 0;
+    // A POST of a setting the model has; 404 when it has none.
+    virtual Reply set(const QString &cmd, const QMap<QString, QString> &form) = 0;
+
+private:
+    HttpPeerReply onRequest(const HttpPeerRequest &request);
+    Reply handle(const Request &request);
+
+    HttpPeer *m_http = nullptr;
+    QString m_address;
+    bool m_loggedIn = false;
+    void *m_key = nullptr;
+};
+
+} // namespace kelzo::test
