@@ -79,6 +79,17 @@ std::string k(const QString &path)
     return path.toStdString();
 }
 
+// The entries whose `key` is not `value`.
+Json without(const Json &entries, const char *key, const Json &value)
+{
+    Json kept = Json::array();
+    for (const Json &entry : entries) {
+        if (at(entry, {key}) != value)
+            kept.push_back(entry);
+    }
+    return kept;
+}
+
 } // namespace
 
 QString modePath(int mode)
@@ -316,15 +327,8 @@ bool Pages::setRole(int port, PortRole role, const QString &name)
         return false;
     names[size_t(port)] = {{"descp", name}, {"modetype", roleText(role)}};
     Json &data = page(kVlanPath)["data"];
-    Json inputs = Json::array(), outputs = Json::array();
-    for (const Json &input : list(data, {"inputs"})) {
-        if (number(at(input, {"inPort"})) != port)
-            inputs.push_back(input);
-    }
-    for (const Json &output : list(data, {"outputs"})) {
-        if (number(at(output, {"outPort"})) != port)
-            outputs.push_back(output);
-    }
+    Json inputs = without(list(data, {"inputs"}), "inPort", port);
+    Json outputs = without(list(data, {"outputs"}), "outPort", port);
     if (role == PortRole::Input)
         inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
     else if (role == PortRole::Output)
@@ -362,12 +366,7 @@ void Pages::addAccount(const QString &name, int privilege)
 
 void Pages::removeAccount(const QString &name)
 {
-    Json kept = Json::array();
-    for (const Json &entry : list(m_s, {k(kAccountPath), "data", "users"})) {
-        if (text(at(entry, {"user"})) != name)
-            kept.push_back(entry);
-    }
-    page(kAccountPath)["data"]["users"] = kept;
+    page(kAccountPath)["data"]["users"] = without(list(m_s, {k(kAccountPath), "data", "users"}), "user", name);
 }
 
 MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const

@@ -107,17 +107,17 @@ private Q_SLOTS:
     {
         START_SWITCH(fake, 24);
         fake->setRoutes({{0, {11, 12}}});
-        fake->setPortName(0, QStringLiteral("Camera {A}"));
+        fake->setPortName(0, QStringLiteral("Camera {A"));
         auto device = open(*fake);
         QVERIFY(device);
         QCOMPARE(device->reach(), Reach::Reachable);
         QCOMPARE(port(device->outputPorts(), 11).feed, 0);
-        QCOMPARE(port(device->outputPorts(), 12).connected, QStringList{"Camera {A}"});
+        QCOMPARE(port(device->outputPorts(), 12).connected, QStringList{"Camera {A"});
         QCOMPARE(port(device->inputPorts(), 0).connected, (QStringList{"P12", "P13"}));
         for (int p = 0; p < 24; ++p)
             QCOMPARE(device->allPorts().at(p).link, fake->links.at(p) ? LinkState::Up : LinkState::Down);
         QVERIFY(device->isAdmin());
-        QVERIFY(device->item.portnamelist.get().contains("Camera {A}"));
+        QVERIFY(device->item.portnamelist.get().contains("Camera {A"));
 
         fake->expireSession();
         fake->setRoutes({{1, {13}}});
