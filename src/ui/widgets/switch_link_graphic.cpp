@@ -20,9 +20,11 @@ namespace {
 
 constexpr int kCell = 36;
 
-QPixmap linkPicture(const AppPaths &paths, bool up)
+QPixmap linkPicture(const AppPaths &paths, LinkState state)
 {
-    const QColor tint = up ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E);
+    const QColor tint = state == LinkState::Up     ? QColor(0x4C, 0xAF, 0x50)
+                        : state == LinkState::Down ? QColor(0x9E, 0x9E, 0x9E)
+                                                   : QColor(0x9E, 0x9E, 0x9E, 0x50);
     const QImage shipped(paths.dataFile(QStringLiteral("source/images/linkup.png")));
     if (shipped.isNull())
         return materialIconPixmap(QStringLiteral("settings_ethernet"), kCell, tint);
@@ -43,10 +45,14 @@ public:
         setObjectName(QStringLiteral("port%1").arg(port));
         setFixedSize(kCell, kCell);
     }
-    void setLink(bool up, const QPixmap &picture)
+    void setLink(LinkState state, const QPixmap &picture)
     {
         setPixmap(picture);
-        setProperty("linkUp", up);
+        m_unknown = state == LinkState::Unknown;
+        setProperty("linkUp", state == LinkState::Up);
+        setProperty("link", state == LinkState::Up ? "up" : state == LinkState::Down ? "down" : "unknown");
+        setToolTip(m_unknown ? QStringLiteral("Port %1: link state not known yet").arg(m_port) : QString());
+        update();
     }
 
 protected:
@@ -59,18 +65,43 @@ protected:
         p.setFont(f);
         p.setPen(m_color);
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_port));
+        if (m_unknown) {
+            f.setPixelSize(10);
+            p.setFont(f);
+            p.drawText(rect().adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignTop, QStringLiteral("?"));
+        }
     }
 
 private:
+    bool m_unknown = false;
     int m_port;
     QColor m_color;
 };
 
 } // namespace
 
-SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int, bool,
+namespace {
+
+QList<LinkState> statesOf(const QList<bool> &flags)
+{
+    QList<LinkState> states;
+    states.reserve(flags.size());
+    for (bool up : flags)
+        states << (up ? LinkState::Up : LinkState::Down);
+    return states;
+}
+
+} // namespace
+
+SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &, int, bool,
                                      QWidget *parent)
-    : QFrame(parent), m_links(linkStates), m_upPicture(linkPicture(paths, true)), m_downPicture(linkPicture(paths, false))
+    : SwitchLinkGraphic(paths, statesOf(linkStates), parent)
+{
+}
+
+SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<LinkState> &linkStates, QWidget *parent)
+    : QFrame(parent), m_links(linkStates), m_upPicture(linkPicture(paths, LinkState::Up)),
+      m_downPicture(linkPicture(paths, LinkState::Down)), m_unknownPicture(linkPicture(paths, LinkState::Unknown))
 {
     setObjectName(QStringLiteral("switchLinkGraphic"));
     setStyleSheet(QStringLiteral("QFrame#switchLinkGraphic { background: rgba(255,255,255,20); border: 1px solid #202020; "
@@ -100,11 +131,9 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &l
     for (int row = 0; row < 2; ++row) {
         for (int c = 0; c < columns; ++c) {
             const int port = 2 * c + row + 1;
-            const std::string key = std::to_string(port);
-            const Json entry = portMap.is_object() && portMap.contains(key) ? portMap.at(key) : Json();
-            const bool up = m_links.at(port - 1);
-            auto *cell = new PortCell(port, pickColor(up, entry), grid);
-            cell->setLink(up, up ? m_upPicture : m_downPicture);
+            const LinkState state = m_links.at(port - 1);
+            auto *cell = new PortCell(port, pickColor(state == LinkState::Up, Json()), grid);
+            cell->setLink(state, pictureOf(state));
             m_cells.insert(port, cell);
             cells->addWidget(cell, row, c);
         }
@@ -128,13 +157,18 @@ QColor SwitchLinkGraphic::pickColor(bool, const Json &)
 
 bool SwitchLinkGraphic::setLinkStates(const QList<bool> &linkStates)
 {
+    return setLinkStates(statesOf(linkStates));
+}
+
+bool SwitchLinkGraphic::setLinkStates(const QList<LinkState> &linkStates)
+{
     if (linkStates.size() != m_links.size())
         return false;
     for (qsizetype i = 0; i < linkStates.size(); ++i) {
         if (linkStates[i] == m_links[i])
             continue;
         if (auto *cell = static_cast<PortCell *>(m_cells.value(int(i) + 1)))
-            cell->setLink(linkStates[i], linkStates[i] ? m_upPicture : m_downPicture);
+            cell->setLink(linkStates[i], pictureOf(linkStates[i]));
     }
     m_links = linkStates;
     return true;

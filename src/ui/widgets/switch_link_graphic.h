@@ -1,8 +1,10 @@
 #pragma once
 
 // The front view of a switch's ports: two rows of link pictures, green where
-// the link is up, grey where it is down, scrolled by two arrow buttons.
+// the link is up, grey where it is down, faint with a question mark where the
+// switch has not said, scrolled by two arrow buttons.
 #include "core/common/json.h"
+#include "core/matrix/port_list.h"
 
 #include <QFrame>
 #include <QHash>
@@ -25,10 +27,14 @@ public:
     // rowCount and flag are accepted as callers pass them; the drawing always has two rows.
     SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &linkStates, const Json &portMap, int rowCount = 2,
                       bool flag = false, QWidget *parent = nullptr);
+    // linkStates[i] is port i + 1.
+    SwitchLinkGraphic(const AppPaths &paths, const QList<LinkState> &linkStates, QWidget *parent = nullptr);
 
     // Shows new link states on the cells already drawn; false (and nothing
     // changed) when the number of ports differs, which needs a new graphic.
     bool setLinkStates(const QList<bool> &linkStates);
+    bool setLinkStates(const QList<LinkState> &linkStates);
+    const QList<LinkState> &linkStates() const { return m_links; }
 
     // The colour of a port's number.
     static QColor pickColor(bool linkUp, const Json &portEntry);
@@ -47,11 +53,16 @@ private:
     void scrollListener();
     void scrollBy(int direction);
     void setFlags(bool back, bool forward);
+    const QPixmap &pictureOf(LinkState state) const
+    {
+        return state == LinkState::Up ? m_upPicture : state == LinkState::Down ? m_downPicture : m_unknownPicture;
+    }
 
-    QList<bool> m_links;
-    // The two link pictures, made once and shared by every cell.
+    QList<LinkState> m_links;
+    // The link pictures, made once and shared by every cell.
     QPixmap m_upPicture;
     QPixmap m_downPicture;
+    QPixmap m_unknownPicture;
     // Port number → its cell.
     QHash<int, QLabel *> m_cells;
     QScrollArea *m_scroll;

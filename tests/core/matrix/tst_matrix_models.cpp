@@ -2,7 +2,6 @@
 #include "core/matrix/name_rules.h"
 #include "core/matrix/port_filter.h"
 #include "core/matrix/preset_command.h"
-#include "core/matrix/switch_port_device.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
@@ -230,44 +229,6 @@ private Q_SLOTS:
         const Json modes = j(R"({"1": {"name": "Movie"}, "2": {"data": {}}})");
         QCOMPARE(presetName(modes, 0), QStringLiteral("Movie"));
         QCOMPARE(presetName(modes, 1), QString());
-    }
-
-    void resetBodies_data()
-    {
-        QTest::addColumn<int>("ports");
-        QTest::addColumn<QStringList>("bodies");
-        QTest::newRow("48") << 48
-                            << QStringList{"_ds=1&portList=P1-P23&descp=&modetype=Input&_de=1",
-                                           "_ds=1&portList=P24-P46&descp=&modetype=Output&_de=1",
-                                           "_ds=1&portList=P47-P48&descp=&modetype=Mgmt&_de=1"};
-        QTest::newRow("24") << 24
-                            << QStringList{"_ds=1&portList=P1-P11&descp=&modetype=Input&_de=1",
-                                           "_ds=1&portList=P12-P22&descp=&modetype=Output&_de=1",
-                                           "_ds=1&portList=P23-P24&descp=&modetype=Mgmt&_de=1"};
-    }
-    void resetBodies()
-    {
-        QFETCH(int, ports);
-        QFETCH(QStringList, bodies);
-        QCOMPARE(portModeResetBodies(ports), bodies);
-    }
-
-    void portModes_data()
-    {
-        QTest::addColumn<QString>("modetype");
-        QTest::addColumn<QString>("role");
-        QTest::newRow("input") << kSwitchInputMode << "Input";
-        QTest::newRow("output") << kSwitchOutputMode << "Output";
-        QTest::newRow("mgmt") << kSwitchMgmtMode << "Mgmt";
-        QTest::newRow("unknown") << "lang('hdmi','txtOther')" << "Mgmt";
-    }
-    void portModes()
-    {
-        QFETCH(QString, modetype);
-        QFETCH(QString, role);
-        QCOMPARE(SwitchPortDevice::parsePortMode(Json{{"descp", "x"}, {"modetype", modetype}}), role);
-        if (role != QLatin1String("Mgmt") || modetype == kSwitchMgmtMode)
-            QCOMPARE(SwitchPortDevice::switchModeName(role), modetype);
     }
 };
 

@@ -1,58 +1,121 @@
 #include "peers/matrix/fake_switch_matrix.h"
 
 #include "core/app/app_context.h"
-#include "core/common/value_helpers.h"
+#include "core/common/error_text.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_service.h"
 
 namespace kelzo::test::matrix {
 
-Json FakeSwitchMatrix::defaultSettings(int ports)
+namespace {
+
+QString roleWord(PortRole role)
 {
-    const int inputs = ports == 48 ? 23 : 11;
-    Json list = Json::array();
-    for (int j = 0; j < ports; ++j) {
-        const QString mode = j < inputs ? kSwitchInputMode : j < 2 * inputs ? kSwitchOutputMode : kSwitchMgmtMode;
-        list.push_back({{"descp", ""}, {"modetype", mode}});
-    }
-    return {{kSwitchPortListKey, {{"data", {{"ports", list}}}}}};
+    return role == PortRole::Input ? QStringLiteral("Input") : role == PortRole::Output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
 }
 
-void FakeSwitchMatrix::init()
+} // namespace
+
+FakeSwitchMatrix::FakeSwitchMatrix(AppContext &context, int ports) : MatrixDevice(context), m_portCount(ports)
 {
-    Json state;
-    try {
-        if (item.portnamelist.isSet() && !item.portnamelist.get().isEmpty())
-            state = jsonDecode(item.portnamelist.get());
-    } catch (const std::exception &) {
-        state = Json();
-    }
-    settings = state.is_object() ? state : defaultSettings(m_portCount);
-    ports = Json::object();
-    const Json list = portList();
-    for (int j = 0; j < int(list.size()); ++j)
-        ports[std::to_string(j)] = {{"descp", list[size_t(j)].value("descp", "")}};
-    setRefresh(0);
+    factorySplit();
 }
 
-QCoro::Task<bool> FakeSwitchMatrix::setPortMode(QString description, int index, QString role)
+void FakeSwitchMatrix::factorySplit()
 {
-    settings[kSwitchPortListKey]["data"]["ports"][size_t(index)] = {{"descp", description},
-                                                                     {"modetype", switchModeName(role)}};
-    ports[std::to_string(index)] = {{"descp", description}};
-    bool taken = true;
-    if (!item.isDemo()) {
-        const QString body = QStringLiteral("_ds=1&portList=P%1&descp=%2&modetype=%3&_de=1")
-                                 .arg(index + 1)
-                                 .arg(QString(description).replace(QLatin1Char(' '), QStringLiteral("%20")), role);
-        taken = co_await postPortEdit(context().http(), item.ipaddr.get(), body);
+    const int inputs = m_portCount / 2 - 1;
+    m_roles.clear();
+    m_names.clear();
+    for (int p = 0; p < m_portCount; ++p) {
+        m_roles << (p < inputs ? PortRole::Input : p < 2 * inputs ? PortRole::Output : PortRole::Management);
+        m_names << QString();
     }
-    bumpRefresh();
-    co_return taken;
+    show();
+}
+
+void FakeSwitchMatrix::setPortName(int port, const QString &name)
+{
+    m_names[port] = name;
+    show();
+}
+
+void FakeSwitchMatrix::show()
+{
+    MatrixState state;
+    for (int p = 0; p < m_portCount; ++p) {
+        MatrixPort port;
+        port.role = m_roles.at(p);
+        port.port = p;
+        port.name = m_names.at(p);
+        state.ports << port;
+        if (port.role == PortRole::Input)
+            state.inputs << port;
+        else if (port.role == PortRole::Output)
+            state.outputs << port;
+    }
+    state.admin = true;
+    publishLocal(state);
 }
 
 QCoro::Task<ConnResult> FakeSwitchMatrix::login(DeviceItem record)
 {
     item = record;
     co_return ConnResult::success;
+}
+
+QStringList FakeSwitchMatrix::resetBodies(int portCount)
+{
+    const bool wide = portCount == 48;
+    const QString ranges[3][2] = {
+        {wide ? QStringLiteral("P1-P23") : QStringLiteral("P1-P11"), QStringLiteral("Input")},
+        {wide ? QStringLiteral("P24-P46") : QStringLiteral("P12-P22"), QStringLiteral("Output")},
+        {wide ? QStringLiteral("P47-P48") : QStringLiteral("P23-P24"), QStringLiteral("Mgmt")},
+    };
+    QStringList bodies;
+    for (const auto &range : ranges)
+        bodies.append(QStringLiteral("_ds=1&portList=%1&descp=&modetype=%2&_de=1").arg(range[0], range[1]));
+    return bodies;
+}
+
+QCoro::Task<Outcome> FakeSwitchMatrix::post(QString body)
+{
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
+    options.totalTimeout_ms = 4000;
+    try {
+        const HttpResponse response = co_await context().http().post(
+            DeviceEndpoint::of(item.ipaddr.get()).url(QStringLiteral("/cgi/set.cgi?cmd=port_hdmiportEdit")), body.toUtf8(), options);
+        if (response.statusCode == 200)
+            co_return Outcome::success();
+        co_return Outcome::failure(QStringLiteral("the switch answered %1").arg(response.statusCode));
+    } catch (const std::exception &error) {
+        co_return Outcome::failure(errorText(error));
+    }
+}
+
+QCoro::Task<Outcome> FakeSwitchMatrix::setPortRole(MatrixPort port, PortRole role, QString name)
+{
+    m_roles[port.port] = role;
+    m_names[port.port] = name;
+    show();
+    if (item.isDemo())
+        co_return Outcome::success();
+    co_return co_await post(QStringLiteral("_ds=1&portList=P%1&descp=%2&modetype=%3&_de=1")
+                                .arg(port.port + 1)
+                                .arg(QString(name).replace(QLatin1Char(' '), QStringLiteral("%20")), roleWord(role)));
+}
+
+QCoro::Task<Outcome> FakeSwitchMatrix::resetPortRoles()
+{
+    factorySplit();
+    if (item.isDemo())
+        co_return Outcome::success();
+    Outcome all = Outcome::success();
+    for (const QString &body : resetBodies(m_portCount)) {
+        const Outcome one = co_await post(body);
+        if (!one.ok && all.ok)
+            all = one;
+    }
+    co_return all;
 }
 
 } // namespace kelzo::test::matrix

@@ -29,14 +29,13 @@ class TestSwitchPortEditor : public QObject
     std::shared_ptr<FakeSwitchMatrix> stored(int ports, const QString &ip)
     {
         auto device = std::make_shared<FakeSwitchMatrix>(m_env->context(), ports);
-        device->settings[kSwitchPortListKey]["data"]["ports"][4]["descp"] = "Stage left";
+        device->setPortName(4, QStringLiteral("Stage left"));
         DeviceItem item = test::fakematrix::record(0, -1, ip);
         item.tag = QStringLiteral("Hall switch");
-        item.portnamelist = jsonEncode(device->settings);
+        item.portnamelist = QStringLiteral("as stored");
         if (!kelzo::test::waitTask(m_env->devices().insertDevice(item)))
             return nullptr;
         device->item = item;
-        device->init();
         return device;
     }
 
@@ -54,10 +53,12 @@ class TestSwitchPortEditor : public QObject
         return list;
     }
 
-    QString storedDescription(qint64 id, int index)
+    static QStringList names(const FakeSwitchMatrix &device)
     {
-        const Json settings = jsonDecode(m_env->stored(id).portnamelist.get());
-        return jsonText(settings[kSwitchPortListKey]["data"]["ports"][size_t(index)], "descp");
+        QStringList list;
+        for (const MatrixPort &port : device.allPorts())
+            list << port.name;
+        return list;
     }
 
 private Q_SLOTS:
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void listsEveryPortWithItsRole()
     {
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         QVERIFY(dialog.field(23) && !dialog.field(24));
         QCOMPARE(dialog.field(4)->text(), QStringLiteral("Stage left"));
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
         QTest::newRow("taken") << 200 << "Change successful";
-        QTest::newRow("refused") << 500 << "Change failed";
+        QTest::newRow("refused") << 404 << "Change failed: the switch answered 404";
     }
     void roleChangeShowsTheSwitchAnswer()
     {
@@ -104,15 +105,15 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.modeButton(4)->menu()->actions().at(2)->trigger(); // Management for port 5
         QTRY_COMPARE(m_env->message(), shown);
         QCOMPARE(bodies(), QStringList{"_ds=1&portList=P5&descp=Stage%20left&modetype=Mgmt&_de=1"});
         QVERIFY(dialog.isVisible());
         QTRY_COMPARE(dialog.modeButton(4)->text(), QStringLiteral("Mgmt"));
-        const Json settings = jsonDecode(m_env->stored(device->item.id).portnamelist.get());
-        QCOMPARE(settings[kSwitchPortListKey]["data"]["ports"][4]["modetype"], Json(kSwitchMgmtMode));
+        QCOMPARE(device->allPorts().at(4).role, PortRole::Management);
+        QCOMPARE(device->allPorts().at(4).name, QStringLiteral("Stage left"));
     }
 
     void saveSendsChangedDescriptions_data()
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
         QTest::newRow("taken") << 200 << "Change successful for Hall switch";
-        QTest::newRow("refused") << 404 << "Change failed for Hall switch";
+        QTest::newRow("refused") << 404 << "Change failed for Hall switch: the switch answered 404";
     }
     void saveSendsChangedDescriptions()
     {
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.field(0)->setText("Camera 1");
         dialog.field(4)->clear(); // an empty field never clears a description
@@ -140,15 +141,15 @@ private Q_SLOTS:
         sent.sort();
         QCOMPARE(sent, (QStringList{"_ds=1&portList=P1&descp=Camera%201&modetype=Input&_de=1",
                                     "_ds=1&portList=P13&descp=Screen&modetype=Output&_de=1"}));
-        QCOMPARE(storedDescription(device->item.id, 0), QStringLiteral("Camera 1"));
-        QCOMPARE(storedDescription(device->item.id, 4), QStringLiteral("Stage left"));
-        QCOMPARE(dialog.result(), std::optional<Json>(Json{{"ports", device->ports}}));
+        QCOMPARE(names(*device).mid(0, 5), (QStringList{"Camera 1", "", "", "", "Stage left"}));
+        QCOMPARE(names(*device).at(12), QStringLiteral("Screen"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void saveWithNothingChangedSendsNothing()
     {
         auto device = stored(24, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("saveButton")->click();
         QTRY_VERIFY(!dialog.isVisible());
@@ -161,54 +162,62 @@ private Q_SLOTS:
         QTest::addColumn<int>("ports");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("48 ports") << 48 << 200 << "Port names reset for Hall switch";
-        QTest::newRow("24 ports") << 24 << 200 << "Port names reset for Hall switch";
-        QTest::newRow("refused") << 24 << 500 << "Port reset failed for Hall switch";
+        QTest::addColumn<QStringList>("sent");
+        const QStringList wide{"_ds=1&portList=P1-P23&descp=&modetype=Input&_de=1",
+                               "_ds=1&portList=P24-P46&descp=&modetype=Output&_de=1",
+                               "_ds=1&portList=P47-P48&descp=&modetype=Mgmt&_de=1"};
+        const QStringList narrow{"_ds=1&portList=P1-P11&descp=&modetype=Input&_de=1",
+                                 "_ds=1&portList=P12-P22&descp=&modetype=Output&_de=1",
+                                 "_ds=1&portList=P23-P24&descp=&modetype=Mgmt&_de=1"};
+        QTest::newRow("48 ports") << 48 << 200 << "Port names reset for Hall switch" << wide;
+        QTest::newRow("24 ports") << 24 << 200 << "Port names reset for Hall switch" << narrow;
+        QTest::newRow("refused") << 24 << 403 << "Port reset failed for Hall switch: the switch answered 403" << narrow;
     }
     void resetSendsTheFactorySplit()
     {
         QFETCH(int, ports);
         QFETCH(int, status);
         QFETCH(QString, shown);
+        QFETCH(QStringList, sent);
         m_peer.setDefaultReply(HttpPeerReply::text(status, "x"));
         auto device = stored(ports, m_peer.hostAndPort());
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(true));
         QTRY_VERIFY(!dialog.isVisible());
-        QCOMPARE(bodies(), portModeResetBodies(ports));
+        QCOMPARE(bodies(), sent);
         QCOMPARE(m_env->message(), shown);
-        QVERIFY(dialog.result());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(device->allPorts().at(4).name, QString());
     }
 
     void demoResetSendsNothing()
     {
         auto device = stored(24, kDemoAddress);
         const QString before = m_env->stored(device->item.id).portnamelist.get();
-        device->settings[kSwitchPortListKey]["data"]["ports"][0]["descp"] = "unsaved";
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(true));
         QTRY_VERIFY(!dialog.isVisible());
         QVERIFY(m_peer.requests().isEmpty());
         QCOMPARE(m_env->message(), QStringLiteral("Port names reset for Hall switch"));
-        QCOMPARE(m_env->stored(device->item.id).portnamelist.get(), before);
-        QCOMPARE(jsonText(device->portList()[0], "descp"), QString()); // reloaded from the record
+        QCOMPARE(m_env->stored(device->item.id).portnamelist.get(), before); // a demo is never stored
+        QCOMPARE(device->allPorts().at(4).name, QString());
     }
 
     void cancelledResetChangesNothing()
     {
         auto device = stored(24, m_peer.hostAndPort());
-        const Json before = device->settings;
-        PortNameChangeModalSwitch dialog(m_env->devices(), device, m_env->page.get());
+        const PortList before = device->allPorts();
+        PortNameChangeModalSwitch dialog(m_env->context(), device, m_env->page.get());
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(false));
         QTest::qWait(20);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(device->settings, before);
+        QCOMPARE(device->allPorts(), before);
         QVERIFY(m_peer.requests().isEmpty());
     }
 };

@@ -1,14 +1,13 @@
 #include "ui/widgets/matrix/port_name_change_modal_switch.h"
 
 #include "core/app/app_context.h"
-#include "core/common/value_helpers.h"
-#include "core/matrix/chip_model.h"
+#include "core/common/error_text.h"
+#include "core/common/page_lifecycle.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/editor_support.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +26,25 @@ const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 
+// What an action gave, for the messages.
+QCoro::Task<Outcome> outcomeOf(QCoro::Task<Outcome> action)
+{
+    try {
+        co_return co_await std::move(action);
+    } catch (const std::exception &error) {
+        co_return Outcome::failure(errorText(error));
+    }
+}
+
+QString withProblem(const QString &text, const Outcome &outcome)
+{
+    return outcome.ok || outcome.problem.isEmpty() ? text : text + QStringLiteral(": ") + outcome.problem;
+}
+
 } // namespace
 
-PortNameChangeModalSwitch::PortNameChangeModalSwitch(DeviceData &store, std::shared_ptr<SwitchPortDevice> device, QWidget *parent)
-    : QDialog(parent), m_store(store), m_device(std::move(device))
+PortNameChangeModalSwitch::PortNameChangeModalSwitch(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent)
+    : QDialog(parent), m_context(context), m_device(std::move(device)), m_roles(capability<PortRoles>(m_device.get()))
 {
     setObjectName(QStringLiteral("portNameChangeModalSwitch"));
     setWindowTitle(QStringLiteral("Port Settings"));
@@ -38,18 +52,13 @@ PortNameChangeModalSwitch::PortNameChangeModalSwitch(DeviceData &store, std::sha
     QWidget *host = parent ? parent->window() : this;
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Port Settings"), this);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
 
     auto *heading = new QHBoxLayout;
-    QFont bold = font();
-    bold.setBold(true);
     for (const QString &text : {QStringLiteral("Port"), QStringLiteral("Mode")}) {
         auto *label = new QLabel(text, this);
-        label->setFont(bold);
+        setTextRole(label, TextRole::strong);
         heading->addWidget(label);
         if (text == QLatin1String("Port"))
             heading->addStretch(1);
@@ -70,15 +79,40 @@ PortNameChangeModalSwitch::PortNameChangeModalSwitch(DeviceData &store, std::sha
     layout->addWidget(scroll, 1);
 
     addResetSaveRow(this, layout, [this] { reset(); }, [this] { save(); });
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &PortNameChangeModalSwitch::rebuild);
+    connect(m_device.get(), &DeviceObject::changed, this, [this](DeviceChanges what) {
+        if (what & (DeviceChange::Names | DeviceChange::Routes | DeviceChange::Status))
+            rebuild();
+    });
     rebuild();
+}
+
+QString PortNameChangeModalSwitch::roleText(PortRole role)
+{
+    switch (role) {
+    case PortRole::Input:
+        return QStringLiteral("Input");
+    case PortRole::Output:
+        return QStringLiteral("Output");
+    case PortRole::Management:
+        break;
+    }
+    return QStringLiteral("Mgmt");
+}
+
+QString PortNameChangeModalSwitch::tag() const
+{
+    return m_device->item.tag.isSet() ? m_device->item.tag.get() : QString();
 }
 
 void PortNameChangeModalSwitch::rebuild()
 {
-    for (QLineEdit *edit : std::as_const(m_fields))
-        if (edit->isModified())
-            m_typed.insert(int(m_fields.indexOf(edit)), edit->text());
+    const PortList &ports = m_device->allPorts();
+    if (!m_fields.isEmpty() && ports == m_drawnFrom)
+        return;
+    m_drawnFrom = ports;
+    for (qsizetype j = 0; j < m_fields.size(); ++j)
+        if (m_fields.at(j)->isModified())
+            m_typed.insert(int(j), m_fields.at(j)->text());
     while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -88,31 +122,29 @@ void PortNameChangeModalSwitch::rebuild()
     }
     m_fields.clear();
     m_modeButtons.clear();
-    const Json ports = m_device->portList();
     for (int j = 0; j < int(ports.size()); ++j) {
-        const Json &port = ports[size_t(j)];
-        const QString descp = port.is_object() ? portText(port.value("descp", Json())) : QString();
+        const MatrixPort &port = ports.at(j);
         auto *row = new QWidget(m_rows);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new QLabel(QStringLiteral("P%1").arg(j + 1), row));
+        rowLayout->addWidget(new QLabel(QStringLiteral("P%1").arg(port.port + 1), row));
         auto *edit = new QLineEdit(row);
-        edit->setObjectName(QStringLiteral("descriptionField%1").arg(j + 1));
-        edit->setPlaceholderText(descp);
-        edit->setText(m_typed.value(j, descp));
+        edit->setObjectName(QStringLiteral("descriptionField%1").arg(port.port + 1));
+        edit->setPlaceholderText(port.name);
+        edit->setText(m_typed.value(j, port.name));
         if (m_typed.contains(j))
             edit->setModified(true);
         rowLayout->addWidget(edit, 1);
         auto *button = new QToolButton(row);
-        button->setObjectName(QStringLiteral("modeButton%1").arg(j + 1));
+        button->setObjectName(QStringLiteral("modeButton%1").arg(port.port + 1));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
-        updatePortModeButton(button, port);
+        styleRoleButton(button, port.role);
         auto *menu = new QMenu(button);
-        const std::pair<QString, QString> items[] = {{QStringLiteral("Inputs"), QStringLiteral("Input")},
-                                                     {QStringLiteral("Outputs"), QStringLiteral("Output")},
-                                                     {QStringLiteral("Management"), QStringLiteral("Mgmt")}};
+        const std::pair<QString, PortRole> items[] = {{QStringLiteral("Inputs"), PortRole::Input},
+                                                      {QStringLiteral("Outputs"), PortRole::Output},
+                                                      {QStringLiteral("Management"), PortRole::Management}};
         for (const auto &[text, role] : items)
             menu->addAction(text, this, [this, j, role = role] { onPortModeButtonTap(j, role); });
         button->setMenu(menu);
@@ -124,93 +156,86 @@ void PortNameChangeModalSwitch::rebuild()
     m_rowLayout->addStretch(1);
 }
 
-void PortNameChangeModalSwitch::updatePortModeButton(QToolButton *button, const Json &port)
+void PortNameChangeModalSwitch::styleRoleButton(QToolButton *button, PortRole role)
 {
-    const QString role = SwitchPortDevice::parsePortMode(port);
     QString icon = QStringLiteral("settings_ethernet");
     QColor color = kGrey;
-    if (role == QLatin1String("Input")) {
+    if (role == PortRole::Input) {
         icon = QStringLiteral("input");
         color = kOrange;
-    } else if (role == QLatin1String("Output")) {
+    } else if (role == PortRole::Output) {
         icon = QStringLiteral("tv");
         color = kBlue;
     }
-    button->setText(role);
+    button->setText(roleText(role));
     button->setIcon(materialIcon(icon, color));
     button->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
-QCoro::Task<> PortNameChangeModalSwitch::storeSettings(DeviceData &store, std::shared_ptr<SwitchPortDevice> device)
-{
-    if (device->item.isDemo())
-        co_return;
-    device->item.portnamelist = jsonEncode(device->settings);
-    co_await storeRecord(store, device);
-}
-
-QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, QString role)
+QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, PortRole role)
 {
     QPointer<PortNameChangeModalSwitch> self(this);
-    std::shared_ptr<SwitchPortDevice> device = m_device;
-    const Json ports = device->portList();
-    const QString descp = index < int(ports.size()) ? portText(ports[size_t(index)].value("descp", Json())) : QString();
-    const bool taken = co_await device->setPortMode(descp, index, role);
-    if (!self)
+    std::shared_ptr<MatrixDevice> device = m_device;
+    AppContext &context = m_context;
+    if (!m_roles || index < 0 || index >= device->allPorts().size())
         co_return;
-    showNSnackbar(messageHost(this), taken ? QStringLiteral("Change successful") : QStringLiteral("Change failed"));
-    device->bumpRefresh();
-    co_await storeSettings(m_store, device);
+    const MatrixPort port = device->allPorts().at(index);
+    const Outcome outcome = co_await outcomeOf(m_roles->setPortRole(port, role, port.name));
+    if (self)
+        showNSnackbar(messageHost(this),
+                      withProblem(outcome.ok ? QStringLiteral("Change successful") : QStringLiteral("Change failed"), outcome));
+    co_await persistDeviceState(context, device);
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::save()
 {
-    if (m_busy)
+    if (m_busy || !m_roles)
         co_return;
     m_busy = true;
     QPointer<PortNameChangeModalSwitch> self(this);
-    std::shared_ptr<SwitchPortDevice> device = m_device;
-    DeviceData &store = m_store;
-    // Every changed description goes into the settings before its request
-    // starts; the requests run side by side and are all waited for.
-    std::vector<QCoro::Task<bool>> sent;
-    const int portCount = int(device->portList().size());
-    for (int j = 0; j < m_fields.size() && j < portCount; ++j) {
+    std::shared_ptr<MatrixDevice> device = m_device;
+    AppContext &context = m_context;
+    PortRoles *roles = m_roles;
+    const QString name = tag();
+    // The ports whose name was changed, as they were when Save was pressed;
+    // an empty field never clears a name.
+    QList<QPair<MatrixPort, QString>> changes;
+    const PortList ports = device->allPorts();
+    for (int j = 0; j < m_fields.size() && j < ports.size(); ++j) {
         const QString text = m_fields[j]->text();
-        Json &ports = device->settings[kSwitchPortListKey]["data"]["ports"];
-        if (text.isEmpty() || text == portText(ports[size_t(j)].value("descp", Json())))
-            continue;
-        ports[size_t(j)]["descp"] = text;
-        const QString role = SwitchPortDevice::parsePortMode(ports[size_t(j)]);
-        sent.push_back(device->setPortMode(text, j, role));
+        if (!text.isEmpty() && text != ports.at(j).name)
+            changes.append({ports.at(j), text});
     }
     m_typed.clear();
-    bool allTaken = true;
-    for (auto &task : sent)
-        allTaken = (co_await std::move(task)) && allTaken;
-    const QString tag = device->item.tag.get();
+    Outcome all = Outcome::success();
+    for (const auto &[port, text] : std::as_const(changes)) {
+        const Outcome outcome = co_await outcomeOf(roles->setPortRole(port, port.role, text));
+        if (!outcome.ok && all.ok)
+            all = outcome;
+    }
     if (self) {
-        showNSnackbar(messageHost(this), (allTaken ? QStringLiteral("Change successful") : QStringLiteral("Change failed"))
-                                             + QStringLiteral(" for ") + tag);
+        showNSnackbar(messageHost(this), withProblem((all.ok ? QStringLiteral("Change successful") : QStringLiteral("Change failed"))
+                                                         + QStringLiteral(" for ") + name,
+                                                     all));
         for (QLineEdit *edit : std::as_const(m_fields))
             edit->setModified(false);
     }
-    device->bumpRefresh();
-    // The names are on the switch already: they are stored even when the dialog has closed.
-    co_await storeSettings(store, device);
+    // The names are on the device already: they are kept even when the dialog has closed.
+    co_await persistDeviceState(context, device);
     if (!self)
         co_return;
     m_busy = false;
-    m_result = Json{{"ports", device->ports}};
     accept();
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::reset()
 {
-    if (m_busy)
+    if (m_busy || !m_roles)
         co_return;
     QPointer<PortNameChangeModalSwitch> self(this);
-    std::shared_ptr<SwitchPortDevice> device = m_device;
+    std::shared_ptr<MatrixDevice> device = m_device;
+    AppContext &context = m_context;
+    PortRoles *roles = m_roles;
     m_busy = true;
     const bool confirmed = co_await confirmReset(this, QStringLiteral("Continue to reset port names"));
     if (self)
@@ -218,21 +243,17 @@ QCoro::Task<> PortNameChangeModalSwitch::reset()
     if (!confirmed || !self)
         co_return;
     m_busy = true;
-    device->init();
     m_typed.clear();
-    bool taken = true;
-    if (!device->item.isDemo())
-        taken = co_await resetPortModes(device->context().http(), device->item.ipaddr.get(), device->portCount());
-    if (!self)
-        co_return;
-    const QString tag = device->item.tag.get();
-    showNSnackbar(messageHost(this), (taken ? QStringLiteral("Port names reset for ") : QStringLiteral("Port reset failed for ")) + tag);
-    device->bumpRefresh();
-    co_await storeSettings(m_store, device);
+    const QString name = tag();
+    const Outcome outcome = co_await outcomeOf(roles->resetPortRoles());
+    if (self)
+        showNSnackbar(messageHost(this),
+                      withProblem((outcome.ok ? QStringLiteral("Port names reset for ") : QStringLiteral("Port reset failed for ")) + name,
+                                  outcome));
+    co_await persistDeviceState(context, device);
     if (!self)
         co_return;
     m_busy = false;
-    m_result = Json{{"ports", device->ports}};
     accept();
 }
 

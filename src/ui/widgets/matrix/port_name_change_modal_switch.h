@@ -1,13 +1,16 @@
 #pragma once
 
-// "Port Settings" of the single-switch video matrices: every switch port with
-// its description and its role. A role change is sent at once, descriptions
-// on Save; Reset gives the switch its factory split of roles. Each outcome
-// shown is the switch's answer.
-#include "core/matrix/switch_port_device.h"
+// "Port Settings" of a matrix whose ports each carry a name and a role kept
+// by the device itself: every port with its name and its role. A role change
+// is sent at once, names on Save; Reset gives the device its factory split of
+// roles. Each outcome shown is the device's answer.
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
-#include <optional>
+#include <QHash>
+#include <memory>
 
 class QLineEdit;
 class QToolButton;
@@ -15,38 +18,39 @@ class QVBoxLayout;
 
 namespace kelzo {
 
-class DeviceData;
+class AppContext;
 
 class PortNameChangeModalSwitch : public QDialog
 {
     Q_OBJECT
 public:
-    PortNameChangeModalSwitch(DeviceData &store, std::shared_ptr<SwitchPortDevice> device, QWidget *parent = nullptr);
+    PortNameChangeModalSwitch(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr);
 
-    // {"ports": the device's port map} after a save or a reset; nothing otherwise.
-    const std::optional<Json> &result() const { return m_result; }
+    // Row j shows the j-th port of the device's list of every port.
     QLineEdit *field(int index) const { return m_fields.value(index); }
     QToolButton *modeButton(int index) const { return m_modeButtons.value(index); }
+    static QString roleText(PortRole role);
 
-    QCoro::Task<> onPortModeButtonTap(int index, QString role);
+    QCoro::Task<> onPortModeButtonTap(int index, PortRole role);
     QCoro::Task<> save();
     QCoro::Task<> reset();
 
 private:
     void rebuild();
-    void updatePortModeButton(QToolButton *button, const Json &port);
-    static QCoro::Task<> storeSettings(DeviceData &store, std::shared_ptr<SwitchPortDevice> device);
+    void styleRoleButton(QToolButton *button, PortRole role);
+    QString tag() const;
 
-    DeviceData &m_store;
-    std::shared_ptr<SwitchPortDevice> m_device;
+    AppContext &m_context;
+    std::shared_ptr<MatrixDevice> m_device;
+    PortRoles *m_roles;
+    PortList m_drawnFrom;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowLayout = nullptr;
     QList<QLineEdit *> m_fields;
     QList<QToolButton *> m_modeButtons;
-    // Descriptions typed but not saved yet survive a redraw.
+    // Names typed but not saved yet survive a redraw.
     QHash<int, QString> m_typed;
     bool m_busy = false;
-    std::optional<Json> m_result;
 };
 
 } // namespace kelzo

@@ -1,0 +1,330 @@
+#include "ui/devices/framework/matrix_operation_tab.h"
+
+#include "core/devices/framework/matrix_capabilities.h"
+#include "ui/app/theme.h"
+#include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/matrix/flow_layout.h"
+#include "ui/widgets/matrix/presets_row.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo {
+
+namespace {
+
+constexpr int kHeaderButton = 48;
+
+bool contains(const PortList &list, const MatrixPort &port)
+{
+    for (const MatrixPort &p : list)
+        if (p.samePort(port))
+            return true;
+    return false;
+}
+
+QScrollArea *chipScroll(const QString &name, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QToolButton *headerButton(const QString &name, const QString &icon, const QColor &colour, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(materialIcon(icon, colour));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(kHeaderButton, kHeaderButton);
+    return button;
+}
+
+} // namespace
+
+MatrixChipGrid::MatrixChipGrid(PortRole role, const MatrixOperationLook &look, QWidget *parent)
+    : ChipMatrix(parent), m_role(role), m_look(look)
+{
+    setObjectName(role == PortRole::Output ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
+    flow()->setCentredRows(true);
+}
+
+void MatrixChipGrid::display(const PortList &ports, const PortList &picked)
+{
+    m_picked = picked;
+    showPorts(ports);
+}
+
+void MatrixChipGrid::setChipWidth(int width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    for (RoutingChip *chip : chips())
+        if (width > 0)
+            chip->setFixedWidth(width);
+    relayout();
+}
+
+void MatrixChipGrid::setChipHeight(int height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    for (RoutingChip *chip : chips())
+        chip->setFixedHeight(height);
+    relayout();
+}
+
+// The chips' new size takes effect now, not at the next resize.
+void MatrixChipGrid::relayout()
+{
+    flow()->invalidate();
+    flow()->setGeometry(rect());
+    updateGeometry();
+}
+
+bool MatrixChipGrid::isPicked(const MatrixPort &port) const
+{
+    return contains(m_picked, port);
+}
+
+RoutingChip *MatrixChipGrid::createChip(const MatrixPort &port)
+{
+    const bool input = m_role == PortRole::Input;
+    RoutingChip *chip = nullptr;
+    if (m_look.makeChip)
+        chip = m_look.makeChip(port, isPicked(port), this);
+    if (!chip)
+        chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port + 1, portLabel(port),
+                               port.connected.join(QStringLiteral(", ")), isPicked(port),
+                               input ? m_look.inputChip : m_look.outputChip, this);
+    if (m_width > 0)
+        chip->setFixedWidth(m_width);
+    if (m_height > 0)
+        chip->setFixedHeight(m_height);
+    connect(chip, &RoutingChip::tapped, this, [this, port] { Q_EMIT tapped(port); });
+    connect(chip, &RoutingChip::longPressed, this, [this, port] { Q_EMIT held(port); });
+    connect(chip, &RoutingChip::tappedAround, this, [this, port] { Q_EMIT tappedAround(port); });
+    updateChip(chip, port);
+    return chip;
+}
+
+void MatrixChipGrid::updateChip(RoutingChip *chip, const MatrixPort &port)
+{
+    if (m_look.updateChip) {
+        m_look.updateChip(chip, port);
+    } else {
+        chip->setName(portLabel(port));
+        chip->setSource(port.connected.join(QStringLiteral(", ")));
+    }
+    chip->setSelected(isPicked(port));
+}
+
+MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook look, QWidget *parent)
+    : QWidget(parent), m_device(device), m_look(std::move(look))
+{
+    setObjectName(QStringLiteral("operationTab"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(matrixTabTitle(m_look.title, this));
+    header->addStretch();
+    m_disconnect = headerButton(QStringLiteral("disconnectButton"), QStringLiteral("link_off"), colorScheme().error,
+                                QStringLiteral("Disconnect the picked outputs"), this);
+    // While nothing is picked its place stays empty, so the header keeps its height.
+    QSizePolicy keep = m_disconnect->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_disconnect->setSizePolicy(keep);
+    connect(m_disconnect, &QToolButton::clicked, this, [this] { disconnectPicked(); });
+    header->addWidget(m_disconnect);
+    m_selectAll = headerButton(QStringLiteral("selectAllButton"), QStringLiteral("select_all"), Qt::gray,
+                               QStringLiteral("Pick every output"), this);
+    connect(m_selectAll, &QToolButton::clicked, this, &MatrixOperationTab::selectAll);
+    header->addWidget(m_selectAll);
+    column->addLayout(header);
+
+    m_notice = noActivePortsNotice(m_look.emptyNotice, this);
+    column->addWidget(m_notice);
+
+    auto *body = new QHBoxLayout;
+    m_outputScroll = chipScroll(QStringLiteral("outputScroll"), this);
+    m_outputs = new MatrixChipGrid(PortRole::Output, m_look, m_outputScroll);
+    m_outputScroll->setWidget(m_outputs);
+    body->addWidget(m_outputScroll, 1);
+
+    m_inputPanel = new QFrame(this);
+    m_inputPanel->setObjectName(QStringLiteral("inputPanel"));
+    m_inputPanel->setStyleSheet(QStringLiteral("#inputPanel { border: 1px solid rgba(255,255,255,0.24); border-radius: 8px; }"));
+    auto *panelLayout = new QVBoxLayout(m_inputPanel);
+    panelLayout->setContentsMargins(4, 4, 4, 4);
+    auto *inputScroll = chipScroll(QStringLiteral("inputScroll"), m_inputPanel);
+    m_inputs = new MatrixChipGrid(PortRole::Input, m_look, inputScroll);
+    inputScroll->setWidget(m_inputs);
+    panelLayout->addWidget(inputScroll);
+    body->addWidget(m_inputPanel);
+    column->addLayout(body, 1);
+
+    if (m_look.presets && device && capability<PresetRecall>(device)) {
+        m_presets = makeMatrixPresetsRow(device, this);
+        column->addWidget(m_presets);
+    }
+
+    connect(m_outputs, &MatrixChipGrid::tapped, this, &MatrixOperationTab::togglePick);
+    connect(m_inputs, &MatrixChipGrid::tapped, this, [this](const MatrixPort &input) { routePickedTo(input); });
+    for (MatrixChipGrid *grid : {m_outputs, m_inputs}) {
+        connect(grid, &MatrixChipGrid::held, this, [this, grid](const MatrixPort &port) {
+            RoutingChip *chip = grid->chipOf(port);
+            if (m_look.longPress && chip)
+                m_look.longPress(chip, port, m_picked);
+            else if (chip)
+                chip->tap();
+        });
+        connect(grid, &MatrixChipGrid::tappedAround, this, [this, grid](const MatrixPort &port) {
+            RoutingChip *chip = grid->chipOf(port);
+            if (m_look.aroundTap && chip)
+                m_look.aroundTap(chip, port, m_picked);
+            else if (chip)
+                chip->tap();
+        });
+    }
+    if (device)
+        connect(device, &DeviceObject::changed, this, [this](DeviceChanges what) {
+            if (what & (DeviceChange::Routes | DeviceChange::Names | DeviceChange::Status))
+                sync();
+        });
+    sync();
+    fitChips();
+}
+
+int MatrixOperationTab::inputColumnWidth() const
+{
+    const QWidget *w = window();
+    const QSize size = w && w != this ? w->size() : QSize(1280, 800);
+    return size.width() > size.height() ? 240 : size.width() / 4;
+}
+
+void MatrixOperationTab::sync()
+{
+    if (!m_device)
+        return;
+    const PortList &outputs = m_device->outputPorts();
+    // Picks of outputs the device no longer lists go.
+    PortList kept;
+    for (const MatrixPort &pick : std::as_const(m_picked))
+        if (contains(outputs, pick))
+            kept.append(pick);
+    m_picked = kept;
+    m_outputs->display(shownPorts(outputs), m_picked);
+    m_inputs->display(shownPorts(m_device->inputPorts()), {});
+    m_notice->setVisible(noActivePorts(outputs));
+    const bool routing = capability<MatrixRouting>(m_device.data()) != nullptr;
+    m_disconnect->setVisible(routing && !m_picked.isEmpty());
+    m_selectAll->setVisible(routing);
+    fitChips();
+}
+
+void MatrixOperationTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitChips();
+}
+
+// The output chips share each row's width; the inputs take the column's.
+void MatrixOperationTab::fitChips()
+{
+    const int column = inputColumnWidth();
+    m_inputPanel->setFixedWidth(column + 16);
+    m_inputs->setChipWidth(column - 8);
+    const QWidget *w = window();
+    const int gap = w && w != this ? std::max(1, w->width() / 100) : 8;
+    const int available = m_outputScroll->viewport()->width() - m_outputScroll->verticalScrollBar()->sizeHint().width();
+    const int count = int(m_outputs->chips().size());
+    int columns = std::max(1, (available + gap) / (m_look.outputChipMinWidth + gap));
+    if (count > 0)
+        columns = std::min(columns, count);
+    const int width = std::clamp((available + gap) / columns - gap, m_look.outputChipMinWidth, m_look.outputChipMaxWidth);
+    m_outputs->setChipWidth(width);
+    // In a tall window the chips grow, up to twice their height, rather than
+    // leave the area below them empty.
+    if (count > 0 && !m_look.makeChip) {
+        const int rows = (count + columns - 1) / columns;
+        const int natural = m_outputs->chips().first()->minimumSizeHint().height();
+        const int room = (m_outputScroll->viewport()->height() - gap * rows) / rows;
+        m_outputs->setChipHeight(std::clamp(room, natural, 2 * natural));
+    }
+}
+
+PortList MatrixOperationTab::currentPicks() const
+{
+    PortList now;
+    if (!m_device)
+        return now;
+    for (const MatrixPort &pick : m_picked)
+        for (const MatrixPort &output : m_device->outputPorts())
+            if (output.samePort(pick))
+                now.append(output);
+    return now;
+}
+
+void MatrixOperationTab::togglePick(const MatrixPort &output)
+{
+    for (qsizetype i = 0; i < m_picked.size(); ++i) {
+        if (m_picked.at(i).samePort(output)) {
+            m_picked.removeAt(i);
+            sync();
+            return;
+        }
+    }
+    m_picked.append(output);
+    sync();
+}
+
+// Every output the device has, shown or not; a second press picks none.
+void MatrixOperationTab::selectAll()
+{
+    if (!m_device)
+        return;
+    const PortList &outputs = m_device->outputPorts();
+    m_picked = m_picked.size() == outputs.size() ? PortList() : outputs;
+    sync();
+}
+
+// The picks are cleared before the change is sent, so a second press while
+// it is under way finds none and sends nothing.
+QCoro::Task<void> MatrixOperationTab::routePickedTo(MatrixPort input)
+{
+    QPointer<MatrixOperationTab> self(this);
+    MatrixRouting *routing = m_device ? capability<MatrixRouting>(m_device.data()) : nullptr;
+    const PortList outputs = currentPicks();
+    if (!routing || outputs.isEmpty())
+        co_return;
+    m_picked.clear();
+    sync();
+    co_await runMatrixAction(self.data(), QStringLiteral("Change failed"), routing->routeOutputs(outputs, input));
+}
+
+QCoro::Task<void> MatrixOperationTab::disconnectPicked()
+{
+    QPointer<MatrixOperationTab> self(this);
+    MatrixRouting *routing = m_device ? capability<MatrixRouting>(m_device.data()) : nullptr;
+    const PortList outputs = currentPicks();
+    if (!routing || outputs.isEmpty())
+        co_return;
+    m_picked.clear();
+    sync();
+    co_await runMatrixAction(self.data(), QStringLiteral("Change failed"), routing->routeOutputs(outputs, std::nullopt));
+}
+
+} // namespace kelzo

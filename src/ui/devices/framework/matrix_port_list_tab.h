@@ -1,0 +1,118 @@
+#pragma once
+
+// The "Inputs" and "Outputs" tabs of a matrix: one row per shown port of the
+// role. An input's row names the outputs it feeds and opens "Select Outputs",
+// where each output is switched to or away from it; an output's row chooses
+// its input from a drop-down. The header sends one input to every output;
+// the presets row is at the foot. Rows stay while their port is listed and
+// change only where the device changed.
+#include "core/devices/framework/matrix_device.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kelzo {
+
+class FlowLayout;
+class PresetsRow;
+class RouteAllButton;
+class SelectOutputsDialog;
+
+struct MatrixPortListLook
+{
+    // Empty: "Select Input" for inputs, "Select Output" for outputs.
+    QString title;
+    QString emptyNotice = QStringLiteral("No active ports");
+    // An input's button while it feeds nothing.
+    QString feedsNothing = QStringLiteral("---");
+    // The choices (route to all, "Select Outputs", an output's drop-down)
+    // list every port of the other side, shown or not; else the shown ones.
+    bool chooseAmongAll = true;
+    // Under an input's name, a family's own view of it (a stream preview);
+    // made again only when its key changes, none for an empty key.
+    std::function<QString(const MatrixPort &input)> rowExtraKey;
+    std::function<QWidget *(const MatrixPort &input, QWidget *parent)> rowExtra;
+    bool presets = true;
+};
+
+class MatrixPortListTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // `role`: Input or Output.
+    MatrixPortListTab(MatrixDevice *device, PortRole role, MatrixPortListLook look = {}, QWidget *parent = nullptr);
+
+    PortRole role() const { return m_role; }
+    RouteAllButton *routeAllButton() const { return m_routeAll; }
+    QLabel *notice() const { return m_notice; }
+    PresetsRow *presetsRow() const { return m_presets; }
+    // The rows' ports, names, buttons (inputs) and drop-downs (outputs), in order.
+    PortList rowPorts() const;
+    QList<QLabel *> rowNames() const;
+    QList<QPushButton *> rowButtons() const;
+    QList<QComboBox *> rowChoices() const;
+    QList<QWidget *> rowExtras() const;
+
+    // Opens "Select Outputs" for an input.
+    SelectOutputsDialog *openOutputsOf(const MatrixPort &input);
+
+private:
+    struct Row
+    {
+        MatrixPort port;
+        QWidget *widget = nullptr;
+        QLabel *name = nullptr;
+        QPushButton *button = nullptr;
+        QComboBox *choice = nullptr;
+        QWidget *extra = nullptr;
+        QString extraKey;
+    };
+    void sync();
+    Row makeRow(const MatrixPort &port);
+    void updateRow(Row &row, const MatrixPort &port);
+    void fillChoice(QComboBox *choice, const MatrixPort &output);
+
+    QPointer<MatrixDevice> m_device;
+    PortRole m_role;
+    MatrixPortListLook m_look;
+    RouteAllButton *m_routeAll;
+    QLabel *m_notice;
+    QWidget *m_list;
+    QVBoxLayout *m_rowLayout;
+    PresetsRow *m_presets = nullptr;
+    QList<Row> m_rows;
+};
+
+// "Select Outputs" of one input: a button per output, filled while the output
+// takes the input; a press switches it to or away from the input at once.
+// Enter presses "OK".
+class SelectOutputsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SelectOutputsDialog(MatrixDevice *device, const MatrixPort &input, bool allOutputs, QWidget *parent = nullptr);
+    QList<QPushButton *> outputButtons() const;
+    QPushButton *okButton() const { return m_ok; }
+    // Whether the button's output takes the input now.
+    static bool fills(const QPushButton *button);
+
+private:
+    void sync();
+    QCoro::Task<void> toggle(MatrixPort output);
+
+    QPointer<MatrixDevice> m_device;
+    MatrixPort m_input;
+    bool m_all;
+    FlowLayout *m_flow;
+    QList<QPair<MatrixPort, QPushButton *>> m_buttons;
+    QPushButton *m_ok;
+};
+
+} // namespace kelzo

@@ -1,0 +1,48 @@
+#include "ui/devices/framework/reach_banner.h"
+
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace kelzo {
+
+ReachBanner::ReachBanner(MatrixDevice *device, QWidget *parent) : QFrame(parent), m_device(device)
+{
+    setObjectName(QStringLiteral("reachBanner"));
+    const ColorScheme scheme = colorScheme();
+    setStyleSheet(QStringLiteral("#reachBanner { background: %1; border-radius: 6px; } #reachBanner QLabel { color: %2; }")
+                      .arg(scheme.errorContainer.name(), scheme.onErrorContainer.name()));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(materialIconPixmap(QStringLiteral("portable_wifi_off"), 24, scheme.onErrorContainer));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("reachText"));
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    if (device)
+        connect(device, &MatrixDevice::reachChanged, this, &ReachBanner::follow);
+    follow();
+}
+
+QString ReachBanner::text() const
+{
+    return m_text->text();
+}
+
+void ReachBanner::follow()
+{
+    const bool unreachable = m_device && m_device->reach() == Reach::Unreachable;
+    if (unreachable) {
+        const QString problem = m_device->reachProblem();
+        m_text->setText(problem.isEmpty() ? QStringLiteral("The device does not answer. Check that it is switched on and "
+                                                           "connected to this network; the page keeps trying.")
+                                          : problem);
+    }
+    setVisible(unreachable);
+}
+
+} // namespace kelzo

@@ -1,0 +1,110 @@
+#pragma once
+
+// Opens a family's device page the way the home list does: the record is
+// stored, logged in through the login dispatch (so the family's own device
+// object talks to its fake on loopback) and its route is pushed with the
+// logged-in object. Gives the page, what its message bars say and the record
+// as the store keeps it.
+#include "core/app/app_context.h"
+#include "core/common/login_switch.h"
+#include "core/data/device_data.h"
+#include "support/sandbox.h"
+#include "support/test_env.h"
+#include "support/wait_task.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+namespace kelzo::test {
+
+class DevicePageFixture
+{
+public:
+    explicit DevicePageFixture(QSize window = QSize(800, 600)) : m_size(window)
+    {
+        applyTheme(*qApp);
+        m_sandbox = std::make_unique<Sandbox>();
+        waitTask(devices().initDatabase());
+    }
+    ~DevicePageFixture()
+    {
+        m_window.reset();
+        m_sandbox.reset();
+    }
+
+    // The page of `route` for `record` after the login dispatch logged it in;
+    // nullptr when the login failed or the route built another page.
+    template <typename Page>
+    Page *open(const DeviceItem &record, const QString &route)
+    {
+        if (!waitTask(devices().insertDevice(record)))
+            return nullptr;
+        const LoginResult login = waitTask(loginSwitch(context(), record));
+        if (login.result != ConnResult::success || !login.device)
+            return nullptr;
+        m_window = std::make_unique<MainWindow>(context());
+        m_window->resize(m_size);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        QWidget *top = navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
+                                                      {QStringLiteral("device"), QVariant::fromValue(login.device)}});
+        Page *page = top ? (qobject_cast<Page *>(top) ? qobject_cast<Page *>(top) : top->findChild<Page *>()) : nullptr;
+        return page;
+    }
+
+    void resize(QSize size)
+    {
+        m_size = size;
+        if (m_window)
+            m_window->resize(size);
+        QCoreApplication::processEvents();
+    }
+
+    // The text of the top page's message bar; empty when none shows.
+    QString message() const
+    {
+        QWidget *bar = navigator() ? pageMessageBar(navigator()->top()) : nullptr;
+        auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    // The texts of the overlay message bars showing now.
+    static QStringList overlayMessages()
+    {
+        QStringList texts;
+        for (QWidget *bar : overlayMessageBars())
+            if (auto *label = bar->findChild<QLabel *>(QStringLiteral("messageText")))
+                texts << label->text();
+        return texts;
+    }
+
+    // The record as the store reads it back.
+    DeviceItem stored(qint64 id)
+    {
+        waitTask(devices().getAllDevice());
+        for (const DeviceItem &item : std::as_const(devices().allDevices))
+            if (item.id.get() == id)
+                return item;
+        return DeviceItem();
+    }
+
+    QString screenshot(const QString &name) const { return saveScreenshot(m_window.get(), name); }
+
+    AppContext &context() { return m_sandbox->context(); }
+    DeviceData &devices() { return context().devices(); }
+    MainWindow *window() const { return m_window.get(); }
+    Navigator *navigator() const { return m_window ? m_window->navigator() : nullptr; }
+
+private:
+    QSize m_size;
+    std::unique_ptr<Sandbox> m_sandbox;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace kelzo::test
