@@ -1,9 +1,13 @@
 // Reading and writing a large layout (40 pages, 2,000 components of every
 // common kind, with groups and variables) beside a bare parse and dump of the
 // same text: the document's own work should stay within twice the bare figures.
+// Beside them, 1,000 component edits through the open document's edit
+// operations with two listeners, as a page and an editor would hear them.
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_provisioning.h"
+#include "store_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,10 +128,48 @@ static void BM_LayoutRoundTrip(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
 
+// 1,000 moves of components of the large layout, each told once to two
+// listeners; the document's edit session drops no saves here (none wait).
+static void BM_DocumentComponentEdits(benchmark::State &state)
+{
+    bench::TempDeviceStore store;
+    DeviceItem record;
+    record.id = -1;
+    record.tag = QStringLiteral("Panel");
+    record.ipaddr = QStringLiteral("10.0.0.1");
+    record.kvId = QStringLiteral("-2");
+    record.layoutData = QString::fromStdString(layoutText());
+    const qint64 id = test::waitTask(store.devices().insertDevices({record})).first().id.get();
+    std::shared_ptr<LayoutDocument> document = store.context().layoutDocuments().open(id);
+    QObject listeners;
+    qint64 heard = 0;
+    QObject::connect(document.get(), &LayoutDocument::changed, &listeners, [&heard](const LayoutChange &) { ++heard; });
+    QObject::connect(document.get(), &LayoutDocument::changed, &listeners,
+                     [&heard](const LayoutChange &change) { heard += change.componentIds.size(); });
+    QList<QPair<QString, QString>> targets;
+    for (const PagePtr &page : document->layout().pages)
+        for (const ComponentPtr &component : page->components)
+            targets.append({page->id, component->id});
+    int step = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i, ++step) {
+            const auto &[pageId, componentId] = targets[step % targets.size()];
+            document->setComponentGeometry(pageId, componentId, step % 500, step % 300, 90, 50);
+        }
+    }
+    benchmark::DoNotOptimize(heard);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutRoundTrip)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_DocumentComponentEdits)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return kelzo::bench::runStoreBenchmarks(argc, argv);
+}

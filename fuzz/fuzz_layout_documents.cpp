@@ -2,7 +2,7 @@
 // the strict and the lenient layout reader (and a round trip of what reads),
 // the integrity analysis, and the curl and fetch parsers with placeholder fills.
 #include "core/layout/analysis/layout_integrity_analyzer.h"
-#include "core/layout/exec/curl_request.h"
+#include "core/layout/exec/http/curl_request.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "platform/kelzo_exception.h"
 

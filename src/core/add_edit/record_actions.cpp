@@ -4,6 +4,7 @@
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
+#include "core/layout/document/layout_documents.h"
 
 #include <QDebug>
 
@@ -36,6 +37,7 @@ QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString 
     const QString layout = record.layoutData.get();
     if (!layout.isEmpty()) {
         co_await context.storeHooks().beforeLayoutDataReset(id, layout);
+        co_await context.layoutDocuments().forgetDeviceLayout(id, layout);
         qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
                                  .arg(logPrefix)
                                  .arg(id)

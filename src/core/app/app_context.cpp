@@ -15,8 +15,9 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
-#include "core/layout/exec/http_command_sender.h"
+#include "core/layout/exec/http/http_command_sender.h"
 #include "core/layout/exec/reauth_handler.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/storage/layout_storage.h"
@@ -58,6 +59,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_layouts = std::make_unique<layout::LayoutStorage>(*m_devices);
     m_layoutImages = std::make_unique<layout::LayoutImageStore>(m_paths->support());
     m_mediaCatalog = std::make_unique<layout::MediaCatalogRepository>(m_paths->support(), *m_layoutImages);
+    m_layoutDocuments = std::make_unique<layout::LayoutDocuments>(*m_devices, *m_layouts, *m_layoutImages);
 
     // --- network services and device access ---
 
@@ -89,7 +91,7 @@ layout::CommandExecutor &AppContext::commandExecutor()
     if (!m_httpCommands) {
         m_httpCommands = std::make_unique<layout::HttpCommandTransport>(layout::httpCookieRoot(paths()), &secrets());
         m_commandReauth = std::make_unique<layout::BlockedCommandReauth>(&m_httpCommands->connections());
-        m_commandExecutor->setHttpSender(m_httpCommands.get());
+        m_commandExecutor->registerTransport(m_httpCommands.get());
         m_commandExecutor->setReauthHandler(m_commandReauth.get());
     }
     return *m_commandExecutor;

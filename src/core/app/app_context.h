@@ -41,6 +41,7 @@ namespace layout {
 class CommandExecutor;
 class HttpCommandTransport;
 class BlockedCommandReauth;
+class LayoutDocuments;
 class LayoutImageStore;
 class LayoutStorage;
 class MediaCatalogRepository;
@@ -86,6 +87,9 @@ public:
     // The images layouts show, and the catalog of the local ones.
     layout::LayoutImageStore &layoutImages() { return *m_layoutImages; }
     layout::MediaCatalogRepository &mediaCatalog() { return *m_mediaCatalog; }
+    // The open layout of each layout device, which everything that edits a
+    // layout changes.
+    layout::LayoutDocuments &layoutDocuments() { return *m_layoutDocuments; }
 
     // --- platform, catalog and screens ---
 
@@ -167,6 +171,7 @@ private:
     std::unique_ptr<layout::LayoutStorage> m_layouts;
     std::unique_ptr<layout::LayoutImageStore> m_layoutImages;
     std::unique_ptr<layout::MediaCatalogRepository> m_mediaCatalog;
+    std::unique_ptr<layout::LayoutDocuments> m_layoutDocuments;
 
     // --- owned network services ---
 

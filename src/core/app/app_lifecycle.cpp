@@ -1,6 +1,7 @@
 #include "core/app/app_lifecycle.h"
 
 #include "core/app/app_context.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/services/http/http_service.h"
@@ -113,7 +114,8 @@ void AppLifecycle::closeConnections()
 
 void AppLifecycle::flushLayoutsForBackground()
 {
-    // Pending layout saves are written here once the layout storage exists.
+    // Started, not awaited: the storage orders it against later saves.
+    m_context.layoutDocuments().flushForBackground();
 }
 
 } // namespace kelzo

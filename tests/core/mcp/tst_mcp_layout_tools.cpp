@@ -4,6 +4,7 @@
 // bridge's device edits, resolved commands on a loopback peer, and layouts
 // moved with their images (summary, transfer, private export file, push).
 #include "core/data/device_data.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/image_component.h"
@@ -246,6 +247,53 @@ private Q_SLOTS:
         const Json added = structured("kv2_add_page", Json{{"device_id", m_premade}, {"name", "Forced"}, {"force", true}});
         QCOMPARE(added.value("saved", false), true);
         QVERIFY(storedText(m_premade).contains(QStringLiteral("Forced")));
+    }
+
+    void unreadableStoredLayoutIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        Json commands = Json::array();
+        for (int i = 0; i < 14; ++i)
+            commands.push_back(Json{{"id", "c" + std::to_string(i)}, {"name", "Cmd"}, {"protocol", "tcp"}, {"payload", "50"}});
+        Json variables = Json::array();
+        for (int i = 0; i < 9; ++i)
+            variables.push_back(Json{{"id", "v" + std::to_string(i)}, {"name", "V"}, {"type", "number"}, {"value", i}});
+        const Json newer{{"version", "2.0.0"}, {"pages", Json::array({Json{{"id", "p1"}, {"name", "Main"}}})},
+                         {"commands", commands}, {"variables", variables},
+                         {"macros", Json::array({Json{{"id", "m1"}, {"name", "A"}}, Json{{"id", "m2"}, {"name", "B"}}})}};
+        QTest::newRow("unknown version") << QByteArray::fromStdString(newer.dump());
+        QTest::newRow("a list") << QByteArray("[]");
+        QTest::newRow("every page fails")
+            << QByteArray(R"({"version":"1.0.0","pages":[{"id":"p1","components":"x"},{"id":"p2","components":3}]})");
+    }
+    void unreadableStoredLayoutIsKept()
+    {
+        QFETCH(QByteArray, text);
+        DeviceItem record;
+        for (const DeviceItem &candidate : context().devices().allDevices)
+            if (QString::number(candidate.id.get()) == m_panel)
+                record = candidate;
+        record.layoutData = QString::fromUtf8(text);
+        QVERIFY(waitTask(context().devices().updateDevice(record.id.get(), record)));
+
+        // Reads say why; an edit is refused and writes nothing.
+        const Json read = call("kv2_get_layout", Json{{"device_id", m_panel}});
+        QVERIFY(read.value("isError", false));
+        QVERIFY(QString::fromStdString(read.dump()).contains(QStringLiteral("layout_unreadable")));
+        const Json refused = call("kv2_add_page", Json{{"device_id", m_panel}, {"name", "Lobby"}});
+        QVERIFY(refused.value("isError", false));
+        QVERIFY(QString::fromStdString(refused.dump()).contains(QStringLiteral("layout_unreadable")));
+        QCOMPARE(storedText(m_panel), QString::fromUtf8(text));
+        QCOMPARE(refusal(m_bridge->saveLayoutJson(m_panel, toJsonText(layout::LayoutModel::empty().toJson()))).first,
+                 QStringLiteral("layout_unreadable"));
+        QCOMPARE(storedText(m_panel), QString::fromUtf8(text));
+
+        // force:true is the agent's way to replace it.
+        const Json forced = structured("kv2_add_page", Json{{"device_id", m_panel}, {"name", "Lobby"}, {"force", true}});
+        QVERIFY(!forced.is_null());
+        const Json stored = parseJson(storedText(m_panel).toUtf8());
+        QCOMPARE(stored["pages"].size(), size_t(1));
+        QCOMPARE(stored["pages"][0]["name"], Json("Lobby"));
     }
 
     void saveStrictThenLenient()
@@ -528,10 +576,9 @@ private Q_SLOTS:
                  QStringLiteral(R"({"deviceId":"%1","host":"192.168.1.30","queueLength":0,"blockedWaitingReauth":false})")
                      .arg(m_panel)
                      .toUtf8());
-        // Another device's open page never answers for this one.
-        context().commandExecutor().setLiveDeviceId(m_premade.toLongLong());
+        // Another device's open layout never answers for this one.
+        const auto other = context().layoutDocuments().open(m_premade.toLongLong());
         QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("v")));
-        context().commandExecutor().setLiveDeviceId(std::nullopt);
     }
 };
 

@@ -2,17 +2,12 @@
 
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
-#include "core/common/telnet_filter.h"
-#include "core/common/udp_sender.h"
-#include "core/data/device_data.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/remote_key_sender.h"
-#include "core/layout/exec/tcp_payload.h"
-#include "core/layout/exec/tcp_profile_execution.h"
-#include "core/layout/exec/udp_frame.h"
-#include "core/layout/exec/wake_on_lan.h"
-#include "core/layout/model/layout_json.h"
-#include "core/layout/model/variable_manager.h"
+#include "core/layout/exec/transports/tcp_transport_profile.h"
+#include "core/layout/exec/transports/remote_command_transport.h"
+#include "core/layout/exec/transports/tcp_command_transport.h"
+#include "core/layout/exec/transports/udp_command_transport.h"
+#include "core/layout/exec/transports/wol_command_transport.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -34,46 +29,42 @@ QString optionalNumberText(std::optional<qint64> value)
     return value ? QString::number(*value) : QStringLiteral("null");
 }
 
-int defaultPortOf(Protocol protocol)
-{
-    switch (protocol) {
-    case Protocol::http:
-        return 80;
-    case Protocol::udp:
-        return 5000;
-    default:
-        return 23;
-    }
-}
-
-// An integer parameter: an integer as it is, or text holding a decimal integer.
-std::optional<qint64> integerParameter(const Json &parameters, const char *key)
-{
-    const auto it = parameters.find(key);
-    if (it == parameters.end())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_string())
-        return integerFromText(QString::fromStdString(it->get<std::string>()));
-    return std::nullopt;
-}
-
-QString parameterAsText(const Json &parameters, const char *key)
-{
-    const auto it = parameters.find(key);
-    if (it == parameters.end() || it->is_null())
-        return QString();
-    return valueText(*it);
-}
-
 } // namespace
 
 CommandExecutor::CommandExecutor(DeviceData *devices, ExecutorSettings settings, QObject *parent)
-    : QObject(parent), m_devices(devices), m_settings(std::move(settings)),
-      m_tcp(new ConnectionManager(m_settings.pools, this)),
-      m_telnet(new TelnetConnectionManager(m_settings.pools, this))
+    : QObject(parent), m_devices(devices), m_settings(std::move(settings))
 {
+    auto tcp = std::make_unique<TcpCommandTransport>(m_settings.pools);
+    m_tcpTransport = tcp.get();
+    auto remote = std::make_unique<RemoteKeyTransport>(m_devices);
+    m_remoteTransport = remote.get();
+    m_ownTransports.push_back(std::move(tcp));
+    m_ownTransports.push_back(std::make_unique<UdpCommandTransport>());
+    m_ownTransports.push_back(std::make_unique<WakeOnLanTransport>());
+    m_ownTransports.push_back(std::move(remote));
+    for (const auto &transport : m_ownTransports)
+        registerTransport(transport.get());
+}
+
+void CommandExecutor::registerTransport(CommandTransport *transport)
+{
+    if (transport)
+        m_transports.insert(int(transport->protocol()), transport);
+}
+
+void CommandExecutor::setRemoteKeySender(RemoteKeySender *sender)
+{
+    m_remoteTransport->setSender(sender);
+}
+
+ConnectionManager &CommandExecutor::tcpConnections()
+{
+    return m_tcpTransport->tcpConnections();
+}
+
+TelnetConnectionManager &CommandExecutor::telnetConnections()
+{
+    return m_tcpTransport->telnetConnections();
 }
 
 CommandExecutor::~CommandExecutor()
@@ -121,14 +112,15 @@ void CommandExecutor::failBlocked(std::exception_ptr error)
 }
 
 QCoro::Task<QString> CommandExecutor::queue(LayoutCommand command, std::optional<QString> deviceIp,
-                                            std::optional<qint64> devicePort)
+                                            std::optional<qint64> devicePort, CommandContext context)
 {
-    const CommandResponse response = co_await queueForResponse(std::move(command), std::move(deviceIp), devicePort);
+    const CommandResponse response =
+        co_await queueForResponse(std::move(command), std::move(deviceIp), devicePort, std::move(context));
     co_return response.summary;
 }
 
 QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand command, std::optional<QString> deviceIp,
-                                                               std::optional<qint64> devicePort)
+                                                               std::optional<qint64> devicePort, CommandContext context)
 {
     if (command.protocol != Protocol::remote && command.protocol != Protocol::wol) {
         const std::optional<QString> target = command.target ? command.target : deviceIp;
@@ -138,7 +130,7 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
                                    .arg(command.name));
     }
     const auto completion = std::make_shared<Completion>();
-    m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, completion, nullptr});
+    m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr});
     processQueue(); // runs on by itself
     if (!completion->done.isReleased())
         co_await qCoro(&completion->done, &SignalLatch::released);
@@ -188,7 +180,8 @@ QCoro::Task<> CommandExecutor::processQueue()
             std::exception_ptr failure;
             bool park = false;
             try {
-                const CommandResponse response = co_await executeForResponse(item.command, item.deviceIp, item.devicePort);
+                const CommandResponse response =
+                    co_await executeForResponse(item.command, item.deviceIp, item.devicePort, item.context);
                 if (!self)
                     co_return;
                 complete(item, response);
@@ -248,181 +241,43 @@ QCoro::Task<bool> CommandExecutor::reauthAttempt()
 }
 
 QCoro::Task<QString> CommandExecutor::execute(LayoutCommand command, std::optional<QString> deviceIp,
-                                              std::optional<qint64> devicePort)
+                                              std::optional<qint64> devicePort, CommandContext context)
 {
-    const CommandResponse response = co_await executeForResponse(std::move(command), std::move(deviceIp), devicePort);
+    const CommandResponse response =
+        co_await executeForResponse(std::move(command), std::move(deviceIp), devicePort, std::move(context));
     co_return response.summary;
 }
 
 QCoro::Task<CommandResponse> CommandExecutor::executeForResponse(LayoutCommand command, std::optional<QString> deviceIp,
-                                                                 std::optional<qint64> devicePort)
+                                                                 std::optional<qint64> devicePort,
+                                                                 CommandContext context)
 {
-    const auto summaryOnly = [](QString summary) { return CommandResponse{std::move(summary), std::nullopt, std::nullopt}; };
-    if (command.protocol == Protocol::remote)
-        co_return summaryOnly(co_await executeRemote(command));
-    if (command.protocol == Protocol::wol)
-        co_return summaryOnly(co_await executeWol(command));
-
-    const QString target = command.target ? *command.target : deviceIp.value_or(QString());
-    if (target.isEmpty())
-        throw CommandError(QStringLiteral("Cannot execute command \"%1\": No target IP specified. Command must have a "
-                                          "target or deviceIp must be provided.")
-                               .arg(command.name));
-    const int port = int(command.port ? *command.port : devicePort.value_or(defaultPortOf(command.protocol)));
-    qInfo().noquote() << QStringLiteral("CommandExecutor.execute: command=\"%1\", command.port=%2, devicePort=%3, final port=%4")
-                             .arg(command.name, optionalNumberText(command.port), optionalNumberText(devicePort))
-                             .arg(port);
-    switch (command.protocol) {
-    case Protocol::tcp:
-        co_return co_await executeTcp(command, target, port);
-    case Protocol::udp:
-        co_return summaryOnly(co_await executeUdp(command, target, port));
-    case Protocol::http:
-        if (!m_httpSender)
+    CommandTransport *transport = transportFor(command.protocol);
+    if (!transport) {
+        if (command.protocol == Protocol::http)
             throw CommandError(QStringLiteral("HTTP command \"%1\": HTTP sending is not available").arg(command.name));
-        co_return co_await m_httpSender->sendForResponse(command, target, port);
-    default:
-        break;
+        throw CommandError(QStringLiteral("Unknown protocol"));
     }
-    throw CommandError(QStringLiteral("Unknown protocol"));
-}
-
-QCoro::Task<CommandResponse> CommandExecutor::executeTcp(LayoutCommand command, QString host, int port)
-{
-    QPointer<CommandExecutor> self(this);
-    QString failure;
-    try {
-        const TcpTransportProfile profile = TcpTransportProfile::fromCommand(command, port);
-        const TcpSendResult result = co_await executeTcpProfile(profile, host, port, command, {*m_tcp, *m_telnet});
-        if (!self)
-            throw CommandError(QStringLiteral("The command queue was closed"));
-        if (!result.success)
-            throw CommandError(result.error.value_or(QStringLiteral("TCP command failed")));
-        co_await applyTcpResponseCapture(profile, host, port);
-        co_return CommandResponse{result.buildSuccessMessage(), std::nullopt, result.responseExcerpt};
-    } catch (const TcpReauthException &) {
-        throw;
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("TCP command failed: ") + errorText(e);
+    const QString scheme = protocolName(command.protocol);
+    CommandRequest request{std::move(command), DeviceEndpoint{scheme, QString(), 0}, devicePort, std::move(context)};
+    if (transport->needsAddress()) {
+        const LayoutCommand &sent = request.command;
+        const QString target = sent.target ? *sent.target : deviceIp.value_or(QString());
+        if (target.isEmpty())
+            throw CommandError(QStringLiteral("Cannot execute command \"%1\": No target IP specified. Command must have a "
+                                              "target or deviceIp must be provided.")
+                                   .arg(sent.name));
+        const qint64 port = sent.port ? *sent.port : devicePort.value_or(transport->defaultPort());
+        qInfo().noquote() << QStringLiteral("CommandExecutor.execute: command=\"%1\", command.port=%2, devicePort=%3, final port=%4")
+                                 .arg(sent.name, optionalNumberText(sent.port), optionalNumberText(devicePort))
+                                 .arg(port);
+        // A port outside the range would be cut to another port by the socket.
+        if (port < 1 || port > 65535)
+            throw CommandError(QStringLiteral("Command \"%1\": port %2 is outside 1-65535").arg(sent.name).arg(port));
+        request.endpoint.host = target;
+        request.endpoint.port = quint16(port);
     }
-    throw CommandError(failure);
-}
-
-QCoro::Task<> CommandExecutor::applyTcpResponseCapture(const TcpTransportProfile &profile, QString host, int port)
-{
-    const QString variableId = profile.response.captureVariableId.value_or(QString());
-    if (variableId.isEmpty() || !m_liveVariables)
-        co_return;
-    QPointer<CommandExecutor> self(this);
-    if (profile.response.waitAfterSendMs > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
-        if (!self || !m_liveVariables)
-            co_return;
-    }
-    const ConnectionPool &pool = isTelnetStrategy(profile.effectiveStrategy(port))
-                                     ? static_cast<const ConnectionPool &>(*m_telnet)
-                                     : static_cast<const ConnectionPool &>(*m_tcp);
-    QString text = pool.peekResponseBuffer(host, port);
-    if (profile.ready.stripAnsi)
-        text = stripAnsiEscapes(text);
-    if (const auto value = applyTcpCapture(text, profile.response.capturePattern))
-        m_liveVariables->setVariableValue(variableId, Json(*value));
-}
-
-QCoro::Task<QString> CommandExecutor::executeUdp(LayoutCommand command, QString host, int port)
-{
-    QString failure;
-    try {
-        QByteArray bytes;
-        if (command.payloadFormat == PayloadFormat::string) {
-            const QString text = command.payloadString ? *command.payloadString : LayoutCommand::hexToString(command.payload);
-            bytes = text.toUtf8();
-            if (command.appendCrlf.value_or(false))
-                bytes = maybeAppendCrlf(bytes);
-        } else {
-            bytes = LayoutCommand::hexStringToBytes(command.payload);
-        }
-        const QByteArray datagram = applyUdpFrame(bytes, command.udpFrame);
-        co_await sendUDP(quint16(port), datagram, host);
-        co_return QStringLiteral("UDP command sent: %1 bytes to %2:%3").arg(datagram.size()).arg(host).arg(port);
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("UDP command failed: ") + errorText(e);
-    }
-    throw CommandError(failure);
-}
-
-QCoro::Task<QString> CommandExecutor::executeWol(LayoutCommand command)
-{
-    const auto mac = command.wolMac();
-    if (!mac || !parseWakeOnLanMac(*mac))
-        throw CommandError(QStringLiteral("WoL command \"%1\": missing or invalid MAC (set parameters.mac, e.g. "
-                                          "AA:BB:CC:DD:EE:FF)")
-                               .arg(command.name));
-    const WakeOnLanResult result =
-        co_await wakeOnLan(*mac, command.target.value_or(QString()), int(command.port.value_or(9)),
-                           command.wolBindAddress().value_or(QString()), command.wolSubnetPrefix());
-    if (!result.sent)
-        throw CommandError(QStringLiteral("WoL command \"%1\": %2").arg(command.name, result.summaryLine()));
-    co_return result.summaryLine();
-}
-
-QCoro::Task<QString> CommandExecutor::executeRemote(LayoutCommand command)
-{
-    const Json parameters = command.parameters && command.parameters->is_object() ? *command.parameters : Json::object();
-    const auto key = parseRemoteKey(parameterAsText(parameters, "remoteKey"));
-    if (!key)
-        throw CommandError(QStringLiteral("Remote command \"%1\": missing or invalid remoteKey").arg(command.name));
-    const RemoteScope scope =
-        parameterAsText(parameters, "scope") == QLatin1String("all") ? RemoteScope::all : RemoteScope::one;
-    const auto memberId = integerParameter(parameters, "memberId");
-    auto hubId = integerParameter(parameters, "hubId");
-
-    const auto findRecord = [this](qint64 id) -> std::optional<DeviceItem> {
-        if (!m_devices)
-            return std::nullopt;
-        for (const DeviceItem &record : std::as_const(m_devices->allDevices))
-            if (record.id.isSet() && record.id.get() == id)
-                return record;
-        return std::nullopt;
-    };
-    if (!hubId && m_liveDeviceId) {
-        if (const auto layoutDevice = findRecord(*m_liveDeviceId))
-            hubId = readLayoutRemoteHubId(*layoutDevice);
-    }
-    if (!hubId)
-        throw CommandError(QStringLiteral("Remote command \"%1\": no hubId (set layout Remote Hub or parameters.hubId)")
-                               .arg(command.name));
-    const auto hub = findRecord(*hubId);
-    if (!hub || !isRemoteHub(*hub))
-        throw CommandError(QStringLiteral("Remote command \"%1\": hub %2 not found").arg(command.name).arg(*hubId));
-    if (!m_remoteSender)
-        throw CommandError(QStringLiteral("Remote command \"%1\": remote keys cannot be sent yet (no remote hub service)")
-                               .arg(command.name));
-
-    const RemoteSendAggregateResult result = co_await m_remoteSender->sendToHub(*hub, *key, memberId, scope);
-    if (result.allOk())
-        co_return result.summaryLine();
-    QString message = result.summaryLine();
-    QStringList failures;
-    for (const RemoteMemberResult &member : result.results)
-        if (!member.ok && !member.skipped)
-            failures << member.label + QStringLiteral(": ") + member.error;
-    if (!failures.isEmpty())
-        message += QStringLiteral(" — ") + failures.join(QStringLiteral("; "));
-    throw CommandError(message);
-}
-
-Json CommandExecutor::liveVariableValue(const QString &variableId) const
-{
-    return m_liveVariables ? m_liveVariables->getVariableValue(variableId) : Json();
-}
-
-bool CommandExecutor::setLiveVariableValue(const QString &variableId, const Json &value)
-{
-    if (!m_liveVariables || !m_liveVariables->getVariable(variableId))
-        return false;
-    m_liveVariables->setVariableValue(variableId, value);
-    return true;
+    co_return co_await transport->send(std::move(request));
 }
 
 } // namespace kelzo::layout

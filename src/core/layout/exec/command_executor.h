@@ -2,14 +2,18 @@
 
 // The one way a layout command reaches its device: a single first-in,
 // first-out queue for every layout device and caller, served by one worker
-// with a pause after each command that depends on its transport, and the
-// transports themselves (TCP and telnet, one-shot or pooled, UDP,
-// Wake-on-LAN, remote keys). One per application context.
-#include "core/layout/exec/connection_pool.h"
+// with a pause after each command that depends on its transport. Each queued
+// command carries the layout it runs for (where its reply capture goes); the
+// transports plug in by protocol. TCP and telnet, UDP, Wake-on-LAN and remote
+// keys are built in; HTTP is registered by whoever owns its sessions. One per
+// application context.
+#include "core/layout/exec/transports/connection_pool.h"
+#include "core/layout/exec/transports/command_transport.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/variable_manager.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,30 +31,9 @@ class SignalLatch;
 namespace kelzo::layout {
 
 class RemoteKeySender;
+class RemoteKeyTransport;
+class TcpCommandTransport;
 class TcpTransportProfile;
-
-// What a command brought back: the result text a caller shows, and beside it
-// the device's own reply (status and raw body) where the transport has one,
-// for the rules that read values out of replies.
-struct CommandResponse
-{
-    QString summary;
-    std::optional<int> status;
-    std::optional<QString> body;
-};
-
-// Sends HTTP layout commands; registered by the HTTP transport.
-class HttpCommandSender
-{
-public:
-    virtual ~HttpCommandSender() = default;
-    virtual QCoro::Task<QString> send(LayoutCommand command, QString host, int port) = 0;
-    // With the reply's status and body; this form knows only the summary.
-    virtual QCoro::Task<CommandResponse> sendForResponse(LayoutCommand command, QString host, int port)
-    {
-        co_return CommandResponse{co_await send(std::move(command), std::move(host), port), std::nullopt, std::nullopt};
-    }
-};
 
 // Sends one command at once, outside the queue: what a re-authentication
 // runs while the queue waits for it.
@@ -91,15 +74,22 @@ public:
     // Queues the command behind every command queued before it and gives its
     // response text; refusals and failures arrive through the task.
     QCoro::Task<QString> queue(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
-                               std::optional<qint64> devicePort = std::nullopt);
+                               std::optional<qint64> devicePort = std::nullopt, CommandContext context = {});
     // The same, with the device's own reply beside the result text.
     QCoro::Task<CommandResponse> queueForResponse(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
-                                                  std::optional<qint64> devicePort = std::nullopt);
+                                                  std::optional<qint64> devicePort = std::nullopt,
+                                                  CommandContext context = {});
     // Runs the command at once, outside the queue.
     QCoro::Task<QString> execute(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
-                                 std::optional<qint64> devicePort = std::nullopt);
+                                 std::optional<qint64> devicePort = std::nullopt, CommandContext context = {});
     QCoro::Task<CommandResponse> executeForResponse(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
-                                                    std::optional<qint64> devicePort = std::nullopt);
+                                                    std::optional<qint64> devicePort = std::nullopt,
+                                                    CommandContext context = {});
+
+    // The transport of its protocol from now on; not owned, it must outlive
+    // the executor or be replaced first.
+    void registerTransport(CommandTransport *transport);
+    CommandTransport *transportFor(Protocol protocol) const { return m_transports.value(int(protocol)); }
 
     int queueLength() const { return int(m_queue.size()); }
     bool blockedWaitingReauth() const { return m_blocked != nullptr; }
@@ -108,24 +98,16 @@ public:
     // The pause the worker makes after this command.
     static int pauseAfterMs(const LayoutCommand &command, std::optional<qint64> devicePort);
 
-    // The open layout page's variables, into which TCP replies are captured.
-    void setLiveVariableManager(VariableManager *manager) { m_liveVariables = manager; }
-    VariableManager *liveVariableManager() const { return m_liveVariables; }
-    void setLiveDeviceId(std::optional<qint64> id) { m_liveDeviceId = id; }
-    std::optional<qint64> liveDeviceId() const { return m_liveDeviceId; }
-    Json liveVariableValue(const QString &variableId) const;
-    bool setLiveVariableValue(const QString &variableId, const Json &value);
-
-    void setHttpSender(HttpCommandSender *sender) { m_httpSender = sender; }
     void setReauthHandler(ReauthHandler *handler) { m_reauthHandler = handler; }
     void setReauthMacroRunner(ReauthMacroRunner runner) { m_reauthMacroRunner = std::move(runner); }
     void setReauthCommandRunner(ReauthCommandRunner runner) { m_reauthCommandRunner = std::move(runner); }
     const ReauthMacroRunner &reauthMacroRunner() const { return m_reauthMacroRunner; }
     const ReauthCommandRunner &reauthCommandRunner() const { return m_reauthCommandRunner; }
-    void setRemoteKeySender(RemoteKeySender *sender) { m_remoteSender = sender; }
+    // The remote hub's fan-out for the built-in remote-key transport.
+    void setRemoteKeySender(RemoteKeySender *sender);
 
-    ConnectionManager &tcpConnections() { return *m_tcp; }
-    TelnetConnectionManager &telnetConnections() { return *m_telnet; }
+    ConnectionManager &tcpConnections();
+    TelnetConnectionManager &telnetConnections();
 
     struct Completion;
     struct QueueItem
@@ -133,6 +115,7 @@ public:
         LayoutCommand command;
         std::optional<QString> deviceIp;
         std::optional<qint64> devicePort;
+        CommandContext context;
         std::shared_ptr<Completion> completion;
         std::exception_ptr parkedBecause;
     };
@@ -149,11 +132,6 @@ protected:
 
 private:
     QCoro::Task<> processQueue();
-    QCoro::Task<CommandResponse> executeTcp(LayoutCommand command, QString host, int port);
-    QCoro::Task<> applyTcpResponseCapture(const TcpTransportProfile &profile, QString host, int port);
-    QCoro::Task<QString> executeUdp(LayoutCommand command, QString host, int port);
-    QCoro::Task<QString> executeWol(LayoutCommand command);
-    QCoro::Task<QString> executeRemote(LayoutCommand command);
     static void complete(QueueItem &item, const CommandResponse &response);
     static void fail(QueueItem &item, std::exception_ptr error);
 
@@ -162,15 +140,14 @@ private:
     QList<QueueItem> m_queue;
     std::unique_ptr<QueueItem> m_blocked;
     bool m_busy = false;
-    QPointer<VariableManager> m_liveVariables;
-    std::optional<qint64> m_liveDeviceId;
-    HttpCommandSender *m_httpSender = nullptr;
     ReauthHandler *m_reauthHandler = nullptr;
     ReauthMacroRunner m_reauthMacroRunner;
     ReauthCommandRunner m_reauthCommandRunner;
-    RemoteKeySender *m_remoteSender = nullptr;
-    ConnectionManager *m_tcp = nullptr;
-    TelnetConnectionManager *m_telnet = nullptr;
+    // Protocol -> its transport; the built-in ones are owned here.
+    QMap<int, CommandTransport *> m_transports;
+    std::vector<std::unique_ptr<CommandTransport>> m_ownTransports;
+    TcpCommandTransport *m_tcpTransport = nullptr;
+    RemoteKeyTransport *m_remoteTransport = nullptr;
 };
 
 } // namespace kelzo::layout

@@ -3,7 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/http_connection_manager.h"
+#include "core/layout/exec/http/http_connection_manager.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -35,11 +35,12 @@ struct ReauthLoginRun
 
 QCoro::Task<CommandResponse> reauthSendDirect(std::shared_ptr<ReauthLoginRun> run, QPointer<CommandExecutor> executor,
                                               LayoutCommand command, std::optional<QString> deviceIp,
-                                              std::optional<qint64> devicePort)
+                                              std::optional<qint64> devicePort, CommandContext context)
 {
     if (!run->open || !executor)
         throw CommandError(QStringLiteral("The re-authentication attempt has ended"));
-    co_return co_await executor->executeForResponse(std::move(command), std::move(deviceIp), devicePort);
+    co_return co_await executor->executeForResponse(std::move(command), std::move(deviceIp), devicePort,
+                                                    std::move(context));
 }
 
 QCoro::Task<> reauthWatchLogin(QCoro::Task<bool> login, std::shared_ptr<ReauthLoginRun> run)
@@ -67,9 +68,11 @@ QCoro::Task<bool> BlockedCommandReauth::runLogin(CommandExecutor &executor, bool
 {
     auto run = std::make_shared<ReauthLoginRun>();
     QPointer<CommandExecutor> self(&executor);
-    DirectCommandSender send = [run, self](LayoutCommand command, std::optional<QString> deviceIp,
-                                           std::optional<qint64> devicePort) {
-        return reauthSendDirect(run, self, std::move(command), std::move(deviceIp), devicePort);
+    // The login's commands run for the same layout as the parked one.
+    const CommandContext context = executor.blockedItem() ? executor.blockedItem()->context : CommandContext{};
+    DirectCommandSender send = [run, self, context](LayoutCommand command, std::optional<QString> deviceIp,
+                                                    std::optional<qint64> devicePort) {
+        return reauthSendDirect(run, self, std::move(command), std::move(deviceIp), devicePort, context);
     };
     QCoro::Task<bool> login = isCommand ? executor.reauthCommandRunner()(id, host, port, send)
                                         : executor.reauthMacroRunner()(host, port, id, send);
@@ -104,6 +107,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     const LayoutCommand command = item->command;
     const auto deviceIp = item->deviceIp;
     const auto devicePort = item->devicePort;
+    const CommandContext context = item->context;
     const std::exception_ptr parkedBecause = item->parkedBecause;
     const int limit = m_settings.maxAttempts;
     const auto settle = [this, &executor, self](std::exception_ptr error, const CommandResponse *response) {
@@ -217,7 +221,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     std::exception_ptr failure;
     bool retryLater = false;
     try {
-        const CommandResponse response = co_await executor.executeForResponse(command, deviceIp, devicePort);
+        const CommandResponse response = co_await executor.executeForResponse(command, deviceIp, devicePort, context);
         if (!self)
             co_return true;
         settle(nullptr, &response);

@@ -1,4 +1,5 @@
 #include "core/layout/portable/portable_layout_apply.h"
+#include "core/layout/document/layout_documents.h"
 
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
@@ -151,7 +152,10 @@ QCoro::Task<Json> applyPortableLayoutToDeviceItem(AppContext &context, DeviceIte
     const PreparedApply prepared = prepareApply(stores, layout, provenance);
     const qint64 id = device.id.get();
     QPointer<AppContext> alive(&context);
-    const bool saved = co_await context.layouts().saveLayoutJsonCoalesced(device, toJsonText(prepared.model->toJson()));
+    // A portable apply replaces the whole layout by design, also one that no
+    // reader accepts; an open document takes it over unless it holds edits.
+    const bool saved = co_await context.layoutDocuments().writeFromOutside(id, toJsonText(prepared.model->toJson()),
+                                                                           UnreadableStoredLayout::replace);
     if (!saved) {
         // The images this apply added would only be orphans now.
         if (alive)

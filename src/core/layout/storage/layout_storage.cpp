@@ -248,10 +248,15 @@ QCoro::Task<> LayoutStorage::flushOne(qint64 id)
     if (!found)
         co_return;
     const PendingSave pending = *found;
+    const quint64 generation = m_clearGeneration.value(id);
     if (!findRecord(id))
         throw KelzoException(QStringLiteral("Device not found: %1").arg(id));
     const QString text = co_await serializeLayoutToJsonString(*pending.model);
     if (alive.expired())
+        co_return;
+    // Cleared while it was encoded (a reset, an edit that took over): the
+    // layout it carries must not come back.
+    if (m_clearGeneration.value(id) != generation)
         co_return;
 
     // Tested after the encoding, so an outside write that landed meanwhile
@@ -364,16 +369,26 @@ QCoro::Task<bool> LayoutStorage::drainCoalescedWrites(DeviceItem item)
             co_return true;
         }
         bool ok = false;
+        bool dropped = false;
+        const quint64 generation = m_clearGeneration.value(id);
         if (m_coalescedModels.contains(id)) {
             std::shared_ptr<LayoutModel> model = m_coalescedModels.take(id);
             m_coalescedJsonBlobs.remove(id);
-            ok = co_await persistLayoutModel(item, std::move(model));
+            ok = co_await persistLayoutModel(item, std::move(model), generation, &dropped);
         } else {
-            ok = co_await persistLayoutJsonString(item, m_coalescedJsonBlobs.take(id));
+            ok = co_await persistLayoutJsonString(item, m_coalescedJsonBlobs.take(id), generation, &dropped);
             wroteText = wroteText || ok;
         }
         if (alive.expired())
             co_return false;
+        if (dropped) {
+            // What was queued after the clearing still goes.
+            if (!m_coalescedModels.contains(id) && !m_coalescedJsonBlobs.contains(id)) {
+                m_notifyExternalOnComplete.remove(id);
+                co_return false;
+            }
+            continue;
+        }
         if (!ok) {
             m_notifyExternalOnComplete.remove(id);
             co_return false;
@@ -381,10 +396,15 @@ QCoro::Task<bool> LayoutStorage::drainCoalescedWrites(DeviceItem item)
     }
 }
 
-QCoro::Task<bool> LayoutStorage::persistLayoutJsonString(DeviceItem item, QString text)
+QCoro::Task<bool> LayoutStorage::persistLayoutJsonString(DeviceItem item, QString text, quint64 generation,
+                                                         bool *dropped)
 {
     const std::weak_ptr<const bool> alive = m_alive;
     const qint64 id = item.id.get();
+    if (m_clearGeneration.value(id) != generation) {
+        *dropped = true;
+        co_return false;
+    }
     const PendingSave *pendingAtStart = pendingFor(id);
     const std::optional<quint64> pendingSerial = pendingAtStart ? std::optional(pendingAtStart->serial) : std::nullopt;
     // The list's record changes only when the store took the text.
@@ -410,7 +430,8 @@ QCoro::Task<bool> LayoutStorage::persistLayoutJsonString(DeviceItem item, QStrin
     co_return true;
 }
 
-QCoro::Task<bool> LayoutStorage::persistLayoutModel(DeviceItem item, std::shared_ptr<LayoutModel> model)
+QCoro::Task<bool> LayoutStorage::persistLayoutModel(DeviceItem item, std::shared_ptr<LayoutModel> model,
+                                                    quint64 generation, bool *dropped)
 {
     const std::weak_ptr<const bool> alive = m_alive;
     const qint64 id = item.id.get();
@@ -418,7 +439,7 @@ QCoro::Task<bool> LayoutStorage::persistLayoutModel(DeviceItem item, std::shared
         QString text = co_await serializeLayoutToJsonString(*model);
         if (alive.expired())
             co_return false;
-        co_return co_await persistLayoutJsonString(std::move(item), std::move(text));
+        co_return co_await persistLayoutJsonString(std::move(item), std::move(text), generation, dropped);
     } catch (const std::exception &e) {
         if (!alive.expired())
             storageLog(QStringLiteral("LayoutStorage: immediate save FAILED for device %1 (layout NOT persisted, %2): %3")
@@ -468,6 +489,21 @@ QCoro::Task<> LayoutStorage::flushAll()
     }
 }
 
+QCoro::Task<> LayoutStorage::waitForRunningWrites(qint64 deviceId)
+{
+    const std::weak_ptr<const bool> alive = m_alive;
+    for (;;) {
+        std::shared_ptr<Run> running = m_coalescedWrites.value(deviceId);
+        if (!running)
+            running = m_flushInFlight;
+        if (!running)
+            co_return;
+        co_await waitForRun(running);
+        if (alive.expired())
+            co_return;
+    }
+}
+
 bool LayoutStorage::hasPendingSaves() const
 {
     return !m_pendingSaves.isEmpty() || !m_coalescedModels.isEmpty() || !m_coalescedJsonBlobs.isEmpty();
@@ -475,6 +511,7 @@ bool LayoutStorage::hasPendingSaves() const
 
 void LayoutStorage::clearPendingForDevice(qint64 deviceId)
 {
+    ++m_clearGeneration[deviceId];
     m_pendingSaves.removeIf([deviceId](const PendingSave &save) { return save.deviceId == deviceId; });
     m_coalescedModels.remove(deviceId);
     m_coalescedJsonBlobs.remove(deviceId);
@@ -509,6 +546,7 @@ LayoutLoadOutcome LayoutStorage::loadLayoutWithOutcome(const DeviceItem &item)
         if (!decodeError.isEmpty()) {
             storageLog(QStringLiteral("LayoutStorage: JSON decode failed: ") + decodeError);
             outcome.storedJsonInvalid = true;
+            outcome.unreadable = true;
             outcome.issues.append(LayoutIssue::parse(*m_ids, LayoutIssueCategory::parseError,
                                                      QStringLiteral("Stored layout is not valid JSON: ") + decodeError,
                                                      {.detail = decodeError}, LayoutIssueSeverity::error));
@@ -531,6 +569,7 @@ LayoutLoadOutcome LayoutStorage::loadLayoutWithOutcome(const DeviceItem &item)
         } catch (const std::exception &e) {
             const QString refusal = errorText(e);
             storageLog(QStringLiteral("LayoutStorage: lenient deserialize refused replacement: ") + refusal);
+            outcome.unreadable = true;
             outcome.issues.append(LayoutIssue::parse(
                 *m_ids, LayoutIssueCategory::parseError,
                 QStringLiteral("Could not recover any pages from the stored layout. Original data was preserved for "
@@ -551,6 +590,7 @@ LayoutLoadOutcome LayoutStorage::loadLayoutWithOutcome(const DeviceItem &item)
         if (stored && !stored->isEmpty()) {
             failed.hadStoredLayout = true;
             failed.storedJsonText = stored;
+            failed.unreadable = true;
         }
         return failed;
     }

@@ -60,6 +60,9 @@ struct LayoutLoadOutcome
     std::optional<QString> storedJsonText;
     // The stored text is not a JSON object.
     bool storedJsonInvalid = false;
+    // Stored text that no reader accepts: the model is an empty stand-in, and
+    // writing it back would lose the stored layout.
+    bool unreadable = false;
 };
 
 class LayoutStorage : public QObject
@@ -90,8 +93,12 @@ public:
     // Every debounced save tried and every coalesced write ended.
     QCoro::Task<> flushAll();
     bool hasPendingSaves() const;
-    // A write already running for the device goes on.
+    // A write whose text is still being encoded is dropped too; one already
+    // handed to the device store goes on.
     void clearPendingForDevice(qint64 deviceId);
+    // Ends when no write for the device is running any more, so that a write
+    // made next lands after them.
+    QCoro::Task<> waitForRunningWrites(qint64 deviceId);
 
     // Reads the stored text strictly, leniently when that fails; never fails
     // and never changes the stored text.
@@ -126,8 +133,11 @@ private:
     QCoro::Task<bool> awaitCoalescedWrite(DeviceItem item);
     QCoro::Task<> runDrain(std::shared_ptr<Run> run, DeviceItem item);
     QCoro::Task<bool> drainCoalescedWrites(DeviceItem item);
-    QCoro::Task<bool> persistLayoutModel(DeviceItem item, std::shared_ptr<LayoutModel> model);
-    QCoro::Task<bool> persistLayoutJsonString(DeviceItem item, QString text);
+    // False when not stored; *dropped tells a write the device's clearing
+    // dropped before it reached the store.
+    QCoro::Task<bool> persistLayoutModel(DeviceItem item, std::shared_ptr<LayoutModel> model, quint64 generation,
+                                         bool *dropped);
+    QCoro::Task<bool> persistLayoutJsonString(DeviceItem item, QString text, quint64 generation, bool *dropped);
 
     DeviceData &m_devices;
     std::unique_ptr<LayoutSaveTimer> m_timer;
@@ -142,6 +152,8 @@ private:
     QHash<qint64, QString> m_coalescedJsonBlobs;
     QHash<qint64, std::shared_ptr<Run>> m_coalescedWrites;
     QSet<qint64> m_notifyExternalOnComplete;
+    // Grows with each clearing of a device's saves.
+    QHash<qint64, quint64> m_clearGeneration;
 
     // Expires with the storage; coroutines check it after each wait.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);

@@ -186,9 +186,14 @@ std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args)
     return epoch;
 }
 
-QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId)
+bool layoutForced(const Json &args)
 {
-    const QString text = co_await bridge.getLayoutJson(deviceId);
+    return args.is_object() && args.value("force", Json()) == Json(true);
+}
+
+QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json args)
+{
+    const QString text = co_await bridge.getLayoutJson(deviceId, layoutForced(args));
     Json tree;
     try {
         tree = parseJson(text.toUtf8());
@@ -272,7 +277,7 @@ LayoutReferences layoutReferences(const Json &tree)
 
 QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, Json args)
 {
-    if (args.is_object() && args.value("force", Json()) == Json(true))
+    if (layoutForced(args))
         co_return;
     const std::optional<Json> row = co_await bridge.getDevice(deviceId);
     if (!row)
@@ -305,7 +310,7 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
     if (!expected)
         expected = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
     if (options.checkConflict) {
-        const Json stored = co_await layoutDecode(bridge, deviceId);
+        const Json stored = co_await layoutDecode(bridge, deviceId, options.args);
         const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
         if (expected != current)
             throw conflictRefusal(expected, current);
@@ -315,7 +320,7 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
     const qint64 next = now > previous ? now : previous + 1;
     tree["lastModifiedEpochMs"] = next;
     LayoutCommitResult result;
-    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree));
+    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), layoutForced(options.args));
     result.lastModifiedEpochMs = next;
     co_return result;
 }

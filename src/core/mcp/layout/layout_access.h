@@ -20,7 +20,10 @@ bool layoutResponseFormatDetailed(const Json &args);
 std::optional<qint64> layoutCoerceEpochMs(const Json &value);
 std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
 
-QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId);
+// The stored layout as a tree; one no reader accepts is refused unless the
+// arguments carry force:true, which reads it as an empty layout to replace it.
+QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json args = Json());
+bool layoutForced(const Json &args);
 Json *layoutFindPage(Json &tree, const QString &pageId);
 Json *layoutFindComponent(Json &page, const QString &componentId);
 // Copies the page's canvas size to the layout when both are numbers.

@@ -4,6 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/data/device_identity.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
@@ -295,15 +296,39 @@ QCoro::Task<bool> AppLayoutMcpBridge::deleteDevice(QString deviceId)
     co_return co_await m_context.devices().deleteDevice(record.id.get());
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::getLayoutJson(QString deviceId)
+namespace {
+
+McpToolException unreadableRefusal(const QString &deviceId, const layout::LayoutReadReport &report)
+{
+    Json issues = Json::array();
+    for (const layout::LayoutIssue &issue : report.issues)
+        issues.push_back(issue.message);
+    return McpToolException(
+        QStringLiteral("layout_unreadable: device %1: %2. Nothing was written. Pass force:true to replace the stored "
+                       "layout (what it holds is lost).")
+            .arg(deviceId, report.unreadableMessage()),
+        QStringLiteral("layout_unreadable"),
+        Json{{"device_id", deviceId},
+             {"strictError", report.strictErrorText ? Json(*report.strictErrorText) : Json(nullptr)},
+             {"issues", issues},
+             {"storedJsonInvalid", report.storedJsonInvalid},
+             {"storedLength", report.storedJsonText ? report.storedJsonText->size() : 0},
+             {"hint", "repair the stored layout in the app's recovery wizard, or force:true to replace it"}});
+}
+
+} // namespace
+
+QCoro::Task<QString> AppLayoutMcpBridge::getLayoutJson(QString deviceId, bool replaceUnreadable)
 {
     const DeviceItem record = requireDevice(deviceId);
-    const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    const layout::LayoutLoadOutcome outcome = m_context.layoutDocuments().readStored(record.id.get());
+    if (outcome.unreadable && !replaceUnreadable)
+        throw unreadableRefusal(deviceId, layout::LayoutReadReport::of(outcome));
     const Json json = outcome.model ? outcome.model->toJson() : layout::LayoutModel().toJson();
     co_return toJsonText(json);
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson)
+QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable)
 {
     const DeviceItem record = requireDevice(deviceId);
     Json parsed;
@@ -350,7 +375,15 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
         }
     }
 
-    if (!co_await m_context.layouts().saveLayoutJsonCoalesced(record, text))
+    bool saved = false;
+    try {
+        saved = co_await m_context.layoutDocuments().writeFromOutside(
+            record.id.get(), text,
+            replaceUnreadable ? layout::UnreadableStoredLayout::replace : layout::UnreadableStoredLayout::refuse);
+    } catch (const layout::LayoutUnreadableError &) {
+        throw unreadableRefusal(deviceId, layout::LayoutReadReport::of(m_context.layoutDocuments().readStored(record.id.get())));
+    }
+    if (!saved)
         throw McpToolException(QStringLiteral("Failed to persist layout for device ") + deviceId);
 
     QStringList parts;
@@ -383,7 +416,9 @@ QString mcpCutCommandReply(const QString &reply)
 QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QString commandId)
 {
     const DeviceItem record = requireDevice(deviceId);
-    const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    const layout::LayoutLoadOutcome outcome = m_context.layoutDocuments().readStored(record.id.get());
+    if (outcome.unreadable)
+        throw unreadableRefusal(deviceId, layout::LayoutReadReport::of(outcome));
     if (!outcome.hadStoredLayout || !outcome.model)
         throw McpToolException(QStringLiteral("Device %1 has no stored layout").arg(deviceId));
     std::optional<layout::LayoutCommand> command;
@@ -421,10 +456,22 @@ QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::La
     const QString host = record.ipaddr.get();
     const QString head = QStringLiteral("%1 \"%2\" (Protocol.%3) on %4")
                              .arg(lead, command.name, layout::protocolName(command.protocol), host);
+    // The run is the device's layout's own: its reply capture lands in that
+    // layout's variables, its HTTP sessions are that layout's. The document
+    // is held while the command runs.
+    const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().open(record.id.get());
+    layout::CommandContext context;
+    context.layoutDeviceId = record.id.get();
+    context.variables = &document->variables();
+    if (const std::optional<Json> &metadata = document->layout().metadata; metadata && metadata->is_object()) {
+        const Json connections = metadata->value("httpConnections", Json());
+        if (connections.is_object())
+            context.httpConnections = connections;
+    }
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QString reply;
     try {
-        reply = co_await m_context.commandExecutor().queue(command, host);
+        reply = co_await m_context.commandExecutor().queue(command, host, std::nullopt, std::move(context));
     } catch (const std::exception &error) {
         const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
         throw McpToolException(QStringLiteral("%1 FAILED after %2ms: %3").arg(head).arg(elapsed).arg(QString::fromUtf8(error.what())));
@@ -447,14 +494,16 @@ QCoro::Task<Json> AppLayoutMcpBridge::getExecutionState(QString deviceId)
 
 std::optional<Json> AppLayoutMcpBridge::liveVariableValue(const QString &deviceId, const QString &variableId)
 {
-    // The executor publishes the variables of whichever layout page is open;
-    // another device's value under the same name must not pass for this one's.
-    const layout::CommandExecutor &executor = m_context.commandExecutor();
+    // Only the device's own open layout: another device's variable of the
+    // same name must not pass for this one's.
     bool ok = false;
     const qint64 id = deviceId.toLongLong(&ok);
-    if (!ok || executor.liveDeviceId() != id)
+    if (!ok)
         return std::nullopt;
-    const Json value = executor.liveVariableValue(variableId);
+    const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().findOpen(id);
+    if (!document || !document->variables().getVariable(variableId))
+        return std::nullopt;
+    const Json value = document->variables().getVariableValue(variableId);
     if (value.is_null())
         return std::nullopt;
     return value;

@@ -65,10 +65,15 @@ public:
     virtual QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) = 0;
     virtual QCoro::Task<bool> deleteDevice(QString deviceId) = 0;
     // Compact JSON of the stored layout (an empty layout when none is stored).
-    virtual QCoro::Task<QString> getLayoutJson(QString deviceId) = 0;
-    // Stores the layout and returns what the caller should hear about it
-    // (empty when nothing): imported or rejected images, a lenient recovery.
-    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson) = 0;
+    // A stored layout no reader accepts is refused ("layout_unreadable", with
+    // the reader's issues) unless the caller means to replace it, who then
+    // gets an empty layout.
+    virtual QCoro::Task<QString> getLayoutJson(QString deviceId, bool replaceUnreadable = false) = 0;
+    // Stores the layout as an outside write and returns what the caller
+    // should hear about it (empty when nothing): imported or rejected images,
+    // a lenient recovery. Refused over an unreadable stored layout unless the
+    // caller means to replace it.
+    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) = 0;
     // Runs a command of the device's layout on the shared command queue and
     // reports its name, protocol, address, time taken and reply.
     virtual QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) = 0;
@@ -76,8 +81,8 @@ public:
     virtual QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) = 0;
     // deviceId, host, queueLength (all devices), blockedWaitingReauth.
     virtual QCoro::Task<Json> getExecutionState(QString deviceId) = 0;
-    // The variable's value on the open layout page, only while that page is
-    // the device's own; absent otherwise.
+    // The variable's value in the device's open layout; absent when nobody
+    // has it open or it has no such variable.
     virtual std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) = 0;
     // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
     virtual QString newId(const QString &prefix) = 0;
@@ -116,8 +121,8 @@ public:
     QCoro::Task<std::optional<Json>> addDevice(NewDevice device) override;
     QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) override;
     QCoro::Task<bool> deleteDevice(QString deviceId) override;
-    QCoro::Task<QString> getLayoutJson(QString deviceId) override;
-    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson) override;
+    QCoro::Task<QString> getLayoutJson(QString deviceId, bool replaceUnreadable = false) override;
+    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) override;
     QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) override;
     QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;

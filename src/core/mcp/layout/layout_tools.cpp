@@ -384,7 +384,7 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString name = layoutRequireString(args, "name");
         const bool dryRun = valueAt(args, "dry_run") == Json(true);
-        Json tree = co_await layoutDecode(*bridge, deviceId);
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
         requireNumberOrAbsent(args, "canvas_width");
         requireNumberOrAbsent(args, "canvas_height");
         auto dimension = [&](const char *argKey, const char *layoutKey, double fallback) {

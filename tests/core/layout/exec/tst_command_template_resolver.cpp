@@ -1,9 +1,9 @@
 // Placeholder resolution of layout commands: group index values with their
 // operations and expressions, custom values, layout variables, and the word
 // placeholders that macro steps bind.
-#include "core/layout/exec/macro_command_resolution.h"
-#include "core/layout/exec/placeholder_resolution.h"
-#include "core/layout/exec/template_resolver.h"
+#include "core/layout/exec/macros/macro_command_resolution.h"
+#include "core/layout/exec/templates/placeholder_resolution.h"
+#include "core/layout/exec/templates/template_resolver.h"
 #include "core/layout/model/variable_manager.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
 // Pasted curl and fetch requests, header names, login triggers, the result
 // texts of replies, the kit URL helpers, the metadata form of HTTP connections
 // and placeholder values filled into a parsed request.
-#include "core/layout/exec/curl_request.h"
+#include "core/layout/exec/http/curl_request.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/http_command_sender.h"
-#include "core/layout/exec/http_connection_manager.h"
+#include "core/layout/exec/http/http_command_sender.h"
+#include "core/layout/exec/http/http_connection_manager.h"
 
 #include <QtTest>
 

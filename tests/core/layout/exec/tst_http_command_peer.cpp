@@ -6,8 +6,8 @@
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/http_command_sender.h"
-#include "core/layout/exec/http_connection_manager.h"
+#include "core/layout/exec/http/http_command_sender.h"
+#include "core/layout/exec/http/http_connection_manager.h"
 #include "core/layout/exec/reauth_handler.h"
 #include "peers/apache_peer.h"
 #include "peers/http_peer.h"
@@ -78,7 +78,7 @@ struct Rig
         : secrets(std::move(store)), http(root + QStringLiteral("/http_cookies"), secrets.get()),
           reauth(&http.connections(), ReauthSettings{3, attemptTimeoutMs}), executor(nullptr, settings())
     {
-        executor.setHttpSender(&http);
+        executor.registerTransport(&http);
         executor.setReauthHandler(&reauth);
     }
     static ExecutorSettings settings()

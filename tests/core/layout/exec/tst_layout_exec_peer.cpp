@@ -2,9 +2,9 @@
 // pooled connections, UDP, the order and pauses of a long mixed queue, and
 // the macro dialog steps.
 #include "core/layout/exec/command_executor.h"
-#include "core/layout/exec/connection_pool.h"
+#include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/tcp_dialog_runner.h"
+#include "core/layout/exec/transports/tcp_dialog_runner.h"
 #include "core/layout/model/variable_manager.h"
 #include "peers/socat_echo_peer.h"
 #include "peers/tcp_peer.h"
@@ -93,15 +93,18 @@ private Q_SLOTS:
         CommandExecutor executor(nullptr, quickSettings());
         VariableManager vars;
         textVariable(vars, QStringLiteral("power"));
-        executor.setLiveVariableManager(&vars);
+        CommandContext context;
+        context.variables = &vars;
         test::LogCapture log;
 
-        // Pooled: the reply is read back and captured into the variable.
+        // Pooled: the reply is read back and captured into the variables the
+        // queued command carries.
         const auto pooled = tcpCommand(QStringLiteral("POWER=ON %1\n").arg(kSecret), echo.port(),
                                        ConnectionStrategy::tcpPersistent,
                                        R"j({"response":{"waitAfterSendMs":150,"capturePattern":"power=(\\w+)","captureVariableId":"power"}})j");
-        QCOMPARE(outcome(executor.queue(pooled)), QStringLiteral("ok: TCP response (2 chars): ON"));
-        QCOMPARE(executor.liveVariableValue(QStringLiteral("power")), Json("ON"));
+        QCOMPARE(outcome(executor.queue(pooled, std::nullopt, std::nullopt, context)),
+                 QStringLiteral("ok: TCP response (2 chars): ON"));
+        QCOMPARE(vars.getVariableValue(QStringLiteral("power")), Json("ON"));
         QCOMPARE(executor.tcpConnections().getConnectionStatuses().size(), 1);
         // The second command reuses the connection.
         QCOMPARE(outcome(executor.queue(tcpCommand(QStringLiteral("x"), echo.port(), ConnectionStrategy::tcpPersistent))),
@@ -366,8 +369,6 @@ private Q_SLOTS:
         remote.parameters = Json{{"remoteKey", "volUp"}};
         QCOMPARE(outcome(executor.queue(remote)),
                  QStringLiteral("Remote command \"Vol\": no hubId (set layout Remote Hub or parameters.hubId)"));
-        QVERIFY(!executor.setLiveVariableValue(QStringLiteral("v"), Json(1)));
-        QCOMPARE(executor.liveVariableValue(QStringLiteral("v")), Json());
     }
 
     void dialogSteps()

@@ -3,8 +3,8 @@
 // a macro that runs forever is stopped while the queue goes on serving other
 // devices; timer macros neither overlap nor survive their page.
 #include "core/layout/exec/command_executor.h"
-#include "core/layout/exec/macro_engine.h"
-#include "core/layout/exec/scheduler_host.h"
+#include "core/layout/exec/macros/macro_engine.h"
+#include "core/layout/exec/scheduler/scheduler_host.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
 #include "peers/socat_echo_peer.h"
@@ -34,17 +34,15 @@ ExecutorSettings quickSettings()
 }
 
 // Answers HTTP commands with a JSON body, as a device's web server would.
-class StandInHttpSender : public HttpCommandSender
+class StandInHttpSender : public CommandTransport
 {
 public:
     QList<LayoutCommand> sent;
-    QCoro::Task<QString> send(LayoutCommand command, QString host, int port) override
+    Protocol protocol() const override { return Protocol::http; }
+    quint16 defaultPort() const override { return 80; }
+    QCoro::Task<CommandResponse> send(CommandRequest request) override
     {
-        co_return (co_await sendForResponse(std::move(command), std::move(host), port)).summary;
-    }
-    QCoro::Task<CommandResponse> sendForResponse(LayoutCommand command, QString, int) override
-    {
-        sent << command;
+        sent << request.command;
         const QString body = QStringLiteral("{\"status\":{\"power\":\"standby\",\"inputs\":[1,2]}}");
         co_return CommandResponse{QStringLiteral("HTTP GET response (200): ") + body, 200, body};
     }
@@ -107,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(udp.isBound());
         CommandExecutor executor(nullptr, quickSettings());
         StandInHttpSender http;
-        executor.setHttpSender(&http);
+        executor.registerTransport(&http);
         VariableManager vars;
         auto count = addVariable(vars, "count", VariableType::number, 0);
         auto power = addVariable(vars, "power", VariableType::string);

@@ -3,7 +3,7 @@
 // cleared before the retry, and without any login the command fails after
 // three attempts while the queue goes on.
 #include "core/layout/exec/command_executor.h"
-#include "core/layout/exec/connection_pool.h"
+#include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/exec/reauth_handler.h"
 #include "peers/tcp_peer.h"

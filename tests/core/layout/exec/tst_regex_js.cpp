@@ -1,8 +1,8 @@
 // User-written regular expressions against node's RegExp on a table of
 // patterns and inputs, a pathological pattern that must fail instead of
 // holding the loop, and the response rules that read replies with them.
-#include "core/layout/exec/regex_js.h"
-#include "core/layout/exec/response_parser.h"
+#include "core/layout/exec/templates/regex_js.h"
+#include "core/layout/exec/macros/response_parser.h"
 #include "core/layout/model/variable_manager.h"
 
 #include <QProcess>

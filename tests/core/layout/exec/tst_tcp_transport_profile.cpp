@@ -1,9 +1,9 @@
 // The effective profile of a tcp command, the profile JSON, presets and the
 // byte and text rules that every TCP path shares.
 #include "core/layout/exec/command_executor.h"
-#include "core/layout/exec/tcp_payload.h"
-#include "core/layout/exec/tcp_send_result.h"
-#include "core/layout/exec/tcp_transport_profile.h"
+#include "core/layout/exec/transports/tcp_payload.h"
+#include "core/layout/exec/transports/tcp_send_result.h"
+#include "core/layout/exec/transports/tcp_transport_profile.h"
 #include "core/common/telnet_filter.h"
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"

@@ -1,6 +1,6 @@
 // The UDP frame and the Wake-on-LAN packet, destinations and result line.
-#include "core/layout/exec/udp_frame.h"
-#include "core/layout/exec/wake_on_lan.h"
+#include "core/layout/exec/transports/udp_frame.h"
+#include "core/layout/exec/transports/wake_on_lan.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtTest>

@@ -1,0 +1,650 @@
+#include "core/layout/document/layout_document.h"
+
+#include "core/common/error_text.h"
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/storage/layout_serializer.h"
+
+#include <QDebug>
+#include <QSet>
+#include <algorithm>
+
+namespace kelzo::layout {
+
+LayoutReadReport LayoutReadReport::of(const LayoutLoadOutcome &outcome)
+{
+    LayoutReadReport report;
+    report.issues = outcome.issues;
+    report.hadStoredLayout = outcome.hadStoredLayout;
+    report.usedLenientReader = outcome.usedLenientReader;
+    report.strictErrorText = outcome.strictErrorText;
+    report.storedJsonText = outcome.storedJsonText;
+    report.storedJsonInvalid = outcome.storedJsonInvalid;
+    report.unreadable = outcome.unreadable;
+    return report;
+}
+
+QString LayoutReadReport::unreadableMessage() const
+{
+    QStringList reasons;
+    if (strictErrorText)
+        reasons << *strictErrorText;
+    for (const LayoutIssue &issue : issues)
+        if (!reasons.contains(issue.message))
+            reasons << issue.message;
+    return QStringLiteral("The stored layout could not be read and is kept as it is (%1 characters): %2")
+        .arg(storedJsonText ? storedJsonText->size() : 0)
+        .arg(reasons.join(QStringLiteral(" | ")));
+}
+
+LayoutDocument::LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLoadOutcome outcome, QObject *parent)
+    : QObject(parent), m_deviceId(deviceId), m_owner(&owner),
+      m_layout(outcome.model ? std::move(outcome.model) : std::make_shared<LayoutModel>(LayoutModel::empty())),
+      m_report(LayoutReadReport::of(outcome))
+{
+    outcome.model.reset();
+    syncVariables();
+}
+
+LayoutDocument::~LayoutDocument()
+{
+    for (const QMetaObject::Connection &listener : std::as_const(m_valueListeners))
+        disconnect(listener);
+}
+
+// --- unreadable stored layout ---
+
+void LayoutDocument::requireEditable() const
+{
+    if (m_report.unreadable)
+        throw LayoutUnreadableError(m_report.unreadableMessage());
+}
+
+void LayoutDocument::replaceUnreadable()
+{
+    if (!m_report.unreadable)
+        return;
+    qInfo().noquote() << QStringLiteral("LayoutDocument: device %1: the unreadable stored layout will be replaced")
+                             .arg(m_deviceId);
+    m_report.unreadable = false;
+    Q_EMIT sessionChanged();
+}
+
+// --- edits ---
+
+void LayoutDocument::markDirty()
+{
+    clearPendingSaves();
+    if (!m_snapshot)
+        m_snapshot = snapshotText();
+    const bool was = m_dirty;
+    m_dirty = true;
+    if (!was)
+        Q_EMIT sessionChanged();
+}
+
+void LayoutDocument::commit(const LayoutChange &change)
+{
+    m_layout->bumpModificationEpoch();
+    markDirty();
+    if (change.touches(LayoutChange::variables))
+        syncVariables();
+    Q_EMIT changed(change);
+}
+
+void LayoutDocument::edit(LayoutChange change, const std::function<void(LayoutModel &)> &apply)
+{
+    requireEditable();
+    apply(*m_layout);
+    m_layout->invalidateComponentGroupIndex();
+    commit(change);
+}
+
+PagePtr LayoutDocument::addPage(const QString &name, qsizetype index)
+{
+    requireEditable();
+    auto page = std::make_shared<OperationPage>(m_layout->ids().next(), name);
+    page->canvasWidth = m_layout->canvasWidth;
+    page->canvasHeight = m_layout->canvasHeight;
+    insertPage(page, index);
+    return page;
+}
+
+void LayoutDocument::insertPage(PagePtr page, qsizetype index)
+{
+    requireEditable();
+    const QString id = page->id;
+    m_layout->insertPage(index, std::move(page));
+    LayoutChange change;
+    change.parts = LayoutChange::pages;
+    change.pageId = id;
+    commit(change);
+}
+
+bool LayoutDocument::removePage(const QString &pageId)
+{
+    requireEditable();
+    const qsizetype variablesBefore = m_layout->variables.size();
+    const qsizetype groupsBefore = m_layout->buttonGroups.size();
+    if (!m_layout->removePage(pageId))
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::pages;
+    change.pageId = pageId;
+    if (m_layout->variables.size() != variablesBefore)
+        change.parts |= LayoutChange::variables;
+    if (m_layout->buttonGroups.size() != groupsBefore)
+        change.parts |= LayoutChange::groups;
+    commit(change);
+    return true;
+}
+
+bool LayoutDocument::renamePage(const QString &pageId, const QString &name)
+{
+    requireEditable();
+    const PagePtr page = m_layout->getPageById(pageId);
+    if (!page || page->name == name)
+        return false;
+    page->name = name;
+    LayoutChange change;
+    change.parts = LayoutChange::pages;
+    change.pageId = pageId;
+    commit(change);
+    return true;
+}
+
+bool LayoutDocument::reorderPages(const QStringList &pageIds)
+{
+    requireEditable();
+    QStringList before;
+    for (const PagePtr &page : std::as_const(m_layout->pages))
+        before << page->id;
+    m_layout->reorderPagesById(pageIds);
+    QStringList after;
+    for (const PagePtr &page : std::as_const(m_layout->pages))
+        after << page->id;
+    if (before == after)
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::pages;
+    commit(change);
+    return true;
+}
+
+PagePtr LayoutDocument::duplicatePage(const QString &pageId)
+{
+    requireEditable();
+    const PagePtr source = m_layout->getPageById(pageId);
+    if (!source)
+        return nullptr;
+    const qsizetype groupsBefore = m_layout->buttonGroups.size();
+    PagePtr copy = m_layout->duplicateOperationPage(*source);
+    const qsizetype at = m_layout->pages.indexOf(source) + 1;
+    m_layout->insertPage(at, copy);
+    LayoutChange change;
+    change.parts = LayoutChange::pages | LayoutChange::components;
+    if (m_layout->buttonGroups.size() != groupsBefore)
+        change.parts |= LayoutChange::groups;
+    change.pageId = copy->id;
+    for (const ComponentPtr &component : std::as_const(copy->components))
+        change.componentIds << component->id;
+    commit(change);
+    return copy;
+}
+
+bool LayoutDocument::addComponent(const QString &pageId, ComponentPtr component)
+{
+    requireEditable();
+    const PagePtr page = m_layout->getPageById(pageId);
+    if (!page || !component)
+        return false;
+    const QString id = component->id;
+    page->components.append(std::move(component));
+    LayoutChange change;
+    change.parts = LayoutChange::components;
+    change.pageId = pageId;
+    change.componentIds << id;
+    commit(change);
+    return true;
+}
+
+bool LayoutDocument::updateComponent(const QString &pageId, const QString &componentId,
+                                     const std::function<void(UIComponent &)> &edit)
+{
+    requireEditable();
+    const PagePtr page = m_layout->getPageById(pageId);
+    if (!page)
+        return false;
+    for (const ComponentPtr &component : std::as_const(page->components)) {
+        if (component->id != componentId)
+            continue;
+        edit(*component);
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        change.pageId = pageId;
+        change.componentIds << componentId;
+        commit(change);
+        return true;
+    }
+    return false;
+}
+
+bool LayoutDocument::setComponentGeometry(const QString &pageId, const QString &componentId, double x, double y,
+                                          double width, double height)
+{
+    return updateComponent(pageId, componentId, [&](UIComponent &component) {
+        component.x = x;
+        component.y = y;
+        component.width = width;
+        component.height = height;
+    });
+}
+
+int LayoutDocument::removeComponents(const QString &pageId, const QStringList &componentIds)
+{
+    requireEditable();
+    const PagePtr page = m_layout->getPageById(pageId);
+    if (!page)
+        return 0;
+    const QSet<QString> ids(componentIds.begin(), componentIds.end());
+    const qsizetype removed = page->components.removeIf([&](const ComponentPtr &c) { return ids.contains(c->id); });
+    if (removed == 0)
+        return 0;
+    LayoutChange change;
+    change.parts = LayoutChange::components;
+    change.pageId = pageId;
+    change.componentIds = componentIds;
+    bool groupsChanged = false;
+    for (ButtonGroup &group : m_layout->buttonGroups) {
+        groupsChanged |= group.componentIds.removeIf([&](const QString &id) { return ids.contains(id); }) > 0;
+        group.customLabelIds.removeIf([&](const QString &id) { return ids.contains(id); });
+    }
+    if (groupsChanged) {
+        m_layout->invalidateComponentGroupIndex();
+        change.parts |= LayoutChange::groups;
+    }
+    commit(change);
+    return int(removed);
+}
+
+bool LayoutDocument::addVariable(std::shared_ptr<LayoutVariable> variable)
+{
+    requireEditable();
+    if (!variable)
+        return false;
+    for (const auto &existing : std::as_const(m_layout->variables))
+        if (existing->id == variable->id)
+            return false;
+    LayoutChange change;
+    change.parts = LayoutChange::variables;
+    change.variableIds << variable->id;
+    m_layout->variables.append(std::move(variable));
+    commit(change);
+    return true;
+}
+
+bool LayoutDocument::removeVariable(const QString &variableId)
+{
+    requireEditable();
+    for (qsizetype i = 0; i < m_layout->variables.size(); ++i) {
+        if (m_layout->variables[i]->id != variableId)
+            continue;
+        const std::shared_ptr<LayoutVariable> gone = m_layout->variables.takeAt(i);
+        LayoutChange change;
+        change.parts = LayoutChange::variables;
+        change.variableIds << variableId;
+        commit(change); // listeners let go of it before it is disposed
+        gone->dispose();
+        return true;
+    }
+    return false;
+}
+
+bool LayoutDocument::renameVariable(const QString &variableId, const QString &name)
+{
+    requireEditable();
+    for (const auto &variable : std::as_const(m_layout->variables)) {
+        if (variable->id != variableId)
+            continue;
+        variable->name = name;
+        LayoutChange change;
+        change.parts = LayoutChange::variables;
+        change.variableIds << variableId;
+        commit(change);
+        return true;
+    }
+    return false;
+}
+
+void LayoutDocument::putCommand(LayoutCommand command)
+{
+    requireEditable();
+    LayoutChange change;
+    change.parts = LayoutChange::commands;
+    change.commandIds << command.id;
+    bool replaced = false;
+    for (LayoutCommand &existing : m_layout->commands)
+        if (existing.id == command.id) {
+            existing = command;
+            replaced = true;
+            break;
+        }
+    if (!replaced)
+        m_layout->commands.append(std::move(command));
+    commit(change);
+}
+
+bool LayoutDocument::removeCommand(const QString &commandId)
+{
+    requireEditable();
+    if (m_layout->commands.removeIf([&](const LayoutCommand &c) { return c.id == commandId; }) == 0)
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::commands;
+    change.commandIds << commandId;
+    commit(change);
+    return true;
+}
+
+void LayoutDocument::putMacro(LayoutMacro macro)
+{
+    requireEditable();
+    bool replaced = false;
+    for (LayoutMacro &existing : m_layout->macros)
+        if (existing.id == macro.id) {
+            existing = macro;
+            replaced = true;
+            break;
+        }
+    if (!replaced)
+        m_layout->macros.append(std::move(macro));
+    LayoutChange change;
+    change.parts = LayoutChange::macros;
+    commit(change);
+}
+
+bool LayoutDocument::removeMacro(const QString &macroId)
+{
+    requireEditable();
+    if (m_layout->macros.removeIf([&](const LayoutMacro &m) { return m.id == macroId; }) == 0)
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::macros;
+    commit(change);
+    return true;
+}
+
+void LayoutDocument::putGroup(ButtonGroup group)
+{
+    requireEditable();
+    LayoutChange change;
+    change.parts = LayoutChange::groups;
+    change.componentIds = group.componentIds;
+    if (ButtonGroup *existing = m_layout->getGroupById(group.id)) {
+        change.componentIds += existing->componentIds;
+        *existing = std::move(group);
+        m_layout->invalidateComponentGroupIndex();
+    } else {
+        m_layout->addGroup(std::move(group));
+    }
+    change.componentIds.removeDuplicates();
+    commit(change);
+}
+
+bool LayoutDocument::removeGroup(const QString &groupId)
+{
+    requireEditable();
+    const ButtonGroup *group = m_layout->getGroupById(groupId);
+    if (!group)
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::groups;
+    change.componentIds = group->componentIds;
+    m_layout->removeGroup(groupId);
+    commit(change);
+    return true;
+}
+
+void LayoutDocument::setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder)
+{
+    requireEditable();
+    m_layout->commandFolders = std::move(folders);
+    m_layout->commandOrder = std::move(commandOrder);
+    LayoutChange change;
+    change.parts = LayoutChange::folders;
+    commit(change);
+}
+
+void LayoutDocument::setMetadataValue(const QString &key, const Json &value)
+{
+    requireEditable();
+    Json metadata = m_layout->metadata && m_layout->metadata->is_object() ? *m_layout->metadata : Json::object();
+    if (value.is_null())
+        metadata.erase(key.toStdString());
+    else
+        metadata[key.toStdString()] = value;
+    m_layout->metadata = std::move(metadata);
+    LayoutChange change;
+    change.parts = LayoutChange::metadata;
+    commit(change);
+}
+
+void LayoutDocument::setName(const std::optional<QString> &name)
+{
+    requireEditable();
+    m_layout->name = name;
+    LayoutChange change;
+    change.parts = LayoutChange::metadata;
+    commit(change);
+}
+
+const ButtonGroup *LayoutDocument::groupOfComponent(const QString &componentId)
+{
+    ButtonGroup *group = m_layout->getGroupByComponentId(componentId);
+    if (!group || !group->hasDuplicateComponentIds())
+        return group;
+    QList<ComponentPtr> pageComponents;
+    for (const PagePtr &page : std::as_const(m_layout->pages))
+        if (std::any_of(page->components.cbegin(), page->components.cend(),
+                        [&](const ComponentPtr &c) { return c->id == componentId; })) {
+            pageComponents = page->components;
+            break;
+        }
+    LayoutChange change;
+    change.parts = LayoutChange::groups;
+    change.componentIds = group->componentIds;
+    const bool repaired = group->rebuildComponentIds(pageComponents);
+    m_layout->invalidateComponentGroupIndex();
+    if (repaired) {
+        change.componentIds += group->componentIds;
+        change.componentIds.removeDuplicates();
+        m_layout->bumpModificationEpoch();
+        qInfo().noquote() << QStringLiteral("LayoutDocument: device %1: repaired the members of group %2")
+                                 .arg(m_deviceId)
+                                 .arg(group->id);
+        // A repair is no user edit: it is saved with the runtime state, or
+        // with the edits when a session holds some.
+        Q_EMIT changed(change);
+        scheduleRuntimeSave();
+    }
+    return m_layout->getGroupByComponentId(componentId);
+}
+
+// --- session ---
+
+LayoutDocument::Session LayoutDocument::session() const
+{
+    if (!m_snapshot)
+        return Session::closed;
+    return m_dirty ? Session::dirty : Session::clean;
+}
+
+QString LayoutDocument::snapshotText() const
+{
+    return toJsonText(m_layout->toJson());
+}
+
+void LayoutDocument::clearPendingSaves()
+{
+    if (m_owner)
+        m_owner->storage().clearPendingForDevice(m_deviceId);
+}
+
+void LayoutDocument::beginSession()
+{
+    clearPendingSaves();
+    if (m_snapshot)
+        return;
+    m_snapshot = snapshotText();
+    Q_EMIT sessionChanged();
+}
+
+void LayoutDocument::endSession()
+{
+    if (!m_snapshot && !m_dirty)
+        return;
+    m_snapshot.reset();
+    m_dirty = false;
+    Q_EMIT sessionChanged();
+}
+
+void LayoutDocument::setEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    if (editing)
+        beginSession();
+}
+
+QCoro::Task<bool> LayoutDocument::save()
+{
+    requireEditable();
+    const QPointer<LayoutDocument> self(this);
+    if (!m_owner)
+        co_return false;
+    const std::optional<DeviceItem> record = m_owner->record(m_deviceId);
+    if (!record)
+        co_return false;
+    clearPendingSaves();
+    const bool saved = co_await m_owner->storage().saveLayoutImmediate(*record, m_layout);
+    if (!self)
+        co_return saved;
+    if (saved) {
+        if (m_snapshot)
+            m_snapshot = snapshotText();
+        m_report = LayoutReadReport();
+        m_report.hadStoredLayout = true;
+        // Written over whatever waited: the saved layout is now the stored one.
+        m_outsideWriteWaiting = false;
+        if (std::exchange(m_dirty, false))
+            Q_EMIT sessionChanged();
+    }
+    co_return saved;
+}
+
+void LayoutDocument::discard()
+{
+    if (m_outsideWriteWaiting && m_owner) {
+        // Writing the old snapshot back would lose what was written from
+        // outside meanwhile; the stored layout is the discard point instead.
+        LayoutLoadOutcome stored = m_owner->readStored(m_deviceId);
+        m_outsideWriteWaiting = false;
+        m_dirty = false;
+        LayoutModel contents = std::move(*stored.model);
+        replaceWith(std::move(contents), LayoutReadReport::of(stored));
+        if (m_snapshot)
+            m_snapshot = snapshotText();
+        Q_EMIT sessionChanged();
+        return;
+    }
+    if (!m_snapshot)
+        return;
+    LayoutIssues issues;
+    LayoutModel restored = deserializeStrictThenLenient(parseJson(m_snapshot->toUtf8()), &issues, m_layout->idSource());
+    m_dirty = false;
+    replaceWith(std::move(restored), m_report);
+    clearPendingSaves();
+    if (m_owner && !m_report.unreadable)
+        if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
+            m_owner->storage().saveLayoutImmediate(*record, m_layout); // ordered by the storage
+    Q_EMIT sessionChanged();
+}
+
+void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport &report)
+{
+    m_layout->replaceContentsFrom(std::move(contents));
+    m_report = report;
+    syncVariables();
+    Q_EMIT changed(LayoutChange::replacement());
+}
+
+void LayoutDocument::applyStored(LayoutLoadOutcome outcome, bool force)
+{
+    if (!outcome.model)
+        return;
+    if (m_dirty && !force) {
+        // An outside write never overwrites unsaved edits.
+        if (!m_outsideWriteWaiting) {
+            m_outsideWriteWaiting = true;
+            Q_EMIT sessionChanged();
+        }
+        return;
+    }
+    const bool becameReadable = m_report.unreadable && !outcome.unreadable;
+    if (!force && !becameReadable && outcome.model->lastModifiedEpochMs <= m_layout->lastModifiedEpochMs)
+        return;
+    LayoutModel contents = std::move(*outcome.model);
+    replaceWith(std::move(contents), LayoutReadReport::of(outcome));
+    m_outsideWriteWaiting = false;
+    if (m_snapshot) {
+        m_snapshot = snapshotText();
+        m_dirty = false;
+        Q_EMIT sessionChanged();
+    }
+}
+
+void LayoutDocument::resetToEmpty()
+{
+    m_dirty = false;
+    m_outsideWriteWaiting = false;
+    replaceWith(LayoutModel::empty(m_layout->idSource()), LayoutReadReport());
+    m_layout->lastModifiedEpochMs = 0;
+    if (m_snapshot)
+        m_snapshot = snapshotText();
+    Q_EMIT sessionChanged();
+}
+
+// --- variables and runtime state ---
+
+void LayoutDocument::syncVariables()
+{
+    for (const QMetaObject::Connection &listener : std::as_const(m_valueListeners))
+        disconnect(listener);
+    m_valueListeners.clear();
+    QSet<QString> present;
+    for (const auto &variable : std::as_const(m_layout->variables)) {
+        present.insert(variable->id);
+        if (m_variables.getVariable(variable->id) != variable)
+            m_variables.addVariable(variable);
+        m_valueListeners.append(connect(&variable->observableValue(), &ObservableValue::changed, this,
+                                        &LayoutDocument::onVariableValueChanged));
+    }
+    for (const auto &[id, variable] : m_variables.variables())
+        if (!present.contains(id))
+            m_variables.removeVariable(id);
+}
+
+void LayoutDocument::onVariableValueChanged()
+{
+    scheduleRuntimeSave();
+}
+
+void LayoutDocument::scheduleRuntimeSave()
+{
+    if (m_dirty || m_editing || m_report.unreadable || !m_owner)
+        return;
+    if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
+        m_owner->storage().saveLayout(*record, m_layout);
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,173 @@
+#pragma once
+
+// The open layout of one layout device: the one model that the layout page,
+// its controls, the editors and the agent's tools share. Its contents change
+// only through its edit operations, each of which tells its listeners once
+// what changed; a write from outside (agent, peer, portable apply) replaces
+// the contents with one notice unless unsaved edits are open. It keeps the
+// edit session (snapshot, dirty), saves the runtime state of its variables,
+// and guards a stored layout that no reader accepts from being written over.
+#include "core/layout/document/layout_change.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/variable_manager.h"
+#include "core/layout/storage/layout_storage.h"
+#include "platform/kelzo_exception.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace kelzo::layout {
+
+class LayoutDocuments;
+
+// An edit or save refused because the stored layout could not be read and
+// the caller has not asked to replace it.
+class LayoutUnreadableError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
+// What reading the stored layout found, beside the model it gave.
+struct LayoutReadReport
+{
+    LayoutIssues issues;
+    bool hadStoredLayout = false;
+    bool usedLenientReader = false;
+    std::optional<QString> strictErrorText;
+    std::optional<QString> storedJsonText;
+    bool storedJsonInvalid = false;
+    bool unreadable = false;
+
+    static LayoutReadReport of(const LayoutLoadOutcome &outcome);
+    // "The stored layout could not be read: ..." with the reader's issues.
+    QString unreadableMessage() const;
+};
+
+class LayoutDocument : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Session { closed, clean, dirty };
+
+    // Made by LayoutDocuments from what the storage read.
+    LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLoadOutcome outcome, QObject *parent = nullptr);
+    ~LayoutDocument() override;
+
+    qint64 deviceId() const { return m_deviceId; }
+    const LayoutModel &layout() const { return *m_layout; }
+    // The model itself, for what reads it by reference (views, resolvers);
+    // changing it other than through this document tells nobody.
+    const std::shared_ptr<LayoutModel> &model() const { return m_layout; }
+    // The live variables; a value set here is saved as runtime state.
+    VariableManager &variables() { return m_variables; }
+    const LayoutReadReport &readReport() const { return m_report; }
+
+    // --- unreadable stored layout ---
+
+    bool isUnreadable() const { return m_report.unreadable; }
+    // The caller's explicit choice to write over the unreadable stored text:
+    // the empty stand-in becomes editable. The stored text stays until a save.
+    void replaceUnreadable();
+
+    // --- edits: each marks the session dirty and notifies once ---
+
+    PagePtr addPage(const QString &name, qsizetype index = -1);
+    void insertPage(PagePtr page, qsizetype index = -1);
+    bool removePage(const QString &pageId);
+    bool renamePage(const QString &pageId, const QString &name);
+    bool reorderPages(const QStringList &pageIds);
+    PagePtr duplicatePage(const QString &pageId);
+
+    bool addComponent(const QString &pageId, ComponentPtr component);
+    // `edit` changes the component in place.
+    bool updateComponent(const QString &pageId, const QString &componentId, const std::function<void(UIComponent &)> &edit);
+    bool setComponentGeometry(const QString &pageId, const QString &componentId, double x, double y, double width,
+                              double height);
+    // Drops the components with their group memberships; the number removed.
+    int removeComponents(const QString &pageId, const QStringList &componentIds);
+
+    bool addVariable(std::shared_ptr<LayoutVariable> variable);
+    bool removeVariable(const QString &variableId);
+    bool renameVariable(const QString &variableId, const QString &name);
+
+    // Adds the command, or replaces the one with its id.
+    void putCommand(LayoutCommand command);
+    bool removeCommand(const QString &commandId);
+    void putMacro(LayoutMacro macro);
+    bool removeMacro(const QString &macroId);
+    void putGroup(ButtonGroup group);
+    bool removeGroup(const QString &groupId);
+    void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
+
+    // A null value removes the key.
+    void setMetadataValue(const QString &key, const Json &value);
+    void setName(const std::optional<QString> &name);
+
+    // Several changes as one edit, told as `change`.
+    void edit(LayoutChange change, const std::function<void(LayoutModel &)> &apply);
+
+    // The group that holds the component. A group that names a member twice
+    // is repaired first from the page the component is on, which counts as a
+    // change of the document.
+    const ButtonGroup *groupOfComponent(const QString &componentId);
+
+    // --- edit session ---
+
+    Session session() const;
+    bool isDirty() const { return m_dirty; }
+    // Pending saves of this device are dropped; a closed session opens clean.
+    void beginSession();
+    // Closes the session; unsaved edits stay in the model unsaved.
+    void endSession();
+    // Edit mode: while on, variable values are not saved as runtime state.
+    void setEditing(bool editing);
+    bool isEditing() const { return m_editing; }
+    // Writes the layout now; on success an open session becomes clean with
+    // the saved state as its new discard point.
+    QCoro::Task<bool> save();
+    // Back to the discard point (or, when an outside write waited behind the
+    // unsaved edits, to the stored layout), told as one replacement.
+    void discard();
+    // An outside write arrived while edits were unsaved and was left aside.
+    bool hasOutsideWriteWaiting() const { return m_outsideWriteWaiting; }
+
+    // --- from the service ---
+
+    // A stored layout newer than the contents (an outside write): taken over
+    // in place with one notice, unless edits are unsaved.
+    void applyStored(LayoutLoadOutcome outcome, bool force = false);
+    // The device's local data was reset: empty contents, nothing saved.
+    void resetToEmpty();
+
+Q_SIGNALS:
+    void changed(const kelzo::layout::LayoutChange &change);
+    void sessionChanged();
+
+private:
+    void requireEditable() const;
+    void markDirty();
+    void commit(const LayoutChange &change);
+    void replaceWith(LayoutModel &&contents, const LayoutReadReport &report);
+    void syncVariables();
+    void onVariableValueChanged();
+    void scheduleRuntimeSave();
+    void clearPendingSaves();
+    QString snapshotText() const;
+
+    qint64 m_deviceId;
+    QPointer<LayoutDocuments> m_owner;
+    std::shared_ptr<LayoutModel> m_layout;
+    VariableManager m_variables;
+    QList<QMetaObject::Connection> m_valueListeners;
+    LayoutReadReport m_report;
+    std::optional<QString> m_snapshot;
+    bool m_dirty = false;
+    bool m_editing = false;
+    bool m_outsideWriteWaiting = false;
+};
+
+} // namespace kelzo::layout

@@ -1,0 +1,109 @@
+#include "core/layout/document/layout_documents.h"
+
+#include "core/common/error_text.h"
+#include "core/data/device_data.h"
+#include "core/layout/images/media_usage.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::layout {
+
+LayoutDocuments::LayoutDocuments(DeviceData &devices, LayoutStorage &storage, LayoutImageStore &images, QObject *parent)
+    : QObject(parent), m_devices(devices), m_storage(storage), m_images(images)
+{
+    connect(&m_storage.externalLayoutWriteVersion, &NotifyingInt::changed, this, &LayoutDocuments::onExternalWrite);
+}
+
+LayoutDocuments::~LayoutDocuments() = default;
+
+std::optional<DeviceItem> LayoutDocuments::record(qint64 deviceId) const
+{
+    for (const DeviceItem &record : m_devices.allDevices)
+        if (record.id.get() == deviceId)
+            return record;
+    return std::nullopt;
+}
+
+std::shared_ptr<LayoutDocument> LayoutDocuments::findOpen(qint64 deviceId) const
+{
+    return m_open.value(deviceId).lock();
+}
+
+LayoutLoadOutcome LayoutDocuments::readStored(qint64 deviceId)
+{
+    DeviceItem item;
+    if (const std::optional<DeviceItem> found = record(deviceId))
+        item = *found;
+    else
+        item.id = deviceId;
+    return m_storage.loadLayoutWithOutcome(item);
+}
+
+std::shared_ptr<LayoutDocument> LayoutDocuments::open(qint64 deviceId)
+{
+    if (std::shared_ptr<LayoutDocument> document = findOpen(deviceId))
+        return document;
+    auto document = std::make_shared<LayoutDocument>(deviceId, *this, readStored(deviceId));
+    m_open.insert(deviceId, document);
+    return document;
+}
+
+QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString json, UnreadableStoredLayout unreadable)
+{
+    const std::optional<DeviceItem> found = record(deviceId);
+    if (!found)
+        throw LayoutUnreadableError(QStringLiteral("No layout device %1").arg(deviceId));
+    if (unreadable == UnreadableStoredLayout::refuse) {
+        // Judged from the stored text at the moment of writing: an open
+        // document may hold a replaced stand-in, the store still has the text.
+        const LayoutLoadOutcome stored = m_storage.loadLayoutWithOutcome(*found);
+        if (stored.unreadable)
+            throw LayoutUnreadableError(LayoutReadReport::of(stored).unreadableMessage());
+    }
+    co_return co_await m_storage.saveLayoutJsonCoalesced(*found, std::move(json));
+}
+
+void LayoutDocuments::onExternalWrite()
+{
+    const std::optional<qint64> deviceId = m_storage.lastExternalLayoutWriteDeviceId;
+    if (!deviceId)
+        return;
+    const std::shared_ptr<LayoutDocument> document = findOpen(*deviceId);
+    if (!document)
+        return;
+    try {
+        document->applyStored(readStored(*deviceId));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("LayoutDocuments: reloading device %1 after an outside write failed: %2")
+                                    .arg(*deviceId)
+                                    .arg(errorText(e));
+    }
+}
+
+QCoro::Task<> LayoutDocuments::flushForBackground()
+{
+    if (m_storage.hasPendingSaves())
+        co_await m_storage.flushAll();
+}
+
+QCoro::Task<> LayoutDocuments::forgetDeviceLayout(qint64 deviceId, QString layoutText)
+{
+    const QPointer<LayoutDocuments> self(this);
+    m_storage.clearPendingForDevice(deviceId);
+    if (const std::shared_ptr<LayoutDocument> document = findOpen(deviceId))
+        document->resetToEmpty();
+    // A write already handed to the store ends before the reset writes.
+    co_await m_storage.waitForRunningWrites(deviceId);
+    if (!self)
+        co_return;
+    try {
+        evictLayoutImageCacheForLayoutData(m_images, layoutText);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("LayoutDocuments: evicting the cached images of device %1 failed: %2")
+                                    .arg(deviceId)
+                                    .arg(errorText(e));
+    }
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,69 @@
+#pragma once
+
+// The open layout documents of one application context, one per layout
+// device, shared by whoever has that layout open (page, controls, editors,
+// agent runs). It is the way outside writers (agent, peer, portable apply)
+// store a layout, and the way the program's background flush and a device's
+// reset reach the pending saves. A document lives while someone holds it.
+#include "core/data/device_item.h"
+#include "core/layout/document/layout_document.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <memory>
+
+namespace kelzo {
+class DeviceData;
+}
+
+namespace kelzo::layout {
+
+class LayoutImageStore;
+
+// Whether an outside write may replace a stored layout that no reader accepts.
+enum class UnreadableStoredLayout { refuse, replace };
+
+class LayoutDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    LayoutDocuments(DeviceData &devices, LayoutStorage &storage, LayoutImageStore &images, QObject *parent = nullptr);
+    ~LayoutDocuments() override;
+
+    // The device's open document, or one read from storage now.
+    std::shared_ptr<LayoutDocument> open(qint64 deviceId);
+    // The open document, if anyone holds one.
+    std::shared_ptr<LayoutDocument> findOpen(qint64 deviceId) const;
+
+    // What storage holds for the device, read strictly then leniently; the
+    // open document is not involved (its unsaved edits are not stored).
+    LayoutLoadOutcome readStored(qint64 deviceId);
+
+    // An outside writer's complete, stamped layout text. Refused with
+    // LayoutUnreadableError over a stored layout no reader accepts unless
+    // `unreadable` says replace. An open document takes it over with one
+    // notice once stored, unless it holds unsaved edits.
+    QCoro::Task<bool> writeFromOutside(qint64 deviceId, QString json,
+                                       UnreadableStoredLayout unreadable = UnreadableStoredLayout::refuse);
+
+    // Pending saves written at once, as the program leaves the foreground.
+    QCoro::Task<> flushForBackground();
+    // Before the device's local data is reset: its pending saves dropped, its
+    // cached images evicted, an open document emptied.
+    QCoro::Task<> forgetDeviceLayout(qint64 deviceId, QString layoutText);
+
+    LayoutStorage &storage() { return m_storage; }
+    // The device's record as the store lists it, else none.
+    std::optional<DeviceItem> record(qint64 deviceId) const;
+
+private:
+    void onExternalWrite();
+
+    DeviceData &m_devices;
+    LayoutStorage &m_storage;
+    LayoutImageStore &m_images;
+    QHash<qint64, std::weak_ptr<LayoutDocument>> m_open;
+};
+
+} // namespace kelzo::layout

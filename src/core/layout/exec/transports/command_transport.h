@@ -1,0 +1,64 @@
+#pragma once
+
+// How a layout command leaves the program: one transport per protocol (TCP
+// and telnet, UDP, HTTP, Wake-on-LAN, remote keys), registered with the
+// command executor, which resolves the address and hands each queued command
+// with what it carries to the transport of its protocol.
+#include "core/devices/framework/device_endpoint.h"
+#include "core/layout/model/layout_command.h"
+#include "core/layout/model/variable_manager.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <optional>
+
+namespace kelzo::layout {
+
+// What a command brought back: the result text a caller shows, and beside it
+// the device's own reply (status and raw body) where the transport has one,
+// for the rules that read values out of replies.
+struct CommandResponse
+{
+    QString summary;
+    std::optional<int> status;
+    std::optional<QString> body;
+};
+
+// What a queued command carries besides itself: the layout it runs for.
+struct CommandContext
+{
+    // The layout device: its remote hub, its HTTP sessions.
+    std::optional<qint64> layoutDeviceId;
+    // That layout's variables: reply captures are written into them, and
+    // they are what the command reads.
+    QPointer<VariableManager> variables;
+    // The layout's "httpConnections" metadata, when it has that entry.
+    std::optional<Json> httpConnections;
+};
+
+struct CommandRequest
+{
+    LayoutCommand command;
+    // The command's own target and port, else the device's, else the
+    // protocol's default port; the scheme is the protocol's name. Empty host
+    // and port 0 for the transports that need no address.
+    DeviceEndpoint endpoint;
+    // The port the caller gave, from which a TCP profile infers its strategy.
+    std::optional<qint64> devicePort;
+    CommandContext context;
+};
+
+class CommandTransport
+{
+public:
+    virtual ~CommandTransport() = default;
+    virtual Protocol protocol() const = 0;
+    // Wake-on-LAN and remote keys go to no address of the caller's.
+    virtual bool needsAddress() const { return true; }
+    virtual quint16 defaultPort() const = 0;
+    // Failures throw: CommandError, or the login demands that park the
+    // command (HttpAuthException, TcpReauthException).
+    virtual QCoro::Task<CommandResponse> send(CommandRequest request) = 0;
+};
+
+} // namespace kelzo::layout

@@ -1,0 +1,64 @@
+#include "core/layout/exec/transports/tcp_command_transport.h"
+
+#include "core/common/error_text.h"
+#include "core/common/telnet_filter.h"
+#include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/transports/tcp_payload.h"
+#include "core/layout/exec/transports/tcp_profile_execution.h"
+#include "core/layout/exec/transports/tcp_transport_profile.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace kelzo::layout {
+
+TcpCommandTransport::TcpCommandTransport(PoolTimings pools, QObject *parent)
+    : QObject(parent), m_tcp(new ConnectionManager(pools, this)), m_telnet(new TelnetConnectionManager(pools, this))
+{
+}
+
+QCoro::Task<CommandResponse> TcpCommandTransport::send(CommandRequest request)
+{
+    QPointer<TcpCommandTransport> self(this);
+    const QString host = request.endpoint.host;
+    const int port = request.endpoint.port;
+    QString failure;
+    try {
+        const TcpTransportProfile profile = TcpTransportProfile::fromCommand(request.command, port);
+        const TcpSendResult result = co_await executeTcpProfile(profile, host, port, request.command, {*m_tcp, *m_telnet});
+        if (!self)
+            throw CommandError(QStringLiteral("The command queue was closed"));
+        if (!result.success)
+            throw CommandError(result.error.value_or(QStringLiteral("TCP command failed")));
+        co_await applyResponseCapture(profile, host, port, request.context.variables);
+        co_return CommandResponse{result.buildSuccessMessage(), std::nullopt, result.responseExcerpt};
+    } catch (const TcpReauthException &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("TCP command failed: ") + errorText(e);
+    }
+    throw CommandError(failure);
+}
+
+QCoro::Task<> TcpCommandTransport::applyResponseCapture(const TcpTransportProfile &profile, QString host, int port,
+                                                        QPointer<VariableManager> variables)
+{
+    const QString variableId = profile.response.captureVariableId.value_or(QString());
+    if (variableId.isEmpty() || !variables)
+        co_return;
+    QPointer<TcpCommandTransport> self(this);
+    if (profile.response.waitAfterSendMs > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
+        if (!self || !variables)
+            co_return;
+    }
+    const ConnectionPool &pool = isTelnetStrategy(profile.effectiveStrategy(port))
+                                     ? static_cast<const ConnectionPool &>(*m_telnet)
+                                     : static_cast<const ConnectionPool &>(*m_tcp);
+    QString text = pool.peekResponseBuffer(host, port);
+    if (profile.ready.stripAnsi)
+        text = stripAnsiEscapes(text);
+    if (const auto value = applyTcpCapture(text, profile.response.capturePattern))
+        variables->setVariableValue(variableId, Json(*value));
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,156 @@
+#include "core/layout/exec/transports/tcp_profile_execution.h"
+
+#include "core/common/error_text.h"
+#include "core/common/tcp_sender.h"
+#include "core/common/telnet_sender.h"
+#include "core/layout/exec/transports/connection_pool.h"
+#include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/transports/tcp_payload.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+
+namespace kelzo::layout {
+
+namespace {
+
+QString strategySummary(ConnectionStrategy strategy)
+{
+    switch (strategy) {
+    case ConnectionStrategy::tcpOneshot:
+        return QStringLiteral("TCP command sent (oneshot)");
+    case ConnectionStrategy::tcpPersistent:
+        return QStringLiteral("TCP command sent (persistent)");
+    case ConnectionStrategy::telnetOneshot:
+        return QStringLiteral("Telnet command sent (oneshot)");
+    case ConnectionStrategy::telnetPersistent:
+        return QStringLiteral("Telnet command sent (persistent)");
+    default:
+        return QStringLiteral("TCP command sent");
+    }
+}
+
+QCoro::Task<std::optional<QString>> replyExcerpt(const TcpTransportProfile &profile, ConnectionPool &pool,
+                                                 QString host, int port)
+{
+    if (profile.response.waitAfterSendMs <= 0)
+        co_return std::nullopt;
+    QPointer<ConnectionPool> alive(&pool);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
+    if (!alive)
+        co_return std::nullopt;
+    const auto recent = pool.getRecentResponse(host, port);
+    if (!recent || recent->isEmpty())
+        co_return std::nullopt;
+    co_return applyTcpCapture(profile.ready.matchText(*recent), profile.response.capturePattern);
+}
+
+TelnetOptionPolicy oneshotTelnetPolicy(const TcpTransportProfile &profile)
+{
+    if (profile.telnet.handshakePolicy != TelnetHandshakePolicy::optionMap || profile.telnet.optionReplies.isEmpty())
+        return TelnetOptionPolicy::defaultPolicy();
+    TelnetOptionPolicy policy;
+    policy.refuseAll = false;
+    for (auto it = profile.telnet.optionReplies.cbegin(); it != profile.telnet.optionReplies.cend(); ++it)
+        policy.optionReplies.insert(quint8(it.key()), quint8(it.value()));
+    return policy;
+}
+
+// The send itself; returns the result or throws.
+QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, ConnectionStrategy strategy, QString host,
+                                      int port, QByteArray bytes, int waitMs, TcpPools pools)
+{
+    TcpSendResult result;
+    result.bytesSent = bytes.size();
+    const auto reauthConfigured = [&](const ConnectionPool &pool) {
+        return (profile.reauth.commandId && !profile.reauth.commandId->isEmpty())
+               || pool.getReauthMacroId(host, port).has_value();
+    };
+    switch (strategy) {
+    case ConnectionStrategy::tcpOneshot:
+        // Never fails for the caller: the one-shot sender logs its own errors.
+        co_await sendTCPOneshot(host, quint16(port), bytes, QStringLiteral("layout"));
+        result.success = true;
+        result.summary = QStringLiteral("TCP command sent (oneshot)");
+        co_return result;
+    case ConnectionStrategy::telnetOneshot: {
+        TelnetSendOptions options;
+        options.quietPeriod = std::chrono::milliseconds(profile.telnet.negotiationQuietMs.value_or(400));
+        options.policy = oneshotTelnetPolicy(profile);
+        options.readyTimeout = std::chrono::milliseconds(waitMs);
+        options.stripAnsi = profile.ready.stripAnsi;
+        options.readyPattern = profile.ready.pattern;
+        options.label = QStringLiteral("layout");
+        co_await sendTelnetOneshot(host, quint16(port), bytes, options);
+        result.success = true;
+        result.summary = QStringLiteral("Telnet command sent (oneshot)");
+        co_return result;
+    }
+    case ConnectionStrategy::telnetPersistent: {
+        SessionOptions session;
+        session.promptTimeoutMs = waitMs;
+        session.readyPattern = profile.ready.pattern;
+        session.requireReady = profile.ready.require;
+        session.stripAnsi = profile.ready.stripAnsi;
+        QPointer<ConnectionPool> alive(&pools.telnet);
+        const bool sent = co_await pools.telnet.send(host, port, bytes, profile.reauth.triggerPattern, waitMs, session);
+        if (!alive)
+            throw CommandError(QStringLiteral("the connection pool was closed"));
+        if (sent) {
+            result.responseExcerpt = co_await replyExcerpt(profile, pools.telnet, host, port);
+            result.success = true;
+            result.summary = QStringLiteral("Telnet command sent (persistent)");
+            co_return result;
+        }
+        if (!reauthConfigured(pools.telnet))
+            throw CommandError(QStringLiteral("Telnet command failed: send failed"));
+        throw TcpReauthException(host, port, QStringLiteral("Telnet send failed"));
+    }
+    default: {
+        QPointer<ConnectionPool> alive(&pools.tcp);
+        const bool sent = co_await pools.tcp.send(host, port, bytes, profile.reauth.triggerPattern, waitMs);
+        if (!alive)
+            throw CommandError(QStringLiteral("the connection pool was closed"));
+        if (sent) {
+            result.responseExcerpt = co_await replyExcerpt(profile, pools.tcp, host, port);
+            result.success = true;
+            result.summary = QStringLiteral("TCP command sent (persistent)");
+            co_return result;
+        }
+        if (reauthConfigured(pools.tcp))
+            throw TcpReauthException(host, port, QStringLiteral("TCP send failed"));
+        // The pool could not reach the device: one plain attempt, its reply unused.
+        co_await sendTCP(host, quint16(port), bytes);
+        result.success = true;
+        result.summary = QStringLiteral("TCP command sent (fallback)");
+        co_return result;
+    }
+    }
+}
+
+} // namespace
+
+QCoro::Task<TcpSendResult> executeTcpProfile(TcpTransportProfile profile, QString host, int port, LayoutCommand command,
+                                             TcpPools pools)
+{
+    const QByteArray bytes = preparePayload(profile, command, port);
+    const ConnectionStrategy strategy = profile.effectiveStrategy(port);
+    const int waitMs = profile.waitMs(command);
+    QString failure;
+    try {
+        co_return co_await runTcpPath(profile, strategy, host, port, bytes, waitMs, pools);
+    } catch (const TcpReauthException &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("TCP command failed: ") + errorText(e);
+    }
+    if (!profile.response.failOnConnectError)
+        throw CommandError(failure);
+    TcpSendResult result;
+    result.bytesSent = bytes.size();
+    result.error = failure;
+    result.summary = strategySummary(strategy);
+    co_return result;
+}
+
+} // namespace kelzo::layout
