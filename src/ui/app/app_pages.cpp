@@ -14,6 +14,7 @@
 #include "ui/settings/local_sync_page.h"
 #include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
+#include "ui/devices/kv612/main_page.h"
 #include "ui/devices/kv719/main_page.h"
 #include "ui/web_config/web_config_page.h"
 
@@ -55,8 +56,8 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},
         {QStringLiteral("/tools/network-scanner"), Plain, notBuilt},
         // Device pages read "deviceItem" and "device"; several models share a page type.
-        {QStringLiteral("/MainPageKV612"), Device, notBuilt},
-        {QStringLiteral("/MainPageKV613"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV612"), Device, page<kv612::MainPage>()},
+        {QStringLiteral("/MainPageKV613"), Device, page<kv612::MainPage>()},
         {QStringLiteral("/MainPageKV649"), Device, notBuilt},
         {QStringLiteral("/MainPageKV641"), Device, notBuilt},
         {QStringLiteral("/MainPageKV627"), Device, notBuilt},

@@ -39,11 +39,13 @@ public:
     }
 
     // The page of `route` for `record` after the login dispatch logged it in;
-    // nullptr when the login failed or the route built another page.
+    // nullptr when the login failed or the route built another page. A
+    // record the store does not hold yet is stored first.
     template <typename Page>
-    Page *open(const DeviceItem &record, const QString &route)
+    Page *open(DeviceItem record, const QString &route)
     {
-        if (!waitTask(devices().insertDevice(record)))
+        const bool known = record.id.isSet() && stored(record.id.get()).id.isSet();
+        if (!known && !waitTask(devices().insertDevice(record)))
             return nullptr;
         const LoginResult login = waitTask(loginSwitch(context(), record));
         if (login.result != ConnResult::success || !login.device)

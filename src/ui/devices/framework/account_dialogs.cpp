@@ -161,6 +161,8 @@ ManageUsersDialog::ManageUsersDialog(MatrixDevice *device, QWidget *parent)
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
     connect(device, &DeviceObject::changed, this, &ManageUsersDialog::draw);
+    // The poll goes on as soon as the dialog is closed, not once it is deleted.
+    connect(this, &QDialog::finished, this, [this] { m_pollHold.release(); });
     draw();
     resize(400, 440);
 }

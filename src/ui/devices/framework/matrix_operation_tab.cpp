@@ -163,6 +163,8 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     m_outputs = new MatrixChipGrid(PortRole::Output, m_look, m_outputScroll);
     m_outputScroll->setWidget(m_outputs);
     body->addWidget(m_outputScroll, 1);
+    // The chips are fitted to the area they flow in, whenever it changes.
+    m_outputScroll->viewport()->installEventFilter(this);
 
     m_inputPanel = new QFrame(this);
     m_inputPanel->setObjectName(QStringLiteral("inputPanel"));
@@ -239,6 +241,13 @@ void MatrixOperationTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitChips();
+}
+
+bool MatrixOperationTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_outputScroll->viewport() && event->type() == QEvent::Resize)
+        fitChips();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The output chips share each row's width; the inputs take the column's.

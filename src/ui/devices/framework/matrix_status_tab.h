@@ -4,6 +4,7 @@
 // kept in the device's view options, and the ports of the chosen role with
 // their names and what they are connected to; the presets row at the foot.
 #include "core/devices/framework/matrix_device.h"
+#include "ui/widgets/switch_link_graphic.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -18,7 +19,6 @@ namespace kelzo {
 
 class AppPaths;
 class PresetsRow;
-class SwitchLinkGraphic;
 
 struct MatrixStatusLook
 {

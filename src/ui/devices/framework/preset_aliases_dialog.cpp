@@ -52,6 +52,8 @@ PresetAliasesDialog::PresetAliasesDialog(MatrixDevice *device, const QString &ti
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     layout->addWidget(m_save, 0, Qt::AlignRight);
+    // The poll goes on as soon as the dialog is closed, not once it is deleted.
+    connect(this, &QDialog::finished, this, [this] { m_pollHold.release(); });
     resize(380, 360);
 }
 

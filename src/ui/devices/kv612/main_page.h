@@ -1,0 +1,40 @@
+#pragma once
+
+// The device page of a KV-612 or KV-613 matrix: Operation, Inputs, Outputs
+// and Status from the shared matrix tabs, and the menu of the switch. It logs
+// out and keeps the switch's state in the record when the program leaves the
+// foreground and when it closes.
+#include "ui/devices/framework/matrix_device_page.h"
+
+#include <QVariantMap>
+
+namespace kelzo::kv612 {
+
+class Device;
+
+enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, showAll, reboot };
+
+class MainPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
+    ~MainPage() override;
+
+    Device *device() const { return m_device.get(); }
+    // The menu entries offered now, in order, and their texts.
+    QList<KebabMenu> menuEntries() const;
+    QString menuLabel(KebabMenu entry) const;
+    QCoro::Task<void> runMenuEntry(KebabMenu entry);
+
+protected:
+    void fillMenu(QMenu *menu) override;
+    QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
+
+private:
+    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+
+    std::shared_ptr<Device> m_device;
+};
+
+} // namespace kelzo::kv612
