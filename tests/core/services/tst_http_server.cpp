@@ -1,5 +1,6 @@
 #include "core/services/server/http_server.h"
 #include "support/curl_process.h"
+#include "support/log_capture.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
@@ -68,6 +69,11 @@ private Q_SLOTS:
             co_await qCoro(this, &TestHttpServer::release);
             ex->respond(200, "done");
         }, {.oneAtATime = true});
+        server->addRoute("GET", "/hold", [this](HttpExchangePtr ex) -> QCoro::Task<> {
+            ++handled;
+            co_await qCoro(this, &TestHttpServer::release);
+            ex->respond(200, "held");
+        });
         server->addRoute("POST", "/guarded", [this](HttpExchangePtr ex) -> QCoro::Task<> {
             ++handled;
             if (ex->declaredLength().value_or(0) > 10) {
@@ -213,8 +219,8 @@ private Q_SLOTS:
         QVERIFY(sent < trickled.size());
     }
 
-    // Held connections fill the cap; one more is answered 503 and closed; a
-    // freed place is taken again.
+    // Connections busy with a request fill the cap; one more is answered 503
+    // and closed; a freed place is taken again.
     void connectionCaps_data()
     {
         QTest::addColumn<int>("perServer");
@@ -228,13 +234,17 @@ private Q_SLOTS:
         QFETCH(int, perPeer);
         server->setMaxConnections(perServer);
         server->setMaxConnectionsPerPeer(perPeer);
+        const QByteArray slow = "POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
         const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
         auto first = std::make_unique<RawClient>(server->serverPort());
-        first->send(hello);
-        QTRY_COMPARE(first->responses(), 1);
+        first->send(slow);
+        QTRY_COMPARE(handled, 1);
+        // The second was answered once and is busy again.
         RawClient second(server->serverPort());
         second.send(hello);
         QTRY_COMPARE(second.responses(), 1);
+        second.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(handled, 2);
 
         RawClient excess(server->serverPort());
         excess.send(hello);
@@ -250,6 +260,94 @@ private Q_SLOTS:
         next.send(hello);
         QTRY_COMPARE(next.responses(), 1);
         QVERIFY(next.received.contains(R"({"hello":"world"})"));
+        Q_EMIT release();
+    }
+
+    // Idle connections (never asked anything, or waiting between requests)
+    // never keep a new one out: at a cap the one idle the longest is closed.
+    void idleConnectionsMakeRoom_data()
+    {
+        QTest::addColumn<int>("perServer");
+        QTest::addColumn<int>("perPeer");
+        QTest::addColumn<bool>("askedBefore");
+        QTest::newRow("per server, silent") << 3 << 10 << false;
+        QTest::newRow("per peer, silent") << 10 << 3 << false;
+        QTest::newRow("per server, kept alive") << 3 << 10 << true;
+        QTest::newRow("per peer, kept alive") << 10 << 3 << true;
+    }
+    void idleConnectionsMakeRoom()
+    {
+        QFETCH(int, perServer);
+        QFETCH(int, perPeer);
+        QFETCH(bool, askedBefore);
+        server->setMaxConnections(perServer);
+        server->setMaxConnectionsPerPeer(perPeer);
+        const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<std::unique_ptr<RawClient>> idle;
+        for (int i = 0; i < 3; ++i) {
+            idle.push_back(std::make_unique<RawClient>(server->serverPort()));
+            QTRY_VERIFY(idle.back()->socket.state() == QAbstractSocket::ConnectedState);
+            if (askedBefore) {
+                idle.back()->send(hello);
+                QTRY_COMPARE(idle.back()->responses(), 1);
+            }
+            QTRY_COMPARE(server->connectionCount(), i + 1);
+        }
+        // Each newcomer stays, idle after its answer, so every round is at the cap.
+        std::vector<std::unique_ptr<RawClient>> fresh;
+        for (int round = 0; round < 3; ++round) {
+            fresh.push_back(std::make_unique<RawClient>(server->serverPort()));
+            fresh.back()->send(hello);
+            QTRY_COMPARE(fresh.back()->responses(), 1);
+            QVERIFY2(fresh.back()->received.contains(R"({"hello":"world"})"), fresh.back()->received);
+            // The oldest idle one made room, without an answer of its own.
+            QTRY_VERIFY(idle[size_t(round)]->closed);
+            QCOMPARE(idle[size_t(round)]->responses(), askedBefore ? 1 : 0);
+            for (size_t later = size_t(round) + 1; later < idle.size(); ++later)
+                QVERIFY(!idle[later]->closed);
+            QCOMPARE(server->connectionCount(), 3);
+        }
+        for (const auto &c : fresh)
+            QVERIFY(!c->closed);
+    }
+
+    // A new connection that sends nothing whole is closed after a short while
+    // (408 when it began a head), whatever the idle time-out.
+    void firstRequestHasADeadline_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("silent") << QByteArray() << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET /hello HTTP/1.1\r\n") << QByteArray("HTTP/1.1 408 Request Timeout");
+    }
+    void firstRequestHasADeadline()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, received);
+        server->setFirstRequestTimeout(300ms);
+        RawClient c(server->serverPort());
+        c.send(sent);
+        QTRY_VERIFY(c.closed);
+        QVERIFY2(c.received.startsWith(received) && (received.isEmpty() == c.received.isEmpty()), c.received);
+    }
+
+    // Refusals are logged as one count per interval, not one line each.
+    void refusalsLoggedAsACount()
+    {
+        server->setMaxConnections(1);
+        server->setRefusalLogInterval(3s);
+        RawClient busy(server->serverPort());
+        busy.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+        QTRY_COMPARE(handled, 1);
+        kelzo::test::LogCapture log;
+        std::vector<std::unique_ptr<RawClient>> refused;
+        for (int i = 0; i < 12; ++i)
+            refused.push_back(std::make_unique<RawClient>(server->serverPort()));
+        for (const auto &c : refused)
+            QTRY_VERIFY(c->closed);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("refused 11 more in the last 3 s")), 10000);
+        QCOMPARE(log.lines().filter(QStringLiteral("too many connections")).size(), 2);
+        Q_EMIT release();
     }
 
     void idleConnectionClosedQuietly()

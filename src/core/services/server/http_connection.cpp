@@ -72,7 +72,11 @@ void HttpConnection::startHeadWait()
     m_phase = Phase::Head;
     m_continueSent = false;
     m_headStarted = false;
-    m_timer.start(m_server->idleTimeout());
+    m_idleSince = std::chrono::steady_clock::now();
+    // A new connection that sends nothing whole in a short while is closed,
+    // so idle ones cannot hold the server's places.
+    m_timer.start(m_firstRequest ? std::min(m_server->firstRequestTimeout(), m_server->idleTimeout())
+                                 : m_server->idleTimeout());
     if (!m_in.isEmpty())
         headBytesArrived();
 }
@@ -84,7 +88,11 @@ void HttpConnection::headBytesArrived()
     if (m_headStarted)
         return;
     m_headStarted = true;
-    m_timer.start(m_server->headTimeout());
+    if (m_firstRequest && m_timer.isActive())
+        m_timer.start(std::chrono::milliseconds(
+            std::min<qint64>(m_timer.remainingTime(), qint64(m_server->headTimeout().count()))));
+    else
+        m_timer.start(m_server->headTimeout());
 }
 
 void HttpConnection::readHead()
@@ -139,6 +147,7 @@ void HttpConnection::pump()
             return;
         m_timer.stop();
         m_phase = Phase::Handling;
+        m_firstRequest = false;
         const HttpRequestHead &head = m_parser.head();
         auto exchange = std::make_shared<HttpExchange>(this, head, m_server->findRoute(head.method, head.path));
         m_exchange = exchange.get();

@@ -35,6 +35,10 @@ public:
     void refuseOverCapacity(const QByteArray &jsonBody);
     // Whether it counts against the server's connection caps.
     bool isServed() const { return !m_refused; }
+    // Waiting for a request (or for the rest of its head), so it may be
+    // closed to make room; since when it waits.
+    bool isIdle() const { return m_phase == Phase::Head; }
+    std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
 
 private:
     friend class HttpExchange;
@@ -78,6 +82,9 @@ private:
     bool m_headStarted = false;
     bool m_closeAfterWrite = false;
     bool m_continueSent = false;
+    // No whole request head yet: the first one has a deadline from the connect.
+    bool m_firstRequest = true;
+    std::chrono::steady_clock::time_point m_idleSince;
     QTimer m_timer;
     HttpExchange *m_exchange = nullptr;
 };

@@ -4,12 +4,16 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kelzo {
 
-HttpServer::HttpServer(QObject *parent) : QObject(parent), m_tcp(new QTcpServer(this))
+HttpServer::HttpServer(QObject *parent)
+    : QObject(parent), m_tcp(new QTcpServer(this)), m_refusalLogTimer(new QTimer(this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    m_refusalLogTimer->setSingleShot(true);
+    connect(m_refusalLogTimer, &QTimer::timeout, this, &HttpServer::logRefusals);
 }
 
 HttpServer::~HttpServer()
@@ -59,6 +63,10 @@ quint16 HttpServer::serverPort() const
 void HttpServer::close()
 {
     m_tcp->close();
+    if (m_refusalLogTimer->isActive()) {
+        m_refusalLogTimer->stop();
+        logRefusals();
+    }
     const auto connections = std::exchange(m_connections, {});
     for (const QPointer<HttpConnection> &connection : connections) {
         if (connection)
@@ -79,31 +87,80 @@ void HttpServer::onNewConnection()
     m_connections.removeAll(nullptr);
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
+        auto count = [&](int &served, int &fromPeer) {
+            served = fromPeer = 0;
+            for (const auto &c : std::as_const(m_connections)) {
+                if (!c || !c->isServed())
+                    continue;
+                ++served;
+                if (c->peerAddress() == peer)
+                    ++fromPeer;
+            }
+        };
         int served = 0;
         int fromPeer = 0;
-        for (const auto &c : std::as_const(m_connections)) {
-            if (!c->isServed())
-                continue;
-            ++served;
-            if (c->peerAddress() == peer)
-                ++fromPeer;
-        }
+        count(served, fromPeer);
+        // A connection that only waits never keeps a new one out.
+        if (fromPeer >= m_maxConnectionsPerPeer
+            && closeLongestIdle([&peer](const HttpConnection &c) { return c.peerAddress() == peer; }))
+            count(served, fromPeer);
+        if (served >= m_maxConnections && fromPeer < m_maxConnectionsPerPeer
+            && closeLongestIdle([](const HttpConnection &) { return true; }))
+            count(served, fromPeer);
         if (served < m_maxConnections && fromPeer < m_maxConnectionsPerPeer) {
             m_connections.append(new HttpConnection(socket, this));
             continue;
         }
+        noteRefusal(peer);
         // Refusals being sent count too, so a flood of them stays bounded.
         if (m_connections.size() >= 2 * std::max(m_maxConnections, 1)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        qInfo().noquote() << "[http] too many connections; refused one from" << peer.toString();
         auto *connection = new HttpConnection(socket, this);
         m_connections.append(connection);
         connection->refuseOverCapacity(
             toJsonBytes(HttpExchange::errorObject(QStringLiteral("too many connections; try again shortly"))));
     }
+}
+
+bool HttpServer::closeLongestIdle(const std::function<bool(const HttpConnection &)> &among)
+{
+    QPointer<HttpConnection> oldest;
+    for (const auto &c : std::as_const(m_connections)) {
+        if (!c || !c->isServed() || !c->isIdle() || !among(*c))
+            continue;
+        if (!oldest || c->idleSince() < oldest->idleSince())
+            oldest = c;
+    }
+    if (!oldest)
+        return false;
+    m_connections.removeAll(oldest);
+    oldest->abortConnection();
+    return true;
+}
+
+void HttpServer::noteRefusal(const QHostAddress &peer)
+{
+    if (m_refusalLogTimer->isActive()) {
+        ++m_refusalsUnlogged;
+        return;
+    }
+    // The first refusal shows at once; the rest of the interval is one count.
+    qInfo().noquote() << "[http] too many connections; refused one from" << peer.toString();
+    m_refusalLogTimer->start(m_refusalLogInterval);
+}
+
+void HttpServer::logRefusals()
+{
+    const int count = std::exchange(m_refusalsUnlogged, 0);
+    if (count == 0)
+        return;
+    qInfo().noquote() << QStringLiteral("[http] too many connections; refused %1 more in the last %2 s")
+                             .arg(count)
+                             .arg(double(m_refusalLogInterval.count()) / 1000.0);
+    m_refusalLogTimer->start(m_refusalLogInterval);
 }
 
 std::shared_ptr<HttpRoute> HttpServer::findRoute(const QByteArray &method, const QString &path)

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QTcpServer;
+class QTimer;
 
 namespace kelzo {
 
@@ -56,21 +57,29 @@ public:
     void setFallback(HttpHandler handler, HttpRouteOptions options = {});
 
     // Head limits: its size, the time a head may take from its first byte to
-    // its end however it trickles in (then 408), and how long a connection may
-    // wait for its next request (then closed). A body has its route's deadline.
+    // its end however it trickles in (then 408), the time a new connection has
+    // to send its first whole head (then closed, with 408 when it began one),
+    // and how long a connection may wait for its next request (then closed).
+    // A body has its route's deadline.
     void setMaxHeadBytes(qint64 bytes) { m_maxHeadBytes = bytes; }
     void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
+    void setFirstRequestTimeout(std::chrono::milliseconds timeout) { m_firstRequestTimeout = timeout; }
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
     qint64 maxHeadBytes() const { return m_maxHeadBytes; }
     std::chrono::milliseconds headTimeout() const { return m_headTimeout; }
+    std::chrono::milliseconds firstRequestTimeout() const { return m_firstRequestTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
 
-    // Open connections served at once, in all and from one peer address; a
-    // connection beyond either is answered 503 and closed.
+    // Open connections served at once, in all and from one peer address. At
+    // either cap the connection idle the longest (waiting for a request) is
+    // closed to make room; only when none is idle is the new one answered 503
+    // and closed.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
     int maxConnections() const { return m_maxConnections; }
     int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
+    // Refused connections are logged as one count per interval.
+    void setRefusalLogInterval(std::chrono::milliseconds interval) { m_refusalLogInterval = interval; }
 
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
@@ -85,6 +94,11 @@ public:
 private:
     friend class HttpConnection;
     void onNewConnection();
+    // Closes the connection idle the longest among those that `among` accepts;
+    // false when none is idle.
+    bool closeLongestIdle(const std::function<bool(const HttpConnection &)> &among);
+    void noteRefusal(const QHostAddress &peer);
+    void logRefusals();
     void dispatch(const HttpExchangePtr &exchange);
     std::shared_ptr<HttpRoute> findRoute(const QByteArray &method, const QString &path);
     static QCoro::Task<> run(HttpExchangePtr exchange, HttpHandler handler);
@@ -95,9 +109,13 @@ private:
     QList<QPointer<HttpConnection>> m_connections;
     qint64 m_maxHeadBytes = 64 * 1024;
     std::chrono::milliseconds m_headTimeout = std::chrono::seconds(30);
+    std::chrono::milliseconds m_firstRequestTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
     int m_maxConnections = 64;
     int m_maxConnectionsPerPeer = 16;
+    std::chrono::milliseconds m_refusalLogInterval = std::chrono::seconds(10);
+    QTimer *m_refusalLogTimer = nullptr;
+    int m_refusalsUnlogged = 0;
     QString m_error;
 };
 
