@@ -24,6 +24,16 @@ const QString kPassword = QStringLiteral("long pass:with colon");
 const QString kStreams = QString::fromUtf8(
     R"({"streams":{"input_0":"rtsp://cam:cam-pass@10.0.0.5/live","input_1":"http://10.0.0.6/a.m3u8"}})");
 
+const QString kSwitchModes = QString::fromUtf8(R"({"1":{"name":"Show","switchUsername":"admin","switchPassword":"sw-pass"}})");
+// A layout whose commands log in: a header, cookies, a pasted curl login and a
+// telnet login run again when the device asks.
+const QString kLayoutWithLogins = QString::fromUtf8(R"({"name":"Rack","commands":[)"
+    R"({"id":"c1","name":"Power","protocol":"http","payload":"/on","httpHeaders":{"Authorization":"Basic aGVhZGVyLXBhc3M=","Accept":"json"},"httpCookies":"sid=cookie-pass"},)"
+    R"({"id":"c2","name":"Status","protocol":"http","payload":"","httpAdvancedRequest":"curl -u admin:curl-pass -H 'Cookie: s=curl-cookie' http://10.0.0.9/status"},)"
+    R"({"id":"c3","name":"Sign in","protocol":"tcp","payload":"admin\r\ntelnet-pass\r\n","connectionStrategy":"telnetPersistent"},)"
+    R"({"id":"c4","name":"Volume","protocol":"tcp","payload":"vol up","reauthCommandId":"c3"}]})");
+const char *const kLayoutSecrets[] = {"aGVhZGVyLXBhc3M=", "cookie-pass", "curl-pass", "curl-cookie", "telnet-pass", "sw-pass"};
+
 DeviceItem storedDevice(const QString &tag, const QString &password, const QString &data)
 {
     Json map = Json::parse("{\"id\":-1,\"ipaddr\":\"192.168.1.20\",\"username\":\"admin\",\"modelid\":7190,"
@@ -79,7 +89,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (m_sandbox) {
-            server().loginBackoff().setClock({});
+            server().setLoginClock({});
             server().homePageBuilder = nullptr;
             kelzo::test::waitTask(server().stop(WebConfigServer::kUiClient));
             kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient));
@@ -127,7 +137,7 @@ private Q_SLOTS:
     void guessingIsHeldBack()
     {
         std::chrono::milliseconds now{0};
-        server().loginBackoff().setClock([&now] { return now; });
+        server().setLoginClock([&now] { return now; });
         const QStringList wrong{QStringLiteral("-u"), kUser + QStringLiteral(":nope")};
         const QString status = base() + QStringLiteral("/status");
         // Requests without credentials, as a browser's first one, are not guesses.
@@ -144,8 +154,39 @@ private Q_SLOTS:
 
         now += LoginBackoff::kFirstWait;
         QCOMPARE(get(QStringLiteral("/status")).status(), 200);
-        QCOMPARE(server().loginBackoff().failuresInARow(), 0);
-        server().loginBackoff().setClock({});
+        QCOMPARE(server().loginBackoff(QHostAddress::LocalHost).failuresInARow(), 0);
+        server().setLoginClock({});
+    }
+
+    // Each client address has its own count: a guesser locks out only itself,
+    // and another host's success does not free it.
+    void guessingIsHeldBackPerAddress()
+    {
+        std::chrono::milliseconds now{0};
+        server().setLoginClock([&now] { return now; });
+        const QString status = base() + QStringLiteral("/status");
+        const QStringList guesser{QStringLiteral("--interface"), QStringLiteral("127.0.0.2"), QStringLiteral("-u"),
+                                  kUser + QStringLiteral(":nope")};
+        if (test::runCurl(guesser + QStringList{status}).status() != 401)
+            QSKIP("this machine cannot send from 127.0.0.2");
+        for (int i = 1; i < LoginBackoff::kFreeFailures; ++i)
+            QCOMPARE(test::runCurl(guesser + QStringList{status}).status(), 401);
+        QCOMPARE(test::runCurl(guesser + QStringList{status}).status(), 429);
+
+        // The user at another address logs in at once, again and again.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(get(QStringLiteral("/status")).status(), 200);
+        QCOMPARE(test::runCurl(guesser + QStringList{status}).status(), 429);
+        QCOMPARE(server().loginBackoff(QHostAddress(QStringLiteral("127.0.0.2"))).failuresInARow(),
+                 LoginBackoff::kFreeFailures);
+
+        // The user's own mistakes count apart from the guesser's.
+        const QStringList typo{QStringLiteral("-u"), kUser + QStringLiteral(":typo")};
+        QCOMPARE(test::runCurl(typo + QStringList{status}).status(), 401);
+        QCOMPARE(server().loginBackoff(QHostAddress::LocalHost).failuresInARow(), 1);
+        QCOMPARE(get(QStringLiteral("/status")).status(), 200);
+        QCOMPARE(server().loginBackoff(QHostAddress::LocalHost).failuresInARow(), 0);
+        server().setLoginClock({});
     }
 
     void noCredentialsStoredRefusesAll()
@@ -194,6 +235,45 @@ private Q_SLOTS:
         QCOMPARE(missing.body(), QByteArray("Not Found"));
     }
 
+    // Switch logins of the mode list and the logins inside a layout are hidden
+    // like the device password, and a list sent back takes them from the store.
+    void hidesSwitchAndLayoutCredentials()
+    {
+        DeviceItem device = storedDevice(QStringLiteral("Rack"), QStringLiteral("pw"), QString());
+        device.modenamelist = kSwitchModes;
+        device.layoutData = kLayoutWithLogins;
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().insertDevice(device)));
+
+        for (const QString &path : {QStringLiteral("/devices"), QStringLiteral("/download")}) {
+            const QByteArray shown = get(path).body();
+            for (const char *secret : kLayoutSecrets)
+                QVERIFY2(!shown.contains(secret), secret);
+        }
+        Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
+        const Json layout = Json::parse(list[0]["layoutData"].get<std::string>());
+        QCOMPARE(layout["commands"][0]["httpHeaders"]["Authorization"], "***");
+        QCOMPARE(layout["commands"][0]["httpHeaders"]["Accept"], "json");
+        QCOMPARE(layout["commands"][1]["httpAdvancedRequest"],
+                 "curl -u *** -H 'Cookie: ***' http://10.0.0.9/status");
+        QCOMPARE(layout["commands"][2]["payload"], "***");
+        QCOMPARE(layout["commands"][3]["payload"], "vol up");
+        QCOMPARE(Json::parse(list[0]["modenamelist"].get<std::string>())["1"]["switchUsername"], "admin");
+
+        // Sent back as shown: nothing changes. Renamed: the logins stay.
+        auto submit = [&](const Json &maps) {
+            return post(QStringLiteral("/submit"), "data=" + QUrl::toPercentEncoding(QString::fromStdString(maps.dump())));
+        };
+        auto reply = submit(list);
+        QCOMPARE(reply.status(), 200);
+        QCOMPARE(Json::parse(reply.body().toStdString())["unchanged"], Json::array({device.id.get()}));
+        list[0]["tag"] = "Rack 2";
+        QCOMPARE(submit(list).status(), 200);
+        const DeviceItem *stored = byTag(m_sandbox->context().devices(), QStringLiteral("Rack 2"));
+        QVERIFY(stored);
+        QCOMPARE(stored->layoutData.get(), kLayoutWithLogins);
+        QCOMPARE(stored->modenamelist.get(), kSwitchModes);
+    }
+
     void addsDevicesFromForms()
     {
         const ProductItem product = m_sandbox->context().catalog().allProducts.value(1);
@@ -216,6 +296,25 @@ private Q_SLOTS:
         QVERIFY(second);
         QCOMPARE(second->ipaddr.get(), kDemoAddress);
         QVERIFY(second->id.get() != first->id.get());
+    }
+
+    // Every catalog model can be added without an address: it takes the demo one.
+    void addsEveryCatalogModelWithoutAnAddress()
+    {
+        const QList<ProductItem> products = m_sandbox->context().catalog().allProducts;
+        QVERIFY(products.size() > 10);
+        QStringList failed;
+        for (const ProductItem &product : products) {
+            const QByteArray tag = "model " + QUrl::toPercentEncoding(product.kvId);
+            const auto reply = post(QStringLiteral("/add-device"),
+                                    "kvid=" + QUrl::toPercentEncoding(product.kvId) + "&tag=" + tag);
+            if (reply.status() != 200)
+                failed << product.kvId + QStringLiteral(": ") + QString::fromUtf8(reply.body());
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
+        QCOMPARE(m_sandbox->context().devices().allDevices.size(), products.size());
+        for (const DeviceItem &device : m_sandbox->context().devices().allDevices)
+            QCOMPARE(device.ipaddr.get(), kDemoAddress);
     }
 
     void refusesBadForms_data()

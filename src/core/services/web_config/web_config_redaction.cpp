@@ -1,6 +1,7 @@
 #include "core/services/web_config/web_config_redaction.h"
 
 #include "core/common/log.h"
+#include "core/services/web_config/layout_credentials.h"
 
 #include <QMultiHash>
 
@@ -225,6 +226,12 @@ Json redactDeviceMap(const Json &map)
     Json data = parsedOrNull(map.value("data", Json()));
     if (!data.is_null() && hideSecretValues(data))
         copy["data"] = data.dump();
+    // Switch logins kept with the modes, and the credentials of layout commands.
+    Json modes = parsedOrNull(map.value("modenamelist", Json()));
+    if (modes.is_structured() && hideSecretValues(modes))
+        copy["modenamelist"] = modes.dump();
+    if (copy.contains("layoutData"))
+        copy["layoutData"] = hideLayoutTextCredentials(copy["layoutData"]);
     redactAddressFields(copy);
     return copy;
 }
@@ -271,6 +278,15 @@ Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &stor
             for (const char *field : kAddressFields)
                 if (map.contains(field))
                     map[field] = restoreAddressCredentials(map[field], storedMap.value(field, Json()));
+            if (map.contains("layoutData"))
+                map["layoutData"] = restoreLayoutTextCredentials(map["layoutData"], storedMap.value("layoutData", Json()));
+            Json modes = parsedOrNull(map.value("modenamelist", Json()));
+            if (modes.is_structured()) {
+                const Json storedModes = parsedOrNull(storedMap.value("modenamelist", Json()));
+                if (restoreSecretValues(modes, storedModes.is_null() ? nullptr : &storedModes))
+                    map["modenamelist"] = modes == storedModes ? storedMap.value("modenamelist", Json())
+                                                               : Json(modes.dump());
+            }
         }
         Json data = parsedOrNull(map.value("data", Json()));
         if (data.is_null())

@@ -26,8 +26,9 @@ bool hideSecretValues(Json &node);
 bool restoreSecretValues(Json &node, const Json *stored);
 
 // The record's map with "password" "***" (or "" when empty), "has_password",
-// every secret of `data` shown as "***", and the addresses of the address
-// fields masked. `data` that holds no secret, or
+// every secret of `data` and of the mode list (switch logins) shown as "***",
+// the credentials of the layout's commands hidden, and the addresses of the
+// address fields masked. `data` that holds no secret, or
 // that is not JSON, is left as it is.
 Json redactDeviceMap(const Json &map);
 Json redactedDeviceMaps(const QList<DeviceItem> &devices);
@@ -50,7 +51,8 @@ Json restoreAddressCredentials(const Json &submitted, const Json &stored);
 // Copies of submitted maps with hidden values put back from the stored
 // records, by id. A "***" password is restored only while "has_password" is
 // true (it is then the stored one, or empty for an unknown id); a "***" secret
-// of `data` takes the stored value at the same place, or is dropped; masked
+// of `data` or of the mode list takes the stored value at the same place, or
+// is dropped; hidden layout credentials take the stored layout's; masked
 // addresses are restored as restoreAddressCredentials does.
 Json restoreRedactedPasswordsWithLookup(const Json &maps, const QHash<qint64, QString> &passwords);
 Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &storedById);

@@ -26,6 +26,9 @@ const QByteArray kAddedReply =
 const QByteArray kSubmittedReplyHead =
     QByteArrayLiteral("{\"status\": \"success\", \"message\": \"Database updated successfully.\"");
 
+// Addresses remembered at most; beyond it those not being held back are forgotten.
+constexpr qsizetype kMaxRememberedAddresses = 1024;
+
 void log(const QString &line) { qInfo().noquote() << QStringLiteral("[web-config] ") + line; }
 
 QString errorText(const std::exception &e)
@@ -62,6 +65,37 @@ QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
 } // namespace
 
 WebConfigServer::WebConfigServer(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+LoginBackoff &WebConfigServer::loginBackoff(const QHostAddress &client)
+{
+    // An IPv4 client on a dual-stack socket counts as its IPv4 address.
+    bool isV4 = false;
+    const quint32 v4 = client.toIPv4Address(&isV4);
+    const QString key = isV4 ? QHostAddress(v4).toString() : client.toString();
+    if (LoginBackoff *known = m_loginBackoffs.value(key))
+        return *known;
+    if (m_loginBackoffs.size() >= kMaxRememberedAddresses) {
+        for (auto it = m_loginBackoffs.begin(); it != m_loginBackoffs.end();) {
+            if (it.value()->failuresInARow() < LoginBackoff::kFreeFailures) {
+                it.value()->deleteLater();
+                it = m_loginBackoffs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    auto *backoff = new LoginBackoff(this);
+    backoff->setClock(m_loginClock);
+    m_loginBackoffs.insert(key, backoff);
+    return *backoff;
+}
+
+void WebConfigServer::setLoginClock(LoginBackoff::Clock clock)
+{
+    m_loginClock = std::move(clock);
+    for (LoginBackoff *backoff : std::as_const(m_loginBackoffs))
+        backoff->setClock(m_loginClock);
+}
 
 QString WebConfigServer::fixedHomePage()
 {
@@ -152,7 +186,9 @@ QCoro::Task<bool> WebConfigServer::start(const QString &client, quint16 port)
     }
     if (!m_clients.contains(client))
         m_clients.append(client);
-    m_loginBackoff.reset();
+    for (LoginBackoff *backoff : std::as_const(m_loginBackoffs))
+        backoff->deleteLater();
+    m_loginBackoffs.clear();
 
     auto *server = new HttpServer(this);
     HttpRouteOptions small;
@@ -223,7 +259,7 @@ QCoro::Task<bool> WebConfigServer::admit(HttpExchangePtr exchange)
         std::function<QCoro::Task<bool>()> check = [authorization, user, digest] {
             return webconfig::checkBasicAuthorizationOffLoop(authorization, user, digest);
         };
-        const LoginBackoff::Verdict verdict = co_await m_loginBackoff.attempt(check);
+        const LoginBackoff::Verdict verdict = co_await loginBackoff(exchange->peerAddress()).attempt(check);
         if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts) {
             exchange->respond(429, errorReply(LoginBackoff::tooManyAttemptsText(verdict.retryAfter)), kPlain,
                               {{QByteArrayLiteral("Retry-After"),
@@ -288,8 +324,11 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
         co_return;
     try {
         Json map = _blankDeviceMap(m_context.settings());
-        for (const auto &[key, value] : webconfig::decodeForm(body.bytes))
+        bool addressGiven = false;
+        for (const auto &[key, value] : webconfig::decodeForm(body.bytes)) {
             map[key.toStdString()] = value;
+            addressGiven = addressGiven || key == QLatin1String("ipaddr");
+        }
         const QString kvId = jsonText(map, "kvid");
         auto product = std::find_if(products.begin(), products.end(),
                                     [&](const ProductItem &p) { return p.kvId == kvId; });
@@ -297,7 +336,7 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
             throw KelzoException(QStringLiteral("No product with kvid \"%1\" in the catalog").arg(kvId));
         // An address typed into the form is held to the add page's rule; a
         // model reached without one takes none.
-        if (map.contains("ipaddr") && product->addActivity == QLatin1String("AddEditPage")) {
+        if (addressGiven && product->addActivity == QLatin1String("AddEditPage")) {
             const QString address = jsonText(map, "ipaddr").trimmed();
             if (!ipAddressError(address).isEmpty())
                 throw KelzoException(QStringLiteral("Invalid IP address \"%1\": enter four numbers from 0 to 255 "

@@ -10,6 +10,8 @@
 #include "core/services/server/http_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -46,8 +48,12 @@ public:
     const QStringList &clients() const { return m_clients; }
     Json statusJson() const;
 
-    // Holds back guessing of the credentials; fresh at each start.
-    LoginBackoff &loginBackoff() { return m_loginBackoff; }
+    // Guessing of the credentials is held back per client address, so one
+    // host cannot lock the others out and one's success frees no other; the
+    // count is fresh at each start.
+    LoginBackoff &loginBackoff(const QHostAddress &client);
+    // The clock of every address's count (tests); empty: the steady clock.
+    void setLoginClock(LoginBackoff::Clock clock);
 
     // Builds the home page while the web configuration page is open.
     std::function<std::optional<QString>()> homePageBuilder;
@@ -74,7 +80,8 @@ private:
     std::optional<QString> m_url;
     std::optional<quint16> m_port;
     QStringList m_clients;
-    LoginBackoff m_loginBackoff;
+    QHash<QString, LoginBackoff *> m_loginBackoffs;
+    LoginBackoff::Clock m_loginClock;
 };
 
 } // namespace kelzo
