@@ -110,6 +110,15 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
 {
     try {
         Json lock = decodeData(dataOf(record));
+        // Lock data that is there but cannot be read keeps the function
+        // locked: a damaged record must not open what the installer closed.
+        if (const auto found = lock.find("installer"); found != lock.end()) {
+            if (!found->is_object())
+                throw KelzoException(QStringLiteral("the installer section is not a JSON object"));
+            const auto locked = found->find("lockedFunctions");
+            if (found->value("userLock", Json()) == Json(true) && locked != found->end() && !locked->is_object())
+                throw KelzoException(QStringLiteral("the locked functions are not a JSON object"));
+        }
         const Json lockable = fetchDeviceSpecificUserLockableMap(context, record);
         if (!lockable.empty()) {
             Json &installer = lock["installer"];
@@ -159,8 +168,10 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
         }
         return true;
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("checkUserLock error: ") + errorText(e);
-        return true;
+        qInfo().noquote() << QStringLiteral("checkUserLock error: ") + errorText(e)
+                                 + QStringLiteral("; the lock data cannot be read, so \"") + functionKey
+                                 + QStringLiteral("\" stays locked until the device's lock is set again");
+        return false;
     }
 }
 

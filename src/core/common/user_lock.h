@@ -35,7 +35,10 @@ struct UserLockNotices {
     int logged = 0;
 };
 
-// False only while the record's lock is on and the function is locked.
+// False while the record's lock is on and the function is locked, and when
+// the record holds lock data that cannot be read (malformed `data`, an
+// installer section or locked-function list that is no object); a record
+// without lock data is unlocked.
 bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey);
 bool isUserLockSupported(const DeviceItem &record);
 

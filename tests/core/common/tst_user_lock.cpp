@@ -72,8 +72,19 @@ private Q_SLOTS:
         QTest::newRow("no installer section") << "612" << "{\"family\": 1}" << "tag" << true
                                               << "checkUserLock: data is empty or missing installer section";
         QTest::newRow("layout group merged in unlocked") << "-2" << lockData(true, true) << "lockEditToggle" << true << "";
-        QTest::newRow("malformed data opens") << "670" << "{\"installer\": " << "ipaddr" << true << "checkUserLock error: ";
-        QTest::newRow("data that is not an object opens") << "670" << "[1, 2]" << "ipaddr" << true << "checkUserLock error: ";
+        // Lock data that cannot be read never opens a function.
+        QTest::newRow("malformed data refuses") << "670" << "{\"installer\": " << "ipaddr" << false << "checkUserLock error: ";
+        QTest::newRow("data that is not an object refuses") << "670" << "[1, 2]" << "ipaddr" << false
+                                                            << "stays locked until the device's lock is set again";
+        QTest::newRow("installer section not an object refuses") << "670" << "{\"installer\": 5}" << "tag" << false
+                                                                 << "the installer section is not a JSON object";
+        QTest::newRow("locked list not an object refuses, lock on")
+            << "670" << "{\"installer\": {\"userLock\": true, \"lockedFunctions\": \"all\"}}" << "tag" << false
+            << "the locked functions are not a JSON object";
+        QTest::newRow("locked list not an object, lock off") << "670"
+                                                             << "{\"installer\": {\"userLock\": false, \"lockedFunctions\": 3}}"
+                                                             << "tag" << true
+                                                             << "checkUserLock: parentString is null";
         QTest::newRow("only true locks") << "670"
                                          << "{\"installer\": {\"userLock\": \"true\", \"lockedFunctions\": "
                                             "{\"g\": {\"k\": {\"enabled\": true}}}}}"
