@@ -1,5 +1,6 @@
 #include "core/settings/raw_config_encode.h"
 
+#include "core/services/web_config/layout_credentials.h"
 #include "core/services/web_config/web_config_redaction.h"
 #include "platform/kelzo_exception.h"
 
@@ -93,12 +94,17 @@ Json hideDeviceSecrets(const Json &map)
         if (it != copy.end() && it->is_string() && !it->get_ref<const std::string &>().empty())
             *it = kRawConfigHidden.toStdString();
     }
-    const auto data = copy.find("data");
-    if (data != copy.end() && data->is_string()) {
-        Json parsed = Json::parse(data->get_ref<const std::string &>(), nullptr, false);
-        if (!parsed.is_discarded() && webconfig::hideSecretValues(parsed))
-            *data = parsed.dump();
+    for (const char *key : {"data", "modenamelist"}) {
+        const auto field = copy.find(key);
+        if (field != copy.end() && field->is_string()) {
+            Json parsed = Json::parse(field->get_ref<const std::string &>(), nullptr, false);
+            if (!parsed.is_discarded() && webconfig::hideSecretValues(parsed))
+                *field = parsed.dump();
+        }
     }
+    // The logins a layout's commands carry (headers, cookies, curl and telnet logins).
+    if (const auto layout = copy.find("layoutData"); layout != copy.end())
+        *layout = webconfig::hideLayoutTextCredentials(*layout);
     webconfig::redactAddressFields(copy);
     return copy;
 }

@@ -46,7 +46,8 @@ QString encodeRawConfigIsolate(const Json &map);
 QList<Json> sanitizeDevicesForRawView(const QList<Json> &devices, bool includeLayoutData, int layoutDataMaxChars);
 Json sanitizeDeviceMapForRawView(const Json &map, bool includeLayoutData, int layoutDataMaxChars);
 // A copy with the login, the secrets of "data" (pairing keys, tokens, ...)
-// and the credentials inside stream addresses shown as "***".
+// and of the mode list (switch logins), the credentials of the layout's
+// commands and those inside stream addresses shown as "***".
 Json hideDeviceSecrets(const Json &map);
 
 // The length of the encoded text, worked out from the maps alone.

@@ -2,6 +2,7 @@
 
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
+#include "core/services/web_config/layout_credentials.h"
 #include "core/services/web_config/web_config_redaction.h"
 #include "core/settings/raw_config_encode.h"
 
@@ -28,19 +29,29 @@ bool restoreSecrets(Json &record, const Json *stored)
             hidden = true;
         }
     }
-    const auto data = record.find("data");
-    if (data != record.end() && data->is_string() && holdsHidden(data->get_ref<const std::string &>())) {
-        Json parsed = Json::parse(data->get_ref<const std::string &>(), nullptr, false);
-        if (!parsed.is_discarded()) {
-            const Json storedData =
-                stored ? Json::parse(stored->value("data", std::string()), nullptr, false) : Json(nullptr);
-            const Json before = parsed;
-            webconfig::restoreSecretValues(parsed, storedData.is_discarded() || storedData.is_null() ? nullptr : &storedData);
-            if (parsed != before) {
-                hidden = true;
-                *data = stored && parsed == storedData ? stored->value("data", Json()) : Json(parsed.dump());
-            }
+    for (const char *key : {"data", "modenamelist"}) {
+        const auto field = record.find(key);
+        if (field == record.end() || !field->is_string() || !holdsHidden(field->get_ref<const std::string &>()))
+            continue;
+        Json parsed = Json::parse(field->get_ref<const std::string &>(), nullptr, false);
+        if (parsed.is_discarded())
+            continue;
+        const Json storedField =
+            stored ? Json::parse(stored->value(key, std::string()), nullptr, false) : Json(nullptr);
+        const Json before = parsed;
+        webconfig::restoreSecretValues(parsed, storedField.is_discarded() || storedField.is_null() ? nullptr : &storedField);
+        if (parsed != before) {
+            hidden = true;
+            *field = stored && parsed == storedField ? stored->value(key, Json()) : Json(parsed.dump());
         }
+    }
+    // Layout logins come back from the stored layout of the same device.
+    if (const auto layout = record.find("layoutData");
+        layout != record.end() && layout->is_string() && holdsHidden(layout->get_ref<const std::string &>())) {
+        webconfig::CredentialRestore outcome;
+        *layout = webconfig::restoreLayoutTextCredentials(*layout, stored ? stored->value("layoutData", Json()) : Json(),
+                                                          &outcome);
+        hidden = hidden || outcome.restored + outcome.missing > 0;
     }
     if (stored) {
         for (const char *field : webconfig::kAddressFields) {

@@ -26,6 +26,15 @@ Json securedRecord(qint64 id, const QString &tag)
     return map;
 }
 
+// A layout whose commands log in: a header, cookies, a pasted curl login and a
+// telnet login that another command runs again when the device asks.
+const char kLayoutWithLogins[] = R"({"name":"Rack","commands":[)"
+    R"({"id":"c1","name":"Power","protocol":"http","payload":"/on","httpHeaders":{"Authorization":"Basic aGVhZGVyLXBhc3M=","Accept":"json"},"httpCookies":"sid=cookie-pass"},)"
+    R"({"id":"c2","name":"Status","protocol":"http","payload":"","httpAdvancedRequest":"curl --user admin:curl-pass -b 'sid=curl-cookie' http://10.0.0.9/status"},)"
+    R"({"id":"c3","name":"Sign in","protocol":"tcp","payload":"admin\r\ntelnet-pass\r\n","connectionStrategy":"telnetPersistent"},)"
+    R"({"id":"c4","name":"Volume","protocol":"tcp","payload":"vol up","reauthCommandId":"c3"}]})";
+const char *const kLayoutSecrets[] = {"aGVhZGVyLXBhc3M=", "cookie-pass", "curl-pass", "curl-cookie", "telnet-pass", "sw-pass"};
+
 } // namespace
 
 class TestRawConfig : public QObject
@@ -139,6 +148,48 @@ private Q_SLOTS:
         QCOMPARE(third["password"], "");
         QCOMPARE(third["username"], "");
         QCOMPARE(Json::parse(third["data"].get<std::string>()), Json::parse(R"({"nested":{},"volume":7})"));
+    }
+
+    // The logins inside a layout and the switch logins of the mode list follow
+    // the switch too, and come back from the stored layout of the same device,
+    // also when the layout was edited in between.
+    void layoutLoginsFollowTheSwitch()
+    {
+        Json record = securedRecord(1, QStringLiteral("Lobby"));
+        record["layoutData"] = kLayoutWithLogins;
+        record["modenamelist"] = R"({"1":{"name":"Show","switchPassword":"sw-pass"}})";
+        storeRecords({record});
+        RawConfigEncodeArgs args;
+        args.devices = {record};
+        args.secrets = RawConfigSecrets::included;
+        const QString included = encodeRawConfigJson(args);
+        for (const char *secret : kLayoutSecrets)
+            QVERIFY2(included.contains(QLatin1String(secret)), secret);
+        args.secrets = RawConfigSecrets::hidden;
+        const QString hidden = encodeRawConfigJson(args);
+        for (const char *secret : kLayoutSecrets)
+            QVERIFY2(!hidden.contains(QLatin1String(secret)), secret);
+
+        // As exported: the stored record comes back unchanged.
+        std::optional<QList<Json>> parsed = parseRawConfigInput(hidden);
+        QVERIFY(parsed && parsed->size() == 1);
+        RawConfigPrepared prepared = prepareRawConfigImport(*parsed, store());
+        QCOMPARE(prepared.secretsRestored, 1);
+        QCOMPARE(DeviceItem::fromMap(prepared.records[0]), DeviceItem::fromMap(record));
+
+        // Edited: commands reordered and one renamed; each keeps its own login.
+        Json layout = Json::parse((*parsed)[0]["layoutData"].get<std::string>());
+        std::swap(layout["commands"][0], layout["commands"][2]);
+        layout["commands"][1]["name"] = "Status page";
+        (*parsed)[0]["layoutData"] = layout.dump();
+        prepared = prepareRawConfigImport(*parsed, store());
+        const Json back = Json::parse(prepared.records[0]["layoutData"].get<std::string>());
+        QCOMPARE(back["commands"][0]["payload"], "admin\r\ntelnet-pass\r\n");
+        QCOMPARE(back["commands"][2]["httpHeaders"]["Authorization"], "Basic aGVhZGVyLXBhc3M=");
+        QCOMPARE(back["commands"][2]["httpCookies"], "sid=cookie-pass");
+        QCOMPARE(back["commands"][1]["httpAdvancedRequest"],
+                 "curl --user admin:curl-pass -b 'sid=curl-cookie' http://10.0.0.9/status");
+        QCOMPARE(back["commands"][1]["name"], "Status page");
     }
 
     void shortenedLayouts_data()
