@@ -130,6 +130,8 @@ QCoro::Task<void> DeviceData::initDatabase()
         storeWarn(QStringLiteral("Database health check failed, reinitializing..."));
         s.opened = false;
     }
+    bool heldElsewhere = false;
+    QString lastError;
     for (int attempt = 1; attempt <= int(openRetryDelaysMs.size()); ++attempt) {
         const int wait_ms = openRetryDelaysMs[attempt - 1];
         if (attempt > 1 && wait_ms > 0)
@@ -149,6 +151,8 @@ QCoro::Task<void> DeviceData::initDatabase()
         } catch (const std::exception &e) {
             if (alive.expired())
                 co_return;
+            heldElsewhere = dynamic_cast<const KvBoxLockedError *>(&e) != nullptr;
+            lastError = QString::fromUtf8(e.what());
             storeWarn(QStringLiteral("Opening the device store failed (attempt %1): %2")
                          .arg(attempt)
                          .arg(QString::fromUtf8(e.what())));
@@ -169,10 +173,14 @@ QCoro::Task<void> DeviceData::initDatabase()
     else if (moved)
         storeWarn(QStringLiteral("Device store unavailable after retries; the boxes were quarantined and the "
                                 "in-memory fallback is active"));
-    else
+    else if (heldElsewhere || lastError.isEmpty())
         storeWarn(QStringLiteral("Device store unavailable after retries; the box files are still locked by another "
                                 "process or a file-sync service; the in-memory fallback is active and the existing "
                                 "data was left in place"));
+    else
+        storeWarn(QStringLiteral("Device store unavailable after retries (%1); the in-memory fallback is active and "
+                                 "the existing data was left in place")
+                      .arg(lastError));
 }
 
 bool DeviceData::_quarantineStoreFiles()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -37,6 +38,27 @@ KvKey keyFromColumn(const QVariant &v)
 QString connectionName(const QString &box, const void *holder)
 {
     return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
+}
+
+// QLockFile keeps the system's error to itself: writing a file of the same
+// kind beside it gives the same error ("No space left on device", ...).
+QString lockFileFailureReason(const QString &lockPath)
+{
+    const QFileInfo info(lockPath);
+    if (info.isDir())
+        return QStringLiteral("a folder of that name is in the way");
+    QFile probe(lockPath + QStringLiteral(".probe"));
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reason = probe.errorString();
+    } else {
+        const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        if (probe.write(content) != content.size() || !probe.flush())
+            reason = probe.errorString();
+        probe.close();
+        probe.remove();
+    }
+    return reason.isEmpty() ? QStringLiteral("the system gave no reason") : reason;
 }
 
 QByteArray aadFor(const QString &box, const KvKey &key)
@@ -74,7 +96,8 @@ void KvBox::open(const QByteArray &key)
         m_lock.reset();
         if (error == QLockFile::LockFailedError)
             throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
-        fail(QStringLiteral("lock"), QStringLiteral("cannot create the lock file"));
+        fail(QStringLiteral("lock"), QStringLiteral("the lock file %1 could not be created (%2)")
+                                         .arg(m_path + QStringLiteral(".lock"), lockFileFailureReason(m_path + QStringLiteral(".lock"))));
     }
     m_connection = connectionName(m_name, this);
     {

@@ -16,6 +16,8 @@
 #include <QLockFile>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kelzo;
 
@@ -124,6 +126,28 @@ private Q_SLOTS:
         QVERIFY(!devices().storageFallbackMode.value());
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         QCOMPARE(devices().allDevices.size(), devicesBad ? 0 : 1);
+    }
+
+    // A disk that takes no more bytes: the log says that the lock file could
+    // not be created and the system's reason, and blames no other process.
+    void lockFileThatCannotBeWritten()
+    {
+        struct rlimit previous {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        struct rlimit none = previous;
+        none.rlim_cur = 0;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+        test::LogCapture log;
+        kelzo::test::waitTask(devices().initDatabase());
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(devices().storageFallbackMode.value());
+        const QString reason = QStringLiteral("could not be created (File too large)");
+        QVERIFY2(log.contains(QStringLiteral(".lock ") + reason), qPrintable(log.lines().join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("Device store unavailable after retries (")), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.contains(QStringLiteral("another process")));
+        QVERIFY(!log.contains(QStringLiteral("file-sync")));
     }
 
     // A second instance holds the store: its files are never moved.
