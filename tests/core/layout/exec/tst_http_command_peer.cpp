@@ -11,6 +11,7 @@
 #include "core/layout/exec/reauth_handler.h"
 #include "peers/apache_peer.h"
 #include "peers/http_peer.h"
+#include "peers/tls_peer.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -19,6 +20,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +123,43 @@ private Q_SLOTS:
         m_rig.reset();
         m_peer.reset();
         m_root.reset();
+    }
+
+    // An HTTPS device whose certificate nothing vouches for is refused, by a
+    // command's URL and by a pasted curl text, also one that asks curl's -k;
+    // nothing is sent to it. The same server answers a client told to trust it.
+    void unknownCertificateRefused_data()
+    {
+        QTest::addColumn<QString>("text"); // empty: the command's target URL
+        QTest::newRow("target URL") << "";
+        QTest::newRow("curl text") << "curl {url}";
+        QTest::newRow("curl text with -k") << "curl -k {url}";
+        QTest::newRow("curl text with --insecure") << "curl --insecure -H 'Accept: text/plain' {url}";
+    }
+    void unknownCertificateRefused()
+    {
+        QFETCH(QString, text);
+        test::TlsPeer tls;
+        QVERIFY(tls.addFile(QStringLiteral("status"), "status ok"));
+        if (!tls.start())
+            QSKIP(qPrintable(tls.error()));
+        const QString url = tls.url(QStringLiteral("/status"));
+        const LayoutCommand command = text.isEmpty()
+                                          ? httpCommand("c", url, std::nullopt, QString(), {})
+                                          : advancedCommand("c", QString(text).replace(QLatin1String("{url}"), url));
+        const QString result = outcome(m_rig->executor.queue(command));
+        QVERIFY2(!result.startsWith(QLatin1String("ok: ")) && !result.contains(QLatin1String("status ok")), qPrintable(result));
+        QVERIFY2(result.contains(QLatin1String("certificate"), Qt::CaseInsensitive)
+                     || result.contains(QLatin1String("SSL"), Qt::CaseInsensitive),
+                 qPrintable(result));
+        QTRY_VERIFY(!tls.output().contains("GET /status"));
+        // The server itself answers: curl told to skip the check reads the page.
+        if (!QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+            QProcess curl;
+            curl.start(QStringLiteral("curl"), {QStringLiteral("-ksS"), url});
+            QVERIFY(curl.waitForFinished(10000));
+            QCOMPARE(curl.readAllStandardOutput(), QByteArray("status ok"));
+        }
     }
 
     void regularRequests_data()

@@ -4,12 +4,15 @@
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "peers/http_peer.h"
+#include "peers/tls_peer.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -290,6 +293,57 @@ private Q_SLOTS:
         // Found on disk the second time.
         QCOMPARE(test::waitTask(store().fetchAndCache(QStringLiteral(" ") + url)), file);
         QCOMPARE(peer.requests().size(), 1);
+    }
+
+    // A body sent without its length, past the limit: the download stops
+    // there (the server cannot send the rest) and nothing is stored.
+    void unannouncedBodyOverTheLimitStops()
+    {
+        constexpr qint64 offered = 16 * 1024 * 1024;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        qint64 written = 0;
+        bool cutOff = false;
+        QPointer<QTcpSocket> client;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            client = server.nextPendingConnection();
+            connect(client, &QTcpSocket::readyRead, client, [&] {
+                if (!client->readAll().contains("\r\n\r\n") || written > 0)
+                    return;
+                client->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+                written = 1;
+                client->write(pngLike(64 * 1024));
+            });
+            connect(client, &QTcpSocket::bytesWritten, client, [&](qint64 n) {
+                written += n;
+                if (written < offered && client->bytesToWrite() == 0)
+                    client->write(QByteArray(64 * 1024, 'x'));
+            });
+            connect(client, &QTcpSocket::errorOccurred, client, [&] { cutOff = true; });
+            connect(client, &QTcpSocket::disconnected, client, [&] { cutOff = true; });
+        });
+        test::LogCapture log;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/stream.png").arg(server.serverPort());
+        QVERIFY(!test::waitTask(store().fetchAndCache(url)));
+        QVERIFY2(log.contains(QStringLiteral("(> 2097152) for ") + url), qPrintable(log.lines().join(QLatin1Char(10))));
+        QVERIFY(store().listEntries().isEmpty());
+        QTRY_VERIFY(cutOff);
+        QVERIFY2(written < offered, qPrintable(QString::number(written)));
+    }
+
+    // An HTTPS server whose certificate nothing vouches for gives no image.
+    void unknownCertificateRefused()
+    {
+        test::TlsPeer tls;
+        QVERIFY(tls.addFile(QStringLiteral("pic.png"), pngLike(300)));
+        if (!tls.start())
+            QSKIP(qPrintable(tls.error()));
+        test::LogCapture log;
+        const QString url = tls.url(QStringLiteral("/pic.png"));
+        QVERIFY(!test::waitTask(store().fetchAndCache(url)));
+        QVERIFY2(log.contains(QStringLiteral("LayoutImageStore: fetch failed for ") + url), qPrintable(log.lines().join(QLatin1Char(10))));
+        QVERIFY(store().listEntries().isEmpty());
+        QVERIFY(!tls.output().contains("GET /pic.png"));
     }
 
     void twoViewsShareOneDownload()

@@ -210,6 +210,24 @@ private Q_SLOTS:
         }
     }
 
+    // A layout that reads only leniently is applied as far as it reads, and
+    // the reply counts what the reading had to recover from.
+    void recoveredLayoutCountsItsIssues()
+    {
+        Instance instance;
+        instance.open();
+        Json layout = layoutShowing(QStringLiteral("damaged"), {}).toJson();
+        layout["variables"] = Json::array({Json{{"id", "v"}, {"name", "V"}, {"type", "string"}}, Json{{"id", 2}}});
+        const Json reply =
+            test::waitTask(applyPortableLayoutToDevice(instance.context(), QString::number(instance.layoutDevice), layout));
+        QCOMPARE(reply["saved"], Json(true));
+        QCOMPARE(reply["recoveredIssueCount"], Json(2));
+        const std::shared_ptr<LayoutModel> stored =
+            instance.context().layouts().loadLayout(instance.record(instance.layoutDevice));
+        QCOMPARE(stored->name, QStringLiteral("damaged"));
+        QCOMPARE(stored->variables.size(), 1);
+    }
+
     // One good and one corrupt image: the good one is stored and the reply
     // says why the other was not.
     void goodAndCorruptImages()
