@@ -9,6 +9,7 @@
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/image_component.h"
 #include "core/layout/model/layout_model.h"
+#include "core/layout/model/layout_variable.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
@@ -579,6 +580,30 @@ private Q_SLOTS:
         // Another device's open layout never answers for this one.
         const auto other = context().layoutDocuments().open(m_premade.toLongLong());
         QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("v")));
+    }
+
+    // The value of a variable in a device's open layout: given for that
+    // device, never for another device whose open layout has a variable of
+    // the same name.
+    void liveVariableValueOfTheOpenLayout()
+    {
+        const auto variable = [](const char *name, const Json &value) {
+            return std::make_shared<layout::LayoutVariable>(QStringLiteral("v"), QString::fromLatin1(name),
+                                                            layout::VariableType::number, value);
+        };
+        QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("v")));  // not open
+        const auto other = context().layoutDocuments().open(m_premade.toLongLong());
+        QVERIFY(other);
+        QVERIFY(other->addVariable(variable("Other volume", Json(7))));
+        QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("v")));
+        QCOMPARE(m_bridge->liveVariableValue(m_premade, QStringLiteral("v")), std::optional<Json>(Json(7)));
+
+        const auto panel = context().layoutDocuments().open(m_panel.toLongLong());
+        QVERIFY(panel);
+        QVERIFY(panel->addVariable(variable("Volume", Json(42))));
+        QCOMPARE(m_bridge->liveVariableValue(m_panel, QStringLiteral("v")), std::optional<Json>(Json(42)));
+        QCOMPARE(m_bridge->liveVariableValue(m_premade, QStringLiteral("v")), std::optional<Json>(Json(7)));
+        QVERIFY(!m_bridge->liveVariableValue(m_panel, QStringLiteral("missing")));
     }
 };
 
