@@ -137,7 +137,17 @@ static void BM_DocumentComponentEdits(benchmark::State &state)
     record.id = -1;
     record.tag = QStringLiteral("Panel");
     record.ipaddr = QStringLiteral("10.0.0.1");
+    record.username = QString();
+    record.password = QString();
+    record.modelid = 10002;
     record.kvId = QStringLiteral("-2");
+    record.kvIdAlt = QString();
+    record.displayName = QStringLiteral("Layout Device");
+    record.modenamelist = QString();
+    record.portnamelist = QString();
+    record.savemodelist = QString();
+    record.data = QStringLiteral("{}");
+    record.listorder = 0;
     record.layoutData = QString::fromStdString(layoutText());
     const qint64 id = test::waitTask(store.devices().insertDevices({record})).first().id.get();
     std::shared_ptr<LayoutDocument> document = store.context().layoutDocuments().open(id);
