@@ -223,6 +223,48 @@ private Q_SLOTS:
         QCOMPARE((*overrides)["target"], Json("http://192.168.1.9/set?level=1%26admin%3D1"));
     }
 
+    // A regular HTTP command that sends no body builds its URL from the
+    // payload: a value there is percent-encoded, so it stays one path segment
+    // or query value; a body keeps its values as they are.
+    void httpPayloadValuesByMethod_data()
+    {
+        QTest::addColumn<int>("method"); // -1: none given
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("GET by default") << -1 << "set/a%2Fb%3Fc?x=a%2Fb%3Fc&ip=10.0.0.5";
+        QTest::newRow("DELETE") << int(HttpMethod::delete_) << "set/a%2Fb%3Fc?x=a%2Fb%3Fc&ip=10.0.0.5";
+        QTest::newRow("POST body") << int(HttpMethod::post) << "set/a/b?c?x=a/b?c&ip=10.0.0.5";
+        QTest::newRow("PUT body") << int(HttpMethod::put) << "set/a/b?c?x=a/b?c&ip=10.0.0.5";
+    }
+    void httpPayloadValuesByMethod()
+    {
+        QFETCH(int, method);
+        CustomCommandOptions options;
+        if (method >= 0)
+            options.httpMethod = HttpMethod(method);
+        const LayoutCommand http = LayoutCommand::custom(QStringLiteral("h"), QStringLiteral("H"), Protocol::http,
+                                                         QStringLiteral("set/{{var:path}}?x={{var:path}}&ip={{var:ip}}"),
+                                                         PayloadFormat::string, QStringLiteral("10.0.0.5"), 80, options);
+        const LayoutCommand resolved = applyLayoutCommandPlaceholderResolution(http, Json::object(), {}, &m_vars);
+        QTEST(resolved.payloadString.value_or(QString()), "payload");
+        QCOMPARE(LayoutCommand::hexToString(resolved.payload), resolved.payloadString.value_or(QString()));
+        // The same for a macro's placeholders.
+        const LayoutCommand level = LayoutCommand::custom(QStringLiteral("m"), QStringLiteral("M"), Protocol::http,
+                                                          QStringLiteral("set?level={{level}}"), PayloadFormat::string,
+                                                          QStringLiteral("10.0.0.5"), 80, options);
+        const MacroPlaceholderMap placeholders{{"level", "v1"}};
+        const MacroLocals locals{{"v1", Json("1&admin=1")}};
+        const MacroBindings bindings = buildEffectiveMacroBindings(MacroTemplateFields::of(level), placeholders, std::nullopt);
+        const auto overrides = resolveMacroCommandTemplateOverrides(level, bindings, locals, &m_vars);
+        QVERIFY(overrides);
+        const bool body = method == int(HttpMethod::post) || method == int(HttpMethod::put);
+        QCOMPARE((*overrides)["payloadString"], Json(body ? "set?level=1&admin=1" : "set?level=1%26admin%3D1"));
+        // Other transports take the value as it is.
+        LayoutCommand tcp = http;
+        tcp.protocol = Protocol::tcp;
+        QCOMPARE(applyLayoutCommandPlaceholderResolution(tcp, Json::object(), {}, &m_vars).payloadString,
+                 QStringLiteral("set/a/b?c?x=a/b?c&ip=10.0.0.5"));
+    }
+
     void macroOverrides_data()
     {
         QTest::addColumn<QString>("payload");

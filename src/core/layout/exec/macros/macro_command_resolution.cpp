@@ -165,15 +165,16 @@ std::optional<Json> resolveMacroCommandTemplateOverrides(const LayoutCommand &co
     const auto braces = [](const std::optional<QString> &text) { return text && text->contains(QLatin1String("{{")); };
 
     Json overrides = Json::object();
-    const QString payload = resolve(fields.payloadText);
-    if (payload != fields.payloadText) {
-        overrides["payloadString"] = payload;
-        overrides["payload"] = LayoutCommand::stringToHex(payload);
-    }
     // An HTTP command's values go into the URL's path and query
     // percent-encoded and into an advanced request's parsed fields.
     const bool http = command.protocol == Protocol::http;
     const PlaceholderLookup lookup = lookupThroughResolver(resolve);
+    const QString payload = httpPayloadIsUrl(command) ? fillPlaceholders(fields.payloadText, lookup, true)
+                                                      : resolve(fields.payloadText);
+    if (payload != fields.payloadText) {
+        overrides["payloadString"] = payload;
+        overrides["payload"] = LayoutCommand::stringToHex(payload);
+    }
     if (fields.advancedRequest && !fields.advancedRequest->isEmpty()) {
         const QString advanced =
             http ? fillAdvancedRequestPlaceholders(*fields.advancedRequest, lookup) : resolve(*fields.advancedRequest);

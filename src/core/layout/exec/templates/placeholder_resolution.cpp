@@ -78,6 +78,14 @@ std::optional<QString> resolveLayoutCommandTemplateField(const CommandTemplateRe
     return resolver.resolveTemplate(mappings, *field, customValues, componentIndexValues);
 }
 
+bool httpPayloadIsUrl(const LayoutCommand &command)
+{
+    if (command.protocol != Protocol::http || (command.httpAdvancedRequest && !command.httpAdvancedRequest->isEmpty()))
+        return false;
+    const HttpMethod method = command.httpMethod.value_or(HttpMethod::get);
+    return method != HttpMethod::post && method != HttpMethod::put && method != HttpMethod::patch;
+}
+
 LayoutCommand applyLayoutCommandPlaceholderResolution(const LayoutCommand &command, const Json &customValues,
                                                       const QList<IndexMapping> &mappings, VariableManager *variables,
                                                       const std::optional<ComponentIndexValues> &componentIndexValues)
@@ -114,8 +122,14 @@ LayoutCommand applyLayoutCommandPlaceholderResolution(const LayoutCommand &comma
     const auto newMac = resolve(mac);
     const auto newBind = resolve(bindAddress);
     std::optional<QString> payloadString = command.payloadString;
-    if (!payloadText.isEmpty() && has(payloadText))
-        payloadString = resolver.resolveTemplate(mappings, payloadText, customValues, componentIndexValues);
+    if (!payloadText.isEmpty() && has(payloadText)) {
+        if (httpPayloadIsUrl(command))
+            payloadString = fillPlaceholders(payloadText, lookupThroughResolver([&](const QString &text) {
+                return resolver.resolveTemplate(mappings, text, customValues, componentIndexValues);
+            }), true);
+        else
+            payloadString = resolver.resolveTemplate(mappings, payloadText, customValues, componentIndexValues);
+    }
 
     const bool payloadChanged = payloadString != command.payloadString;
     const bool parametersChanged = newMac != mac || newBind != bindAddress;

@@ -34,6 +34,12 @@ std::optional<QString> resolveLayoutCommandTemplateField(const CommandTemplateRe
                                                          const Json &customValues,
                                                          const QList<IndexMapping> &mappings);
 
+// Whether a command's payload is the path and query of its URL: a regular
+// HTTP command whose method sends no body. Values placed there are
+// percent-encoded so each stays one segment or query value; a body keeps
+// its values as they are.
+bool httpPayloadIsUrl(const LayoutCommand &command);
+
 // The command itself when nothing changes, else a resolved copy.
 LayoutCommand applyLayoutCommandPlaceholderResolution(
     const LayoutCommand &command, const Json &customValues, const QList<IndexMapping> &mappings,
