@@ -1,4 +1,5 @@
 #include "core/layout/exec/command_executor.h"
+#include <QTimer>
 
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
@@ -219,9 +220,21 @@ QCoro::Task<> CommandExecutor::processQueue()
             if (m_settings.onPause)
                 m_settings.onPause(finished, pauseMs);
             if (pauseMs > 0) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(pauseMs));
+                // Precise: a coarse timer may end the pause up to 5 % early,
+                // and the device that needs it gets less. The timer goes with
+                // the executor, which ends the wait.
+                auto *timer = new QTimer(this);
+                timer->setObjectName(QStringLiteral("pauseTimer"));
+                timer->setTimerType(Qt::PreciseTimer);
+                timer->setSingleShot(true);
+                SignalLatch latch;
+                connect(timer, &QTimer::timeout, &latch, &SignalLatch::release);
+                connect(timer, &QObject::destroyed, &latch, &SignalLatch::release);
+                timer->start(pauseMs);
+                co_await qCoro(&latch, &SignalLatch::released);
                 if (!self)
                     co_return;
+                timer->deleteLater();
             }
         }
     } catch (const std::exception &e) {

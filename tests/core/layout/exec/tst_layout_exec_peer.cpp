@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kelzo;
@@ -291,6 +292,28 @@ private Q_SLOTS:
         QCOMPARE(outcome(executor.queue(badFrame)), QStringLiteral("UDP command failed: Unknown UDP frame \"xyz\""));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    // The pause after a command runs on a precise timer: a coarse one may end
+    // it up to 5 % early, and the device that needs the pause gets less. An
+    // executor that goes during a pause leaves nothing behind.
+    void pausesArePrecise()
+    {
+        test::UdpReceiverPeer receiver;
+        auto executor = std::make_unique<CommandExecutor>(nullptr, quickSettings());
+        const auto udp = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("U"), Protocol::udp, QStringLiteral("x"),
+                                               PayloadFormat::string, kLocal, receiver.port());
+        QCOMPARE(CommandExecutor::pauseAfterMs(udp, std::nullopt), 10);
+        const auto tcpSilent = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
+        const LayoutCommand slow = tcpCommand(QStringLiteral("a\n"), tcpSilent->port(), ConnectionStrategy::tcpOneshot,
+                                              R"({"send":{"interCommandDelayMs":60000}})");
+        QCOMPARE(CommandExecutor::pauseAfterMs(slow, std::nullopt), 60000);
+        auto first = executor->queue(slow);
+        QTimer *pause = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pause = executor->findChild<QTimer *>(QStringLiteral("pauseTimer"))), 10000);
+        QCOMPARE(pause->timerType(), Qt::PreciseTimer);
+        QVERIFY(pause->isActive());
+        executor.reset();
     }
 
     // 1,000 commands over 9 TCP peers and a UDP receiver: each peer sees its

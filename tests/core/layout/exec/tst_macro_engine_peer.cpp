@@ -12,6 +12,7 @@
 #include "support/log_capture.h"
 #include "support/wait_task.h"
 
+#include <QTimer>
 #include <QtTest>
 
 using namespace kelzo;
@@ -177,6 +178,26 @@ private Q_SLOTS:
         QCOMPARE(version->value(), Json("4.2"));
         QCOMPARE(jumps, QStringList{"p2"});
         QVERIFY(!engine.isMacroInProgress(QStringLiteral("main")));
+    }
+
+    // A macro's wait runs on a precise timer (a coarse one may end it up to
+    // 5 % early, and the device that needs the wait gets less), and ends at
+    // once when the engine is invalidated.
+    void waitsArePrecise()
+    {
+        CommandExecutor executor(nullptr, quickSettings());
+        VariableManager vars;
+        const LayoutMacro macro =
+            macroFrom({{"id", "wait"}, {"name", "Wait"}, {"steps", Json::array({step({{"delayMs", 60000}})})}});
+        MacroEngine engine(&executor, {}, kLocal, std::nullopt, macroMap({macro}), {}, &vars);
+        auto run = engine.executeMacro(QStringLiteral("wait"));
+        QTimer *wait = nullptr;
+        QTRY_VERIFY((wait = engine.findChild<QTimer *>(QStringLiteral("macroWaitTimer"))));
+        QCOMPARE(wait->timerType(), Qt::PreciseTimer);
+        QVERIFY(wait->isActive());
+        engine.invalidate();
+        QVERIFY(!waitTask(std::move(run), std::chrono::milliseconds(5000)));
+        QTRY_VERIFY(!engine.findChild<QTimer *>(QStringLiteral("macroWaitTimer")));
     }
 
     void failuresAndGuards()

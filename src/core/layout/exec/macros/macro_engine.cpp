@@ -62,13 +62,21 @@ QCoro::Task<bool> MacroEngine::sleep(qint64 ms)
     if (!m_valid)
         co_return false;
     SignalLatch latch;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &latch, &SignalLatch::release);
+    // Precise: a coarse timer may end the wait up to 5 % early. The timer
+    // goes with the engine, which ends the wait.
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("macroWaitTimer"));
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, &latch, &SignalLatch::release);
+    connect(timer, &QObject::destroyed, &latch, &SignalLatch::release);
     connect(this, &MacroEngine::invalidated, &latch, &SignalLatch::release);
-    timer.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    timer->start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
     co_await qCoro(&latch, &SignalLatch::released);
-    co_return self && m_valid;
+    if (!self)
+        co_return false;
+    timer->deleteLater();
+    co_return m_valid;
 }
 
 std::optional<Json> MacroEngine::readVariable(const QString &id, const Run &run) const
