@@ -42,30 +42,6 @@ QString closedBeforeConfirm()
     return QStringLiteral("Receiver closed before confirm");
 }
 
-// The hashes of a received image bag.
-QStringList bagHashes(const Json &bag)
-{
-    QStringList hashes;
-    if (!bag.is_object())
-        return hashes;
-    for (const auto &[key, value] : bag.items()) {
-        const QString hash = QString::fromStdString(key).trimmed().toLower();
-        if (hash.size() == 64)
-            hashes.append(hash);
-    }
-    return hashes;
-}
-
-bool imageHeld(layout::LayoutImageStore &store, const QString &hash)
-{
-    try {
-        const auto bytes = store.getLocalBytes(QLatin1String(layout::kLocalImageRefPrefix) + hash);
-        return bytes && !bytes->isEmpty();
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 } // namespace
 
 QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page, SyncRequestPayload payload);
@@ -337,23 +313,13 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         return SyncReceiveOutcome{false, false, QStringLiteral("Apply failed: ") + error};
     };
     if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty()) {
-        // What was held before decides what a failure takes away again, also
-        // when the store stops half-way.
-        QStringList heldBefore;
-        const QStringList hashes = bagHashes(*payload.imageAssets);
-        for (const QString &hash : hashes) {
-            if (imageHeld(context.layoutImages(), hash))
-                heldBefore.append(hash);
-        }
-        try {
-            newlyImported = layout::storeImageAssetsBag(media, *payload.imageAssets, layout::MediaProvenance::portableImport).newlyStored;
-        } catch (const std::exception &e) {
-            for (const QString &hash : hashes) {
-                if (!heldBefore.contains(hash) && imageHeld(context.layoutImages(), hash))
-                    newlyImported.append(hash);
-            }
-            co_return fail(QString::fromUtf8(e.what()));
-        }
+        // An image that cannot be stored leaves the sync unapplied, with the
+        // images it brought taken out again.
+        layout::WholeImageBagResult images =
+            layout::storeWholeImageAssetsBag(media, *payload.imageAssets, layout::MediaProvenance::portableImport);
+        if (!images.stored)
+            co_return fail(images.error);
+        newlyImported = std::move(images.newlyStored);
     }
 
     page->m_applying = true;

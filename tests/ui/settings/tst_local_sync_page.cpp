@@ -349,6 +349,42 @@ private Q_SLOTS:
         QVERIFY(!stored(fresh));
         QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
     }
+
+    // An image whose bytes do not match its hash cannot be stored: nothing is
+    // applied, the image the sync stored is taken out again, and both sides
+    // learn why.
+    void unstorableImageAppliesNothing()
+    {
+        QVERIFY(receiveOnB());
+        layout::LayoutImageStore &images = m_b->fixture.context().layoutImages();
+        const QByteArray fresh = QByteArray("GIF89a") + QByteArray(300, 'f');
+        const QByteArray claimed = QByteArray("GIF89a") + QByteArray(300, 'c');
+        const QByteArray sent = QByteArray("GIF89a") + QByteArray(300, 'x');
+        const auto hash = [](const QByteArray &bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        };
+        const auto asset = [](const QByteArray &bytes) {
+            return Json{{"contentType", "image/gif"}, {"encoding", "base64"}, {"data", QString::fromLatin1(bytes.toBase64())}};
+        };
+        sync::SyncSendOptions options;
+        options.syncToken = m_b->syncToken();
+        options.imageAssets = Json{{hash(fresh).toStdString(), asset(fresh)}, {hash(claimed).toStdString(), asset(sent)}};
+        auto reply = sync::sendConfigTo(m_a->fixture.context().http(), QStringLiteral("127.0.0.1"), m_port,
+                                        {test::homeRecord(3, "Stage", "719", 719, 0, "10.0.0.3").toMap()},
+                                        SyncPayloadFormat::modern, SyncReceiveOperation::upsertKeepOthers, options);
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kWait_ms));
+        QVERIFY(!outcome.applied);
+        const QString why = QStringLiteral("1 of 2 layout images could not be stored (Hash mismatch for asset); nothing "
+                                           "was applied. Send again, or send without layout images.");
+        QCOMPARE(outcome.message, QStringLiteral("Apply failed: ") + why);
+        QVERIFY(m_b->saw(QStringLiteral("Incoming sync failed: ") + why));
+        for (const QByteArray &bytes : {fresh, claimed, sent})
+            QVERIFY(!images.getLocalBytes(QStringLiteral("kv2local:") + hash(bytes)));
+        QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
 };
 
 QTEST_MAIN(TestLocalSyncPage)

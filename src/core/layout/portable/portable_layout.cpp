@@ -274,6 +274,58 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
     return result;
 }
 
+WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Json &bundle, MediaProvenance provenance)
+{
+    WholeImageBagResult whole;
+    const auto held = [&stores](const QString &hash) {
+        try {
+            const auto bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
+            return bytes && !bytes->isEmpty();
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    // What was held before decides what a failure takes away again, also
+    // when the store stops half-way.
+    QStringList hashes;
+    QStringList heldBefore;
+    if (bundle.is_object()) {
+        for (const auto &[key, value] : bundle.items()) {
+            const QString hash = QString::fromStdString(key).trimmed().toLower();
+            if (hash.size() == 64) {
+                hashes.append(hash);
+                if (held(hash))
+                    heldBefore.append(hash);
+            }
+        }
+    }
+    LayoutImageUnpackResult images;
+    try {
+        images = storeImageAssetsBag(stores, bundle, provenance);
+    } catch (const std::exception &e) {
+        images = {};
+        images.rejected.append(QString());
+        images.warnings.append(QString::fromUtf8(e.what()));
+        for (const QString &hash : hashes)
+            if (!heldBefore.contains(hash) && held(hash))
+                images.newlyStored.append(hash);
+    }
+    if (images.rejected.isEmpty()) {
+        whole.newlyStored = images.newlyStored;
+        return whole;
+    }
+    removeNewlyStoredImages(stores, images.newlyStored);
+    whole.stored = false;
+    const QString reasons =
+        images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
+    whole.error = QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was applied. "
+                                 "Send again, or send without layout images.")
+                      .arg(images.rejected.size())
+                      .arg(bundle.is_object() ? bundle.size() : 0)
+                      .arg(reasons);
+    return whole;
+}
+
 LayoutImageUnpackResult unpackLayoutImageAssets(LayoutMediaStores stores, const Json &map, MediaProvenance provenance)
 {
     Json layout = map;

@@ -67,4 +67,13 @@ PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores
 // that refuses keeps its records.
 void removeNewlyStoredImages(LayoutMediaStores stores, const QStringList &hashes);
 
+struct WholeImageBagResult {
+    bool stored = true;
+    QStringList newlyStored; // set when stored
+    QString error;           // set when not: how many could not be stored and why
+};
+// Stores every image of a received bundle, or none of those it brought: when
+// one cannot be stored, the ones this call added are removed again.
+WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Json &bundle, MediaProvenance provenance);
+
 } // namespace kelzo::layout
