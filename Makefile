@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start the program
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks
+# make asan  - build with AddressSanitizer into its own folder and run the
+#              screen tests, the walk through the screens among them
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -8,7 +10,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test bench clean asan
 
 setup:
 	@bash scripts/setup.sh $(BUILD)
@@ -42,6 +44,21 @@ bench: build
 	  echo "== $$(basename "$$b")"; \
 	  KELZO_SOURCE_DIR="$(CURDIR)" "$$b" || { echo "$$b failed"; exit 1; }; \
 	done
+
+# A use of freed memory or a write out of bounds stops the test that made it.
+# Leaks are not reported: the toolkit keeps its caches until exit.
+ASAN_BUILD ?= build-asan
+ASAN_OPTIONS_RUN := detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1
+UI_TESTS = $(shell find tests/ui -name 'tst_*.cpp' -printf '%f\n' | sed 's/\.cpp$$//')
+
+asan:
+	@bash scripts/setup.sh $(ASAN_BUILD)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelzo_control $(UI_TESTS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_OPTIONS_RUN) QT_QPA_PLATFORM=offscreen \
+	  ctest -L ui --output-on-failure -j $(JOBS) --timeout 900
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,6 @@
 // The home list with 500 devices: building the rows' model from the store's
-// list, and building and painting the list view for the first time.
+// list, and building and painting the list view for the first time, beside
+// the empty list in the same run, with the memory the list takes.
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -11,6 +12,7 @@
 #include "ui/home/home_page.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,16 +61,41 @@ void BM_BuildListModel(benchmark::State &state, AppContext *context)
     state.counters["devices"] = kDevices;
 }
 
+// The resident memory of this process, in kB.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// state.range(0): the number of stored devices (0: the empty list).
 void BM_FirstPaint(benchmark::State &state, AppContext *context)
 {
     HomePageController controller(*context, nullptr);
     controller.products = context->catalog().allProducts;
-    controller.homeDevices = homeVisibleDevices(records(), context->storeHooks());
+    const QList<DeviceItem> stored = records().mid(0, int(state.range(0)));
+    controller.homeDevices = homeVisibleDevices(stored, context->storeHooks());
     for (auto _ : state) {
         DeviceListWidget list(&controller);
         list.resize(900, 640);
         const QPixmap shot = list.grab();
         benchmark::DoNotOptimize(shot.cacheKey());
+    }
+    // What one list costs in memory while it is shown, outside the timing.
+    const qint64 before = residentKb();
+    {
+        DeviceListWidget list(&controller);
+        list.resize(900, 640);
+        list.grab();
+        const qint64 grown = residentKb() - before;
+        state.counters["rss_kB"] = double(grown);
+        if (!controller.homeDevices.isEmpty())
+            state.counters["kB_per_row"] = double(grown) / controller.homeDevices.size();
     }
     state.counters["rows"] = controller.homeDevices.size();
 }
@@ -108,7 +135,7 @@ int main(int argc, char **argv)
     // No probes: the figure is the list's own cost.
     context.home().probe = [](QString) -> QCoro::Task<bool> { co_return false; };
     benchmark::RegisterBenchmark("BM_BuildListModel", BM_BuildListModel, &context)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_FirstPaint", BM_FirstPaint, &context)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FirstPaint", BM_FirstPaint, &context)->Arg(0)->Arg(kDevices)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ScrollRepaint", BM_ScrollRepaint, &context)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

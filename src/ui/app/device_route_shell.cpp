@@ -5,6 +5,8 @@
 #include "core/settings/settings_lock.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/standard_dialog_buttons.h"
+#include "ui/widgets/ip_addr_helper.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,35 +22,25 @@ ExitPasswordDialog::ExitPasswordDialog(SettingsLock &lock, QWidget *parent) : QD
     setWindowTitle(QStringLiteral("Return to device list"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
+    setMinimumWidth(400);
     auto *title = new QLabel(QStringLiteral("Return to device list"), this);
-    title->setStyleSheet(QStringLiteral("font-size: %1px;").arg(TextSizes::titleLarge));
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Enter app lock password for access."), this));
-    auto *label = new QLabel(QStringLiteral("Password"), this);
-    label->setProperty("role", QStringLiteral("fieldLabel"));
-    layout->addWidget(label);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("passwordField"));
     m_field->setEchoMode(QLineEdit::Password);
-    m_field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    layout->addWidget(m_field);
+    layout->addWidget(labelledField(QStringLiteral("Password"), m_field, this));
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("passwordError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    setTextRole(m_error, TextRole::error);
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton *unlockButton = buttons->addButton(QStringLiteral("Unlock"), QDialogButtonBox::AcceptRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    unlockButton->setObjectName(QStringLiteral("unlockButton"));
-    unlockButton->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    layout->addWidget(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(unlockButton, &QPushButton::clicked, this, [this] { unlock(); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { unlock(); });
+    // Enter in the field presses Unlock, the default button.
+    const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Unlock"));
+    buttons.accept->setObjectName(QStringLiteral("unlockButton"));
+    connect(buttons.accept, &QPushButton::clicked, this, [this] { unlock(); });
 }
 
 QCoro::Task<> ExitPasswordDialog::unlock()

@@ -2,10 +2,13 @@
 
 #include "core/common/signal_latch.h"
 #include "ui/app/app_pages.h"
+#include "ui/app/keyboard_order.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace kelzo {
 
@@ -75,6 +78,11 @@ QWidget *Navigator::push(QWidget *page, const QString &name, const QVariantMap &
     page->setProperty(kRouteArgumentsProperty, arguments);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    // Once laid out: fields in reading order, the first one focused.
+    QTimer::singleShot(0, page, [page, stack = QPointer<QStackedWidget>(m_stack)] {
+        if (stack && stack->currentWidget() == page && page->isVisible())
+            arrangeKeyboardFor(page);
+    });
     qDebug().noquote() << "Route opened: " + name;
     Q_EMIT routePushed(name);
     return page;

@@ -1,10 +1,18 @@
 #include "ui/app/theme.h"
 
 #include "ui/app/focus_ring.h"
+#include "ui/app/keyboard_order.h"
+#include "ui/widgets/popup_menu.h"
 
 #include <QApplication>
-#include <QStyle>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace kelzo {
@@ -41,30 +49,222 @@ QPalette themePalette()
 
 namespace {
 
+// Fusion with check boxes and radio buttons that stand out on a black page:
+// a light outline, filled with the primary colour while on.
+class ThemeStyle : public QProxyStyle
+{
+public:
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 18;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck) {
+            drawCheck(option, painter);
+            return;
+        }
+        if (element == PE_IndicatorRadioButton) {
+            drawRadio(option, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static QColor lineColor(const QStyleOption *option)
+    {
+        const ColorScheme c = colorScheme();
+        if (!(option->state & State_Enabled))
+            return QColor(255, 255, 255, 97);
+        return (option->state & State_On) ? c.primary : QColor(255, 255, 255, 200);
+    }
+
+    static void drawCheck(const QStyleOption *option, QPainter *painter)
+    {
+        const ColorScheme c = colorScheme();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        const bool on = option->state & State_On;
+        const bool partly = option->state & State_NoChange;
+        painter->setPen(QPen(lineColor(option), 2));
+        painter->setBrush(on || partly ? QBrush(lineColor(option)) : Qt::NoBrush);
+        painter->drawRoundedRect(box, 3, 3);
+        painter->setPen(QPen(c.onPrimary, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+            tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        } else if (partly) {
+            painter->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+        }
+        painter->restore();
+    }
+
+    static void drawRadio(const QStyleOption *option, QPainter *painter)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->setPen(QPen(lineColor(option), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(ring);
+        if (option->state & State_On) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(lineColor(option));
+            painter->drawEllipse(ring.adjusted(4, 4, -4, -4));
+        }
+        painter->restore();
+    }
+};
+
 const char *textRoleName(TextRole role)
 {
     switch (role) {
+    case TextRole::headline: return "headline";
     case TextRole::titleLarge: return "titleLarge";
     case TextRole::titleMedium: return "titleMedium";
+    case TextRole::section: return "section";
     case TextRole::strong: return "strong";
+    case TextRole::body: return "body";
+    case TextRole::secondary: return "secondary";
+    case TextRole::caption: return "caption";
+    case TextRole::note: return "note";
     case TextRole::error: return "error";
     case TextRole::muted: return "muted";
+    case TextRole::small: return "small";
+    case TextRole::hint: return "hint";
+    case TextRole::outlined: return "outlined";
+    case TextRole::banner: return "banner";
     case TextRole::onMedia: return "onMedia";
+    case TextRole::onBar: return "onBar";
     }
     return "";
 }
 
+const char *buttonKindName(ButtonKind kind)
+{
+    switch (kind) {
+    case ButtonKind::normal: return "";
+    case ButtonKind::link: return "link";
+    case ButtonKind::bare: return "bare";
+    case ButtonKind::prominent: return "prominent";
+    case ButtonKind::compact: return "compact";
+    case ButtonKind::floating: return "floating";
+    }
+    return "";
+}
+
+const char *toneName(ChipTone tone)
+{
+    switch (tone) {
+    case ChipTone::neutral: return "neutral";
+    case ChipTone::primary: return "primary";
+    case ChipTone::error: return "error";
+    }
+    return "";
+}
+
+void repolish(QWidget *widget)
+{
+    // A widget already shown takes its new look at once.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 QString textRoleStyleSheet(const ColorScheme &c)
 {
-    return QStringLiteral("QLabel[textRole=\"titleLarge\"] { font-size: %1px; font-weight: bold; }"
+    return QStringLiteral("QLabel[textRole=\"headline\"] { font-size: %8px; font-weight: 600; }"
+                          "QLabel[textRole=\"titleLarge\"] { font-size: %1px; font-weight: bold; }"
                           "QLabel[textRole=\"titleMedium\"] { font-size: %2px; font-weight: bold; }"
+                          "QLabel[textRole=\"section\"] { color: %4; font-weight: 600; margin-top: 12px; }"
                           "QLabel[textRole=\"strong\"] { font-weight: bold; }"
+                          "QLabel[textRole=\"body\"] { font-size: %2px; }"
+                          "QLabel[textRole=\"secondary\"] { color: rgba(255,255,255,215); }"
+                          "QLabel[textRole=\"caption\"] { color: rgba(255,255,255,190); font-size: %5px; }"
+                          "QLabel[textRole=\"note\"] { color: %9; font-size: %5px; }"
                           "QLabel[textRole=\"error\"] { color: %3; }"
-                          "QLabel[textRole=\"muted\"] { color: grey; }"
-                          "QLabel[textRole=\"onMedia\"] { color: white; background: transparent; }")
+                          "QLabel[textRole=\"muted\"] { color: #9E9E9E; }"
+                          "QLabel[textRole=\"small\"] { font-size: %5px; }"
+                          "QLabel[textRole=\"hint\"] { color: %6; }"
+                          "QLabel[textRole=\"outlined\"] { border: 1px solid %7; border-radius: 8px; padding: 4px 8px; }"
+                          "QLabel[textRole=\"banner\"] { background: #FF9800; color: black; font-weight: bold;"
+                          "  padding: 8px 12px; }"
+                          "QLabel[textRole=\"onMedia\"] { color: white; background: transparent; }"
+                          "QLabel[textRole=\"onBar\"] { color: white; background: transparent; }")
         .arg(TextSizes::titleLarge)
         .arg(TextSizes::titleMedium)
-        .arg(c.error.name());
+        .arg(c.error.name(), c.primary.name())
+        .arg(TextSizes::bodySmall)
+        .arg(c.secondary.name(), c.outline.name())
+        .arg(TextSizes::titleLarge + 4)
+        .arg(c.tertiary.name());
+}
+
+QString buttonKindStyleSheet(const ColorScheme &c)
+{
+    return QStringLiteral(
+               "QPushButton[kind=\"link\"] { background: transparent; color: %1; padding: 2px; text-align: left;"
+               "  border: none; }"
+               "QPushButton[kind=\"link\"]:focus { text-decoration: underline; }"
+               "QPushButton[kind=\"bare\"], QToolButton[kind=\"bare\"] { border: none; background: transparent; }"
+               "QToolButton[kind=\"bare\"]::menu-indicator { image: none; }"
+               "QPushButton[kind=\"prominent\"] { background: %2; color: %3; border: none; border-radius: 24px;"
+               "  font-size: %4px; font-weight: 600; padding: 0 20px; min-height: 48px; }"
+               "QPushButton[kind=\"prominent\"]:hover { background: %5; }"
+               "QPushButton[kind=\"compact\"] { padding: 2px 8px; font-size: %6px; }"
+               "QToolButton[kind=\"floating\"] { background: %2; border-radius: 28px; }"
+               "QWidget[currentRow=\"true\"] { background: %2; }"
+               "QWidget[transparent=\"true\"], QScrollArea[transparent=\"true\"] > QWidget > QWidget {"
+               "  background: transparent; }")
+        .arg(c.secondary.name(), c.primary.name(), c.onPrimary.name())
+        .arg(TextSizes::labelLarge + 2)
+        .arg(c.primary.lighter(115).name())
+        .arg(TextSizes::bodySmall);
+}
+
+QString controlsStyleSheet(const ColorScheme &c)
+{
+    return QStringLiteral(
+               // Chips: outlined while off, filled while chosen.
+               "QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; padding: 4px 12px;"
+               "  background: transparent; color: %2; }"
+               "QPushButton[chip=\"true\"]:checked { background: %3; border-color: %3; color: %4; }"
+               "QPushButton[chip=\"true\"]:disabled { color: rgba(255,255,255,97); border-color: rgba(255,255,255,60); }"
+               "QLabel[chipTone] { border: 1px solid %1; color: %1; border-radius: 8px; padding: 2px 8px; }"
+               "QLabel[chipTone=\"primary\"] { border-color: %3; color: %3; }"
+               "QLabel[chipTone=\"error\"] { border-color: %5; color: %5; }"
+               "QFrame[card=\"true\"] { background: %6; border-radius: 12px; }"
+               "QPushButton[cancel=\"true\"], QPushButton[cancel=\"true\"]:default { color: %5; background: %7; }"
+               "QFrame[messageBar=\"true\"] { background: %8; border: 1px solid rgba(255,255,255,40); border-radius: 6px; }"
+               "QFrame[messageBar=\"true\"][tone=\"success\"] { background: %9; }"
+               "QLineEdit[underlined=\"true\"] { padding: 2px 8px; border: none; border-bottom: 1px solid %2;"
+               "  border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px; }"
+               "QLineEdit[underlined=\"true\"]:focus { border: 1px solid %10; border-radius: 2px; }"
+               "QLineEdit[underlined=\"true\"]:disabled { border: none; border-radius: 4px; }"
+               "QFrame[linkStrip=\"true\"] { background: rgba(255,255,255,20); border: 1px solid #202020;"
+               "  border-radius: 2px; }"
+               "QWidget#bottomNavigation { border-top: 1px solid rgba(255,255,255,31); }")
+        .arg(c.outline.name(), c.onSurface.name(), c.primary.name(), c.onPrimary.name(), c.error.name(),
+             c.surfaceContainer.name(), c.primaryContainer.name(), c.messageBar.name(), c.success.name())
+        .arg(QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 128).name(QColor::HexArgb));
 }
 
 } // namespace
@@ -73,33 +273,93 @@ QString themeStyleSheet()
 {
     const ColorScheme c = colorScheme();
     const QString border = QStringLiteral("rgba(255,255,255,128)");
+    // Fields keep a modest corner: a radius above half their height would
+    // leave Qt nothing to draw the text in.
     return QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QSpinBox, QComboBox {"
-               "  background: transparent; border: 1px solid %1; border-radius: 28px; padding: 8px 16px;"
+               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {"
+               "  background: transparent; border: 1px solid %1; border-radius: 8px; padding: 6px 10px;"
                "  color: %2; font-size: %6px; }"
-               "QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 2px solid %3; }"
-               "QLabel[role=\"fieldLabel\"] { color: rgba(255,255,255,153); }"
+               "QLineEdit { lineedit-password-character: 8226; min-height: 20px; }"
+               "QAbstractSpinBox QLineEdit, QComboBox QLineEdit, QAbstractSpinBox QLineEdit:focus,"
+               "  QComboBox QLineEdit:focus { border: none; padding: 0px; min-height: 0px; background: transparent; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {"
+               "  border: 2px solid %3; padding: 5px 9px; }"
+               "QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled { color: rgba(255,255,255,97);"
+               "  border-color: rgba(255,255,255,60); }"
+               "QLabel[role=\"fieldLabel\"] { color: rgba(255,255,255,180); }"
                "QDialog { background: %4; color: %5; }"
-               "QMenu { background: %4; color: %5; }"
+               "QMenu { background: %4; color: %5; border: 1px solid rgba(255,255,255,40); }"
+               "QMenu::item { padding: 6px 24px 6px 16px; }"
                "QMenu::item:selected { background: %3; color: black; }"
                "QComboBox QAbstractItemView { background: %4; color: %5; }"
                "QToolBar#appBar { background: %7; border: none; }"
                "QLabel#appBarTitle { font-size: 18px; color: %2; }"
+               "QLabel#appBarTitle[compactTitle=\"true\"] { font-size: 15px; }"
                "QPushButton { border-radius: 18px; padding: 8px 18px; background: %4; color: %5; }"
                "QPushButton:default, QPushButton[accent=\"true\"] { background: %3; color: black; }"
                "QPushButton:disabled { color: rgba(255,255,255,97); }")
                .arg(border, c.onSurface.name(), c.primary.name(), c.primaryContainer.name(), c.onPrimaryContainer.name())
                .arg(TextSizes::bodyMedium)
                .arg(c.surface.name())
-           + textRoleStyleSheet(c);
+           + controlsStyleSheet(c) + buttonKindStyleSheet(c) + textRoleStyleSheet(c);
 }
 
 void setTextRole(QWidget *widget, TextRole role)
 {
     widget->setProperty("textRole", QString::fromLatin1(textRoleName(role)));
-    // A widget already shown takes the new role's look at once.
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    repolish(widget);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+void setButtonKind(QWidget *button, ButtonKind kind)
+{
+    button->setProperty("kind", QString::fromLatin1(buttonKindName(kind)));
+    repolish(button);
+}
+
+void setTransparent(QWidget *widget)
+{
+    widget->setProperty("transparent", true);
+    repolish(widget);
+}
+
+void setCurrentRow(QWidget *row, bool current)
+{
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setProperty("currentRow", current);
+    repolish(row);
+}
+
+void setChipTone(QLabel *label, ChipTone tone)
+{
+    label->setProperty("chipTone", QString::fromLatin1(toneName(tone)));
+    repolish(label);
+}
+
+void setCard(QFrame *frame)
+{
+    frame->setProperty("card", true);
+    repolish(frame);
+}
+
+void setAccent(QPushButton *button, bool accent)
+{
+    button->setProperty("accent", accent);
+    repolish(button);
+}
+
+void markCancelButton(QPushButton *button)
+{
+    button->setProperty("cancel", true);
+    repolish(button);
 }
 
 QString cancelButtonStyle()
@@ -111,13 +371,15 @@ QString cancelButtonStyle()
 
 void applyTheme(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ThemeStyle);
     app.setPalette(themePalette());
     QFont font = app.font();
     font.setPixelSize(TextSizes::bodyMedium);
     app.setFont(font);
     app.setStyleSheet(themeStyleSheet());
     FocusRingTracker::install();
+    keepMenusInsideWindows();
+    installDialogKeyboardRules();
 }
 
 } // namespace kelzo

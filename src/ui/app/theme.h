@@ -1,13 +1,36 @@
 #pragma once
 
-// The application's one dark look: colour roles by name and the palette and
-// style sheet built from them.
+// The application's one dark look: colour roles by name, and the palette,
+// style sheet and style built from them. Every look lives here; screens set
+// no style sheet of their own.
+//
+// Which control to use:
+// - an on/off setting: ToggleSwitch (ui/widgets/toggle_switch.h), its label
+//   beside it; a list of choices: QCheckBox or QRadioButton (drawn visibly by
+//   the theme's style);
+// - a text field: labelledField() (ui/widgets/ip_addr_helper.h) puts its label
+//   above it; never a field with only a placeholder;
+// - one of several values the user picks: SelectableChip (ui/widgets/selectable_chip.h),
+//   which shows a check while chosen;
+// - a dialog's buttons: addDialogButtons() (ui/widgets/standard_dialog_buttons.h), a
+//   QDialogButtonBox in the desktop's order with the accepting button default;
+//   a cancelling button elsewhere: markCancelButton();
+// - a message: showNSnackbar() for a note, showAdvice() for a failure that
+//   says what to do (it stays until dismissed) (ui/widgets/message_bars.h);
+// - a menu: popupInWindow() (ui/widgets/popup_menu.h); menus opened otherwise
+//   are also kept inside the window;
+// - a text's look: setTextRole() (setTextColor() for colours that follow
+//   data); a card: setCard(); a small status label: setChipTone(); a button's
+//   kind: setButtonKind(), a highlighted one: setAccent().
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 
 class QApplication;
+class QFrame;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace kelzo {
@@ -32,6 +55,9 @@ struct ColorScheme {
     // Roles the scheme leaves to the toolkit's dark defaults.
     QColor outline{0xFF8E918Fu};
     QColor surfaceContainer{0xFF1A1A1A};
+    // The message bar: opaque, lighter than every page under it.
+    QColor messageBar{0xFF323232u};
+    QColor success{0xFF2E7D32u};
 };
 
 // A new value on every call.
@@ -44,18 +70,51 @@ struct TextSizes {
     static constexpr int labelLarge = 14, labelMedium = 12, labelSmall = 11;
 };
 
-// What a text is, for the theme's style sheet to style it: titles, a bold
-// line, an error, a side remark, text over pictures.
-enum class TextRole { titleLarge, titleMedium, strong, error, muted, onMedia };
+// What a text is, for the theme's style sheet to style it: titles, the
+// heading of a section, a bold line, body text, a second line, a small
+// caption, a note in the tertiary colour, an error, a side remark, a small
+// text, a hint in the secondary colour, a value in an outlined box, a warning
+// banner, text over pictures, the text of a message bar.
+enum class TextRole {
+    headline, titleLarge, titleMedium, section, strong, body, secondary, caption, note, error, muted, small, hint,
+    outlined, banner, onMedia, onBar
+};
 void setTextRole(QWidget *widget, TextRole role);
+// A text colour that follows the data (a chip's own colour); the size and
+// weight still come from the role.
+void setTextColor(QWidget *widget, const QColor &color);
+
+// What a button is beside the ordinary one: a link in a text, an icon
+// without a frame, the large call to action of a page, a small helper
+// button, a round floating button.
+enum class ButtonKind { normal, link, bare, prominent, compact, floating };
+void setButtonKind(QWidget *button, ButtonKind kind);
+
+// A widget (or a scroll area with its content) that lets the page show through.
+void setTransparent(QWidget *widget);
+// A row of a choice list drawn in the primary colour while it is the current one.
+void setCurrentRow(QWidget *row, bool current);
+
+// The tone of a small outlined status label ("Listening", "Off").
+enum class ChipTone { neutral, primary, error };
+void setChipTone(QLabel *label, ChipTone tone);
+
+// A rounded panel on the container colour.
+void setCard(QFrame *frame);
+// A button drawn in the primary colour (the main action of a page).
+void setAccent(QPushButton *button, bool accent = true);
+// A cancelling button: error-coloured text on the dialog's own background,
+// also while it is the dialog's default (focused) button.
+void markCancelButton(QPushButton *button);
 
 QPalette themePalette();
 QString themeStyleSheet();
-// A cancelling button of a dialog: error-coloured text on the dialog's own
-// background, also while it is the dialog's default (focused) button.
+// The look of markCancelButton() as a style sheet, for widgets that still set
+// their own.
 QString cancelButtonStyle();
 
-// Installs the palette, the Fusion style and the style sheet on the application.
+// Installs the palette, the style and the style sheet on the application,
+// and keeps menus inside their windows.
 void applyTheme(QApplication &app);
 
 } // namespace kelzo

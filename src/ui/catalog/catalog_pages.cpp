@@ -234,10 +234,10 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
         auto *first = new QHBoxLayout;
         auto *model = new QLabel(product.modelName, this);
         model->setObjectName(QStringLiteral("modelName"));
-        model->setStyleSheet(QStringLiteral("color: white; font-size: %1px; font-weight: 600;").arg(TextSizes::titleMedium));
+        setTextRole(model, TextRole::titleMedium);
         auto *kv = new QLabel(QStringLiteral("KV-") + product.kvId, this);
         kv->setObjectName(QStringLiteral("kvLabel"));
-        kv->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: %1px;").arg(TextSizes::bodySmall));
+        setTextRole(kv, TextRole::caption);
         first->addWidget(model, 1);
         first->addWidget(kv, 0, Qt::AlignRight);
         text->addLayout(first);
@@ -245,7 +245,7 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     m_display = new QLabel(product.displayName, this);
     m_display->setObjectName(QStringLiteral("displayName"));
     m_display->setWordWrap(true);
-    m_display->setStyleSheet(QStringLiteral("color: rgba(255,255,255,217); font-size: %1px;").arg(TextSizes::bodyMedium));
+    setTextRole(m_display, TextRole::secondary);
     // Three lines in a row higher than 100, else two.
     m_display->setMaximumHeight(m_display->fontMetrics().lineSpacing() * (height() > 100 ? 3 : 2) + 2);
     text->addWidget(m_display);
@@ -256,7 +256,7 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
         note->setWordWrap(true);
         // The name gives up its third line to the note.
         m_display->setMaximumHeight(m_display->fontMetrics().lineSpacing() * 2 + 2);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
+        setTextRole(note, TextRole::note);
         text->addWidget(note);
     }
     text->addStretch(1);

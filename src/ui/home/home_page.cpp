@@ -74,7 +74,7 @@ QScrollArea *transparentScroll(QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setTransparent(scroll);
     return scroll;
 }
 
@@ -97,7 +97,7 @@ DeviceListWidget::DeviceListWidget(HomePageController *controller, QWidget *pare
     columnLayout->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Devices"), column);
     title->setObjectName(QStringLiteral("devicesTitle"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: %1px; font-weight: 600;").arg(TextSizes::titleLarge + 4));
+    setTextRole(title, TextRole::headline);
     columnLayout->addWidget(title);
     m_content = new QWidget(column);
     m_content->setObjectName(QStringLiteral("deviceRows"));
@@ -312,7 +312,7 @@ EmptyHomeWidget::EmptyHomeWidget(AppContext &context, HomePageController *contro
     const QPixmap mark = homeLogo(m_context.paths(), 250, colorScheme().onSurface);
     logo->setIcon(mark);
     logo->setIconSize(mark.size());
-    logo->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setButtonKind(logo, ButtonKind::bare);
     connect(logo, &QPushButton::clicked, this, [this] { openAboutDialog(m_context, this); });
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
@@ -324,12 +324,7 @@ EmptyHomeWidget::EmptyHomeWidget(AppContext &context, HomePageController *contro
         button->setMinimumHeight(48);
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 24px;"
-                                             " font-size: %3px; font-weight: 600; padding: 0 20px; }"
-                                             "QPushButton:hover { background: %4; }")
-                                  .arg(c.primary.name(), c.onPrimary.name())
-                                  .arg(TextSizes::labelLarge + 2)
-                                  .arg(c.primary.lighter(115).name()));
+        setButtonKind(button, ButtonKind::prominent);
         connect(button, &QPushButton::clicked, this, action);
         layout->addWidget(button);
     };
@@ -364,7 +359,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     const QPixmap mark = homeLogo(m_context.paths(), 110, c.onSurface);
     logo->setIcon(mark);
     logo->setIconSize(mark.size());
-    logo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    setButtonKind(logo, ButtonKind::bare);
     connect(logo, &QToolButton::clicked, this, [this] { openAboutDialog(m_context, this); });
     if (auto *bar = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
         bar->insertWidget(1, logo);
@@ -390,7 +385,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     }
     menuButton->setMenu(menu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setButtonKind(menuButton, ButtonKind::bare);
     addAction(menuButton);
 
     auto *body = new HomeBody(m_context.paths(), this);
@@ -401,7 +396,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_banner->setObjectName(QStringLiteral("storageBanner"));
     m_banner->setWordWrap(true);
     m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setStyleSheet(QStringLiteral("background: #FF9800; color: black; font-weight: bold; padding: 8px 12px;"));
+    setTextRole(m_banner, TextRole::banner);
     column->addWidget(m_banner);
 
     auto *views = new QWidget(body);
@@ -417,7 +412,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
         spin->setFixedSize(36, 36);
         layout->addWidget(spin, 0, Qt::AlignHCenter);
         auto *text = new QLabel(QStringLiteral("Opening device…"), m_placeholder);
-        text->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(TextSizes::bodyLarge));
+        setTextRole(text, TextRole::body);
         layout->addWidget(text, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     }

@@ -111,7 +111,15 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
 {
     QPointer<HomePageController> self(this);
     QPointer<QWidget> context(widget);
-    const auto active = [&stillActive] { return !stillActive || stillActive(); };
+    // A cancelled open (its overlay's Cancel) stops at the next check point;
+    // by then a newer open may own isOpening, so only the current one resets it.
+    const quint64 open = ++m_openGeneration;
+    const auto current = [&self, open] { return self && self->m_openGeneration == open; };
+    const auto active = [&stillActive, &current] { return current() && (!stillActive || stillActive()); };
+    const auto finish = [&self, &current] {
+        if (current())
+            self->isOpening = false;
+    };
 
     co_await init();
     if (!self || !active() || !context)
@@ -127,26 +135,41 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
             WebLinkLauncher::openDevice(m_context, context, record);
             update({kMainChannel});
         }
-        isOpening = false;
+        finish();
         co_return;
     }
     if (!active()) {
-        isOpening = false;
+        finish();
         co_return;
     }
 
-    showLoadingOverlay(10, QStringLiteral("Connecting..."));
+    // The progress stays until the attempts end, however long they take.
+    const QString name = record.tag.get().isEmpty() ? record.ipaddr.get() : record.tag.get();
+    QPointer<QWidget> progress = showProgressOverlay(connectingText(name, 0), [self, open] {
+        if (!self || self->m_openGeneration != open)
+            return;
+        ++self->m_openGeneration;
+        self->isOpening = false;
+        qInfo().noquote() << "HomePageController.openDeviceFromHome: open cancelled";
+    });
     std::optional<LoginResult> succeeded;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!active()) {
-            closeAllSnackbars();
-            isOpening = false;
+            if (current())
+                closeAllSnackbars();
+            finish();
             co_return;
         }
         if (attempt > 0) {
+            if (progress)
+                setProgressMessage(progress, connectingText(name, attempt));
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_context.home().loginRetryDelayMs));
             if (!self)
                 co_return;
+            if (!active()) {
+                finish();
+                co_return;
+            }
         }
         LoginResult result;
         try {
@@ -154,16 +177,16 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         } catch (const std::exception &e) {
             // The family's login raised: the user reads why instead of a
             // "Connecting..." that ends in nothing.
-            if (!self)
+            if (!current())
                 co_return;
             isOpening = false;
             closeAllSnackbars();
             if (context)
-                showNSnackbar(context, QStringLiteral("Could not connect: ") + errorText(e));
+                showAdvice(context, QStringLiteral("Could not connect: ") + errorText(e));
             update({kMainChannel});
             co_return;
         }
-        if (!self)
+        if (!current())
             co_return;
         lastLogin = result;
         if (result.result == ConnResult::success) {
@@ -173,8 +196,9 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         }
     }
     if (!active()) {
-        closeAllSnackbars();
-        isOpening = false;
+        if (current())
+            closeAllSnackbars();
+        finish();
         co_return;
     }
     if (succeeded)
@@ -183,7 +207,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         closeAllSnackbars();
         // The family's own words for a refused login name the cause and what to do.
         if (lastLogin.result != ConnResult::success && lastLogin.device && !lastLogin.device->loginFailure.isEmpty())
-            showNSnackbar(context, lastLogin.device->loginFailure);
+            showAdvice(context, lastLogin.device->loginFailure);
         else
             checkConnResult(context, lastLogin.result);
     }
@@ -197,7 +221,13 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
     if (!self)
         co_return;
     update({kMainChannel});
-    isOpening = false;
+    finish();
+}
+
+QString HomePageController::connectingText(const QString &name, int attempt)
+{
+    return attempt == 0 ? QStringLiteral("Connecting to %1...").arg(name)
+                        : QStringLiteral("Connecting to %1... (second try)").arg(name);
 }
 
 QCoro::Task<> HomePageController::openDevicePage(QPointer<QWidget> context, std::function<bool()> stillActive,

@@ -43,7 +43,8 @@ public:
     // it has ended. Never fails.
     QCoro::Task<> init();
 
-    // Logs in (twice at most, 500 ms apart, under "Connecting...") and opens
+    // Logs in (twice at most, 500 ms apart, under a "Connecting to ..." overlay
+    // that lasts until the attempts end and offers Cancel) and opens
     // the record's device page; completes after that page closed, its record
     // was saved and the list reloaded. `context` is the widget that asked; the
     // flow stops quietly once it is gone or `stillActive` answers false.
@@ -54,6 +55,9 @@ public:
     void onPressAdd();
     void setMode();
     void onPressDemo();
+
+    // What the progress of an open says, for the first attempt (0) and the second.
+    static QString connectingText(const QString &name, int attempt);
 
     // Tells the views to redraw.
     void update(const QStringList &channels);
@@ -77,6 +81,8 @@ private:
     QPointer<QWidget> m_page;
     struct LoadStep;
     std::shared_ptr<LoadStep> m_loadTail;
+    // Counts the opens; a cancelled one is no longer the current one.
+    quint64 m_openGeneration = 0;
 };
 
 } // namespace kelzo

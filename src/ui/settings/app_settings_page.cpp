@@ -12,6 +12,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,7 @@ const QString kDefaultDeviceKey = QStringLiteral("default_device_id");
 QLabel *sectionHeader(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(title, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; margin-top: 12px;").arg(colorScheme().primary.name()));
+    setTextRole(label, TextRole::section);
     return label;
 }
 
@@ -52,6 +53,20 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     setTextRole(label, TextRole::muted);
     return label;
+}
+
+// An icon, then the switch with its label, and the explanation under the label.
+QHBoxLayout *switchRow(const QString &icon, ToggleSwitch *toggle, QLabel *subtitle, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(iconLabel(icon, parent), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(toggle, 0, Qt::AlignLeft);
+    subtitle->setIndent(ToggleSwitch::kTrackWidth + ToggleSwitch::kGap + 2);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    return row;
 }
 
 } // namespace
@@ -102,7 +117,7 @@ QWidget *AppSettingsPage::buildGate()
     m_gateField = new QLineEdit(box);
     m_gateField->setObjectName(QStringLiteral("gatePasswordField"));
     m_gateField->setEchoMode(QLineEdit::Password);
-    m_gateField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    caption->setBuddy(m_gateField);
     layout->addWidget(m_gateField);
     m_gateError = new QLabel(box);
     m_gateError->setObjectName(QStringLiteral("gateError"));
@@ -118,6 +133,7 @@ QWidget *AppSettingsPage::buildGate()
     row->addWidget(m_gateBack);
     row->addWidget(m_gateUnlock);
     layout->addLayout(row);
+    m_gateUnlock->setProperty("accent", true);
     outer->addWidget(box, 0, Qt::AlignHCenter);
     outer->addStretch();
     connect(m_gateBack, &QPushButton::clicked, this, [this] {
@@ -157,24 +173,23 @@ QWidget *AppSettingsPage::buildList()
     scroll->setObjectName(QStringLiteral("settingsList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
+    auto *holder = new QWidget(scroll);
     // Never shorter than it wants to be: the list scrolls instead of
     // squeezing its fields and buttons.
-    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    // One readable column on a wide window; a label and its switch stay together.
+    auto *content = new QWidget(holder);
+    content->setMaximumWidth(880);
+    centre->addWidget(content, 1);
     auto *layout = new QVBoxLayout(content);
 
     layout->addWidget(sectionHeader(QStringLiteral("Home"), content));
-    auto *singleRow = new QHBoxLayout;
-    singleRow->addWidget(iconLabel(QStringLiteral("devices"), content));
-    auto *singleTexts = new QVBoxLayout;
-    singleTexts->addWidget(new QLabel(QStringLiteral("Single device mode"), content));
-    m_singleSubtitle = mutedLabel(QString(), content);
-    singleTexts->addWidget(m_singleSubtitle);
-    singleRow->addLayout(singleTexts, 1);
-    m_singleSwitch = new QCheckBox(content);
+    m_singleSwitch = new ToggleSwitch(QStringLiteral("Single device mode"), content);
     m_singleSwitch->setObjectName(QStringLiteral("singleDeviceSwitch"));
-    singleRow->addWidget(m_singleSwitch);
-    layout->addLayout(singleRow);
+    m_singleSubtitle = mutedLabel(QString(), content);
+    layout->addLayout(switchRow(QStringLiteral("devices"), m_singleSwitch, m_singleSubtitle, content));
     connect(m_singleSwitch, &QCheckBox::toggled, this, [this](bool on) { onSingleDeviceSwitchChanged(on); });
 
     m_deviceRow = new QWidget(content);
@@ -202,6 +217,10 @@ QWidget *AppSettingsPage::buildList()
                                   QStringLiteral("Send or receive config on the same network (RU-2 images travel only "
                                                  "via layout push)"),
                                   QStringLiteral("/LocalSyncPage")));
+    layout->addWidget(sectionHeader(QStringLiteral("Layouts"), content));
+    layout->addWidget(settingTile(QStringLiteral("dashboard"), QStringLiteral("Layout settings"),
+                                  QStringLiteral("Choose how layouts are shown on the home screen"),
+                                  QStringLiteral("/LayoutSettingsPage")));
     layout->addWidget(sectionHeader(QStringLiteral("Configuration"), content));
     layout->addWidget(settingTile(QStringLiteral("code"), QStringLiteral("View raw configuration"),
                                   QStringLiteral("Inspect or export device list JSON"), QStringLiteral("/RawConfigPage")));
@@ -209,16 +228,12 @@ QWidget *AppSettingsPage::buildList()
                                   QStringLiteral("Paste JSON to overwrite device list"),
                                   QStringLiteral("/LoadRawConfigPage")));
 
-    auto *lockRow = new QHBoxLayout;
-    lockRow->addWidget(iconLabel(QStringLiteral("lock"), content));
-    auto *lockTexts = new QVBoxLayout;
-    lockTexts->addWidget(new QLabel(QStringLiteral("Settings lock"), content));
-    lockTexts->addWidget(mutedLabel(QStringLiteral("Ask for a password when opening App Settings from the home screen."), content));
-    lockRow->addLayout(lockTexts, 1);
-    m_lockSwitch = new QCheckBox(content);
+    m_lockSwitch = new ToggleSwitch(QStringLiteral("Settings lock"), content);
     m_lockSwitch->setObjectName(QStringLiteral("settingsLockSwitch"));
-    lockRow->addWidget(m_lockSwitch);
-    layout->addLayout(lockRow);
+    layout->addLayout(switchRow(QStringLiteral("lock"), m_lockSwitch,
+                                mutedLabel(QStringLiteral("Ask for a password when opening App Settings from the home screen."),
+                                           content),
+                                content));
     connect(m_lockSwitch, &QCheckBox::toggled, this, [this](bool on) { onSettingsLockSwitchChanged(on); });
     m_changePassword = new QPushButton(materialIcon(QStringLiteral("password")), QStringLiteral("Change lock password"), content);
     m_changePassword->setObjectName(QStringLiteral("changeLockPasswordButton"));
@@ -230,7 +245,7 @@ QWidget *AppSettingsPage::buildList()
     m_mcp = new McpSettingsSection(m_context, content);
     layout->addWidget(m_mcp);
     layout->addStretch();
-    scroll->setWidget(content);
+    scroll->setWidget(holder);
     return scroll;
 }
 

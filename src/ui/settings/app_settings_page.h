@@ -12,7 +12,6 @@
 #include <QVariantMap>
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +22,7 @@ namespace kelzo {
 
 class AppContext;
 class McpSettingsSection;
+class ToggleSwitch;
 
 class AppSettingsPage : public PageScaffold
 {
@@ -69,13 +69,13 @@ private:
     bool m_singleDeviceLoading = true;
     QList<DeviceItem> m_devices;
     std::optional<qint64> m_defaultDeviceId;
-    QCheckBox *m_singleSwitch = nullptr;
+    ToggleSwitch *m_singleSwitch = nullptr;
     QLabel *m_singleSubtitle = nullptr;
     QWidget *m_deviceRow = nullptr;
     QComboBox *m_deviceCombo = nullptr;
     QLabel *m_noDeviceNote = nullptr;
 
-    QCheckBox *m_lockSwitch = nullptr;
+    ToggleSwitch *m_lockSwitch = nullptr;
     QPushButton *m_changePassword = nullptr;
     McpSettingsSection *m_mcp = nullptr;
 };

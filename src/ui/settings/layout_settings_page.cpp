@@ -82,7 +82,7 @@ LayoutSettingsPage::LayoutSettingsPage(AppContext &context, const QVariantMap &,
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(QString::fromUtf8(option.title), row);
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        setTextRole(title, TextRole::strong);
         title->setBuddy(radio);
         auto *description = new QLabel(QString::fromUtf8(option.description), row);
         description->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "ui/app/theme.h"
 
 #include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -93,18 +94,18 @@ LocalSyncConfirmDialog::LocalSyncConfirmDialog(const SyncRequestPayload &payload
     m_text->setWordWrap(true);
     m_text->setMinimumWidth(360);
     layout->addWidget(m_text);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *discard = new QPushButton(QStringLiteral("Discard"), this);
+    // Discarding is the safe answer, so it is the default: Enter discards.
+    auto *actions = new QDialogButtonBox(this);
+    actions->setObjectName(QStringLiteral("dialogButtons"));
+    auto *discard = actions->addButton(QStringLiteral("Discard"), QDialogButtonBox::RejectRole);
     discard->setObjectName(QStringLiteral("discardButton"));
-    discard->setStyleSheet(cancelButtonStyle());
-    discard->setDefault(true);
-    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
+    markCancelButton(discard);
+    auto *apply = actions->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
     apply->setObjectName(QStringLiteral("applyButton"));
     apply->setAutoDefault(false);
-    actions->addWidget(discard);
-    actions->addWidget(apply);
-    layout->addLayout(actions);
+    discard->setAutoDefault(false);
+    discard->setDefault(true);
+    layout->addWidget(actions);
     connect(discard, &QPushButton::clicked, this, [this] { resolve(IncomingSyncDecision::discard); });
     connect(apply, &QPushButton::clicked, this, [this] { resolve(IncomingSyncDecision::apply); });
 

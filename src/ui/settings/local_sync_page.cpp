@@ -9,8 +9,10 @@
 #include "core/services/sync/sync_receive_server.h"
 #include "ui/app/theme.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
+#include "ui/settings/sync_result_text.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
 
@@ -43,7 +45,7 @@ constexpr int kWideLayout = 752;
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colorScheme().primary.name()));
+    setTextRole(label, TextRole::section);
     return label;
 }
 
@@ -223,6 +225,12 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_sendLabel = new QLabel(m_sendProgress);
     m_sendLabel->setObjectName(QStringLiteral("sendProgressLabel"));
     progress->addWidget(m_sendLabel);
+    m_sendWaitLabel = new QLabel(QStringLiteral("Sent. Waiting for the other device to confirm — its user must press Apply."),
+                                 m_sendProgress);
+    m_sendWaitLabel->setObjectName(QStringLiteral("sendWaitLabel"));
+    m_sendWaitLabel->setWordWrap(true);
+    setTextRole(m_sendWaitLabel, TextRole::hint);
+    progress->addWidget(m_sendWaitLabel);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_sendProgress);
     cancel->setObjectName(QStringLiteral("cancelSendButton"));
     connect(cancel, &QPushButton::clicked, this, &LocalSyncPage::cancelSend);
@@ -371,6 +379,8 @@ void LocalSyncPage::redrawSender()
         m_sendBar->setValue(int(1000 * qBound(0.0, double(m_bytesSent) / double(m_bytesTotal), 1.0)));
         m_sendLabel->setText(QStringLiteral("%1 / %2 MB").arg(mb(m_bytesSent), mb(m_bytesTotal)));
     }
+    // The upload done, the answer comes only once the receiving user decides.
+    m_sendWaitLabel->setVisible(m_sending && m_bytesTotal > 0 && m_bytesSent >= m_bytesTotal);
     m_singleCombo->parentWidget()->setVisible(m_scope == SyncSendScope::single);
     m_selectRow->setVisible(m_scope == SyncSendScope::selected);
     m_scopeSummary->setVisible(m_scope != SyncSendScope::single);
@@ -526,17 +536,11 @@ QCoro::Task<> LocalSyncPage::pickSelectedDevices()
     };
     connect(all, &QPushButton::clicked, dialog, [checkAll] { checkAll(Qt::Checked); });
     connect(none, &QPushButton::clicked, dialog, [checkAll] { checkAll(Qt::Unchecked); });
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("Apply"));
+    QPushButton *cancel = buttons.reject;
     cancel->setObjectName(QStringLiteral("cancelSelectionButton"));
-    cancel->setStyleSheet(cancelButtonStyle());
-    auto *apply = new QPushButton(QStringLiteral("Apply"), dialog);
+    QPushButton *apply = buttons.accept;
     apply->setObjectName(QStringLiteral("applySelectionButton"));
-    actions->addWidget(cancel);
-    actions->addWidget(apply);
-    layout->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(apply, &QPushButton::clicked, dialog, [dialog, list] {
         QVariantList ids;
         for (int i = 0; i < list->count(); ++i) {
@@ -629,7 +633,12 @@ QCoro::Task<> LocalSyncPage::sendConfig()
         QList<Json> devices = maps;
         const SyncReceiveOutcome outcome = co_await sync::sendConfigTo(m_context.http(), host, *target, std::move(devices), m_format,
                                                                        operation, std::move(options));
-        message = outcome.applied ? QStringLiteral("Config applied on %1.").arg(host) : QStringLiteral("Receiver discarded the sync.");
+        if (!outcome.applied)
+            message = QStringLiteral("Receiver discarded the sync.");
+        else if (const std::optional<QString> counts = syncResultSentence(outcome.message))
+            message = QStringLiteral("Config applied on %1: %2.").arg(host, *counts);
+        else
+            message = QStringLiteral("Config applied on %1.").arg(host);
     } catch (const sync::SyncCancelledError &) {
         message = QStringLiteral("Send cancelled.");
     } catch (const KelzoException &e) {

@@ -158,6 +158,7 @@ private:
     QPushButton *m_sendButton = nullptr;
     QWidget *m_sendProgress = nullptr;
     QProgressBar *m_sendBar = nullptr;
+    QLabel *m_sendWaitLabel = nullptr;
     QLabel *m_sendLabel = nullptr;
     QComboBox *m_scopeCombo = nullptr;
     QComboBox *m_singleCombo = nullptr;

@@ -13,6 +13,7 @@
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_receive_server.h"
 #include "ui/app/theme.h"
+#include "ui/settings/sync_result_text.h"
 #include "ui/home/home_page.h"
 #include "ui/home/home_page_controller.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
@@ -53,7 +54,7 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("Receive on this device"), column);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colorScheme().primary.name()));
+    setTextRole(title, TextRole::section);
     layout->addWidget(title);
     m_receiveToggle = new QPushButton(column);
     m_receiveToggle->setObjectName(QStringLiteral("receiveToggle"));
@@ -83,8 +84,7 @@ QWidget *LocalSyncPage::buildReceiverColumn()
         label->setObjectName(name);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 8px;")
-                                 .arg(colorScheme().outline.name()));
+        setTextRole(label, TextRole::outlined);
         return label;
     };
     m_ipChip = chip(QStringLiteral("myIpChip"));
@@ -359,7 +359,8 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
             }
         }
         if (page)
-            page->showMessage(result.toUserMessage());
+            page->showMessage(QStringLiteral("Sync applied: %1.")
+                                  .arg(syncResultSentence(result.inserted, result.updated, result.skipped, result.failed)));
         co_return SyncReceiveOutcome{false, true, result.toUserMessage()};
     }
     layout::removeNewlyStoredImages(media, newlyImported);

@@ -10,7 +10,11 @@
 #include "platform/app_paths.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/selectable_chip.h"
+#include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/popup_menu.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,25 +51,24 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("AI assistant (MCP)"), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; margin-top: 12px;").arg(colorScheme().primary.name()));
+    setTextRole(title, TextRole::section);
     layout->addWidget(title);
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("mcpCard"));
-    card->setStyleSheet(QStringLiteral("#mcpCard { background: %1; border-radius: 12px; }").arg(colorScheme().surfaceContainer.name()));
+    setCard(card);
     auto *cardLayout = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
     auto *robot = new QLabel(card);
     robot->setPixmap(materialIconPixmap(QStringLiteral("smart_toy"), 24, colorScheme().primary, devicePixelRatioF()));
     head->addWidget(robot);
-    head->addWidget(new QLabel(QStringLiteral("MCP server"), card));
+    m_switch = new ToggleSwitch(QStringLiteral("MCP server"), card);
+    m_switch->setObjectName(QStringLiteral("mcpSwitch"));
+    head->addWidget(m_switch);
     m_status = new QLabel(card);
     m_status->setObjectName(QStringLiteral("mcpStatusChip"));
     head->addWidget(m_status);
     head->addStretch();
-    m_switch = new QCheckBox(card);
-    m_switch->setObjectName(QStringLiteral("mcpSwitch"));
-    head->addWidget(m_switch);
     m_help = new QToolButton(card);
     m_help->setObjectName(QStringLiteral("mcpHelpButton"));
     m_help->setIcon(materialIcon(QStringLiteral("help_outline")));
@@ -93,7 +96,8 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_portField->setPlaceholderText(QStringLiteral("Port"));
     m_portField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_portField));
     m_portField->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_portField->setFixedWidth(104);
+    m_portField->setMinimumWidth(96);
+    m_portField->setMaximumWidth(120);
     m_userField = new QLineEdit(m_form);
     m_userField->setObjectName(QStringLiteral("mcpUserField"));
     m_userField->setPlaceholderText(QStringLiteral("Username"));
@@ -101,19 +105,20 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     m_passwordField->setObjectName(QStringLiteral("mcpPasswordField"));
     m_passwordField->setPlaceholderText(QStringLiteral("Password"));
     m_passwordField->setEchoMode(QLineEdit::Password);
-    m_passwordField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     m_passwordField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_eye = new QToolButton(m_form);
     m_eye->setObjectName(QStringLiteral("mcpShowPasswordButton"));
     m_eye->setCheckable(true);
     m_eye->setIcon(materialIcon(QStringLiteral("visibility")));
     m_eye->setToolTip(QStringLiteral("Show password"));
-    fields->addWidget(m_portField);
-    fields->addWidget(m_userField, 2);
-    fields->addWidget(m_passwordField, 3);
-    fields->addWidget(m_eye);
+    fields->addWidget(labelledField(QStringLiteral("Port"), m_portField, m_form));
+    fields->addWidget(labelledField(QStringLiteral("Username"), m_userField, m_form), 2);
+    fields->addWidget(labelledField(QStringLiteral("Password"), m_passwordField, m_form), 3);
+    fields->addWidget(m_eye, 0, Qt::AlignBottom);
     form->addLayout(fields);
-    form->addWidget(new QLabel(QStringLiteral("Bind addresses"), m_form));
+    auto *bindCaption = new QLabel(QStringLiteral("Bind addresses"), m_form);
+    bindCaption->setProperty("role", QStringLiteral("fieldLabel"));
+    form->addWidget(bindCaption);
     m_chips = new QWidget(m_form);
     m_chips->setObjectName(QStringLiteral("mcpBindChips"));
     new QHBoxLayout(m_chips);
@@ -155,7 +160,7 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
         if (m_copyMenu->isVisible())
             m_copyMenu->close();
         else
-            m_copyMenu->popup(m_copy->mapToGlobal(QPoint(0, m_copy->height())));
+            popupInWindow(m_copyMenu, m_copy);
     });
     // The menu follows the typed port and login.
     connect(m_portField, &QLineEdit::textChanged, this, [this] { rebuildCopyMenu(); });
@@ -192,13 +197,13 @@ QStringList McpSettingsSection::chipHosts() const
 void McpSettingsSection::refresh()
 {
     const QString status = statusText();
-    QColor chip = colorScheme().outline;
+    ChipTone tone = ChipTone::neutral;
     if (!m_loading && m_context.mcpStarter().isListening())
-        chip = colorScheme().primary;
+        tone = ChipTone::primary;
     else if (!m_loading && m_enabled)
-        chip = colorScheme().error;
+        tone = ChipTone::error;
     m_status->setText(status);
-    m_status->setStyleSheet(QStringLiteral("border: 1px solid %1; color: %1; border-radius: 8px; padding: 2px 8px;").arg(chip.name()));
+    setChipTone(m_status, tone);
     m_detail->setVisible(status == QStringLiteral("Not reachable"));
     m_form->setVisible(!m_loading);
     m_switch->setEnabled(!m_loading && !m_busy);
@@ -333,9 +338,8 @@ void McpSettingsSection::rebuildChips()
         delete item;
     }
     auto addChip = [this, row](const QString &label, const QString &name, bool selected) {
-        auto *chip = new QPushButton(label, m_chips);
+        auto *chip = new SelectableChip(label, m_chips);
         chip->setObjectName(name);
-        chip->setCheckable(true);
         chip->setChecked(selected);
         row->addWidget(chip);
         return chip;
@@ -343,7 +347,9 @@ void McpSettingsSection::rebuildChips()
     QPushButton *all = addChip(QStringLiteral("All interfaces"), QStringLiteral("chip:all"), m_bindAll);
     connect(all, &QPushButton::clicked, this, [this](bool) { chooseAllInterfaces(); });
     for (const QString &host : chipHosts()) {
-        const QString label = m_candidates.contains(host) ? host : host + QStringLiteral(" (gone)");
+        QString label = m_candidates.contains(host) ? host : host + QStringLiteral(" (gone)");
+        if (host == kLoopback)
+            label += QStringLiteral(" (this computer only)");
         QPushButton *chip = addChip(label, QStringLiteral("chip:") + host, !m_bindAll && m_bindHosts.contains(host));
         connect(chip, &QPushButton::clicked, this, [this, host](bool checked) { setAddressChosen(host, checked); });
     }

@@ -173,7 +173,7 @@ QWidget *RawConfigPage::buildSummary()
     auto *layout = new QVBoxLayout(content);
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("scopeCard"));
-    card->setStyleSheet(QStringLiteral("#scopeCard { background: %1; border-radius: 12px; }").arg(colorScheme().surfaceContainer.name()));
+    setCard(card);
     auto *cardLayout = new QVBoxLayout(card);
     auto *title = new QLabel(QStringLiteral("Current scope"), card);
     setTextRole(title, TextRole::titleLarge);
@@ -205,7 +205,7 @@ QWidget *RawConfigPage::buildSummary()
     layout->addWidget(card);
     m_listHeading = new QLabel(content);
     m_listHeading->setObjectName(QStringLiteral("listHeading"));
-    m_listHeading->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    setTextRole(m_listHeading, TextRole::section);
     layout->addWidget(m_listHeading);
     auto *rows = new QWidget(content);
     rows->setObjectName(QStringLiteral("matchingRows"));

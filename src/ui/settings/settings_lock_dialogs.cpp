@@ -2,6 +2,8 @@
 
 #include "core/settings/settings_lock.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/standard_dialog_buttons.h"
+#include "ui/widgets/ip_addr_helper.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -16,14 +18,10 @@ namespace {
 
 QLineEdit *addPasswordField(QVBoxLayout *layout, QWidget *parent, const QString &label, const QString &name)
 {
-    auto *caption = new QLabel(label, parent);
-    caption->setProperty("role", QStringLiteral("fieldLabel"));
-    layout->addWidget(caption);
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    layout->addWidget(field);
+    layout->addWidget(labelledField(label, field, parent));
     return field;
 }
 
@@ -44,25 +42,19 @@ void showError(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
+// Enter in any field presses the accepting button, the dialog's default.
 std::pair<QPushButton *, QPushButton *> addButtons(QVBoxLayout *layout, QDialog *dialog, const QString &okText)
 {
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton *ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    ok->setObjectName(QStringLiteral("okButton"));
-    cancel->setAutoDefault(false);
-    ok->setAutoDefault(false);
-    cancel->setStyleSheet(cancelButtonStyle());
-    layout->addWidget(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return {cancel, ok};
+    const DialogButtons buttons = addDialogButtons(dialog, layout, okText);
+    return {buttons.reject, buttons.accept};
 }
 
 QLabel *addTitle(QVBoxLayout *layout, QDialog *dialog, const QString &text)
 {
     dialog->setWindowTitle(text);
     dialog->setModal(true);
+    // Wide enough for the title in a window manager's title bar too.
+    dialog->setMinimumWidth(420);
     auto *title = new QLabel(text, dialog);
     setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
@@ -85,8 +77,6 @@ EnableSettingsLockDialog::EnableSettingsLockDialog(SettingsLock &lock, QWidget *
     m_confirm = addPasswordField(layout, this, QStringLiteral("Confirm password"), QStringLiteral("confirmField"));
     std::tie(m_cancel, m_ok) = addButtons(layout, this, QStringLiteral("Turn on"));
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { submit(); });
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { submit(); });
 }
 
 void EnableSettingsLockDialog::setBusy(bool busy)
@@ -129,8 +119,6 @@ ChangeSettingsLockPasswordDialog::ChangeSettingsLockPasswordDialog(SettingsLock 
     m_confirm = addPasswordField(layout, this, QStringLiteral("Confirm new password"), QStringLiteral("confirmField"));
     std::tie(m_cancel, m_ok) = addButtons(layout, this, QStringLiteral("Save"));
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_current, &QLineEdit::returnPressed, this, [this] { submit(); });
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { submit(); });
 }
 
 void ChangeSettingsLockPasswordDialog::setBusy(bool busy)

@@ -62,7 +62,7 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     m_setupHint->setObjectName(QStringLiteral("setupHint"));
     m_setupHint->setWordWrap(true);
     m_setupHint->setAlignment(Qt::AlignCenter);
-    m_setupHint->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().secondary.name()));
+    setTextRole(m_setupHint, TextRole::hint);
     layout->addWidget(m_setupHint);
 
     auto *form = new QFormLayout();

@@ -39,8 +39,6 @@ About::About(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
-    const ColorScheme c = colorScheme();
-    setStyleSheet(QStringLiteral("QDialog#aboutDialog { background: %1; }").arg(c.primaryContainer.name()));
     auto *outer = new QVBoxLayout(this);
     if (m_version.isEmpty())
         return; // nothing to show without a version
@@ -49,10 +47,10 @@ About::About(AppContext &context, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setTransparent(scroll);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("aboutContent"));
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    setTransparent(content);
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(12);
 
@@ -64,13 +62,13 @@ About::About(AppContext &context, QWidget *parent)
         logo->setPixmap(picture.scaledToWidth(80, Qt::SmoothTransformation));
     } else {
         logo->setText(QStringLiteral("KELZO"));
-        logo->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 20px; letter-spacing: 2px;"));
+        setTextRole(logo, TextRole::titleLarge);
     }
     logo->setFixedWidth(80);
     logo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *version = new QLabel(QStringLiteral("V") + m_version, content);
     version->setObjectName(QStringLiteral("aboutVersion"));
-    version->setStyleSheet(QStringLiteral("font-size: %1px;").arg(TextSizes::titleLarge));
+    setTextRole(version, TextRole::titleLarge);
     titleRow->addWidget(logo);
     titleRow->addWidget(version, 1);
     layout->addLayout(titleRow);
@@ -93,8 +91,7 @@ About::About(AppContext &context, QWidget *parent)
         value->setObjectName(QStringLiteral("contact") + line.label.trimmed());
         value->setFlat(true);
         value->setCursor(Qt::PointingHandCursor);
-        value->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px; text-align: left; }")
-                                 .arg(c.secondary.name()));
+        setButtonKind(value, ButtonKind::link);
         const QString target = line.target;
         connect(value, &QPushButton::clicked, this, [this, target] { launch(target); });
         row->addWidget(label);
@@ -103,7 +100,7 @@ About::About(AppContext &context, QWidget *parent)
     }
     auto *notice = new QLabel(QStringLiteral("© %1 Kelzo. All rights reserved.").arg(QDate::currentDate().year()), content);
     notice->setObjectName(QStringLiteral("aboutNotice"));
-    notice->setStyleSheet(QStringLiteral("font-size: 10pt; color: rgba(255,255,255,179);"));
+    setTextRole(notice, TextRole::caption);
     layout->addWidget(notice);
     scroll->setWidget(content);
     outer->addWidget(scroll);

@@ -1,10 +1,10 @@
 #include "ui/widgets/confirmation_dialog.h"
 
 #include "ui/app/theme.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -18,7 +18,6 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) 
     qDebug().noquote() << "confirmation dialog " + message;
     setObjectName(QStringLiteral("confirmationDialog"));
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(colorScheme().primaryContainer.name()));
     auto *layout = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -30,20 +29,10 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) 
     scroll->setWidget(text);
     layout->addWidget(scroll);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(cancelButtonStyle());
-    auto *proceed = new QPushButton(QStringLiteral("Continue"), this);
-    proceed->setObjectName(QStringLiteral("continueButton"));
     // Enter confirms; Escape and Cancel leave.
-    proceed->setDefault(true);
-    actions->addWidget(cancel);
-    actions->addWidget(proceed);
-    layout->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
+    const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Continue"));
+    buttons.accept->setObjectName(QStringLiteral("continueButton"));
+    connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QDialog *openMessageDialog(QWidget *context, const QString &title, const QString &text)
@@ -54,15 +43,14 @@ QDialog *openMessageDialog(QWidget *context, const QString &title, const QString
     dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    setTextRole(heading, TextRole::titleMedium);
     layout->addWidget(heading);
     auto *body = new QLabel(text, dialog);
     body->setObjectName(QStringLiteral("messageText"));
     body->setWordWrap(true);
     layout->addWidget(body);
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("OK"), QString());
+    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
     return dialog;
 }

@@ -8,7 +8,7 @@ void checkConnResult(QWidget *context, ConnResult result)
 {
     const QString text = connResultMessage(result);
     if (!text.isEmpty())
-        showNSnackbar(context, text);
+        showAdvice(context, text);
 }
 
 } // namespace kelzo

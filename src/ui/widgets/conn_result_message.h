@@ -7,8 +7,8 @@ class QWidget;
 
 namespace kelzo {
 
-// Shows the outcome's message in the page message bar of the context; nothing
-// for a success.
+// Shows the outcome's message in the page message bar of the context until
+// the user dismisses it; nothing for a success.
 void checkConnResult(QWidget *context, ConnResult result);
 
 } // namespace kelzo

@@ -72,7 +72,7 @@ CustomCard::CustomCard(const AppPaths &paths, const CategoryItem &category, std:
     auto *row = new QHBoxLayout;
     auto *title = new QLabel(category.title, box);
     title->setObjectName(QStringLiteral("categoryTitle"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 600;"));
+    setTextRole(title, TextRole::headline);
     title->setWordWrap(true);
     row->addWidget(title, 1);
     auto *picture = new QLabel(box);
@@ -84,7 +84,7 @@ CustomCard::CustomCard(const AppPaths &paths, const CategoryItem &category, std:
     auto *description = new QLabel(category.description, box);
     description->setObjectName(QStringLiteral("categoryDescription"));
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: %1px;").arg(TextSizes::bodyMedium));
+    setTextRole(description, TextRole::secondary);
     column->addWidget(description);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/image_card.h"
 
+#include "ui/app/theme.h"
+
 #include "ui/widgets/custom_card.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -19,7 +21,7 @@ QLabel *makeModelLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("imageCardModel"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
+    setTextRole(label, TextRole::titleLarge);
     auto *shadow = new QGraphicsDropShadowEffect(label);
     shadow->setColor(QColor(128, 128, 128, 90));
     shadow->setBlurRadius(6);
@@ -34,7 +36,7 @@ QLabel *nameLabel(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("imageCardName"));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    setTextRole(label, TextRole::body);
     return label;
 }
 

@@ -15,14 +15,13 @@ IpAddrHelper::IpAddrHelper(QLineEdit *field, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ipAddrHelper"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    const QString small = QStringLiteral("font-size: 11pt;");
     auto *label = new QLabel(QStringLiteral("Quick Insert: "), this);
-    label->setStyleSheet(small);
+    setTextRole(label, TextRole::small);
     row->addWidget(label);
     for (const auto &[text, prefix] : {std::pair{QStringLiteral("192.168.*.*"), QStringLiteral("192.168.")},
                                        std::pair{QStringLiteral("169.254.*.*"), QStringLiteral("169.254.")}}) {
         auto *button = new QPushButton(text, this);
-        button->setStyleSheet(small + QStringLiteral(" padding: 2px 8px;"));
+        setButtonKind(button, ButtonKind::compact);
         button->setFocusPolicy(Qt::NoFocus);
         const QString value = prefix;
         connect(button, &QPushButton::clicked, field, [field, value] {
@@ -42,23 +41,27 @@ QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *caption = new QLabel(label, box);
+    caption->setObjectName(QStringLiteral("fieldLabel"));
     caption->setProperty("role", QStringLiteral("fieldLabel"));
+    caption->setBuddy(field);
     layout->addWidget(caption);
     field->setParent(box);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(label);
+    // Room for what the field is meant to hold: its placeholder or its text.
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        const QString sample = edit->text().size() > edit->placeholderText().size() ? edit->text() : edit->placeholderText();
+        const int wanted = edit->fontMetrics().horizontalAdvance(sample) + 32;
+        if (edit->minimumWidth() < wanted && edit->maximumWidth() >= wanted)
+            edit->setMinimumWidth(qMin(wanted, 360));
+    }
     layout->addWidget(field);
     return box;
 }
 
 QWidget *getGenericInputDecoration(const QString &label, QLineEdit *field, QWidget *parent)
 {
-    const ColorScheme c = colorScheme();
-    QColor outline = c.primary;
-    outline.setAlphaF(0.5f);
-    field->setStyleSheet(QStringLiteral("QLineEdit { padding: 2px 8px; border: none; border-bottom: 1px solid %1; "
-                                        "border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px; }"
-                                        "QLineEdit:focus { border: 1px solid %2; border-radius: 2px; }"
-                                        "QLineEdit:disabled { border: none; border-radius: 4px; }")
-                             .arg(c.onSurface.name(), outline.name(QColor::HexArgb)));
+    field->setProperty("underlined", true);
     return labelledField(label, field, parent);
 }
 

@@ -13,15 +13,21 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kelzo {
 
 namespace {
 
 const char *const kPageBarName = "pageMessageBar";
+// Overlay bars and the loading overlay carry this property until they are closed.
+const char *const kOverlayProperty = "kelzoOverlay";
+
+enum class Stay { timed, untilDismissed };
 
 // Keeps a child widget laid over its host: along the bottom edge or over the
 // whole host, following the host's size.
@@ -46,13 +52,21 @@ protected:
 private:
     void place_()
     {
-        const QRect host = m_child->parentWidget()->rect();
+        QWidget *host = m_child->parentWidget();
+        const QRect area = host->rect();
         if (m_place == Place::Fill) {
-            m_child->setGeometry(host);
+            m_child->setGeometry(area);
         } else {
-            const int height = qMax(48, m_child->sizeHint().height());
-            m_child->setGeometry(host.left() + m_margin, host.bottom() + 1 - height - m_margin,
-                                 host.width() - 2 * m_margin, height);
+            // Above the bottom navigation of the page under it, never over it.
+            int bottom = area.bottom() + 1;
+            for (QWidget *nav : host->findChildren<QWidget *>(QStringLiteral("bottomNavigation")))
+                if (nav->isVisible() && nav->window() == host->window()) {
+                    bottom = qMin(bottom, nav->mapTo(host, QPoint(0, 0)).y());
+                }
+            const int width = area.width() - 2 * m_margin;
+            const int height = qMax(48, m_child->hasHeightForWidth() ? m_child->heightForWidth(width)
+                                                                     : m_child->sizeHint().height());
+            m_child->setGeometry(area.left() + m_margin, bottom - height - m_margin, width, height);
         }
         m_child->raise();
     }
@@ -62,36 +76,40 @@ private:
     int m_margin;
 };
 
+// The one message bar: opaque, white text, and a "Dismiss" button when it
+// stays until the user closes it.
 class Bar : public QFrame
 {
 public:
-    Bar(QWidget *host, const QString &text, const QColor &background, const QColor &foreground) : QFrame(host)
+    Bar(QWidget *host, const QString &text, Stay stay) : QFrame(host)
     {
-        setAutoFillBackground(false);
-        m_background = background;
+        setProperty("messageBar", true);
+        setAttribute(Qt::WA_StyledBackground);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setContentsMargins(16, 10, 8, 10);
         m_label = new QLabel(text, this);
         m_label->setObjectName(QStringLiteral("messageText"));
         m_label->setWordWrap(true);
-        m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(foreground.name()));
+        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextRole(m_label, TextRole::onBar);
         layout->addWidget(m_label, 1);
+        if (stay == Stay::untilDismissed) {
+            auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
+            dismiss->setObjectName(QStringLiteral("dismissButton"));
+            dismiss->setAutoDefault(false);
+            layout->addWidget(dismiss, 0, Qt::AlignVCenter);
+            connect(dismiss, &QPushButton::clicked, this, [this] {
+                hide();
+                setProperty(kOverlayProperty, false);
+                deleteLater();
+            });
+        }
     }
     QString text() const { return m_label->text(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_background);
-    }
-
-    QColor m_background;
     QLabel *m_label;
 };
-
-// Overlay bars and the loading overlay carry this property until they are closed.
-const char *const kOverlayProperty = "kelzoOverlay";
 
 QList<QWidget *> overlays()
 {
@@ -121,10 +139,13 @@ protected:
 };
 
 // Dims and blocks the shell; the pages beneath are blurred while it shows.
+// With a cancel action it has a "Cancel" button, and a tap elsewhere on it
+// says that the work goes on instead of doing nothing.
 class LoadingOverlay : public QWidget
 {
 public:
-    LoadingOverlay(QWidget *host, const QString &message) : QWidget(host)
+    LoadingOverlay(QWidget *host, const QString &message, std::function<void()> onCancel = {})
+        : QWidget(host), m_onCancel(std::move(onCancel))
     {
         setObjectName(QStringLiteral("loadingOverlay"));
         setFocusPolicy(Qt::StrongFocus);
@@ -133,13 +154,33 @@ public:
         auto *spinner = new BusySpinner(this);
         spinner->setFixedSize(50, 50);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        if (!message.isEmpty()) {
-            auto *text = new QLabel(message, this);
-            text->setObjectName(QStringLiteral("loadingMessage"));
-            text->setAlignment(Qt::AlignCenter);
-            text->setStyleSheet(
-                QStringLiteral("color: %1; background: transparent;").arg(colorScheme().onPrimaryContainer.name()));
-            layout->addWidget(text);
+        m_text = new QLabel(message, this);
+        m_text->setObjectName(QStringLiteral("loadingMessage"));
+        m_text->setAlignment(Qt::AlignCenter);
+        m_text->setWordWrap(true);
+        setTextRole(m_text, TextRole::onBar);
+        m_text->setVisible(!message.isEmpty());
+        layout->addWidget(m_text);
+        if (m_onCancel) {
+            m_note = new QLabel(QStringLiteral("Still working on it. Press Cancel to stop and choose something else."), this);
+            m_note->setObjectName(QStringLiteral("loadingNote"));
+            m_note->setAlignment(Qt::AlignCenter);
+            m_note->setWordWrap(true);
+            setTextRole(m_note, TextRole::onBar);
+            m_note->hide();
+            layout->addWidget(m_note);
+            auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+            cancel->setObjectName(QStringLiteral("loadingCancelButton"));
+            layout->addWidget(cancel, 0, Qt::AlignHCenter);
+            connect(cancel, &QPushButton::clicked, this, [this] {
+                const std::function<void()> onCancel = m_onCancel;
+                closeAllSnackbars();
+                try {
+                    onCancel();
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << "loading overlay: cancel failed: " + QString::fromUtf8(e.what());
+                }
+            });
         }
         layout->addStretch(1);
         if (auto *nav = Navigator::within(host); nav && nav->top() && nav->top()->parentWidget()) {
@@ -154,17 +195,30 @@ public:
         if (m_blurred)
             m_blurred->setGraphicsEffect(nullptr);
     }
+    void setMessage(const QString &message)
+    {
+        m_text->setText(message);
+        m_text->setVisible(!message.isEmpty());
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 138));
+        p.fillRect(rect(), QColor(0, 0, 0, 160));
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_note)
+            m_note->show();
+    }
     void keyPressEvent(QKeyEvent *event) override { event->accept(); }
 
 private:
+    std::function<void()> m_onCancel;
+    QLabel *m_text = nullptr;
+    QLabel *m_note = nullptr;
     QPointer<QWidget> m_blurred;
 };
 
@@ -223,18 +277,30 @@ void clearNSnackBar(QWidget *context)
     }
 }
 
-void showNSnackbar(QWidget *context, const QString &text)
+namespace {
+void showPageBar(QWidget *context, const QString &text, Stay stay)
 {
     QWidget *page = pageOf(context);
     if (!page || !page->isVisible())
         return;
     clearNSnackBar(page);
-    const ColorScheme c = colorScheme();
-    auto *bar = new Bar(page, text, c.onPrimaryContainer, c.primaryContainer);
+    auto *bar = new Bar(page, text, stay);
     bar->setObjectName(QLatin1String(kPageBarName));
     new HostFollower(bar, HostFollower::Place::Bottom, 8);
     bar->show();
-    closeAfter(bar, kMessageBarSeconds);
+    if (stay == Stay::timed)
+        closeAfter(bar, kMessageBarSeconds);
+}
+} // namespace
+
+void showNSnackbar(QWidget *context, const QString &text)
+{
+    showPageBar(context, text, Stay::timed);
+}
+
+void showAdvice(QWidget *context, const QString &text)
+{
+    showPageBar(context, text, Stay::untilDismissed);
 }
 
 void showSnackbar(const QString &text, QWidget *context)
@@ -266,7 +332,7 @@ QList<QWidget *> overlayMessageBars()
 }
 
 namespace {
-void showColouredOverlay(const char *caller, const QString &text, const QColor &background, int seconds)
+void showColouredOverlay(const char *caller, const QString &text, const char *tone, int seconds)
 {
     closeAllSnackbars();
     QWidget *host = shellWindow();
@@ -274,7 +340,8 @@ void showColouredOverlay(const char *caller, const QString &text, const QColor &
         qWarning().noquote() << QString::fromLatin1(caller) + ": no window to show \"" + text + "\" in";
         return;
     }
-    auto *bar = new OverlayBar(host, text, background, Qt::white);
+    auto *bar = new OverlayBar(host, text, Stay::timed);
+    bar->setProperty("tone", QString::fromLatin1(tone));
     bar->setObjectName(QStringLiteral("overlayMessageBar"));
     showOverlayBar(bar, seconds);
 }
@@ -282,14 +349,12 @@ void showColouredOverlay(const char *caller, const QString &text, const QColor &
 
 void showRSnackbar(const QString &text, int seconds)
 {
-    QColor blue = colorScheme().primary;
-    blue.setAlphaF(0.8f);
-    showColouredOverlay("showRSnackbar", text, blue, seconds);
+    showColouredOverlay("showRSnackbar", text, "note", seconds);
 }
 
 void showGreenSnackbar(const QString &text, int seconds)
 {
-    showColouredOverlay("showGreenSnackbar", text, QColor(0x2E, 0x7D, 0x32), seconds);
+    showColouredOverlay("showGreenSnackbar", text, "success", seconds);
 }
 
 void showOverlayBar(QWidget *bar, int seconds)
@@ -312,6 +377,26 @@ void showLoadingOverlay(int seconds, const QString &message)
     overlay->show();
     overlay->setFocus();
     closeAfter(overlay, seconds);
+}
+
+QWidget *showProgressOverlay(const QString &message, std::function<void()> onCancel)
+{
+    closeAllSnackbars();
+    QWidget *host = shellWindow();
+    if (!host)
+        return nullptr;
+    auto *overlay = new LoadingOverlay(host, message, std::move(onCancel));
+    new HostFollower(overlay, HostFollower::Place::Fill, 0);
+    overlay->setProperty(kOverlayProperty, true);
+    overlay->show();
+    overlay->setFocus();
+    return overlay;
+}
+
+void setProgressMessage(QWidget *overlay, const QString &message)
+{
+    if (auto *loading = dynamic_cast<LoadingOverlay *>(overlay))
+        loading->setMessage(message);
 }
 
 } // namespace kelzo

@@ -48,7 +48,7 @@ MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &ti
     qDebug().noquote() << "pdf view==get " + path;
     qDebug().noquote() << "pdf title== " + title;
     setTitle(title);
-    titleLabel()->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    titleLabel()->setProperty("compactTitle", true);
     const ColorScheme c = colorScheme();
 
     m_indicator = new QToolButton;
@@ -138,7 +138,7 @@ MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &ti
     help->setIcon(materialIcon(QStringLiteral("help"), Qt::black));
     help->setIconSize(QSize(24, 24));
     help->setFixedSize(56, 56);
-    help->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(c.primary.name()));
+    setButtonKind(help, ButtonKind::floating);
     connect(help, &QToolButton::clicked, this, [this] {
         auto *about = new About(m_context, this);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -305,6 +305,50 @@ void MyPDFView::share()
         qWarning().noquote() << "error share: no share sheet took " + copy;
 }
 
+bool MyPDFView::handlePageKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        turnPage(+1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        turnPage(-1);
+        return true;
+    case Qt::Key_Home:
+        jumpToPageNumber(1);
+        return true;
+    case Qt::Key_End:
+        jumpToPageNumber(m_pageCount);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MyPDFView::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that a control of the page (its back or share button) left alone
+    // still turn pages; Space stays with the focused button.
+    if (event->key() != Qt::Key_Space && event->modifiers() == Qt::NoModifier && handlePageKey(event->key()))
+        return;
+    PageScaffold::keyPressEvent(event);
+}
+
+void MyPDFView::showEvent(QShowEvent *event)
+{
+    PageScaffold::showEvent(event);
+    // The viewer takes the keyboard when the page shows, so the keys work at once.
+    QTimer::singleShot(0, m_viewer, [viewer = m_viewer] {
+        if (viewer->isVisible())
+            viewer->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 bool MyPDFView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == body()) {
@@ -313,29 +357,8 @@ bool MyPDFView::eventFilter(QObject *watched, QEvent *event)
             help->raise();
         }
     }
-    if (watched == m_viewer && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Right:
-        case Qt::Key_PageDown:
-        case Qt::Key_Space:
-            turnPage(+1);
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Left:
-        case Qt::Key_PageUp:
-            turnPage(-1);
-            return true;
-        case Qt::Key_Home:
-            jumpToPageNumber(1);
-            return true;
-        case Qt::Key_End:
-            jumpToPageNumber(m_pageCount);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == m_viewer && event->type() == QEvent::KeyPress && handlePageKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
     if (watched == m_viewer->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint d = wheel->pixelDelta().isNull() ? wheel->angleDelta() : wheel->pixelDelta();

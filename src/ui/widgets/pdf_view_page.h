@@ -44,8 +44,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool handlePageKey(int key);
     void initializePdfController();
     void failLoading(const QString &message);
     void documentStatusChanged();

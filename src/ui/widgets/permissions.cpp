@@ -31,7 +31,8 @@ public:
     PermissionBar(QWidget *host, const QString &message, QWidget *context) : QFrame(host), m_context(context)
     {
         setObjectName(QStringLiteral("permissionBar"));
-        setStyleSheet(QStringLiteral("QFrame#permissionBar { background: #323232; } QLabel { color: white; }"));
+        setProperty("messageBar", true);
+        setAttribute(Qt::WA_StyledBackground);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
         auto *icon = new QLabel(this);
@@ -39,7 +40,7 @@ public:
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(QStringLiteral("No Network Access"), this);
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        setTextRole(title, TextRole::strong);
         auto *text = new QLabel(message, this);
         text->setObjectName(QStringLiteral("permissionMessage"));
         text->setWordWrap(true);
@@ -48,7 +49,7 @@ public:
         row->addLayout(texts, 1);
         auto *more = new QPushButton(QStringLiteral("Learn More"), this);
         more->setObjectName(QStringLiteral("learnMoreButton"));
-        more->setStyleSheet(QStringLiteral("QPushButton { color: white; text-decoration: underline; background: transparent; }"));
+        setButtonKind(more, ButtonKind::link);
         connect(more, &QPushButton::clicked, this, [this] { openModal(); });
         row->addWidget(more);
     }
@@ -74,8 +75,7 @@ QPushButton *linkButton(AppContext &context, const QString &text, QWidget *paren
     auto *link = new QPushButton(text, parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px; text-align: left; }")
-                            .arg(colorScheme().secondary.name()));
+    setButtonKind(link, ButtonKind::link);
     QObject::connect(link, &QPushButton::clicked, link, [&context] { PermissionModal::openSystemSettings(context); });
     return link;
 }
@@ -119,7 +119,7 @@ PermissionModal::PermissionModal(AppContext &context, QWidget *parent) : QDialog
     back->setIcon(materialIcon(QStringLiteral("arrow_back")));
     connect(back, &QToolButton::clicked, this, &QDialog::accept);
     auto *title = new QLabel(QStringLiteral("Local Network Access"), this);
-    title->setStyleSheet(QStringLiteral("font-size: %1px;").arg(TextSizes::titleLarge));
+    setTextRole(title, TextRole::titleLarge);
     titleRow->addWidget(back);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);

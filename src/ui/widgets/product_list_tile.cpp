@@ -153,9 +153,11 @@ void ProductListTile::build()
     auto *model = new QLabel(product.modelName, this);
     model->setObjectName(QStringLiteral("modelName"));
     model->setWordWrap(true);
-    model->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: %1px;").arg(TextSizes::bodySmall));
-    auto *right = new QLabel(rightName(m_record, product), this);
-    right->setObjectName(QStringLiteral("kvName"));
+    setTextRole(model, TextRole::caption);
+    // A home row names the model once (on the left) and gives the address on
+    // the right; a demo row has no address of its own to show.
+    auto *right = new QLabel(home ? field(m_record.ipaddr) : rightName(m_record, product), this);
+    right->setObjectName(home ? QStringLiteral("addressLabel") : QStringLiteral("kvName"));
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->setWordWrap(true);
     first->addWidget(model, 3);
@@ -163,14 +165,14 @@ void ProductListTile::build()
     auto *second = new QLabel(home ? field(m_record.tag) : product.displayName, this);
     second->setObjectName(QStringLiteral("secondLine"));
     second->setWordWrap(true);
-    second->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(TextSizes::bodyLarge));
+    setTextRole(second, TextRole::body);
     text->addLayout(first);
     text->addWidget(second);
-    if (!home && !AppPages::hasControlPage(product)) {
+    if (!AppPages::hasControlPage(product)) {
         auto *note = new QLabel(AppPages::kNoControlPageText, this);
         note->setObjectName(QStringLiteral("noControlPage"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colorScheme().tertiary.name()).arg(TextSizes::bodySmall));
+        setTextRole(note, TextRole::note);
         text->addWidget(note);
     }
     row->addLayout(text, 1);

@@ -117,12 +117,11 @@ void SortListview::openMenu()
         row->setFixedHeight(48);
         row->setMinimumWidth(220);
         const bool current = entry == m_model->sortType;
-        row->setStyleSheet(current ? QStringLiteral("background: %1;").arg(colorScheme().primary.name())
-                                   : QStringLiteral("background: transparent;"));
+        setCurrentRow(row, current);
         auto *layout = new QHBoxLayout(row);
         auto *label = new QLabel(entry, row);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        setTextRole(label, TextRole::onMedia);
         layout->addWidget(label, 1);
         if (entry == kSortAscending || entry == kSortDescending) {
             auto *check = new QCheckBox(row);

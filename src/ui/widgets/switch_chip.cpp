@@ -40,6 +40,7 @@ SwitchChip::SwitchChip(int portIndex, const QString &iconName, const QColor &col
     }
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("chipLabel"));
+    setTextRole(m_name, TextRole::strong);
     first->addWidget(m_name, 1);
     layout->addLayout(first);
     if (m_kind == QStringLiteral("outPort")) {
@@ -90,11 +91,10 @@ void SwitchChip::refresh()
     if (m_icon)
         m_icon->setPixmap(materialIconPixmap(m_iconName, 16, fore));
     m_name->setText(labelText());
-    m_name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(fore.name()));
+    setTextColor(m_name, fore);
     if (m_feeds) {
         m_feeds->setText(connectionsText());
-        m_feeds->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                   .arg((m_selected ? c.surface : kOrange).name()));
+        setTextColor(m_feeds, m_selected ? c.surface : kOrange);
     }
     update();
 }

@@ -104,8 +104,7 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<LinkStat
       m_downPicture(linkPicture(paths, LinkState::Down)), m_unknownPicture(linkPicture(paths, LinkState::Unknown))
 {
     setObjectName(QStringLiteral("switchLinkGraphic"));
-    setStyleSheet(QStringLiteral("QFrame#switchLinkGraphic { background: rgba(255,255,255,20); border: 1px solid #202020; "
-                                 "border-radius: 2px; }"));
+    setProperty("linkStrip", true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_left = new QToolButton(this);
@@ -123,7 +122,7 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<LinkStat
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedHeight(2 * kCell + 8);
     auto *grid = new QWidget;
-    grid->setStyleSheet(QStringLiteral("background: transparent;"));
+    setTransparent(grid);
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(2, 2, 2, 2);
     cells->setSpacing(2);

@@ -28,8 +28,7 @@ TipNetworkPage::TipNetworkPage(AppContext &context, const QVariantMap &, QWidget
     auto *link = new QPushButton(QStringLiteral("(Settings > Network > Firewall)"), body);
     link->setObjectName(QStringLiteral("settingsLink"));
     link->setFlat(true);
-    link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; text-align: left; padding: 2px; }")
-                            .arg(colorScheme().secondary.name()));
+    setButtonKind(link, ButtonKind::link);
     connect(link, &QPushButton::clicked, this, [&context] { PermissionModal::openSystemSettings(context); });
     layout->addWidget(link, 0, Qt::AlignLeft);
     const QPixmap picture(context.paths().dataFile(QStringLiteral("source/images/tipnetwork.jpeg")));

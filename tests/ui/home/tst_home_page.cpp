@@ -3,6 +3,7 @@
 #include "core/data/app_data.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
+#include "support/ui/text_fit.h"
 #include "ui/app/app_pages.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
@@ -208,6 +209,70 @@ private Q_SLOTS:
         home.navigator()->pop();
         QTRY_VERIFY(!page->controller()->isOpening);
         QCOMPARE(home.navigator()->depth(), 1);
+    }
+
+    void aFailedOpenKeepsItsProgressAndThenItsAdvice()
+    {
+        FlakyMatrix::failFirst = 2;
+        FlakyMatrix::delayMs = 300;
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QTest::mouseClick(page->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(!overlayMessageBars().isEmpty());
+        const auto progressText = [] {
+            const QList<QWidget *> overlays = overlayMessageBars();
+            auto *label = overlays.isEmpty() ? nullptr : overlays.first()->findChild<QLabel *>(QStringLiteral("loadingMessage"));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(progressText(), HomePageController::connectingText(QStringLiteral("Rack matrix"), 0));
+        test::saveScreenshot(home.window(), QStringLiteral("home_connecting"));
+        // Still there for the second attempt, saying so.
+        QTRY_COMPARE(progressText(), HomePageController::connectingText(QStringLiteral("Rack matrix"), 1));
+        QTRY_VERIFY(!page->controller()->isOpening);
+        QVERIFY(overlayMessageBars().isEmpty());
+        QCOMPARE(FlakyMatrix::attempts, 2);
+        QCOMPARE(pageBarText(page), QStringLiteral("Network connection error"));
+        QWidget *bar = pageMessageBar(page);
+        QVERIFY(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")));
+        test::saveScreenshot(home.window(), QStringLiteral("home_open_failed_advice"));
+        KELZO_VERIFY_TEXT_FITS(home.window());
+        // The advice outlasts a note's three seconds and goes when dismissed.
+        QTest::qWait((kMessageBarSeconds + 1) * 1000);
+        QCOMPARE(pageBarText(page), QStringLiteral("Network connection error"));
+        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")), Qt::LeftButton);
+        QVERIFY(!pageMessageBar(page));
+    }
+
+    void cancelStopsAnOpenSoAnotherRowCanBeOpened()
+    {
+        FlakyMatrix::delayMs = 400;
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        home.store({matrixRecord(7, "Unreachable", 0, matrix.port()), matrixRecord(8, "Rack matrix", 1, matrix.port())});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QTest::mouseClick(page->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(!overlayMessageBars().isEmpty());
+        QWidget *overlay = overlayMessageBars().first();
+        // A tap beside the button says the open goes on rather than doing nothing.
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(overlay->findChild<QLabel *>(QStringLiteral("loadingNote"))->isVisible());
+        KELZO_VERIFY_TEXT_FITS(overlay);
+        QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("loadingCancelButton")), Qt::LeftButton);
+        QVERIFY(overlayMessageBars().isEmpty());
+        QVERIFY(!page->controller()->isOpening);
+        // The other row opens; the cancelled login, once it ends, opens nothing.
+        QTest::mouseClick(page->deviceList()->rows().at(1), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_COMPARE(m_devicePages, 1);
+        QCOMPARE(m_deviceArgs.value(QStringLiteral("deviceItem")).value<DeviceItem>().id.get(), 8);
+        QTest::qWait(FlakyMatrix::delayMs + 200);
+        QCOMPARE(m_devicePages, 1);
+        QCOMPARE(home.navigator()->depth(), 2);
+        home.navigator()->pop();
+        QTRY_VERIFY(!page->controller()->isOpening);
     }
 
     void dragMovesARowAndStoresTheOrder()

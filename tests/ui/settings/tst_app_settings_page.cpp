@@ -2,6 +2,8 @@
 #include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
 #include "support/test_env.h"
+#include "support/ui/text_fit.h"
+#include "ui/widgets/toggle_switch.h"
 #include "ui/home/home_fixture.h"
 #include "ui/settings/app_settings_page.h"
 #include "ui/settings/mcp_settings_section.h"
@@ -160,6 +162,69 @@ private Q_SLOTS:
         QPointer<AppSettingsPage> again = openPage();
         QVERIFY(again);
         QCOMPARE(again->mcpSection()->enabled(), waitTask(context().settings().getBool(McpListenSettings::kEnabledKey)));
+    }
+
+    // At both ends of the window sizes: the switches sit beside their labels,
+    // the agent server's fields are labelled, the chosen bind address shows,
+    // the layout settings are a tap away, and no text is clipped.
+    void looksLikeOneDesktopProgram_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void looksLikeOneDesktopProgram()
+    {
+        QFETCH(QSize, size);
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        m_fixture->window()->resize(size);
+        QTRY_COMPARE(page->size().width(), m_fixture->window()->centralWidget()->width());
+        for (const char *name : {"singleDeviceSwitch", "settingsLockSwitch", "mcpSwitch"}) {
+            auto *toggle = child<ToggleSwitch>(page, name);
+            QVERIFY2(toggle, name);
+            QVERIFY2(!toggle->text().isEmpty(), name); // the label is the switch's own
+            QVERIFY2(toggle->width() < 400, name);
+            QVERIFY(toggle->trackRect().height() >= 20);
+        }
+        for (const char *name : {"mcpPortField", "mcpUserField", "mcpPasswordField"}) {
+            auto *field = child<QLineEdit>(page, name);
+            auto *caption = field->parentWidget()->findChild<QLabel *>(QStringLiteral("fieldLabel"));
+            QVERIFY2(caption && caption->buddy() == field && caption->isVisible(), name);
+        }
+        auto *loopback = child<QPushButton>(page, "chip:127.0.0.1");
+        QVERIFY(loopback);
+        QVERIFY(loopback->text().contains(QStringLiteral("this computer only")));
+        QCOMPARE(loopback->icon().isNull(), !loopback->isChecked());
+        loopback->click();
+        QVERIFY(child<QPushButton>(page, "chip:127.0.0.1")->isChecked());
+        QVERIFY(!child<QPushButton>(page, "chip:127.0.0.1")->icon().isNull());
+        QVERIFY(!child<QPushButton>(page, "chip:all")->isChecked());
+        KELZO_VERIFY_TEXT_FITS(page);
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_") + QTest::currentDataTag());
+        child<QPushButton>(page, "tile:/LayoutSettingsPage")->click();
+        QCOMPARE(m_fixture->navigator()->topRouteName(), QStringLiteral("/LayoutSettingsPage"));
+        KELZO_VERIFY_TEXT_FITS(m_fixture->navigator()->top());
+    }
+
+    void lockDialogsFitAndEnterPressesTheirButton()
+    {
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        child<ToggleSwitch>(page, "settingsLockSwitch")->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_fixture->window()->findChild<QDialog *>(QStringLiteral("enableSettingsLockDialog"))));
+        QTRY_VERIFY(dialog->isVisible());
+        // Opens on its first field; Tab goes to the second one.
+        QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "passwordField"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s3cret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "confirmField"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s3cret"));
+        KELZO_VERIFY_TEXT_FITS(dialog);
+        test::saveScreenshot(dialog, QStringLiteral("settings_lock_enable_dialog"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(context().settingsLock().enabled());
     }
 
     void unlockPrompt_data()

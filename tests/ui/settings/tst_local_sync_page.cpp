@@ -8,6 +8,7 @@
 #include "core/services/sync/sync_sender.h"
 #include "support/device_maps.h"
 #include "support/test_env.h"
+#include "support/ui/text_fit.h"
 #include "ui/home/home_fixture.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/settings/local_sync_page.h"
@@ -230,8 +231,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tagsAfter");
         QTest::addColumn<QString>("senderSees");
         QTest::addColumn<QString>("receiverSees");
-        QTest::newRow("apply") << true << QStringList{"Desk", "Rack", "Wall"} << "Config applied on 127.0.0.1."
-                               << "Sync applied (upsert_keep_others): inserted=2, updated=0, skipped=0, failed=0";
+        QTest::newRow("apply") << true << QStringList{"Desk", "Rack", "Wall"} << "Config applied on 127.0.0.1: 2 devices added."
+                               << "Sync applied: 2 devices added.";
         QTest::newRow("discard") << false << QStringList{"Wall"} << "Receiver discarded the sync."
                                  << "Incoming sync discarded.";
     }
@@ -276,6 +277,10 @@ private Q_SLOTS:
         auto *bar = m_a->child<QProgressBar>("sendProgressBar");
         QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWait_ms);
         QVERIFY(m_a->child<QLabel>("sendProgressLabel")->text().endsWith(QStringLiteral(" MB")));
+        // Sent, it says what it waits for.
+        QVERIFY(m_a->child<QLabel>("sendWaitLabel")->isVisible());
+        QVERIFY(m_a->child<QLabel>("sendWaitLabel")->text().contains(QStringLiteral("other device to confirm")));
+        KELZO_VERIFY_TEXT_FITS(m_a->fixture.window());
         QVERIFY(m_a->child<QPushButton>("cancelSendButton")->isVisible());
         m_a->shot(QStringLiteral("local_sync_send_progress"));
         m_a->click("cancelSendButton");

@@ -104,7 +104,10 @@ private Q_SLOTS:
         row.show();
         QCOMPARE(row.statusKey(), QStringLiteral("12|127.0.0.1|719"));
         QTRY_VERIFY(row.isOnlineMarkShown());
-        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("kvName"))->text(), QStringLiteral("KV-719"));
+        // The model once, on the left; the address on the right.
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("modelName"))->text(), QStringLiteral("KV-719 HDMI over IP Matrix"));
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("addressLabel"))->text(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!row.findChild<QLabel *>(QStringLiteral("kvName")));
         QCOMPARE(row.findChild<QLabel *>(QStringLiteral("secondLine"))->text(), QStringLiteral("Conference room"));
         QCOMPARE(row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->toolTip(), QStringLiteral("Edit device"));
         test::saveScreenshot(&row, QStringLiteral("device_row"));

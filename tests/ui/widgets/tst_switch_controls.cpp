@@ -54,8 +54,8 @@ private Q_SLOTS:
         QCOMPARE(input.selectedColor(), QColor(0xFF, 0x98, 0x00));
         input.setSelected(true);
         QVERIFY(!input.shownSelected());
-        QCOMPARE(input.findChild<QLabel *>(QStringLiteral("chipLabel"))->styleSheet().contains(colorScheme().primaryContainer.name()),
-                 true);
+        QCOMPARE(input.findChild<QLabel *>(QStringLiteral("chipLabel"))->palette().color(QPalette::WindowText),
+                 colorScheme().primaryContainer);
         SwitchChip output(2, QStringLiteral("tv"), Qt::blue, QStringLiteral("Out"), QStringLiteral("[1]"), true, callback,
                           QStringLiteral("outPort"));
         QVERIFY(output.shownSelected());

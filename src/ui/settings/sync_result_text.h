@@ -1,0 +1,15 @@
+#pragma once
+
+// A sync's counts as a sentence a person reads ("5 devices added, 1 updated"),
+// from the counts or from the receiver's reply text that carries them.
+#include <QString>
+#include <optional>
+
+namespace kelzo {
+
+QString syncResultSentence(int inserted, int updated, int skipped, int failed);
+// The sentence for a reply such as "Sync applied (...): inserted=5, updated=1,
+// skipped=0, failed=0"; nothing when the text carries no counts.
+std::optional<QString> syncResultSentence(const QString &replyText);
+
+} // namespace kelzo
