@@ -152,6 +152,13 @@ void settleDefaultButton(QDialog *dialog)
                     chosen = push;
                     push->setDefault(true);
                 }
+    // A dialog that names its accepting button "okButton" without a box.
+    if (!chosen)
+        for (QPushButton *button : buttons)
+            if (button->objectName() == QLatin1String("okButton") && !chosen) {
+                chosen = button;
+                button->setDefault(true);
+            }
     if (!chosen)
         return;
     for (QPushButton *button : buttons)

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,27 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     setTextRole(label, TextRole::muted);
     return label;
 }
+
+// Keeps a tile as high as its layout needs at its present width.
+class TileHeight : public QObject
+{
+public:
+    explicit TileHeight(QWidget *tile) : QObject(tile), m_tile(tile) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_tile && event->type() == QEvent::Resize && m_tile->layout()) {
+            const int wanted = qMax(64, m_tile->layout()->totalHeightForWidth(m_tile->width()));
+            if (wanted != m_tile->minimumHeight())
+                m_tile->setMinimumHeight(wanted);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_tile;
+};
 
 // An icon, then the switch with its label, and the explanation under the label.
 QHBoxLayout *switchRow(const QString &icon, ToggleSwitch *toggle, QLabel *subtitle, QWidget *parent)
@@ -160,6 +182,9 @@ QWidget *AppSettingsPage::settingTile(const QString &icon, const QString &title,
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(QStringLiteral("chevron_right"), tile));
     tile->setMinimumHeight(64);
+    // As high as its wrapped explanation needs at the width it gets: a button
+    // does not hand its layout's height for a width on to the list.
+    tile->installEventFilter(new TileHeight(tile));
     connect(tile, &QPushButton::clicked, this, [this, route] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pushNamed(route);

@@ -10,6 +10,7 @@
 #include "ui/app/device_route_shell.h"
 #include "ui/app/keyboard_order.h"
 #include "ui/settings/app_settings_page.h"
+#include "ui/settings/mcp_settings_section.h"
 #include "ui/widgets/about_dialog.h"
 
 #include <QAbstractSpinBox>
@@ -86,8 +87,8 @@ private Q_SLOTS:
         QWidget *add = m_app->open<QWidget>(QStringLiteral("612"), QStringLiteral("add"));
         QVERIFY(add);
         QVERIFY(look(add, QStringLiteral("add_page")));
-        QTRY_VERIFY(QApplication::focusWidget() && isField(QApplication::focusWidget()));
-        QVERIFY(add->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(add->window()->focusWidget() && isField(add->window()->focusWidget()));
+        QVERIFY(add->isAncestorOf(add->window()->focusWidget()));
         const QList<QWidget *> order = readingTabOrder(add);
         int lastField = -1, firstButton = int(order.size());
         for (int i = 0; i < order.size(); ++i) {
@@ -107,16 +108,16 @@ private Q_SLOTS:
         }
 
         // Leaving a device page under the exit guard, then App Settings behind its lock.
-        waitTask(m_app->settings().setBool(QStringLiteral("single_device_mode_enabled"), true));
-        waitTask(m_app->context().settingsLock().enable(QStringLiteral("s3cret")));
-        waitTask(m_app->context().routeGuard().refresh());
+        test::waitTask(m_app->settings().setBool(QStringLiteral("single_device_mode_enabled"), true));
+        test::waitTask(m_app->context().settingsLock().enable(QStringLiteral("s3cret")));
+        test::waitTask(m_app->context().routeGuard().refresh());
         auto *shell = qobject_cast<DeviceRouteShell *>(nav()->pushNamed(QStringLiteral("/MainPageKV708")));
         QVERIFY(shell);
         QTRY_VERIFY(shell->exitLocked());
         QVERIFY(!nav()->maybePop());
         ExitPasswordDialog *exit = nullptr;
         QTRY_VERIFY((exit = visibleChild<ExitPasswordDialog>(shell)));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(exit->field()));
+        QTRY_COMPARE(exit->focusWidget(), static_cast<QWidget *>(exit->field()));
         QVERIFY(look(exit, QStringLiteral("exit_password")));
         QTest::keyClicks(exit->field(), QStringLiteral("s3cret"));
         QTest::keyClick(exit->field(), Qt::Key_Return);
@@ -127,7 +128,8 @@ private Q_SLOTS:
         QTRY_VERIFY(settings->showsGate());
         QVERIFY(look(settings, QStringLiteral("app_settings_gate")));
         auto *gateField = settings->findChild<QLineEdit *>(QStringLiteral("gatePasswordField"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(gateField));
+        // The window's focus: it is the keyboard's once the window is active again.
+        QTRY_COMPARE(settings->window()->focusWidget(), static_cast<QWidget *>(gateField));
         QTest::keyClicks(gateField, QStringLiteral("s3cret"));
         QTest::keyClick(gateField, Qt::Key_Return);
         QTRY_VERIFY(!settings->showsGate());

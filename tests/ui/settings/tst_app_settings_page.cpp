@@ -192,14 +192,23 @@ private Q_SLOTS:
             auto *caption = field->parentWidget()->findChild<QLabel *>(QStringLiteral("fieldLabel"));
             QVERIFY2(caption && caption->buddy() == field && caption->isVisible(), name);
         }
-        auto *loopback = child<QPushButton>(page, "chip:127.0.0.1");
+        // The chips are drawn anew on a change: the shown one counts.
+        const auto chip = [page](const QString &name) -> QPushButton * {
+            for (QPushButton *c : page->findChildren<QPushButton *>(name))
+                if (c->isVisible())
+                    return c;
+            return nullptr;
+        };
+        QPushButton *loopback = chip(QStringLiteral("chip:127.0.0.1"));
         QVERIFY(loopback);
         QVERIFY(loopback->text().contains(QStringLiteral("this computer only")));
-        QCOMPARE(loopback->icon().isNull(), !loopback->isChecked());
+        const bool wasChosen = loopback->isChecked();
+        QCOMPARE(loopback->icon().isNull(), !wasChosen);
         loopback->click();
-        QVERIFY(child<QPushButton>(page, "chip:127.0.0.1")->isChecked());
-        QVERIFY(!child<QPushButton>(page, "chip:127.0.0.1")->icon().isNull());
-        QVERIFY(!child<QPushButton>(page, "chip:all")->isChecked());
+        QTRY_VERIFY(chip(QStringLiteral("chip:127.0.0.1")) && chip(QStringLiteral("chip:127.0.0.1"))->isChecked() != wasChosen);
+        // The chosen one carries a check mark, the others none.
+        QCOMPARE(chip(QStringLiteral("chip:127.0.0.1"))->icon().isNull(), wasChosen);
+        QCOMPARE(chip(QStringLiteral("chip:all"))->isChecked(), wasChosen);
         KELZO_VERIFY_TEXT_FITS(page);
         test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_") + QTest::currentDataTag());
         child<QPushButton>(page, "tile:/LayoutSettingsPage")->click();

@@ -8,12 +8,14 @@
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/pdf_view_page.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
@@ -78,6 +80,45 @@ private Q_SLOTS:
         QCOMPARE(view.currentPage(), 3);
         QTest::keyClick(viewer, Qt::Key_Home);
         QCOMPARE(view.pageIndicatorText(), QStringLiteral("1/4"));
+    }
+
+    // Opened as a user opens it, on the navigator of the window: the page
+    // takes the keys wherever the focus landed, the viewer first.
+    void keysWorkOnceThePageIsOpened_data()
+    {
+        QTest::addColumn<bool>("focusOnBack");
+        QTest::newRow("as opened") << false;
+        QTest::newRow("after a click on the back button's row") << true;
+    }
+    void keysWorkOnceThePageIsOpened()
+    {
+        QFETCH(bool, focusOnBack);
+        test::Sandbox root;
+        const QString path = root.path() + QStringLiteral("/manual.pdf");
+        writePdf(path, 5);
+        MainWindow window(root.context());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = new MyPDFView(root.context(), path, QStringLiteral("Manual"));
+        window.navigator()->push(view, QStringLiteral("/pdf"));
+        QTRY_COMPARE(view->pageCount(), 5);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->viewer()));
+        if (focusOnBack)
+            view->backButton()->setFocus();
+        const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+        press(Qt::Key_End);
+        QCOMPARE(view->pageIndicatorText(), QStringLiteral("5/5"));
+        press(Qt::Key_Home);
+        QCOMPARE(view->pageIndicatorText(), QStringLiteral("1/5"));
+        QTRY_VERIFY([&] {
+            press(Qt::Key_PageDown);
+            return view->currentPage() == 1;
+        }());
+        QTRY_VERIFY([&] {
+            press(Qt::Key_PageUp);
+            return view->currentPage() == 0;
+        }());
+        QCOMPARE(window.navigator()->depth(), 2);
     }
 
     void wheelTurnsOnePagePerNotchBurst()

@@ -181,6 +181,28 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // Enter with the focus on one of a dialog's own buttons (an output chip)
+    // presses the dialog's OK, not the chip.
+    void enterInADialogPressesOkNotTheFocusedChip()
+    {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *chip = new QPushButton(QStringLiteral("Output 1"), &dialog);
+        chip->setCheckable(true);
+        layout->addWidget(chip);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("okButton"));
+        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(ok);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(ok->isDefault());
+        chip->setFocus();
+        QTest::keyClick(chip, Qt::Key_Return);
+        QVERIFY(!chip->isChecked());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void messageBarIsOpaqueAboveTheNavigationAndAdviceStays()
     {
         QWidget window;
