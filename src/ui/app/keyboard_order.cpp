@@ -161,9 +161,22 @@ void settleDefaultButton(QDialog *dialog)
             }
     if (!chosen)
         return;
+    // Buttons beside the default one (Cancel in the same row) keep taking
+    // Enter while focused, as on every desktop; those in the dialog's content
+    // (chips, lists of choices) leave it to the default button.
     for (QPushButton *button : buttons)
-        if (button != chosen && !qobject_cast<QDialogButtonBox *>(button->parentWidget()))
+        if (button != chosen && !qobject_cast<QDialogButtonBox *>(button->parentWidget())
+            && (button->isCheckable() || button->parentWidget() != chosen->parentWidget()))
             button->setAutoDefault(false);
+}
+
+// The toolkit's own dialogs (file, message, colour) keep their own order.
+bool isToolkitDialog(const QDialog *dialog)
+{
+    for (const char *name : {"QFileDialog", "QMessageBox", "QProgressDialog", "QInputDialog", "QColorDialog", "QFontDialog"})
+        if (dialog->inherits(name))
+            return true;
+    return false;
 }
 
 class DialogKeyboardRules : public QObject
@@ -175,7 +188,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && !isToolkitDialog(dialog)) {
                 settleDefaultButton(dialog);
                 // Once laid out, when the places of the fields are known.
                 QPointer<QDialog> guard(dialog);

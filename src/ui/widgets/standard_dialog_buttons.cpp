@@ -17,14 +17,14 @@ DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QStrin
     if (!rejectText.isEmpty()) {
         buttons.reject = buttons.box->addButton(rejectText, QDialogButtonBox::RejectRole);
         buttons.reject->setObjectName(QStringLiteral("cancelButton"));
-        buttons.reject->setAutoDefault(false);
+        // Focused, it takes Enter itself, as on every desktop.
+        buttons.reject->setAutoDefault(true);
         markCancelButton(buttons.reject);
         QObject::connect(buttons.reject, &QPushButton::clicked, dialog, &QDialog::reject);
     }
     if (!acceptText.isEmpty()) {
         buttons.accept = buttons.box->addButton(acceptText, QDialogButtonBox::AcceptRole);
         buttons.accept->setObjectName(QStringLiteral("okButton"));
-        buttons.accept->setAutoDefault(false);
         buttons.accept->setDefault(true);
     }
     layout->addWidget(buttons.box);

@@ -2,7 +2,8 @@
 
 // The buttons of a dialog in one place and the desktop's order: a
 // QDialogButtonBox whose accepting button is the default one (Enter presses
-// it wherever the focus is in the dialog) and whose cancelling button rejects.
+// it unless the focus is on the cancelling button, which then takes it) and
+// whose cancelling button rejects.
 #include <QString>
 
 class QBoxLayout;

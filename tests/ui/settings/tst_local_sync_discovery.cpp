@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("sendButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             std::any_of(messages.cbegin(), messages.cend(),
-                        [](const QList<QVariant> &m) { return m.at(0).toString() == QStringLiteral("Config applied on 10.78.0.2."); }),
+                        [](const QList<QVariant> &m) { return m.at(0).toString() == QStringLiteral("Config applied on 10.78.0.2: 2 devices added."); }),
             kWait_ms);
         QCOMPARE(line("TAGS "), QStringLiteral("Desk,Rack,Wall"));
         test::saveScreenshot(fixture.window(), QStringLiteral("local_sync_sent_to_recipient"));

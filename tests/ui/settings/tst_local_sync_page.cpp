@@ -280,7 +280,9 @@ private Q_SLOTS:
         // Sent, it says what it waits for.
         QVERIFY(m_a->child<QLabel>("sendWaitLabel")->isVisible());
         QVERIFY(m_a->child<QLabel>("sendWaitLabel")->text().contains(QStringLiteral("other device to confirm")));
-        KELZO_VERIFY_TEXT_FITS(m_a->fixture.window());
+        // Once the page has laid out the lines it just showed.
+        QTRY_VERIFY2(test::clippedTexts(m_a->fixture.window()).isEmpty(),
+                     qPrintable(test::clippedTexts(m_a->fixture.window()).join(QLatin1Char('\n'))));
         QVERIFY(m_a->child<QPushButton>("cancelSendButton")->isVisible());
         m_a->shot(QStringLiteral("local_sync_send_progress"));
         m_a->click("cancelSendButton");

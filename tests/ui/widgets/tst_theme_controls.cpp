@@ -187,9 +187,11 @@ private Q_SLOTS:
     {
         QDialog dialog;
         auto *layout = new QVBoxLayout(&dialog);
-        auto *chip = new QPushButton(QStringLiteral("Output 1"), &dialog);
+        auto *content = new QWidget(&dialog);
+        auto *chip = new QPushButton(QStringLiteral("Output 1"), content);
         chip->setCheckable(true);
-        layout->addWidget(chip);
+        (new QVBoxLayout(content))->addWidget(chip);
+        layout->addWidget(content);
         auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
         ok->setObjectName(QStringLiteral("okButton"));
         connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
