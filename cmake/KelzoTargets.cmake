@@ -51,7 +51,13 @@ function(kelzo_unity target folder)
     endif()
     # Batches never cross a feature folder (core/<feature>), so adding a file
     # changes the batches of its own feature only.
-    string(REGEX MATCH "^[^/]+/[^/]+" feature ${rel})
+    # A family's folder (core/devices/<family>, core/remotes/<brand>) is a
+    # feature of its own, so a family's batches never take another's files.
+    if(rel MATCHES "^[^/]+/(devices|remotes)/[^/]+/")
+      string(REGEX MATCH "^[^/]+/[^/]+/[^/]+" feature ${rel})
+    else()
+      string(REGEX MATCH "^[^/]+/[^/]+" feature ${rel})
+    endif()
     if(feature STREQUAL rel OR feature MATCHES "\\.cpp$")
       set(feature ${folder})
     endif()

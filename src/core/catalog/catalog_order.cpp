@@ -1,5 +1,7 @@
 #include "core/catalog/catalog_order.h"
 
+#include "core/devices/framework/family_descriptor.h"
+
 #include <algorithm>
 
 namespace kelzo {
@@ -27,7 +29,7 @@ void sortDemoDevices(QList<DeviceItem> &records)
 
 bool isUnlistedDecoderKind(const QString &kvId)
 {
-    return kvId == QLatin1String("-20");
+    return kindOffers(kvId, FamilyOffer::Unlisted);
 }
 
 QList<ProductItem> categoryProducts(const QList<ProductItem> &catalog, const QString &category)

@@ -15,12 +15,13 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
     const QString where = QStringLiteral("loginSwitch(") + kvId + QLatin1Char(')');
     qInfo().noquote() << where;
 
+    const FamilyDescriptor *family = familyOf(kvId);
     if (RemoteMembership::isRemoteKind(kvId))
         co_await context.storeHooks().releasePooledRemoteController(record.id.get());
 
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress || ip == kNoLoginAddress) {
-        if (kvId == QLatin1String("735") || kvId == QLatin1String("736")) {
+        if (family && family->login == LoginRule::DemoObject) {
             const DeviceFactory factory = context.families().familyFactory(kvId);
             if (!factory)
                 co_return LoginResult{ConnResult::notSupported, nullptr};
@@ -33,7 +34,7 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
 
     if (context.families().isLoginKind(kvId)) {
         qInfo().noquote() << where + QStringLiteral(" found");
-        if (kvId == QLatin1String("627"))
+        if (family && family->login == LoginRule::OnPage)
             co_return LoginResult{ConnResult::success, nullptr};
         const DeviceFactory factory = context.families().familyFactory(kvId);
         if (!factory) {

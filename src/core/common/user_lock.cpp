@@ -57,32 +57,10 @@ const QStringList &commonSelectedList()
     return list;
 }
 
-namespace {
-
-// One group of a lockable map: every function unlocked, its parent the group.
-void addLockableGroup(Json &map, const char *group, std::initializer_list<std::pair<const char *, const char *>> functions)
-{
-    Json entries = Json::object();
-    for (const auto &[key, name] : functions)
-        entries[key] = Json{{"name", name}, {"enabled", false}, {"parent", group}};
-    map[group] = std::move(entries);
-}
-
-} // namespace
-
 Json lockableMapWithoutFamily(const QString &kvId)
 {
-    Json map = Json::object();
-    if (kvId == QLatin1String("758") || kvId == QLatin1String("759")) {
-        addLockableGroup(map, "ports", {{"portInfo", "Input/Output Setup"}, {"filterPorts", "Filter Ports"}});
-        addLockableGroup(map, "deviceProperties",
-                         {{"switchManagement", "Switch Management"},
-                          {"saveConfig", "Save Configuration"},
-                          {"showSwitchIds", "Show Switch IDs"},
-                          {"reboot", "Reboot"},
-                          {"manual", "Product Manual"}});
-    }
-    return map;
+    const FamilyDescriptor *family = familyOf(kvId);
+    return family && family->lockableWithoutObject ? family->lockableWithoutObject() : Json::object();
 }
 
 Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)

@@ -1,6 +1,8 @@
 // The device store's records: load, writes, catalog check and demo list.
+
 #include "core/data/device_data.h"
 
+#include "core/layout/family.h"
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
@@ -263,7 +265,7 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
                 storeLog(message);
             };
             if (device.kvId.get() == QLatin1String("10000")) {
-                device.kvId = QStringLiteral("-2");
+                device.kvId = QString(layout::kLayoutKind);
                 co_await save(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device %1").arg(device.id.get()));
             }
             if (device.kvId.get() == product.kvId && device.kvIdAlt.get() == product.kvIdAlt

@@ -1,14 +1,17 @@
 #include "core/data/remote_membership.h"
 
+#include "core/devices/framework/family_descriptor.h"
+
 namespace kelzo {
 
 bool RemoteMembership::isRemoteKind(const QString &kvId)
 {
-    static const QSet<QString> kinds{QStringLiteral("-10"), QStringLiteral("-11"), QStringLiteral("-12"),
-                                     QStringLiteral("-14"), QStringLiteral("-16"), QStringLiteral("-17"),
-                                     QStringLiteral("-18"), QStringLiteral("-19"), QStringLiteral("-20"),
-                                     QStringLiteral("-21")};
-    return kinds.contains(kvId);
+    return kindOffers(kvId, FamilyOffer::HubMember);
+}
+
+bool RemoteMembership::isHubKind(const QString &kvId)
+{
+    return kindOffers(kvId, FamilyOffer::RemoteHub);
 }
 
 QSet<qint64> RemoteMembership::claimedRemoteIds(const QList<DeviceItem> &devices)

@@ -13,7 +13,7 @@ class RemoteMembership
 {
 public:
     static bool isRemoteKind(const QString &kvId);
-    static bool isHubKind(const QString &kvId) { return kvId == QLatin1String("-13"); }
+    static bool isHubKind(const QString &kvId);
     // Ids of remote records named in the "memberIds" of a hub record of the list.
     static QSet<qint64> claimedRemoteIds(const QList<DeviceItem> &devices);
 };

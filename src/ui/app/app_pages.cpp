@@ -1,5 +1,6 @@
 #include "ui/app/app_pages.h"
 
+#include "core/devices/framework/planned_kinds.h"
 #include "ui/app/device_route_shell.h"
 #include "ui/app/navigator.h"
 #include "core/data/product_item.h"
@@ -129,7 +130,7 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
 bool AppPages::hasControlPage(const ProductItem &product)
 {
     // A web link opens in the browser; it needs no page of its own.
-    if (product.kvId == QLatin1String("-3"))
+    if (product.kvId == kinds::webLink)
         return true;
     const RouteEntry *entry = find(Navigator::normalizeRouteName(product.mainActivity));
     return entry && entry->builder;

@@ -1,5 +1,6 @@
 #include "ui/demo/demo_home_page.h"
 
+#include "core/devices/framework/planned_kinds.h"
 #include "core/app/app_context.h"
 
 #include "core/catalog/catalog_order.h"
@@ -56,7 +57,7 @@ QCoro::Task<> HomePageDemoController::initDemo()
 QCoro::Task<> HomePageDemoController::onLogin(QWidget *context, DeviceItem record)
 {
     currentDevice = record;
-    if (record.kvId.get() == QLatin1String("-3")) {
+    if (record.kvId.get() == kinds::webLink) {
         WebLinkLauncher::openDevice(m_context, context, record);
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "ui/home/home_page_controller.h"
 
+#include "core/devices/framework/planned_kinds.h"
 #include "core/app/app_context.h"
 #include "core/common/page_lifecycle.h"
 #include "core/common/signal_latch.h"
@@ -129,7 +130,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
     currentDevice = record;
     const QString kvId = record.kvId.get();
 
-    if (kvId == QLatin1String("-3")) {
+    if (kvId == kinds::webLink) {
         if (active()) {
             closeAllSnackbars();
             WebLinkLauncher::openDevice(m_context, context, record);

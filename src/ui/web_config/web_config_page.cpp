@@ -1,5 +1,6 @@
 #include "ui/web_config/web_config_page.h"
 
+#include "core/layout/family.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -193,7 +194,7 @@ QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<D
                                     QString::number(windowSize.width(), 'f', 2));
     QString options;
     for (const ProductItem &product : products) {
-        const QString label = product.kvId == QLatin1String("-2")
+        const QString label = product.kvId == layout::kLayoutKind
                                   ? product.displayName
                                   : QStringLiteral("KV-%1 %2 %3").arg(product.kvId, product.modelName,
                                                                       product.displayName);

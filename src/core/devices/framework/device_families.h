@@ -3,6 +3,7 @@
 // Which device object class serves each kind identifier (kvId), and what each
 // kind offers. Both the login dispatch and the user lock build objects from here.
 #include "core/common/device_object.h"
+#include "core/devices/framework/family_descriptor.h"
 
 #include <QFlags>
 #include <QHash>
@@ -10,21 +11,6 @@
 #include <QStringList>
 
 namespace kelzo {
-
-class AppContext;
-
-// Makes a family's object for the context it will work for.
-using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
-
-enum class FamilyOffer {
-    None = 0,
-    // The user-lock editor may build its object without logging in.
-    LockEditor = 1,
-    // The installer can lock the kind's functions.
-    InstallerLock = 2,
-};
-Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
-Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
 
 struct DeviceKind
 {

@@ -1,4 +1,5 @@
 #include "core/devices/kv612/device.h"
+#include "core/devices/kv612/family.h"
 
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
@@ -26,7 +27,7 @@ Device::~Device() = default;
 void Device::init()
 {
     m_initialised = true;
-    m_portCount = item.kvId.isSet() && item.kvId.get() == QLatin1String("612") ? 24 : 48;
+    m_portCount = item.kvId.isSet() && item.kvId.get() == k612 ? 24 : 48;
     const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
     Json read;
     try {

@@ -1,5 +1,6 @@
 #include "core/devices/kv719/device.h"
 
+#include "core/devices/kv719/family.h"
 #include "core/app/app_context.h"
 
 #include "core/common/value_helpers.h"
@@ -177,7 +178,7 @@ void Device::fillDefaultSettings()
 
 void Device::init()
 {
-    portCount = item.kvId.get() == QLatin1String("719") ? 24 : 48;
+    portCount = item.kvId.get() == kKind ? 24 : 48;
 
     try {
         const QString saved = item.savemodelist.get();

@@ -1,5 +1,6 @@
 #include "core/layout/images/media_usage.h"
 
+#include "core/layout/family.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/image_component.h"
@@ -160,7 +161,7 @@ MediaUsageIndex buildLocalMediaUsageIndex(const QList<DeviceItem> &devices, Layo
     };
     bool openCounted = false;
     for (const DeviceItem &record : devices) {
-        if (record.kvId.get() != QLatin1String("-2"))
+        if (record.kvId.get() != kLayoutKind)
             continue;
         const qint64 id = record.id.get();
         QStringList refs;

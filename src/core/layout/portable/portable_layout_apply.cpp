@@ -1,6 +1,7 @@
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/document/layout_documents.h"
 
+#include "core/layout/family.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/layout/model/layout_errors.h"
@@ -15,7 +16,7 @@ namespace kelzo::layout {
 
 namespace {
 
-const QString kPortableLayoutKind = QStringLiteral("-2");
+const QString kPortableLayoutKind = QString(kLayoutKind);
 
 QString portableIdText(const Json &value)
 {

@@ -1,5 +1,6 @@
 #include "core/mcp/layout/layout_bridge.h"
 
+#include "core/layout/family.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -30,7 +31,7 @@ namespace kelzo {
 
 QString mcpLayoutMode(const std::optional<QString> &mainActivity, const std::optional<QString> &kvId)
 {
-    if (kvId && *kvId == QLatin1String("-2"))
+    if (kvId && *kvId == layout::kLayoutKind)
         return QStringLiteral("ru-2");
     if (mainActivity && *mainActivity == QLatin1String("MainPageRU-2"))
         return QStringLiteral("ru-2");

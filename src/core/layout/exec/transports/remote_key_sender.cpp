@@ -1,5 +1,6 @@
 #include "core/layout/exec/transports/remote_key_sender.h"
 
+#include "core/data/remote_membership.h"
 #include "core/common/json.h"
 
 namespace kelzo::layout {
@@ -51,7 +52,7 @@ QString RemoteSendAggregateResult::summaryLine() const
 
 bool isRemoteHub(const DeviceItem &record)
 {
-    return record.kvId.isSet() && record.kvId.get() == QLatin1String("-13");
+    return record.kvId.isSet() && RemoteMembership::isHubKind(record.kvId.get());
 }
 
 std::optional<qint64> readLayoutRemoteHubId(const DeviceItem &record)

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the rest of the program knows of a device family: its kind ids, how
+// its device object is made, what it offers and how the login dispatch treats
+// it. A family declares one in its own folder ("family.cpp", a function
+// `family()` in the family's namespace); the build collects them, so a new
+// family is registered by its folder alone.
+#include "core/common/device_object.h"
+#include "core/common/json.h"
+
+#include <QFlags>
+#include <QString>
+#include <QStringList>
+
+namespace kelzo {
+
+class AppContext;
+
+// Makes a family's object for the context it will work for.
+using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
+
+template <typename T>
+DeviceObjectPtr makeDevice(AppContext &context)
+{
+    return std::make_shared<T>(context);
+}
+
+enum class FamilyOffer {
+    None = 0,
+    // The user-lock editor may build its object without logging in.
+    LockEditor = 1,
+    // The installer can lock the kind's functions.
+    InstallerLock = 2,
+    // A TV or streamer remote that a remote hub can hold.
+    HubMember = 4,
+    // A remote hub, whose record lists its member remotes.
+    RemoteHub = 8,
+    // Kept in the catalog for setup only, never offered in its category.
+    Unlisted = 16,
+};
+Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
+
+// How the login dispatch treats a kind.
+enum class LoginRule {
+    // Builds the object and awaits its login.
+    LogIn,
+    // As LogIn; for the demo and no-login addresses it builds the object
+    // without logging in, where other families get none.
+    DemoObject,
+    // The family logs in on its own page: the dispatch builds nothing.
+    OnPage,
+};
+
+struct FamilyDescriptor
+{
+    // For log lines.
+    QString name;
+    QStringList kinds;
+    // nullptr: the family is not part of this build yet.
+    DeviceFactory factory = nullptr;
+    FamilyOffers offers;
+    LoginRule login = LoginRule::LogIn;
+    // The installer-lockable functions of a family whose object is not part
+    // of this build, in the user lock's map form; empty for the others.
+    Json (*lockableWithoutObject)() = nullptr;
+};
+
+// Every family of this build, collected from the families' folders, then
+// the kinds whose families are still to come.
+const QList<FamilyDescriptor> &familyDescriptors();
+
+// The descriptor that names a kind; nullptr when none does.
+const FamilyDescriptor *familyOf(const QString &kvId);
+bool kindOffers(const QString &kvId, FamilyOffer offer);
+
+} // namespace kelzo

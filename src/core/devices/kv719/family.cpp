@@ -1,0 +1,14 @@
+#include "core/devices/kv719/family.h"
+
+#include "core/devices/kv719/device.h"
+
+namespace kelzo::kv719 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{
+        QStringLiteral("KV-719"), {QString(kKind)}, makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv719
