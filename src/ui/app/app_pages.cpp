@@ -15,8 +15,7 @@
 #include "ui/settings/local_sync_page.h"
 #include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
-#include "ui/devices/kv612/main_page.h"
-#include "ui/devices/kv719/main_page.h"
+#include "ui/devices/framework/family_pages.h"
 #include "ui/web_config/web_config_page.h"
 
 #include <QDebug>
@@ -56,9 +55,10 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/tools"), Plain, notBuilt},
         {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},
         {QStringLiteral("/tools/network-scanner"), Plain, notBuilt},
-        // Device pages read "deviceItem" and "device"; several models share a page type.
-        {QStringLiteral("/MainPageKV612"), Device, page<kv612::MainPage>()},
-        {QStringLiteral("/MainPageKV613"), Device, page<kv612::MainPage>()},
+        // Device pages: the families register their builders (family_pages.cpp
+        // in their folders); several models share a page type.
+        {QStringLiteral("/MainPageKV612"), Device, notBuilt},
+        {QStringLiteral("/MainPageKV613"), Device, notBuilt},
         {QStringLiteral("/MainPageKV649"), Device, notBuilt},
         {QStringLiteral("/MainPageKV641"), Device, notBuilt},
         {QStringLiteral("/MainPageKV627"), Device, notBuilt},
@@ -79,7 +79,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/MainPageKV708"), Device, notBuilt},
         {QStringLiteral("/MainPageKV709"), Device, notBuilt},
         {QStringLiteral("/MainPageKV717"), Device, notBuilt},
-        {QStringLiteral("/MainPageKV719"), Device, page<kv719::MainPage>()},
+        {QStringLiteral("/MainPageKV719"), Device, notBuilt},
         {QStringLiteral("/MainPageKV722"), Device, notBuilt},
         {QStringLiteral("/MainPageKV735"), Device, notBuilt},
         {QStringLiteral("/MainPageKV736"), Device, notBuilt},
@@ -106,9 +106,36 @@ QList<RouteEntry> makeTable()
     };
 }
 
+DevicePageArguments devicePageArguments(const QVariantMap &arguments)
+{
+    DevicePageArguments typed;
+    const QVariant record = arguments.value(QStringLiteral("deviceItem"));
+    if (record.canConvert<DeviceItem>())
+        typed.deviceItem = record.value<DeviceItem>();
+    const QVariant device = arguments.value(QStringLiteral("device"));
+    if (device.canConvert<DeviceObjectPtr>())
+        typed.device = device.value<DeviceObjectPtr>();
+    return typed;
+}
+
+// The table with the pages the families of this build serve.
+QList<RouteEntry> withFamilyPages(QList<RouteEntry> table)
+{
+    for (const FamilyPage &page : collectedFamilyPages()) {
+        for (RouteEntry &entry : table) {
+            if (entry.name != page.route)
+                continue;
+            entry.builder = [build = page.build](AppContext &context, const QVariantMap &arguments) {
+                return build(context, devicePageArguments(arguments));
+            };
+        }
+    }
+    return table;
+}
+
 const QList<RouteEntry> &table()
 {
-    static const QList<RouteEntry> entries = makeTable();
+    static const QList<RouteEntry> entries = withFamilyPages(makeTable());
     return entries;
 }
 

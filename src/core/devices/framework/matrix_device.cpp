@@ -40,7 +40,7 @@ Json MatrixDevice::parsePorts(const Json &)
 
 bool MatrixDevice::publish(const PollPass &pass, MatrixState state)
 {
-    if (pass.localChangesAtStart != m_localChanges)
+    if (!passIsCurrent(pass))
         return false;
     m_answered = true;
     put(std::move(state), {});
@@ -50,6 +50,11 @@ bool MatrixDevice::publish(const PollPass &pass, MatrixState state)
 void MatrixDevice::publishLocal(MatrixState state)
 {
     ++m_localChanges;
+    put(std::move(state), {});
+}
+
+void MatrixDevice::show(MatrixState state)
+{
     put(std::move(state), {});
 }
 

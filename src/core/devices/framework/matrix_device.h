@@ -85,15 +85,25 @@ protected:
         quint64 localChangesAtStart = 0;
     };
     PollPass beginPollPass() const { return {m_localChanges}; }
+    // False once the user changed something after the pass began: what the
+    // pass read is older than what the pages show, and must not be kept.
+    bool passIsCurrent(const PollPass &pass) const { return pass.localChangesAtStart == m_localChanges; }
     bool publish(const PollPass &pass, MatrixState state);
     // Puts a state the user's own action made in place, at once.
     void publishLocal(MatrixState state);
+    // Counts a change the user made (for a family that publishes it later).
+    void noteLocalChange() { ++m_localChanges; }
+    // Puts a state in place that neither the device nor the user changed
+    // (the record read back, the view options applied).
+    void show(MatrixState state);
     // The family shows its ports under new options (recomputes `shown`).
     virtual void viewOptionsChanged() {}
 
     void setReach(Reach reach, const QString &problem = QString());
     // True once a poll pass has read the device since the last login.
     bool answeredSinceLogin() const { return m_answered; }
+    // A pass read the device (or there is no device to read: a demo).
+    void markAnswered() { m_answered = true; }
     // After a login: the next change must read the device first.
     void forgetAnswer() { m_answered = false; }
     // Reads the device when it has not answered since the login, so an action

@@ -18,7 +18,7 @@ namespace kelzo::kv719 {
 
 namespace {
 
-Json presetList()
+Json defaultPresetEntries()
 {
     Json list = Json::array();
     for (int n = 1; n <= 9; ++n)
@@ -61,7 +61,7 @@ QCoro::Task<bool> postToSwitch(HttpService &http, QString url, QByteArray body)
 
 } // namespace
 
-Device::Device(AppContext &context) : DeviceObject(context)
+Device::Device(AppContext &context) : MatrixDevice(context)
 {
     pauseTimer = false;
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
@@ -71,7 +71,7 @@ Device::Device(AppContext &context) : DeviceObject(context)
                                  {"activemode", 1},
                                  {"inputs", Json::array()},
                                  {"outputs", Json::array()},
-                                 {"presets", presetList()}}}};
+                                 {"presets", defaultPresetEntries()}}}};
     primary[key(kPortPath)] = {{"data", {{"ports", Json::array()}}}};
     primary[key(kPanelPath)] = {{"data", {{"ports", Json::array()}}}};
     for (int n = 1; n <= 9; ++n)
@@ -311,9 +311,9 @@ void Device::fillTypedLists()
         }
         return typedList;
     };
-    inputPorts = typed(inputList, PortRole::Input);
-    outputPorts = typed(outputList, PortRole::Output);
-    allPorts.clear();
+    MatrixState state;
+    state.inputs = typed(inputList, PortRole::Input);
+    state.outputs = typed(outputList, PortRole::Output);
     for (auto it = ports.begin(); it != ports.end(); ++it) {
         const Json &record = it.value();
         if (!record.is_object())
@@ -333,37 +333,23 @@ void Device::fillTypedLists()
         if (hasValue(record, "input"))
             port.feed = int(memberInt(record, "input"));
         port.shown = !(at(record, {"show"}) == Json(false));
-        allPorts.append(port);
+        state.ports.append(port);
     }
 
     // The last name belongs to the working state of the switch, not to a preset one can recall.
-    presetChoices = PresetList();
     const Json names = arrayAt(settings, {"options", "modeNames"});
     for (qsizetype i = 0; i + 1 < qsizetype(names.size()); ++i) {
         const Json &name = names[size_t(i)];
-        presetChoices.presets.append({int(i + 1), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString()});
+        state.presets.presets.append({int(i + 1), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString()});
     }
-    presetChoices.active = int(memberInt(at(settings, {"1", key(kVlanPath), "data"}), "activemode", 1));
+    state.presets.active = activeMode();
+    state.admin = memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin");
+    show(std::move(state));
 }
 
-DeviceSnapshot Device::snapshot() const
+int Device::activeMode() const
 {
-    DeviceSnapshot shot;
-    shot.inputs = inputPorts;
-    shot.outputs = outputPorts;
-    shot.presets = presetChoices;
-    shot.switches = toJsonBytes(switches());
-    shot.status = toJsonBytes(settings);
-    for (const Json &picked : selectedOutputs)
-        shot.selection << QStringLiteral("%1/%2").arg(memberInt(picked, "switchId")).arg(memberInt(picked, "outPort"));
-    return shot;
-}
-
-void Device::announceChanges(const DeviceSnapshot &before)
-{
-    const DeviceChanges what = changesBetween(before, snapshot());
-    if (what)
-        Q_EMIT changed(what);
+    return int(memberInt(at(settings, {"1", key(kVlanPath), "data"}), "activemode", 1));
 }
 
 QString Device::getPortName(const Json &port) const

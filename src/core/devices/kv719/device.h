@@ -2,6 +2,8 @@
 
 #include "core/common/device_object.h"
 #include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/device_changes.h"
 #include "core/matrix/port_list.h"
 #include "core/devices/framework/port_filtering.h"
@@ -31,7 +33,12 @@ class SwitchPostQueue;
 // The model of one KV-719 record: the state of all its managed switches as
 // they answered ("settings"), the port map and the presets derived from it,
 // and every request that reads or changes the switches.
-class Device : public DeviceObject, public PolledDevice, public PresetSource, public PresetNaming, public PortFiltering
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSource,
+               public PresetNaming,
+               public PortFiltering
 {
     Q_OBJECT
 public:
@@ -49,12 +56,6 @@ public:
     const QString exponent = QStringLiteral("10001");
     QList<Json> selectedOutputs;
     bool settingsLoaded = false;
-    // The typed forms of inputList, outputList and the presets, filled with them.
-    PortList inputPorts;
-    PortList outputPorts;
-    // Every port of the port map, management ports too, by its key.
-    PortList allPorts;
-    PresetList presetChoices;
 
     // Saves the record when the privilege level changes: the device store's
     // updateDevice unless replaced. The page that shows the device gives the
@@ -67,11 +68,8 @@ public:
 
     // Model
     void init();
+    // The lists and the typed state the pages read, from the port map.
     void updateLists();
-    // What the pages draw from, for telling what a step changed.
-    DeviceSnapshot snapshot() const;
-    // Emits `changed` with what differs from `before`, if anything does.
-    void announceChanges(const DeviceSnapshot &before);
     QString getPortName(const Json &port) const;
 
     // The port filter: its lists, its flags, and the record field it keeps them in.
@@ -104,7 +102,16 @@ public:
     Json parsePresets(const Json &from) override;
     Json getPrimarySwitchData() const;
 
-    // Routing
+    // Routing: the pages' entries change the port map, then send.
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    // The mode a routing post is sent with: the primary switch's active mode
+    // for an admin; 1 for anyone else, the active mode being set to 1 first.
+    int prepareSendMode();
+    int activeMode() const;
+    // The record of an output in the port map, or nullptr.
+    Json *outputRecord(const MatrixPort &output);
     QCoro::Task<bool> sendRouting(int mode);
     Json &parseSettings(const Json &portMap);
     struct Outmaps

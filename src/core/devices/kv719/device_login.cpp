@@ -168,6 +168,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     QPointer<Device> self(this);
     loginFailure.clear();
+    // A new session: the next change reads the switches first.
+    forgetAnswer();
     const QString user = record.username.value_or(QString());
     const QString password = record.password.value_or(QString());
     if (user.isEmpty() || password.isEmpty()) {

@@ -57,7 +57,7 @@ QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
 QCoro::Task<void> Device::getAllSettings()
 {
     QPointer<Device> self(this);
-    const DeviceSnapshot before = snapshot();
+    const PollPass pass = beginPollPass();
     const QString address = recordAddress();
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
     if (!endpoint || !checkIp(endpoint->host) || address == kDemoAddress) {
@@ -67,8 +67,8 @@ QCoro::Task<void> Device::getAllSettings()
         kvLog(QStringLiteral("KV719: Demo mode lists updated - inputList: %1, outputList: %2")
                   .arg(inputList.size())
                   .arg(outputList.size()));
+        markAnswered();
         bumpRefresh();
-        announceChanges(before);
         co_return;
     }
 
@@ -79,6 +79,8 @@ QCoro::Task<void> Device::getAllSettings()
         co_return;
     }
 
+    bool anyAnswered = false;
+    QString firstProblem;
     try {
         const Json list = switches();
         for (const Json &entry : list) {
@@ -95,10 +97,19 @@ QCoro::Task<void> Device::getAllSettings()
                     co_return;
                 kvLog(QStringLiteral("Error fetching data for switch ") + id + QStringLiteral(": ")
                       + QString::fromUtf8(error.what()));
+                if (firstProblem.isEmpty())
+                    firstProblem = QStringLiteral("Switch %1 at %2 does not answer (%3). Check that it is powered and on this network.")
+                                       .arg(id, ip, QString::fromUtf8(error.what()));
                 continue;
             }
             if (!self)
                 co_return;
+            if (!passIsCurrent(pass)) {
+                // A route was made while the switches answered: what they
+                // said is older than what the pages show.
+                kvLog(QStringLiteral("getAllSettings: a change was made during the pass; its answers are dropped"));
+                co_return;
+            }
             if (anyNotAuth(replies)) {
                 kvLog(QStringLiteral("Authentication required for switch ") + id + QStringLiteral(", attempting login..."));
                 ConnResult result = ConnResult::failed;
@@ -125,7 +136,7 @@ QCoro::Task<void> Device::getAllSettings()
                           + QString::fromUtf8(error.what()));
                     continue;
                 }
-                if (!self)
+                if (!self || !passIsCurrent(pass))
                     co_return;
             }
             Json &stored = settings[key(id)];
@@ -133,6 +144,7 @@ QCoro::Task<void> Device::getAllSettings()
                 stored = Json::object();
             for (qsizetype i = 0; i < replies.size(); ++i)
                 stored[key(pollPaths().at(i))] = std::move(replies[i]);
+            anyAnswered = true;
         }
         parsePorts(settings);
         parsePresets(settings);
@@ -150,8 +162,13 @@ QCoro::Task<void> Device::getAllSettings()
     item.savemodelist = jsonEncode(settings);
     item.portnamelist = jsonEncode(ports);
     item.modenamelist = jsonEncode(modes);
+    if (anyAnswered) {
+        markAnswered();
+        setReach(Reach::Reachable);
+    } else if (!firstProblem.isEmpty()) {
+        setReach(Reach::Unreachable, firstProblem);
+    }
     bumpRefresh();
-    announceChanges(before);
 }
 
 Json Device::parsePorts(const Json &from)

@@ -148,12 +148,11 @@ QCoro::Task<bool> Device::sendRouting(int mode)
     };
     std::vector<Post> posts;
     try {
-        const DeviceSnapshot before = snapshot();
+        noteLocalChange();
         parseSettings(ports);
         parsePorts(settings);
         updateLists();
         bumpRefresh();
-        announceChanges(before);
         delayRefresh(1000);
 
         // Every switch's body is built and queued before anything is awaited,
@@ -200,6 +199,85 @@ QCoro::Task<bool> Device::sendRouting(int mode)
         }
     }
     co_return result;
+}
+
+Json *Device::outputRecord(const MatrixPort &output)
+{
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        Json &record = it.value();
+        if (hasValue(record, "outPort") && memberInt(record, "outPort") == output.port
+            && memberInt(record, "switchId") == output.switchId)
+            return &record;
+    }
+    return nullptr;
+}
+
+int Device::prepareSendMode()
+{
+    if (memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin"))
+        return activeMode();
+    settings["1"][key(kVlanPath)]["data"]["activemode"] = 1;
+    return 1;
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    // Routes are posted as the whole state of a switch: never from a state
+    // older than what the switches last said.
+    if (!co_await readBeforeSending() || !self)
+        co_return Outcome::failure(self && !reachProblem().isEmpty()
+                                       ? reachProblem()
+                                       : QStringLiteral("The switches could not be read, so nothing was sent."));
+    noteLocalChange();
+    delayRefresh(2000);
+    for (const MatrixPort &output : outputs) {
+        Json *record = outputRecord(output);
+        if (!record)
+            continue;
+        if (input) {
+            (*record)["input"] = input->port;
+            continue;
+        }
+        record->erase("input");
+        Json &vlanOutputs = settings[key(output.switchId)][key(kVlanPath)]["data"]["outputs"];
+        if (!vlanOutputs.is_array())
+            continue;
+        for (Json &entry : vlanOutputs)
+            if (hasValue(entry, "outPort") && memberInt(entry, "outPort") == output.port)
+                entry.erase("input");
+    }
+    if (input)
+        parseSettings(ports);
+    const bool ok = co_await sendRouting(prepareSendMode());
+    if (!self)
+        co_return Outcome::failure(QString());
+    bumpRefresh();
+    co_return ok ? Outcome::success()
+                 : Outcome::failure(QStringLiteral("A switch did not take the route; the next poll shows what it has."));
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    co_return co_await routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    QPointer<Device> self(this);
+    auto hold = holdPolling();
+    noteLocalChange();
+    settings["1"][key(kVlanPath)]["data"]["activemode"] = number;
+    updateLists();
+    bumpRefresh();
+    // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    co_await loadModeOnPressed(number - 1, address);
+    if (self) {
+        updateLists();
+        bumpRefresh();
+    }
+    co_return Outcome::success();
 }
 
 } // namespace kelzo::kv719

@@ -1,5 +1,7 @@
 #include "ui/devices/kv612/main_page.h"
 
+#include "core/common/detach.h"
+
 #include "core/common/error_text.h"
 #include "core/devices/kv612/device.h"
 #include "ui/widgets/page_scaffold.h"
@@ -12,33 +14,25 @@ namespace kelzo::kv612 {
 namespace {
 
 // The device the home list logged in, or a new one, with the record of the route.
-std::shared_ptr<Device> deviceFrom(AppContext &context, const QVariantMap &arguments)
+std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device;
-    const QVariant given = arguments.value(QStringLiteral("device"));
-    if (given.canConvert<DeviceObjectPtr>())
-        device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
     if (!device)
         device = std::make_shared<Device>(context);
-    const QVariant record = arguments.value(QStringLiteral("deviceItem"));
-    if (record.canConvert<DeviceItem>())
-        device->item = record.value<DeviceItem>();
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
     return device;
 }
 
 // Closing must not wait for the switch: the logout goes on with its own reference.
 QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
 {
-    try {
-        co_await device->logout();
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV612: logout failed: ") + errorText(error);
-    }
+    co_await device->logout();
 }
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
     : MainPage(context, deviceFrom(context, arguments), parent)
 {
 }
@@ -59,7 +53,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
 
 MainPage::~MainPage()
 {
-    logoutInBackground(m_device);
+    detach(logoutInBackground(m_device), QStringLiteral("KV612: logging out"));
 }
 
 QList<KebabMenu> MainPage::menuEntries() const

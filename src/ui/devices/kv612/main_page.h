@@ -4,9 +4,9 @@
 // and Status from the shared matrix tabs, and the menu of the switch. It logs
 // out and keeps the switch's state in the record when the program leaves the
 // foreground and when it closes.
+#include "core/common/page_lifecycle.h"
 #include "ui/devices/framework/matrix_device_page.h"
 
-#include <QVariantMap>
 
 namespace kelzo::kv612 {
 
@@ -18,7 +18,7 @@ class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }

@@ -2,6 +2,7 @@
 
 
 #include "core/app/app_context.h"
+#include "core/common/detach.h"
 #include "core/common/log.h"
 #include "core/common/page_lifecycle.h"
 #include "core/common/refresh_timer.h"
@@ -55,20 +56,14 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
 }
 
 // The device the route hands over, or a new one, with the record of the route.
-std::shared_ptr<Device> deviceFrom(AppContext &context, const QVariantMap &arguments)
+std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device;
-    const QVariant given = arguments.value(QStringLiteral("device"));
-    if (given.canConvert<std::shared_ptr<Device>>())
-        device = given.value<std::shared_ptr<Device>>();
-    else if (given.canConvert<DeviceObjectPtr>())
-        device = std::dynamic_pointer_cast<Device>(given.value<DeviceObjectPtr>());
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
     if (!device)
         device = std::make_shared<Device>(context);
     device->store = &context.devices();
-    const QVariant record = arguments.value(QStringLiteral("deviceItem"));
-    if (record.canConvert<DeviceItem>())
-        device->item = record.value<DeviceItem>();
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
     return device;
 }
 
@@ -84,7 +79,7 @@ FilterDialogLook portFilterLook()
     return look;
 }
 
-MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
     : DevicePage(context, deviceFrom(context, arguments), parent), m_cache(&context.streamCache())
 {
     setObjectName(QStringLiteral("kv719MainPage"));
@@ -112,7 +107,7 @@ MainPage::MainPage(AppContext &context, const QVariantMap &arguments, QWidget *p
 
 MainPage::~MainPage()
 {
-    logoutInBackground(m_device);
+    detach(logoutInBackground(m_device), QStringLiteral("Logging out of the switches"));
 }
 
 // What depends on the privilege and the switch count is read again at

@@ -5,11 +5,11 @@
 // offers the management pages in its overflow menu. It logs out and keeps the
 // device's state in the record when the application leaves the foreground
 // and when it closes.
+#include "core/common/page_lifecycle.h"
 #include "ui/devices/framework/device_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QVariantMap>
 #include <memory>
 
 namespace kelzo {
@@ -30,7 +30,7 @@ class MainPage : public DevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }

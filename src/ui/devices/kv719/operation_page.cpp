@@ -1,5 +1,6 @@
 #include "ui/devices/kv719/operation_page.h"
 
+#include "ui/widgets/detach_shown.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "ui/app/theme.h"
@@ -39,7 +40,7 @@ SwitchChipWrap::Drawn SwitchChipWrap::drawnNow() const
 {
     Drawn drawn;
     const Device &d = *m_device;
-    drawn.ports = shownPorts(m_role == PortRole::Input ? d.inputPorts : d.outputPorts);
+    drawn.ports = shownPorts(m_role == PortRole::Input ? d.inputPorts() : d.outputPorts());
     for (const MatrixPort &port : std::as_const(drawn.ports)) {
         drawn.picks << (isPicked(port) ? QStringLiteral("1") : QString());
         drawn.previews << previewAddress(port);
@@ -100,9 +101,11 @@ RoutingChip *SwitchChipWrap::createChip(const MatrixPort &port)
     connect(chip, &RoutingChip::tapped, this, [self, port] {
         if (!self || !self->m_device)
             return;
-        self->chipOnSelected(recordOfPort(*self->m_device, port), self->m_role == PortRole::Input ? QStringLiteral("inPort")
-                                                                                   : QStringLiteral("outPort"),
-                             self->m_device);
+        detachShown(self, self->chipOnSelected(recordOfPort(*self->m_device, port),
+                                               self->m_role == PortRole::Input ? QStringLiteral("inPort")
+                                                                               : QStringLiteral("outPort"),
+                                               self->m_device),
+                    QStringLiteral("Routing"));
     });
     connect(chip, &RoutingChip::longPressed, this, [self, port] {
         if (self)
@@ -226,9 +229,9 @@ void OperationPage::build(QWidget *content)
     m_disconnect->setAutoRaise(true);
     m_disconnect->setGraphicsEffect(new QGraphicsOpacityEffect(m_disconnect));
     QPointer<Device> target(&d);
-    connect(m_disconnect, &QToolButton::clicked, this, [target] {
+    connect(m_disconnect, &QToolButton::clicked, this, [this, target] {
         if (target && !target->selectedOutputs.isEmpty())
-            disconnectSelectedOutputs(target);
+            detachShown(this, disconnectSelectedOutputs(target), QStringLiteral("Disconnecting"));
     });
     header->addWidget(m_disconnect);
     m_selectAll = new QToolButton(content);

@@ -1,10 +1,10 @@
 #include "ui/devices/kv719/port_actions.h"
 
-#include "core/common/page_lifecycle.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
+#include "platform/kelzo_exception.h"
 
 #include <QPointer>
 
@@ -73,19 +73,6 @@ bool isSingleSwitch(const Device &device)
     return arrayAt(device.settings, {"options", "switches"}).size() < 2;
 }
 
-int activeMode(const Device &device)
-{
-    return int(memberInt(at(device.settings, {"1", key(kVlanPath), "data"}), "activemode", 1));
-}
-
-int prepareSendMode(Device &device)
-{
-    if (isAdmin(device))
-        return activeMode(device);
-    vlanData(device, 1)["activemode"] = 1;
-    return 1;
-}
-
 Json *currentRecord(Device &device, const Json &record, const char *portKey)
 {
     return const_cast<Json *>(findCurrent(device, record, portKey));
@@ -129,26 +116,44 @@ void selectAllOutputs(Device &device)
     device.bumpRefresh();
 }
 
+namespace {
+
+PortList pickedPorts(const Device &device)
+{
+    PortList picked;
+    for (const Json &record : device.selectedOutputs) {
+        MatrixPort port;
+        port.role = PortRole::Output;
+        port.port = int(memberInt(record, "outPort"));
+        port.switchId = int(memberInt(record, "switchId"));
+        picked.append(port);
+    }
+    return picked;
+}
+
+void raiseFailure(const Outcome &outcome)
+{
+    if (!outcome && !outcome.problem.isEmpty())
+        throw KelzoException(outcome.problem);
+}
+
+} // namespace
+
 QCoro::Task<void> routeSelectedOutputsTo(Device *target, Json input)
 {
     QPointer<Device> device(target);
-    if (!device || device->selectedOutputs.isEmpty())
+    if (!device || device->selectedOutputs.isEmpty() || !hasValue(input, "inPort"))
         co_return;
-    delayRefresh(device, 2000);
-    if (input.is_object() && input.empty())
-        co_return;
-    const Json inPort = at(input, {"inPort"});
-    for (Json &picked : device->selectedOutputs) {
-        picked["input"] = inPort;
-        if (Json *current = currentRecord(*device, picked, "outPort"))
-            (*current)["input"] = inPort;
-    }
-    device->parseSettings(device->ports);
-    co_await device->sendRouting(prepareSendMode(*device));
+    MatrixPort source;
+    source.role = PortRole::Input;
+    source.port = int(memberInt(input, "inPort"));
+    source.switchId = int(memberInt(input, "switchId"));
+    const Outcome outcome = co_await device->routeOutputs(pickedPorts(*device), source);
     if (!device)
         co_return;
     device->selectedOutputs.clear();
     device->bumpRefresh();
+    raiseFailure(outcome);
 }
 
 QCoro::Task<void> disconnectSelectedOutputs(Device *target)
@@ -156,73 +161,41 @@ QCoro::Task<void> disconnectSelectedOutputs(Device *target)
     QPointer<Device> device(target);
     if (!device || device->selectedOutputs.isEmpty())
         co_return;
-    delayRefresh(device, 2000);
-    for (const Json &picked : std::as_const(device->selectedOutputs)) {
-        if (Json *current = currentRecord(*device, picked, "outPort"))
-            current->erase("input");
-        if (!hasValue(picked, "switchId"))
-            continue;
-        const std::string id = key(int(memberInt(picked, "switchId")));
-        if (!device->settings.contains(id) || !device->settings[id].contains(key(kVlanPath)))
-            continue;
-        Json &outputs = device->settings[id][key(kVlanPath)]["data"]["outputs"];
-        if (!outputs.is_array())
-            continue;
-        for (Json &entry : outputs) {
-            if (hasValue(entry, "outPort") && memberInt(entry, "outPort") == memberInt(picked, "outPort")) {
-                entry.erase("input");
-                break;
-            }
-        }
-    }
-    co_await device->sendRouting(prepareSendMode(*device));
+    const Outcome outcome = co_await device->routeOutputs(pickedPorts(*device), std::nullopt);
     if (!device)
         co_return;
     device->selectedOutputs.clear();
     device->bumpRefresh();
+    raiseFailure(outcome);
 }
 
-void routeEveryOutputTo(Device &device, int inPort)
+QCoro::Task<void> routeEveryOutputTo(Device *target, MatrixPort input)
 {
-    for (auto it = device.ports.begin(); it != device.ports.end(); ++it) {
-        if (hasValue(it.value(), "outPort"))
-            it.value()["input"] = inPort;
-    }
-    device.parseSettings(device.ports);
-    prepareSendMode(device);
-    device.sendRouting(activeMode(device));
-    device.bumpRefresh();
+    QPointer<Device> device(target);
+    if (!device)
+        co_return;
+    raiseFailure(co_await device->routeAllOutputs(input));
 }
 
-void toggleOutputOfInput(Device &device, Json &output, int inPort)
+QCoro::Task<void> toggleOutputOfInput(Device *target, MatrixPort output, MatrixPort input)
 {
-    Json *current = currentRecord(device, output, "outPort");
-    if (!current)
-        return;
-    if (hasValue(*current, "input") && memberInt(*current, "input") == inPort) {
-        current->erase("input");
-    } else {
-        (*current)["input"] = inPort;
-        output["input"] = inPort;
-    }
-    device.parseSettings(device.ports);
-    device.sendRouting(prepareSendMode(device));
+    QPointer<Device> device(target);
+    if (!device)
+        co_return;
+    int feed = -1;
+    for (const MatrixPort &current : device->outputPorts())
+        if (current.samePort(output))
+            feed = current.feed;
+    const bool fedByInput = feed == input.port;
+    raiseFailure(co_await device->routeOutputs({output}, fedByInput ? std::nullopt : std::optional(input)));
 }
 
-void setOutputInput(Device &device, Json &output, std::optional<int> inPort)
+QCoro::Task<void> setOutputInput(Device *target, MatrixPort output, std::optional<MatrixPort> input)
 {
-    Json *current = currentRecord(device, output, "outPort");
-    if (!current)
-        return;
-    const Json value = inPort ? Json(*inPort) : Json(nullptr);
-    (*current)["input"] = value;
-    output["input"] = value;
-    device.parseSettings(device.ports);
-    device.parsePorts(device.settings);
-    device.updateLists();
-    device.bumpRefresh();
-    prepareSendMode(device);
-    device.sendRouting(activeMode(device));
+    QPointer<Device> device(target);
+    if (!device)
+        co_return;
+    raiseFailure(co_await device->routeOutputs({output}, input));
 }
 
 QString inputStreamUrl(const Device &device, qint64 inPort)

@@ -22,10 +22,6 @@ QList<Json> getFilteredOutputs(const Device &device);
 
 bool isAdmin(const Device &device);
 bool isSingleSwitch(const Device &device);
-int activeMode(const Device &device);
-// The mode a routing change is sent with: the primary switch's active mode for
-// an admin; 1 for anyone else, the active mode being set to 1 first.
-int prepareSendMode(Device &device);
 
 // The current record in `ports` of the same switch and port (`portKey`
 // "inPort" or "outPort"), or nullptr.
@@ -38,15 +34,17 @@ Json recordOfPort(const Device &device, const MatrixPort &port);
 // A tap on an output chip: picks or unpicks it.
 void toggleOutputSelection(Device &device, const Json &output);
 void selectAllOutputs(Device &device);
-// A tap on an input chip: routes the picked outputs to it and sends.
+// The routing gestures; each throws with the reason when the switches did
+// not take the change.
+// A tap on an input chip: routes the picked outputs to it and clears the picks.
 QCoro::Task<void> routeSelectedOutputsTo(Device *device, Json input);
 QCoro::Task<void> disconnectSelectedOutputs(Device *device);
-// One input to every output of every switch; sent without waiting.
-void routeEveryOutputTo(Device &device, int inPort);
-// The "Select Outputs" dialog: connects or disconnects one output of an input.
-void toggleOutputOfInput(Device &device, Json &output, int inPort);
+// One input to every output of every switch.
+QCoro::Task<void> routeEveryOutputTo(Device *device, MatrixPort input);
+// The "Select Outputs" dialog: connects an output to the input, or takes it off.
+QCoro::Task<void> toggleOutputOfInput(Device *device, MatrixPort output, MatrixPort input);
 // An output row's choice: the output shows that input (none: no input).
-void setOutputInput(Device &device, Json &output, std::optional<int> inPort);
+QCoro::Task<void> setOutputInput(Device *device, MatrixPort output, std::optional<MatrixPort> input);
 
 // The preview address of an input's switch-local port number; empty when none.
 QString inputStreamUrl(const Device &device, qint64 inPort);

@@ -3,7 +3,9 @@
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/presets_row.h"
+#include "platform/kelzo_exception.h"
 
 #include <QPointer>
 
@@ -17,14 +19,14 @@ PresetsRow *makePresetsRow(Device *device, QWidget *parent)
     QPointer<Device> target(device);
     const auto follow = [row, target] {
         if (target)
-            row->setPresets(target->presetChoices);
+            row->setPresets(target->presetList());
     };
     QObject::connect(device, &Device::changed, row, follow);
     // Recalls and renames on this program change the list without a poll pass.
     QObject::connect(device, &DeviceObject::refreshChanged, row, follow);
     QObject::connect(row, &PresetsRow::recallRequested, row, [target](int number) {
         if (target)
-            recallPreset(target, number - 1);
+            detachShown(row, recallPreset(target, number - 1), QStringLiteral("Recalling the preset"));
     });
     follow();
     return row;
@@ -35,13 +37,9 @@ QCoro::Task<void> recallPreset(Device *target, int index)
     QPointer<Device> device = target;
     if (!device)
         co_return;
-    auto hold = device->holdPolling();
-    device->settings["1"][key(kVlanPath)]["data"]["activemode"] = index + 1;
-    device->updateLists();
-    device->bumpRefresh();
-    // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
-    const QString address = device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString();
-    co_await device->loadModeOnPressed(index, address);
+    const Outcome outcome = co_await device->recallPreset(index + 1);
+    if (!outcome && !outcome.problem.isEmpty())
+        throw KelzoException(outcome.problem);
 }
 
 } // namespace kelzo::kv719

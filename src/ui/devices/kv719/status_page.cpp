@@ -198,7 +198,7 @@ void StatusListView::sync()
     Device &d = *device();
     m_shown = d.filterDevice(filterMode(d));
     QHash<int, const MatrixPort *> byNumber;
-    for (const MatrixPort &port : d.allPorts)
+    for (const MatrixPort &port : d.allPorts())
         byNumber.insert(port.port, &port);
     MatrixPort none;
     none.role = PortRole::Management;

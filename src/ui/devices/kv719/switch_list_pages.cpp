@@ -1,5 +1,6 @@
 #include "ui/devices/kv719/switch_list_pages.h"
 
+#include "ui/widgets/detach_shown.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/stream_cache.h"
@@ -67,13 +68,11 @@ void fillRouteAllMenu(QToolButton *button, const PortList &inputs, QStringList &
     QPointer<Device> target(device);
     for (const MatrixPort &input : inputs) {
         QAction *action = menu->addAction(input.name);
-        const int inPort = input.port;
-        action->setData(inPort);
-        QObject::connect(action, &QAction::triggered, button,
-                         guarded(button, QStringLiteral("Routing every output"), [target, inPort] {
-                             if (target)
-                                 routeEveryOutputTo(*target, inPort);
-                         }));
+        action->setData(input.port);
+        QObject::connect(action, &QAction::triggered, button, [button, target, input] {
+            if (target)
+                detachShown(button, routeEveryOutputTo(target, input), QStringLiteral("Routing every output"));
+        });
     }
 }
 
@@ -337,7 +336,8 @@ InputsPage::Row InputsPage::makeRow(const MatrixPort &port, const QString &addre
     QPointer<InputsPage> self(this);
     connect(made.button, &QPushButton::clicked, this, [self, port] {
         if (self && self->device())
-            self->chipOnSelected(recordOfPort(*self->device(), port), QStringLiteral("inPort"));
+            detachShown(self, self->chipOnSelected(recordOfPort(*self->device(), port), QStringLiteral("inPort")),
+                        QStringLiteral("Routing"));
     });
     row->addWidget(made.button, 1, Qt::AlignVCenter);
     outer->addLayout(row);
@@ -353,7 +353,7 @@ void InputsPage::sync()
     if (!device() || !m_rowLayout)
         return;
     Device &d = *device();
-    const PortList inputs = shownPorts(d.inputPorts);
+    const PortList inputs = shownPorts(d.inputPorts());
     fillRouteAllMenu(m_routeAll, inputs, m_menuDrawnFrom, &d);
     const auto addressOf = [&d](const MatrixPort &port) { return inputStreamUrl(d, port.port); };
     const auto update = [this, &addressOf](Row &row, const MatrixPort &port) {
@@ -428,7 +428,7 @@ private:
     {
         if (!m_device)
             return;
-        const PortList outputs = shownPorts(m_device->outputPorts);
+        const PortList outputs = shownPorts(m_device->outputPorts());
         bool sameOutputs = outputs.size() == m_buttons.size();
         for (qsizetype i = 0; sameOutputs && i < outputs.size(); ++i)
             sameOutputs = outputs.at(i).samePort(m_buttons.at(i).first);
@@ -463,14 +463,14 @@ private:
         button->setObjectName(QStringLiteral("outputButton"));
         button->setMinimumSize(96, 36);
         QPointer<Device> target(m_device);
-        const int inPort = m_inPort;
-        connect(button, &QPushButton::clicked, this,
-                guarded(this, QStringLiteral("Changing the route"), [target, output, inPort] {
-                    if (!target)
-                        return;
-                    Json record = recordOfPort(*target, output);
-                    toggleOutputOfInput(*target, record, inPort);
-                }));
+        MatrixPort input;
+        input.role = PortRole::Input;
+        input.port = m_inPort;
+        input.switchId = output.switchId;
+        connect(button, &QPushButton::clicked, this, [this, target, output, input] {
+            if (target)
+                detachShown(this, toggleOutputOfInput(target, output, input), QStringLiteral("Changing the route"));
+        });
         m_flow->addWidget(button);
         button->show();
         return button;
@@ -548,7 +548,7 @@ void OutputsPage::fillChoice(QComboBox *choice, const MatrixPort &output) const
     if (choice->count() == 0 || choice->property("drawnFrom").toStringList() != m_choices) {
         choice->setProperty("drawnFrom", m_choices);
         choice->clear();
-        for (const MatrixPort &input : shownPorts(device()->inputPorts)) {
+        for (const MatrixPort &input : shownPorts(device()->inputPorts())) {
             const QString value = QStringLiteral("%1_%2").arg(input.port).arg(input.switchId);
             if (choice->findData(value) < 0)
                 choice->addItem(input.name, value);
@@ -580,19 +580,25 @@ OutputsPage::Row OutputsPage::makeRow(const MatrixPort &port)
     made.choice->setObjectName(QStringLiteral("inputChoice"));
     QPointer<Device> target(device());
     QComboBox *choice = made.choice;
-    connect(choice, &QComboBox::activated, this,
-            guarded(this, QStringLiteral("Changing the route"), [target, choice, port](int index) {
-                if (!target)
-                    return;
-                const QStringList parts = choice->itemData(index).toString().split(u'_');
-                std::optional<int> inPort;
-                bool ok = false;
-                const int n = parts.size() == 2 ? parts.first().toInt(&ok) : 0;
-                if (ok)
-                    inPort = n;
-                Json record = recordOfPort(*target, port);
-                setOutputInput(*target, record, inPort);
-            }));
+    connect(choice, &QComboBox::activated, this, [this, target, choice, port](int index) {
+        if (!target)
+            return;
+        // "<input port>_<switch>", or nothing for no input.
+        const QStringList parts = choice->itemData(index).toString().split(u'_');
+        std::optional<MatrixPort> input;
+        bool portOk = false;
+        bool switchOk = false;
+        const int n = parts.size() == 2 ? parts.first().toInt(&portOk) : 0;
+        const int switchId = parts.size() == 2 ? parts.last().toInt(&switchOk) : 0;
+        if (portOk) {
+            MatrixPort source;
+            source.role = PortRole::Input;
+            source.port = n;
+            source.switchId = switchOk ? switchId : port.switchId;
+            input = source;
+        }
+        detachShown(this, setOutputInput(target, port, input), QStringLiteral("Changing the route"));
+    });
     row->addWidget(made.choice, 1);
     return made;
 }
@@ -602,11 +608,11 @@ void OutputsPage::sync()
     if (!device() || !m_rowLayout)
         return;
     Device &d = *device();
-    const PortList inputs = shownPorts(d.inputPorts);
+    const PortList inputs = shownPorts(d.inputPorts());
     fillRouteAllMenu(m_routeAll, inputs, m_menuDrawnFrom, &d);
     m_choices = choicesOf(inputs);
     syncRows(
-        m_rows, shownPorts(d.outputPorts), m_rowLayout,
+        m_rows, shownPorts(d.outputPorts()), m_rowLayout,
         [this](const MatrixPort &port) {
             Row made = makeRow(port);
             fillChoice(made.choice, port);
