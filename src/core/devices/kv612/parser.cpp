@@ -1,5 +1,6 @@
 #include "core/devices/kv612/parser.h"
 
+#include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
 
@@ -13,38 +14,16 @@ const QString kInputRole = QStringLiteral("lang('hdmi','txtHdmiInput')");
 const QString kOutputRole = QStringLiteral("lang('hdmi','txtHdmiOutput')");
 const QString kMgmtRole = QStringLiteral("lang('hdmi','txtHdmiMgmt')");
 
-const Json &nothing()
-{
-    static const Json null;
-    return null;
-}
-
-// The member at `keys`, or null when any step is missing.
-const Json &at(const Json &from, std::initializer_list<std::string> keys)
-{
-    const Json *node = &from;
-    for (const std::string &key : keys) {
-        if (!node->is_object() || !node->contains(key))
-            return nothing();
-        node = &(*node)[key];
-    }
-    return *node;
-}
+using json::at;
 
 const Json &list(const Json &from, std::initializer_list<std::string> keys)
 {
-    static const Json empty = Json::array();
-    const Json &value = at(from, keys);
-    return value.is_array() ? value : empty;
+    return json::arrayAt(from, keys);
 }
 
 qint64 number(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()).toLongLong() : 0;
+    return json::toInt(value);
 }
 
 QString text(const Json &value)
@@ -378,7 +357,7 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
         return port >= 0 && port < int(names.size()) ? text(at(names[size_t(port)], {"descp"})) : QString();
     };
     const auto linkOf = [&panel](int port) {
-        const Json &up = port >= 0 && port < int(panel.size()) ? at(panel[size_t(port)], {"linkup"}) : nothing();
+        const Json up = port >= 0 && port < int(panel.size()) ? at(panel[size_t(port)], {"linkup"}) : Json();
         return up.is_boolean() ? (up.get<bool>() ? LinkState::Up : LinkState::Down) : LinkState::Unknown;
     };
     const Feeds feeds = this->feeds();
