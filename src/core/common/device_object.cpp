@@ -1,8 +1,11 @@
 #include "core/common/device_object.h"
 
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 
 namespace kelzo {
+
+DeviceObject::DeviceObject(AppContext &context) : m_services{context.http(), context.devices()} {}
 
 DeviceObject::PollHold::PollHold(DeviceObject *device) : m_device(device)
 {

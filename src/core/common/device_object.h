@@ -21,16 +21,27 @@ namespace kelzo {
 
 class AppContext;
 class CommandQueue;
+class DeviceData;
+class HttpService;
+
+// What a device object may use of the program. It is handed these and
+// nothing else: the object cannot reach screens, settings or other devices.
+struct DeviceServices
+{
+    HttpService &http;
+    // The device store, where the object keeps its record.
+    DeviceData &store;
+};
 
 class DeviceObject : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int refresh READ refresh NOTIFY refreshChanged)
 public:
-    // The context whose services (HTTP, stores) the device uses.
-    explicit DeviceObject(AppContext &context) : m_context(context) {}
+    // Takes the services it needs from the context it will work for.
+    explicit DeviceObject(AppContext &context);
 
-    AppContext &context() const { return m_context; }
+    const DeviceServices &services() const { return m_services; }
 
     // The record; written by the login dispatch and the page start before anything else.
     DeviceItem item;
@@ -99,7 +110,7 @@ Q_SIGNALS:
     void changed(kelzo::DeviceChanges what);
 
 private:
-    AppContext &m_context;
+    DeviceServices m_services;
     int m_refresh = 0;
     int m_pollHolds = 0;
 };

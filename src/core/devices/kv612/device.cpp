@@ -1,7 +1,8 @@
 #include "core/devices/kv612/device.h"
 #include "core/devices/kv612/family.h"
 
-#include "core/app/app_context.h"
+#include "core/data/device_data.h"
+#include "core/services/http/http_service.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
@@ -14,7 +15,7 @@ namespace kelzo::kv612 {
 
 Device::Device(AppContext &context)
     : MatrixDevice(context),
-      m_session(new SwitchCgiSession(context.http(), {.sessionCheck = kVlanPath}, this))
+      m_session(new SwitchCgiSession(services().http, {.sessionCheck = kVlanPath}, this))
 {
     pauseTimer = false;
     settings = Pages::defaults(m_portCount);
@@ -81,7 +82,7 @@ QCoro::Task<void> Device::storeRecord()
     if (isDemo() || !item.id.isSet() || item.id.get() < 0)
         co_return;
     DeviceItem record = item;
-    co_await context().devices().updateDevice(record.id.get(), record);
+    co_await services().store.updateDevice(record.id.get(), record);
 }
 
 bool Device::isDemo() const

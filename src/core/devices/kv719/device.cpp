@@ -1,7 +1,8 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/family.h"
-#include "core/app/app_context.h"
+#include "core/data/device_data.h"
+#include "core/services/http/http_service.h"
 
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
@@ -410,7 +411,7 @@ SwitchPostQueue *Device::queueFor(const QString &ip)
 
 HttpService &Device::http() const
 {
-    return context().http();
+    return services().http;
 }
 
 void Device::delayRefresh(int ms)

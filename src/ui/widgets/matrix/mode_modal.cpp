@@ -144,10 +144,10 @@ QCoro::Task<> ModeModal::act()
     const QString name = presetName(m_device->modes, m_row);
     PresetPostOutcome outcome;
     if (save)
-        outcome = co_await onPressedDefaultSave(m_device->context().http(), m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
+        outcome = co_await onPressedDefaultSave(m_device->services().http, m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
                                                 m_device->modes, m_options.commandPath);
     else
-        outcome = co_await onPressedDefaultLoad(m_device->context().http(), m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
+        outcome = co_await onPressedDefaultLoad(m_device->services().http, m_row, m_options.commandPrefix, m_options.commandSuffix, host, ipaddr,
                                                 m_device->modes, m_options.commandPath);
     if (!self)
         co_return;
