@@ -82,7 +82,7 @@ QCoro::Task<Outcome> FakeSwitchMatrix::post(QString body)
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
     options.totalTimeout_ms = 4000;
     try {
-        const HttpResponse response = co_await context().http().post(
+        const HttpResponse response = co_await services().http.post(
             DeviceEndpoint::of(item.ipaddr.get()).url(QStringLiteral("/cgi/set.cgi?cmd=port_hdmiportEdit")), body.toUtf8(), options);
         if (response.statusCode == 200)
             co_return Outcome::success();
