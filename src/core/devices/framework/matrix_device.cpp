@@ -66,11 +66,11 @@ void MatrixDevice::put(MatrixState state, DeviceChanges extra)
         Q_EMIT changed(what);
 }
 
-void MatrixDevice::setReach(Reach reach, const QString &problem)
+void MatrixDevice::setReach(DeviceReach reach, const QString &problem)
 {
     const bool changedReach = reach != m_reach;
     m_reach = reach;
-    m_reachProblem = reach == Reach::Unreachable ? problem : QString();
+    m_reachProblem = reach == DeviceReach::Unreachable ? problem : QString();
     if (changedReach)
         Q_EMIT reachChanged(reach);
 }

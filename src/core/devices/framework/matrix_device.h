@@ -46,7 +46,7 @@ struct MatrixViewOptions
     bool operator==(const MatrixViewOptions &) const = default;
 };
 
-enum class Reach { Unknown, Reachable, Unreachable };
+enum class DeviceReach { Unknown, Reachable, Unreachable };
 
 class MatrixDevice : public DeviceObject, public PolledDevice
 {
@@ -66,7 +66,7 @@ public:
     void setViewOptions(const MatrixViewOptions &options);
 
     // Whether the last poll reached the device, and why not.
-    Reach reach() const { return m_reach; }
+    DeviceReach reach() const { return m_reach; }
     QString reachProblem() const { return m_reachProblem; }
 
     // The refresh poll's entry: the family's pass; JSON maps stay the family's.
@@ -74,7 +74,7 @@ public:
 
 Q_SIGNALS:
     // The device could not be reached, or can be again.
-    void reachChanged(kelzo::Reach reach);
+    void reachChanged(kelzo::DeviceReach reach);
 
 protected:
     // Puts a state read from the device in place, unless the user changed
@@ -99,7 +99,7 @@ protected:
     // The family shows its ports under new options (recomputes `shown`).
     virtual void viewOptionsChanged() {}
 
-    void setReach(Reach reach, const QString &problem = QString());
+    void setReach(DeviceReach reach, const QString &problem = QString());
     // True once a poll pass has read the device since the last login.
     bool answeredSinceLogin() const { return m_answered; }
     // A pass read the device (or there is no device to read: a demo).
@@ -116,7 +116,7 @@ private:
 
     MatrixState m_state;
     MatrixViewOptions m_options;
-    Reach m_reach = Reach::Unknown;
+    DeviceReach m_reach = DeviceReach::Unknown;
     QString m_reachProblem;
     quint64 m_localChanges = 0;
     bool m_answered = false;

@@ -53,12 +53,12 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (result.result == ConnResult::success) {
         // Whatever was read before this login may be older than the switch.
         forgetAnswer();
-        setReach(Reach::Reachable);
+        setReach(DeviceReach::Reachable);
         co_return result.result;
     }
     loginFailure = loginProblemMessage(result.problem, address);
     if (result.problem == LoginProblem::unreachable || result.problem == LoginProblem::timedOut)
-        setReach(Reach::Unreachable, loginFailure);
+        setReach(DeviceReach::Unreachable, loginFailure);
     co_return result.result;
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<> Device::getAllSettings()
         m_loaded = true;
         pauseTimer = false;
         if (!isDemo())
-            setReach(Reach::Unreachable, why);
+            setReach(DeviceReach::Unreachable, why);
         publish(pass, derive());
         co_return;
     }
@@ -104,7 +104,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        setReach(Reach::Unreachable, failure);
+        setReach(DeviceReach::Unreachable, failure);
         co_return;
     }
     for (const SwitchCgiSession::Reply &reply : replies) {
@@ -139,7 +139,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     m_loaded = true;
-    setReach(Reach::Reachable);
+    setReach(DeviceReach::Reachable);
     writeStateIntoRecord();
     if (accounts() != accountsBefore)
         Q_EMIT changed(DeviceChange::Status);
@@ -181,7 +181,7 @@ QCoro::Task<Outcome> Device::readyToChange()
     QPointer<Device> self(this);
     bool read = co_await readBeforeSending();
     // A read that found the session ended logged in again: read once more.
-    if (self && !read && reach() != Reach::Unreachable)
+    if (self && !read && reach() != DeviceReach::Unreachable)
         read = co_await readBeforeSending();
     if (!self)
         co_return Outcome::failure(QStringLiteral("The device was closed."));

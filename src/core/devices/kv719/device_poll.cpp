@@ -164,9 +164,9 @@ QCoro::Task<void> Device::getAllSettings()
     item.modenamelist = jsonEncode(modes);
     if (anyAnswered) {
         markAnswered();
-        setReach(Reach::Reachable);
+        setReach(DeviceReach::Reachable);
     } else if (!firstProblem.isEmpty()) {
-        setReach(Reach::Unreachable, firstProblem);
+        setReach(DeviceReach::Unreachable, firstProblem);
     }
     bumpRefresh();
 }

@@ -35,7 +35,7 @@ QString ReachBanner::text() const
 
 void ReachBanner::follow()
 {
-    const bool unreachable = m_device && m_device->reach() == Reach::Unreachable;
+    const bool unreachable = m_device && m_device->reach() == DeviceReach::Unreachable;
     if (unreachable) {
         const QString problem = m_device->reachProblem();
         m_text->setText(problem.isEmpty() ? QStringLiteral("The device does not answer. Check that it is switched on and "

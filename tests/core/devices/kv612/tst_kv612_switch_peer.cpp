@@ -110,7 +110,7 @@ private Q_SLOTS:
         fake->setPortName(0, QStringLiteral("Camera {A"));
         auto device = open(*fake);
         QVERIFY(device);
-        QCOMPARE(device->reach(), Reach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::Reachable);
         QCOMPARE(port(device->outputPorts(), 11).feed, 0);
         QCOMPARE(port(device->outputPorts(), 12).connected, QStringList{"Camera {A"});
         QCOMPARE(port(device->inputPorts(), 0).connected, (QStringList{"P12", "P13"}));
@@ -364,7 +364,7 @@ private Q_SLOTS:
         fake->stalled = true;
         const Outcome outcome = waitTask(device.routeOutputs(outputs(device, {12}), port(device.inputPorts(), 0)));
         QVERIFY(!outcome.ok);
-        QCOMPARE(device.reach(), Reach::Unreachable);
+        QCOMPARE(device.reach(), DeviceReach::Unreachable);
         QVERIFY2(device.reachProblem().contains("did not answer in time"), qPrintable(device.reachProblem()));
         QCOMPARE(outcome.problem, device.reachProblem());
         QVERIFY(fake->postsTo(kRoutingEditPath).isEmpty());
@@ -387,7 +387,7 @@ private Q_SLOTS:
         device.item = kv612Record(address, "613");
         waitTask(device.getAllSettings());
         QCOMPARE(device.inputPorts().size(), 23);
-        QCOMPARE(device.reach() == Reach::Unreachable, !routes);
+        QCOMPARE(device.reach() == DeviceReach::Unreachable, !routes);
         const Outcome outcome = waitTask(device.routeOutputs(outputs(device, {30}), port(device.inputPorts(), 2)));
         QCOMPARE(outcome.ok, routes);
         QCOMPARE(port(device.outputPorts(), 30).feed, routes ? 2 : -1);

@@ -53,8 +53,8 @@ public:
 
     // Publishes the model as a poll pass would.
     void show() { publishLocal(derive()); }
-    void unreachable(const QString &why) { setReach(Reach::Unreachable, why); }
-    void reachable() { setReach(Reach::Reachable); }
+    void unreachable(const QString &why) { setReach(DeviceReach::Unreachable, why); }
+    void reachable() { setReach(DeviceReach::Reachable); }
 
     QCoro::Task<ConnResult> login(DeviceItem record) override
     {
