@@ -174,7 +174,8 @@ QCoro::Task<void> routeEveryOutputTo(Device *target, MatrixPort input)
     QPointer<Device> device(target);
     if (!device)
         co_return;
-    raiseFailure(co_await device->routeAllOutputs(input));
+    const Outcome outcome = co_await device->routeAllOutputs(input);
+    raiseFailure(outcome);
 }
 
 QCoro::Task<void> toggleOutputOfInput(Device *target, MatrixPort output, MatrixPort input)
@@ -186,8 +187,11 @@ QCoro::Task<void> toggleOutputOfInput(Device *target, MatrixPort output, MatrixP
     for (const MatrixPort &current : device->outputPorts())
         if (current.samePort(output))
             feed = current.feed;
-    const bool fedByInput = feed == input.port;
-    raiseFailure(co_await device->routeOutputs({output}, fedByInput ? std::nullopt : std::optional(input)));
+    // Named locals: GCC 12 mishandles braced temporaries inside a co_await.
+    const PortList outputs{output};
+    const std::optional<MatrixPort> source = feed == input.port ? std::nullopt : std::optional(input);
+    const Outcome outcome = co_await device->routeOutputs(outputs, source);
+    raiseFailure(outcome);
 }
 
 QCoro::Task<void> setOutputInput(Device *target, MatrixPort output, std::optional<MatrixPort> input)
@@ -195,7 +199,9 @@ QCoro::Task<void> setOutputInput(Device *target, MatrixPort output, std::optiona
     QPointer<Device> device(target);
     if (!device)
         co_return;
-    raiseFailure(co_await device->routeOutputs({output}, input));
+    const PortList outputs{output};
+    const Outcome outcome = co_await device->routeOutputs(outputs, input);
+    raiseFailure(outcome);
 }
 
 QString inputStreamUrl(const Device &device, qint64 inPort)

@@ -24,7 +24,7 @@ PresetsRow *makePresetsRow(Device *device, QWidget *parent)
     QObject::connect(device, &Device::changed, row, follow);
     // Recalls and renames on this program change the list without a poll pass.
     QObject::connect(device, &DeviceObject::refreshChanged, row, follow);
-    QObject::connect(row, &PresetsRow::recallRequested, row, [target](int number) {
+    QObject::connect(row, &PresetsRow::recallRequested, row, [row, target](int number) {
         if (target)
             detachShown(row, recallPreset(target, number - 1), QStringLiteral("Recalling the preset"));
     });

@@ -22,9 +22,9 @@ namespace kelzo {
 
 namespace {
 
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kInputRoleColour(0xFF, 0x98, 0x00);
+const QColor kOutputRoleColour(0x21, 0x96, 0xF3);
+const QColor kManagementRoleColour(0x9E, 0x9E, 0x9E);
 
 // What an action gave, for the messages.
 QCoro::Task<Outcome> outcomeOf(QCoro::Task<Outcome> action)
@@ -159,13 +159,13 @@ void PortNameChangeModalSwitch::rebuild()
 void PortNameChangeModalSwitch::styleRoleButton(QToolButton *button, PortRole role)
 {
     QString icon = QStringLiteral("settings_ethernet");
-    QColor color = kGrey;
+    QColor color = kManagementRoleColour;
     if (role == PortRole::Input) {
         icon = QStringLiteral("input");
-        color = kOrange;
+        color = kInputRoleColour;
     } else if (role == PortRole::Output) {
         icon = QStringLiteral("tv");
-        color = kBlue;
+        color = kOutputRoleColour;
     }
     button->setText(roleText(role));
     button->setIcon(materialIcon(icon, color));

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QStringList, menu);
         QFETCH(QStringList, tabs);
         DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), user, user);
-        MainPage page(context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        MainPage page(context(), DevicePageArguments{record, nullptr});
         page.selectTab(3);
         if (twoSwitches) {
             page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
@@ -294,7 +294,7 @@ private Q_SLOTS:
     {
         const DeviceItem record = storedRecord(devices(), kDemo);
         {
-            MainPage page(context(), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+            MainPage page(context(), DevicePageArguments{record, nullptr});
             page.device()->settings["options"]["filterMode"] = "Input";
             kelzo::test::waitTask(page.didChangeAppLifecycleState(AppLifecycleState::paused));
         }
