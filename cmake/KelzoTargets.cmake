@@ -116,7 +116,9 @@ function(kelzo_layer name)
     kelzo_unity(${name} ${K_FOLDER} ${sources})
     # GCC takes a .cpp included by a batch for a header and warns that a
     # coroutine frame holding a lambda of that file has no linkage.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   kelzo_warnings(${name})
 endfunction()
