@@ -46,11 +46,6 @@ QList<Json> shown(const Device &device, const QList<Json> &list, const char *por
     return result;
 }
 
-Json &vlanData(Device &device, int switchId)
-{
-    return device.settings[key(switchId)][key(kVlanPath)]["data"];
-}
-
 } // namespace
 
 QList<Json> getFilteredInputs(const Device &device)
