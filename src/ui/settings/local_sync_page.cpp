@@ -214,6 +214,12 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_sendButton = new QPushButton(QStringLiteral("Send"), column);
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     m_sendButton->setFixedWidth(152);
+    // The small progress circle the button carries while it reads "Sending…".
+    m_sendSpinner = new BusySpinner(m_sendButton, palette().color(QPalette::ButtonText), 2);
+    m_sendSpinner->setObjectName(QStringLiteral("sendSpinner"));
+    m_sendSpinner->setFixedSize(16, 16);
+    m_sendSpinner->move(10, 0);
+    m_sendSpinner->hide();
     connect(m_sendButton, &QPushButton::clicked, this, [this] { sendConfig(); });
     layout->addWidget(m_sendButton);
 
@@ -230,6 +236,9 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_sendWaitLabel->setObjectName(QStringLiteral("sendWaitLabel"));
     m_sendWaitLabel->setWordWrap(true);
     setTextRole(m_sendWaitLabel, TextRole::hint);
+    // A wrapped label in a nested column is given one line unless asked for
+    // more, and the button below would cover its second.
+    m_sendWaitLabel->setMinimumHeight(m_sendWaitLabel->fontMetrics().lineSpacing() * 2 + 4);
     progress->addWidget(m_sendWaitLabel);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_sendProgress);
     cancel->setObjectName(QStringLiteral("cancelSendButton"));
@@ -371,6 +380,8 @@ void LocalSyncPage::redrawSender()
 {
     m_sendButton->setEnabled(!m_sending);
     m_sendButton->setText(m_sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    m_sendSpinner->move(10, (m_sendButton->height() - m_sendSpinner->height()) / 2);
+    m_sendSpinner->setVisible(m_sending);
     m_sendProgress->setVisible(m_sending);
     if (m_bytesTotal < 1) {
         m_sendBar->setValue(0);

@@ -33,6 +33,8 @@ class QToolButton;
 
 namespace kelzo {
 
+class BusySpinner;
+
 class AppContext;
 class DeviceItem;
 class LocalSyncConfirmDialog;
@@ -156,6 +158,7 @@ private:
     QToolButton *m_helpToggle = nullptr;
     QLabel *m_helpText = nullptr;
     QPushButton *m_sendButton = nullptr;
+    BusySpinner *m_sendSpinner = nullptr;
     QWidget *m_sendProgress = nullptr;
     QProgressBar *m_sendBar = nullptr;
     QLabel *m_sendWaitLabel = nullptr;

@@ -252,6 +252,7 @@ private Q_SLOTS:
                  qPrintable(text));
         QVERIFY(m_a->page->sending());
         QVERIFY(!m_a->child<QPushButton>("sendButton")->isEnabled());
+        QVERIFY(m_a->child<QWidget>("sendSpinner")->isVisible());
         m_b->shot(QStringLiteral("local_sync_incoming"));
         test::saveScreenshot(dialog, QStringLiteral("local_sync_incoming_dialog"));
         m_a->shot(QStringLiteral("local_sync_sending"));
@@ -262,6 +263,7 @@ private Q_SLOTS:
         QCOMPARE(tags(m_b->fixture.devices()), tagsAfter);
         QVERIFY(!m_a->page->sending());
         QVERIFY(m_a->child<QPushButton>("sendButton")->isEnabled());
+        QVERIFY(!m_a->child<QWidget>("sendSpinner")->isVisible());
         m_a->shot(QStringLiteral("local_sync_sent_") + QTest::currentDataTag());
         m_b->shot(QStringLiteral("local_sync_received_") + QTest::currentDataTag());
     }
