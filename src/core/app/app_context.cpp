@@ -13,6 +13,7 @@
 #include "core/data/legacy_db_manager.h"
 #include "core/data/product_data.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "core/streams/stream_engine_registry.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/http/http_command_sender.h"
