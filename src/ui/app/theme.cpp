@@ -252,6 +252,9 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QLabel[chipTone=\"primary\"] { border-color: %3; color: %3; }"
                "QLabel[chipTone=\"error\"] { border-color: %5; color: %5; }"
                "QFrame[card=\"true\"] { background: %6; border-radius: 12px; }"
+               "QFrame[outlined=\"true\"] { border: 1px solid rgba(255,255,255,61); border-radius: 8px; }"
+               "QFrame[divider=\"true\"] { color: rgba(255,255,255,31); }"
+               "QFrame[divider=\"false\"] { color: transparent; }"
                "QPushButton[cancel=\"true\"], QPushButton[cancel=\"true\"]:default { color: %5; background: %7; }"
                "QFrame[messageBar=\"true\"] { background: %8; border: 1px solid rgba(255,255,255,40); border-radius: 6px; }"
                "QFrame[messageBar=\"true\"][tone=\"success\"] { background: %9; }"
@@ -350,6 +353,19 @@ void setCard(QFrame *frame)
     repolish(frame);
 }
 
+void setOutlined(QFrame *frame)
+{
+    frame->setProperty("outlined", true);
+    repolish(frame);
+}
+
+void setDivider(QFrame *rule, bool shown)
+{
+    rule->setFrameShape(QFrame::HLine);
+    rule->setProperty("divider", shown);
+    repolish(rule);
+}
+
 void setAccent(QPushButton *button, bool accent)
 {
     button->setProperty("accent", accent);
@@ -360,13 +376,6 @@ void markCancelButton(QPushButton *button)
 {
     button->setProperty("cancel", true);
     repolish(button);
-}
-
-QString cancelButtonStyle()
-{
-    const ColorScheme c = colorScheme();
-    return QStringLiteral("QPushButton, QPushButton:default { color: %1; background: %2; }")
-        .arg(c.error.name(), c.primaryContainer.name());
 }
 
 void applyTheme(QApplication &app)

@@ -101,6 +101,10 @@ void setChipTone(QLabel *label, ChipTone tone);
 
 // A rounded panel on the container colour.
 void setCard(QFrame *frame);
+// A frame with a thin light outline: a group of controls set apart.
+void setOutlined(QFrame *frame);
+// A rule between rows; a hidden one keeps its space.
+void setDivider(QFrame *rule, bool shown = true);
 // A button drawn in the primary colour (the main action of a page).
 void setAccent(QPushButton *button, bool accent = true);
 // A cancelling button: error-coloured text on the dialog's own background,
@@ -109,9 +113,6 @@ void markCancelButton(QPushButton *button);
 
 QPalette themePalette();
 QString themeStyleSheet();
-// The look of markCancelButton() as a style sheet, for widgets that still set
-// their own.
-QString cancelButtonStyle();
 
 // Installs the palette, the style and the style sheet on the application,
 // and keeps menus inside their windows.

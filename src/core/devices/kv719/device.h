@@ -102,6 +102,8 @@ public:
     Json parsePresets(const Json &from) override;
     Json getPrimarySwitchData() const;
 
+    // The picked outputs, as the routing takes them.
+    PortList selectedPorts() const;
     // Routing: the pages' entries change the port map, then send.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;

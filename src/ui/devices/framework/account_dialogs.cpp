@@ -83,7 +83,7 @@ UserDetailsDialog::UserDetailsDialog(Mode mode, const DeviceAccount &account, QS
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(cancelButtonStyle());
+    markCancelButton(cancel);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);

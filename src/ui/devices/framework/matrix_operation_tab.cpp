@@ -166,9 +166,10 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     // The chips are fitted to the area they flow in, whenever it changes.
     m_outputScroll->viewport()->installEventFilter(this);
 
-    m_inputPanel = new QFrame(this);
-    m_inputPanel->setObjectName(QStringLiteral("inputPanel"));
-    m_inputPanel->setStyleSheet(QStringLiteral("#inputPanel { border: 1px solid rgba(255,255,255,0.24); border-radius: 8px; }"));
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("inputPanel"));
+    setOutlined(panel);
+    m_inputPanel = panel;
     auto *panelLayout = new QVBoxLayout(m_inputPanel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
     auto *inputScroll = chipScroll(QStringLiteral("inputScroll"), m_inputPanel);

@@ -160,7 +160,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     } else {
         auto *frame = new QFrame(made.widget);
         frame->setObjectName(QStringLiteral("choiceFrame"));
-        frame->setStyleSheet(QStringLiteral("#choiceFrame { border: 1px solid rgba(255,255,255,0.24); border-radius: 6px; }"));
+        setOutlined(frame);
         auto *inFrame = new QHBoxLayout(frame);
         inFrame->setContentsMargins(4, 4, 4, 4);
         made.choice = new QComboBox(frame);
@@ -184,9 +184,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     }
     outer->addLayout(row);
     auto *divider = new QFrame(made.widget);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(m_role == PortRole::Input ? QStringLiteral("color: rgba(255,255,255,0.12);")
-                                                     : QStringLiteral("color: transparent;"));
+    setDivider(divider, m_role == PortRole::Input);
     outer->addWidget(divider);
     updateRow(made, port);
     return made;
@@ -319,7 +317,6 @@ void SelectOutputsDialog::sync()
             m_buttons.append({output, button});
         }
     }
-    const ColorScheme scheme = colorScheme();
     for (qsizetype i = 0; i < outputs.size(); ++i) {
         auto &[port, button] = m_buttons[i];
         port = outputs.at(i);
@@ -330,11 +327,7 @@ void SelectOutputsDialog::sync()
         if (button->property("fills").isValid() && button->property("fills").toBool() == fills)
             continue;
         button->setProperty("fills", fills);
-        button->setStyleSheet(fills ? QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 6px; padding: 6px 12px; }")
-                                          .arg(scheme.onPrimary.name(), scheme.primary.name())
-                                    : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
-                                                     "border-radius: 6px; padding: 6px 12px; }")
-                                          .arg(scheme.onSurface.name(), scheme.outline.name()));
+        setAccent(button, fills);
     }
 }
 

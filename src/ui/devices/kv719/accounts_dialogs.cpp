@@ -80,7 +80,7 @@ UserDetailsDialog::UserDetailsDialog(const QString &mode, const QString &name, c
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(cancelButtonStyle());
+    markCancelButton(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto *submitButton = new QPushButton(QStringLiteral("Submit"), this);

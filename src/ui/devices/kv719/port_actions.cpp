@@ -113,19 +113,6 @@ void selectAllOutputs(Device &device)
 
 namespace {
 
-PortList pickedPorts(const Device &device)
-{
-    PortList picked;
-    for (const Json &record : device.selectedOutputs) {
-        MatrixPort port;
-        port.role = PortRole::Output;
-        port.port = int(memberInt(record, "outPort"));
-        port.switchId = int(memberInt(record, "switchId"));
-        picked.append(port);
-    }
-    return picked;
-}
-
 void raiseFailure(const Outcome &outcome)
 {
     if (!outcome && !outcome.problem.isEmpty())
@@ -143,7 +130,7 @@ QCoro::Task<void> routeSelectedOutputsTo(Device *target, Json input)
     source.role = PortRole::Input;
     source.port = int(memberInt(input, "inPort"));
     source.switchId = int(memberInt(input, "switchId"));
-    const Outcome outcome = co_await device->routeOutputs(pickedPorts(*device), source);
+    const Outcome outcome = co_await device->routeOutputs(device->selectedPorts(), source);
     if (!device)
         co_return;
     device->selectedOutputs.clear();
@@ -156,7 +143,7 @@ QCoro::Task<void> disconnectSelectedOutputs(Device *target)
     QPointer<Device> device(target);
     if (!device || device->selectedOutputs.isEmpty())
         co_return;
-    const Outcome outcome = co_await device->routeOutputs(pickedPorts(*device), std::nullopt);
+    const Outcome outcome = co_await device->routeOutputs(device->selectedPorts(), std::nullopt);
     if (!device)
         co_return;
     device->selectedOutputs.clear();
