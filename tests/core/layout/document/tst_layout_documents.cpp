@@ -430,10 +430,10 @@ private Q_SLOTS:
         document->addPage(QStringLiteral("Unsaved"));
         m_writer->gate = std::make_shared<SignalLatch>();
         QCoro::Task<bool> save = document->save();
+        // Without the hold the save may still be encoding on the worker or
+        // already be at the store's gate; the reset must win either way.
         if (writeHeldAtStore)
             QTRY_COMPARE(m_writer->arrived, 1);
-        else
-            QCOMPARE(m_writer->arrived, 0);
 
         DeviceItem record = *documents().record(id);
         QCoro::Task<bool> reset = resetAppData(context(), record, QStringLiteral("Reset App Data"));
