@@ -2,8 +2,8 @@
 // time of one poll pass, and the longest stall of the event loop while the
 // device page redraws after polls, tab by tab.
 #include "core/app/app_context.h"
-#include "core/common/device_object.h"
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv719/device.h"
 #include "peers/kv719/fake_kv719_switch.h"

@@ -1,6 +1,6 @@
 #include "peers/fake_matrix.h"
 
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
 

@@ -3,7 +3,7 @@
 // A fake device family for the shared device-page machinery: a small matrix
 // speaking a line protocol over loopback TCP ("LOGIN user pass" -> "OK" or
 // "DENIED"; "STATUS" -> one JSON line), and its device object.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/capabilities.h"
 
 #include <QMap>

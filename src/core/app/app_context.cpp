@@ -8,7 +8,7 @@
 #include "core/data/device_store_hooks.h"
 #include "core/data/kv_store.h"
 #include "core/app/device_route_guard_state.h"
-#include "core/common/page_lifecycle_state.h"
+#include "core/devices/framework/page_lifecycle_state.h"
 #include "core/common/user_lock.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/data/product_data.h"

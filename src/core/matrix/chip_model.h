@@ -2,7 +2,7 @@
 
 // What the routing chips read from and do to a matrix's port map: the
 // connections of one port, and the clean-up after a route was sent.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QStringList>
 

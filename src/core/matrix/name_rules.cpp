@@ -1,6 +1,6 @@
 #include "core/matrix/name_rules.h"
 
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/chip_model.h"
 
 namespace kelzo {

@@ -3,7 +3,7 @@
 // The "show" flags of a matrix's ports, which its routing pages honour: the
 // port filter dialog reads and writes them here, and families give every new
 // port an explicit flag.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/common/json.h"
 #include "core/devices/framework/port_filtering.h"
 

@@ -4,7 +4,7 @@
 #include "core/app/app_context.h"
 
 #include "core/catalog/catalog_order.h"
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"

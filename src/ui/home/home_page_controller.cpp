@@ -2,7 +2,7 @@
 
 #include "core/devices/framework/planned_kinds.h"
 #include "core/app/app_context.h"
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"

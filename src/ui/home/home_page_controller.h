@@ -3,7 +3,7 @@
 // The home device list and what the user does with its records: open a
 // device page after logging in, edit a record, add one through the catalog,
 // open the demo home. One instance lives with the home page.
-#include "core/common/login_switch.h"
+#include "core/devices/framework/login_switch.h"
 #include "core/data/device_item.h"
 #include "core/data/product_item.h"
 #include "ui/widgets/product_list_tile.h"

@@ -1,6 +1,6 @@
 #include "core/app/app_context.h"
 #include "core/devices/framework/device_families.h"
-#include "core/common/login_switch.h"
+#include "core/devices/framework/login_switch.h"
 #include "core/data/device_store_hooks.h"
 #include "core/layout/model/layout_device.h"
 #include "peers/http_peer.h"

@@ -1,4 +1,4 @@
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/common/value_helpers.h"
 
 #include <QtTest>

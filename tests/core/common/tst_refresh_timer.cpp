@@ -1,5 +1,5 @@
 #include "core/common/command_queue.h"
-#include "core/common/refresh_timer.h"
+#include "core/devices/framework/refresh_timer.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"

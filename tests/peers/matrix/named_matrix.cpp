@@ -2,7 +2,7 @@
 #include "support/wait_task.h"
 
 #include "core/app/app_context.h"
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/data/device_data.h"
 
 #include <QCoro/QCoroTask>

@@ -6,7 +6,7 @@
 // logged-in object. Gives the page, what its message bars say and the record
 // as the store keeps it.
 #include "core/app/app_context.h"
-#include "core/common/login_switch.h"
+#include "core/devices/framework/login_switch.h"
 #include "core/data/device_data.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"

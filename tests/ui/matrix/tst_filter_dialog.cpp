@@ -1,4 +1,4 @@
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
 #include "peers/matrix/editor_fixture.h"

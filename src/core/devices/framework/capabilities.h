@@ -4,7 +4,7 @@
 // from the interfaces it serves; shared code asks with `capability<T>()` and
 // leaves out what the family does not have, so a missing feature is a
 // compile-time fact of the family rather than an error at run time.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,7 +2,7 @@
 
 // Which device object class serves each kind identifier (kvId), and what each
 // kind offers. Both the login dispatch and the user lock build objects from here.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/family_descriptor.h"
 
 #include <QFlags>

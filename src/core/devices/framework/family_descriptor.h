@@ -5,7 +5,7 @@
 // it. A family declares one in its own folder ("family.cpp", a function
 // `family()` in the family's namespace); the build collects them, so a new
 // family is registered by its folder alone.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/common/json.h"
 
 #include <QFlags>

@@ -9,7 +9,7 @@
 // A family derives from it, reads its device in `getAllSettings` (the only
 // place that sees the device's replies), builds a MatrixState and hands it
 // to `publish`. Its actions change the state with `publishLocal`, then send.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_changes.h"
 #include "core/matrix/port_list.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"

@@ -4,7 +4,7 @@
 // to and no commands of its own (a layout's commands go to their own targets);
 // it keeps the polling fields the shared helpers expect and names the layout
 // page's functions that an installer can lock.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/capabilities.h"
 
 namespace kelzo::layout {

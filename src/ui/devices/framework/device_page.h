@@ -7,7 +7,7 @@
 // A family adds its tabs, its menu entries and what it does on top of the
 // shared steps when the program leaves and comes back.
 #include "core/common/app_lifecycle_state.h"
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/common/lifecycle_queue.h"
 
 #include <QCoro/QCoroTask>

@@ -5,7 +5,7 @@
 // collects them, so a family's page is registered by its folder alone. The
 // route table keeps the order of the routes; a route no family serves shows
 // the "not supported" page.
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 
 #include <QList>
 #include <QString>

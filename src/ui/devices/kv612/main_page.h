@@ -4,7 +4,7 @@
 // and Status from the shared matrix tabs, and the menu of the switch. It logs
 // out and keeps the switch's state in the record when the program leaves the
 // foreground and when it closes.
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/framework/matrix_device_page.h"
 
 

@@ -5,7 +5,7 @@
 // offers the management pages in its overflow menu. It logs out and keeps the
 // device's state in the record when the application leaves the foreground
 // and when it closes.
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/framework/device_page.h"
 
 #include <QCoro/QCoroTask>

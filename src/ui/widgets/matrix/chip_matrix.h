@@ -5,7 +5,7 @@
 // still listed keeps its chip (and its preview), only what changed on it is
 // redrawn, new ports get a chip and gone ones lose theirs. Families derive
 // and say how a chip is made and what a port shows on it.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/matrix/port_list.h"
 
 #include <QPointer>

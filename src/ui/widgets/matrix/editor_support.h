@@ -3,7 +3,7 @@
 // Small steps the matrix editors share: where their short messages show, the
 // record update in the device store, the confirmation before a reset, and
 // the guarded calls of the device's optional renaming members.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QCoro/QCoroTask>
 

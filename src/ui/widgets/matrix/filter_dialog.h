@@ -4,7 +4,7 @@
 // pages show. Each change is written into the family's port flags at once;
 // however the dialog closes, the pages redraw. The close button confirms
 // (the family then keeps the flags); there is no cancel.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 #include "core/devices/framework/port_filtering.h"
 
 #include <QDialog>

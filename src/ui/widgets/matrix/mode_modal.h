@@ -4,7 +4,7 @@
 // dialog a handler of its own, or describes a one-line command that the
 // default action posts to the device; the dialogs only pass on the chosen
 // preset's number and show the device's answer.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/widgets/matrix/mode_name_change_modal.h"
 
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/common/value_helpers.h"
 #include "core/matrix/name_rules.h"
 #include "core/matrix/preset_command.h"

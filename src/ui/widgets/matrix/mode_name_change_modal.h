@@ -3,7 +3,7 @@
 // Renames a device's presets: one checked field per preset; Save keeps the
 // names in the record and hands them to the device, Reset restores the
 // default names.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QDialog>
 #include <optional>

@@ -5,7 +5,7 @@
 // copy of the names; Save alone writes them into the device's port map,
 // keeps them in the record and hands them to the device. Reset restores the
 // default names.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QDialog>
 #include <optional>

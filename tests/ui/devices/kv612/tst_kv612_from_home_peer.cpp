@@ -1,7 +1,7 @@
 // A KV-612 opened the way a user opens it: a tap on its row in the home list
 // logs in to the fake switch through the login dispatch and shows the device
 // page, which routes, goes to the background and comes back, and closes.
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv612/device.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"

@@ -2,7 +2,7 @@
 // against the fake switch on loopback: each tab changes the switch with the
 // bodies the switch expects, the menu follows the privilege, and what the
 // record keeps (ports shown, mode names) is there when the page opens again.
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv612/device.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"

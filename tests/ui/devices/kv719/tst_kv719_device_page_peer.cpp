@@ -1,5 +1,5 @@
 #include "core/app/app_lifecycle.h"
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/device_data.h"

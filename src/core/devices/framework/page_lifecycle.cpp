@@ -1,9 +1,9 @@
-#include "core/common/page_lifecycle.h"
+#include "core/devices/framework/page_lifecycle.h"
 
 #include "core/app/app_context.h"
-#include "core/common/page_lifecycle_state.h"
+#include "core/devices/framework/page_lifecycle_state.h"
 
-#include "core/common/refresh_timer.h"
+#include "core/devices/framework/refresh_timer.h"
 #include "core/common/error_text.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/common/value_helpers.h"

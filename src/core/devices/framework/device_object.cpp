@@ -1,4 +1,4 @@
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"

@@ -11,7 +11,7 @@
 // and standardDispose when it closes. `page` is the page's own object: once it
 // is destroyed the page counts as closed.
 #include "core/common/app_lifecycle_state.h"
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // The login dispatch: turns a device record into its family's device object,
 // chosen by the record's kvId, and logs it in.
 #include "core/common/conn_result.h"
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <functional>
 

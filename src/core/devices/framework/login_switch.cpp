@@ -1,4 +1,4 @@
-#include "core/common/login_switch.h"
+#include "core/devices/framework/login_switch.h"
 
 #include "core/app/app_context.h"
 #include "core/devices/framework/device_families.h"

@@ -2,7 +2,7 @@
 
 // The periodic poll of a device page: fetch the device's whole state, re-parse
 // its ports and presets, log what changed and bump the refresh counter.
-#include "core/common/device_object.h"
+#include "core/devices/framework/device_object.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "core/common/refresh_timer.h"
+#include "core/devices/framework/refresh_timer.h"
 
 #include "core/common/command_queue.h"
 #include "core/common/error_text.h"
