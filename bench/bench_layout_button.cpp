@@ -1,0 +1,146 @@
+// Click to bytes: the time from a mouse click on a layout button until the
+// bytes of its command reach a loopback TCP peer over a pooled connection,
+// printed beside the queue's own press-to-bytes time (the command handed to
+// the queue directly) measured in the same run.
+#include "core/common/log.h"
+#include "core/layout/exec/command_executor.h"
+#include "ui/app/theme.h"
+#include "ui/layout/runtime/layout_button.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+
+namespace {
+
+double g_queueUs = 0;
+double g_clickUs = 0;
+
+// Echoes what it reads and counts the bytes.
+class LoopbackPeer
+{
+public:
+    LoopbackPeer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray data = socket->readAll();
+                    received += data.size();
+                    socket->write(data);
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    qint64 received = 0;
+
+private:
+    QTcpServer m_server;
+};
+
+template <typename Done>
+void spinUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+LayoutCommand powerOn(quint16 port)
+{
+    return LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), Protocol::tcp,
+                                 QStringLiteral("POWER ON\r\n"), PayloadFormat::string, QStringLiteral("127.0.0.1"),
+                                 port);
+}
+
+void BM_QueueToBytesPooled(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    CommandExecutor executor;
+    const auto command = powerOn(peer.port());
+    QCoro::waitFor(executor.queue(command));
+    spinUntil([&] { return !executor.isBusy(); });
+    QElapsedTimer pressed;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        const qint64 want = peer.received + 10;
+        pressed.start();
+        auto task = executor.queue(command);
+        spinUntil([&] { return peer.received >= want; });
+        nanos += pressed.nsecsElapsed();
+        state.PauseTiming();
+        QCoro::waitFor(std::move(task));
+        spinUntil([&] { return !executor.isBusy(); });
+        state.ResumeTiming();
+    }
+    g_queueUs = double(nanos) / 1000.0 / double(state.iterations());
+    executor.tcpConnections().closeAll();
+}
+
+void BM_ClickToBytesPooled(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    CommandExecutor executor;
+    QWidget window;
+    window.resize(300, 200);
+    LayoutButtonInputs inputs;
+    inputs.component = ButtonComponent(QStringLiteral("b"), QStringLiteral("Power"), 20, 20, 140, 48);
+    inputs.command = powerOn(peer.port());
+    ControlRuntime runtime;
+    runtime.executor = &executor;
+    runtime.deviceIp = QStringLiteral("127.0.0.1");
+    auto *button = new LayoutButton(inputs, runtime, &window);
+    button->setGeometry(20, 20, 140, 48);
+    window.show();
+    const QPoint centre = button->rect().center();
+    // The first click opens the pooled connection.
+    qint64 want = peer.received + 10;
+    QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+    spinUntil([&] { return peer.received >= want && !executor.isBusy(); });
+    QElapsedTimer clicked;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        want = peer.received + 10;
+        clicked.start();
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+        spinUntil([&] { return peer.received >= want; });
+        nanos += clicked.nsecsElapsed();
+        state.PauseTiming();
+        spinUntil([&] { return !executor.isBusy(); });
+        state.ResumeTiming();
+    }
+    g_clickUs = double(nanos) / 1000.0 / double(state.iterations());
+    executor.tcpConnections().closeAll();
+}
+
+} // namespace
+
+BENCHMARK(BM_QueueToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_ClickToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyTheme(app);
+    // The program's own log print, throttled as it is when the program runs.
+    installLogHandler();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_queueUs > 0 && g_clickUs > 0)
+        std::printf("click-to-bytes (layout button, pooled TCP) %.1f us, queue press-to-bytes %.1f us: the button "
+                    "adds %.1f us\n",
+                    g_clickUs, g_queueUs, g_clickUs - g_queueUs);
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "ui/layout/runtime/control_runtime.h"
+
+#include "core/common/error_text.h"
+#include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/templates/placeholder_resolution.h"
+
+#include <QDebug>
+
+namespace kelzo::layout {
+
+LayoutCommand resolveLayoutCommandForCustomMappings(const LayoutCommand &command, const Json &customValueMappings,
+                                                    VariableManager *variables)
+{
+    return applyLayoutCommandPlaceholderResolution(command, customValueMappings, {}, variables);
+}
+
+QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand command, std::optional<qint64> port,
+                                      QString logPrefix)
+{
+    try {
+        if (!runtime.executor)
+            throw CommandError(QStringLiteral("The command queue is not available"));
+        const std::optional<QString> deviceIp = runtime.deviceIp;
+        co_await runtime.executor->queue(std::move(command), deviceIp, port, runtime.commandContext);
+        co_return true;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << logPrefix + errorText(e);
+    }
+    co_return false;
+}
+
+} // namespace kelzo::layout
