@@ -62,6 +62,8 @@ std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quin
     layout->commands << udp("source", QStringLiteral("SRC {{input}}"), udpPort);
     layout->commands << udp("plain", QStringLiteral("MACRO RAN"), udpPort);
     layout->commands << udp("never", QStringLiteral("NEVER"), udpPort);
+    layout->commands << LayoutCommand::custom(QStringLiteral("toDevice"), QStringLiteral("To the device"), Protocol::udp,
+                                              QStringLiteral("DEVICE"), PayloadFormat::string, std::nullopt, udpPort);
     CustomCommandOptions get;
     get.httpMethod = HttpMethod::get;
     layout->commands << LayoutCommand::custom(QStringLiteral("state"), QStringLiteral("State"), Protocol::http,
@@ -103,6 +105,7 @@ std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quin
         button("varOnly", 20, 200, {{"variableId", "mode"}, {"selectionValue", "music"}}),
         button("noTarget", 140, 200, {{"commandId", "nowhere"}}),
         button("badPort", 260, 200, {{"commandId", "badPort"}}),
+        button("toDevice", 380, 200, {{"commandId", "toDevice"}}),
     };
     layout->pages << page;
     return layout;
@@ -208,6 +211,7 @@ private Q_SLOTS:
         QTest::newRow("empty target refused")
             << "noTarget" << Input::mouse << false << ""
             << "LayoutButton: Cannot execute command \"Nowhere\" - no target IP specified";
+        QTest::newRow("no target: the device's address") << "toDevice" << Input::mouse << true << "udp:DEVICE" << "";
         QTest::newRow("the queue's failure") << "badPort" << Input::space << false << ""
                                              << "Error executing command: Command \"Bad port\": port 0 is outside 1-65535";
     }

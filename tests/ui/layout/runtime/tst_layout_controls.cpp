@@ -161,6 +161,48 @@ private Q_SLOTS:
         QCOMPARE(look.labelColor(), label);
     }
 
+    // The selected and active looks of a button against its bound variable.
+    void buttonLooks_data()
+    {
+        QTest::addColumn<VariableType>("type");
+        QTest::addColumn<QString>("value"); // JSON text
+        QTest::addColumn<QString>("selectionValue");
+        QTest::addColumn<QString>("activeValue");
+        QTest::addColumn<bool>("showSelected");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("number 2 against 2.0") << VariableType::number << "2" << "2.0" << "" << true << true << false;
+        QTest::newRow("text 2 against 2.0") << VariableType::string << "\"2\"" << "2.0" << "" << true << false << false;
+        QTest::newRow("not shown selected") << VariableType::string << "\"a\"" << "a" << "" << false << false << false;
+        QTest::newRow("no value") << VariableType::string << "null" << "a" << "a" << true << false << false;
+        QTest::newRow("active only") << VariableType::string << "\"on\"" << "off" << "on" << true << false << true;
+        QTest::newRow("selected and active") << VariableType::string << "\"on\"" << "on" << "on" << true << true << true;
+        QTest::newRow("empty active value") << VariableType::string << "\"\"" << "x" << "" << true << false << false;
+    }
+    void buttonLooks()
+    {
+        QFETCH(VariableType, type);
+        QFETCH(QString, value);
+        QFETCH(QString, selectionValue);
+        QFETCH(QString, activeValue);
+        QFETCH(bool, showSelected);
+        QFETCH(bool, selected);
+        QFETCH(bool, active);
+        LayoutButtonInputs inputs;
+        inputs.component = ButtonComponent(QStringLiteral("b"), QStringLiteral("B"), 0, 0, 100, 40);
+        inputs.component.activeValue = activeValue;
+        inputs.variable = std::make_shared<LayoutVariable>(QStringLiteral("v"), QStringLiteral("v"), type,
+                                                           parseJson(value.toUtf8()));
+        inputs.selectionValue = selectionValue;
+        inputs.variableShowSelected = showSelected;
+        LayoutButton button(inputs, ControlRuntime());
+        QCOMPARE(button.isSelected(), selected);
+        QCOMPARE(button.isActive(), active);
+        // Selected wins over active in the look.
+        QCOMPARE(button.look().isSelected, selected);
+        QCOMPARE(button.look().isActive, active);
+    }
+
     void textLabel_data()
     {
         QTest::addColumn<QString>("json");
@@ -369,6 +411,7 @@ private Q_SLOTS:
             QCOMPARE(FocusRingTracker::install()->target(), host.control(id));
             QCOMPARE(host.control(id)->cursor().shape(), Qt::PointingHandCursor);
         }
+        test::saveScreenshot(&host, QStringLiteral("layout_controls_focus_ring"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), host.control<LayoutPageJumpDropdown>(QStringLiteral("pages"))->selector());
         QCOMPARE(host.control(QStringLiteral("caption"))->focusPolicy(), Qt::NoFocus);
@@ -384,7 +427,7 @@ private Q_SLOTS:
                                                               VariableType::string, Json("on"));
         auto page = std::make_shared<OperationPage>(QStringLiteral("p"), QStringLiteral("Gallery"));
         page->canvasWidth = 860;
-        page->canvasHeight = 470;
+        page->canvasHeight = 620;
         const QStringList states = {QStringLiteral("normal"), QStringLiteral("pressed"), QStringLiteral("selected"),
                                     QStringLiteral("disabled"), QStringLiteral("frame")};
         const auto place = [&](Json object, int row, int column) {
@@ -400,27 +443,34 @@ private Q_SLOTS:
             place({{"type", "button"}, {"text", "Projector"}, {"variableId", "sel"},
                    {"selectionValue", selected ? "on" : "off"}, {"bold", true}},
                   0, column);
+            // The active look: this one does not show itself selected.
             place({{"type", "button"}, {"icon", 0xe8ac}, {"shape", "circle"}, {"backgroundColor", 4294951175u},
-                   {"activeValue", selected ? "on" : "off"}, {"variableId", "sel"}, {"activeColor", 4283215696u}},
+                   {"activeValue", selected ? "on" : "off"}, {"variableId", "sel"}, {"activeColor", 4283215696u},
+                   {"variableShowSelected", false}},
                   1, column);
             place({{"type", "toggleButton"}, {"stateLabels", {"Off", "On"}}, {"stateValues", {"off", "on"}},
                    {"variableId", selected ? "sel" : "none"}, {"commandIdsOnEdge", {nullptr, nullptr}}},
                   2, column);
+            place({{"type", "toggleButton"}, {"stateLabels", {"Hold to move", "Moving"}},
+                   {"stateValues", {"off", "on"}}, {"variableId", selected ? "sel" : "none"}, {"pressAndHold", true},
+                   {"commandIdsOnEdge", {nullptr, nullptr}}, {"backgroundColor", 4283215696u}},
+                  3, column);
             place({{"type", "toggleGroup"}, {"labels", {"One", "Two", "Three"}}, {"stateValues", {"1", "2", "3"}},
                    {"selectCommandIds", {nullptr, nullptr, nullptr}}},
-                  3, column);
+                  4, column);
             place({{"type", "pageJumpButton"}, {"text", "Next page"}, {"targetPageId", "p"}, {"shape", "rectangle"},
                    {"labelOutline", true}, {"backgroundColor", 4293467747u}},
-                  4, column);
+                  5, column);
+            place({{"type", "pageJumpDropdown"}, {"label", "Pages"}}, 6, column);
             place({{"type", "text"}, {"text", "Volume 42 dB"}, {"alignment", "center"}, {"bold", selected},
                    {"borderColor", 4288585374u}},
-                  5, column);
+                  7, column);
         }
         layout->pages << page;
         test::LayoutPageHost host(m_sandbox.context(), layout);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        for (int row = 0; row < 6; ++row) {
+        for (int row = 0; row < 8; ++row) {
             if (auto *pressable = host.control<PressableControl>(QStringLiteral("c%1_1").arg(row)))
                 pressable->setDown(true);
             host.control(QStringLiteral("c%1_3").arg(row))->setEnabled(false);
