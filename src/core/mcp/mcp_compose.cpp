@@ -3,7 +3,7 @@
 #include "core/mcp/domains/app/app_tools.h"
 #include "core/mcp/domains/sync/sync_tools.h"
 #include "core/mcp/domains/webconfig/webconfig_tools.h"
-#include "core/mcp/layout/layout_tools.h"
+#include "core/mcp/layout/kv2_tools.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_meta_tools.h"
 #include "core/mcp/mcp_server.h"
@@ -58,7 +58,7 @@ QList<McpDomainModule> mcpDomainModules()
                         "kv2_verify_layout codes. After edits: kv2_verify_layout (overview off by default; pass page_id on "
                         "dirty devices). get_layout defaults to concise — pass response_format:detailed for full JSON. "
                         "Extended tools: mcp_search_tools → describe → mcp_invoke_readonly_tool | mcp_invoke_tool+confirm_tool."),
-         &registerMcpLayoutTools},
+         [](McpServer &server, Kv2McpBridge *bridge, McpAppContext &) { registerMcpKv2Tools(server, bridge); }},
         {QStringLiteral("dante"), QStringLiteral("dante_"),
          QStringLiteral("Experimental LAN ARC routing (extended tier). mcp_search_tools query=dante then mcp_invoke_tool "
                         "(confirm_tool=name). execute=true sends UDP; verify in Dante Controller."),

@@ -61,9 +61,17 @@ public:
         }
     }
 
+    // What the instance wrote to its log (standard error) so far.
+    QByteArray log()
+    {
+        m_log += m_process.readAllStandardError();
+        return m_log;
+    }
+
     QString error;
 
 private:
+    QByteArray m_log;
     QTemporaryDir m_root;
     QProcess m_process;
 };

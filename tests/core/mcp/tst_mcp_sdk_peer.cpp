@@ -2,10 +2,12 @@
 // against a running instance of the application's agent endpoint on
 // loopback: its tools and resources, and a layout device's layout read,
 // grown, run against a loopback TCP peer, exported and pushed to a second
-// instance; and the refusals an agent host meets: wrong password, a browser
-// Origin, an oversize body.
+// instance; its commands added, batch-added, read, patched, deleted and sent,
+// with no payload in the instance's log; and the refusals an agent host
+// meets: wrong password, a browser Origin, an oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
+#include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_storage.h"
@@ -35,15 +37,20 @@ const qint64 kLayoutDevice = 41;  // on the endpoint's instance
 const qint64 kPeerDevice = 7;     // on the second instance
 
 // A layout device on loopback whose layout has one page and the TCP
-// command "ping" to the given port.
+// command "ping" to the given port; its button "btn-scene" fires the command
+// "scene", which the layout does not have yet.
 Json layoutDeviceMap(qint64 id, int commandPort)
 {
     layout::LayoutModel model = layout::LayoutModel::empty();
     model.name = QStringLiteral("Hall");
-    if (commandPort > 0)
+    if (commandPort > 0) {
         model.commands.append(layout::LayoutCommand::custom(QStringLiteral("ping"), QStringLiteral("Ping"), layout::Protocol::tcp,
                                                             QStringLiteral("PING"), layout::PayloadFormat::string,
                                                             QStringLiteral("127.0.0.1"), commandPort));
+        auto button = std::make_shared<layout::ButtonComponent>(QStringLiteral("btn-scene"), QStringLiteral("Scene"), 0, 0, 120, 48);
+        button->commandId = QStringLiteral("scene");
+        model.pages.first()->components.append(button);
+    }
     return Json{{"id", id},           {"tag", "Hall panel"}, {"ipaddr", "127.0.0.1"}, {"username", ""},
                 {"password", ""},     {"modelid", 10002},    {"kvId", "-2"},          {"kvIdAlt", ""},
                 {"displayName", "Layout Device"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
@@ -140,6 +147,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("PEER_PORT"), QString::number(*peer.syncReceiver().port()));
         env.insert(QStringLiteral("PEER_TOKEN"), *peer.syncReceiver().token());
         env.insert(QStringLiteral("PEER_DEVICE"), QString::number(kPeerDevice));
+        env.insert(QStringLiteral("COMMAND_PORT"), QString::number(m_commandPeer->port()));
         node.setProcessEnvironment(env);
         node.setWorkingDirectory(m_sdkDir.path());
         QSignalSpy peerReloads(&peer.layouts().externalLayoutWriteVersion, &NotifyingInt::changed);
@@ -156,11 +164,12 @@ private Q_SLOTS:
         Json names = Json::array();
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
-        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_get_layout", "kv2_list_pages", "list_mcp_domains",
-                                     "mcp_describe_tool", "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
+        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_get_layout",
+                                     "kv2_list_devices", "kv2_list_pages", "list_mcp_domains", "mcp_describe_tool",
+                                     "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
         QCOMPARE(out["prompts"], 0);
-        QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
+        QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "kv2_update_command", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
         QCOMPARE(out["describedTier"], "extended");
         QCOMPARE(out["describedRequired"], Json::array({"host", "port"}));
         QCOMPARE(out["prefs"].size(), size_t(9));
@@ -171,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 9);
+        QCOMPARE(out["domainsHot"], 11);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
@@ -185,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(layout["command"]["executed"], true);
         QCOMPARE(layout["command"]["bytesSent"], 4);
         QVERIFY(jsonText(layout["command"], "report").startsWith(QStringLiteral("command \"Ping\" (Protocol.tcp) on 127.0.0.1 → ")));
-        QCOMPARE(m_commandPeer->received(), QByteArray("PING"));
+        QVERIFY(m_commandPeer->received().startsWith("PING"));
         QCOMPARE(layout["state"]["queueLength"], 0);
         QCOMPARE(layout["state"]["blockedWaitingReauth"], false);
 
@@ -204,6 +213,32 @@ private Q_SLOTS:
                 stored = record.layoutData.get();
         QVERIFY2(stored.contains(stage), qPrintable(stored));
         QVERIFY(!peerReloads.isEmpty());
+
+        const Json commands = out["commands"];
+        QCOMPARE(commands["devices"], Json::array({Json{{"id", QString::number(kLayoutDevice)}, {"surface", true}, {"mode", "ru-2"}}}));
+        QCOMPARE(commands["device"], (Json{{"id", QString::number(kLayoutDevice)}, {"tag", "Hall panel"}, {"ports", nullptr}}));
+        QCOMPARE(commands["added"], (Json{{"isError", false}, {"id", "lights"}, {"type", "custom"}}));
+        QCOMPARE(commands["preview"], (Json{{"saved", false}, {"addedCount", 3}}));
+        const Json batch = commands["batch"];
+        QCOMPARE(batch["saved"], true);
+        QCOMPARE(batch["format"], "concise");
+        QCOMPARE(batch["ids"].size(), size_t(3));
+        QCOMPARE(batch["ids"][2], "scene");
+        QVERIFY(jsonText(batch, "next").startsWith(QStringLiteral("Bind via kv2_create_component_grid shared_command_id=")
+                                                   + QString::fromStdString(batch["ids"][0].get<std::string>())));
+        Json listed = Json::array({"ping", "lights"});
+        for (const Json &id : batch["ids"])
+            listed.push_back(id);
+        QCOMPARE(commands["listed"], listed);
+        QCOMPARE(commands["templated"], Json::array({"level"}));
+        QCOMPARE(commands["patched"], (Json{{"synced", true}, {"payload", "LIGHTS zq-7731 ON"}}));
+        QCOMPARE(commands["deleted"], (Json{{"removed", "scene"}, {"dangling", Json::array({"btn-scene"})}}));
+        QCOMPARE(commands["sent"], (Json{{"isError", false}, {"executed", true}, {"bytesSent", 17}}));
+        QTRY_VERIFY(m_commandPeer->received().endsWith("LIGHTS zq-7731 ON"));
+        // The instance logged the send by the command's name, never a payload.
+        const QByteArray log = m_instance.log();
+        QVERIFY2(log.contains("command=\"Lights\""), log.right(4000).constData());
+        QVERIFY2(!log.contains("zq-7731") && !log.toLower().contains(QByteArray("zq-7731").toHex()), log.constData());
     }
 
     void hostRefusals_data()

@@ -4,7 +4,9 @@
 //   MCP_URL, MCP_USER, MCP_PASSWORD: where and how to log in.
 //   LAYOUT_DEVICE (optional): a layout device whose layout holds the command
 //     "ping"; its layout is read, grown by a page, exported and pushed to
-//     PEER_PORT with PEER_TOKEN, onto the peer's device PEER_DEVICE.
+//     PEER_PORT with PEER_TOKEN, onto the peer's device PEER_DEVICE. Then its
+//     commands are added, batch-added, listed, read, patched and deleted,
+//     and the command "lights" is sent to COMMAND_PORT on loopback.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -119,6 +121,48 @@ if (layoutDevice) {
   );
   layout.pushed = { isError: pushed.isError, peerStatus: pushed.peer?.status, matchedBy: pushed.peer?.matchedBy, error: pushed.error };
   out.layout = layout;
+
+  const port = Number(process.env.COMMAND_PORT);
+  const commands = {};
+  const devices = structured(await client.callTool({ name: 'kv2_list_devices', arguments: {} }));
+  commands.devices = devices.items.map((d) => ({ id: d.id, surface: d.isKv2LayoutSurface, mode: d.layoutMode }));
+  const device = await invoke('kv2_get_device', { device_id: layoutDevice }, true);
+  commands.device = { id: device.id, tag: device.tag, ports: device.ports };
+  const created = await invoke(
+    'kv2_add_command',
+    {
+      device_id: layoutDevice,
+      command: { id: 'lights', name: 'Lights', protocol: 'tcp', target: '127.0.0.1', port, payloadString: 'LIGHTS zq-7731' },
+    },
+    false,
+  );
+  commands.added = { isError: created.isError, id: created.addedCommand?.id, type: created.addedCommand?.type };
+  const three = [
+    { name: 'Volume', protocol: 'tcp', target: '127.0.0.1', port, payloadString: 'VOL {{level}}' },
+    { name: 'Mute', protocol: 'udp', target: '127.0.0.1', port: String(port), payloadString: 'MUTE zq-7731' },
+    { id: 'scene', name: 'Scene', target: '127.0.0.1', payloadString: 'scene/1' },
+  ];
+  const batch = async (args) =>
+    structured(await client.callTool({ name: 'kv2_batch_add_commands', arguments: { device_id: layoutDevice, commands: three, ...args } }));
+  const preview = await batch({ dry_run: true });
+  commands.preview = { saved: preview.saved, addedCount: preview.addedCount };
+  const batched = await batch({});
+  commands.batch = { saved: batched.saved, ids: batched.command_ids, format: batched.response_format, next: batched.next };
+  const list = await invoke('kv2_list_commands', { device_id: layoutDevice }, true);
+  commands.listed = list.commands.map((c) => c.id);
+  const templated = await invoke('kv2_get_command', { device_id: layoutDevice, command_id: batched.command_ids[0] }, true);
+  commands.templated = templated.unresolvedPlaceholders;
+  const patched = await invoke(
+    'kv2_update_command',
+    { device_id: layoutDevice, command_id: 'lights', patch: { payloadString: 'LIGHTS zq-7731 ON' } },
+    false,
+  );
+  commands.patched = { synced: patched.payloadSyncedFromString, payload: patched.updatedCommand?.payload };
+  const deleted = await invoke('kv2_delete_command', { device_id: layoutDevice, command_id: 'scene' }, false);
+  commands.deleted = { removed: deleted.removed, dangling: deleted.danglingReferences?.map((r) => r.componentId) };
+  const sent = await invoke('kv2_execute_command', { device_id: layoutDevice, command_id: 'lights' }, false);
+  commands.sent = { isError: sent.isError, executed: sent.executed, bytesSent: sent.bytesSent };
+  out.commands = commands;
 }
 
 await client.close();

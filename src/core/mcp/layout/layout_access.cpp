@@ -10,11 +10,6 @@ namespace kelzo {
 
 namespace {
 
-QString valueText(const Json &value)
-{
-    return value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
-}
-
 QString typeName(const Json &value)
 {
     switch (value.type()) {
@@ -122,6 +117,74 @@ McpToolException conflictRefusal(const std::optional<qint64> &expected, const st
 
 } // namespace
 
+QString layoutValueText(const Json &value)
+{
+    return value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
+}
+
+Json layoutValueAt(const Json &object, const char *key)
+{
+    return object.is_object() ? object.value(key, Json()) : Json();
+}
+
+Json layoutArrayAt(const Json &object, const char *key)
+{
+    const Json value = layoutValueAt(object, key);
+    return value.is_array() ? value : Json::array();
+}
+
+void layoutRequireFlags(const Json &args, std::initializer_list<const char *> keys, const char *toolName)
+{
+    QString tool = QString::fromLatin1(toolName);
+    if (tool.startsWith(QLatin1String("kv2_")))
+        tool = tool.mid(4);
+    for (const char *key : keys) {
+        const Json value = layoutValueAt(args, key);
+        if (!value.is_null() && !value.is_boolean())
+            throw McpToolException(QStringLiteral("%1: \"%2\" must be true or false (got: %3)")
+                                       .arg(tool, QLatin1String(key), QString::fromStdString(value.dump())));
+    }
+}
+
+bool layoutFlag(const Json &args, const char *key)
+{
+    return layoutValueAt(args, key) == Json(true);
+}
+
+McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema)
+{
+    McpTool tool;
+    tool.name = QString::fromUtf8(name);
+    tool.description = QString::fromUtf8(description);
+    tool.readOnlyHint = readOnly;
+    tool.destructiveHint = destructive;
+    tool.domain = QStringLiteral("kv2");
+    tool.inputSchema = std::move(schema);
+    return tool;
+}
+
+Json layoutRef(const char *name, const char *description)
+{
+    Json prop{{"$ref", QStringLiteral("#/$defs/") + QLatin1String(name)}};
+    if (description)
+        prop["description"] = description;
+    return prop;
+}
+
+Json layoutForceProperty()
+{
+    return Json{{"type", "boolean"},
+                {"description", "When true, allow layout writes on non–ru-2 surfaces (premade/remote). Default false — those "
+                                "devices ignore the ru-2 store in the UI."}};
+}
+
+Json layoutDryRunProperty()
+{
+    return Json{{"type", "boolean"},
+                {"description", "When true, validate and return the would-be result without persisting (default false). "
+                                "Re-run with dry_run:false (or omit) to save."}};
+}
+
 QString layoutRequireString(const Json &args, const char *key)
 {
     if (args.is_object()) {
@@ -137,12 +200,12 @@ bool layoutResponseFormatDetailed(const Json &args)
     if (!args.is_object() || !args.contains("response_format") || args["response_format"].is_null())
         return false;
     const Json &value = args["response_format"];
-    const QString format = valueText(value).trimmed().toLower();
+    const QString format = layoutValueText(value).trimmed().toLower();
     if (format.isEmpty() || format == QLatin1String("concise"))
         return false;
     if (format == QLatin1String("detailed"))
         return true;
-    throw McpToolException(QStringLiteral("response_format must be \"concise\" or \"detailed\" (got: %1)").arg(valueText(value)));
+    throw McpToolException(QStringLiteral("response_format must be \"concise\" or \"detailed\" (got: %1)").arg(layoutValueText(value)));
 }
 
 std::optional<qint64> layoutCoerceEpochMs(const Json &value)
@@ -182,7 +245,7 @@ std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args)
     if (!epoch)
         throw McpToolException(QStringLiteral("expected_version must be a number (lastModifiedEpochMs)"),
                                QStringLiteral("invalid_expected_version"),
-                               Json{{"got", typeName(value)}, {"value", valueText(value)}});
+                               Json{{"got", typeName(value)}, {"value", layoutValueText(value)}});
     return epoch;
 }
 
@@ -285,7 +348,7 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
     auto text = [&](const char *key) -> std::optional<QString> {
         if (!row->contains(key) || (*row)[key].is_null())
             return std::nullopt;
-        return valueText((*row)[key]);
+        return layoutValueText((*row)[key]);
     };
     const std::optional<QString> kvId = text("kvId");
     const std::optional<QString> mainActivity = text("mainActivity");
@@ -359,6 +422,38 @@ const Json &layoutSchemaDefs()
         d["expectedVersion"] = Json{{"type", "number"},
                                     {"description", "Optional lastModifiedEpochMs from a prior mutation/get_layout. "
                                                     "Mismatch → structured code=layout_conflict."}};
+        auto typed = [](const char *type, const char *description = nullptr) {
+            Json prop{{"type", type}};
+            if (description)
+                prop["description"] = description;
+            return prop;
+        };
+        Json command = Json::object();
+        command["id"] = typed("string");
+        command["name"] = typed("string");
+        command["protocol"] = typed("string", "tcp|http|udp|remote|wol. Alias: icmp → remote (TolvanePing). wol uses "
+                                              "parameters.mac (magic packet); target/port optional.");
+        command["protocol"]["enum"] = Json::array({"tcp", "http", "udp", "remote", "wol", "icmp"});
+        command["type"] = typed("string", "Usually custom (device = firmware-managed).");
+        command["target"] = typed("string");
+        command["port"] = typed("number");
+        command["parameters"] = typed("object", "Protocol extras. WoL: { \"mac\": \"AA:BB:CC:DD:EE:FF\", \"bindAddress\": "
+                                                "\"192.168.1.10\", \"subnetPrefix\": 24 }. Remote: hubId / remoteKey / scope / "
+                                                "memberId.");
+        command["payloadString"] = typed("string", "Wire payload. May include {{selectedValue}} / {{rowIndex}} / {{var:id}} "
+                                                   "tokens, but kv2_execute_command sends this string verbatim (no expansion). "
+                                                   "Template resolution requires a ButtonGroup + kv2_execute_group_command — see "
+                                                   "kelzo://kv2/group-template-grammar. Prefer literal payloads for standalone "
+                                                   "commands. Unused for protocol=wol (packet from MAC).");
+        command["payloadFormat"] = typed("string");
+        command["httpMethod"] = typed("string");
+        command["httpHeaders"] = typed("object");
+        command["folderId"] = typed("string");
+        command["commandKey"] = typed("string");
+        d["commandPartial"] = Json{{"type", "object"},
+                                   {"description", "LayoutCommand JSON (partial OK on add). name required for create. "
+                                                   "Defaults: protocol=http, type=custom. See kelzo://kv2/layout-fields."},
+                                   {"properties", command}};
         return d;
     }();
     return defs;

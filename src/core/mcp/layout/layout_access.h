@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 namespace kelzo {
@@ -16,6 +17,18 @@ namespace kelzo {
 class LayoutMcpBridge;
 
 QString layoutRequireString(const Json &args, const char *key);
+// A value as messages show it: a text as it is, anything else as JSON.
+QString layoutValueText(const Json &value);
+// The member, or null when the object has none (or is no object).
+Json layoutValueAt(const Json &object, const char *key);
+// The member when it is a list, else an empty list.
+Json layoutArrayAt(const Json &object, const char *key);
+// A flag given as anything but true, false or null is refused before
+// anything is read or written: a stringified "true" must not pass for false
+// and save or send for real. The message starts with the tool's short name.
+void layoutRequireFlags(const Json &args, std::initializer_list<const char *> keys, const char *toolName);
+// The flag is on only when it is exactly true.
+bool layoutFlag(const Json &args, const char *key);
 bool layoutResponseFormatDetailed(const Json &args);
 std::optional<qint64> layoutCoerceEpochMs(const Json &value);
 std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
@@ -59,6 +72,13 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
 // with the tree's lastModifiedEpochMs.
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
                                  const std::optional<Json> &conciseBody);
+
+// A tool of the layout domain, and a reference to a shared definition.
+McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema);
+Json layoutRef(const char *name, const char *description = nullptr);
+// The shared "force" and "dry_run" property schemas.
+Json layoutForceProperty();
+Json layoutDryRunProperty();
 
 // A tool's input schema with exactly the shared definitions it reaches.
 Json layoutInputSchema(const Json &properties, const QStringList &required);

@@ -1,0 +1,31 @@
+#pragma once
+
+// The rules every tool that writes or reads a layout command shares: the
+// check of a command object, the protocol alias, the port as agents send it,
+// the lookup, the readable payload and its {{…}} tokens.
+#include "core/common/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+
+// Null when the command may be stored, else the first problem.
+std::optional<QString> validateCommandJson(const Json &command);
+// "icmp" in any case becomes "remote"; nothing else changes.
+void normalizeCommandProtocol(Json &command);
+// Null stays null; an integer, a whole real or an integer text become the
+// port. Anything else, and a port outside 1–65535, is refused with a message
+// that starts with the context (the calling tool).
+std::optional<qint64> coerceCommandPort(const Json &value, const QString &context);
+// The live command of that id in the layout's "commands", or null.
+Json *findLayoutCommand(Json &tree, const QString &commandId);
+const Json *findLayoutCommand(const Json &tree, const QString &commandId);
+// What a person reads of the payload: payloadString, else payload as text.
+QString commandPayloadEcho(const Json &command);
+// The names inside the payload's {{…}} tokens, as written, repeats kept,
+// sorted.
+QStringList commandPlaceholderNames(const QString &payload);
+
+} // namespace kelzo

@@ -1,0 +1,666 @@
+#include "core/mcp/layout/kv2_tools.h"
+
+#include "core/mcp/layout/blunder_pack.h"
+#include "core/mcp/layout/command_rules.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <regex>
+
+namespace kelzo {
+
+namespace {
+
+constexpr int kBatchLimit = 512;
+constexpr int kBatchWarnFrom = 8;
+
+// The non-empty text ids of the objects listed under the key.
+QSet<QString> cmdToolsIdSet(const Json &tree, const char *key)
+{
+    QSet<QString> ids;
+    for (const Json &entry : layoutArrayAt(tree, key)) {
+        const Json id = layoutValueAt(entry, "id");
+        if (id.is_string() && !id.get<QString>().isEmpty())
+            ids.insert(id.get<QString>());
+    }
+    return ids;
+}
+
+Json cmdToolsCommandObjects(const Json &tree)
+{
+    Json commands = Json::array();
+    for (const Json &command : layoutArrayAt(tree, "commands"))
+        if (command.is_object())
+            commands.push_back(command);
+    return commands;
+}
+
+enum class NewCommandProblem { none, invalid, unknownFolder, takenId };
+
+struct NewCommand {
+    Json command;
+    NewCommandProblem problem = NewCommandProblem::none;
+    QString detail;  // the validation message, the folder id or the taken id
+};
+
+// The defaults a created command gets, then its checks.
+NewCommand cmdToolsNewCommand(const Json &given, const QString &context, const QSet<QString> &folders,
+                              const QSet<QString> &takenIds, LayoutMcpBridge &bridge)
+{
+    NewCommand out;
+    Json &command = out.command;
+    command = given;
+    const Json id = layoutValueAt(command, "id");
+    if (id.is_null() || layoutValueText(id).isEmpty())
+        command["id"] = bridge.newId(QStringLiteral("cmd"));
+    if (layoutValueAt(command, "protocol").is_null())
+        command["protocol"] = "http";
+    normalizeCommandProtocol(command);
+    if (layoutValueAt(command, "type").is_null())
+        command["type"] = "custom";
+    if (command.contains("port")) {
+        const std::optional<qint64> port = coerceCommandPort(command["port"], context);
+        command["port"] = port ? Json(*port) : Json(nullptr);
+    }
+    if (const std::optional<QString> problem = validateCommandJson(command)) {
+        out.problem = NewCommandProblem::invalid;
+        out.detail = *problem;
+        return out;
+    }
+    const Json folder = layoutValueAt(command, "folderId");
+    if (folder.is_string() && !folder.get<QString>().isEmpty() && !folders.contains(folder.get<QString>())) {
+        out.problem = NewCommandProblem::unknownFolder;
+        out.detail = folder.get<QString>();
+        return out;
+    }
+    const QString newId = command["id"].get<QString>();
+    if (takenIds.contains(newId)) {
+        out.problem = NewCommandProblem::takenId;
+        out.detail = newId;
+    }
+    return out;
+}
+
+QString cmdToolsUnknownFolderMessage(const QString &folderId)
+{
+    return QStringLiteral("Command references unknown folderId \"%1\". Use add_command_folder to create the folder first, or "
+                          "omit folderId to leave the command ungrouped.")
+        .arg(folderId);
+}
+
+McpToolException cmdToolsUnknownCommand(const QString &commandId, const QString &deviceId)
+{
+    return McpToolException(QStringLiteral("Unknown command \"%1\" on device %2").arg(commandId, deviceId));
+}
+
+// --- list and get ---
+
+Json cmdToolsListReply(const QString &deviceId, const Json &tree)
+{
+    Json rows = Json::array();
+    for (const Json &command : layoutArrayAt(tree, "commands")) {
+        if (!command.is_object())
+            continue;
+        Json row = Json::object();
+        for (const char *key : {"id", "name", "type", "protocol", "target", "port", "folderId"})
+            row[key] = layoutValueAt(command, key);
+        rows.push_back(row);
+    }
+    return Json{{"device_id", deviceId}, {"count", rows.size()}, {"commands", rows}};
+}
+
+Json cmdToolsGetReply(const Json &command)
+{
+    Json out = command;
+    const QString echo = commandPayloadEcho(command);
+    out["payloadEcho"] = echo;
+    const QStringList names = commandPlaceholderNames(echo);
+    if (!names.isEmpty()) {
+        out["unresolvedPlaceholders"] = names;
+        out["templateNote"] = "These {{…}} tokens stay literal under kv2_execute_command. Attach the command via a ButtonGroup "
+                              "(sharedCommandId / commandTemplate) and preview with kv2_execute_group_command (execute:false). "
+                              "See kelzo://kv2/group-template-grammar.";
+    }
+    return out;
+}
+
+void registerListCommands(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{{"type", "object"}, {"properties", Json{{"device_id", Json{{"type", "string"}}}}}, {"required", {"device_id"}}};
+    McpTool tool = layoutTool("kv2_list_commands",
+                              "Lists the layout commands: id, name, type, protocol, target, port, folder. Commands are what "
+                              "components fire (commandId) — build these first, then point components at them.",
+                              true, false, schema);
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
+        co_return McpToolResult::json(cmdToolsListReply(deviceId, tree));
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerGetCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{{"type", "object"},
+                      {"properties", Json{{"device_id", Json{{"type", "string"}}}, {"command_id", Json{{"type", "string"}}}}},
+                      {"required", {"device_id", "command_id"}}};
+    McpTool tool = layoutTool("kv2_get_command",
+                              "Full LayoutCommand JSON for one command id. If payload has {{…}}, returns "
+                              "unresolvedPlaceholders + templateNote (group-bound). See kelzo://kv2/group-template-grammar.",
+                              true, false, schema);
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString commandId = layoutRequireString(args, "command_id");
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
+        const Json *command = findLayoutCommand(tree, commandId);
+        if (!command)
+            throw cmdToolsUnknownCommand(commandId, deviceId);
+        co_return McpToolResult::json(cmdToolsGetReply(*command));
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- add one ---
+
+Json cmdToolsAddOne(Json &tree, const Json &given, LayoutMcpBridge &bridge)
+{
+    const NewCommand created = cmdToolsNewCommand(given, QStringLiteral("kv2_add_command"), cmdToolsIdSet(tree, "commandFolders"),
+                                                  cmdToolsIdSet(tree, "commands"), bridge);
+    switch (created.problem) {
+    case NewCommandProblem::invalid: throw McpToolException(created.detail);
+    case NewCommandProblem::unknownFolder: throw McpToolException(cmdToolsUnknownFolderMessage(created.detail));
+    case NewCommandProblem::takenId: throw McpToolException(QStringLiteral("Command id already exists: ") + created.detail);
+    case NewCommandProblem::none: break;
+    }
+    Json commands = cmdToolsCommandObjects(tree);
+    commands.push_back(created.command);
+    tree["commands"] = commands;
+    return created.command;
+}
+
+McpToolResult cmdToolsAddReply(const Json &tree, const QString &deviceId, const Json &added)
+{
+    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"addedCommand", added}}, Json(), std::nullopt);
+}
+
+void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    Json command = layoutRef("commandPartial");
+    command["description"] = "LayoutCommand object to create (not a patch). Prefer payloadString for text/templated wires.";
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"command", command},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_add_command",
+                              "Creates a LayoutCommand. Args shape: {device_id, command:{…}} (wrapper). Updates use "
+                              "{command_id, patch:{…}} instead. {{…}} stored as-is — only ButtonGroup resolves templates. "
+                              "Prefer kv2_batch_add_commands for matrices.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"force"}, "kv2_add_command");
+        const Json given = layoutValueAt(args, "command");
+        if (!given.is_object())
+            throw McpToolException(QStringLiteral("add_command: \"command\" must be an object"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json added = cmdToolsAddOne(tree, given, *bridge);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return cmdToolsAddReply(tree, deviceId, added);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- batch add ---
+
+Json cmdToolsBatchAdd(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
+{
+    const QSet<QString> folders = cmdToolsIdSet(tree, "commandFolders");
+    QSet<QString> taken = cmdToolsIdSet(tree, "commands");
+    Json commands = cmdToolsCommandObjects(tree);
+    Json added = Json::array();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString at = QStringLiteral("batch_add_commands: commands[%1]").arg(i);
+        if (!entries[i].is_object())
+            throw McpToolException(at + QStringLiteral(" must be an object"));
+        const NewCommand created = cmdToolsNewCommand(entries[i], QStringLiteral("kv2_batch_add_commands"), folders, taken, bridge);
+        switch (created.problem) {
+        case NewCommandProblem::invalid: throw McpToolException(at + QStringLiteral(": ") + created.detail);
+        case NewCommandProblem::unknownFolder:
+            throw McpToolException(at + QStringLiteral(" references unknown folderId \"%1\"").arg(created.detail));
+        case NewCommandProblem::takenId:
+            throw McpToolException(at + QStringLiteral(" duplicate command id \"%1\"").arg(created.detail));
+        case NewCommandProblem::none: break;
+        }
+        taken.insert(created.command["id"].get<QString>());
+        commands.push_back(created.command);
+        added.push_back(created.command);
+    }
+    tree["commands"] = commands;
+    return added;
+}
+
+bool cmdToolsTemplated(const Json &command)
+{
+    auto text = [&](const char *key) {
+        const Json value = layoutValueAt(command, key);
+        return value.is_null() ? QString() : layoutValueText(value);
+    };
+    return (text("payloadString") + text("payload")).contains(QLatin1String("{{"));
+}
+
+McpToolResult cmdToolsBatchReply(const Json &tree, const Json &args, const QString &deviceId, const Json &added, bool dryRun,
+                                 const QString &saveWarning)
+{
+    QStringList ids;
+    bool templated = false;
+    for (const Json &command : added) {
+        ids << command["id"].get<QString>();
+        templated = templated || cmdToolsTemplated(command);
+    }
+    const QString next =
+        dryRun      ? QStringLiteral("Re-run with dry_run:false to persist. For matrices: one shared templated command + "
+                                     "kv2_create_component_grid, not N×M commands.")
+        : templated ? QStringLiteral("Bind via kv2_create_component_grid shared_command_id=%1 (or kv2_update_group). Preview: "
+                                     "kv2_execute_group_command execute:false — not kv2_execute_command.")
+                          .arg(ids.first())
+                    : QStringLiteral("If these drive a matrix/grid, rewrite as ONE template with {{selectedValue}}/{{index}} and "
+                                     "kv2_create_component_grid; avoid one command per permutation. Then kv2_verify_layout.");
+    const bool warn = added.size() >= size_t(kBatchWarnFrom);
+    auto body = [&](bool detailed) {
+        Json out{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        if (!saveWarning.isEmpty())
+            out["saveWarning"] = saveWarning;
+        out["addedCount"] = added.size();
+        out["commandCount"] = layoutArrayAt(tree, "commands").size();
+        out["command_ids"] = ids;
+        out["command_id"] = ids.first();
+        if (detailed)
+            out["addedCommands"] = added;
+        out["preferSharedTemplates"] = true;
+        if (warn)
+            out["warning"] = detailed ? QStringLiteral("Added %1 commands in one batch. For NxM matrices, prefer ONE shared command "
+                                                       "({{selectedValue}} / {{index}}) + "
+                                                       "kv2_create_component_grid(shared_command_id) — not one command per "
+                                                       "cell/permutation.")
+                                            .arg(added.size())
+                                      : QStringLiteral("Added %1 commands — prefer ONE shared template + "
+                                                       "kv2_create_component_grid.")
+                                            .arg(added.size());
+        out["next"] = next;
+        return attachBlunders(out, tree, deviceId);
+    };
+    return layoutMutationJson(tree, body(true), args, body(false));
+}
+
+void registerBatchAddCommands(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"commands", Json{{"type", "array"},
+                          {"items", layoutRef("commandPartial")},
+                          {"description", "Array of LayoutCommand JSON objects (partial OK; see kv2_add_command / "
+                                          "#/$defs/commandPartial). Prefer few shared templates over one entry per UI "
+                                          "permutation."}}},
+        {"dry_run", layoutDryRunProperty()},
+        {"force", layoutForceProperty()},
+        {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_batch_add_commands",
+                              "Creates many LayoutCommands in one save (fail-all). For matrices, prefer ONE shared command "
+                              "with {{selectedValue}}/{{index}} + kv2_create_component_grid — not one command per cell. Cap "
+                              "512. batchShapes: agent-playbook.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("commands")}));
+    tool.title = QStringLiteral("Batch add commands");
+    tool.searchBlurb = QStringLiteral("Add many LayoutCommands; prefer one shared template for grids.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_commands");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        // Read before anything is saved, so a bad value never fails a batch
+        // that was stored (a retry would add it twice).
+        layoutResponseFormatDetailed(args);
+        const Json entries = layoutValueAt(args, "commands");
+        if (!entries.is_array() || entries.empty())
+            throw McpToolException(QStringLiteral("batch_add_commands: \"commands\" must be a non-empty array"));
+        if (entries.size() > size_t(kBatchLimit))
+            throw McpToolException(QStringLiteral("batch_add_commands: refusing %1 commands (max %2)").arg(entries.size()).arg(kBatchLimit));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json added = cmdToolsBatchAdd(tree, entries, *bridge);
+        QString saveWarning;
+        if (!dryRun) {
+            refuseBlockingBlunders(tree, deviceId, false);
+            LayoutCommitOptions options;
+            options.args = args;
+            const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            saveWarning = committed.saveWarning;
+        }
+        co_return cmdToolsBatchReply(tree, args, deviceId, added, dryRun, saveWarning);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- update ---
+
+struct CommandUpdate {
+    Json merged;
+    bool payloadSynced = false;
+};
+
+CommandUpdate cmdToolsUpdate(Json &tree, const QString &deviceId, const QString &commandId, const Json &patch)
+{
+    const Json *stored = findLayoutCommand(tree, commandId);
+    if (!stored)
+        throw cmdToolsUnknownCommand(commandId, deviceId);
+    CommandUpdate update;
+    Json &merged = update.merged;
+    merged = *stored;
+    for (const auto &[key, value] : patch.items())
+        merged[key] = value;
+    merged["id"] = commandId;
+    normalizeCommandProtocol(merged);
+    if (patch.contains("port")) {
+        const std::optional<qint64> port = coerceCommandPort(patch["port"], QStringLiteral("kv2_update_command"));
+        merged["port"] = port ? Json(*port) : Json(nullptr);
+    }
+    if (patch.contains("payloadString") && !patch.contains("payload") && merged["payloadString"].is_string()) {
+        merged["payload"] = merged["payloadString"];
+        update.payloadSynced = true;
+    }
+    if (const std::optional<QString> problem = validateCommandJson(merged))
+        throw McpToolException(*problem);
+    const Json folder = layoutValueAt(merged, "folderId");
+    if (folder.is_string() && !folder.get<QString>().isEmpty() && !cmdToolsIdSet(tree, "commandFolders").contains(folder.get<QString>()))
+        throw McpToolException(cmdToolsUnknownFolderMessage(folder.get<QString>()));
+    const Json wanted(commandId);
+    for (Json &command : tree["commands"])
+        if (command.is_object() && command.value("id", Json()) == wanted)
+            command = merged;
+    return update;
+}
+
+Json cmdToolsUpdateBody(const Json &tree, const QString &deviceId, const QString &commandId, const CommandUpdate &update)
+{
+    Json body{{"device_id", deviceId}, {"updatedCommand", update.merged}};
+    if (update.payloadSynced)
+        body["payloadSyncedFromString"] = true;
+    body["payloadNote"] = "Readable authoring uses payloadString; when you patch payloadString alone, payload is synced to the "
+                          "same string so wire send cannot keep a stale binary/hex value.";
+    QStringList groups;
+    for (const Json &group : layoutArrayAt(tree, "buttonGroups")) {
+        const Json shared = layoutValueAt(group, "sharedCommandId");
+        const Json id = layoutValueAt(group, "id");
+        if (!shared.is_null() && layoutValueText(shared) == commandId && !id.is_null() && !layoutValueText(id).isEmpty())
+            groups << layoutValueText(id);
+    }
+    if (!groups.isEmpty()) {
+        body["sharedByGroupIds"] = groups;
+        body["warning"] = "ButtonGroup.commandTemplate is a SNAPSHOT of the command at group create/update — editing this "
+                          "command does not rewrite group templates. Re-apply via kv2_update_group {commandTemplate} or clear "
+                          "commandTemplate and set sharedCommandId again so it re-inherits.";
+    }
+    return body;
+}
+
+void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"command_id", layoutRef("commandId")},
+        {"patch", Json{{"type", "object"},
+                       {"description", "Top-level LayoutCommand keys to set. Prefer payloadString for text/templated wires; "
+                                       "payload is kept in sync when you patch payloadString alone."}}},
+        {"force", layoutForceProperty()},
+        {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_update_command",
+                              "Shallow-merges patch into an existing command. Shape: {device_id, command_id, patch:{…}} (not "
+                              "a command wrapper). If you set payloadString, payload is synced to match (wire field). "
+                              "ButtonGroup.commandTemplate is a SNAPSHOT — re-set via kv2_update_group if the group still "
+                              "fires an old template.",
+                              false, false,
+                              layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id"), QStringLiteral("patch")}));
+    tool.title = QStringLiteral("Update command");
+    tool.searchBlurb = QStringLiteral("Patch a LayoutCommand; sync payload when editing payloadString.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString commandId = layoutRequireString(args, "command_id");
+        layoutRequireFlags(args, {"force"}, "kv2_update_command");
+        const Json patch = layoutValueAt(args, "patch");
+        if (!patch.is_object() || patch.empty())
+            throw McpToolException(QStringLiteral("update_command: \"patch\" must be a non-empty object"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const CommandUpdate update = cmdToolsUpdate(tree, deviceId, commandId, patch);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return layoutMutationJson(tree, cmdToolsUpdateBody(tree, deviceId, commandId, update), Json(), std::nullopt);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- delete ---
+
+// Components that still fire the command; groups and macros are left alone.
+Json cmdToolsDelete(Json &tree, const QString &deviceId, const QString &commandId)
+{
+    if (!findLayoutCommand(tree, commandId))
+        throw cmdToolsUnknownCommand(commandId, deviceId);
+    const Json wanted(commandId);
+    Json dangling = Json::array();
+    for (const Json &page : layoutArrayAt(tree, "pages")) {
+        if (!page.is_object())
+            continue;
+        for (const Json &component : layoutArrayAt(page, "components")) {
+            if (!component.is_object())
+                continue;
+            bool uses = layoutValueAt(component, "commandId") == wanted || layoutValueAt(component, "overrideCommandId") == wanted;
+            for (const Json &action : layoutArrayAt(component, "tapActions"))
+                uses = uses || (action.is_object() && (layoutValueAt(action, "commandId") == wanted || layoutValueAt(action, "macroId") == wanted));
+            if (uses)
+                dangling.push_back(Json{{"pageId", layoutValueAt(page, "id")},
+                                        {"componentId", layoutValueAt(component, "id")},
+                                        {"type", layoutValueAt(component, "type")}});
+        }
+    }
+    Json commands = Json::array();
+    for (const Json &command : tree["commands"])
+        if (!(command.is_object() && command.value("id", Json()) == wanted))
+            commands.push_back(command);
+    tree["commands"] = commands;
+    if (tree.contains("commandOrder") && tree["commandOrder"].is_array()) {
+        const Json marker(QStringLiteral("c:") + commandId);
+        Json order = Json::array();
+        for (const Json &entry : tree["commandOrder"])
+            if (entry != marker)
+                order.push_back(entry);
+        tree["commandOrder"] = order;
+    }
+    return dangling;
+}
+
+Json cmdToolsDeleteBody(const QString &deviceId, const QString &commandId, const Json &dangling)
+{
+    Json body{{"device_id", deviceId}, {"removed", commandId}, {"danglingReferences", dangling}};
+    if (!dangling.empty())
+        body["note"] = "These components still reference the deleted command — update or remove them.";
+    return body;
+}
+
+void registerDeleteCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"command_id", layoutRef("commandId")},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_delete_command",
+                              "Removes a command from the layout (also drops its commandOrder entry). Reports components "
+                              "that still reference it (dangling) so you can fix or remove them.",
+                              false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString commandId = layoutRequireString(args, "command_id");
+        layoutRequireFlags(args, {"force"}, "kv2_delete_command");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json dangling = cmdToolsDelete(tree, deviceId, commandId);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return layoutMutationJson(tree, cmdToolsDeleteBody(deviceId, commandId, dangling), Json(), std::nullopt);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- running a stored command, and the queue's state ---
+
+// The payload on the wire when it says more than the readable echo.
+Json cmdToolsPayloadWire(const Json &command, const QString &echo)
+{
+    const Json payload = layoutValueAt(command, "payload");
+    if (payload.is_null() || payload.is_array())
+        return payload;
+    const QString text = layoutValueText(payload);
+    return text == echo ? Json() : Json(text);
+}
+
+std::optional<int> cmdToolsBytesSent(const QString &report)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\d+)\\s+bytes sent"));
+    const QRegularExpressionMatch match = pattern.match(report);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// Compiled before anything is sent, so a pattern that can never match does
+// not fail a call whose command already went out.
+std::optional<std::regex> cmdToolsCompilePattern(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return std::nullopt;
+    try {
+        return std::regex(pattern.toStdString(), std::regex::ECMAScript);
+    } catch (const std::regex_error &error) {
+        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + QString::fromUtf8(error.what()),
+                               QStringLiteral("invalid_expected_pattern"), Json{{"pattern", pattern}});
+    }
+}
+
+// The pattern must match the reply, else the readable payload.
+void cmdToolsAssertPattern(const std::optional<std::regex> &compiled, const QString &pattern, const QString &echo,
+                           const QString &response)
+{
+    if (!compiled)
+        return;
+    if (std::regex_search(response.toStdString(), *compiled) || std::regex_search(echo.toStdString(), *compiled))
+        return;
+    throw McpToolException(QStringLiteral("expected_pattern did not match. pattern=%1 responseBody=%2 payloadEcho=%3")
+                               .arg(pattern, response.isEmpty() ? QStringLiteral("(empty)") : response, echo),
+                           QStringLiteral("expected_pattern_mismatch"),
+                           Json{{"pattern", pattern}, {"responseBody", response}, {"payloadEcho", echo}});
+}
+
+Json cmdToolsExecuteHead(const QString &deviceId, const QString &commandId, bool dryRun, const Json &command,
+                         const Json &host)
+{
+    const QString echo = commandPayloadEcho(command);
+    const Json wire = cmdToolsPayloadWire(command, echo);
+    Json out{{"device_id", deviceId}, {"command_id", commandId}, {"dry_run", dryRun}, {"executed", !dryRun},
+             {"protocol", layoutValueAt(command, "protocol")}, {"host", host}, {"payloadEcho", echo}};
+    if (!wire.is_null())
+        out["payloadWire"] = wire;
+    if (dryRun) {
+        const QStringList names = commandPlaceholderNames(echo);
+        if (!names.isEmpty())
+            out["unresolvedPlaceholders"] = names;
+        out["hint"] = names.isEmpty() ? "dry_run — no bytes sent. Re-run without dry_run to execute."
+                                      : "dry_run — payload still has {{…}} tokens. kv2_execute_command does not resolve "
+                                        "templates; use a group + kv2_execute_group_command (execute:false) to preview "
+                                        "resolved payloads.";
+    }
+    return out;
+}
+
+void cmdToolsAddReport(Json &out, const QString &report)
+{
+    out["responseBody"] = report;
+    out["report"] = report;
+    if (const std::optional<int> sent = cmdToolsBytesSent(report))
+        out["bytesSent"] = *sent;
+}
+
+void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"command_id", layoutRef("commandId")},
+        {"dry_run", Json{{"type", "boolean"},
+                         {"description", "When true, return payloadEcho only — do not open a socket or send bytes. Does not "
+                                         "resolve {{…}} tokens (use kv2_execute_group_command for that)."}}},
+        {"expected_pattern", Json{{"type", "string"},
+                                  {"description", "Optional regex matched against responseBody or payloadEcho. Mismatch → "
+                                                  "tool error with both expected and actual."}}}};
+    McpTool tool = layoutTool("kv2_execute_command",
+                              "Sends a stored command as-is (no {{…}} expansion). dry_run:true echoes only. For templates use "
+                              "kv2_execute_group_command (execute defaults false). See kelzo://kv2/easy-mode.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString commandId = layoutRequireString(args, "command_id");
+        layoutRequireFlags(args, {"dry_run"}, "kv2_execute_command");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        const Json patternArg = layoutValueAt(args, "expected_pattern");
+        const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
+        const std::optional<std::regex> compiled = cmdToolsCompilePattern(pattern);
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
+        const Json *found = findLayoutCommand(tree, commandId);
+        if (!found)
+            throw cmdToolsUnknownCommand(commandId, deviceId);
+        const Json command = *found;
+        const std::optional<Json> row = co_await bridge->getDevice(deviceId);
+        const Json host = row ? row->value("host", Json()) : Json();
+        Json out = cmdToolsExecuteHead(deviceId, commandId, dryRun, command, host);
+        const QString echo = commandPayloadEcho(command);
+        if (dryRun) {
+            cmdToolsAssertPattern(compiled, pattern, echo, QString());
+            co_return McpToolResult::json(out);
+        }
+        const QString report = co_await bridge->executeCommand(deviceId, commandId);
+        cmdToolsAddReport(out, report);
+        cmdToolsAssertPattern(compiled, pattern, echo, report);
+        co_return McpToolResult::json(out);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerExecutionState(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{{"type", "object"}, {"properties", Json{{"device_id", Json{{"type", "string"}}}}}, {"required", {"device_id"}}};
+    McpTool tool = layoutTool("kv2_get_execution_state",
+                              "Read-only view of the app command pipeline: queue length, blocked (waiting for reauth) flag. "
+                              "Useful before/after execute_command.",
+                              true, false, schema);
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        co_return McpToolResult::json(co_await bridge->getExecutionState(deviceId));
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace
+
+void registerKv2CommandTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    registerListCommands(server, bridge);
+    registerGetCommand(server, bridge);
+    registerAddCommand(server, bridge);
+    registerBatchAddCommands(server, bridge);
+    registerUpdateCommand(server, bridge);
+    registerDeleteCommand(server, bridge);
+    registerExecuteCommand(server, bridge);
+    registerExecutionState(server, bridge);
+}
+
+} // namespace kelzo

@@ -1,0 +1,299 @@
+#include "core/mcp/layout/group_values.h"
+
+#include "core/mcp/layout/layout_access.h"
+#include "platform/kelzo_exception.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kelzo {
+
+namespace {
+
+const QStringList &variableKinds()
+{
+    static const QStringList kinds{"button", "dropdown", "dropdownWithLabel", "radioGroup", "toggleButton",
+                                   "toggleGroup", "text", "slider", "rtsp"};
+    return kinds;
+}
+
+// The member as text when present; a present value of another JSON type is
+// a mistyped layout.
+std::optional<QString> groupValuesText(const Json &object, const char *key, const char *what)
+{
+    const Json value = layoutValueAt(object, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw KelzoException(QStringLiteral("%1 \"%2\" must be text (got: %3)")
+                                 .arg(QLatin1String(what), QLatin1String(key), layoutValueText(value)));
+    return value.get<QString>();
+}
+
+// Absent or null counts as empty; anything but a list of objects is mistyped.
+Json groupValuesMappings(const Json &group)
+{
+    const Json mappings = layoutValueAt(group, "indexMappings");
+    if (mappings.is_null())
+        return Json::array();
+    if (!mappings.is_array())
+        throw KelzoException(QStringLiteral("Button group \"indexMappings\" must be a list"));
+    for (const Json &mapping : mappings)
+        if (!mapping.is_object())
+            throw KelzoException(QStringLiteral("Button group \"indexMappings\" entries must be objects"));
+    return mappings;
+}
+
+std::optional<qint64> groupValuesColumns(const Json &group)
+{
+    const Json columns = layoutValueAt(group, "gridColumns");
+    if (columns.is_number_unsigned())
+        return qint64(std::min<quint64>(columns.get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
+    if (columns.is_number_integer())
+        return columns.get<qint64>();
+    if (columns.is_number_float()) {
+        const double real = std::trunc(columns.get<double>());
+        if (!std::isfinite(real) || std::abs(real) > 9.0e18)
+            return std::nullopt;
+        return qint64(real);
+    }
+    return std::nullopt;
+}
+
+// Optional sign, digits with an optional decimal point, optional exponent.
+const QRegularExpression &groupValuesNumberSyntax()
+{
+    static const QRegularExpression syntax(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    return syntax;
+}
+
+std::optional<QString> displayText(const Json &component, const char *key)
+{
+    const Json value = layoutValueAt(component, key);
+    if (value.is_null())
+        return std::nullopt;
+    return layoutValueText(value);
+}
+
+} // namespace
+
+Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked)
+{
+    const std::optional<qint64> columns = groupValuesColumns(group);
+    const Json mappings = groupValuesMappings(group);
+    const bool grid = columns && *columns >= 1 && mappings.size() >= 2;
+    const qint64 row = grid ? position / *columns : 0;
+    const qint64 column = grid ? ((position % *columns) + *columns) % *columns : 0;
+
+    Json values = existingBaked && existingBaked->is_object() ? *existingBaked : Json::object();
+    for (size_t i = 0; i < mappings.size(); ++i) {
+        const std::optional<QString> name = groupValuesText(mappings[i], "indexName", "Index mapping");
+        if (!name || name->isEmpty() || values.contains(name->toStdString()))
+            continue;
+        values[name->toStdString()] = !grid ? position : i == 0 ? row : i == 1 ? column : position;
+    }
+    if (existingBaked || grid) {
+        if (!values.contains("rowIndex"))
+            values["rowIndex"] = row;
+        if (!values.contains("colIndex"))
+            values["colIndex"] = column;
+    }
+    if (!values.contains("index"))
+        values["index"] = position;
+    return values;
+}
+
+std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId)
+{
+    if (!tree.is_object() || !tree.contains("pages") || !tree["pages"].is_array())
+        return std::nullopt;
+    const Json wanted(componentId);
+    for (Json &page : tree["pages"]) {
+        if (!page.is_object())
+            continue;
+        const std::optional<QString> pageId = groupValuesText(page, "id", "Page");
+        if (!pageId || !page.contains("components") || !page["components"].is_array())
+            continue;
+        for (Json &component : page["components"])
+            if (component.is_object() && component.value("id", Json()) == wanted)
+                return LayoutComponentLocation{&component, *pageId};
+    }
+    return std::nullopt;
+}
+
+void layoutRebakeGroupMembers(Json &tree, const Json &group)
+{
+    const Json members = layoutValueAt(group, "componentIds");
+    if (!members.is_array())
+        return;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const QString id = layoutValueText(members[i]);
+        if (id.isEmpty())
+            continue;
+        if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id))
+            (*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, qint64(i));
+    }
+}
+
+bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId)
+{
+    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+        return false;
+    const Json wanted(componentId);
+    std::optional<size_t> lastLoser;
+    Json &groups = tree["buttonGroups"];
+    for (size_t g = 0; g < groups.size(); ++g) {
+        Json &group = groups[g];
+        if (!group.is_object() || !group.contains("componentIds") || !group["componentIds"].is_array())
+            continue;
+        Json &members = group["componentIds"];
+        const size_t before = members.size();
+        Json kept = Json::array();
+        for (const Json &member : members)
+            if (member != wanted)
+                kept.push_back(member);
+        if (kept.size() < before) {
+            members = kept;
+            lastLoser = g;
+        }
+    }
+    if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId))
+        found->component->erase("groupIndexValues");
+    if (!lastLoser)
+        return false;
+    const Json group = tree["buttonGroups"][*lastLoser];
+    layoutRebakeGroupMembers(tree, group);
+    return true;
+}
+
+Json *layoutFindVariable(Json &tree, const QString &variableId)
+{
+    if (!tree.is_object() || !tree.contains("variables") || !tree["variables"].is_array())
+        return nullptr;
+    const Json wanted(variableId);
+    for (Json &variable : tree["variables"])
+        if (variable.is_object() && variable.value("id", Json()) == wanted)
+            return &variable;
+    return nullptr;
+}
+
+std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
+                                                        const VariableSeed &seed)
+{
+    const std::optional<QString> kind = groupValuesText(component, "type", "Component");
+    const std::optional<QString> componentId = groupValuesText(component, "id", "Component");
+    if (!kind || !variableKinds().contains(*kind) || !componentId)
+        return std::nullopt;
+    if (!tree.contains("variables") || !tree["variables"].is_array())
+        tree["variables"] = Json::array();
+    const std::optional<QString> bound = groupValuesText(component, "variableId", "Component");
+    if (bound && layoutFindVariable(tree, *bound))
+        return bound;
+    const QString variableId = bound.value_or(*componentId);
+    component["variableId"] = variableId;
+    if (layoutFindVariable(tree, variableId))
+        return variableId;
+
+    const bool seeded = seed.options && !seed.options->isEmpty();
+    const QString type = seeded ? layoutInferVariableType(*seed.options)
+                         : (*kind == QLatin1String("radioGroup") || *kind == QLatin1String("slider")) ? QStringLiteral("number")
+                                                                                                    : QStringLiteral("string");
+    std::optional<QString> option = seed.optionWire;
+    if (!option && seeded)
+        option = seed.options->first();
+    const Json value = option                              ? layoutTypedOptionValue(*option, type)
+                       : type == QLatin1String("number") ? Json(0)
+                                                         : Json("");
+    const QString name = kind->left(1).toUpper() + kind->mid(1) + QLatin1Char(' ') + *componentId;
+    tree["variables"].push_back(Json{{"id", variableId}, {"name", name}, {"type", type}, {"value", value},
+                                     {"pageId", pageId}, {"componentId", *componentId}});
+    return variableId;
+}
+
+bool layoutOptionsLookNumeric(const QStringList &options)
+{
+    if (options.isEmpty())
+        return false;
+    for (const QString &option : options)
+        if (!groupValuesNumberSyntax().match(option.trimmed()).hasMatch())
+            return false;
+    return true;
+}
+
+QString layoutInferVariableType(const QStringList &options)
+{
+    return layoutOptionsLookNumeric(options) ? QStringLiteral("number") : QStringLiteral("string");
+}
+
+Json layoutTypedOptionValue(const QString &option, const QString &type)
+{
+    if (type != QLatin1String("number"))
+        return option;
+    const QString text = option.trimmed();
+    if (!groupValuesNumberSyntax().match(text).hasMatch())
+        return option;
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    if (integer.match(text).hasMatch()) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    const double real = text.toDouble(&ok);
+    return ok ? Json(real) : Json(option);
+}
+
+QStringList layoutLooseTextList(const Json &value)
+{
+    QStringList texts;
+    if (value.is_array())
+        for (const Json &item : value)
+            texts << layoutValueText(item);
+    return texts;
+}
+
+QString layoutDisplayLabel(const Json &component, const std::optional<Json> &variableValue)
+{
+    const QString kind = displayText(component, "type").value_or(QString());
+    const std::optional<QString> value = variableValue ? std::optional(layoutValueText(*variableValue)) : std::nullopt;
+
+    auto stateLabel = [&](const char *labelsKey, const QStringList &fallback) {
+        QStringList labels = layoutLooseTextList(layoutValueAt(component, labelsKey));
+        if (labels.isEmpty())
+            labels = fallback;
+        const QStringList values = layoutLooseTextList(layoutValueAt(component, "stateValues"));
+        const qsizetype at = value && !values.isEmpty() ? std::max<qsizetype>(values.indexOf(*value), 0) : 0;
+        return at < labels.size() ? labels[at] : labels.first();
+    };
+    if (kind == QLatin1String("toggleButton"))
+        return stateLabel("stateLabels", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    if (kind == QLatin1String("toggleGroup"))
+        return stateLabel("labels", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    if (kind == QLatin1String("popupMenu"))
+        return displayText(component, "label").value_or(displayText(component, "text").value_or(QString()));
+    static const QStringList choiceKinds{"dropdown", "dropdownWithLabel", "radioGroup", "pageJumpDropdown"};
+    if (!choiceKinds.contains(kind))
+        return displayText(component, "text").value_or(displayText(component, "label").value_or(QString()));
+
+    const QStringList labels = layoutLooseTextList(layoutValueAt(component, "displayLabels"));
+    const QStringList options = layoutLooseTextList(layoutValueAt(component, "options"));
+    if (value) {
+        qsizetype at = options.indexOf(*value);
+        if (at < 0) {
+            at = layoutLooseTextList(layoutValueAt(component, "optionValues")).indexOf(*value);
+            if (at >= options.size())
+                at = -1;
+        }
+        if (at >= 0)
+            return at < labels.size() ? labels[at] : options[at];
+    }
+    if (!labels.isEmpty())
+        return labels.first();
+    if (!options.isEmpty())
+        return options.first();
+    return displayText(component, "label").value_or(QString());
+}
+
+} // namespace kelzo

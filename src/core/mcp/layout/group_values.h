@@ -1,0 +1,52 @@
+#pragma once
+
+// Button group members' index values, the variable a selectable control is
+// bound to, and the label a control shows for a value, on the layout tree.
+// Missing parts count as empty; a part of the wrong JSON type (an
+// "indexMappings" that is not a list, a "type" that is not text) throws
+// KelzoException, which fails the calling tool as an unexpected error.
+#include "core/common/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+
+// Index name → integer for the member at that position. A group is a grid
+// with at least one column and two index mappings; the first mapping gets
+// the row, the second the column, later ones the position. Baked values win.
+Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked = std::nullopt);
+// Every member found on a page gets the values of its position, unbaked.
+void layoutRebakeGroupMembers(Json &tree, const Json &group);
+// Takes the id out of every group's "componentIds", drops the component's
+// "groupIndexValues" and re-bakes the last group that lost it.
+bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId);
+
+struct LayoutComponentLocation {
+    Json *component = nullptr;
+    QString pageId;
+};
+// The first page, in page order, whose "components" holds that id.
+std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId);
+Json *layoutFindVariable(Json &tree, const QString &variableId);
+
+struct VariableSeed {
+    std::optional<QString> optionWire;
+    std::optional<QStringList> options;
+};
+// The id of the variable the control is bound to, creating and seeding the
+// variable when it is missing; none for a kind that takes no variable.
+std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
+                                                        const VariableSeed &seed = {});
+bool layoutOptionsLookNumeric(const QStringList &options);
+QString layoutInferVariableType(const QStringList &options);
+// For "number" the number the trimmed option reads as (the text when it
+// reads as none); the text for any other type.
+Json layoutTypedOptionValue(const QString &option, const QString &type);
+// Each element of a list as text; nothing for anything else.
+QStringList layoutLooseTextList(const Json &value);
+// The label the control shows for the value (or for no value).
+QString layoutDisplayLabel(const Json &component, const std::optional<Json> &variableValue = std::nullopt);
+
+} // namespace kelzo

@@ -1,0 +1,20 @@
+#pragma once
+
+// The layout domain ("kv2_") of the agent server, registered family by
+// family in one fixed order, which is also the order of the tools in the
+// server's tool map.
+namespace kelzo {
+
+class McpServer;
+class Kv2McpBridge;
+class LayoutMcpBridge;
+
+// Registers nothing when no layout bridge is given.
+void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge);
+
+// The families that exist so far.
+void registerKv2DeviceTools(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2CommandTools(McpServer &server, LayoutMcpBridge *bridge);
+
+} // namespace kelzo
