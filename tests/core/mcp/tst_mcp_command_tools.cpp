@@ -8,6 +8,7 @@
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_model.h"
+#include "peers/http_peer.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 
@@ -493,6 +494,38 @@ private Q_SLOTS:
                          && !line.contains(spacedHex, Qt::CaseInsensitive),
                      qPrintable(line));
         QVERIFY(log.contains(QStringLiteral("command=\"Power\"")));  // the send was logged by name
+    }
+
+    // Headers, cookies, query and body of an HTTP command reach the device,
+    // never the log.
+    void httpCommandSecretsStayOutOfTheLog_data()
+    {
+        QTest::addColumn<QByteArray>("command");  // %1 the peer's port
+        QTest::newRow("request text") << QByteArray(
+            R"({"id":"h","name":"Api","protocol":"http","target":"127.0.0.1","port":%1,"httpAdvancedRequest":)"
+            R"("curl -X POST 'http://127.0.0.1:%1/api?token=zq7731' -H 'X-Api-Key: zq7731' -H 'Cookie: sid=zq7731' -d 'body=zq7731'"})");
+        QTest::newRow("path and headers") << QByteArray(
+            R"({"id":"h","name":"Api","protocol":"http","target":"127.0.0.1","port":%1,"payloadString":"set?key=zq7731",)"
+            R"("httpHeaders":{"X-Api-Key":"zq7731","Authorization":"Bearer zq7731"}})");
+    }
+    void httpCommandSecretsStayOutOfTheLog()
+    {
+        QFETCH(QByteArray, command);
+        test::HttpPeer peer;
+        QVERIFY(peer.listen());
+        const QString device = addDevice("-2", "127.0.0.1");
+        storeSeed(device, Seed::clean);
+        test::LogCapture log;
+        structured("kv2_add_command", Json{{"device_id", device}, {"command", parseJson(QString::fromUtf8(command).arg(peer.port()).toUtf8())}});
+        const Json sent = structured("kv2_execute_command", Json{{"device_id", device}, {"command_id", "h"}});
+        QCOMPARE(sent["executed"], true);
+        QCOMPARE(peer.requests().size(), qsizetype(1));
+        const test::HttpPeerRequest &request = peer.requests().first();
+        QVERIFY(request.target.contains("zq7731"));
+        QCOMPARE(request.header("X-Api-Key"), QByteArray("zq7731"));
+        QVERIFY(log.contains(QStringLiteral("CommandExecutor: ")));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("zq7731")), qPrintable(line));
     }
 
     void addPageAttachesBlunders()

@@ -20,6 +20,26 @@ void httpSenderLog(const QString &line)
     qInfo().noquote() << QStringLiteral("CommandExecutor: ") + line;
 }
 
+// Where a request goes, without what the command carries: path, query and
+// user information may hold the payload or a token, so only their length.
+QString httpUrlForLog(const QUrl &url)
+{
+    const QString rest = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    QString where = url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (!rest.isEmpty() && rest != QLatin1String("/"))
+        where += QStringLiteral("/... (%1 chars)").arg(rest.size());
+    return where;
+}
+
+// Header names with the length of each value; values never reach the log.
+QString httpHeadersForLog(const HttpHeaders &headers)
+{
+    QStringList parts;
+    for (const auto &[name, value] : headers)
+        parts.append(QStringLiteral("%1 (%2 chars)").arg(QString::fromLatin1(name)).arg(value.size()));
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
 QString httpMethodText(HttpMethod method)
 {
     return httpMethodName(method).toUpper();
@@ -239,7 +259,7 @@ QCoro::Task<CommandResponse> HttpCommandTransport::sendRegular(LayoutCommand com
             if (url.path().isEmpty())
                 url.setPath(QStringLiteral("/"));
         }
-        httpSenderLog(QStringLiteral("Using target as URL: ") + url.toString(QUrl::RemoveUserInfo));
+        httpSenderLog(QStringLiteral("Using target as URL: ") + httpUrlForLog(url));
         connectionHost = url.host();
         connectionPort = command.port ? int(*command.port)
                                       : url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -299,7 +319,8 @@ QCoro::Task<CommandResponse> HttpCommandTransport::sendAdvanced(LayoutCommand co
         QStringList names;
         for (const auto &header : std::as_const(headers))
             names.append(header.first);
-        httpSenderLog(QStringLiteral("Advanced HTTP parsed - method=%1, url=%2").arg(httpMethodName(method), urlText));
+        httpSenderLog(QStringLiteral("Advanced HTTP parsed - method=%1, url=%2")
+                          .arg(httpMethodName(method), httpUrlForLog(QUrl(urlText, QUrl::TolerantMode))));
         httpSenderLog(QStringLiteral("Advanced HTTP headers (%1): %2").arg(names.size()).arg(names.join(QStringLiteral(", "))));
         httpSenderLog(QStringLiteral("Advanced HTTP body: ")
             + (body ? QStringLiteral("%1 chars").arg(body->size()) : QStringLiteral("null")));
@@ -320,8 +341,8 @@ QCoro::Task<CommandResponse> HttpCommandTransport::sendAdvanced(LayoutCommand co
         const HttpHeaders httpHeaders = toHttpHeaderList(headers);
         httpSenderLog(QStringLiteral("Advanced HTTP - strategy=%1, making %2 request to %3")
                 .arg(connectionStrategyName(command.connectionStrategy.value_or(ConnectionStrategy::httpManaged)),
-                     httpMethodText(method), url.toString(QUrl::RemoveUserInfo)));
-        httpSenderLog(QStringLiteral("Advanced HTTP - options.headers=") + describeHeadersForLog(httpHeaders));
+                     httpMethodText(method), httpUrlForLog(url)));
+        httpSenderLog(QStringLiteral("Advanced HTTP - options.headers=") + httpHeadersForLog(httpHeaders));
         co_return co_await exchange(command, method, url, bytes, httpHeaders, connectionHost, connectionPort, true);
     } catch (const HttpAuthException &) {
         throw;
