@@ -3,6 +3,8 @@
 // version and surface checks against a real device and layout store; the
 // bridge's device edits, resolved commands on a loopback peer, and layouts
 // moved with their images (summary, transfer, private export file, push).
+#include "layout_tool_harness.h"
+
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/command_executor.h"
@@ -26,66 +28,11 @@
 using namespace kelzo;
 using kelzo::test::waitTask;
 
-class TestMcpLayoutTools : public QObject, protected test::RestartableSandbox
+class TestMcpLayoutTools : public QObject, protected test::LayoutToolHarness
 {
     Q_OBJECT
-    std::unique_ptr<AppLayoutMcpBridge> m_bridge;
-    std::shared_ptr<McpServer> m_server;
     QString m_panel;    // a device that opens the layout page
     QString m_premade;  // one that opens a premade page
-
-    QString addDevice(const char *kvId, const char *address = "192.168.1.30")
-    {
-        DeviceItem item = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", address}, {"tag", "t"}, {"modelid", -1},
-                                                   {"kvId", kvId}, {"kvIdAlt", ""}, {"displayName", "Panel"}, {"listorder", 0}});
-        if (!waitTask(context().devices().insertDevice(item)))
-            return QString();
-        return QString::number(item.id.get());
-    }
-
-    // A hot tool is called bare, the others through the meta tools, as an
-    // agent calls them; the result is the tool's own.
-    Json call(const QString &name, const Json &arguments)
-    {
-        bool listed = false;
-        for (const McpTool *tool : m_server->listedTools())
-            listed = listed || tool->name == name;
-        const McpTool *tool = m_server->findTool(name);
-        Json params{{"name", name}, {"arguments", arguments}};
-        if (!listed && tool)
-            params = tool->readOnlyHint
-                         ? Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", name}, {"arguments", arguments}}}}
-                         : Json{{"name", "mcp_invoke_tool"},
-                                {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}};
-        const auto response = waitTask(m_server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", params}}),
-                                       std::chrono::milliseconds(20000));
-        if (!response->contains("result"))
-            return Json{{"rpcError", (*response)["error"]}};
-        Json result = (*response)["result"];
-        if (!listed && tool) {
-            const Json inner = result["structuredContent"].value("result", Json());
-            if (inner.is_null())
-                result.erase("structuredContent");
-            else
-                result["structuredContent"] = inner;
-        }
-        return result;
-    }
-    Json structured(const QString &name, const Json &arguments)
-    {
-        const Json result = call(name, arguments);
-        if (result.value("isError", false))
-            qWarning().noquote() << QString::fromStdString(result.dump());
-        return result.value("structuredContent", Json());
-    }
-    // The layout text the device record holds.
-    QString storedText(const QString &deviceId)
-    {
-        for (const DeviceItem &record : context().devices().allDevices)
-            if (QString::number(record.id.get()) == deviceId)
-                return record.layoutData.get();
-        return QString();
-    }
 
     // The McpToolException's code (or "") and message of a refused call.
     template <typename T>
@@ -114,20 +61,12 @@ class TestMcpLayoutTools : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void init()
     {
-        start();
-        waitTask(context().devices().initDatabase());
+        startHarness();
         m_panel = addDevice("-2");
         m_premade = addDevice("719");
         QVERIFY(!m_panel.isEmpty() && !m_premade.isEmpty());
-        m_bridge = std::make_unique<AppLayoutMcpBridge>(context());
-        m_server = buildMcpKelzoServer(context().agent(), context().mcpDeviceLock(), m_bridge.get());
     }
-    void cleanup()
-    {
-        m_server.reset();
-        m_bridge.reset();
-        stop();
-    }
+    void cleanup() { stopHarness(); }
 
     void toolsListShowsLayoutTools()
     {
