@@ -135,6 +135,12 @@ private Q_SLOTS:
               std::pair{Json{{"device_id", "x7"}}, QStringLiteral("device_id must be numeric (got: x7)")},
               std::pair{Json{{"device_id", "999"}}, QStringLiteral("Unknown device: 999")}})
             QCOMPARE(jsonText(refusalBody(call("kv2_get_device", arguments)), "error"), message);
+
+        QVERIFY(waitTask(context().devices().deleteDevice(m_panel.toLongLong())));
+        QVERIFY(waitTask(context().devices().deleteDevice(m_premade.toLongLong())));
+        const Json none = call("kv2_list_devices", Json::object());
+        QCOMPARE(none["structuredContent"], (Json{{"items", Json::array()}}));
+        QCOMPARE(jsonText(none["content"][0], "text"), QStringLiteral("[]"));
     }
 
     void addCreatesWithDefaults_data()
