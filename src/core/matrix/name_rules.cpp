@@ -1,7 +1,7 @@
 #include "core/matrix/name_rules.h"
 
 #include "core/devices/framework/page_lifecycle.h"
-#include "core/matrix/chip_model.h"
+#include "core/matrix/port_text.h"
 
 namespace kelzo {
 

@@ -1,7 +1,7 @@
 #include "core/matrix/port_filter.h"
 
 #include "core/common/error_text.h"
-#include "core/matrix/chip_model.h"
+#include "core/matrix/port_text.h"
 
 #include <QDebug>
 

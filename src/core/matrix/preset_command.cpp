@@ -1,6 +1,6 @@
 #include "core/matrix/preset_command.h"
 
-#include "core/matrix/chip_model.h"
+#include "core/matrix/port_text.h"
 
 namespace kelzo {
 

@@ -1,4 +1,3 @@
-#include "core/matrix/chip_model.h"
 #include "core/matrix/name_rules.h"
 #include "core/matrix/port_filter.h"
 #include "core/matrix/preset_command.h"
@@ -18,18 +17,6 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-// Inputs 1 and 3 feed outputs 1, 2 and 3; output 4 is fed by nothing.
-Json routedPorts()
-{
-    return j(R"({"inputs": {"1": {"name": "In1", "out": ["1", "2"], "position": "1"},
-                            "2": {"name": "In2", "out": [], "position": "2"},
-                            "3": {"name": "In3", "out": ["3"], "position": "3"}},
-                 "outputs": {"1": {"name": "Out1", "in": "1", "position": "1"},
-                             "2": {"name": "Out2", "in": "1", "position": "2"},
-                             "3": {"name": "Out3", "in": "3", "position": "3"},
-                             "4": {"name": "Out4", "in": "", "position": "4"}}})");
-}
-
 } // namespace
 
 class TestMatrixModels : public QObject
@@ -37,90 +24,6 @@ class TestMatrixModels : public QObject
     Q_OBJECT
     test::Sandbox m_sandbox;
 private Q_SLOTS:
-    void connectedPorts_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("output fed by input 1") << R"({"in": "1"})" << QStringList{"1"};
-        QTest::newRow("output with a number") << R"({"in": 3})" << QStringList{"3"};
-        QTest::newRow("output fed by nothing") << R"({"in": null})" << QStringList{};
-        QTest::newRow("output with empty in") << R"({"in": ""})" << QStringList{""};
-        QTest::newRow("in and out count as output") << R"({"in": "2", "out": ["1"]})" << QStringList{"2"};
-        QTest::newRow("input gives output names") << R"({"out": ["2", "1"]})" << QStringList{"Out2", "Out1"};
-        QTest::newRow("input with number keys") << R"({"out": [3]})" << QStringList{"Out3"};
-        QTest::newRow("input naming no output") << R"({"out": ["9", "4"]})" << QStringList{"Out4"};
-        QTest::newRow("neither") << R"({"name": "x"})" << QStringList{};
-    }
-    void connectedPorts()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QStringList, expected);
-        test::fakematrix::Device device(m_sandbox.context());
-        device.ports = routedPorts();
-        QCOMPARE(parseConnectedPorts(Json::parse(entry.toStdString()), device), expected);
-    }
-
-    void routeCleanup_data()
-    {
-        QTest::addColumn<QStringList>("input");
-        QTest::addColumn<QStringList>("outputs");
-        QTest::addColumn<bool>("ok");
-        // The changed map, as {"input key": out list} and {"output key": in}; empty when unchanged.
-        QTest::addColumn<QString>("outLists");
-        QTest::addColumn<QString>("inKeys");
-        QTest::newRow("nothing selected") << QStringList{} << QStringList{} << true << "" << "";
-        QTest::newRow("no outputs, with input") << QStringList{"2"} << QStringList{} << true << "" << "";
-        QTest::newRow("outputs without input") << QStringList{} << QStringList{"1"} << false << "" << "";
-        QTest::newRow("already fed") << QStringList{"1"} << QStringList{"2", "1"} << true << "" << "";
-        QTest::newRow("taken from other inputs")
-            << QStringList{"2"} << QStringList{"1", "3"} << true << R"({"1": ["2"], "2": ["1", "3"], "3": []})"
-            << R"({"1": "2", "2": "1", "3": "2", "4": ""})";
-        QTest::newRow("unfed output joins") << QStringList{"3"} << QStringList{"4"} << true
-                                            << R"({"1": ["1", "2"], "2": [], "3": ["3", "4"]})"
-                                            << R"({"1": "1", "2": "1", "3": "3", "4": "3"})";
-        QTest::newRow("missing output") << QStringList{"2"} << QStringList{"9"} << false << "" << "";
-    }
-    void routeCleanup()
-    {
-        QFETCH(QStringList, input);
-        QFETCH(QStringList, outputs);
-        QFETCH(bool, ok);
-        QFETCH(QString, outLists);
-        QFETCH(QString, inKeys);
-        test::fakematrix::Device device(m_sandbox.context());
-        device.ports = routedPorts();
-        device.choiceChipListInput = input;
-        device.choiceChipListOutput = outputs;
-        QCOMPARE(cleanupChips(device), ok);
-        Json lists = Json::object(), ins = Json::object();
-        for (auto &[key, entry] : device.ports["inputs"].items())
-            lists[key] = entry["out"];
-        for (auto &[key, entry] : device.ports["outputs"].items())
-            ins[key] = entry["in"];
-        if (outLists.isEmpty()) {
-            QCOMPARE(device.ports, routedPorts());
-        } else {
-            QCOMPARE(lists, Json::parse(outLists.toStdString()));
-            QCOMPARE(ins, Json::parse(inKeys.toStdString()));
-        }
-        // The selection is the caller's to clear.
-        QCOMPARE(device.choiceChipListOutput, outputs);
-    }
-
-    void cleanupKeepsWhatItChangedBeforeAnError()
-    {
-        LogCapture log;
-        test::fakematrix::Device device(m_sandbox.context());
-        device.ports = routedPorts();
-        device.ports["inputs"]["3"].erase("out");
-        device.choiceChipListInput = {"2"};
-        device.choiceChipListOutput = {"4"};
-        QVERIFY(!cleanupChips(device));
-        QCOMPARE(device.ports["outputs"]["4"]["in"], Json("2"));
-        QCOMPARE(device.ports["inputs"]["2"]["out"], j(R"(["4"])"));
-        QVERIFY(log.contains("cleanupChips: "));
-    }
-
     void showFlags_data()
     {
         QTest::addColumn<QString>("before");

@@ -2,7 +2,6 @@
 #include "support/wait_task.h"
 
 #include "core/app/app_context.h"
-#include "core/devices/framework/page_lifecycle.h"
 #include "core/data/device_data.h"
 
 #include <QCoro/QCoroTask>
@@ -11,19 +10,6 @@ namespace kelzo::test::matrix {
 
 NamedMatrix::NamedMatrix(AppContext &context) : fakematrix::Device(context)
 {
-    modes = loadPresets(QString(), presetCount());
-}
-
-void NamedMatrix::remoteSetPortNames(const Json &ports, QObject *context)
-{
-    Q_UNUSED(context);
-    sentPortNames.append(ports);
-}
-
-void NamedMatrix::remoteSetPresetNames(const Json &presets, QObject *context)
-{
-    Q_UNUSED(context);
-    sentPresetNames.append(presets);
 }
 
 std::shared_ptr<NamedMatrix> NamedMatrix::stored(AppContext &context, const QString &ip)

@@ -38,14 +38,6 @@ public:
     virtual void remoteSetPresetNames(const Json &presets, QObject *context) = 0;
 };
 
-// Stores port names on the device.
-class PortNaming
-{
-public:
-    virtual ~PortNaming() = default;
-    virtual void remoteSetPortNames(const Json &ports, QObject *context) = 0;
-};
-
 // Names the functions of its page that an installer can lock.
 class UserLockable
 {

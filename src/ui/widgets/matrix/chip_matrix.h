@@ -5,7 +5,6 @@
 // still listed keeps its chip (and its preview), only what changed on it is
 // redrawn, new ports get a chip and gone ones lose theirs. Families derive
 // and say how a chip is made and what a port shows on it.
-#include "core/devices/framework/device_object.h"
 #include "core/matrix/port_list.h"
 
 #include <QPointer>
@@ -42,48 +41,6 @@ private:
     };
     FlowLayout *m_flow;
     QList<Shown> m_shown;
-};
-
-// The chips of a device whose port map holds "inputs" and "outputs" keyed
-// "1".."N". The chips read and change only the device object's port map, its
-// two selection lists and its refresh counter; the family's page sends routes.
-class PortMapChipMatrix : public ChipMatrix
-{
-    Q_OBJECT
-public:
-    // Takes a new device object, or the new port map of the same one.
-    void setDevice(DeviceObjectPtr device);
-    DeviceObjectPtr device() const { return m_device; }
-
-protected:
-    PortMapChipMatrix(DeviceObjectPtr device, PortRole role, QWidget *parent);
-    int labelWidth() const;
-    void refresh();
-    RoutingChip *createChip(const MatrixPort &port) override;
-    void updateChip(RoutingChip *chip, const MatrixPort &port) override;
-
-private:
-    PortList portList() const;
-    bool isPicked(const MatrixPort &port) const;
-    void picked(int number, bool selected);
-
-    PortRole m_role;
-    DeviceObjectPtr m_device;
-    QMetaObject::Connection m_refreshConnection;
-};
-
-class InputChipMatrix : public PortMapChipMatrix
-{
-    Q_OBJECT
-public:
-    explicit InputChipMatrix(DeviceObjectPtr device, QWidget *parent = nullptr);
-};
-
-class OutputChipMatrix : public PortMapChipMatrix
-{
-    Q_OBJECT
-public:
-    explicit OutputChipMatrix(DeviceObjectPtr device, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo
