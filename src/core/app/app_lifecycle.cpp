@@ -1,6 +1,7 @@
 #include "core/app/app_lifecycle.h"
 
 #include "core/app/app_context.h"
+#include "core/common/detach.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_starter.h"
@@ -107,15 +108,15 @@ void AppLifecycle::closeConnections()
         return;
     m_closed = true;
     m_context.http().onAppDisposed();
-    // Started, not awaited: the application does not wait for them.
-    m_context.mcpStarter().stop();
-    m_context.agent().releaseMcpOwnedResources();
+    // Not awaited: the application does not wait for them.
+    detach(m_context.mcpStarter().stop(), QStringLiteral("Stopping the agent server"));
+    detach(m_context.agent().releaseMcpOwnedResources(), QStringLiteral("Releasing what the agent started"));
 }
 
 void AppLifecycle::flushLayoutsForBackground()
 {
-    // Started, not awaited: the storage orders it against later saves.
-    m_context.layoutDocuments().flushForBackground();
+    // Not awaited: the storage orders it against later saves.
+    detach(m_context.layoutDocuments().flushForBackground(), QStringLiteral("Saving the open layouts"));
 }
 
 } // namespace kelzo

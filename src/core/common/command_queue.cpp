@@ -1,5 +1,6 @@
 #include "core/common/command_queue.h"
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 
 #include <QCoro/QCoroTimer>
@@ -48,7 +49,7 @@ void CommandQueue::startProcessing()
     m_processing = true;
     Q_EMIT processingChanged(true);
     qInfo().noquote() << QStringLiteral("Started command queue processing");
-    drain(); // runs on by itself; it holds a guard on this queue
+    detach(drain(), QStringLiteral("Running the command queue")); // it holds a guard on this queue
 }
 
 QCoro::Task<> CommandQueue::drain()

@@ -3,6 +3,7 @@
 // Runs a page's life-cycle steps one after the other, in the order the
 // changes came, so a quick hide and show never races a logout against a
 // login. A step that fails is logged and the next one runs.
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +25,7 @@ public:
     {
         m_steps.push_back(std::move(step));
         if (!m_running)
-            drain();
+            detach(drain(), QStringLiteral("Running the page's life-cycle steps"));
     }
 
     bool busy() const { return m_running; }

@@ -1,5 +1,6 @@
 #include "core/streams/engine_stream_video_player.h"
 
+#include "core/common/detach.h"
 #include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_url.h"
 #include "platform/kelzo_exception.h"
@@ -67,7 +68,7 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
         removeInFlightIfMatches(g);
         return;
     }
-    prepareAndPlay(g, engine);
+    detach(prepareAndPlay(g, engine), QStringLiteral("[stream] starting the engine player"));
 }
 
 QCoro::Task<> EngineStreamVideoPlayer::prepareAndPlay(int g, QPointer<StreamEnginePlayer> engine)

@@ -5,6 +5,7 @@
 #include "core/settings/settings_lock.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 
@@ -40,7 +41,8 @@ ExitPasswordDialog::ExitPasswordDialog(SettingsLock &lock, QWidget *parent) : QD
     // Enter in the field presses Unlock, the default button.
     const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Unlock"));
     buttons.accept->setObjectName(QStringLiteral("unlockButton"));
-    connect(buttons.accept, &QPushButton::clicked, this, [this] { unlock(); });
+    connect(buttons.accept, &QPushButton::clicked, this,
+            [this] { detachShown(this, unlock(), QStringLiteral("Checking the password")); });
 }
 
 QCoro::Task<> ExitPasswordDialog::unlock()
@@ -69,7 +71,7 @@ DeviceRouteShell::DeviceRouteShell(AppContext &context, QWidget *page, RouteExit
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(this);
     layout->addWidget(page);
-    refreshOnCreate();
+    detach(refreshOnCreate(), QStringLiteral("Reading the exit lock"));
 }
 
 QCoro::Task<> DeviceRouteShell::refreshOnCreate()
@@ -89,7 +91,7 @@ bool DeviceRouteShell::allowsPop() const
 
 void DeviceRouteShell::popHeld(const QVariant &result)
 {
-    handleHeldPop(result);
+    detachShown(this, handleHeldPop(result), QStringLiteral("Leaving the device"));
 }
 
 QCoro::Task<> DeviceRouteShell::handleHeldPop(QVariant result)

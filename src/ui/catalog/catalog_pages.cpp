@@ -10,6 +10,7 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/custom_card.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_helpers.h"
@@ -78,7 +79,7 @@ void clearGrid(QGridLayout *grid)
 ProductListController::ProductListController(AppContext &context, QWidget *page)
     : QObject(page), m_context(context), m_page(page)
 {
-    init();
+    detachShown(page, init(), QStringLiteral("Loading the products"));
 }
 
 ProductListController::~ProductListController() = default;
@@ -356,7 +357,7 @@ ProductListPage::ProductListPage(AppContext &context, const QVariantMap &argumen
     m_grid->setSpacing(10);
     setBody(pageScroll(this, m_cells));
     redraw();
-    askForNetwork();
+    detachShown(this, askForNetwork(), QStringLiteral("Asking for network access"));
 }
 
 QCoro::Task<> ProductListPage::askForNetwork()

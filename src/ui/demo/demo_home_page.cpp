@@ -11,6 +11,7 @@
 #include "ui/app/navigator.h"
 #include "ui/home/home_assets.h"
 #include "ui/home/web_link_launcher.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/page_helpers.h"
 
 #include <QDebug>
@@ -104,7 +105,7 @@ DemoHomePage::DemoHomePage(AppContext &context, QWidget *parent)
     setBody(scroll);
 
     connect(m_controller, &HomePageDemoController::updated, this, [this] { redraw(); });
-    m_controller->initDemo();
+    detachShown(this, m_controller->initDemo(), QStringLiteral("Loading the demo"));
 }
 
 void DemoHomePage::redraw()

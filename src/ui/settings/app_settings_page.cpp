@@ -10,6 +10,7 @@
 #include "ui/settings/mcp_settings_section.h"
 #include "ui/settings/settings_lock_dialogs.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/toggle_switch.h"
@@ -103,9 +104,9 @@ AppSettingsPage::AppSettingsPage(AppContext &context, const QVariantMap &, QWidg
     setBody(m_faces);
     updateFace();
     updateSingleDevice();
-    loadLock();
-    m_mcp->load();
-    loadSingleDevicePrefs();
+    detachShown(this, loadLock(), QStringLiteral("Reading the settings lock"));
+    detachShown(this, m_mcp->load(), QStringLiteral("Reading the agent server settings"));
+    detachShown(this, loadSingleDevicePrefs(), QStringLiteral("Reading the single-device settings"));
 }
 
 bool AppSettingsPage::showsGate() const
@@ -162,8 +163,10 @@ QWidget *AppSettingsPage::buildGate()
         if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this)
             navigator->pop();
     });
-    connect(m_gateUnlock, &QPushButton::clicked, this, [this] { onUnlock(); });
-    connect(m_gateField, &QLineEdit::returnPressed, this, [this] { onUnlock(); });
+    connect(m_gateUnlock, &QPushButton::clicked, this,
+            [this] { detachShown(this, onUnlock(), QStringLiteral("Checking the password")); });
+    connect(m_gateField, &QLineEdit::returnPressed, this,
+            [this] { detachShown(this, onUnlock(), QStringLiteral("Checking the password")); });
     return gate;
 }
 
@@ -215,7 +218,9 @@ QWidget *AppSettingsPage::buildList()
     m_singleSwitch->setObjectName(QStringLiteral("singleDeviceSwitch"));
     m_singleSubtitle = mutedLabel(QString(), content);
     layout->addLayout(switchRow(QStringLiteral("devices"), m_singleSwitch, m_singleSubtitle, content));
-    connect(m_singleSwitch, &QCheckBox::toggled, this, [this](bool on) { onSingleDeviceSwitchChanged(on); });
+    connect(m_singleSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        detachShown(this, onSingleDeviceSwitchChanged(on), QStringLiteral("Changing the single-device mode"));
+    });
 
     m_deviceRow = new QWidget(content);
     auto *deviceRow = new QHBoxLayout(m_deviceRow);
@@ -226,7 +231,8 @@ QWidget *AppSettingsPage::buildList()
     layout->addWidget(m_deviceRow);
     connect(m_deviceCombo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
-            onDefaultDeviceChanged(m_deviceCombo->itemData(index).toLongLong());
+            detachShown(this, onDefaultDeviceChanged(m_deviceCombo->itemData(index).toLongLong()),
+                        QStringLiteral("Choosing the device"));
     });
     m_noDeviceNote = mutedLabel(QStringLiteral("Add a device on the home screen to use single device mode."), content);
     m_noDeviceNote->setObjectName(QStringLiteral("noDeviceNote"));
@@ -259,12 +265,16 @@ QWidget *AppSettingsPage::buildList()
                                 mutedLabel(QStringLiteral("Ask for a password when opening App Settings from the home screen."),
                                            content),
                                 content));
-    connect(m_lockSwitch, &QCheckBox::toggled, this, [this](bool on) { onSettingsLockSwitchChanged(on); });
+    connect(m_lockSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        detachShown(this, onSettingsLockSwitchChanged(on), QStringLiteral("Changing the settings lock"));
+    });
     m_changePassword = new QPushButton(materialIcon(QStringLiteral("password")), QStringLiteral("Change lock password"), content);
     m_changePassword->setObjectName(QStringLiteral("changeLockPasswordButton"));
     m_changePassword->setFlat(true);
     layout->addWidget(m_changePassword, 0, Qt::AlignLeft);
-    connect(m_changePassword, &QPushButton::clicked, this, [this] { showChangeSettingsLockPasswordDialog(); });
+    connect(m_changePassword, &QPushButton::clicked, this, [this] {
+        detachShown(this, showChangeSettingsLockPasswordDialog(), QStringLiteral("Changing the lock password"));
+    });
     setLockSwitch(m_context.settingsLock().enabled());
 
     m_mcp = new McpSettingsSection(m_context, content);

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/data/app_data.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QButtonGroup>
@@ -99,7 +100,7 @@ LayoutSettingsPage::LayoutSettingsPage(AppContext &context, const QVariantMap &,
         if (id >= 0)
             choose(HomeLayoutMode(id));
     });
-    loadSavedMode();
+    detachShown(this, loadSavedMode(), QStringLiteral("Reading the home layout"));
 }
 
 QCoro::Task<> LayoutSettingsPage::loadSavedMode()
@@ -121,7 +122,8 @@ void LayoutSettingsPage::choose(HomeLayoutMode mode)
     m_mode = mode;
     m_options->button(int(mode))->setChecked(true);
     // Not awaited: the choice shows at once and the store keeps the last write.
-    m_context.settings().set(kHomeLayoutModeKey, homeLayoutModeName(mode));
+    detachShown(this, m_context.settings().set(kHomeLayoutModeKey, homeLayoutModeName(mode)),
+                QStringLiteral("Saving the home layout"));
 }
 
 } // namespace kelzo

@@ -6,6 +6,7 @@
 #include "core/settings/raw_config_import.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QComboBox>
@@ -157,7 +158,8 @@ LoadRawConfigPage::LoadRawConfigPage(AppContext &context, const QVariantMap &, Q
     connect(m_filterValue, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_filterKey, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(m_apply, &QPushButton::clicked, this, [this] { onLoad(); });
+    connect(m_apply, &QPushButton::clicked, this,
+            [this] { detachShown(this, onLoad(), QStringLiteral("Loading the configuration")); });
     refresh();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/settings/sync_result_text.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
@@ -113,7 +114,7 @@ LocalSyncPage::LocalSyncPage(AppContext &context, const QVariantMap &, QWidget *
     m_ownershipTimer->setInterval(kOwnershipInterval);
     connect(m_ownershipTimer, &QTimer::timeout, this, &LocalSyncPage::refreshReceiveOwnership);
     m_ownershipTimer->start();
-    loadMyIp();
+    detachShown(this, loadMyIp(), QStringLiteral("Reading this computer's address"));
     startAutoRecipientScan();
     updateColumns();
     redraw();
@@ -220,7 +221,8 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_sendSpinner->setFixedSize(16, 16);
     m_sendSpinner->move(10, 0);
     m_sendSpinner->hide();
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { sendConfig(); });
+    connect(m_sendButton, &QPushButton::clicked, this,
+            [this] { detachShown(this, sendConfig(), QStringLiteral("Sending the configuration")); });
     layout->addWidget(m_sendButton);
 
     m_sendProgress = new QWidget(column);
@@ -267,7 +269,8 @@ QWidget *LocalSyncPage::buildSenderColumn()
     selectRow->setContentsMargins(0, 0, 0, 0);
     auto *select = new QPushButton(QStringLiteral("Select"), m_selectRow);
     select->setObjectName(QStringLiteral("selectDevicesButton"));
-    connect(select, &QPushButton::clicked, this, [this] { pickSelectedDevices(); });
+    connect(select, &QPushButton::clicked, this,
+            [this] { detachShown(this, pickSelectedDevices(), QStringLiteral("Choosing the devices")); });
     selectRow->addWidget(select);
     selectRow->addStretch(1);
     layout->addWidget(m_selectRow);
@@ -677,9 +680,10 @@ void LocalSyncPage::cancelSend()
 
 void LocalSyncPage::startAutoRecipientScan()
 {
-    runAutoRecipientScan();
+    detachShown(this, runAutoRecipientScan(), QStringLiteral("Looking for recipients"));
     m_scanTimer->setInterval(kScanInterval);
-    connect(m_scanTimer, &QTimer::timeout, this, [this] { runAutoRecipientScan(); });
+    connect(m_scanTimer, &QTimer::timeout, this,
+            [this] { detachShown(this, runAutoRecipientScan(), QStringLiteral("Looking for recipients")); });
     m_scanTimer->start();
 }
 

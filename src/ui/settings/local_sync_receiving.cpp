@@ -18,6 +18,7 @@
 #include "ui/home/home_page_controller.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/detach_shown.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +60,8 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     m_receiveToggle = new QPushButton(column);
     m_receiveToggle->setObjectName(QStringLiteral("receiveToggle"));
     m_receiveToggle->setFixedWidth(168);
-    connect(m_receiveToggle, &QPushButton::clicked, this, [this] { toggleReceiving(); });
+    connect(m_receiveToggle, &QPushButton::clicked, this,
+            [this] { detachShown(this, toggleReceiving(), QStringLiteral("Changing receiving")); });
     layout->addWidget(m_receiveToggle);
 
     m_applyProgress = new QWidget(column);
@@ -104,7 +106,8 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     auto *buttons = new QHBoxLayout;
     m_refreshIp = new QPushButton(QStringLiteral("Refresh IP"), column);
     m_refreshIp->setObjectName(QStringLiteral("refreshIpButton"));
-    connect(m_refreshIp, &QPushButton::clicked, this, [this] { loadMyIp(); });
+    connect(m_refreshIp, &QPushButton::clicked, this,
+            [this] { detachShown(this, loadMyIp(), QStringLiteral("Reading this computer's address")); });
     m_copyDiagnostics = new QPushButton(QStringLiteral("Copy diagnostics"), column);
     m_copyDiagnostics->setObjectName(QStringLiteral("copyDiagnosticsButton"));
     connect(m_copyDiagnostics, &QPushButton::clicked, this, &LocalSyncPage::copyDiagnostics);

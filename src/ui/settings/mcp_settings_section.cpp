@@ -9,6 +9,7 @@
 #include "core/common/json.h"
 #include "platform/app_paths.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -152,9 +153,13 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     cardLayout->addWidget(m_form);
     layout->addWidget(card);
 
-    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { onSwitchChanged(on); });
-    connect(m_save, &QPushButton::clicked, this, [this] { applyListenSettings(); });
-    connect(m_reset, &QPushButton::clicked, this, [this] { resetCredentials(); });
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
+        detachShown(this, onSwitchChanged(on), QStringLiteral("Switching the agent server"));
+    });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detachShown(this, applyListenSettings(), QStringLiteral("Saving the agent server settings")); });
+    connect(m_reset, &QPushButton::clicked, this,
+            [this] { detachShown(this, resetCredentials(), QStringLiteral("Resetting the agent credentials")); });
     connect(m_help, &QToolButton::clicked, this, [this] { showConnectHelp(); });
     connect(m_copy, &QToolButton::clicked, this, [this] {
         if (m_copyMenu->isVisible())

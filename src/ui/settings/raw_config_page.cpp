@@ -6,6 +6,7 @@
 #include "platform/app_paths.h"
 #include "ui/app/theme.h"
 #include "ui/settings/raw_config_dialogs.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
@@ -154,9 +155,13 @@ RawConfigPage::RawConfigPage(AppContext &context, const QVariantMap &, QWidget *
     });
     connect(m_clearFilter, &QToolButton::clicked, this, [this] { clearFilter(); });
     connect(m_selectAllAction, &QToolButton::clicked, this, [this] { selectAll(); });
-    connect(m_copyAction, &QToolButton::clicked, this, [this] { copyAll(); });
-    connect(m_exportAction, &QToolButton::clicked, this, [this] { exportToFile(); });
-    connect(m_secretsSwitch, &QCheckBox::clicked, this, [this](bool on) { setSecretsIncluded(on); });
+    connect(m_copyAction, &QToolButton::clicked, this,
+            [this] { detachShown(this, copyAll(), QStringLiteral("Copying the configuration")); });
+    connect(m_exportAction, &QToolButton::clicked, this,
+            [this] { detachShown(this, exportToFile(), QStringLiteral("Exporting the configuration")); });
+    connect(m_secretsSwitch, &QCheckBox::clicked, this, [this](bool on) {
+        detachShown(this, setSecretsIncluded(on), QStringLiteral("Changing whether secrets are included"));
+    });
     rebuildList();
     refresh();
 }
@@ -219,8 +224,10 @@ QWidget *RawConfigPage::buildSummary()
         m_includeLayoutInView = on;
         refresh();
     });
-    connect(m_showRaw, &QPushButton::clicked, this, [this] { enterRawJsonMode(); });
-    connect(m_exportScope, &QPushButton::clicked, this, [this] { exportToFile(); });
+    connect(m_showRaw, &QPushButton::clicked, this,
+            [this] { detachShown(this, enterRawJsonMode(), QStringLiteral("Showing the raw configuration")); });
+    connect(m_exportScope, &QPushButton::clicked, this,
+            [this] { detachShown(this, exportToFile(), QStringLiteral("Exporting the configuration")); });
     return scroll;
 }
 

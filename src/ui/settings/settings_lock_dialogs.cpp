@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_lock.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 
@@ -76,7 +77,8 @@ EnableSettingsLockDialog::EnableSettingsLockDialog(SettingsLock &lock, QWidget *
     m_error = addErrorLabel(layout, this);
     m_confirm = addPasswordField(layout, this, QStringLiteral("Confirm password"), QStringLiteral("confirmField"));
     std::tie(m_cancel, m_ok) = addButtons(layout, this, QStringLiteral("Turn on"));
-    connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_ok, &QPushButton::clicked, this,
+            [this] { detachShown(this, submit(), QStringLiteral("Turning on the settings lock")); });
 }
 
 void EnableSettingsLockDialog::setBusy(bool busy)
@@ -118,7 +120,8 @@ ChangeSettingsLockPasswordDialog::ChangeSettingsLockPasswordDialog(SettingsLock 
     m_new = addPasswordField(layout, this, QStringLiteral("New password"), QStringLiteral("newField"));
     m_confirm = addPasswordField(layout, this, QStringLiteral("Confirm new password"), QStringLiteral("confirmField"));
     std::tie(m_cancel, m_ok) = addButtons(layout, this, QStringLiteral("Save"));
-    connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_ok, &QPushButton::clicked, this,
+            [this] { detachShown(this, submit(), QStringLiteral("Changing the lock password")); });
 }
 
 void ChangeSettingsLockPasswordDialog::setBusy(bool busy)

@@ -6,6 +6,7 @@
 #include "core/streams/stream_status.h"
 #include "ui/streams/stream_overlay.h"
 #include "ui/streams/stream_video_view.h"
+#include "ui/widgets/detach_shown.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -261,7 +262,7 @@ void EngineStreamPreview::runPendingRetry()
 {
     if (m_hostNotFound)
         if (const auto host = probeHost(m_url)) {
-            probeHostThenOpen(*host);
+            detach(probeHostThenOpen(*host), QStringLiteral("[stream] looking up the stream's host"));
             return;
         }
     initPlayer();

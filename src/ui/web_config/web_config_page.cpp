@@ -10,6 +10,7 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 
 #include <QFile>
 #include <QFormLayout>
@@ -93,9 +94,9 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     connect(&server, &WebConfigServer::stateChanged, this, &WebConfigPage::rebuild);
     connect(m_serverButton, &QPushButton::clicked, this, [this] {
         if (m_context.webConfig().isRunning())
-            _stopServer();
+            detachShown(this, _stopServer(), QStringLiteral("Stopping the web configuration server"));
         else
-            _startServer();
+            detachShown(this, _startServer(), QStringLiteral("Starting the web configuration server"));
     });
     connect(m_saveCredentials, &QPushButton::clicked, this, &WebConfigPage::saveCredentials);
 
@@ -106,7 +107,7 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
         self->refreshLists();
         return self->updateHomePage();
     };
-    _startServer();
+    detachShown(this, _startServer(), QStringLiteral("Starting the web configuration server"));
     m_state.renderedPage = m_state.htmlTemplate;
     QTimer::singleShot(0, this, [this] {
         loadTemplateAsset();
@@ -120,7 +121,7 @@ WebConfigPage::~WebConfigPage()
 {
     WebConfigServer &server = m_context.webConfig();
     server.homePageBuilder = nullptr;
-    server.stop(WebConfigServer::kUiClient);
+    detach(server.stop(WebConfigServer::kUiClient), QStringLiteral("Stopping the web configuration server"));
 }
 
 void WebConfigPage::refreshLists()
@@ -169,7 +170,7 @@ QCoro::Task<bool> WebConfigPage::_stopServer()
 void WebConfigPage::leave()
 {
     if (m_context.webConfig().isRunning())
-        _stopServer();
+        detachShown(this, _stopServer(), QStringLiteral("Stopping the web configuration server"));
 }
 
 QString WebConfigPage::updateHomePage()

@@ -4,6 +4,7 @@
 #include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QDebug>
@@ -207,7 +208,7 @@ void ProductListTile::onlineStatusFuture()
     m_statusKey = key;
     m_online = false;
     if (shouldPing())
-        runStatusCheck(key);
+        detach(runStatusCheck(key), QStringLiteral("Checking whether the device is online"));
 }
 
 QCoro::Task<> ProductListTile::runStatusCheck(QString key)
@@ -246,7 +247,7 @@ void ProductListTile::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPending = m_pressTimer.isActive();
     m_pressTimer.stop();
     if (event->button() == Qt::LeftButton && !m_longPressed && wasPending && rect().contains(event->position().toPoint()))
-        openRow();
+        detachShown(this, openRow(), QStringLiteral("Opening the device"));
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 
 #include "core/app/app_context.h"
+#include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle_state.h"
 
 #include "core/devices/framework/refresh_timer.h"
@@ -322,7 +323,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecyc
         try {
             writeMapsIntoRecord(device.get());
             if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-                saveInBackground(context.devices(), device->item);
+                detach(saveInBackground(context.devices(), device->item), QStringLiteral("Saving the device"));
         } catch (const std::exception &e) {
             qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
         }
@@ -353,7 +354,7 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecyc
         if (!isDemo(device.get())) {
             device->setRefresh(0);
             // The pull and the restarted poll run side by side.
-            [](DeviceObjectPtr device, QPointer<QObject> page) -> QCoro::Task<> {
+            const auto pull = [](DeviceObjectPtr device, QPointer<QObject> page) -> QCoro::Task<> {
                 if (PolledDevice *polled = capability<PolledDevice>(device.get())) {
                     try {
                         co_await polled->getAllSettings();
@@ -369,7 +370,8 @@ QCoro::Task<> standardDidChangeAppLifecycleState(AppContext &context, AppLifecyc
                     }
                 }
                 device->bumpRefresh();
-            }(device, page);
+            };
+            detach(pull(device, page), QStringLiteral("Reading the device on resume"));
         }
         if (device->settings["settings"]["autoRefresh"] != Json(true))
             co_return;
@@ -397,7 +399,7 @@ void standardDispose(AppContext &context, DeviceObjectPtr device)
         writeMapsIntoRecord(device.get());
         auto pending = std::make_shared<PendingSave>();
         context.pageLifecycle().pendingDispose = pending;
-        disposeSave(context, device->item, pending);
+        detach(disposeSave(context, device->item, pending), QStringLiteral("Saving the device on close"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose: ") + errorText(e);
     }

@@ -1,6 +1,7 @@
 #include "core/devices/framework/refresh_timer.h"
 
 #include "core/common/command_queue.h"
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/common/value_helpers.h"
@@ -183,13 +184,15 @@ QTimer *refreshTimer(const QString &tag, DeviceObject *device, QObject *page, in
         }
         *running = true;
         // Cleared when the pass ends, whichever way it ends.
-        [](QCoro::Task<> pass, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        const auto pass = [](QCoro::Task<> tick, std::shared_ptr<bool> flag) -> QCoro::Task<> {
             try {
-                co_await std::move(pass);
+                co_await std::move(tick);
             } catch (...) {
             }
             *flag = false;
-        }(refreshTick(guardedDevice, guardedTimer, guardedPage, tag, suppressPrint), running);
+        };
+        detach(pass(refreshTick(guardedDevice, guardedTimer, guardedPage, tag, suppressPrint), running),
+               QStringLiteral("The refresh pass of ") + tag);
     });
     timer->start();
     device->time = timer;

@@ -1,5 +1,6 @@
 #include "core/devices/kv719/device.h"
 
+#include "core/common/detach.h"
 #include "core/devices/kv719/family.h"
 #include "core/data/device_data.h"
 #include "core/services/http/http_service.h"
@@ -258,7 +259,7 @@ void Device::init()
         }
     }
 
-    updateUserOperationMode(settings);
+    detach(updateUserOperationMode(settings), QStringLiteral("KV719: reading the operation mode"));
     updateLists();
     kvLog(QStringLiteral("KV719: Device initialization complete, ports count: %1, inputList count: %2, outputList count: %3")
               .arg(ports.size())

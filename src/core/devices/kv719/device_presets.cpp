@@ -1,4 +1,5 @@
 #include "core/devices/framework/device_endpoint.h"
+#include "core/common/detach.h"
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
@@ -126,7 +127,7 @@ namespace kelzo::kv719 {
 void Device::remoteSetPresetNames(const Json &presets, QObject *context)
 {
     Q_UNUSED(context);
-    remoteSetPresetNames(Json(presets));
+    detach(remoteSetPresetNames(Json(presets)), QStringLiteral("KV719: renaming the presets"));
 }
 
 } // namespace kelzo::kv719

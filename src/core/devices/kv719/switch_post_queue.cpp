@@ -1,5 +1,7 @@
 #include "core/devices/kv719/switch_post_queue.h"
 
+#include "core/common/detach.h"
+
 #include <QPointer>
 #include <QCoro/QCoroSignal>
 
@@ -20,7 +22,7 @@ QCoro::Task<bool> SwitchPostQueue::submit(QString url, QByteArray body)
     m_pending = {ticket, std::move(url), std::move(body)};
     m_hasPending = true;
     if (!m_sending)
-        drain();
+        detach(drain(), QStringLiteral("KV719: posting to the switch"));
 
     QPointer<SwitchPostQueue> self(this);
     while (self && m_doneThrough < ticket) {

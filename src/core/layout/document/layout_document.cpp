@@ -1,5 +1,6 @@
 #include "core/layout/document/layout_document.h"
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/storage/layout_serializer.h"
@@ -566,7 +567,8 @@ void LayoutDocument::discard()
     clearPendingSaves();
     if (m_owner && !m_report.unreadable)
         if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
-            m_owner->storage().saveLayoutImmediate(*record, m_layout); // ordered by the storage
+            detach(m_owner->storage().saveLayoutImmediate(*record, m_layout), // ordered by the storage
+                   QStringLiteral("Saving the restored layout"));
     Q_EMIT sessionChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "core/layout/exec/command_executor.h"
 #include <QTimer>
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/exec_errors.h"
@@ -132,7 +133,7 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
     }
     const auto completion = std::make_shared<Completion>();
     m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr});
-    processQueue(); // runs on by itself
+    detach(processQueue(), QStringLiteral("Running the layout's command queue"));
     if (!completion->done.isReleased())
         co_await qCoro(&completion->done, &SignalLatch::released);
     if (completion->error)

@@ -1,5 +1,6 @@
 #include "core/layout/exec/reauth_handler.h"
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/exec_errors.h"
@@ -76,7 +77,7 @@ QCoro::Task<bool> BlockedCommandReauth::runLogin(CommandExecutor &executor, bool
     };
     QCoro::Task<bool> login = isCommand ? executor.reauthCommandRunner()(id, host, port, send)
                                         : executor.reauthMacroRunner()(host, port, id, send);
-    reauthWatchLogin(std::move(login), run); // runs on by itself
+    detach(reauthWatchLogin(std::move(login), run), QStringLiteral("The log-in of a blocked command"));
     if (!run->done.isReleased()) {
         QTimer limit;
         limit.setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "core/layout/images/layout_image_store.h"
 
+#include "core/common/detach.h"
 #include "core/common/json.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/images/layout_image_refs.h"
@@ -316,7 +317,7 @@ QCoro::Task<std::optional<QString>> LayoutImageStore::fetchAndCache(QString key)
     if (!running) {
         running = std::make_shared<Download>();
         m_downloads.insert(url, running);
-        runDownload(url, running);
+        detach(runDownload(url, running), QStringLiteral("LayoutImageStore: downloading an image"));
     }
     if (!running->done.isReleased())
         co_await qCoro(&running->done, &SignalLatch::released);

@@ -1,5 +1,6 @@
 #include "core/layout/images/media_usage.h"
 
+#include "core/common/detach.h"
 #include "core/layout/family.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
@@ -130,7 +131,8 @@ QCoro::Task<> prefetchLayoutOnlineImages(LayoutImageStore &store, QStringList ur
 
 void prefetchLayoutOnlineImages(LayoutImageStore &store, const LayoutModel &layout)
 {
-    prefetchLayoutOnlineImages(store, onlineImageUrlsFromLayout(layout));
+    detach(prefetchLayoutOnlineImages(store, onlineImageUrlsFromLayout(layout)),
+           QStringLiteral("Fetching the layout's online images"));
 }
 
 void evictLayoutImageCacheForLayoutData(LayoutImageStore &store, const QString &text)

@@ -1,4 +1,5 @@
 #include "core/layout/storage/layout_storage.h"
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
@@ -192,7 +193,7 @@ void LayoutStorage::saveLayout(const DeviceItem &item, std::shared_ptr<LayoutMod
         *existing = std::move(save);
     else
         m_pendingSaves.append(std::move(save));
-    m_timer->start(kDebounce, [this] { flushPendingSaves(); });
+    m_timer->start(kDebounce, [this] { detach(flushPendingSaves(), QStringLiteral("LayoutStorage: saving layouts")); });
 }
 
 QCoro::Task<> LayoutStorage::flushPendingSaves()
@@ -201,7 +202,7 @@ QCoro::Task<> LayoutStorage::flushPendingSaves()
     if (!run) {
         run = std::make_shared<Run>();
         m_flushInFlight = run;
-        runFlush(run);
+        detach(runFlush(run), QStringLiteral("LayoutStorage: saving layouts"));
     }
     co_await waitForRun(run);
 }
@@ -334,7 +335,7 @@ QCoro::Task<bool> LayoutStorage::awaitCoalescedWrite(DeviceItem item)
     }
     auto run = std::make_shared<Run>();
     m_coalescedWrites.insert(id, run);
-    runDrain(run, std::move(item));
+    detach(runDrain(run, std::move(item)), QStringLiteral("LayoutStorage: writing a layout"));
     co_await waitForRun(run);
     if (run->error)
         std::rethrow_exception(run->error);

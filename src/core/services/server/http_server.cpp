@@ -1,5 +1,6 @@
 #include "core/services/server/http_server.h"
 
+#include "core/common/detach.h"
 #include "core/services/server/http_connection.h"
 
 #include <QTcpServer>
@@ -189,7 +190,7 @@ void HttpServer::dispatch(const HttpExchangePtr &exchange)
             return;
         }
     }
-    run(exchange, route->handler);
+    detach(run(exchange, route->handler), QStringLiteral("HTTP server: answering a request"));
 }
 
 QCoro::Task<> HttpServer::run(HttpExchangePtr exchange, HttpHandler handler)

@@ -9,6 +9,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/devices/add_edit/record_flow.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/image_card.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
@@ -55,7 +56,8 @@ AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind
                                                                    : LockMapCompletion::asStored);
     if (m_mode == EditMode::edit) {
         m_delete = addDeleteButton(this);
-        connect(m_delete, &QToolButton::clicked, this, [this] { deleteRecord(); });
+        connect(m_delete, &QToolButton::clicked, this,
+                [this] { detachShown(this, deleteRecord(), QStringLiteral("Deleting the device")); });
     }
 
     auto *body = new QWidget(this);
@@ -69,7 +71,7 @@ AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind
     buildForm();
     setBody(body);
     applyLock();
-    protectStoredLockPassword();
+    detachShown(this, protectStoredLockPassword(), QStringLiteral("Protecting the stored lock password"));
 }
 
 void AddEditPage::buildForm()
@@ -115,7 +117,8 @@ void AddEditPage::buildForm()
         m_userLock->setObjectName(QStringLiteral("userLockButton"));
         m_userLock->setAutoDefault(false);
         m_userLock->setFlat(true);
-        connect(m_userLock, &QPushButton::clicked, this, [this] { editUserLock(); });
+        connect(m_userLock, &QPushButton::clicked, this,
+                [this] { detachShown(this, editUserLock(), QStringLiteral("Editing the user lock")); });
         layout->addWidget(m_userLock, 0, Qt::AlignRight);
     }
     layout->addStretch(1);
@@ -140,7 +143,8 @@ void AddEditPage::buildForm()
             validate();
             m_password->edit()->setFocus();
         });
-        connect(m_password, &FormField::submitted, this, [this] { enterSave(); });
+        connect(m_password, &FormField::submitted, this,
+                [this] { detachShown(this, enterSave(), QStringLiteral("Saving the device")); });
     }
 }
 
@@ -155,7 +159,8 @@ QWidget *AddEditPage::buildFooter()
     if (m_mode == EditMode::edit) {
         m_reset = footerButton(QStringLiteral("Reset App Data"), QStringLiteral("resetButton"), footer);
         m_reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colorScheme().error.name()));
-        connect(m_reset, &QPushButton::clicked, this, [this] { resetAppData(); });
+        connect(m_reset, &QPushButton::clicked, this,
+                [this] { detachShown(this, resetAppData(), QStringLiteral("Resetting the app data")); });
         row->addWidget(m_reset);
     }
     row->addStretch(1);
@@ -167,12 +172,14 @@ QWidget *AddEditPage::buildFooter()
     row->addWidget(m_help);
     if (m_kind == Kind::addressed) {
         m_test = footerButton(QStringLiteral("Test"), QStringLiteral("testButton"), footer);
-        connect(m_test, &QPushButton::clicked, this, [this] { test(); });
+        connect(m_test, &QPushButton::clicked, this,
+                [this] { detachShown(this, test(), QStringLiteral("Testing the connection")); });
         row->addWidget(m_test);
     }
     m_save = footerButton(QStringLiteral("Save"), QStringLiteral("saveButton"), footer);
     m_save->setProperty("accent", true);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detachShown(this, save(), QStringLiteral("Saving the device")); });
     row->addWidget(m_save);
     return footer;
 }

@@ -6,6 +6,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/devices/add_edit/record_flow.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QBoxLayout>
@@ -26,7 +27,8 @@ EntryPage::EntryPage(AppContext &context, const QVariantMap &arguments, const QS
                                         : newRecordFor(m_product);
     if (m_mode == EditMode::edit) {
         m_delete = addDeleteButton(this);
-        connect(m_delete, &QToolButton::clicked, this, [this] { deleteRecord(); });
+        connect(m_delete, &QToolButton::clicked, this,
+                [this] { detachShown(this, deleteRecord(), QStringLiteral("Deleting the entry")); });
     }
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
@@ -57,7 +59,8 @@ EntryPage::EntryPage(AppContext &context, const QVariantMap &arguments, const QS
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("accent", true);
     m_save->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detachShown(this, save(), QStringLiteral("Saving the entry")); });
     m_footer->addWidget(m_save);
     column->addWidget(footerWidget);
     setBody(body);

@@ -7,6 +7,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QCheckBox>
@@ -164,9 +165,11 @@ UserLockModal::UserLockModal(AppContext &context, DeviceItem *record, QWidget *p
     actions->addWidget(cancel);
     actions->addWidget(save);
     layout->addLayout(actions);
-    connect(reset, &QPushButton::clicked, this, [this] { this->reset(); });
+    connect(reset, &QPushButton::clicked, this,
+            [this] { detachShown(this, this->reset(), QStringLiteral("Resetting the user lock")); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { detachShown(this, this->save(), QStringLiteral("Saving the user lock")); });
     redraw();
 }
 

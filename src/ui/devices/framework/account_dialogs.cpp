@@ -3,6 +3,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
@@ -157,7 +158,8 @@ ManageUsersDialog::ManageUsersDialog(MatrixDevice *device, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("Add a new user"), this);
     m_add->setObjectName(QStringLiteral("addUserButton"));
     m_add->setAutoDefault(false);
-    connect(m_add, &QPushButton::clicked, this, [this] { addUser(); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { detachShown(this, addUser(), QStringLiteral("Adding the account")); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
     connect(device, &DeviceObject::changed, this, &ManageUsersDialog::draw);
@@ -199,7 +201,8 @@ void ManageUsersDialog::draw()
         edit->setToolTip(QStringLiteral("Edit"));
         edit->setEnabled(!locked);
         edit->setAutoDefault(false);
-        connect(edit, &QPushButton::clicked, this, [this, account] { editUser(account); });
+        connect(edit, &QPushButton::clicked, this,
+                [this, account] { detachShown(this, editUser(account), QStringLiteral("Changing the account")); });
         row->addWidget(edit);
         auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), locked ? Qt::gray : errorColour), QString(), m_rows);
         remove->setObjectName(QStringLiteral("delete_") + account.name);
@@ -207,7 +210,8 @@ void ManageUsersDialog::draw()
         remove->setEnabled(!locked);
         remove->setAutoDefault(false);
         const QString user = account.name;
-        connect(remove, &QPushButton::clicked, this, [this, user] { deleteUser(user); });
+        connect(remove, &QPushButton::clicked, this,
+                [this, user] { detachShown(this, deleteUser(user), QStringLiteral("Deleting the account")); });
         row->addWidget(remove);
         rows->addLayout(row);
     }

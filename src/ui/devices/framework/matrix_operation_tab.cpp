@@ -3,6 +3,7 @@
 #include "core/devices/framework/matrix_capabilities.h"
 #include "ui/app/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/matrix/presets_row.h"
@@ -147,7 +148,8 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     QSizePolicy keep = m_disconnect->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_disconnect->setSizePolicy(keep);
-    connect(m_disconnect, &QToolButton::clicked, this, [this] { disconnectPicked(); });
+    connect(m_disconnect, &QToolButton::clicked, this,
+            [this] { detachShown(this, disconnectPicked(), QStringLiteral("Disconnecting")); });
     header->addWidget(m_disconnect);
     m_selectAll = headerButton(QStringLiteral("selectAllButton"), QStringLiteral("select_all"), Qt::gray,
                                QStringLiteral("Pick every output"), this);
@@ -185,7 +187,9 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     }
 
     connect(m_outputs, &MatrixChipGrid::tapped, this, &MatrixOperationTab::togglePick);
-    connect(m_inputs, &MatrixChipGrid::tapped, this, [this](const MatrixPort &input) { routePickedTo(input); });
+    connect(m_inputs, &MatrixChipGrid::tapped, this, [this](const MatrixPort &input) {
+        detachShown(this, routePickedTo(input), QStringLiteral("Changing the route"));
+    });
     for (MatrixChipGrid *grid : {m_outputs, m_inputs}) {
         connect(grid, &MatrixChipGrid::held, this, [this, grid](const MatrixPort &port) {
             RoutingChip *chip = grid->chipOf(port);

@@ -3,6 +3,7 @@
 #include "core/devices/framework/matrix_capabilities.h"
 #include "ui/app/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/matrix/presets_row.h"
 
@@ -46,7 +47,10 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
     m_routeAll = new RouteAllButton(this);
     connect(m_routeAll, &RouteAllButton::chosen, this, [this](const MatrixPort &input) {
         if (MatrixRouting *routing = routingOf(m_device))
-            runMatrixAction(this, QStringLiteral("Routing every output failed"), routing->routeAllOutputs(input));
+            detachShown(this,
+                        runMatrixAction(this, QStringLiteral("Routing every output failed"),
+                                        routing->routeAllOutputs(input)),
+                        QStringLiteral("Routing every output"));
     });
     header->addWidget(m_routeAll);
     header->addStretch();
@@ -176,7 +180,10 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
             const int number = choice->itemData(index).toInt();
             for (const MatrixPort &input : m_device->inputPorts())
                 if (input.port == number) {
-                    runMatrixAction(this, QStringLiteral("Change failed"), routing->routeOutputs({output}, input));
+                    detachShown(this,
+                                runMatrixAction(this, QStringLiteral("Change failed"),
+                                                routing->routeOutputs({output}, input)),
+                                QStringLiteral("Changing the route"));
                     return;
                 }
         });
@@ -311,7 +318,8 @@ void SelectOutputsDialog::sync()
             button->setMinimumSize(96, 36);
             // Enter belongs to "OK": a focused output must not be switched again.
             button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, output] { toggle(output); });
+            connect(button, &QPushButton::clicked, this,
+                    [this, output] { detachShown(this, toggle(output), QStringLiteral("Changing the route")); });
             m_flow->addWidget(button);
             button->show();
             m_buttons.append({output, button});

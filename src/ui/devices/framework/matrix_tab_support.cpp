@@ -2,6 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/message_bars.h"
@@ -64,7 +65,8 @@ PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent)
     QObject::connect(row, &PresetsRow::recallRequested, row, [row, target](int number) {
         PresetRecall *recall = target ? capability<PresetRecall>(target.data()) : nullptr;
         if (recall)
-            runMatrixAction(row, QStringLiteral("Switching the mode"), recall->recallPreset(number));
+            detachShown(row, runMatrixAction(row, QStringLiteral("Switching the mode"), recall->recallPreset(number)),
+                        QStringLiteral("Switching the mode"));
     });
     follow();
     return row;

@@ -2,6 +2,7 @@
 
 #include "ui/app/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/widgets/detach_shown.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,7 +51,8 @@ PresetAliasesDialog::PresetAliasesDialog(MatrixDevice *device, const QString &ti
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detachShown(this, save(), QStringLiteral("Saving the mode names")); });
     layout->addWidget(m_save, 0, Qt::AlignRight);
     // The poll goes on as soon as the dialog is closed, not once it is deleted.
     connect(this, &QDialog::finished, this, [this] { m_pollHold.release(); });

@@ -1,9 +1,8 @@
 #include "ui/devices/kv612/main_page.h"
 
-#include "core/common/detach.h"
-
 #include "core/common/error_text.h"
 #include "core/devices/kv612/device.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QDebug>
@@ -90,7 +89,8 @@ void MainPage::fillMenu(QMenu *menu)
     for (KebabMenu entry : menuEntries()) {
         QAction *action = menu->addAction(menuLabel(entry));
         action->setData(int(entry));
-        connect(action, &QAction::triggered, this, [this, entry] { runMenuEntry(entry); });
+        connect(action, &QAction::triggered, this,
+                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
     }
 }
 

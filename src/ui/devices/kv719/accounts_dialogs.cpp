@@ -5,6 +5,7 @@
 #include "core/devices/kv719/switch_cgi.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
@@ -157,7 +158,7 @@ ManageUsersAlertDialog::ManageUsersAlertDialog(Device *device, QWidget *parent)
     buttons->addStretch();
     m_add = new QPushButton(QStringLiteral("Add a new user"), this);
     m_add->setObjectName(QStringLiteral("addUserButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addUser(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { detachShown(this, addUser(), QStringLiteral("Adding the account")); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
     connect(device, &DeviceObject::refreshChanged, this, &ManageUsersAlertDialog::draw);
@@ -194,13 +195,13 @@ void ManageUsersAlertDialog::draw()
         edit->setObjectName(QStringLiteral("edit_") + user);
         edit->setToolTip(QStringLiteral("Edit"));
         edit->setEnabled(!locked);
-        connect(edit, &QPushButton::clicked, this, [this, user, priv] { editUser(user, priv); });
+        connect(edit, &QPushButton::clicked, this, [this, user, priv] { detachShown(this, editUser(user, priv), QStringLiteral("Changing the account")); });
         row->addWidget(edit);
         auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), errorColour), QString(), m_rows);
         remove->setObjectName(QStringLiteral("delete_") + user);
         remove->setToolTip(QStringLiteral("Delete"));
         remove->setEnabled(!locked);
-        connect(remove, &QPushButton::clicked, this, [this, user] { deleteUser(user); });
+        connect(remove, &QPushButton::clicked, this, [this, user] { detachShown(this, deleteUser(user), QStringLiteral("Deleting the account")); });
         row->addWidget(remove);
         rows->addLayout(row);
     }

@@ -23,6 +23,7 @@
 #include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/about_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
@@ -145,7 +146,7 @@ void MainPage::fillMenu(QMenu *menu)
 {
     for (KebabMenu entry : menuEntries()) {
         QAction *action = menu->addAction(menuLabel(entry));
-        connect(action, &QAction::triggered, this, [this, entry] { runMenuEntry(entry); });
+        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
@@ -148,7 +149,7 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     m_save->setToolTip(QStringLiteral("Save"));
     m_save->setFixedSize(56, 56);
     m_save->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; border-radius: 28px; }"));
-    connect(m_save, &QToolButton::clicked, this, [this] { _saveChanges(); });
+    connect(m_save, &QToolButton::clicked, this, [this] { detachShown(this, _saveChanges(), QStringLiteral("Saving the port names")); });
 
     _initializeDataAndPagination();
 }

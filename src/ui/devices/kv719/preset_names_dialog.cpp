@@ -7,6 +7,7 @@
 #include "core/devices/kv719/switch_cgi.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv719/port_actions.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QGridLayout>
@@ -65,7 +66,7 @@ ModeNameSetupAlertDialog::ModeNameSetupAlertDialog(Device *device, QWidget *pare
     layout->addWidget(scroll, 1);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { detachShown(this, save(), QStringLiteral("Saving the mode names")); });
     layout->addWidget(m_save, 0, Qt::AlignRight);
     resize(360, 480);
 }

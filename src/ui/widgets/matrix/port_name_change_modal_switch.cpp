@@ -4,6 +4,7 @@
 #include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/editor_support.h"
 #include "ui/widgets/message_bars.h"
@@ -78,7 +79,9 @@ PortNameChangeModalSwitch::PortNameChangeModalSwitch(AppContext &context, std::s
     scroll->setWidget(m_rows);
     layout->addWidget(scroll, 1);
 
-    addResetSaveRow(this, layout, [this] { reset(); }, [this] { save(); });
+    addResetSaveRow(
+        this, layout, [this] { detachShown(this, reset(), QStringLiteral("Resetting the port names")); },
+        [this] { detachShown(this, save(), QStringLiteral("Saving the port names")); });
     connect(m_device.get(), &DeviceObject::changed, this, [this](DeviceChanges what) {
         if (what & (DeviceChange::Names | DeviceChange::Routes | DeviceChange::Status))
             rebuild();
@@ -146,7 +149,9 @@ void PortNameChangeModalSwitch::rebuild()
                                                       {QStringLiteral("Outputs"), PortRole::Output},
                                                       {QStringLiteral("Management"), PortRole::Management}};
         for (const auto &[text, role] : items)
-            menu->addAction(text, this, [this, j, role = role] { onPortModeButtonTap(j, role); });
+            menu->addAction(text, this, [this, j, role = role] {
+                detachShown(this, onPortModeButtonTap(j, role), QStringLiteral("Changing the port's role"));
+            });
         button->setMenu(menu);
         rowLayout->addWidget(button);
         m_rowLayout->addWidget(row);

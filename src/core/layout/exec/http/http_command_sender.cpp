@@ -1,5 +1,6 @@
 #include "core/layout/exec/http/http_command_sender.h"
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/layout/exec/exec_errors.h"
@@ -383,7 +384,8 @@ QCoro::Task<CommandResponse> HttpCommandTransport::exchange(const LayoutCommand 
     if (httpIsOneshot(command)) {
         const QString prefix = advanced ? QStringLiteral("CommandExecutor: Advanced HTTP oneshot %1 error (non-fatal): ")
                                         : QStringLiteral("HTTP oneshot %1 error (non-fatal): ");
-        httpFinishOneshot(session, std::move(request), prefix.arg(name)); // runs on by itself
+        detach(httpFinishOneshot(session, std::move(request), prefix.arg(name)),
+               QStringLiteral("HTTP oneshot %1").arg(name));
         if (advanced)
             co_return CommandResponse{QStringLiteral("HTTP %1 sent (oneshot)").arg(name), std::nullopt, std::nullopt};
         co_return CommandResponse{QStringLiteral("HTTP %1 sent (oneshot): %2 bytes")

@@ -1,5 +1,6 @@
 #include "core/layout/exec/scheduler/scheduler_macro_scheduler.h"
 
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/layout/exec/macros/macro_engine.h"
 
@@ -68,7 +69,7 @@ void MacroScheduler::tick(const LayoutMacro &macro)
         return;
     if (m_engine->isMacroInProgress(macro.id))
         return;
-    runScheduled(m_engine, macro.id);
+    detach(runScheduled(m_engine, macro.id), QStringLiteral("The scheduled macro ") + macro.id);
 }
 
 void MacroScheduler::cancelMacro(const QString &macroId)
