@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start the program
 # make test  - install what is missing, build, run every test
+# make check - build, then compile each batched source on its own (syntax only)
 # make bench - build and run the benchmarks
 # make asan  - build with AddressSanitizer into its own folder and run the
 #              screen tests, the walk through the screens among them
@@ -10,7 +11,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: setup configure build run test bench clean asan
+.PHONY: setup configure build run test check bench clean asan
 
 setup:
 	@bash scripts/setup.sh $(BUILD)
@@ -35,6 +36,10 @@ run: build
 # Skipped tests are listed at the end; with CI=true a skip fails the run.
 test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 180
+
+# A source that compiles only beside the others of its batch fails here.
+check: build
+	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS)
 
 # Only the programs are run, not the folders beside them.
 bench: build

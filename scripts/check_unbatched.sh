@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries and the program without compile batches, so a file
 # that leans on an include of another file of its batch fails here instead of
-# compiling by luck. Usage: scripts/check_unbatched.sh [build folder] [jobs]
+# compiling by luck. CI runs the quicker `make check`, which compiles each
+# batched source alone for its syntax only; this is the full build, by hand.
+# Usage: scripts/check_unbatched.sh [build folder] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-unbatched}

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Checks the sources of a configured and built tree with the compiler alone.
+
+  scripts/check_sources.py alone [BUILD] [-j JOBS]
+      Every source compiled in a batch is compiled once more on its own
+      (syntax only, with its batch's flags and precompiled header), so an
+      include that only a neighbour in the batch provides fails here with the
+      file and the error. Files outside batches are compiled alone by the
+      build itself.
+
+  scripts/check_sources.py dropped-tasks [BUILD] [-j JOBS]
+      Lists every coroutine whose task is started and then dropped instead of
+      awaited or handed to kelzo::detach(): the sources are compiled (syntax
+      only) against a copy of the QCoro headers whose Task is [[nodiscard]].
+
+Both need the build folder's compile_commands.json and generated files, so
+run them after a build.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DETACH_HEADER = "src/core/common/detach.h"
+BATCH_INCLUDE = re.compile(r'^#include "([^"]+\.cpp)"$')
+
+
+def load_commands(build):
+    path = os.path.join(build, "compile_commands.json")
+    if not os.path.exists(path):
+        sys.exit(f"{path} is missing: configure and build first")
+    with open(path) as f:
+        return json.load(f)
+
+
+def compiler_args(entry):
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    # The compiler cache has nothing to keep from a syntax check.
+    if os.path.basename(args[0]) == "ccache":
+        args = args[1:]
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a == "-o":
+            skip = True
+            continue
+        if a == "-c" or a == "-Wno-subobject-linkage" or a == entry["file"]:
+            continue
+        out.append(a)
+    return out + ["-fsyntax-only"]
+
+
+def batch_members(batch_file):
+    members = []
+    with open(batch_file) as f:
+        for line in f:
+            m = BATCH_INCLUDE.match(line.strip())
+            if m:
+                members.append(os.path.join(SOURCE_ROOT, "src", m.group(1)))
+    return members
+
+
+def is_batch(path):
+    return os.path.basename(os.path.dirname(path)).endswith("_unity")
+
+
+def run_all(jobs, work):
+    """Runs (label, args, cwd) items in parallel; returns [(label, rc, output)]."""
+    def one(item):
+        label, args, cwd = item
+        p = subprocess.run(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return label, p.returncode, p.stdout
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        return list(pool.map(one, work))
+
+
+def relative(path):
+    return os.path.relpath(path, SOURCE_ROOT)
+
+
+def check_alone(build, jobs):
+    work = []
+    for entry in load_commands(build):
+        if not is_batch(entry["file"]):
+            continue
+        args = compiler_args(entry)
+        for source in batch_members(entry["file"]):
+            work.append((relative(source), args + [source], entry["directory"]))
+    started = time.monotonic()
+    results = run_all(jobs, work)
+    failed = [(label, out) for label, rc, out in results if rc != 0]
+    for label, out in failed:
+        print(f"== {label} does not compile on its own:\n{out}", file=sys.stderr)
+    print(f"{len(work)} batched sources compiled alone in {time.monotonic() - started:.0f} s, "
+          f"{len(failed)} failed")
+    return 1 if failed else 0
+
+
+def nodiscard_overlay(folder):
+    """A copy of the QCoro headers in which a dropped Task is a warning."""
+    overlay = os.path.join(folder, "qcoro6")
+    shutil.copytree("/usr/include/qcoro6", overlay)
+    header = os.path.join(overlay, "qcoro", "qcorotask.h")
+    with open(header) as f:
+        text = f.read()
+    marked = re.sub(r"^class Task \{", "class [[nodiscard]] Task {", text, count=1, flags=re.M)
+    if marked == text:
+        sys.exit(f"no definition of Task found in {header}")
+    with open(header, "w") as f:
+        f.write(marked)
+    return overlay
+
+
+def check_dropped_tasks(build, jobs):
+    folder = tempfile.mkdtemp(prefix="kelzo_tasks_")
+    try:
+        overlay = nodiscard_overlay(folder)
+        work = []
+        for n, entry in enumerate(load_commands(build)):
+            if not entry["file"].startswith(os.path.join(SOURCE_ROOT, "src") + os.sep) and not is_batch(entry["file"]):
+                continue
+            args = []
+            for a in compiler_args(entry):
+                a = a.replace("/usr/include/qcoro6", overlay)
+                # A precompiled header holds the unmarked Task: include its
+                # text from a folder without the compiled form instead.
+                if a.endswith("cmake_pch.hxx"):
+                    copy = os.path.join(folder, f"pch_{n}.hxx")
+                    shutil.copy(a, copy)
+                    a = copy
+                args.append(a)
+            work.append((relative(entry["file"]), args + ["-Wunused-result", entry["file"]], entry["directory"]))
+        results = run_all(jobs, work)
+    finally:
+        shutil.rmtree(folder)
+    sites, broken = set(), []
+    warning = re.compile(r"^(\S+?):(\d+):\d+: warning: .*\[-Wunused-result\]")
+    for label, rc, out in results:
+        if rc != 0 and "error:" in out:
+            broken.append((label, out))
+        for line in out.splitlines():
+            m = warning.match(line)
+            if m:
+                path = relative(os.path.realpath(os.path.join(build, m.group(1))))
+                # detach() itself is the one place that lets its task go.
+                if path != DETACH_HEADER:
+                    sites.add((path, int(m.group(2))))
+    for label, out in broken:
+        print(f"== {label} did not compile:\n{out}", file=sys.stderr)
+    for path, line in sorted(sites):
+        print(f"{path}:{line}: a started task is dropped")
+    print(f"{len(sites)} dropped tasks")
+    return 1 if sites or broken else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("check", choices=["alone", "dropped-tasks"])
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    opts = parser.parse_args()
+    build = os.path.abspath(opts.build)
+    if opts.check == "alone":
+        return check_alone(build, opts.jobs)
+    return check_dropped_tasks(build, opts.jobs)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
