@@ -119,7 +119,6 @@ LayoutPageJumpDropdown::LayoutPageJumpDropdown(PageJumpDropdownComponent compone
     m_selector->setFrame(false);
     m_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_selector->setMinimumContentsLength(1);
-    m_selector->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_selector, 1);
     connect(m_selector, &QComboBox::activated, this, [this](int index) {
         onPageSelected(m_selector->itemData(index).toString());
@@ -151,8 +150,13 @@ void LayoutPageJumpDropdown::rebuild()
     }
     m_selector->setPlaceholderText(pages.isEmpty() ? QStringLiteral("No pages") : QStringLiteral("Go to page\u2026"));
     m_selector->setCurrentIndex(current);
-    m_selector->setEnabled(!m_runtime.isEditMode && !pages.isEmpty());
+    const bool acts = !m_runtime.isEditMode && !pages.isEmpty();
+    m_selector->setEnabled(acts);
     m_selector->setFocusPolicy(m_runtime.isEditMode ? Qt::NoFocus : Qt::StrongFocus);
+    if (acts)
+        m_selector->setCursor(Qt::PointingHandCursor);
+    else
+        m_selector->unsetCursor();
 }
 
 void LayoutPageJumpDropdown::onPageSelected(const QString &pageId)

@@ -203,6 +203,33 @@ private Q_SLOTS:
         QCOMPARE(button.look().isActive, active);
     }
 
+    // New inputs with another variable: the look follows the new one only.
+    void listenerMovesWithTheVariable()
+    {
+        const auto variable = [](const char *id) {
+            return std::make_shared<LayoutVariable>(QString::fromLatin1(id), QString::fromLatin1(id),
+                                                    VariableType::string, Json("off"));
+        };
+        const auto first = variable("first");
+        const auto second = variable("second");
+        LayoutButtonInputs inputs;
+        inputs.component = ButtonComponent(QStringLiteral("b"), QStringLiteral("B"), 0, 0, 100, 40);
+        inputs.variable = first;
+        inputs.selectionValue = QStringLiteral("on");
+        inputs.variableShowSelected = true;
+        LayoutButton button(inputs, ControlRuntime());
+        first->setValue(Json("on"));
+        QVERIFY(button.look().isSelected);
+        inputs.variable = second;
+        button.setInputs(inputs);
+        QVERIFY(!button.look().isSelected);
+        first->setValue(Json("off"));
+        first->setValue(Json("on"));
+        QVERIFY(!button.look().isSelected);
+        second->setValue(Json("on"));
+        QVERIFY(button.look().isSelected);
+    }
+
     void textLabel_data()
     {
         QTest::addColumn<QString>("json");
