@@ -41,7 +41,13 @@ Device::Device(AppContext &context) : DeviceObject(context)
 {
     pauseTimer = false;
     settings = {{"settings", {{"autoRefresh", true}}}};
-    ports = loadPorts(QString(), Json::object(), inputCount(), outputCount());
+    ports = {{"inputs", Json::object()}, {"outputs", Json::object()}};
+    for (int n = 1; n <= inputCount(); ++n)
+        ports["inputs"][std::to_string(n)] = {
+            {"name", QStringLiteral("Input%1").arg(n)}, {"out", Json::array()}, {"position", QString::number(n)}};
+    for (int n = 1; n <= outputCount(); ++n)
+        ports["outputs"][std::to_string(n)] = {
+            {"name", QStringLiteral("Output%1").arg(n)}, {"in", "1"}, {"position", QString::number(n)}};
 }
 
 quint16 Device::port() const

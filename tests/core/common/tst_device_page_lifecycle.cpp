@@ -47,7 +47,6 @@ private Q_SLOTS:
     {
         start();
         kelzo::test::waitTask(devices().initDatabase());
-        resetStandardLifecycleState(context());
         context().families().setStandInFamily(fake::kKvId, &fake::Device::make);
     }
     void cleanup()
@@ -80,25 +79,18 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("loginSwitch(fake-matrix) found")));
     }
 
-    void pollPauseResumeAndSaveNames()
+    void pollHoldAndSaveOnClose()
     {
         fake::Peer peer;
         const DeviceItem item = stored(peer.port());
         const LoginResult login = kelzo::test::waitTask(loginSwitch(context(), item));
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(peer.logins, 1);
-
-        auto page = std::make_unique<QObject>();
-        QPointer<QObject> pagePointer(page.get());
-        DeviceObjectPtr device =
-            standardInitState(nullptr, fake::Device::make(context()), page.get(), DevicePageArguments{item, login.device});
-        QCOMPARE(device, login.device);
-        QCOMPARE(device->time->interval(), 5000);
-        QCOMPARE(device->ports["inputs"].size(), size_t(4));
-        QCOMPARE(device->modes["3"]["name"], "Preset3");
+        DeviceObjectPtr device = login.device;
+        QObject page;
 
         // Poll faster than the pages' 5 s so the test stays short.
-        refreshTimer(QStringLiteral("main"), device.get(), page.get(), 1);
+        refreshTimer(QStringLiteral("main"), device.get(), &page, 1);
         peer.routes[2] = 3;
         QTRY_COMPARE_WITH_TIMEOUT(device->refresh(), 1, 15000);
         QCOMPARE(device->ports["outputs"]["2"]["in"], "3");
@@ -109,56 +101,15 @@ private Q_SLOTS:
         QVERIFY(device->pollingHeld());
         QTRY_VERIFY(!device->pollingHeld());
 
-        // Going to the background saves once and stops polling.
-        test::LogCapture log;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::inactive, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::paused, device, pagePointer));
-        QCOMPARE(log.lines().filter(QStringLiteral("detached, inactive, or paused")).size(), 1);
-        QVERIFY(!device->time);
-        QTRY_VERIFY(reloaded(item.id).portnamelist.get().contains(QStringLiteral("Camera")));
-
-        // Resuming logs in again, pulls once and polls again; a second resume
-        // right after it is ignored.
-        const int reads = peer.statusReads;
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, pagePointer));
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, pagePointer));
-        QCOMPARE(peer.logins, 2);
-        QVERIFY(device->time);
-        QCOMPARE(device->time->interval(), 5000);
-        QTRY_COMPARE(peer.statusReads, reads + 1);
-
-        // Closing saves the names and settings in the background.
+        // Closing stops the poll and saves the names and settings in the background.
         device->modes["1"]["name"] = "Show";
         standardDispose(context(), device);
         QVERIFY(!device->time);
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
         const DeviceItem saved = reloaded(item.id);
+        QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["1"]["name"], "Camera");
         QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Show");
         QCOMPARE(jsonDecode(saved.savemodelist.get())["settings"]["autoRefresh"], true);
-
-        // The next opening of the page finds them again.
-        page.reset();
-        QObject nextPage;
-        DeviceObjectPtr reopened = standardInitState(nullptr, fake::Device::make(context()), &nextPage,
-                                                     DevicePageArguments{saved, fake::Device::make(context())});
-        QCOMPARE(reopened->ports["inputs"]["1"]["name"], "Camera");
-        QCOMPARE(reopened->modes["1"]["name"], "Show");
-        cancelRefreshTimer(reopened.get());
-    }
-
-    void resumeWithAutoRefreshOffPullsOnce()
-    {
-        fake::Peer peer;
-        const DeviceItem item = stored(peer.port());
-        QObject page;
-        auto device = std::static_pointer_cast<fake::Device>(fake::Device::make(context()));
-        device->settings["settings"]["autoRefresh"] = false;
-        standardInitState(nullptr, fake::Device::make(context()), &page, DevicePageArguments{item, device});
-        cancelRefreshTimer(device.get());
-        kelzo::test::waitTask(standardDidChangeAppLifecycleState(context(), AppLifecycleState::resumed, device, &page));
-        QTRY_COMPARE(device->fetches, 1);
-        QTRY_COMPARE(device->refresh(), 1);
-        QVERIFY(!device->time);
     }
 
     void demoAndNoLoginAddresses()
@@ -169,10 +120,8 @@ private Q_SLOTS:
             QCOMPARE(login.result, ConnResult::success);
             QVERIFY(!login.device);
         }
-        QObject page;
-        DeviceObjectPtr device = standardInitState(nullptr, fake::Device::make(context()), &page,
-                                                   DevicePageArguments{fake::record(1, 5, kDemoAddress), fake::Device::make(context())});
-        QVERIFY(log.contains(QStringLiteral("initSettings (demo)")));
+        DeviceObjectPtr device = fake::Device::make(context());
+        device->item = fake::record(1, 5, kDemoAddress);
         standardDispose(context(), device);
         QVERIFY(log.contains(QStringLiteral("dispose (demo)")));
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));

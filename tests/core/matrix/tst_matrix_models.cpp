@@ -1,3 +1,4 @@
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/name_rules.h"
 #include "core/matrix/port_filter.h"
 #include "core/matrix/preset_command.h"
@@ -103,6 +104,14 @@ private Q_SLOTS:
                                  "outputs": {"1": {"name": "Desk"}, "2": {"name": "Out2"}}})");
         const auto result = validation(name, ports, denied.isEmpty() ? std::nullopt : std::optional(denied));
         QCOMPARE(result.value_or(QString()), message);
+    }
+
+    // Printable ASCII only: a tab or a letter outside ASCII is caught.
+    void nameRegex()
+    {
+        QVERIFY(!defaultInputRegex().match(QStringLiteral("Projector ~1")).hasMatch());
+        QVERIFY(defaultInputRegex().match(QStringLiteral("Café")).hasMatch());
+        QVERIFY(defaultInputRegex().match(QStringLiteral("tab\there")).hasMatch());
     }
 
     void presetNames_data()

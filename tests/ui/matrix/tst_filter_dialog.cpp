@@ -1,4 +1,5 @@
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/common/value_helpers.h"
 #include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
 #include "peers/matrix/editor_fixture.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         standardDispose(env.context(), device);
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite(env.context()));
         const DeviceItem stored = env.stored(device->item.id);
-        const Json ports = loadPorts(stored.portnamelist.get(), Json::object(), 4, 2);
+        const Json ports = jsonDecode(stored.portnamelist.get());
         QCOMPARE(ports["inputs"]["2"]["show"], Json(false));
         QCOMPARE(ports["inputs"]["1"].value("show", true), true);
         QCOMPARE(ports["outputs"]["1"]["show"], Json(false));

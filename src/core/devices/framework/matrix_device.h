@@ -100,8 +100,6 @@ protected:
     virtual void viewOptionsChanged() {}
 
     void setReach(DeviceReach reach, const QString &problem = QString());
-    // True once a poll pass has read the device since the last login.
-    bool answeredSinceLogin() const { return m_answered; }
     // A pass read the device (or there is no device to read: a demo).
     void markAnswered() { m_answered = true; }
     // After a login: the next change must read the device first.

@@ -1,13 +1,10 @@
 #pragma once
 
 // What the device pages of one application instance share across their life
-// cycles: the background flag, the time of the last resume and the save the
-// last closed page started.
+// cycles: the save the last closed page started.
 #include "core/common/signal_latch.h"
 
-#include <QElapsedTimer>
 #include <memory>
-#include <optional>
 
 namespace kelzo {
 
@@ -16,8 +13,6 @@ struct PageLifecycleState {
         SignalLatch finished;
     };
 
-    bool inactive = false;
-    std::optional<QElapsedTimer> lastResume;
     std::shared_ptr<PendingSave> pendingDispose;
 };
 

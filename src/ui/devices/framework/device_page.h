@@ -75,7 +75,6 @@ protected:
     // The family's part when the program comes back, after the login was
     // tried again and the poll restarted.
     virtual void returned() {}
-    QString pollTag() const { return m_pollTag; }
 
 private:
     void showTab();
