@@ -51,10 +51,11 @@ def compiler_args(entry):
         if skip:
             skip = False
             continue
-        if a == "-o":
+        # The object and the dependency file belong to the batch; leave them be.
+        if a in ("-o", "-MT", "-MF"):
             skip = True
             continue
-        if a == "-c" or a == "-Wno-subobject-linkage" or a == entry["file"]:
+        if a in ("-c", "-MD", "-Wno-subobject-linkage") or a == entry["file"]:
             continue
         out.append(a)
     return out + ["-fsyntax-only"]
