@@ -9,12 +9,12 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/theme.h"
+#include "ui/home/home_device_view.h"
 #include "ui/home/home_page.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
@@ -108,7 +108,7 @@ void BM_ScrollRepaint(benchmark::State &state, AppContext *context)
     DeviceListWidget list(&controller);
     list.resize(900, 640);
     list.grab();
-    QScrollBar *bar = list.findChild<QScrollArea *>()->verticalScrollBar();
+    QScrollBar *bar = list.view()->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
         bar->setValue((step++ * 400) % qMax(1, bar->maximum()));

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -53,6 +54,9 @@ bool FocusRingTracker::wantsRing(const QWidget *widget)
     if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
         || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
         || qobject_cast<const QTextEdit *>(widget))
+        return false;
+    // A list rings its current row itself, not the whole list.
+    if (qobject_cast<const QAbstractItemView *>(widget) && widget->property("ringsItsRows").toBool())
         return false;
     return widget->focusPolicy() & Qt::TabFocus;
 }

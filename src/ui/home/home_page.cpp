@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
+#include "core/common/detach.h"
 #include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -11,18 +12,18 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/home/home_assets.h"
+#include "ui/home/home_device_model.h"
+#include "ui/home/home_device_view.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/permissions.h"
-#include "ui/widgets/product_list_tile.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,8 +38,6 @@ namespace {
 const QString kSingleDeviceModeKey = QStringLiteral("single_device_mode_enabled");
 const QString kDefaultDeviceKey = QStringLiteral("default_device_id");
 constexpr int kListMaxWidth = 1000;
-constexpr int kLongPress_ms = 500;
-const char *const kRowIndex = "homeRowIndex";
 
 // The page body: the wave background under everything.
 class HomeBody : public QWidget
@@ -83,39 +82,41 @@ QScrollArea *transparentScroll(QWidget *parent)
 // ---- device list ----
 
 DeviceListWidget::DeviceListWidget(HomePageController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+    : QWidget(parent), m_controller(controller), m_model(new HomeDeviceModel(controller, this)),
+      m_view(new HomeDeviceView(m_model, controller->paths(), this))
 {
     setObjectName(QStringLiteral("deviceList"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = transparentScroll(this);
-    outer->addWidget(scroll);
-
-    auto *column = new QWidget;
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(16, 12, 16, 24);
-    columnLayout->setSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Devices"), column);
+    outer->setContentsMargins(0, 12, 0, 0);
+    outer->setSpacing(8);
+    auto *titleColumn = new QWidget;
+    auto *titleLayout = new QVBoxLayout(titleColumn);
+    titleLayout->setContentsMargins(16, 0, 16, 0);
+    auto *title = new QLabel(QStringLiteral("Devices"), titleColumn);
     title->setObjectName(QStringLiteral("devicesTitle"));
     setTextRole(title, TextRole::headline);
-    columnLayout->addWidget(title);
-    m_content = new QWidget(column);
-    m_content->setObjectName(QStringLiteral("deviceRows"));
-    m_rowsLayout = new QVBoxLayout(m_content);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(8);
-    columnLayout->addWidget(m_content);
-    columnLayout->addStretch(1);
-    QWidget *holder = centred(column, kListMaxWidth, scroll);
-    scroll->setWidget(holder);
+    titleLayout->addWidget(title);
+    outer->addWidget(centred(titleColumn, kListMaxWidth, this));
+    outer->addWidget(m_view, 1);
 
-    // A long press on the list area outside the rows toggles the edit mode too.
-    m_areaPress.setSingleShot(true);
-    m_areaPress.setInterval(kLongPress_ms);
-    connect(&m_areaPress, &QTimer::timeout, this, &DeviceListWidget::toggleEditMode);
-    holder->installEventFilter(this);
-    column->installEventFilter(this);
-    m_content->installEventFilter(this);
+    // Rows probe the device only while the home list is the page on top.
+    m_model->setShouldPing([this] {
+        Navigator *nav = Navigator::of(this);
+        const QString route = nav ? nav->topRouteName() : QString();
+        return route.isEmpty() || route == QStringLiteral("/") || route == QStringLiteral("/home");
+    });
+    QPointer<HomePageController> guarded = m_controller;
+    m_view->setActions(
+        [guarded](QWidget *context, const DeviceItem &record) {
+            if (guarded)
+                detach(guarded->onLogin(context, record), QStringLiteral("home open"));
+        },
+        [guarded](const DeviceItem &record) {
+            if (guarded)
+                detach(guarded->onPressEdit(record), QStringLiteral("home edit"));
+        },
+        [this] { toggleEditMode(); },
+        [this](int from, int to) { detach(dropRow(from, to), QStringLiteral("home reorder")); });
 
     if (m_controller)
         connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
@@ -125,156 +126,20 @@ DeviceListWidget::DeviceListWidget(HomePageController *controller, QWidget *pare
     redraw();
 }
 
-DeviceListWidget::Row DeviceListWidget::makeRow(const DeviceItem &record)
-{
-    Row row;
-    row.frame = new QWidget(m_content);
-    auto *line = new QHBoxLayout(row.frame);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto *handle = new QLabel(row.frame);
-    handle->setObjectName(QStringLiteral("dragHandle"));
-    handle->setPixmap(materialIconPixmap(QStringLiteral("drag_indicator"), 28, QColor(255, 255, 255, 204)));
-    handle->setFixedWidth(32);
-    handle->setAlignment(Qt::AlignCenter);
-    handle->setCursor(Qt::OpenHandCursor);
-    handle->setToolTip(QStringLiteral("Drag to reorder"));
-    handle->installEventFilter(this);
-    handle->setVisible(m_editMode);
-    row.handle = handle;
-    QPointer<HomePageController> controller = m_controller;
-    row.tile = new ProductListTile(
-        m_controller,
-        [controller](QWidget *context, DeviceItem item) -> QCoro::Task<> {
-            if (controller)
-                co_await controller->onLogin(context, item);
-        },
-        [controller](const DeviceItem &item) {
-            if (controller)
-                controller->onPressEdit(item);
-        },
-        [this] { toggleEditMode(); }, record, row.frame);
-    line->addWidget(handle);
-    line->addWidget(row.tile, 1);
-    return row;
-}
-
 void DeviceListWidget::redraw()
 {
-    if (!m_controller)
-        return;
-    const QList<DeviceItem> records = dedupeDevicesById(m_controller->homeDevices);
-    QHash<qint64, Row> kept;
-    QList<qint64> order;
-    order.reserve(records.size());
-    for (const DeviceItem &record : records) {
-        const qint64 id = record.id.get();
-        Row row = m_rows.take(id);
-        if (!row.frame)
-            row = makeRow(record);
-        else if (row.tile && !(row.tile->property("record").value<DeviceItem>() == record))
-            row.tile->setRecord(record);
-        row.tile->setProperty("record", QVariant::fromValue(record));
-        kept.insert(id, row);
-        order.append(id);
-    }
-    // Rows of records that went away; deleted later, as one of them may be
-    // the row whose tap is still being handled.
-    for (const Row &gone : std::as_const(m_rows)) {
-        gone.frame->hide();
-        gone.frame->deleteLater();
-    }
-    m_rows = kept;
-    if (order != m_order) {
-        while (m_rowsLayout->takeAt(0)) {
-        }
-        for (int i = 0; i < order.size(); ++i) {
-            const Row &row = m_rows[order.at(i)];
-            row.handle->setProperty(kRowIndex, i);
-            m_rowsLayout->addWidget(row.frame);
-        }
-        m_order = order;
-    }
+    if (m_controller)
+        m_model->setRecords(m_controller->homeDevices);
 }
 
-QList<ProductListTile *> DeviceListWidget::rows() const
+bool DeviceListWidget::editMode() const
 {
-    QList<ProductListTile *> tiles;
-    for (qint64 id : m_order)
-        tiles.append(m_rows.value(id).tile);
-    return tiles;
-}
-
-QWidget *DeviceListWidget::dragHandle(int row) const
-{
-    return row >= 0 && row < m_order.size() ? m_rows.value(m_order.at(row)).handle : nullptr;
+    return m_view->editMode();
 }
 
 void DeviceListWidget::toggleEditMode()
 {
-    m_areaPress.stop();
-    m_editMode = !m_editMode;
-    for (const Row &row : std::as_const(m_rows))
-        row.handle->setVisible(m_editMode);
-}
-
-bool DeviceListWidget::insideRow(const QWidget *widget) const
-{
-    for (const QWidget *w = widget; w && w != m_content; w = w->parentWidget())
-        if (qobject_cast<const ProductListTile *>(w) || w->objectName() == QLatin1String("dragHandle"))
-            return true;
-    return false;
-}
-
-int DeviceListWidget::dropIndexAt(int y, int dragged) const
-{
-    int index = 0;
-    for (int i = 0; i < m_order.size(); ++i) {
-        if (i == dragged)
-            continue;
-        const QRect box = m_rows.value(m_order.at(i)).frame->geometry();
-        if (y > box.center().y())
-            ++index;
-    }
-    return index;
-}
-
-bool DeviceListWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *widget = qobject_cast<QWidget *>(watched);
-    const bool handle = widget && widget->objectName() == QLatin1String("dragHandle");
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-            break;
-        if (handle && m_editMode) {
-            m_dragging = widget->property(kRowIndex).toInt();
-            widget->setCursor(Qt::ClosedHandCursor);
-            return true;
-        }
-        // Presses on a row reach the list area too; the row has its own long press.
-        if (!handle && !insideRow(widget->childAt(static_cast<QMouseEvent *>(event)->position().toPoint())))
-            m_areaPress.start();
-        break;
-    case QEvent::MouseButtonRelease:
-        m_areaPress.stop();
-        if (handle && m_dragging >= 0) {
-            const int from = m_dragging;
-            m_dragging = -1;
-            widget->setCursor(Qt::OpenHandCursor);
-            const QPoint at = widget->mapTo(m_content, static_cast<QMouseEvent *>(event)->position().toPoint());
-            dropRow(from, dropIndexAt(at.y(), from));
-            return true;
-        }
-        break;
-    case QEvent::MouseMove:
-        if (!handle)
-            m_areaPress.stop();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_view->setEditMode(!m_view->editMode());
 }
 
 QCoro::Task<> DeviceListWidget::dropRow(int from, int to)

@@ -26,14 +26,16 @@ namespace kelzo {
 
 class AppContext;
 
-class ProductListTile;
+class HomeDeviceModel;
+class HomeDeviceView;
 
 enum class HomeListGate { none, spinner, emptyState };
 
 inline const QString kStorageFallbackBanner =
     QStringLiteral("Device storage unavailable — devices are in memory only and will not persist this session.");
 
-// The rows of the home list; long press toggles the edit mode, in which each
+// The home list: the title and one view whose rows are drawn from a model of
+// the controller's records; long press toggles the edit mode, in which each
 // row has a drag handle that moves it.
 class DeviceListWidget : public QWidget
 {
@@ -41,37 +43,20 @@ class DeviceListWidget : public QWidget
 public:
     explicit DeviceListWidget(HomePageController *controller, QWidget *parent = nullptr);
 
-    bool editMode() const { return m_editMode; }
+    bool editMode() const;
     void toggleEditMode();
-    // Rebuilds the rows from the controller, keeping the row of every id that stays.
+    // Brings the rows to the controller's records in place.
     void redraw();
     // Moves the row at `from` to `to` (counted without it) and stores the new order.
     QCoro::Task<> dropRow(int from, int to);
 
-    QList<ProductListTile *> rows() const;
-    QWidget *dragHandle(int row) const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    HomeDeviceView *view() const { return m_view; }
+    HomeDeviceModel *model() const { return m_model; }
 
 private:
-    struct Row {
-        QWidget *frame = nullptr;
-        QWidget *handle = nullptr;
-        ProductListTile *tile = nullptr;
-    };
-    Row makeRow(const DeviceItem &record);
-    int dropIndexAt(int y, int dragged) const;
-    bool insideRow(const QWidget *widget) const;
-
     QPointer<HomePageController> m_controller;
-    QWidget *m_content;
-    QVBoxLayout *m_rowsLayout;
-    QList<qint64> m_order;
-    QHash<qint64, Row> m_rows;
-    bool m_editMode = false;
-    int m_dragging = -1;
-    QTimer m_areaPress;
+    HomeDeviceModel *m_model;
+    HomeDeviceView *m_view;
 };
 
 // The start screen without devices: logo, "Add Device", "Run Demo", "View Catalog".

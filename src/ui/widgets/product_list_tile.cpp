@@ -37,7 +37,9 @@ QString rightName(const DeviceItem &record, const ProductItem &product)
     return ok && id >= 0 ? QStringLiteral("KV-") + field(record.kvId) : product.modelName;
 }
 
-QPixmap productPicture(const AppPaths &paths, const ProductItem &product, int height)
+} // namespace
+
+QPixmap productRowPicture(const AppPaths &paths, const ProductItem &product, int height)
 {
     QPixmap image(paths.dataFile(product.image));
     if (image.isNull()) {
@@ -61,8 +63,6 @@ QPixmap productPicture(const AppPaths &paths, const ProductItem &product, int he
     const QPixmap wide = image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
     return wide.copy(0, 0, kPictureWidth, qMin(height, wide.height()));
 }
-
-} // namespace
 
 ProductListTile::ProductListTile(DeviceRowController *controller, OpenAction open, EditAction edit,
                                  std::function<void()> longPress, const DeviceItem &record, QWidget *parent)
@@ -136,7 +136,7 @@ void ProductListTile::build()
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("productPicture"));
     m_picture->setFixedWidth(kPictureWidth);
-    m_picture->setPixmap(productPicture(m_controller->paths(), product, kMinHeight));
+    m_picture->setPixmap(productRowPicture(m_controller->paths(), product, kMinHeight));
     m_picture->setAlignment(Qt::AlignCenter);
     row->addWidget(m_picture);
     if (home) {

@@ -33,6 +33,11 @@ public:
     virtual QCoro::Task<> initDemo() { co_return; }
 };
 
+// The product's picture as a row shows it, 80 px wide: a remote fitted into
+// 80 x 48, anything else the top of the picture scaled to the width; a drawn
+// stand-in when no picture is shipped.
+QPixmap productRowPicture(const AppPaths &paths, const ProductItem &product, int height);
+
 class ProductListTile : public QWidget
 {
     Q_OBJECT

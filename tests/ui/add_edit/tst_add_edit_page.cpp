@@ -1,3 +1,4 @@
+#include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "core/common/user_lock.h"
 #include "core/data/kv_store.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         f.store({homeRecord(9, "Rack", "612", 612, 0)});
         MyHomePage *home = f.showHome();
         QVERIFY(home);
-        home->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        test::clickHomeRowEdit(home, 0);
         AddEditPage *page = nullptr;
         QTRY_VERIFY((page = qobject_cast<AddEditPage *>(f.navigator()->top())));
         QCOMPARE(page->nameField()->text(), QStringLiteral("Rack"));
@@ -134,12 +135,9 @@ private Q_SLOTS:
         type(page->nameField(), "Rack renamed");
         page->saveButton()->click();
         QTRY_VERIFY(f.atHome());
-        const auto shows = [home](const QString &text) {
-            const auto labels = home->findChildren<QLabel *>();
-            return std::any_of(labels.cbegin(), labels.cend(),
-                               [&text](QLabel *l) { return l->isVisible() && l->text() == text; });
-        };
-        QTRY_VERIFY(shows(QStringLiteral("Rack renamed")));
+        // The row the list draws carries the new name.
+        QTRY_COMPARE(test::homeRowTags(home), QStringList{QStringLiteral("Rack renamed")});
+        QVERIFY(test::homeRows(home)->isVisible());
     }
 
     void failedSaveStaysOnThePage()

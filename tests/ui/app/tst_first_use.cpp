@@ -1,6 +1,7 @@
 // What a new user meets first, driven by keyboard and mouse over a real store:
 // adding from the catalog, editing, going back, the focus ring and the marks
 // of models without a control page.
+#include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "support/test_env.h"
 #include "ui/app/app_pages.h"
@@ -133,11 +134,10 @@ private Q_SLOTS:
         auto *home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QVERIFY(home);
         // The list view exists only once the home page has reloaded its records.
-        const auto listedRows = [&home] { return home->deviceList() ? home->deviceList()->rows().size() : -1; };
-        QTRY_COMPARE(listedRows(), 1);
-        auto *edit = home->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"));
-        edit->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(test::homeRowCount(home), 1);
+        HomeDeviceView *rows = test::homeRows(home);
+        rows->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows, Qt::Key_F2);
         auto *editPage = f.topAs<AddEditPage>();
         QVERIFY(editPage);
         QCOMPARE(editPage->mode(), EditMode::edit);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(f.atHome());
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QVERIFY(home);
-        QTRY_COMPARE(listedRows(), 1);
+        QTRY_COMPARE(test::homeRowCount(home), 1);
         test::saveScreenshot(f.window(), QStringLiteral("first_use_home_after_add"));
     }
 

@@ -3,15 +3,16 @@
 #include "core/data/app_data.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
+#include "support/ui/home_rows.h"
 #include "support/ui/text_fit.h"
 #include "ui/app/app_pages.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/product_list_tile.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
@@ -47,14 +48,6 @@ DeviceItem matrixRecord(qint64 id, const QString &tag, qint64 order, quint16 por
                               toJsonText(Json{{"port", port}}));
     r.password = password;
     return r;
-}
-
-QStringList rowTags(MyHomePage *page)
-{
-    QStringList tags;
-    for (ProductListTile *tile : page->deviceList()->rows())
-        tags << tile->findChild<QLabel *>(QStringLiteral("secondLine"))->text();
-    return tags;
 }
 
 // The stored records as tag and list order, in list order.
@@ -127,11 +120,10 @@ private Q_SLOTS:
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         QCOMPARE(page->listGate(), HomeListGate::none);
-        QCOMPARE(rowTags(page), (QStringList{"Rack matrix", "Lobby link", "Bar hub", "Boardroom"}));
-        const QList<ProductListTile *> rows = page->deviceList()->rows();
-        QTRY_VERIFY(rows.at(0)->isOnlineMarkShown());
-        QVERIFY(!rows.at(1)->isOnlineMarkShown()); // web link: never probed
-        QVERIFY(!rows.at(3)->isOnlineMarkShown()); // the probe answered false
+        QCOMPARE(test::homeRowTags(page), (QStringList{"Rack matrix", "Lobby link", "Bar hub", "Boardroom"}));
+        QTRY_VERIFY(test::homeRowOnline(page, 0));
+        QVERIFY(!test::homeRowOnline(page, 1)); // web link: never probed
+        QVERIFY(!test::homeRowOnline(page, 3)); // the probe answered false
         QVERIFY(page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
         test::saveScreenshot(home.window(), QStringLiteral("home_list"));
@@ -139,7 +131,7 @@ private Q_SLOTS:
         // Once the hub is gone its member has a row again.
         QVERIFY(test::waitTask(home.devices().deleteDevice(3)));
         test::waitTask(page->controller()->init());
-        QCOMPARE(rowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
+        QCOMPARE(test::homeRowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
     }
 
     void emptyHomeOffersTheStartButtons()
@@ -184,13 +176,13 @@ private Q_SLOTS:
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         test::LogCapture log;
-        ProductListTile *row = page->deviceList()->rows().at(0);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(page, 0);
         QTRY_VERIFY(page->controller()->isOpening);
         QVERIFY(!overlayMessageBars().isEmpty()); // "Connecting..."
         // A second tap during the login does nothing (the overlay blocks the
         // pointer; the controller refuses the tap as well).
-        test::waitTask(page->controller()->onLogin(row, row->property("record").value<DeviceItem>()));
+        HomeDeviceView *rows = test::homeRows(page);
+        test::waitTask(page->controller()->onLogin(rows, rows->deviceModel()->record(0)));
         QTRY_VERIFY(!page->controller()->isOpening || m_devicePages > 0);
         QCOMPARE(FlakyMatrix::attempts, attempts);
         QCOMPARE(m_devicePages, opened ? 1 : 0);
@@ -220,7 +212,7 @@ private Q_SLOTS:
         home.store({matrixRecord(7, "Rack matrix", 0, matrix.port())});
         MyHomePage *page = home.showHome();
         QVERIFY(page);
-        QTest::mouseClick(page->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(page, 0);
         QTRY_VERIFY(!overlayMessageBars().isEmpty());
         const auto progressText = [] {
             const QList<QWidget *> overlays = overlayMessageBars();
@@ -254,7 +246,7 @@ private Q_SLOTS:
         home.store({matrixRecord(7, "Unreachable", 0, matrix.port()), matrixRecord(8, "Rack matrix", 1, matrix.port())});
         MyHomePage *page = home.showHome();
         QVERIFY(page);
-        QTest::mouseClick(page->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(page, 0);
         QTRY_VERIFY(!overlayMessageBars().isEmpty());
         QWidget *overlay = overlayMessageBars().first();
         // A tap beside the button says the open goes on rather than doing nothing.
@@ -265,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(overlayMessageBars().isEmpty());
         QVERIFY(!page->controller()->isOpening);
         // The other row opens; the cancelled login, once it ends, opens nothing.
-        QTest::mouseClick(page->deviceList()->rows().at(1), Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(page, 1);
         QTRY_COMPARE(m_devicePages, 1);
         QCOMPARE(m_deviceArgs.value(QStringLiteral("deviceItem")).value<DeviceItem>().id.get(), 8);
         QTest::qWait(FlakyMatrix::delayMs + 200);
@@ -282,24 +274,178 @@ private Q_SLOTS:
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         DeviceListWidget *list = page->deviceList();
-        QVERIFY(!list->dragHandle(0)->isVisible());
+        HomeDeviceView *view = list->view();
+        QVERIFY(view->handleRect(0).isEmpty());
         // A long press switches the edit mode on.
-        ProductListTile *first = list->rows().at(0);
-        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(150, 20));
+        const QPoint onFirst = test::homeRowPoint(view, 0);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onFirst);
         QTRY_VERIFY(list->editMode());
-        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(150, 20));
-        QVERIFY(list->dragHandle(0)->isVisible());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onFirst);
+        QVERIFY(!view->handleRect(0).isEmpty());
+        QCOMPARE(m_devicePages, 0); // a long press opens nothing
 
-        QWidget *handle = list->dragHandle(0);
-        QWidget *last = list->rows().at(2);
-        const QPoint below = handle->mapFrom(list->window(), last->mapTo(list->window(), QPoint(10, last->height() - 2)));
-        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, below);
-        QTRY_COMPARE(rowTags(page), (QStringList{"B", "C", "A"}));
+        const QPoint handle = view->handleRect(0).center();
+        const QPoint below(handle.x(), test::homeRowCard(view, 2).bottom() - 2);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, handle);
+        QTest::mouseMove(view->viewport(), below);
+        test::saveScreenshot(home.window(), QStringLiteral("home_dragging"));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, below);
+        QTRY_COMPARE(test::homeRowTags(page), (QStringList{"B", "C", "A"}));
         QVERIFY(list->editMode());
         // Stored: orders 0..n-1 in the new order.
         QTRY_COMPARE(storedOrder(home.devices()), (QStringList{"B0", "C1", "A2"}));
         test::saveScreenshot(home.window(), QStringLiteral("home_edit_mode"));
+    }
+
+    void longPressTogglesTheEditMode_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("on a row") << true;
+        QTest::newRow("beside the rows") << false;
+    }
+    void longPressTogglesTheEditMode()
+    {
+        QFETCH(bool, onRow);
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        HomeDeviceView *view = test::homeRows(page);
+        const QPoint at = onRow ? test::homeRowPoint(view, 1)
+                                : QPoint(view->viewport()->width() / 2, test::homeRowCard(view, 1).bottom() + 40);
+        QVERIFY(view->viewport()->rect().contains(at));
+        // A short press there toggles nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!page->deviceList()->editMode());
+        for (const bool expected : {true, false}) {
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+            QTRY_COMPARE(page->deviceList()->editMode(), expected);
+            QTest::qWait(700); // held on: still one toggle
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(page->deviceList()->editMode(), expected);
+        }
+        QCOMPARE(m_devicePages, 0);
+        QCOMPARE(home.navigator()->depth(), 1);
+    }
+
+    void keyboardMovesOpensAndEditsTheCurrentRow()
+    {
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        // The record of a kind the catalog lacks has no row to stop on.
+        home.store({matrixRecord(7, "First", 0, matrix.port()), homeRecord(9, "Unknown kind", "999", 999, 1),
+                    matrixRecord(8, "Second", 2, matrix.port())});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        HomeDeviceView *view = test::homeRows(page);
+        QVERIFY(view->isRowHidden(1));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 2);
+        test::saveScreenshot(home.window(), QStringLiteral("home_keyboard_focus"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(m_devicePages, 1);
+        QCOMPARE(m_deviceArgs.value(QStringLiteral("deviceItem")).value<DeviceItem>().id.get(), 8);
+        home.navigator()->pop();
+        QTRY_VERIFY(!page->controller()->isOpening);
+
+        QVariantMap args;
+        home.navigator()->overrideBuilder(QStringLiteral("/AddEditPage"), [&args](AppContext &, const QVariantMap &a) -> QWidget * {
+            args = a;
+            return new QLabel(QStringLiteral("edit page"));
+        });
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_F2);
+        QTRY_COMPARE(home.navigator()->topRouteName(), QStringLiteral("/AddEditPage"));
+        home.navigator()->overrideBuilder(QStringLiteral("/AddEditPage"), {});
+        QCOMPARE(args.value(QStringLiteral("item")).value<DeviceItem>().tag.get(), QStringLiteral("First"));
+    }
+
+    void storeChangesUpdateTheRowsInPlace()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1), homeRecord(3, "C", "612", 612, 2)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        HomeDeviceView *view = test::homeRows(page);
+        QAbstractItemModel *model = view->model();
+        view->setCurrentIndex(model->index(1, 0));
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+
+        DeviceItem b = home.devices().allDevices.at(1);
+        b.tag = QStringLiteral("B renamed");
+        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QVERIFY(test::waitTask(home.devices().deleteDevice(1)));
+        test::waitTask(page->controller()->init());
+        QCOMPARE(removed.size(), 1);
+        DeviceItem d = homeRecord(4, "D", "612", 612, 3);
+        QVERIFY(test::waitTask(home.devices().insertDevice(d)));
+        test::waitTask(page->controller()->init());
+        QCOMPARE(inserted.size(), 1);
+        test::waitTask(page->deviceList()->dropRow(2, 0));
+        QCOMPARE(moved.size(), 1);
+
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(test::homeRowTags(page), (QStringList{"D", "B renamed", "C"}));
+        // The row the user was on stays current through all of it.
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("B renamed"));
+    }
+
+    void listUsesTheWidthOfTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void listUsesTheWidthOfTheWindow()
+    {
+        QFETCH(QSize, window);
+        test::HomeFixture home;
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        home.probePort = device.serverPort();
+        home.store({homeRecord(1, "Rack matrix", "719", 719, 0),
+                    homeRecord(2, "Boardroom switch behind the projector screen on the left-hand wall, second rack from the door", "612", 612, 1, "192.0.2.10"),
+                    homeRecord(3, "Fabric core", "735", 735, 2, "192.0.2.11"),
+                    homeRecord(4, "Lobby link", "-3", 10003, 3, "", "{\"webUrl\":\"http://127.0.0.1/\"}"),
+                    homeRecord(5, "Studio", "612", 612, 4, "fd12:3456:789a:1::1f")});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        home.window()->resize(window);
+        HomeDeviceView *view = test::homeRows(page);
+        QTRY_VERIFY(test::homeRowOnline(page, 0));
+        const QModelIndex noPage = view->model()->index(2, 0);
+        QVERIFY(noPage.data(HomeDeviceModel::NoControlPageRole).toBool());
+        QVERIFY(!view->model()->index(0, 0).data(HomeDeviceModel::NoControlPageRole).toBool());
+        QCOMPARE(noPage.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Fabric core, %1, 192.0.2.11, %2")
+                     .arg(noPage.data(HomeDeviceModel::ModelNameRole).toString(), AppPages::kNoControlPageText));
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTRY_VERIFY(view->viewport()->width() >= window.width() - 60);
+
+        // The rows lie in one centred column at most 1000 wide, the long tag
+        // on two lines making its row taller.
+        const int middle = view->viewport()->width() / 2;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QRect card = test::homeRowCard(view, row);
+            QVERIFY2(qAbs(card.center().x() - middle) <= 1, qPrintable(QString::number(row)));
+            QVERIFY(card.width() <= HomeDeviceDelegate::kColumnMaxWidth - 32);
+            QVERIFY(card.height() >= HomeDeviceDelegate::kMinRowHeight);
+        }
+        if (window.width() < 1000)
+            QVERIFY(test::homeRowCard(view, 1).height() > test::homeRowCard(view, 0).height());
+        test::saveScreenshot(home.window(), QStringLiteral("home_list_%1x%2").arg(window.width()).arg(window.height()));
+        KELZO_VERIFY_TEXT_FITS(home.window());
     }
 
     void storeChangesRedrawOnlyWhatTheRowsShow()
@@ -319,7 +465,7 @@ private Q_SLOTS:
         b.tag = QStringLiteral("Renamed");
         QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
         QCOMPARE(redraws, 1);
-        QCOMPARE(rowTags(page), (QStringList{"A", "Renamed"}));
+        QCOMPARE(test::homeRowTags(page), (QStringList{"A", "Renamed"}));
 
         // The in-memory banner follows the store's flag.
         home.devices().storageFallbackMode.setValue(true);
@@ -353,7 +499,7 @@ private Q_SLOTS:
             args = a;
             return new QLabel(QStringLiteral("edit page"));
         });
-        page->deviceList()->rows().at(0)->findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        test::clickHomeRowEdit(page, 0);
         QTRY_COMPARE(home.navigator()->topRouteName(), route);
         home.navigator()->overrideBuilder(route, {});
         QCOMPARE(args.value(QStringLiteral("mode")).toString(), QStringLiteral("edit"));

@@ -1,5 +1,6 @@
 // A layout device added from the catalog: its record, its user-lock editor
 // with the layout page's functions, and its page that is not there yet.
+#include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/app/app_pages.h"
 #include "ui/app/unsupported_page.h"
@@ -80,8 +81,8 @@ private Q_SLOTS:
 
         // Opening it shows the page that says it is not in this version.
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
-        QTRY_COMPARE(home->deviceList()->rows().size(), 1);
-        QTest::mouseClick(home->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_COMPARE(test::homeRowCount(home), 1);
+        test::clickHomeRow(home, 0);
         UnsupportedPage *unsupported = nullptr;
         QTRY_VERIFY((unsupported = f.navigator()->top()->findChild<UnsupportedPage *>())
                     || (unsupported = qobject_cast<UnsupportedPage *>(f.navigator()->top())));

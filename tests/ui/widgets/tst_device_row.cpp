@@ -3,12 +3,16 @@
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
+#include "ui/home/home_device_delegate.h"
+#include "ui/home/home_device_model.h"
+#include "ui/home/home_device_view.h"
 #include "ui/widgets/product_list_tile.h"
 #include "ui/widgets/sort_listview.h"
 
 #include <QLabel>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace kelzo;
@@ -92,39 +96,46 @@ private Q_SLOTS:
         controller.port = device.serverPort();
         controller.products = {product("719", "KV-719 HDMI over IP Matrix", "Video Matrix"), product("708", "KV-708", "Share")};
         QList<DeviceItem> opened, edited;
-        ProductListTile row(
-            &controller,
-            [&opened](QWidget *, DeviceItem item) -> QCoro::Task<> {
-                opened.append(item);
-                co_return;
-            },
-            [&edited](const DeviceItem &item) { edited.append(item); }, nullptr,
-            record(12, "719", "127.0.0.1", "Conference room"));
-        row.resize(420, 64);
-        row.show();
-        QCOMPARE(row.statusKey(), QStringLiteral("12|127.0.0.1|719"));
-        QTRY_VERIFY(row.isOnlineMarkShown());
+        HomeDeviceModel model(&controller);
+        HomeDeviceView view(&model, controller.paths());
+        view.setActions([&opened](QWidget *, const DeviceItem &item) { opened.append(item); },
+                        [&edited](const DeviceItem &item) { edited.append(item); }, nullptr, nullptr);
+        model.setRecords({record(12, "719", "127.0.0.1", "Conference room")});
+        view.resize(420, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(model.statusKey(0), QStringLiteral("12|127.0.0.1|719"));
+        const QModelIndex row = model.index(0);
+        QTRY_VERIFY(row.data(HomeDeviceModel::OnlineRole).toBool());
         // The model once, on the left; the address on the right.
-        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("modelName"))->text(), QStringLiteral("KV-719 HDMI over IP Matrix"));
-        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("addressLabel"))->text(), QStringLiteral("127.0.0.1"));
-        QVERIFY(!row.findChild<QLabel *>(QStringLiteral("kvName")));
-        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("secondLine"))->text(), QStringLiteral("Conference room"));
-        QCOMPARE(row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->toolTip(), QStringLiteral("Edit device"));
-        test::saveScreenshot(&row, QStringLiteral("device_row"));
+        QCOMPARE(row.data(HomeDeviceModel::ModelNameRole).toString(), QStringLiteral("KV-719 HDMI over IP Matrix"));
+        QCOMPARE(row.data(HomeDeviceModel::AddressRole).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Conference room"));
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Conference room, KV-719 HDMI over IP Matrix, 127.0.0.1, online"));
+        const QPoint editAt = view.trailingRect(0).center();
+        QHelpEvent help(QEvent::ToolTip, editAt, view.viewport()->mapToGlobal(editAt));
+        QApplication::sendEvent(view.viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Edit device"));
+        test::saveScreenshot(&view, QStringLiteral("device_row"));
 
-        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 30));
+        const QRect card = HomeDeviceDelegate::parts(view.visualRect(row), false).card;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(200, 30));
         QCOMPARE(opened.size(), 1);
-        row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->click();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, editAt);
         QCOMPARE(edited.size(), 1);
+        QCOMPARE(opened.size(), 1);
 
         // A redraw with the same id, address and kvId does not probe again.
-        row.setRecord(record(12, "719", "127.0.0.1", "Renamed"));
+        model.setRecords({record(12, "719", "127.0.0.1", "Renamed")});
+        QCoreApplication::processEvents();
         QCOMPARE(controller.probes, 1);
         // A device that stopped answering loses its mark once its address changes.
         device.close();
-        row.setRecord(record(12, "719", "999.999.999.999", "Renamed"));
+        model.setRecords({record(12, "719", "999.999.999.999", "Renamed")});
         QTRY_COMPARE(controller.probes, 2);
-        QVERIFY(!row.isOnlineMarkShown());
+        QVERIFY(!model.index(0).data(HomeDeviceModel::OnlineRole).toBool());
+        QCOMPARE(model.rowCount(), 1);
     }
 
     void rowWithoutOneProductIsEmpty_data()
@@ -137,12 +148,30 @@ private Q_SLOTS:
     {
         QFETCH(QString, kvId);
         HomeController controller;
-        controller.products = {product("634", "KV-634", "A"), product("634", "KV-634B", "B")};
-        test::LogCapture log;
-        ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "127.0.0.1", "x"));
-        QVERIFY(row.isEmptyRow());
-        QCOMPARE(row.sizeHint(), QSize(0, 0));
-        QVERIFY(log.contains(QStringLiteral("ProductListTile: Product not found for KV ID: ") + kvId));
+        controller.products = {product("634", "KV-634", "A"), product("634", "KV-634B", "B"), product("708", "KV-708", "Share")};
+        {
+            test::LogCapture log;
+            ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "127.0.0.1", "x"));
+            QVERIFY(row.isEmptyRow());
+            QCOMPARE(row.sizeHint(), QSize(0, 0));
+            QVERIFY(log.contains(QStringLiteral("ProductListTile: Product not found for KV ID: ") + kvId));
+        }
+
+        // On the home list the row is there, hidden, and cannot be opened.
+        test::LogCapture listLog;
+        HomeDeviceModel model(&controller);
+        HomeDeviceView view(&model, controller.paths());
+        int opened = 0;
+        view.setActions([&opened](QWidget *, const DeviceItem &) { ++opened; }, nullptr, nullptr, nullptr);
+        model.setRecords({record(1, kvId, "127.0.0.1", "x"), record(2, "708", "127.0.0.1", "y")});
+        QVERIFY(model.isEmptyRow(0));
+        QVERIFY(view.isRowHidden(0));
+        QCOMPARE(model.flags(model.index(0)), Qt::ItemFlags());
+        QVERIFY(listLog.contains(QStringLiteral("ProductListTile: Product not found for KV ID: ") + kvId));
+        QTRY_COMPARE(controller.probes, 1); // only the row with its product
+        view.setCurrentIndex(model.index(0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(opened, 0);
     }
 
     void demoRowNamesAndNeverProbes_data()

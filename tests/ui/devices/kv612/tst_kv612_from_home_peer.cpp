@@ -1,6 +1,7 @@
 // A KV-612 opened the way a user opens it: a tap on its row in the home list
 // logs in to the fake switch through the login dispatch and shows the device
 // page, which routes, goes to the background and comes back, and closes.
+#include "support/ui/home_rows.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv612/device.h"
 #include "peers/kv612/fake_kv612_switch.h"
@@ -43,8 +44,8 @@ private Q_SLOTS:
         home.store({test::kv612Record(fake.address())});
         MyHomePage *homePage = home.showHome();
         QVERIFY(homePage);
-        QTRY_VERIFY(!homePage->deviceList()->rows().isEmpty());
-        QTest::mouseClick(homePage->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_VERIFY(test::homeRowCount(homePage) > 0);
+        test::clickHomeRow(homePage, 0);
         QTRY_VERIFY_WITH_TIMEOUT(home.navigator()->top()->findChild<kv612::MainPage *>(), 15000);
         auto *page = home.navigator()->top()->findChild<kv612::MainPage *>();
         QVERIFY(fake.loggedIn());

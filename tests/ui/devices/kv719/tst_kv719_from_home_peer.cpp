@@ -1,6 +1,7 @@
 // A KV-719 opened the way a user opens it: a tap on its row in the home list
 // logs in to the fake switch through the login dispatch and shows the device
 // page, which routes, goes to the background and comes back, and closes.
+#include "support/ui/home_rows.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "support/wait_task.h"
 #include "core/devices/kv719/device.h"
@@ -59,8 +60,7 @@ private Q_SLOTS:
         MyHomePage *homePage = home.showHome();
         QVERIFY(homePage);
 
-        ProductListTile *row = homePage->deviceList()->rows().at(0);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(homePage, 0);
         QTRY_VERIFY(home.navigator()->top()->findChild<MainPage *>());
         auto *page = home.navigator()->top()->findChild<MainPage *>();
         Device *device = page->device();
@@ -109,7 +109,7 @@ private Q_SLOTS:
         home.store({test::kv719Record(fake->address(), QStringLiteral("719"), QStringLiteral("admin"), QStringLiteral("nope"))});
         MyHomePage *homePage = home.showHome();
         QVERIFY(homePage);
-        QTest::mouseClick(homePage->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        test::clickHomeRow(homePage, 0);
         QTRY_VERIFY(!homePage->controller()->isOpening);
         QTRY_VERIFY(pageMessageBar(homePage));
         const QString shown = pageMessageBar(homePage)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QCOMPARE(f.storedByName(QStringLiteral("Matrix"))->ipaddr.get(), fake->address());
 
         homePage = qobject_cast<MyHomePage *>(f.navigator()->top());
-        QTRY_COMPARE(homePage->deviceList()->rows().size(), 1);
-        QTest::mouseClick(homePage->deviceList()->rows().at(0), Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_COMPARE(test::homeRowCount(homePage), 1);
+        test::clickHomeRow(homePage, 0);
         QTRY_VERIFY(f.navigator()->top()->findChild<MainPage *>());
         auto *page = f.navigator()->top()->findChild<MainPage *>();
         QVERIFY(fake->loggedIn());
