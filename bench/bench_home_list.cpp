@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QPixmap>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -80,22 +81,26 @@ void BM_FirstPaint(benchmark::State &state, AppContext *context)
     controller.products = context->catalog().allProducts;
     const QList<DeviceItem> stored = records().mid(0, int(state.range(0)));
     controller.homeDevices = homeVisibleDevices(stored, context->storeHooks());
+    // What one list costs in memory while it is shown, outside the timing and
+    // before it, while the allocator has no freed lists to hand out again.
+    // The library calls this more than once per size: the first call measures.
+    static QHash<qint64, qint64> grownKb;
+    if (!grownKb.contains(state.range(0))) {
+        const qint64 before = residentKb();
+        DeviceListWidget list(&controller);
+        list.resize(900, 640);
+        list.grab();
+        grownKb.insert(state.range(0), residentKb() - before);
+    }
+    const qint64 grown = grownKb.value(state.range(0));
+    state.counters["rss_kB"] = double(grown);
+    if (!controller.homeDevices.isEmpty())
+        state.counters["kB_per_row"] = double(grown) / controller.homeDevices.size();
     for (auto _ : state) {
         DeviceListWidget list(&controller);
         list.resize(900, 640);
         const QPixmap shot = list.grab();
         benchmark::DoNotOptimize(shot.cacheKey());
-    }
-    // What one list costs in memory while it is shown, outside the timing.
-    const qint64 before = residentKb();
-    {
-        DeviceListWidget list(&controller);
-        list.resize(900, 640);
-        list.grab();
-        const qint64 grown = residentKb() - before;
-        state.counters["rss_kB"] = double(grown);
-        if (!controller.homeDevices.isEmpty())
-            state.counters["kB_per_row"] = double(grown) / controller.homeDevices.size();
     }
     state.counters["rows"] = controller.homeDevices.size();
 }

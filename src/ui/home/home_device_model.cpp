@@ -189,7 +189,7 @@ void HomeDeviceModel::startPendingProbes()
         const int i = rowOfId.value(id, -1);
         // A row whose key changed since has a newer probe in the list.
         if (i >= 0 && m_states.at(i).statusKey == key)
-            detach(probe(i, key, m_records.at(i)), QStringLiteral("home online probe"));
+            detach(probe(i, key, m_records.at(i)), QStringLiteral("Checking whether the device is online"));
     }
 }
 

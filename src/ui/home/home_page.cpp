@@ -15,6 +15,7 @@
 #include "ui/home/home_device_model.h"
 #include "ui/home/home_device_view.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/permissions.h"
@@ -109,14 +110,14 @@ DeviceListWidget::DeviceListWidget(HomePageController *controller, QWidget *pare
     m_view->setActions(
         [guarded](QWidget *context, const DeviceItem &record) {
             if (guarded)
-                detach(guarded->onLogin(context, record), QStringLiteral("home open"));
+                detachShown(context, guarded->onLogin(context, record), QStringLiteral("Opening the device"));
         },
-        [guarded](const DeviceItem &record) {
+        [this, guarded](const DeviceItem &record) {
             if (guarded)
-                detach(guarded->onPressEdit(record), QStringLiteral("home edit"));
+                detachShown(this, guarded->onPressEdit(record), QStringLiteral("Editing the device"));
         },
         [this] { toggleEditMode(); },
-        [this](int from, int to) { detach(dropRow(from, to), QStringLiteral("home reorder")); });
+        [this](int from, int to) { detachShown(this, dropRow(from, to), QStringLiteral("Storing the order of the devices")); });
 
     if (m_controller)
         connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
