@@ -38,8 +38,10 @@ test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 180
 
 # A source that compiles only beside the others of its batch fails here.
+# CHECK_BUDGET=<seconds> stops starting new files after that long.
+CHECK_BUDGET ?=
 check: build
-	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS)
+	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS) $(if $(CHECK_BUDGET),--budget $(CHECK_BUDGET))
 
 # Only the programs are run, not the folders beside them.
 bench: build

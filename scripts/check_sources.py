@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Checks the sources of a configured and built tree with the compiler alone.
 
-  scripts/check_sources.py alone [BUILD] [-j JOBS]
+  scripts/check_sources.py alone [BUILD] [-j JOBS] [--budget SECONDS]
       Every source compiled in a batch is compiled once more on its own
       (syntax only, with its batch's flags and precompiled header), so an
       include that only a neighbour in the batch provides fails here with the
       file and the error. Files outside batches are compiled alone by the
-      build itself.
+      build itself. A source that passed is remembered (beside the compiler
+      cache) with what it was checked against: its text, its flags and every
+      header its batch read; it is checked again only when one of them
+      changes. Sources changed most recently in git go first; with a budget,
+      whatever is left when it runs out is listed and skipped.
 
   scripts/check_sources.py dropped-tasks [BUILD] [-j JOBS]
       Lists every coroutine whose task is started and then dropped instead of
@@ -18,6 +22,7 @@ run them after a build.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -75,10 +80,13 @@ def is_batch(path):
     return os.path.basename(os.path.dirname(path)).endswith("_unity")
 
 
-def run_all(jobs, work):
-    """Runs (label, args, cwd) items in parallel; returns [(label, rc, output)]."""
+def run_all(jobs, work, deadline=None):
+    """Runs (label, args, cwd) items in parallel; returns [(label, rc, output)].
+    Items not started by the deadline come back with rc None."""
     def one(item):
-        label, args, cwd = item
+        label, args, cwd = item[:3]
+        if deadline is not None and time.monotonic() > deadline:
+            return label, None, ""
         p = subprocess.run(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return label, p.returncode, p.stdout
 
@@ -86,25 +94,103 @@ def run_all(jobs, work):
         return list(pool.map(one, work))
 
 
+def original_depfile(entry):
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    for i, a in enumerate(args[:-1]):
+        if a == "-MF":
+            return os.path.join(entry["directory"], args[i + 1])
+    return None
+
+
+def depfile_headers(path):
+    """Every file a batch read, from the compiler's dependency file."""
+    if not path or not os.path.exists(path):
+        return None
+    with open(path) as f:
+        text = f.read().replace("\\\n", " ")
+    _, _, deps = text.partition(":")
+    return sorted(set(deps.split()))
+
+
+_file_hashes = {}
+
+
+def file_hash(path):
+    if path not in _file_hashes:
+        try:
+            with open(path, "rb") as f:
+                _file_hashes[path] = hashlib.sha256(f.read()).hexdigest()
+        except OSError:
+            _file_hashes[path] = "missing"
+    return _file_hashes[path]
+
+
+def stamp_folder():
+    base = os.environ.get("CCACHE_DIR") or os.path.join(os.path.expanduser("~"), ".cache", "ccache")
+    return os.path.join(os.path.dirname(base.rstrip("/")), "kelzo-alone-checks")
+
+
+def last_changed(paths):
+    """Commit time of each path's newest change (0 when git cannot tell)."""
+    try:
+        log = subprocess.run(["git", "-C", SOURCE_ROOT, "log", "--format=@%ct", "--name-only"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    except OSError:
+        log = ""
+    newest, when = {}, 0
+    for line in log.splitlines():
+        if line.startswith("@"):
+            when = int(line[1:])
+        elif line and line not in newest:
+            newest[line] = when
+    # A file changed and not yet committed counts as newest of all.
+    return {p: newest.get(p, 1 << 40) for p in paths}
+
+
 def relative(path):
     return os.path.relpath(path, SOURCE_ROOT)
 
 
-def check_alone(build, jobs):
-    work = []
+def check_alone(build, jobs, budget=None):
+    started = time.monotonic()
+    stamps = stamp_folder()
+    os.makedirs(stamps, exist_ok=True)
+    work, remembered = [], 0
     for entry in load_commands(build):
         if not is_batch(entry["file"]):
             continue
         args = compiler_args(entry)
+        headers = depfile_headers(original_depfile(entry))
         for source in batch_members(entry["file"]):
-            work.append((relative(source), args + [source], entry["directory"]))
-    started = time.monotonic()
-    results = run_all(jobs, work)
-    failed = [(label, out) for label, rc, out in results if rc != 0]
+            key = None
+            if headers is not None:
+                h = hashlib.sha256()
+                h.update("\0".join(args).encode())
+                for dep in [source] + headers:
+                    h.update(dep.encode() + b"=" + file_hash(dep).encode())
+                key = h.hexdigest()
+                if os.path.exists(os.path.join(stamps, key)):
+                    remembered += 1
+                    continue
+            work.append((relative(source), args + [source], entry["directory"], key))
+    changed = last_changed([w[0] for w in work])
+    work.sort(key=lambda w: -changed[w[0]])
+    deadline = started + budget if budget else None
+    results = run_all(jobs, work, deadline)
+    failed, skipped = [], []
+    for item, (label, rc, out) in zip(work, results):
+        if rc is None:
+            skipped.append(label)
+        elif rc != 0:
+            failed.append((label, out))
+        elif item[3]:
+            open(os.path.join(stamps, item[3]), "w").close()
     for label, out in failed:
         print(f"== {label} does not compile on its own:\n{out}", file=sys.stderr)
-    print(f"{len(work)} batched sources compiled alone in {time.monotonic() - started:.0f} s, "
-          f"{len(failed)} failed")
+    for label in skipped:
+        print(f"not checked within the time budget: {label}")
+    print(f"{len(work) - len(skipped)} batched sources compiled alone in {time.monotonic() - started:.0f} s, "
+          f"{len(failed)} failed, {remembered} unchanged since they passed, {len(skipped)} left for a later run")
     return 1 if failed else 0
 
 
@@ -170,10 +256,12 @@ def main():
     parser.add_argument("check", choices=["alone", "dropped-tasks"])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--budget", type=float, default=None,
+                        help="seconds after which sources not yet started are skipped")
     opts = parser.parse_args()
     build = os.path.abspath(opts.build)
     if opts.check == "alone":
-        return check_alone(build, opts.jobs)
+        return check_alone(build, opts.jobs, opts.budget)
     return check_dropped_tasks(build, opts.jobs)
 
 
