@@ -1,5 +1,7 @@
 #include "peers/cgi_switch/fake_cgi_switch.h"
 
+#include <QHostAddress>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -28,14 +30,31 @@ FakeCgiSwitch::~FakeCgiSwitch()
     EVP_PKEY_free(rsaKey(m_key));
 }
 
-bool FakeCgiSwitch::listen()
+bool FakeCgiSwitch::listen(Binding binding)
 {
+    // Made here, so that it lives in the thread the switch answers from.
     m_http = new HttpPeer(this);
     m_http->setHandler([this](const HttpPeerRequest &request) { return onRequest(request); });
-    if (!m_http->listen())
-        return false;
-    m_address = m_http->hostAndPort();
-    return true;
+    if (binding == Binding::AnyPort) {
+        if (!m_http->listen())
+            return false;
+        m_address = m_http->hostAndPort();
+        return true;
+    }
+    auto *random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const QString address = QStringLiteral("127.%1.%2.%3")
+                                    .arg(random->bounded(64, 250))
+                                    .arg(random->bounded(1, 250))
+                                    .arg(random->bounded(2, 250));
+        if (m_http->listen(QHostAddress(address), 80)) {
+            m_address = address;
+            return true;
+        }
+        if (m_http->serverError() == QAbstractSocket::SocketAccessError)
+            return false;
+    }
+    return false;
 }
 
 QString FakeCgiSwitch::modulusHex() const
@@ -113,6 +132,15 @@ HttpPeerReply FakeCgiSwitch::onRequest(const HttpPeerRequest &request)
     requests.append(taken);
     if (stalled)
         return HttpPeerReply::stall();
+    const QString cmd = QUrlQuery(QUrl(taken.path).query()).queryItemValue(QStringLiteral("cmd"));
+    if (const int delay = postDelay_ms.value(cmd); delay > 0 && taken.method == "POST") {
+        maxPostsInFlight = std::max(maxPostsInFlight, ++m_postsInFlight);
+        return HttpPeerReply::after(delay, [this, taken] {
+            --m_postsInFlight;
+            const Reply reply = handle(taken);
+            return HttpPeerReply::text(reply.status, reply.body, "text/html; charset=utf-8");
+        });
+    }
     const Reply reply = handle(taken);
     const HttpPeerReply answer = HttpPeerReply::text(reply.status, reply.body, "text/html; charset=utf-8");
     if (pageDelay_ms > 0 && taken.method == "GET")

@@ -41,8 +41,12 @@ public:
     explicit FakeCgiSwitch(QObject *parent = nullptr);
     ~FakeCgiSwitch() override;
 
-    // Listens on 127.0.0.1 at a free port; the switch's address is then "127.0.0.1:port".
-    bool listen();
+    // Where the switch listens: a free port on 127.0.0.1 (its address is then
+    // "127.0.0.1:port"), or port 80 of a free 127.x.y.z address, for tests
+    // that type the address where the program takes a bare IP address (that
+    // needs the right to bind low ports; ctest gives those tests a namespace).
+    enum class Binding { AnyPort, Port80 };
+    bool listen(Binding binding = Binding::AnyPort);
     QString address() const { return m_address; }
     QString modulusHex() const;
 
@@ -72,6 +76,10 @@ public:
     bool stalled = false;
     // Pages are read when asked but answered this much later.
     int pageDelay_ms = 0;
+    // Posts of these commands are answered this much later; the most of
+    // them that were on the way at once.
+    QHash<QString, int> postDelay_ms;
+    int maxPostsInFlight = 0;
 
     // A posted password as the switch reads it.
     QString decryptPassword(const QString &formValue) const;
@@ -97,6 +105,7 @@ private:
     HttpPeer *m_http = nullptr;
     QString m_address;
     bool m_loggedIn = false;
+    int m_postsInFlight = 0;
     void *m_key = nullptr;
 };
 

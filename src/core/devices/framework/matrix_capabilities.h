@@ -48,7 +48,8 @@ public:
     virtual QCoro::Task<Outcome> recallPreset(int number) = 0;
 };
 
-// Names of the stored routings that only this program shows, kept in the record.
+// Names of the stored routings, kept in the record; a device that keeps
+// names of its own is sent them too.
 class PresetAliases
 {
 public:
@@ -62,7 +63,8 @@ public:
         bool editable = true;
     };
     virtual QList<Alias> presetAliases() const = 0;
-    // Keeps the aliases (in the order of presetAliases) and stores the record.
+    // Keeps the aliases (in the order of presetAliases), stores the record and,
+    // where the device keeps names, sends them.
     virtual QCoro::Task<Outcome> setPresetAliases(QStringList aliases) = 0;
 };
 
@@ -93,6 +95,8 @@ public:
     // The account this program is logged in with.
     virtual QString loginUser() const = 0;
     virtual int accountLimit() const { return 7; }
+    // The fewest characters a password may have; 0: any that is not empty.
+    virtual int minimumPasswordLength() const { return 0; }
     // The password as the user typed it: the family protects it for the wire
     // and refuses to send it when it cannot.
     virtual QCoro::Task<Outcome> addAccount(QString name, QString password, int privilege) = 0;

@@ -24,6 +24,29 @@ DeviceSnapshot snapshotOf(const MatrixState &state)
 
 } // namespace
 
+QString statusFilterText(std::optional<PortRole> filter)
+{
+    if (!filter)
+        return QStringLiteral("All");
+    switch (*filter) {
+    case PortRole::Input:
+        return QStringLiteral("Input");
+    case PortRole::Output:
+        return QStringLiteral("Output");
+    case PortRole::Management:
+        break;
+    }
+    return QStringLiteral("Mgmt");
+}
+
+std::optional<PortRole> statusFilterOf(const QString &text)
+{
+    for (PortRole role : {PortRole::Input, PortRole::Output, PortRole::Management})
+        if (text == statusFilterText(role))
+            return role;
+    return std::nullopt;
+}
+
 void MatrixDevice::setViewOptions(const MatrixViewOptions &options)
 {
     if (options == m_options)

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <optional>
 
 namespace kelzo {
 
@@ -45,6 +46,11 @@ struct MatrixViewOptions
     std::optional<PortRole> statusFilter;
     bool operator==(const MatrixViewOptions &) const = default;
 };
+
+// The Status tab's role filter as text: "All", "Input", "Output" or "Mgmt",
+// and back (anything else is "All").
+QString statusFilterText(std::optional<PortRole> filter);
+std::optional<PortRole> statusFilterOf(const QString &text);
 
 enum class DeviceReach { Unknown, Reachable, Unreachable };
 

@@ -66,6 +66,9 @@ QCoro::Task<bool> postToSwitch(HttpService &http, QString url, QByteArray body)
 Device::Device(AppContext &context) : MatrixDevice(context)
 {
     pauseTimer = false;
+    // The management pages edit the switches' settings and announce it with a
+    // refresh: the typed state the tabs read is derived again then.
+    connect(this, &DeviceObject::refreshChanged, this, [this] { fillTypedLists(); });
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
     Json primary = Json::object();
     primary[key(kVlanPath)] = {{"data",
@@ -260,6 +263,9 @@ void Device::init()
     }
 
     detach(updateUserOperationMode(settings), QStringLiteral("KV719: reading the operation mode"));
+    MatrixViewOptions options = viewOptions();
+    options.statusFilter = statusFilterOf(memberText(at(settings, {"options"}), "filterMode"));
+    setViewOptions(options);
     updateLists();
     kvLog(QStringLiteral("KV719: Device initialization complete, ports count: %1, inputList count: %2, outputList count: %3")
               .arg(ports.size())
@@ -316,15 +322,14 @@ void Device::fillTypedLists()
     MatrixState state;
     state.inputs = typed(inputList, PortRole::Input);
     state.outputs = typed(outputList, PortRole::Output);
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        const Json &record = it.value();
-        if (!record.is_object())
-            continue;
-        bool isNumber = false;
+    // Every port of the matrix by its number, those without a record as management ports.
+    const QList<LinkState> links = linkStates();
+    const bool mgmtFilter = viewOptions().statusFilter == PortRole::Management;
+    const bool showAll = at(settings, {"options", "showAll"}) == Json(true);
+    for (int i = 0; i < portCount; ++i) {
+        const Json &record = at(ports, {key(i)});
         MatrixPort port;
-        port.port = QString::fromStdString(it.key()).toInt(&isNumber);
-        if (!isNumber)
-            continue;
+        port.port = i;
         const QString role = parsePortMode(record);
         port.role = role == QLatin1String("Input")    ? PortRole::Input
                     : role == QLatin1String("Output") ? PortRole::Output
@@ -334,12 +339,17 @@ void Device::fillTypedLists()
         port.connected = parseConnectedPorts(record);
         if (hasValue(record, "input"))
             port.feed = int(memberInt(record, "input"));
+        port.link = i < links.size() ? links.at(i) : LinkState::Unknown;
         port.shown = !(at(record, {"show"}) == Json(false));
+        // Listed alone, management ports are those in use (or every one with "show all").
+        if (mgmtFilter && port.role == PortRole::Management && !showAll && port.link != LinkState::Up)
+            port.shown = false;
         state.ports.append(port);
     }
 
     // The last name belongs to the working state of the switch, not to a preset one can recall.
-    const Json names = arrayAt(settings, {"options", "modeNames"});
+    // Presets are recalled on the primary switch: a matrix of several switches offers none.
+    const Json names = singleSwitch() ? arrayAt(settings, {"options", "modeNames"}) : Json::array();
     for (qsizetype i = 0; i + 1 < qsizetype(names.size()); ++i) {
         const Json &name = names[size_t(i)];
         state.presets.presets.append({int(i + 1), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString()});
@@ -347,6 +357,85 @@ void Device::fillTypedLists()
     state.presets.active = activeMode();
     state.admin = memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin");
     show(std::move(state));
+}
+
+QList<LinkState> Device::linkStates() const
+{
+    QList<LinkState> links;
+    if (isDemo()) {
+        for (bool up : setLinkupGraphic())
+            links << (up ? LinkState::Up : LinkState::Down);
+        return links;
+    }
+    for (const Json &entry : switches()) {
+        const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
+        for (const Json &link : arrayAt(stored, {key(kPanelPath), "data", "ports"})) {
+            const Json &up = at(link, {"linkup"});
+            links << (up.is_boolean() ? (up.get<bool>() ? LinkState::Up : LinkState::Down) : LinkState::Unknown);
+        }
+    }
+    return links;
+}
+
+void Device::viewOptionsChanged()
+{
+    settings["options"]["filterMode"] = statusFilterText(viewOptions().statusFilter).toStdString();
+    fillTypedLists();
+}
+
+bool Device::singleSwitch() const
+{
+    return arrayAt(settings, {"options", "switches"}).size() < 2;
+}
+
+QList<SwitchEntry> Device::switchList() const
+{
+    QList<SwitchEntry> list;
+    for (const Json &entry : switches()) {
+        SwitchEntry typed;
+        typed.switchId = int(memberInt(entry, "switchId"));
+        typed.alias = memberText(entry, "alias");
+        typed.address = memberText(entry, "ipaddr");
+        const QString model = memberText(entry, "model");
+        if (!model.isEmpty())
+            typed.model = model;
+        typed.portCount = int(memberInt(entry, "portCount", 24));
+        list.append(typed);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const SwitchEntry &a, const SwitchEntry &b) { return a.switchId < b.switchId; });
+    return list;
+}
+
+void Device::setSwitchList(const QList<SwitchEntry> &entries)
+{
+    Json list = Json::array();
+    QList<int> numbers;
+    for (const SwitchEntry &entry : entries) {
+        numbers << entry.switchId;
+        list.push_back(Json{{"switchId", entry.switchId},
+                            {"alias", entry.alias.toStdString()},
+                            {"ipaddr", entry.address.toStdString()},
+                            {"model", entry.model.toStdString()},
+                            {"portCount", entry.portCount}});
+    }
+    settings["options"]["switches"] = list;
+    settings["options"]["switchCount"] = int(entries.size());
+    std::vector<std::string> stale;
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        bool isNumber = false;
+        const int n = QString::fromStdString(it.key()).toInt(&isNumber);
+        if (isNumber && !numbers.contains(n))
+            stale.push_back(it.key());
+    }
+    for (const std::string &k : stale)
+        settings.erase(k);
+    bumpRefresh();
+}
+
+QString Device::streamAddress(int inPort) const
+{
+    const Json &value = at(settings, {"streams", "input_" + std::to_string(inPort)});
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 int Device::activeMode() const

@@ -30,6 +30,29 @@ namespace kelzo::kv719 {
 
 class SwitchPostQueue;
 
+// One managed switch of the matrix, as Switch Management lists it.
+struct SwitchEntry
+{
+    int switchId = 0;
+    QString alias;
+    QString address;
+    QString model = QStringLiteral("KV-719");
+    int portCount = 24;
+};
+
+// One port of one switch, as Input/Output Setup lists it.
+struct SwitchPort
+{
+    int switchId = 0;
+    // From 1 on its switch.
+    int number = 0;
+    // Over every switch, from 0: the key of its record in the port map.
+    int index = 0;
+    QString name;
+    // "Input", "Output", "Mgmt", or "Unknown" when the switch did not say.
+    QString role;
+};
+
 // The model of one KV-719 record: the state of all its managed switches as
 // they answered ("settings"), the port map and the presets derived from it,
 // and every request that reads or changes the switches.
@@ -38,6 +61,9 @@ class Device : public MatrixDevice,
                public PresetRecall,
                public PresetSource,
                public PresetNaming,
+               public PresetAliases,
+               public AccountManagement,
+               public Rebootable,
                public PortFiltering
 {
     Q_OBJECT
@@ -54,7 +80,6 @@ public:
     QString token0;
     QString modulus;
     const QString exponent = QStringLiteral("10001");
-    QList<Json> selectedOutputs;
     bool settingsLoaded = false;
 
     // Saves the record when the privilege level changes: the device store's
@@ -79,6 +104,14 @@ public:
     static QString parsePortMode(const Json &port);
     Json switches() const;
     bool isDemo() const;
+    // Fewer than two switches are configured: presets, their names, the
+    // accounts and the Status tab belong to such a matrix only.
+    bool singleSwitch() const;
+    // The switches, by number; a new list drops what was read from switches no longer listed.
+    QList<SwitchEntry> switchList() const;
+    void setSwitchList(const QList<SwitchEntry> &entries);
+    // The preview stream of an input (by its switch-local number); empty when none.
+    QString streamAddress(int inPort) const;
 
     // Login and logout
     QCoro::Task<ConnResult> login(DeviceItem record) override;
@@ -102,8 +135,6 @@ public:
     Json parsePresets(const Json &from) override;
     Json getPrimarySwitchData() const;
 
-    // The picked outputs, as the routing takes them.
-    PortList selectedPorts() const;
     // Routing: the pages' entries change the port map, then send.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
@@ -127,6 +158,11 @@ public:
     QString setPostStringForSwitch(int mode, int switchId);
 
     // Port roles and names
+    QList<SwitchPort> switchPorts() const;
+    // Sends a port's name and role; false when the switch did not take them.
+    QCoro::Task<bool> setSwitchPort(QString name, int index, QString role);
+    // Keeps the names of ports the switches took in the port map.
+    void keepPortNames(const QList<SwitchPort> &ports);
     QCoro::Task<Json> setPortMode(QString descp, int port, QString type);
     int _getLocalPortIndex(int port, int switchId) const;
 
@@ -143,8 +179,18 @@ public:
     // key of the primary switch, and the change is refused without one.
     QCoro::Task<bool> manageAccount(QString action, QString user, QString password = QString(),
                                     QString priv = QString());
-    // Completes when every switch has answered: false when one refused or failed.
-    QCoro::Task<bool> reboot();
+    // Completes when every switch has answered: a failure when one refused or failed.
+    QCoro::Task<Outcome> reboot() override;
+    // The accounts of the primary switch.
+    QList<DeviceAccount> accounts() const override;
+    QString loginUser() const override;
+    int minimumPasswordLength() const override { return 5; }
+    QCoro::Task<Outcome> addAccount(QString name, QString password, int privilege) override;
+    QCoro::Task<Outcome> editAccount(QString name, QString password, int privilege) override;
+    QCoro::Task<Outcome> deleteAccount(QString name) override;
+    // The preset names are the switches' own: kept in the record and sent to every switch.
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList names) override;
     QCoro::Task<bool> postSetting(QString body, QString ip, QString url);
 
     // Port queries
@@ -152,12 +198,18 @@ public:
     QList<int> filterDevice(const QString &filterMode) const;
     int getPortOffsetForSwitch(int switchId) const;
     QList<bool> setLinkupGraphic() const;
+    // Each port's link, by port number over the switches; unknown until a switch said.
+    QList<LinkState> linkStates() const;
 
     // The number of ports of a switch: what it reported, else its entry's.
     int switchPortCount(int switchId) const;
 
+protected:
+    void viewOptionsChanged() override;
+
 private:
     void fillTypedLists();
+    QCoro::Task<Outcome> accountChange(QString action, QString name, QString password, int privilege);
     HttpService &http() const;
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);

@@ -128,7 +128,7 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
     co_return true;
 }
 
-QCoro::Task<bool> Device::reboot()
+QCoro::Task<Outcome> Device::reboot()
 {
     QPointer<Device> self(this);
     struct Post
@@ -148,16 +148,64 @@ QCoro::Task<bool> Device::reboot()
         posts.push_back({id, postSetting(rebootBody(), ip, DeviceEndpoint::of(ip).url(kRebootPath))});
     }
     // All switches are asked at once; the answer counts only when each took it.
-    bool result = true;
+    QStringList refused;
     for (Post &post : posts) {
         if (co_await std::move(post.done)) {
             kvLog(QStringLiteral("Reboot command sent to switch ") + post.id);
         } else {
             kvLog(QStringLiteral("Reboot failed for switch ") + post.id);
-            result = false;
+            refused << post.id;
         }
     }
-    co_return result;
+    if (refused.isEmpty())
+        co_return Outcome::success();
+    co_return Outcome::failure(QStringLiteral("switch %1 did not take the request; check that it is reachable and retry")
+                                   .arg(refused.join(QStringLiteral(", "))));
+}
+
+QList<DeviceAccount> Device::accounts() const
+{
+    QList<DeviceAccount> list;
+    for (const Json &entry : arrayAt(settings, {"1", key(kAccountPath), "data", "users"}))
+        list.append({memberText(entry, "user"), int(memberInt(entry, "priv", 1))});
+    return list;
+}
+
+QString Device::loginUser() const
+{
+    return recordUser();
+}
+
+QCoro::Task<Outcome> Device::addAccount(QString name, QString password, int privilege)
+{
+    return accountChange(QStringLiteral("add"), std::move(name), std::move(password), privilege);
+}
+
+QCoro::Task<Outcome> Device::editAccount(QString name, QString password, int privilege)
+{
+    return accountChange(QStringLiteral("edit"), std::move(name), std::move(password), privilege);
+}
+
+QCoro::Task<Outcome> Device::deleteAccount(QString name)
+{
+    return accountChange(QStringLiteral("delete"), std::move(name), QString(), 0);
+}
+
+QCoro::Task<Outcome> Device::accountChange(QString action, QString name, QString password, int privilege)
+{
+    QPointer<Device> self(this);
+    const QString priv = privilege > 0 ? QString::number(privilege) : QString();
+    const bool taken = co_await manageAccount(action, name, password, priv);
+    if (!self)
+        co_return Outcome::failure(QString());
+    if (!taken)
+        co_return Outcome::failure(m_switchModulus.value(recordAddress()).isEmpty() && action != QLatin1String("delete")
+                                       ? QStringLiteral("The switch offered no encryption key, so the password was not "
+                                                        "sent. Close the device, open it again to log in, then retry.")
+                                       : QStringLiteral("The switch did not take the change; check that it is "
+                                                        "reachable and retry."));
+    Q_EMIT changed(DeviceChange::Status);
+    co_return Outcome::success();
 }
 
 QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
@@ -166,8 +214,11 @@ QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
     QString shown = body;
     shown.replace(passwordField, QStringLiteral("\\1password="));
     kvLog(QStringLiteral("postSetting: ") + shown + QStringLiteral(", ") + recordAddress());
-    if (ip == kDemoAddress || !settingsLoaded)
+    if (ip == kDemoAddress)
         co_return true;
+    // Before the switches were read there is no session to post with: nothing is sent.
+    if (!settingsLoaded)
+        co_return false;
     try {
         const CgiReply reply = co_await cgiPost(http(), url, body.toUtf8());
         co_return reply.status == 200;

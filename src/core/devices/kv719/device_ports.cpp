@@ -269,4 +269,48 @@ QList<bool> Device::setLinkupGraphic() const
     return links;
 }
 
+QList<SwitchPort> Device::switchPorts() const
+{
+    QList<SwitchPort> list;
+    int global = 0;
+    for (const Json &entry : switches()) {
+        const int id = int(memberInt(entry, "switchId"));
+        const Json &reply = at(settings, {key(id), key(kPortPath)});
+        if (reply.is_null())
+            continue;
+        int number = 1;
+        for (const Json &port : arrayAt(reply, {"data", "ports"})) {
+            const QString role = memberText(port, "modetype");
+            list.append({id, number++, global++, memberText(port, "descp"),
+                         role == kInputRole    ? QStringLiteral("Input")
+                         : role == kOutputRole ? QStringLiteral("Output")
+                         : role == kMgmtRole   ? QStringLiteral("Mgmt")
+                                               : QStringLiteral("Unknown")});
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const SwitchPort &a, const SwitchPort &b) {
+        return a.switchId != b.switchId ? a.switchId < b.switchId : a.number < b.number;
+    });
+    return list;
+}
+
+QCoro::Task<bool> Device::setSwitchPort(QString name, int index, QString role)
+{
+    const Json reply = co_await setPortMode(std::move(name), index, std::move(role));
+    co_return !(at(reply, {"success"}) == Json(false));
+}
+
+// Into the records the device already has, so what else a record carries
+// (hidden, routes) stays.
+void Device::keepPortNames(const QList<SwitchPort> &list)
+{
+    for (const SwitchPort &port : list) {
+        const std::string k = key(port.index);
+        if (!ports.contains(k) || !ports[k].is_object())
+            continue;
+        ports[k]["descp"] = port.name.toStdString();
+    }
+    updateLists();
+}
+
 } // namespace kelzo::kv719

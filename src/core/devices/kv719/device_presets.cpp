@@ -7,6 +7,9 @@
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/kv719/switch_post_queue.h"
 
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+
 #include <QPointer>
 #include <vector>
 
@@ -128,6 +131,66 @@ void Device::remoteSetPresetNames(const Json &presets, QObject *context)
 {
     Q_UNUSED(context);
     detach(remoteSetPresetNames(Json(presets)), QStringLiteral("KV719: renaming the presets"));
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    const Json &names = arrayAt(settings, {"options", "modeNames"});
+    const Json &presets = arrayAt(settings, {"1", key(kVlanPath), "data", "presets"});
+    // A plain user may not rename the first preset.
+    const bool user = memberText(at(settings, {"options"}), "privilege") == QLatin1String("user");
+    QList<Alias> list;
+    for (int p = 0; p + 1 < int(presets.size()); ++p) {
+        const Json &name = p < int(names.size()) ? names.at(size_t(p)) : Json();
+        list.append({p + 1, QString(), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString(),
+                     !(p == 0 && user)});
+    }
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
+{
+    QPointer<Device> self(this);
+    Json &names = settings["options"]["modeNames"];
+    if (!names.is_array())
+        names = Json::array();
+    for (int p = 0; p < int(given.size()); ++p) {
+        while (int(names.size()) <= p)
+            names.push_back("");
+        names[size_t(p)] = given.at(p).toStdString();
+    }
+    Json &presets = settings["1"][key(kVlanPath)]["data"]["presets"];
+    for (int p = 0; p + 1 < int(names.size()); ++p) {
+        if (presets.is_array()) {
+            for (Json &record : presets) {
+                if (memberInt(record, "val") == p + 1) {
+                    record["name"] = names[size_t(p)];
+                    break;
+                }
+            }
+        }
+        modes[key(p + 1)]["name"] = names[size_t(p)];
+    }
+    for (int n = 1; n <= int(modes.size()); ++n) {
+        Json &reply = settings["1"][key(presetPath(n))];
+        if (reply.is_object() && reply.contains("data") && reply["data"].is_object())
+            reply["data"]["presets"] = presets;
+    }
+    item.savemodelist = jsonEncode(settings);
+    item.portnamelist = jsonEncode(ports);
+    noteLocalChange();
+    updateLists();
+    if (!isDemo() && item.id.isSet() && store)
+        co_await store->updateDevice(item.id.get(), item);
+    if (!self)
+        co_return Outcome::failure(QString());
+    const QList<bool> results = co_await remoteSetPresetNames(Json(modes));
+    if (!self)
+        co_return Outcome::failure(QString());
+    if (results.contains(false))
+        co_return Outcome::failure(QStringLiteral("The names are kept here, but a switch did not take them; check that it "
+                                                  "is reachable and save again."));
+    co_return Outcome::success();
 }
 
 } // namespace kelzo::kv719

@@ -212,19 +212,6 @@ Json *Device::outputRecord(const MatrixPort &output)
     return nullptr;
 }
 
-PortList Device::selectedPorts() const
-{
-    PortList picked;
-    for (const Json &record : selectedOutputs) {
-        MatrixPort port;
-        port.role = PortRole::Output;
-        port.port = int(memberInt(record, "outPort"));
-        port.switchId = int(memberInt(record, "switchId"));
-        picked.append(port);
-    }
-    return picked;
-}
-
 int Device::prepareSendMode()
 {
     if (memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin"))

@@ -84,8 +84,8 @@ UserDetailsDialog::UserDetailsDialog(Mode mode, const DeviceAccount &account, QS
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    // A focused Cancel takes Enter: Enter presses Submit only from the fields.
     markCancelButton(cancel);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto *submitButton = new QPushButton(QStringLiteral("Submit"), this);
@@ -121,7 +121,12 @@ bool UserDetailsDialog::submit()
     else if (m_mode == Mode::Add && m_taken.contains(name))
         nameProblem = QStringLiteral("User already exists");
     showError(m_nameError, nameProblem);
-    showError(m_passwordError, m_password->text().isEmpty() ? QStringLiteral("Please enter a password") : QString());
+    QString passwordProblem;
+    if (m_password->text().isEmpty())
+        passwordProblem = QStringLiteral("Please enter a password");
+    else if (m_password->text().size() < m_minimumPassword)
+        passwordProblem = QStringLiteral("Length >= %1").arg(m_minimumPassword);
+    showError(m_passwordError, passwordProblem);
     showError(m_privError, m_priv->currentIndex() < 0 ? QStringLiteral("Please choose a privilege") : QString());
     if (!nameError().isEmpty() || !passwordError().isEmpty() || !privilegeError().isEmpty())
         return false;
@@ -247,6 +252,7 @@ QCoro::Task<void> ManageUsersDialog::addUser()
         co_return;
     }
     m_details = new UserDetailsDialog(UserDetailsDialog::Mode::Add, {}, userNames(), this);
+    m_details->setMinimumPasswordLength(accounts()->minimumPasswordLength());
     const int answer = co_await execAsync(m_details);
     if (!self || answer != QDialog::Accepted || !m_details || !accounts())
         co_return;
@@ -264,6 +270,7 @@ QCoro::Task<void> ManageUsersDialog::editUser(DeviceAccount account)
     if (!accounts())
         co_return;
     m_details = new UserDetailsDialog(UserDetailsDialog::Mode::Edit, account, {}, this);
+    m_details->setMinimumPasswordLength(accounts()->minimumPasswordLength());
     const int answer = co_await execAsync(m_details);
     if (!self || answer != QDialog::Accepted || !m_details || !accounts())
         co_return;

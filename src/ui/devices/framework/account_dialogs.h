@@ -32,6 +32,8 @@ public:
     QString nameError() const;
     QString passwordError() const;
     QString privilegeError() const;
+    // A shorter password is refused with "Length >= n"; 0 takes any.
+    void setMinimumPasswordLength(int length) { m_minimumPassword = length; }
     // The submitted account and its password.
     DeviceAccount account() const { return m_account; }
     QString password() const { return m_typedPassword; }
@@ -48,6 +50,7 @@ private:
     QLabel *m_privError;
     DeviceAccount m_account;
     QString m_typedPassword;
+    int m_minimumPassword = 0;
 };
 
 class ManageUsersDialog : public QDialog

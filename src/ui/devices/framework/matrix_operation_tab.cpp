@@ -63,6 +63,7 @@ MatrixChipGrid::MatrixChipGrid(PortRole role, const MatrixOperationLook &look, Q
 void MatrixChipGrid::display(const PortList &ports, const PortList &picked)
 {
     m_picked = picked;
+    ++m_redraws;
     showPorts(ports);
 }
 

@@ -65,6 +65,8 @@ public:
     void setChipWidth(int width);
     int chipWidth() const { return m_width; }
     void setChipHeight(int height);
+    // How often the chips were brought in line with a change.
+    int redraws() const { return m_redraws; }
 
 Q_SIGNALS:
     void tapped(const kelzo::MatrixPort &port);
@@ -84,6 +86,7 @@ private:
     PortList m_picked;
     int m_width = 0;
     int m_height = 0;
+    int m_redraws = 0;
 };
 
 class MatrixOperationTab : public QWidget

@@ -129,6 +129,7 @@ void MatrixPortListTab::sync()
 {
     if (!m_device)
         return;
+    ++m_redraws;
     const PortList &own = m_role == PortRole::Input ? m_device->inputPorts() : m_device->outputPorts();
     m_routeAll->setInputs(choicesOf(m_device->inputPorts(), m_look.chooseAmongAll));
     m_routeAll->setVisible(routingOf(m_device) != nullptr);

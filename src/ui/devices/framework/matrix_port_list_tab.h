@@ -63,6 +63,9 @@ public:
     // Opens "Select Outputs" for an input.
     SelectOutputsDialog *openOutputsOf(const MatrixPort &input);
 
+    // How often the rows were brought in line with a change.
+    int redraws() const { return m_redraws; }
+
 private:
     struct Row
     {
@@ -88,6 +91,7 @@ private:
     QVBoxLayout *m_rowLayout;
     PresetsRow *m_presets = nullptr;
     QList<Row> m_rows;
+    int m_redraws = 0;
 };
 
 // "Select Outputs" of one input: a button per output, filled while the output

@@ -34,21 +34,6 @@ bool passes(const MatrixPort &port, std::optional<PortRole> filter)
 
 } // namespace
 
-QString statusFilterText(std::optional<PortRole> filter)
-{
-    if (!filter)
-        return QStringLiteral("All");
-    switch (*filter) {
-    case PortRole::Input:
-        return QStringLiteral("Input");
-    case PortRole::Output:
-        return QStringLiteral("Output");
-    case PortRole::Management:
-        break;
-    }
-    return QStringLiteral("Mgmt");
-}
-
 StatusFilterButton::StatusFilterButton(MatrixDevice *device, QWidget *parent) : QToolButton(parent), m_device(device)
 {
     setObjectName(QStringLiteral("filterButton"));
@@ -105,7 +90,8 @@ PortRoleIcon::PortRoleIcon(PortRole role, QWidget *parent) : QWidget(parent), m_
     layout->setSpacing(0);
     auto *label = new QLabel(statusFilterText(role), this);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colour.name()));
+    setTextRole(label, TextRole::small);
+    setTextColor(label, colour);
     layout->addWidget(label);
     auto *mark = new QLabel(this);
     mark->setPixmap(materialIconPixmap(icon, 28, colour));
@@ -132,8 +118,7 @@ MatrixStatusTab::MatrixStatusTab(const AppPaths &paths, MatrixDevice *device, Ma
     filterRow->addWidget(m_filter);
     column->addLayout(filterRow);
     auto *rule = new QFrame(this);
-    rule->setFixedHeight(2);
-    rule->setStyleSheet(QStringLiteral("background: grey;"));
+    setDivider(rule);
     column->addWidget(rule);
 
     auto *scroll = new QScrollArea(this);
@@ -204,6 +189,7 @@ void MatrixStatusTab::sync()
 {
     if (!m_device)
         return;
+    ++m_redraws;
     drawStrip();
     m_filter->updateText();
     const std::optional<PortRole> filter = m_device->viewOptions().statusFilter;
@@ -229,7 +215,7 @@ MatrixStatusTab::Row MatrixStatusTab::makeRow(const MatrixPort &port)
     auto *lines = new QVBoxLayout;
     made.title = new QLabel(made.widget);
     made.title->setObjectName(QStringLiteral("statusTitle"));
-    made.title->setStyleSheet(QStringLiteral("font-weight: 500; font-size: 15px;"));
+    setTextRole(made.title, TextRole::strong);
     lines->addWidget(made.title);
     made.connections = new QLabel(made.widget);
     made.connections->setObjectName(QStringLiteral("statusConnections"));
@@ -238,10 +224,7 @@ MatrixStatusTab::Row MatrixStatusTab::makeRow(const MatrixPort &port)
     made.layout->addLayout(lines, 1);
     outer->addLayout(made.layout);
     auto *divider = new QFrame(made.widget);
-    divider->setFrameShape(QFrame::HLine);
-    QColor surface = colorScheme().onSurface;
-    surface.setAlphaF(0.2f);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(surface.name(QColor::HexArgb)));
+    setDivider(divider);
     outer->addWidget(divider);
     updateRow(made, port);
     return made;

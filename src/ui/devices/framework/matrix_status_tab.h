@@ -28,9 +28,6 @@ struct MatrixStatusLook
     bool presets = true;
 };
 
-// The filter's text: "All", "Input", "Output" or "Mgmt".
-QString statusFilterText(std::optional<PortRole> filter);
-
 // The role filter: its value and a filter icon; a press opens All, Inputs,
 // Outputs and Management.
 class StatusFilterButton : public QToolButton
@@ -74,6 +71,9 @@ public:
     QStringList rowTexts() const;
     QList<PortRoleIcon *> rowIcons() const;
 
+    // How often the rows were brought in line with a change.
+    int redraws() const { return m_redraws; }
+
 private:
     struct Row
     {
@@ -99,6 +99,7 @@ private:
     QVBoxLayout *m_rowLayout;
     PresetsRow *m_presets = nullptr;
     QList<Row> m_rows;
+    int m_redraws = 0;
 };
 
 } // namespace kelzo

@@ -1,44 +1,23 @@
 #include "ui/devices/kv719/main_page.h"
 
-
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
-#include "core/common/log.h"
-#include "core/devices/framework/page_lifecycle.h"
-#include "core/devices/framework/refresh_timer.h"
-#include "core/common/value_helpers.h"
-#include "core/data/device_data.h"
+#include "core/common/error_text.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/stream_cache.h"
-#include "platform/app_paths.h"
-#include "ui/app/navigator.h"
-#include "ui/devices/kv719/accounts_dialogs.h"
-#include "ui/devices/kv719/operation_page.h"
-#include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/port_name_page.h"
-#include "ui/devices/kv719/preset_names_dialog.h"
-#include "ui/devices/kv719/status_page.h"
+#include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kv719/stream_settings_page.h"
-#include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/devices/kv719/switch_management_page.h"
-#include "ui/widgets/about_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/filter_dialog.h"
-#include "ui/widgets/confirmation_dialog.h"
-#include "ui/widgets/material_icon.h"
-#include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
-#include "ui/widgets/pending_refresh_indicator.h"
 
-#include <QApplication>
-#include <QCoro/QCoroSignal>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kelzo::kv719 {
 
@@ -65,6 +44,11 @@ std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArgument
     device->store = &context.devices();
     if (arguments.deviceItem)
         device->item = *arguments.deviceItem;
+    try {
+        device->init();
+    } catch (const std::exception &error) {
+        kvLog(QStringLiteral("KV719: the record could not be read: ") + errorText(error));
+    }
     return device;
 }
 
@@ -81,24 +65,29 @@ FilterDialogLook portFilterLook()
 }
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : DevicePage(context, deviceFrom(context, arguments), parent), m_cache(&context.streamCache())
+    : MainPage(context, deviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device)), m_cache(&context.streamCache())
 {
     setObjectName(QStringLiteral("kv719MainPage"));
-    m_device = std::static_pointer_cast<Device>(deviceObject());
-    try {
-        m_device->init();
-    } catch (const std::exception &error) {
-        kvLog(QStringLiteral("KV719: the record could not be read: ") + QString::fromUtf8(error.what()));
-    }
     m_device->setRefresh(0);
     startPolling(recordTag(m_device->item));
     kvLog(QStringLiteral("KV719: Starting initial stream health checks"));
     m_cache->startHealthChecks();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { rebuild(); });
+    m_single = m_device->singleSwitch();
     offerTabs();
-
+    // Switches come and go in Switch Management: the Status tab with them.
+    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] {
+        scaffold()->setTitle(recordTag(m_device->item));
+        if (m_device->singleSwitch() != m_single) {
+            m_single = !m_single;
+            offerTabs();
+        }
+    });
     QPointer<MainPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -111,49 +100,31 @@ MainPage::~MainPage()
     detach(logoutInBackground(m_device), QStringLiteral("Logging out of the switches"));
 }
 
-// What depends on the privilege and the switch count is read again at
-// every redraw; the tab's own page follows the device by itself.
-void MainPage::rebuild()
-{
-    scaffold()->setTitle(recordTag(m_device->item));
-    offerTabs();
-}
-
-// Status is offered for a single switch only.
 void MainPage::offerTabs()
 {
-    Device *d = m_device.get();
-    StreamCache *cache = m_cache;
-    AppContext &ctx = context();
-    QList<Tab> tabs{
-        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [d, cache](QWidget *parent) -> QWidget * { return new OperationPage(d, cache, parent); }},
-        {QStringLiteral("Inputs"), QStringLiteral("input"), [d, cache](QWidget *parent) -> QWidget * { return new InputsPage(d, cache, parent); }},
-        {QStringLiteral("Outputs"), QStringLiteral("output"), [d](QWidget *parent) -> QWidget * { return new OutputsPage(d, parent); }},
-    };
-    if (isSingleSwitch(*m_device))
-        tabs.append({QStringLiteral("Status"), QStringLiteral("notes"),
-                     [d, &ctx](QWidget *parent) -> QWidget * { return new StatusPage(ctx.paths(), d, parent); }});
-    setTabs(std::move(tabs));
-}
-
-void MainPage::tabChanging(int index)
-{
-    Q_UNUSED(index);
-    m_device->selectedOutputs.clear();
+    Looks looks;
+    looks.operation = operationLook(m_device.get(), m_cache);
+    looks.inputs = inputsLook(m_device.get(), m_cache);
+    looks.outputs = outputsLook();
+    // Without a role in front: the KV-719 lists a port by its name.
+    looks.status.rowTitle = [](const MatrixPort &port) { return port.name; };
+    looks.statusTab = m_single;
+    offerMatrixTabs(std::move(looks));
 }
 
 void MainPage::fillMenu(QMenu *menu)
 {
     for (KebabMenu entry : menuEntries()) {
         QAction *action = menu->addAction(menuLabel(entry));
-        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
+        connect(action, &QAction::triggered, this,
+                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
     }
 }
 
 QList<KebabMenu> MainPage::menuEntries() const
 {
-    const bool admin = isAdmin(*m_device);
-    const bool single = isSingleSwitch(*m_device);
+    const bool admin = m_device->isAdmin();
+    const bool single = m_device->singleSwitch();
     QList<KebabMenu> entries{KebabMenu::about, KebabMenu::manual};
     if (admin)
         entries << KebabMenu::portInfo;
@@ -187,75 +158,45 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
     std::shared_ptr<Device> device = m_device;
     switch (entry) {
     case KebabMenu::about:
-        co_await execAsync(new About(context(), window()));
+        co_await openAbout();
         break;
     case KebabMenu::manual:
-        if (device->item.kvId.isSet())
-            getPdf(this, device->item.kvId.get());
+        openManual();
         break;
-    case KebabMenu::portInfo: {
+    case KebabMenu::portInfo:
         co_await openHeld(new PortNameChangePage(device.get()), QStringLiteral("/PortNameChangePage"));
         if (self)
             device->setRefresh(0);
         break;
-    }
-    case KebabMenu::editModeAlias: {
-        auto hold = device->holdPolling();
-        co_await execAsync(new ModeNameSetupAlertDialog(device.get(), window()));
-        hold.release();
+    case KebabMenu::editModeAlias:
+        co_await openPresetAliases(QStringLiteral("Edit Preset Names"));
         if (self)
             device->bumpRefresh();
         break;
-    }
     case KebabMenu::manageUsers:
-        co_await execAsync(new ManageUsersAlertDialog(device.get(), window()));
+        co_await openAccounts();
         if (self)
             device->bumpRefresh();
         break;
-    case KebabMenu::streamSettings: {
+    case KebabMenu::streamSettings:
         co_await openHeld(new StreamSettingsPage(device.get()), QStringLiteral("/StreamSettingsPage"));
         if (self)
             device->bumpRefresh();
         break;
-    }
     case KebabMenu::filterPorts: {
         auto hold = device->holdPolling();
         co_await execAsync(new FilterDialog(device.get(), device.get(), portFilterLook(), window()));
-        hold.release();
-        if (self)
-            rebuild();
         break;
     }
-    case KebabMenu::switchManagement: {
+    case KebabMenu::switchManagement:
         co_await openHeld(new SwitchManagementPage(device.get()), QStringLiteral("/SwitchManagementPage"));
         if (self)
             device->bumpRefresh();
         break;
-    }
     case KebabMenu::reboot:
-        co_await rebootDevice();
+        co_await rebootAfterConfirmation();
         break;
     }
-}
-
-QCoro::Task<void> MainPage::rebootDevice()
-{
-    QPointer<MainPage> self(this);
-    const int answer = co_await execAsync(new ConfirmationDialog(QStringLiteral("Are you sure you want to reboot?"), window()));
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    std::shared_ptr<Device> device = m_device;
-    const bool rebooting = co_await device->reboot();
-    if (!self)
-        co_return;
-    if (!rebooting) {
-        showRSnackbar(QStringLiteral("Reboot failed"), 4);
-        co_return;
-    }
-    const QString tag = recordTag(device->item);
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop();
-    showGreenSnackbar(QStringLiteral("Rebooting ") + tag);
 }
 
 void MainPage::returned()
@@ -274,7 +215,7 @@ QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
     m_cache->stopAllStreams();
     co_await device->logout();
     if (self)
-        co_await DevicePage::enteredBackground(state);
+        co_await MatrixDevicePage::enteredBackground(state);
 }
 
 } // namespace kelzo::kv719

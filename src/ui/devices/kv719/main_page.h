@@ -1,12 +1,12 @@
 #pragma once
 
-// The device page of a KV-719 matrix: owns the device object while it is
-// open, polls it, shows the Operation, Inputs, Outputs and Status tabs and
-// offers the management pages in its overflow menu. It logs out and keeps the
-// device's state in the record when the application leaves the foreground
-// and when it closes.
+// The device page of a KV-719 matrix: the shared matrix tabs in the KV-719's
+// looks (chips and rows with live previews), the Status tab while the matrix
+// has a single switch, and the management pages in its overflow menu. It
+// logs out and keeps the device's state in the record when the application
+// leaves the foreground and when it closes.
 #include "core/devices/framework/page_lifecycle.h"
-#include "ui/devices/framework/device_page.h"
+#include "ui/devices/framework/matrix_device_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -26,7 +26,7 @@ FilterDialogLook portFilterLook();
 
 enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, streamSettings, filterPorts, switchManagement, reboot };
 
-class MainPage : public DevicePage
+class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
 public:
@@ -41,17 +41,16 @@ public:
 
 protected:
     void fillMenu(QMenu *menu) override;
-    void tabChanging(int index) override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
     void returned() override;
 
 private:
-    void rebuild();
+    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
     void offerTabs();
-    QCoro::Task<void> rebootDevice();
 
     std::shared_ptr<Device> m_device;
     StreamCache *m_cache;
+    bool m_single = true;
 };
 
 } // namespace kelzo::kv719

@@ -2,7 +2,6 @@
 
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -34,27 +33,6 @@ namespace {
 
 constexpr int kMaxNameLength = 32;
 
-QString roleOf(const Json &port)
-{
-    const QString role = memberText(port, "modetype");
-    if (role == kInputRole)
-        return QStringLiteral("Input");
-    if (role == kOutputRole)
-        return QStringLiteral("Output");
-    if (role == kMgmtRole)
-        return QStringLiteral("Mgmt");
-    return QStringLiteral("Unknown");
-}
-
-QString roleText(const QString &role)
-{
-    if (role == QLatin1String("Input"))
-        return kInputRole;
-    if (role == QLatin1String("Output"))
-        return kOutputRole;
-    return kMgmtRole;
-}
-
 QColor roleColour(const QString &role)
 {
     if (role == QLatin1String("Input"))
@@ -64,9 +42,22 @@ QColor roleColour(const QString &role)
     return Qt::gray;
 }
 
-QString cardTitle(const Json &port)
+// A dot in the role's colour.
+QIcon roleMark(const QString &role)
 {
-    return QStringLiteral("S%1-P%2").arg(memberInt(port, "switchId")).arg(memberInt(port, "portNumber"));
+    QPixmap mark(20, 20);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(roleColour(role));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 16, 16);
+    return QIcon(mark);
+}
+
+QString cardTitle(const SwitchPort &port)
+{
+    return QStringLiteral("S%1-P%2").arg(port.switchId).arg(port.number);
 }
 
 } // namespace
@@ -148,7 +139,7 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     m_save->setIcon(materialIcon(QStringLiteral("save"), Qt::black, 28));
     m_save->setToolTip(QStringLiteral("Save"));
     m_save->setFixedSize(56, 56);
-    m_save->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; border-radius: 28px; }"));
+    setButtonKind(m_save, ButtonKind::floating);
     connect(m_save, &QToolButton::clicked, this, [this] { detachShown(this, _saveChanges(), QStringLiteral("Saving the port names")); });
 
     _initializeDataAndPagination();
@@ -170,32 +161,12 @@ void PortNameChangePage::_initializeDataAndPagination(bool resetSelection)
     _loadedTypes.clear();
     _errors.clear();
     _changes.clear();
-    if (device) {
-        int global = 0;
-        for (const Json &entry : arrayAt(device->settings, {"options", "switches"})) {
-            const int id = int(memberInt(entry, "switchId"));
-            const Json &reply = at(device->settings, {key(id), key(kPortPath)});
-            if (reply.is_null())
-                continue;
-            int number = 1;
-            for (const Json &port : arrayAt(reply, {"data", "ports"})) {
-                Json copy = port.is_object() ? port : Json::object();
-                copy["switchId"] = id;
-                copy["portNumber"] = number++;
-                copy["globalPortIndex"] = global++;
-                _allPorts.append(copy);
-            }
-        }
-    }
-    std::stable_sort(_allPorts.begin(), _allPorts.end(), [](const Json &a, const Json &b) {
-        if (memberInt(a, "switchId") != memberInt(b, "switchId"))
-            return memberInt(a, "switchId") < memberInt(b, "switchId");
-        return memberInt(a, "portNumber") < memberInt(b, "portNumber");
-    });
-    for (const Json &port : std::as_const(_allPorts)) {
-        _names << memberText(port, "descp");
-        _portTypes << roleOf(port);
-        _loadedTypes << roleOf(port);
+    if (device)
+        _allPorts = device->switchPorts();
+    for (const SwitchPort &port : std::as_const(_allPorts)) {
+        _names << port.name;
+        _portTypes << port.role;
+        _loadedTypes << port.role;
         _errors << QStringList();
         _changes << QStringList();
     }
@@ -277,7 +248,7 @@ void PortNameChangePage::drawCards()
     for (int i = _firstItem; i < _lastItem; ++i) {
         auto *card = new QFrame(m_grid);
         card->setObjectName(QStringLiteral("portCard"));
-        card->setStyleSheet(QStringLiteral("#portCard { background: #1E1E1E; border-radius: 8px; }"));
+        setCard(card);
         auto *layout = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
         auto *title = new QLabel(cardTitle(_allPorts.at(i)), card);
@@ -287,8 +258,8 @@ void PortNameChangePage::drawCards()
         const QString role = _portTypes.at(i);
         auto *badge = new QPushButton(role + QStringLiteral(" \u25BE"), card);
         badge->setObjectName(QStringLiteral("roleBadge"));
-        badge->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-                                 .arg(roleColour(role).name()));
+        badge->setIcon(roleMark(role));
+        setButtonKind(badge, ButtonKind::compact);
         connect(badge, &QPushButton::clicked, this, [this, i] { _showPortTypeDialog(i); });
         head->addWidget(badge);
         layout->addLayout(head);
@@ -311,7 +282,7 @@ void PortNameChangePage::drawCards()
             auto *modified = new QLabel(card);
             modified->setObjectName(QStringLiteral("modifiedMark"));
             modified->setText(QStringLiteral("\u270E Modified"));
-            modified->setStyleSheet(QStringLiteral("color: orange;"));
+            setTextColor(modified, QColor(0xFF, 0x98, 0x00));
             layout->addWidget(modified);
         }
         layout->addStretch();
@@ -328,7 +299,7 @@ void PortNameChangePage::_showPortTypeDialog(int entry)
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("portTypeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(memberInt(_allPorts.at(entry), "portNumber")));
+    dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(_allPorts.at(entry).number));
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(dialog->windowTitle(), dialog);
     setTextRole(title, TextRole::titleMedium);
@@ -347,7 +318,7 @@ void PortNameChangePage::_showPortTypeDialog(int entry)
             p.drawEllipse(0, 0, 20, 20);
         }
         row->setIcon(QIcon(mark));
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        setButtonKind(row, ButtonKind::bare);
         connect(row, &QPushButton::clicked, dialog, [this, dialog, entry, role] {
             _changePortType(entry, role);
             dialog->accept();
@@ -377,7 +348,7 @@ void PortNameChangePage::_validateInputs()
         const QString name = _names.at(i).trimmed();
         if (name.size() > kMaxNameLength)
             _errors[i] << QStringLiteral("alias");
-        if (name != memberText(_allPorts.at(i), "descp"))
+        if (name != _allPorts.at(i).name)
             _changes[i] << QStringLiteral("alias");
         if (_portTypes.at(i) != _loadedTypes.at(i))
             _changes[i] << QStringLiteral("modeType");
@@ -427,22 +398,21 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
         struct Sent
         {
             int entry;
-            QCoro::Task<Json> reply;
+            QCoro::Task<bool> taken;
         };
         std::vector<Sent> sent;
         for (int i : std::as_const(changed)) {
             const QString name = _names.at(i).trimmed();
-            sent.push_back({i, target->setPortMode(name, int(memberInt(_allPorts.at(i), "globalPortIndex")), _portTypes.at(i))});
+            sent.push_back({i, target->setSwitchPort(name, _allPorts.at(i).index, _portTypes.at(i))});
         }
         QList<int> saved;
         QList<int> refused;
         for (Sent &s : sent) {
             // Every reply is awaited; the page is read only once it is known to be open.
-            const Json reply = co_await std::move(s.reply);
-            if (at(reply, {"success"}) == Json(false))
-                refused << s.entry;
-            else
+            if (co_await std::move(s.taken))
                 saved << s.entry;
+            else
+                refused << s.entry;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
         if (!self || !target)
@@ -451,9 +421,9 @@ QCoro::Task<void> PortNameChangePage::_saveChanges()
             failed << cardTitle(_allPorts.at(i));
         for (int i : std::as_const(saved)) {
             const QString name = _names.at(i).trimmed();
-            _allPorts[i]["descp"] = name.toStdString();
+            _allPorts[i].name = name;
             if (_portTypes.at(i) != QLatin1String("Unknown")) {
-                _allPorts[i]["modetype"] = roleText(_portTypes.at(i)).toStdString();
+                _allPorts[i].role = _portTypes.at(i);
                 _loadedTypes[i] = _portTypes.at(i);
             }
         }
@@ -480,13 +450,7 @@ void PortNameChangePage::_updateDevicePortsFromFullList()
 {
     if (!device)
         return;
-    for (const Json &port : std::as_const(_allPorts)) {
-        const std::string k = key(int(memberInt(port, "globalPortIndex")));
-        if (!device->ports.contains(k) || !device->ports[k].is_object())
-            continue;
-        device->ports[k]["descp"] = at(port, {"descp"});
-    }
-    device->updateLists();
+    device->keepPortNames(_allPorts);
 }
 
 void PortNameChangePage::_handleRefresh()

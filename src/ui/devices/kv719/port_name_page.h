@@ -3,7 +3,6 @@
 // "Port Management": names and roles of every port of every switch, page by
 // page. Edits stay on the page until Save sends each changed port.
 #include "core/devices/kv719/device.h"
-#include "core/common/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -67,7 +66,7 @@ private:
     void drawCards();
 
     QPointer<Device> device;
-    QList<Json> _allPorts;
+    QList<SwitchPort> _allPorts;
     QStringList _names;
     QStringList _portTypes;
     QList<QStringList> _errors;

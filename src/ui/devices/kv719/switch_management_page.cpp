@@ -2,7 +2,6 @@
 
 #include "core/add_edit/device_form_rules.h"
 #include "core/devices/kv719/device.h"
-#include "core/devices/kv719/json_access.h"
 #include "ui/app/navigator.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
@@ -80,12 +79,13 @@ SwitchManagementPage::SwitchManagementPage(Device *device_, QWidget *parent) : Q
     holderLayout->setAlignment(Qt::AlignTop);
     scroll->setWidget(m_holder);
     column->addWidget(scroll, 1);
-    auto *add = new QPushButton(materialIcon(QStringLiteral("add"), Qt::black), QString(), body);
+    auto *add = new QToolButton(body);
+    add->setIcon(materialIcon(QStringLiteral("add"), Qt::black));
     add->setObjectName(QStringLiteral("addButton"));
     add->setToolTip(QStringLiteral("Add a switch"));
     add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; border-radius: 28px; }"));
-    connect(add, &QPushButton::clicked, this, &SwitchManagementPage::addSwitch);
+    setButtonKind(add, ButtonKind::floating);
+    connect(add, &QToolButton::clicked, this, &SwitchManagementPage::addSwitch);
     column->addWidget(add, 0, Qt::AlignRight);
     scaffold->setBody(body);
     load();
@@ -94,12 +94,8 @@ SwitchManagementPage::SwitchManagementPage(Device *device_, QWidget *parent) : Q
 void SwitchManagementPage::load()
 {
     _switches.clear();
-    if (device) {
-        for (const Json &entry : arrayAt(device->settings, {"options", "switches"}))
-            _switches.append(entry);
-    }
-    std::stable_sort(_switches.begin(), _switches.end(),
-                     [](const Json &a, const Json &b) { return memberInt(a, "switchId") < memberInt(b, "switchId"); });
+    if (device)
+        _switches = device->switchList();
     draw();
 }
 
@@ -115,24 +111,23 @@ void SwitchManagementPage::draw()
     m_list->show();
     auto *cards = new QVBoxLayout(m_list);
     cards->setContentsMargins(0, 0, 0, 0);
-    for (const Json &entry : std::as_const(_switches)) {
+    for (const SwitchEntry &entry : std::as_const(_switches)) {
         auto *card = new QFrame(m_list);
         card->setObjectName(QStringLiteral("switchCard"));
-        card->setStyleSheet(QStringLiteral("#switchCard { background: #1E1E1E; border-radius: 8px; }"));
+        setCard(card);
         auto *grid = new QGridLayout(card);
-        auto *title = new QLabel(QStringLiteral("Switch ") + (hasValue(entry, "switchId") ? QString::number(memberInt(entry, "switchId")) : QString()), card);
+        auto *title = new QLabel(QStringLiteral("Switch ") + QString::number(entry.switchId), card);
         setTextRole(title, TextRole::titleMedium);
         grid->addWidget(title, 0, 0, 1, 2);
         Fields f;
-        f.alias = field(QStringLiteral("Switch Alias"), memberText(entry, "alias"), card);
-        f.address = field(QStringLiteral("IP Address"), memberText(entry, "ipaddr"), card);
-        f.switchId = field(QStringLiteral("Switch ID"), hasValue(entry, "switchId") ? QString::number(memberInt(entry, "switchId")) : QString(), card);
+        f.alias = field(QStringLiteral("Switch Alias"), entry.alias, card);
+        f.address = field(QStringLiteral("IP Address"), entry.address, card);
+        f.switchId = field(QStringLiteral("Switch ID"), QString::number(entry.switchId), card);
         f.switchId->setValidator(new QIntValidator(1, 9999, f.switchId));
         f.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
         f.model = new QComboBox(card);
         f.model->addItems(kModelOptions);
-        const QString model = memberText(entry, "model");
-        f.model->setCurrentText(model.isEmpty() ? QStringLiteral("KV-719") : model);
+        f.model->setCurrentText(entry.model);
         f.address->setPlaceholderText(QStringLiteral("192.168.1.20"));
         addLabelled(grid, 1, 0, QStringLiteral("Switch Alias"), f.alias);
         addLabelled(grid, 1, 1, QStringLiteral("IP Address"), f.address);
@@ -147,11 +142,13 @@ void SwitchManagementPage::addSwitch()
 {
     // Edits typed so far stay in their fields.
     for (int i = 0; i < m_fields.size(); ++i) {
-        _switches[i]["alias"] = m_fields.at(i).alias->text().toStdString();
-        _switches[i]["ipaddr"] = m_fields.at(i).address->text().toStdString();
-        _switches[i]["model"] = m_fields.at(i).model->currentText().toStdString();
+        _switches[i].alias = m_fields.at(i).alias->text();
+        _switches[i].address = m_fields.at(i).address->text();
+        _switches[i].model = m_fields.at(i).model->currentText();
     }
-    _switches.append(Json{{"alias", ""}, {"model", "KV-719"}, {"ipaddr", ""}, {"switchId", _switches.size() + 1}, {"portCount", 24}});
+    SwitchEntry added;
+    added.switchId = int(_switches.size()) + 1;
+    _switches.append(added);
     QList<QString> ids;
     for (const Fields &f : std::as_const(m_fields))
         ids << f.switchId->text();
@@ -190,7 +187,7 @@ bool SwitchManagementPage::save()
             return false;
         }
     }
-    QList<Json> entries;
+    QList<SwitchEntry> entries;
     QList<int> numbers;
     for (const Fields &f : std::as_const(m_fields)) {
         bool ok = false;
@@ -200,29 +197,15 @@ bool SwitchManagementPage::save()
             return false;
         }
         numbers << id;
-        entries.append(Json{{"switchId", id},
-                         {"alias", f.alias->text().trimmed().toStdString()},
-                         {"ipaddr", f.address->text().trimmed().toStdString()},
-                         {"model", f.model->currentText().toStdString()},
-                         {"portCount", 24}});
+        SwitchEntry entry;
+        entry.switchId = id;
+        entry.alias = f.alias->text().trimmed();
+        entry.address = f.address->text().trimmed();
+        entry.model = f.model->currentText();
+        entries.append(entry);
     }
-    Json list = Json::array();
-    for (const Json &entry : std::as_const(entries))
-        list.push_back(entry);
-    device->settings["options"]["switches"] = list;
-    device->settings["options"]["switchCount"] = int(entries.size());
-    std::vector<std::string> stale;
-    for (auto it = device->settings.begin(); it != device->settings.end(); ++it) {
-        const QString k = QString::fromStdString(it.key());
-        bool isNumber = false;
-        const int n = k.toInt(&isNumber);
-        if (k != QLatin1String("options") && k != QLatin1String("streams") && isNumber && !numbers.contains(n))
-            stale.push_back(it.key());
-    }
-    for (const std::string &k : stale)
-        device->settings.erase(k);
+    device->setSwitchList(entries);
     draw();
-    device->bumpRefresh();
     Q_EMIT saved();
     if (Navigator *navigator = Navigator::of(this))
         navigator->pop();

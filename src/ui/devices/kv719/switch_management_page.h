@@ -4,7 +4,6 @@
 // their numbers, names, addresses and models. Save writes the list into the
 // device's settings; the next poll logs in to the listed switches.
 #include "core/devices/kv719/device.h"
-#include "core/common/json.h"
 
 #include <QList>
 #include <QPointer>
@@ -45,7 +44,7 @@ private:
     void draw();
 
     QPointer<Device> device;
-    QList<Json> _switches;
+    QList<SwitchEntry> _switches;
     QList<Fields> m_fields;
     QWidget *m_list = nullptr;
     QWidget *m_holder;

@@ -321,7 +321,7 @@ private Q_SLOTS:
     void quickRouteChangesEndInTheLastState()
     {
         START_SWITCH(fake, 24);
-        fake->routingDelay_ms = 20;
+        fake->postDelay_ms.insert(QStringLiteral("hdmi_hdmiportVlanEdit"), 20);
         Device device(m_sandbox.context());
         open(device, *fake);
 
@@ -336,7 +336,7 @@ private Q_SLOTS:
         for (auto &change : changes)
             QVERIFY(kelzo::test::waitTask(std::move(change)));
 
-        QCOMPARE(fake->maxRoutingInFlight, 1);
+        QCOMPARE(fake->maxPostsInFlight, 1);
         QCOMPARE(fake->postsTo(kRouting).constLast(), "_ds=1&mode=9&&outport0_20=on&presets=9&_de=1");
         QCOMPARE(fake->outputsOf(0), QList<int>{20});
         QCOMPARE(fake->outputsOf(1), QList<int>());

@@ -11,10 +11,11 @@
 #include "support/test_env.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
-#include "ui/devices/kv719/accounts_dialogs.h"
+#include "ui/devices/framework/account_dialogs.h"
+#include "ui/devices/framework/matrix_operation_tab.h"
+#include "ui/devices/framework/matrix_port_list_tab.h"
+#include "ui/devices/framework/matrix_status_tab.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/operation_page.h"
-#include "ui/devices/kv719/device_view.h"
 #include "ui/devices/kv719/port_name_page.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -76,6 +77,19 @@ QString shownText(const QString &objectName)
             if (auto *label = w->findChild<QLabel *>(objectName))
                 return label->text();
     return QString();
+}
+
+// What a tab has redrawn so far: its chip grids, or its rows.
+int redrawsOf(QWidget *tab)
+{
+    int total = 0;
+    for (MatrixChipGrid *grid : tab->findChildren<MatrixChipGrid *>())
+        total += grid->redraws();
+    if (auto *list = qobject_cast<MatrixPortListTab *>(tab))
+        total += list->redraws();
+    if (auto *status = qobject_cast<MatrixStatusTab *>(tab))
+        total += status->redraws();
+    return total;
 }
 
 bool overlaySays(const QString &text)
@@ -162,12 +176,20 @@ private Q_SLOTS:
         QCOMPARE(page->device(), device.get());
         QTRY_VERIFY(device->refresh() > 0);
         for (int tab = 0; tab < 4; ++tab) {
-            device->selectedOutputs = {device->outputList.first()};
             page->selectTab(tab);
-            QVERIFY(device->selectedOutputs.isEmpty()); // a change of tab drops the picked outputs
             QTest::qWait(50);
             test::saveScreenshot(&window, QStringLiteral("kv719_device_page_") + page->tabLabels().at(tab));
         }
+        // A change of tab drops the picked outputs.
+        page->selectTab(0);
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation);
+        operation->togglePick(device->outputPorts().first());
+        QCOMPARE(operation->picked().size(), 1);
+        page->selectTab(1);
+        page->selectTab(0);
+        operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation && operation->picked().isEmpty());
         device->settings["options"]["filterMode"] = "Output";
         QVERIFY(nav->pop());
         kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
@@ -196,20 +218,16 @@ private Q_SLOTS:
             page->selectTab(tab);
             kelzo::test::waitTask(device->getAllSettings());
             QCoreApplication::processEvents();
-            const QList<DeviceView *> views = page->currentTab()->findChildren<DeviceView *>() << qobject_cast<DeviceView *>(page->currentTab());
-            QHash<DeviceView *, int> before;
-            for (DeviceView *view : views)
-                if (view)
-                    before.insert(view, view->redraws());
+            QWidget *shown = page->currentTab();
+            const int before = redrawsOf(shown);
+            QVERIFY(before > 0);
             kelzo::test::waitTask(device->getAllSettings());
             device->bumpRefresh();
             QCoreApplication::processEvents();
-            for (auto it = before.cbegin(); it != before.cend(); ++it)
-                QVERIFY2(it.key()->redraws() == it.value(),
-                         qPrintable(page->tabLabels().at(tab) + QStringLiteral(": ") + it.key()->metaObject()->className()));
+            QVERIFY2(redrawsOf(shown) == before, qPrintable(page->tabLabels().at(tab)));
         }
         page->selectTab(0);
-        auto *outputs = page->currentTab()->findChild<SwitchChipWrap *>(QStringLiteral("outputGrid"));
+        auto *outputs = page->currentTab()->findChild<MatrixChipGrid *>(QStringLiteral("outputGrid"));
         QVERIFY(outputs);
         const int drawn = outputs->redraws();
         fake->setRoutes({{0, {12}}});
@@ -308,7 +326,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("depth");
         QTest::addColumn<QString>("message");
         QTest::newRow("taken") << 200 << 1 << "Rebooting Matrix";
-        QTest::newRow("refused") << 500 << 2 << "Reboot failed";
+        QTest::newRow("refused") << 500 << 2
+                                 << "Reboot failed: switch 1 did not take the request; check that it is reachable and retry";
     }
     void rebootClosesThePageOnlyOnceTheSwitchTookIt()
     {
@@ -468,7 +487,7 @@ private Q_SLOTS:
         fake->accounts.append({QStringLiteral("ops"), 1, QStringLiteral("opspw")});
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
-        ManageUsersAlertDialog dialog(&device);
+        ManageUsersDialog dialog(&device);
         dialog.show();
         QVERIFY(device.pollingHeld());
         QVERIFY(!dialog.editButton(QStringLiteral("admin"))->isEnabled());
@@ -478,7 +497,8 @@ private Q_SLOTS:
         dialog.addUser();
         QTRY_VERIFY(dialog.details());
         UserDetailsDialog *details = dialog.details();
-        QCOMPARE(details->privilegeChoice()->currentText(), QStringLiteral("Admin"));
+        // A new account may only operate the matrix until the user says otherwise.
+        QCOMPARE(details->privilegeChoice()->currentText(), QStringLiteral("User"));
         details->nameField()->setText(QStringLiteral("guest"));
         details->passwordField()->setText(QStringLiteral("guest1"));
         details->privilegeChoice()->setCurrentIndex(0);
@@ -516,7 +536,12 @@ private Q_SLOTS:
         Device device(context());
         device.item = test::kv719Record(kDemo);
         device.init();
-        UserDetailsDialog dialog(mode, name, QStringLiteral("1"), &device);
+        QStringList taken;
+        for (const DeviceAccount &account : device.accounts())
+            taken << account.name;
+        const bool adding = mode == QLatin1String("add");
+        UserDetailsDialog dialog(adding ? UserDetailsDialog::Mode::Add : UserDetailsDialog::Mode::Edit, {name, 1}, taken);
+        dialog.setMinimumPasswordLength(device.minimumPasswordLength());
         if (mode == QLatin1String("add"))
             dialog.nameField()->setText(name);
         QCOMPARE(dialog.nameField()->isEnabled(), mode == QLatin1String("add"));

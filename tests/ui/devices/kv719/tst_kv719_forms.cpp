@@ -6,10 +6,10 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv719/accounts_dialogs.h"
+#include "ui/devices/framework/account_dialogs.h"
+#include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/port_actions.h"
 #include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, keys);
         QFETCH(int, result);
-        UserDetailsDialog dialog(QStringLiteral("add"), QString(), QString(), nullptr);
+        UserDetailsDialog dialog(UserDetailsDialog::Mode::Add, {}, {});
         QVERIFY(showActive(&dialog));
         auto *submit = dialog.findChild<QPushButton *>(QStringLiteral("submitButton"));
         auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"));
@@ -89,8 +89,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.QDialog::result(), result);
-        QCOMPARE(dialog.QDialog::result() == QDialog::Accepted,
-                 dialog.result().value(QStringLiteral("user")) == QLatin1String("guest"));
+        QCOMPARE(dialog.QDialog::result() == QDialog::Accepted, dialog.account().name == QLatin1String("guest"));
     }
 
     // The reboot question: Enter confirms, Escape and a focused Cancel do not;
@@ -157,7 +156,7 @@ private Q_SLOTS:
         const QString kept = device.item.portnamelist.get();
         const int refreshed = device.refresh();
         device.updateLists();
-        QVERIFY(!getFilteredOutputs(device).isEmpty());
+        QVERIFY(!shownPorts(device.outputPorts()).isEmpty());
         FilterDialog again(&device, &device, portFilterLook());
         QVERIFY(showActive(&again));
         again.setAll(PortSide::outputs, false);
@@ -165,7 +164,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!again.isVisible());
         QCOMPARE(device.item.portnamelist.get(), kept);
         QCOMPARE(device.refresh(), refreshed + 1);
-        QCOMPARE(getFilteredOutputs(device).size(), 0);
+        QCOMPARE(shownPorts(device.outputPorts()).size(), 0);
     }
 
     // Labels stay over filled fields; an address that is not one is refused

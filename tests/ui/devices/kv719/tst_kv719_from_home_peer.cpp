@@ -8,7 +8,7 @@
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/operation_page.h"
+#include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/widgets/matrix/routing_chip.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/devices/add_edit/add_edit_page.h"
@@ -27,7 +27,7 @@ using kelzo::test::FakeKv719Switch;
 
 namespace {
 
-RoutingChip *chipFor(SwitchChipWrap *grid, int port)
+RoutingChip *chipFor(MatrixChipGrid *grid, int port)
 {
     for (RoutingChip *chip : grid->chips())
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs", "Status"}));
 
         // Route output P13 to input P4 on the operation tab.
-        auto *operation = qobject_cast<OperationPage *>(page->currentTab());
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_VERIFY(chipFor(operation->outputs(), 12));
         chipFor(operation->outputs(), 12)->tap();
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator()->top()->findChild<MainPage *>());
         auto *page = f.navigator()->top()->findChild<MainPage *>();
         QVERIFY(fake->loggedIn());
-        auto *operation = qobject_cast<OperationPage *>(page->currentTab());
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_VERIFY(chipFor(operation->outputs(), 12));
         chipFor(operation->outputs(), 12)->tap();

@@ -9,14 +9,11 @@
 #include "support/wait_task.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv719/operation_page.h"
-#include "ui/widgets/matrix/routing_chip.h"
-#include "ui/devices/kv719/preset_names_dialog.h"
-#include "ui/devices/kv719/preset_recall.h"
-#include "ui/widgets/matrix/presets_row.h"
-#include "ui/devices/kv719/status_page.h"
-#include "ui/devices/kv719/switch_list_pages.h"
+#include "ui/devices/framework/matrix_status_tab.h"
+#include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kv719/switch_management_page.h"
+#include "ui/widgets/matrix/presets_row.h"
+#include "ui/widgets/matrix/routing_chip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +54,7 @@ double textContrast(const QImage &shot, QLabel *label, QWidget *body, const QCol
     return best;
 }
 
-RoutingChip *outputChip(OperationPage *page, int port)
+RoutingChip *outputChip(MatrixOperationTab *page, int port)
 {
     for (RoutingChip *chip : page->outputs()->chips())
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
@@ -65,7 +62,7 @@ RoutingChip *outputChip(OperationPage *page, int port)
     return nullptr;
 }
 
-RoutingChip *inputChip(OperationPage *page, int port)
+RoutingChip *inputChip(MatrixOperationTab *page, int port)
 {
     for (RoutingChip *chip : page->inputs()->chips())
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
@@ -109,10 +106,10 @@ class TestKv719OperationPage : public QObject
         device.init();
     }
 
-    OperationPage *showPage(QWidget &window, Device &device)
+    MatrixOperationTab *showPage(QWidget &window, Device &device)
     {
         auto *layout = new QVBoxLayout(&window);
-        auto *page = new OperationPage(&device, &m_sandbox.context().streamCache());
+        auto *page = new MatrixOperationTab(&device, operationLook(&device, &m_sandbox.context().streamCache()));
         layout->addWidget(page);
         window.resize(1280, 800);
         window.show();
@@ -136,7 +133,7 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         openDemo(device);
         QWidget window;
-        OperationPage *page = showPage(window, device);
+        MatrixOperationTab *page = showPage(window, device);
         QVERIFY(outputChip(page, 12));
         if (picked)
             outputChip(page, 12)->tap();
@@ -206,7 +203,7 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         openDemo(device);
         QWidget window;
-        OperationPage *page = showPage(window, device);
+        MatrixOperationTab *page = showPage(window, device);
         QVERIFY(outputChip(page, 12));
         outputChip(page, 12)->tap();
         const QList<RoutingChip *> outputs = page->outputs()->chips();
@@ -249,7 +246,7 @@ private Q_SLOTS:
         if (stream)
             device.settings["streams"]["input_3"] = "rtsp://127.0.0.1:1/none";
         QWidget window;
-        OperationPage *page = showPage(window, device);
+        MatrixOperationTab *page = showPage(window, device);
         QVERIFY(outputChip(page, 12) && inputChip(page, 3));
         outputChip(page, 12)->tap();
         QWidget *body = inputChip(page, 3)->body();
@@ -258,9 +255,9 @@ private Q_SLOTS:
         QTest::mouseRelease(body, Qt::LeftButton);
         if (stream) {
             QTRY_VERIFY(window.findChild<QDialog *>(QStringLiteral("streamModal")));
-            QCOMPARE(device.selectedOutputs.size(), 1);
+            QCOMPARE(page->picked().size(), 1);
         } else {
-            QTRY_VERIFY(device.selectedOutputs.isEmpty());
+            QTRY_VERIFY(page->picked().isEmpty());
             QVERIFY(!window.findChild<QDialog *>(QStringLiteral("streamModal")));
             QCOMPARE(outputChip(page, 12)->source(), QStringLiteral("P4"));
         }
@@ -274,15 +271,19 @@ private Q_SLOTS:
         openDemo(device);
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
-        auto *inputs = new InputsPage(&device, &m_sandbox.context().streamCache());
-        auto *outputs = new OutputsPage(&device);
-        auto *status = new StatusPage(m_sandbox.context().paths(), &device);
+        auto *inputs = new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, &m_sandbox.context().streamCache()));
+        auto *outputs = new MatrixPortListTab(&device, PortRole::Output, outputsLook());
+        MatrixStatusLook statusLook;
+        statusLook.rowTitle = [](const MatrixPort &port) { return port.name; };
+        auto *status = new MatrixStatusTab(m_sandbox.context().paths(), &device, statusLook);
         layout->addWidget(inputs);
         layout->addWidget(outputs);
         layout->addWidget(status);
-        const QList<PortLeadingIcon *> marks = status->list()->findChildren<PortLeadingIcon *>();
+        const QList<PortRoleIcon *> marks = status->rowIcons();
         QVERIFY(!marks.isEmpty());
-        QVERIFY(!status->list()->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")));
+        QVERIFY(!status->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")));
+        const int inputsDrawn = inputs->redraws();
+        const int outputsDrawn = outputs->redraws();
         window.resize(1280, 800);
         window.show();
         const QList<QPushButton *> buttons = inputs->rowButtons();
@@ -296,11 +297,11 @@ private Q_SLOTS:
         QCOMPARE(outputs->rowChoices(), choices);
         QCOMPARE(buttons.at(5)->text(), QStringLiteral("P14"));
         QCOMPARE(choices.at(2)->currentText(), QStringLiteral("P6"));
-        QCOMPARE(inputs->redraws(), 1);
-        QCOMPARE(outputs->redraws(), 1);
-        QVERIFY2(status->list()->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")),
-                 qPrintable(status->list()->rowTexts().join(QStringLiteral(" | "))));
-        QCOMPARE(status->list()->findChildren<PortLeadingIcon *>(), marks);
+        QCOMPARE(inputs->redraws(), inputsDrawn + 1);
+        QCOMPARE(outputs->redraws(), outputsDrawn + 1);
+        QVERIFY2(status->rowTexts().contains(QStringLiteral("P6 \u21D2 P14")),
+                 qPrintable(status->rowTexts().join(QStringLiteral(" | "))));
+        QCOMPARE(status->rowIcons(), marks);
     }
 
     // The presets row sits at the foot only while the matrix has fewer than two switches.
@@ -323,8 +324,9 @@ private Q_SLOTS:
         for (int id = 1; id <= switches; ++id)
             list.push_back(switchEntry(id));
         device.settings["options"]["switches"] = list;
+        device.bumpRefresh();
         QWidget window;
-        OperationPage *page = showPage(window, device);
+        MatrixOperationTab *page = showPage(window, device);
         QTRY_COMPARE(shownPresetRows(page), row ? 1 : 0);
         if (switches == 2)
             test::saveScreenshot(&window, QStringLiteral("kv719_operation_two_switches"));
@@ -337,8 +339,9 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         openDemo(device);
         device.settings["options"]["switches"] = Json::array({switchEntry(1)});
+        device.bumpRefresh();
         QWidget window;
-        OperationPage *page = showPage(window, device);
+        MatrixOperationTab *page = showPage(window, device);
         QTRY_COMPARE(shownPresetRows(page), 1);
 
         SwitchManagementPage management(&device);

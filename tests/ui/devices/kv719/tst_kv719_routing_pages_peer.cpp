@@ -7,15 +7,13 @@
 #include "support/test_env.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/devices/framework/matrix_status_tab.h"
+#include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/operation_page.h"
-#include "ui/devices/kv719/port_actions.h"
+#include "ui/devices/kv719/stream_looks.h"
 #include "ui/widgets/matrix/routing_chip.h"
-#include "ui/devices/kv719/preset_names_dialog.h"
-#include "ui/devices/kv719/preset_recall.h"
 #include "ui/widgets/matrix/presets_row.h"
-#include "ui/devices/kv719/status_page.h"
-#include "ui/devices/kv719/switch_list_pages.h"
 #include "ui/widgets/switch_link_graphic.h"
 
 #include <QCheckBox>
@@ -35,7 +33,7 @@ namespace {
 
 const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit");
 
-RoutingChip *chipFor(SwitchChipWrap *grid, int port)
+RoutingChip *chipFor(MatrixChipGrid *grid, int port)
 {
     for (RoutingChip *chip : grid->chips())
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
@@ -59,12 +57,12 @@ QMenu *menuOf(QToolButton *button)
     return button ? button->menu() : nullptr;
 }
 
-// The roles marked in a status list, once its last redraw has settled.
-QSet<QString> roles(QWidget *list)
+// The roles marked in the status list.
+QSet<QString> roles(MatrixStatusTab *tab)
 {
     QSet<QString> seen;
-    for (PortLeadingIcon *mark : list->findChildren<PortLeadingIcon *>())
-        seen << mark->role();
+    for (PortRoleIcon *mark : tab->rowIcons())
+        seen << statusFilterText(mark->role());
     return seen;
 }
 
@@ -82,6 +80,17 @@ class TestKv719RoutingPages : public QObject, protected test::RestartableSandbox
     Q_OBJECT
 
     StreamCache *cache() { return &context().streamCache(); }
+    MatrixOperationTab *operationTab(Device &device) { return new MatrixOperationTab(&device, operationLook(&device, cache())); }
+    MatrixPortListTab *inputsTab(Device &device)
+    {
+        return new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, cache()));
+    }
+    MatrixStatusTab *statusTab(Device &device)
+    {
+        MatrixStatusLook look;
+        look.rowTitle = [](const MatrixPort &port) { return port.name; };
+        return new MatrixStatusTab(context().paths(), &device, look);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -99,36 +108,36 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, cache()));
+        auto *page = showIn(window, operationTab(device));
         QCOMPARE(page->outputs()->chips().size(), 11);
         QCOMPARE(page->inputs()->chips().size(), 11);
-        QVERIFY(!page->disconnectButton()->isEnabled());
+        QVERIFY(page->disconnectButton()->isHidden());
 
         chipFor(page->outputs(), 12)->tap();
         chipFor(page->outputs(), 15)->tap();
         chipFor(page->outputs(), 15)->tap(); // a second tap unpicks
         chipFor(page->outputs(), 17)->tap();
-        QCOMPARE(device.selectedOutputs.size(), 2);
+        QCOMPARE(page->picked().size(), 2);
         QVERIFY(chipFor(page->outputs(), 12)->isSelected());
-        QVERIFY(page->disconnectButton()->isEnabled());
+        QVERIFY(!page->disconnectButton()->isHidden());
         test::saveScreenshot(&window, QStringLiteral("kv719_operation_picked"));
 
         chipFor(page->inputs(), 3)->tap();
         QTRY_COMPARE(fake->outputsOf(3), (QList<int>{12, 17}));
-        QTRY_VERIFY(device.selectedOutputs.isEmpty());
+        QTRY_VERIFY(page->picked().isEmpty());
         QTRY_COMPARE(chipFor(page->outputs(), 12)->source(), QStringLiteral("P4"));
         test::saveScreenshot(&window, QStringLiteral("kv719_operation_routed"));
 
         // Select all picks every output; a second press empties the selection.
         page->selectAllButton()->click();
-        QCOMPARE(device.selectedOutputs.size(), device.outputList.size());
+        QCOMPARE(page->picked().size(), device.outputPorts().size());
         page->selectAllButton()->click();
-        QVERIFY(device.selectedOutputs.isEmpty());
+        QVERIFY(page->picked().isEmpty());
 
         chipFor(page->outputs(), 12)->tap();
         page->disconnectButton()->click();
         QTRY_COMPARE(fake->outputsOf(3), QList<int>{17});
-        QTRY_VERIFY(device.selectedOutputs.isEmpty());
+        QTRY_VERIFY(page->picked().isEmpty());
         // A tap on an input with nothing picked sends nothing.
         fake->clearRequests();
         chipFor(page->inputs(), 5)->tap();
@@ -152,7 +161,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake, user));
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, cache()));
+        auto *page = showIn(window, operationTab(device));
         chipFor(page->outputs(), 13)->tap();
         chipFor(page->inputs(), 2)->tap();
         QTRY_VERIFY(!fake->postsTo(kRouting).isEmpty());
@@ -172,16 +181,16 @@ private Q_SLOTS:
         test::saveScreenshot(&filter, QStringLiteral("kv719_filter_dialog"));
         filter.finish();
         QVERIFY(device.item.portnamelist.get().contains(QStringLiteral("\"show\":false")));
-        QCOMPARE(getFilteredOutputs(device).size(), 10);
-        QCOMPARE(getFilteredInputs(device).size(), 10);
+        QCOMPARE(shownPorts(device.outputPorts()).size(), 10);
+        QCOMPARE(shownPorts(device.inputPorts()).size(), 10);
 
         // Hiding survives a poll's rebuild of the port records.
         device.parsePorts(device.settings);
         device.updateLists();
-        QCOMPARE(getFilteredOutputs(device).size(), 10);
+        QCOMPARE(shownPorts(device.outputPorts()).size(), 10);
 
         QWidget window;
-        auto *page = showIn(window, new OperationPage(&device, cache()));
+        auto *page = showIn(window, operationTab(device));
         QVERIFY(!chipFor(page->outputs(), 13));
         FilterDialog again(&device, &device, portFilterLook());
         QVERIFY(!again.box(PortSide::outputs, QStringLiteral("13"))->isChecked());
@@ -197,19 +206,18 @@ private Q_SLOTS:
         QVERIFY(test::openKv719(device, *fake));
         device.settings["streams"]["input_1"] = "rtsp://127.0.0.1:1/none";
         QWidget window;
-        auto *page = showIn(window, new InputsPage(&device, cache()));
+        auto *page = showIn(window, inputsTab(device));
         QCOMPARE(page->rowButtons().size(), 11);
         QCOMPARE(page->rowButtons().at(3)->text(), QStringLiteral("---"));
-        QCOMPARE(page->rowPreviews().size(), 1);
-        QVERIFY(page->showsPresets());
+        QCOMPARE(page->rowExtras().size(), 1);
+        QVERIFY(page->presetsRow() && !page->presetsRow()->isHidden());
 
-        page->chipOnSelected(device.inputList.at(3), QStringLiteral("inPort"));
-        auto *dialog = window.findChild<SelectOutputsDialog *>();
+        auto *dialog = page->openOutputsOf(device.inputPorts().at(3));
         QVERIFY(dialog);
         QCOMPARE(dialog->outputButtons().size(), 11);
         dialog->outputButtons().at(2)->click(); // output P14, switch-local 13
         QTRY_COMPARE(fake->outputsOf(3), QList<int>{13});
-        QTRY_VERIFY(dialog->outputButtons().at(2)->property("shows").toBool());
+        QTRY_VERIFY(SelectOutputsDialog::fills(dialog->outputButtons().at(2)));
         QTRY_COMPARE(page->rowButtons().at(3)->text(), QStringLiteral("P14"));
         test::saveScreenshot(dialog, QStringLiteral("kv719_select_outputs"));
         dialog->outputButtons().at(2)->click();
@@ -231,15 +239,14 @@ private Q_SLOTS:
         Device device(context());
         openDemo(device);
         QWidget window;
-        auto *page = showIn(window, new InputsPage(&device, cache()));
-        page->chipOnSelected(device.inputList.at(3), QStringLiteral("inPort"));
-        auto *dialog = window.findChild<SelectOutputsDialog *>();
+        auto *page = showIn(window, inputsTab(device));
+        auto *dialog = page->openOutputsOf(device.inputPorts().at(3));
         QVERIFY(dialog);
         device.settings["1"][kVlanPath.toStdString()]["data"]["inputs"] = Json::array();
         dialog->outputButtons().at(2)->click();
-        QTRY_VERIFY(pageMessageBar(dialog));
-        const QString shown = pageMessageBar(dialog)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-        QVERIFY2(shown.startsWith(QStringLiteral("Changing the route failed: ")), qPrintable(shown));
+        QTRY_VERIFY(pageMessageBar(&window));
+        const QString shown = pageMessageBar(&window)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Change failed: Switch 1 has no input entry")), qPrintable(shown));
         dialog->accept();
     }
 
@@ -249,7 +256,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new OutputsPage(&device));
+        auto *page = showIn(window, new MatrixPortListTab(&device, PortRole::Output, outputsLook()));
         QCOMPARE(page->rowChoices().size(), 11);
         QCOMPARE(page->rowChoices().at(0)->currentIndex(), -1); // no input shown
 
@@ -272,29 +279,29 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new StatusPage(context().paths(), &device));
+        auto *page = showIn(window, statusTab(device));
         // An input lists every output it feeds; an output without a route
         // shows the arrow alone.
-        QStringList rows = page->list()->rowTexts();
+        QStringList rows = page->rowTexts();
         QVERIFY2(rows.contains(QStringLiteral("P4 \u21D2 P13, P14, P15")), qPrintable(rows.join(" | ")));
         QVERIFY2(rows.contains(QStringLiteral("P16 \u21D0 ")), qPrintable(rows.join(" | ")));
         QVERIFY(rows.contains(QStringLiteral("P13 \u21D0 P4")));
         test::saveScreenshot(&window, QStringLiteral("kv719_status"));
 
         fake->clearRequests();
-        QList<QAction *> items = page->filterMenu()->button()->menu()->actions();
+        QList<QAction *> items = page->filterButton()->menu()->actions();
         QCOMPARE(items.size(), 4);
-        const int before = device.refresh();
         items.at(3)->trigger(); // "Management"
-        QCOMPARE(page->filterMenu()->button()->text(), QStringLiteral("Mgmt"));
+        QCOMPARE(page->filterButton()->text(), QStringLiteral("Mgmt"));
         QCOMPARE(device.settings["options"]["filterMode"], Json("Mgmt"));
-        QTRY_COMPARE(roles(page->list()), QSet<QString>{QStringLiteral("Mgmt")});
-        items.at(3)->trigger(); // the mode in force still redraws
-        QCOMPARE(device.refresh(), before + 2);
+        QTRY_COMPARE(roles(page), QSet<QString>{QStringLiteral("Mgmt")});
+        const PortList management = page->rowPorts();
+        items.at(3)->trigger(); // the mode in force changes nothing
+        QCOMPARE(page->rowPorts(), management);
 
         items.at(1)->trigger(); // "Inputs"
-        QTRY_COMPARE(page->list()->shownPorts().size(), 11);
-        QTRY_COMPARE(roles(page->list()), QSet<QString>{QStringLiteral("Input")});
+        QTRY_COMPARE(page->rowPorts().size(), 11);
+        QTRY_COMPARE(roles(page), QSet<QString>{QStringLiteral("Input")});
         QTest::qWait(50);
         QVERIFY(fake->requests.isEmpty()); // filtering never reaches the switch
     }
@@ -307,7 +314,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new StatusPage(context().paths(), &device));
+        auto *page = showIn(window, statusTab(device));
         const auto cell = [page](int port) {
             auto *strip = page->findChild<SwitchLinkGraphic *>();
             QWidget *found = strip ? strip->findChild<QWidget *>(QStringLiteral("port%1").arg(port)) : nullptr;
@@ -319,7 +326,7 @@ private Q_SLOTS:
 
         fake->setRoutes({{3, {12}}});
         test::waitTask(device.getAllSettings());
-        QTRY_VERIFY(page->list()->rowTexts().contains(QStringLiteral("P13 \u21D0 P4")));
+        QTRY_VERIFY(page->rowTexts().contains(QStringLiteral("P13 \u21D0 P4")));
         QTest::qWait(20);
         QVERIFY(strip);
         QCOMPARE(page->findChildren<SwitchLinkGraphic *>().size(), 1);
@@ -337,7 +344,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *row = showIn(window, makePresetsRow(&device), QSize(1000, 80));
+        auto *row = showIn(window, makeMatrixPresetsRow(&device, nullptr), QSize(1000, 80));
         QCOMPARE(row->buttons().size(), 8);
         row->buttons().at(3)->click();
         QTRY_COMPARE(fake->activeMode(), 4);
@@ -345,12 +352,12 @@ private Q_SLOTS:
         QVERIFY(row->buttons().at(2)->isEnabled());
         test::saveScreenshot(&window, QStringLiteral("kv719_presets_row"));
 
-        ModeNameSetupAlertDialog dialog(&device);
-        QCOMPARE(dialog.fieldCount(), 8);
-        dialog.field(1)->clear();
+        PresetAliasesDialog dialog(&device, QStringLiteral("Edit Preset Names"));
+        QCOMPARE(dialog.fields().size(), 8);
+        dialog.fields().at(1)->clear();
         QVERIFY(!kelzo::test::waitTask(dialog.save()));
         QCOMPARE(dialog.fieldError(1), QStringLiteral("Please enter a name"));
-        dialog.field(1)->setText(QStringLiteral("Morning"));
+        dialog.fields().at(1)->setText(QStringLiteral("Morning"));
         test::saveScreenshot(&dialog, QStringLiteral("kv719_preset_names"));
         QVERIFY(kelzo::test::waitTask(dialog.save()));
         QCOMPARE(fake->presetName(2), QStringLiteral("Morning"));
