@@ -3,6 +3,7 @@
 // printed beside the queue's own press-to-bytes time (the command handed to
 // the queue directly) measured in the same run.
 #include "core/common/log.h"
+#include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
 #include "ui/app/theme.h"
 #include "ui/layout/runtime/layout_button.h"
@@ -18,42 +19,13 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::bench::LoopbackPeer;
+using kelzo::bench::spinUntil;
 
 namespace {
 
 double g_queueUs = 0;
 double g_clickUs = 0;
-
-// Echoes what it reads and counts the bytes.
-class LoopbackPeer
-{
-public:
-    LoopbackPeer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray data = socket->readAll();
-                    received += data.size();
-                    socket->write(data);
-                });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    qint64 received = 0;
-
-private:
-    QTcpServer m_server;
-};
-
-template <typename Done>
-void spinUntil(Done done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 LayoutCommand powerOn(quint16 port)
 {

@@ -2,6 +2,7 @@
 // its bytes reach a loopback TCP peer over a pooled connection, beside the
 // loopback round trip of a plain socket measured in the same run.
 #include "core/common/log.h"
+#include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
 
 #include <QCoreApplication>
@@ -14,43 +15,14 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::bench::LoopbackPeer;
+using kelzo::bench::spinUntil;
 
 namespace {
 
 // Mean microseconds per iteration of each benchmark, for the closing line.
 double g_roundTripUs = 0;
 double g_pressToBytesUs = 0;
-
-// Echoes what it reads and counts the bytes.
-class LoopbackPeer
-{
-public:
-    LoopbackPeer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray data = socket->readAll();
-                    received += data.size();
-                    socket->write(data);
-                });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    qint64 received = 0;
-
-private:
-    QTcpServer m_server;
-};
-
-template <typename Done>
-void spinUntil(Done done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 void BM_LoopbackRoundTrip(benchmark::State &state)
 {

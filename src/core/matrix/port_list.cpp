@@ -2,6 +2,19 @@
 
 namespace kelzo {
 
+QString portRoleText(PortRole role)
+{
+    switch (role) {
+    case PortRole::Input:
+        return QStringLiteral("Input");
+    case PortRole::Output:
+        return QStringLiteral("Output");
+    case PortRole::Management:
+        break;
+    }
+    return QStringLiteral("Mgmt");
+}
+
 PortList shownPorts(const PortList &ports)
 {
     PortList shown;

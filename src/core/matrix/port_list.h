@@ -11,6 +11,9 @@ namespace kelzo {
 
 enum class PortRole { Input, Output, Management };
 
+// "Input", "Output" or "Mgmt", as every matrix screen names a port's role.
+QString portRoleText(PortRole role);
+
 // What a device reported of a port's link; Unknown until it answered.
 enum class LinkState { Unknown, Up, Down };
 

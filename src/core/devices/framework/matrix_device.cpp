@@ -26,17 +26,7 @@ DeviceSnapshot snapshotOf(const MatrixState &state)
 
 QString statusFilterText(std::optional<PortRole> filter)
 {
-    if (!filter)
-        return QStringLiteral("All");
-    switch (*filter) {
-    case PortRole::Input:
-        return QStringLiteral("Input");
-    case PortRole::Output:
-        return QStringLiteral("Output");
-    case PortRole::Management:
-        break;
-    }
-    return QStringLiteral("Mgmt");
+    return filter ? portRoleText(*filter) : QStringLiteral("All");
 }
 
 std::optional<PortRole> statusFilterOf(const QString &text)

@@ -89,18 +89,6 @@ PortNameChangeModalSwitch::PortNameChangeModalSwitch(AppContext &context, std::s
     rebuild();
 }
 
-QString PortNameChangeModalSwitch::roleText(PortRole role)
-{
-    switch (role) {
-    case PortRole::Input:
-        return QStringLiteral("Input");
-    case PortRole::Output:
-        return QStringLiteral("Output");
-    case PortRole::Management:
-        break;
-    }
-    return QStringLiteral("Mgmt");
-}
 
 QString PortNameChangeModalSwitch::tag() const
 {
@@ -172,7 +160,7 @@ void PortNameChangeModalSwitch::styleRoleButton(QToolButton *button, PortRole ro
         icon = QStringLiteral("tv");
         color = kOutputRoleColour;
     }
-    button->setText(roleText(role));
+    button->setText(portRoleText(role));
     button->setIcon(materialIcon(icon, color));
     button->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }

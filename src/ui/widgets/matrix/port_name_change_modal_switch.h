@@ -29,7 +29,6 @@ public:
     // Row j shows the j-th port of the device's list of every port.
     QLineEdit *field(int index) const { return m_fields.value(index); }
     QToolButton *modeButton(int index) const { return m_modeButtons.value(index); }
-    static QString roleText(PortRole role);
 
     QCoro::Task<> onPortModeButtonTap(int index, PortRole role);
     QCoro::Task<> save();
