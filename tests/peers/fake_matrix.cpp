@@ -3,6 +3,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
+#include "core/matrix/port_text.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTcpSocket>
@@ -91,6 +92,54 @@ Json Device::parsePorts(const Json &state)
     for (auto it = state["routes"].begin(); it != state["routes"].end(); ++it)
         map["outputs"][it.key()]["in"] = it.value();
     return map;
+}
+
+namespace {
+
+// The entry of port index + 1 of one side, in place, or nullptr.
+Json *portEntry(Json &ports, PortSide side, int index)
+{
+    const char *kind = side == PortSide::inputs ? "inputs" : "outputs";
+    if (!ports.is_object() || !ports.contains(kind) || index < 0)
+        return nullptr;
+    Json &list = ports[kind];
+    Json *entry = nullptr;
+    if (list.is_object() && list.contains(std::to_string(index + 1)))
+        entry = &list[std::to_string(index + 1)];
+    else if (list.is_array() && index < int(list.size()))
+        entry = &list[size_t(index)];
+    return entry && entry->is_object() ? entry : nullptr;
+}
+
+} // namespace
+
+QList<PortEntry> Device::filterablePorts(PortSide side) const
+{
+    const bool inputs = side == PortSide::inputs;
+    const Json &list = ports.is_object() ? ports.value(inputs ? "inputs" : "outputs", Json()) : Json();
+    const int length = list.is_object() || list.is_array() ? int(list.size()) : 0;
+    QList<PortEntry> entries;
+    for (int i = 0; i < length; ++i) {
+        const Json *entry = portEntry(const_cast<Json &>(ports), side, i);
+        if (!entry)
+            continue;
+        const std::string &field = inputs ? inputNameField : outputNameField;
+        PortEntry port;
+        port.key = QString::number(i);
+        port.name = entry->contains(field) ? portText((*entry)[field]) : QString();
+        if (port.name.isEmpty())
+            port.name = (inputs ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(i + 1);
+        port.shown = entry->value("show", Json(true)) != Json(false);
+        entries.append(port);
+    }
+    return entries;
+}
+
+void Device::setPortShown(PortSide side, const QString &key, bool shown)
+{
+    bool ok = false;
+    if (Json *entry = portEntry(ports, side, key.toInt(&ok)); entry && ok)
+        (*entry)["show"] = shown;
 }
 
 DeviceItem record(quint16 port, qint64 id, const QString &ip)

@@ -5,6 +5,7 @@
 // "DENIED"; "STATUS" -> one JSON line), and its device object.
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/port_filtering.h"
 
 #include <QMap>
 #include <QTcpServer>
@@ -32,8 +33,10 @@ private:
     QTcpServer m_server;
 };
 
-// The family's device object: 4 inputs, 2 outputs, 3 presets.
-class Device : public DeviceObject, public PolledDevice
+// The family's device object: 4 inputs, 2 outputs, 3 presets. Its port
+// filter lists the entries of `ports` (each side a map keyed "1".."N" or a
+// list), named by the given member or "Input n" / "Output n".
+class Device : public DeviceObject, public PolledDevice, public PortFiltering
 {
     Q_OBJECT
 public:
@@ -46,6 +49,11 @@ public:
     int outputCount() const override { return 2; }
     int presetCount() const override { return 3; }
     CommandQueue *commandQueue() const override { return queue; }
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &key, bool shown) override;
+
+    std::string inputNameField = "name";
+    std::string outputNameField = "name";
 
     CommandQueue *queue = nullptr;
 

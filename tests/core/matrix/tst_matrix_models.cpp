@@ -1,15 +1,12 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/name_rules.h"
-#include "core/matrix/port_filter.h"
 #include "core/matrix/preset_command.h"
 #include "peers/fake_matrix.h"
-#include "support/log_capture.h"
 #include "support/sandbox.h"
 
 #include <QtTest>
 
 using namespace kelzo;
-using kelzo::test::LogCapture;
 
 namespace {
 
@@ -25,61 +22,6 @@ class TestMatrixModels : public QObject
     Q_OBJECT
     test::Sandbox m_sandbox;
 private Q_SLOTS:
-    void showFlags_data()
-    {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("logLine");
-        QTest::newRow("missing and null become true, false stays")
-            << R"({"inputs": {"1": {"name": "a"}, "2": {"show": false}}, "outputs": {"1": {"show": null}}})"
-            << R"({"inputs": {"1": {"name": "a", "show": true}, "2": {"show": false}}, "outputs": {"1": {"show": true}}})"
-            << "addOrUpdateShowProperty: Updated ports with show property.";
-        QTest::newRow("no outputs") << R"({"inputs": {"1": {"name": "a"}}})" << R"({"inputs": {"1": {"name": "a"}}})"
-                                    << "addOrUpdateShowProperty: ports map is null.";
-    }
-    void showFlags()
-    {
-        QFETCH(QString, before);
-        QFETCH(QString, after);
-        QFETCH(QString, logLine);
-        LogCapture log;
-        Json map = Json::parse(before.toStdString());
-        addOrUpdateShowProperty(map);
-        QCOMPARE(map, Json::parse(after.toStdString()));
-        QVERIFY(log.contains(logLine));
-    }
-
-    void portLookup_data()
-    {
-        QTest::addColumn<QString>("ports");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("name"); // empty: no entry
-        QTest::newRow("map") << R"({"inputs": {"1": {"name": "a"}, "2": {"name": "b"}}})" << 2 << 1 << "b";
-        QTest::newRow("list") << R"({"inputs": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})" << 3 << 2 << "c";
-        QTest::newRow("map entry not a map") << R"({"inputs": {"1": 5}})" << 1 << 0 << "";
-        QTest::newRow("past the end") << R"({"inputs": [{"name": "a"}]})" << 1 << 1 << "";
-        QTest::newRow("neither map nor list") << R"({"inputs": "x"})" << 0 << 0 << "";
-        QTest::newRow("missing side") << R"({})" << 0 << 0 << "";
-    }
-    void portLookup()
-    {
-        QFETCH(QString, ports);
-        QFETCH(int, length);
-        QFETCH(int, index);
-        QFETCH(QString, name);
-        LogCapture log;
-        Json map = Json::parse(ports.toStdString());
-        QCOMPARE(portLength(map, "inputs"), length);
-        Json *entry = portData(map, "inputs", index);
-        QCOMPARE(entry ? jsonText(*entry, "name") : QString(), name);
-        if (entry) {
-            (*entry)["show"] = false; // writes reach the map itself
-            QCOMPARE(portData(map, "inputs", index)->value("show", true), false);
-        }
-        QVERIFY(log.lines().isEmpty());
-    }
-
     void portNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,6 +1,5 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/common/value_helpers.h"
-#include "core/matrix/port_filter.h"
 #include "peers/fake_matrix.h"
 #include "peers/matrix/editor_fixture.h"
 #include "peers/matrix/named_matrix.h"
@@ -44,7 +43,8 @@ class TestFilterDialog : public QObject
     std::unique_ptr<FilterDialog> open(int width = 800, const QString &outputField = "name")
     {
         m_page->resize(width, 600);
-        auto dialog = std::make_unique<FilterDialog>(m_device, "name", outputField, m_page.get());
+        m_device->outputNameField = outputField.toStdString();
+        auto dialog = std::make_unique<FilterDialog>(m_device.get(), m_device.get(), FilterDialogLook{}, m_page.get());
         dialog->show();
         return dialog;
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         auto device = test::matrix::NamedMatrix::stored(env.context());
         QVERIFY(device);
         {
-            FilterDialog dialog(device, "name", "name", env.page.get());
+            FilterDialog dialog(device.get(), device.get(), FilterDialogLook{}, env.page.get());
             dialog.show();
             dialog.findChild<QWidget *>("outputsColumn")->findChild<QPushButton *>("noneButton")->click();
             box(dialog, "inputs", 1)->click();

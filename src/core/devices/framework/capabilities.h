@@ -30,14 +30,6 @@ public:
     virtual Json parsePresets(const Json &settings) = 0;
 };
 
-// Stores preset names on the device.
-class PresetNaming
-{
-public:
-    virtual ~PresetNaming() = default;
-    virtual void remoteSetPresetNames(const Json &presets, QObject *context) = 0;
-};
-
 // Names the functions of its page that an installer can lock.
 class UserLockable
 {

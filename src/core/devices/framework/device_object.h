@@ -77,8 +77,6 @@ public:
     [[nodiscard]] PollHold holdPolling() { return PollHold(this); }
     // True while a hold or the pause flag keeps the poll back.
     bool pollingHeld() const { return m_pollHolds > 0 || pauseTimer.value_or(false); }
-    QStringList choiceChipListInput;
-    QStringList choiceChipListOutput;
 
     // The refresh counter that screens redraw from.
     int refresh() const { return m_refresh; }

@@ -60,7 +60,6 @@ class Device : public MatrixDevice,
                public MatrixRouting,
                public PresetRecall,
                public PresetSource,
-               public PresetNaming,
                public PresetAliases,
                public AccountManagement,
                public Rebootable,
@@ -170,8 +169,6 @@ public:
     QCoro::Task<Json> loadModeOnPressed(int presetIndex, QString address);
     QString setPostString(int mode, int switchId) const;
     QCoro::Task<QList<bool>> remoteSetPresetNames(Json presetMap);
-    // The shared preset name editor's entry: sends without waiting.
-    void remoteSetPresetNames(const Json &presets, QObject *context) override;
 
     // Accounts, privilege, reboot
     QCoro::Task<void> updateUserOperationMode(const Json &from);

@@ -127,12 +127,6 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
 
 namespace kelzo::kv719 {
 
-void Device::remoteSetPresetNames(const Json &presets, QObject *context)
-{
-    Q_UNUSED(context);
-    detach(remoteSetPresetNames(Json(presets)), QStringLiteral("KV719: renaming the presets"));
-}
-
 QList<PresetAliases::Alias> Device::presetAliases() const
 {
     const Json &names = arrayAt(settings, {"options", "modeNames"});

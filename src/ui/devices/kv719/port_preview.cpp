@@ -17,8 +17,6 @@ namespace kelzo::kv719 {
 
 namespace {
 
-const char *const kKeyProperty = "kv719PreviewKey";
-
 class AdaptiveView : public QWidget
 {
 public:
@@ -73,11 +71,6 @@ private:
 
 } // namespace
 
-QString previewKey(const QString &address)
-{
-    return (streamAddressKind(address).engine ? QStringLiteral("cached_") : QStringLiteral("mjpeg_")) + address;
-}
-
 QWidget *adaptiveLoadingView(QWidget *parent)
 {
     return new AdaptiveView(false, parent);
@@ -118,48 +111,7 @@ QWidget *makePreviewPlayer(const QString &address, StreamCache &cache, const Pre
         });
         player = holder;
     }
-    player->setProperty(kKeyProperty, previewKey(address));
     return player;
-}
-
-PreviewPool::~PreviewPool()
-{
-    dropRest();
-}
-
-void PreviewPool::collect(QWidget *root)
-{
-    if (!root)
-        return;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        const QString k = w->property(kKeyProperty).toString();
-        if (k.isEmpty())
-            continue;
-        w->hide();
-        w->setParent(nullptr);
-        m_kept.insert(k, w);
-    }
-}
-
-QWidget *PreviewPool::take(const QString &key)
-{
-    while (m_kept.contains(key)) {
-        const auto it = m_kept.find(key);
-        QPointer<QWidget> w = it.value();
-        m_kept.erase(it);
-        if (w)
-            return w;
-    }
-    return nullptr;
-}
-
-void PreviewPool::dropRest()
-{
-    for (const QPointer<QWidget> &w : std::as_const(m_kept)) {
-        if (w)
-            w->deleteLater();
-    }
-    m_kept.clear();
 }
 
 } // namespace kelzo::kv719

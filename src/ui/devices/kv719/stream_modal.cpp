@@ -3,6 +3,7 @@
 #include "core/devices/kv719/stream_address_kind.h"
 #include "core/streams/stream_status.h"
 #include "core/streams/stream_url.h"
+#include "ui/app/theme.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/streams/mjpeg_view.h"
 #include "ui/streams/stream_overlay.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,8 +29,19 @@ QLabel *label(const QString &text, int pixelSize, bool bold, const QString &colo
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    l->setPalette(palette);
     return l;
+}
+
+// Pictures sit on black whatever the theme.
+void paintBlack(QWidget *view)
+{
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    view->setPalette(palette);
 }
 
 QLabel *icon(const QString &name, int pixelSize, const QString &colour, QWidget *parent)
@@ -81,7 +94,7 @@ protected:
 QWidget *mjpegLoadingView(QWidget *parent)
 {
     auto *view = new QWidget(parent);
-    view->setStyleSheet(QStringLiteral("background: black;"));
+    paintBlack(view);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
     auto *spinner = new QProgressBar(view);
@@ -98,8 +111,7 @@ QWidget *mjpegLoadingView(QWidget *parent)
 QWidget *makeStreamErrorView(QWidget *parent)
 {
     auto *view = new QWidget(parent);
-    view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet(QStringLiteral("background: black;"));
+    paintBlack(view);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch();
     layout->addWidget(icon(QStringLiteral("error"), 48, QStringLiteral("red"), view), 0, Qt::AlignHCenter);
@@ -160,7 +172,10 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
     QFont closeFont(QStringLiteral("Material Icons"));
     closeFont.setPixelSize(28);
     close->setFont(closeFont);
-    close->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    setButtonKind(close, ButtonKind::bare);
+    QPalette closePalette = close->palette();
+    closePalette.setColor(QPalette::ButtonText, Qt::white);
+    close->setPalette(closePalette);
     close->setAccessibleName(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::close);
     bar->addWidget(close);

@@ -1,6 +1,5 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 
-#include "core/matrix/port_filter.h"
 #include "ui/app/theme.h"
 
 #include <QCheckBox>
@@ -33,15 +32,6 @@ QString sideName(PortSide side)
 }
 
 } // namespace
-
-FilterDialog::FilterDialog(DeviceObjectPtr device, const QString &inputNameField, const QString &outputNameField,
-                           QWidget *parent)
-    : QDialog(parent), m_keptAlive(device), m_device(device.get()),
-      m_ownFilter(std::make_unique<MatrixPortFilter>(*device, inputNameField, outputNameField)),
-      m_ports(m_ownFilter.get())
-{
-    build(parent);
-}
 
 FilterDialog::FilterDialog(DeviceObject *device, PortFiltering *ports, FilterDialogLook look, QWidget *parent)
     : QDialog(parent), m_device(device), m_ports(ports), m_look(std::move(look))

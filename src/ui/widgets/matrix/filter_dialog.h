@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QPointer>
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 
@@ -34,11 +33,6 @@ class FilterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // A matrix whose port map holds "inputs" and "outputs"; the name fields
-    // are the entry members shown as port names ("name" or "portAlias").
-    FilterDialog(DeviceObjectPtr device, const QString &inputNameField, const QString &outputNameField,
-                 QWidget *parent = nullptr);
-    // A family that lists its own ports.
     FilterDialog(DeviceObject *device, PortFiltering *ports, FilterDialogLook look, QWidget *parent = nullptr);
 
     // The check box state of each listed port of one side ("inputs" or "outputs").
@@ -55,9 +49,7 @@ private:
     void build(QWidget *parent);
     QWidget *buildPortColumn(PortSide side);
 
-    DeviceObjectPtr m_keptAlive;
     QPointer<DeviceObject> m_device;
-    std::unique_ptr<PortFiltering> m_ownFilter;
     PortFiltering *m_ports;
     FilterDialogLook m_look;
     QHash<PortSide, QList<QPair<QString, QCheckBox *>>> m_boxes;

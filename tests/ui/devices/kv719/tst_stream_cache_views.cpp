@@ -7,6 +7,7 @@
 #include "platform/platform_services.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "ui/app/theme.h"
 #include "ui/devices/kv719/port_preview.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/devices/kv719/stream_modal.h"
@@ -58,6 +59,7 @@ class TestStreamCacheViews : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        applyTheme(*qApp);
         m_sandbox.context().platform().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
         engines().init();
