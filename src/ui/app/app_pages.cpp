@@ -9,6 +9,7 @@
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
+#include "ui/media/media_manager_page.h"
 #include "ui/settings/app_settings_page.h"
 #include "ui/settings/layout_settings_page.h"
 #include "ui/settings/load_raw_config_page.h"
@@ -50,7 +51,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/RawConfigPage"), Plain, page<RawConfigPage>()},
         {QStringLiteral("/LoadRawConfigPage"), Plain, page<LoadRawConfigPage>()},
         // Reads "pickMode": picking only when it is true.
-        {QStringLiteral("/MediaManagerPage"), Plain, notBuilt},
+        {QStringLiteral("/MediaManagerPage"), Plain, page<media::MediaManagerPage>()},
         // The tools routes wrap their pages in the tools platform gate.
         {QStringLiteral("/tools"), Plain, notBuilt},
         {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},

@@ -324,8 +324,15 @@ void MediaCatalogRepository::removeBySha256(const QString &hash)
     const qsizetype i = indexOf(hash.trimmed().toLower());
     if (i < 0)
         return;
+    const MediaCatalogEntry removed = (*m_entries)[size_t(i)];
     m_entries->erase(m_entries->begin() + i);
-    save();
+    try {
+        save();
+    } catch (...) {
+        // What is listed stays what the file holds.
+        m_entries->insert(m_entries->begin() + i, removed);
+        throw;
+    }
 }
 
 QList<MediaCatalogEntry> MediaCatalogRepository::listEntries()
@@ -341,11 +348,23 @@ void MediaCatalogRepository::updateEntry(const MediaCatalogEntry &entry)
     guardChange();
     MediaCatalogEntry record = entry;
     record.contentSha256 = entry.contentSha256.trimmed().toLower();
-    if (const qsizetype i = indexOf(record.contentSha256); i >= 0)
+    const qsizetype i = indexOf(record.contentSha256);
+    std::optional<MediaCatalogEntry> before;
+    if (i >= 0) {
+        before = (*m_entries)[size_t(i)];
         (*m_entries)[size_t(i)] = record;
-    else
+    } else {
         m_entries->push_back(record);
-    save();
+    }
+    try {
+        save();
+    } catch (...) {
+        if (before)
+            (*m_entries)[size_t(i)] = *before;
+        else
+            m_entries->pop_back();
+        throw;
+    }
 }
 
 int MediaCatalogRepository::backfillFromStore()

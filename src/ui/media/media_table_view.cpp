@@ -1,0 +1,116 @@
+#include "ui/media/media_table_view.h"
+
+#include "ui/app/theme.h"
+#include "ui/media/media_filter_model.h"
+#include "ui/media/media_table_model.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace kelzo::media {
+
+void MediaRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const ColorScheme c = colorScheme();
+    painter->save();
+    if (index.data(MediaTableModel::DetailRole).toBool()) {
+        QColor tint = c.primary;
+        tint.setAlphaF(0.35);
+        painter->fillRect(option.rect, tint);
+    } else if (index.data(MediaTableModel::TickedRole).toBool()) {
+        painter->fillRect(option.rect, c.primaryContainer.lighter(160));
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter->fillRect(option.rect, c.surfaceContainer);
+    }
+    painter->restore();
+
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+    if (index.column() != MediaTableModel::TitleColumn) {
+        QStyledItemDelegate::paint(painter, plain, index);
+        return;
+    }
+
+    painter->save();
+    const QRect box(option.rect.left() + 4, option.rect.center().y() - kThumbSide / 2 + 1, kThumbSide, kThumbSide);
+    const QVariant thumb = index.data(MediaTableModel::ThumbnailRole);
+    const QImage image = thumb.value<QImage>();
+    if (!image.isNull()) {
+        // Drawn to cover the square box: its middle square.
+        const int side = qMin(image.width(), image.height());
+        const QRect source((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(box), image, QRectF(source));
+    } else {
+        const QPixmap icon = materialIconPixmap(QStringLiteral("broken_image"), 18, QColor(0x9E, 0x9E, 0x9E),
+                                                painter->device()->devicePixelRatioF());
+        painter->drawPixmap(box.center() - QPoint(9, 9), icon);
+    }
+    const QRect text = option.rect.adjusted(4 + kThumbSide + 8, 0, -4, 0);
+    painter->setFont(option.font);
+    painter->setPen(c.onSurface);
+    painter->drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter),
+                      option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    painter->restore();
+}
+
+MediaTableView::MediaTableView(MediaFilterModel *rows, QWidget *parent) : QTableView(parent), m_rows(rows)
+{
+    setObjectName(QStringLiteral("mediaTable"));
+    setModel(rows);
+    setItemDelegate(new MediaRowDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView *header = horizontalHeader();
+    header->setObjectName(QStringLiteral("mediaHeader"));
+    header->setFixedHeight(32);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(24);
+    const int widths[] = {40, 0, 64, 64, 88, 44, 96};
+    for (int column = 0; column < MediaTableModel::ColumnCount; ++column) {
+        if (column == MediaTableModel::TitleColumn) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, widths[column]);
+    }
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { m_rows->headerClicked(column); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        // In browse mode the check box cell ticks; every other cell taps the row.
+        if (!index.isValid() || (!m_pickMode && index.column() == MediaTableModel::CheckColumn))
+            return;
+        Q_EMIT rowTapped(index.data(MediaTableModel::ShaRole).toString());
+    });
+}
+
+void MediaTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            Q_EMIT rowTapped(current.data(MediaTableModel::ShaRole).toString());
+            return;
+        }
+        if (event->key() == Qt::Key_Space && !m_pickMode) {
+            const QModelIndex box = current.siblingAtColumn(MediaTableModel::CheckColumn);
+            const bool ticked = box.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+            model()->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace kelzo::media
