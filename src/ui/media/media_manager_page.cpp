@@ -33,6 +33,32 @@ namespace {
 
 enum ListFace { LoadingFace, EmptyFace, TableFace };
 
+// One line cut with an ellipsis to the room it gets; the whole text is its tooltip.
+class OrphanLineLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {1, QLabel::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
+    QString m_full;
+};
+
 QToolButton *appBarButton(const QString &icon, const QString &text, const char *name)
 {
     auto *button = new QToolButton;
@@ -149,10 +175,10 @@ void MediaManagerPage::buildActions()
         titles->setSpacing(0);
         titles->addStretch();
         titles->addWidget(titleLabel());
-        m_orphanLine = new QLabel(titleLabel()->parentWidget());
+        m_orphanLine = new OrphanLineLabel(titleLabel()->parentWidget());
         m_orphanLine->setObjectName(QStringLiteral("orphanLine"));
+        m_orphanLine->setProperty("kelzoElides", true);
         setTextRole(m_orphanLine, TextRole::small);
-        m_orphanLine->setMinimumWidth(1);
         titles->addWidget(m_orphanLine);
         titles->addStretch();
         bar->insertLayout(at, titles, 1);
@@ -357,11 +383,9 @@ void MediaManagerPage::resetFilters()
 void MediaManagerPage::updateView()
 {
     const bool browse = !m_options.pickMode;
-    if (m_orphanLine) {
+    if (m_orphanLine)
         m_orphanLine->setVisible(browse && m_orphanCount > 0);
-        m_orphanLine->setText(orphanLine(m_orphanCount, m_orphanBytes, liveLayoutAware()));
-        m_orphanLine->setToolTip(m_orphanLine->text());
-    }
+    showOrphanLine();
 
     m_banner->setVisible(m_catalogReadOnly);
     m_bannerText->setText(m_error && !m_error->isEmpty()
@@ -391,6 +415,13 @@ void MediaManagerPage::updateView()
 
     updateSelection();
     updateDetail();
+}
+
+void MediaManagerPage::showOrphanLine()
+{
+    if (!m_orphanLine)
+        return;
+    static_cast<OrphanLineLabel *>(m_orphanLine)->setFullText(orphanLine(m_orphanCount, m_orphanBytes, liveLayoutAware()));
 }
 
 void MediaManagerPage::updateSelection()

@@ -90,6 +90,7 @@ Q_SIGNALS:
     void picked(const QString &reference);
 
 private:
+    void showOrphanLine();
     QWidget *buildBanner();
     QWidget *buildFilterRow();
     QWidget *buildContent();

@@ -28,6 +28,10 @@ void MediaRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     QStyleOptionViewItem plain = option;
     plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+    if (index.column() == MediaTableModel::CheckColumn && !(index.flags() & Qt::ItemIsUserCheckable))
+        plain.state &= ~QStyle::State_Enabled;
+    if (index.column() != MediaTableModel::CheckColumn)
+        plain.rect.adjust(4, 0, -4, 0);
     if (index.column() != MediaTableModel::TitleColumn) {
         QStyledItemDelegate::paint(painter, plain, index);
         return;
@@ -77,15 +81,9 @@ MediaTableView::MediaTableView(MediaFilterModel *rows, QWidget *parent) : QTable
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(24);
-    const int widths[] = {40, 0, 64, 64, 88, 44, 96};
-    for (int column = 0; column < MediaTableModel::ColumnCount; ++column) {
-        if (column == MediaTableModel::TitleColumn) {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-            continue;
-        }
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, widths[column]);
-    }
+    for (int column = 0; column < MediaTableModel::ColumnCount; ++column)
+        header->setSectionResizeMode(column, column == MediaTableModel::TitleColumn ? QHeaderView::Stretch : QHeaderView::Fixed);
+    fitColumns();
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { m_rows->headerClicked(column); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         // In browse mode the check box cell ticks; every other cell taps the row.
@@ -93,6 +91,27 @@ MediaTableView::MediaTableView(MediaFilterModel *rows, QWidget *parent) : QTable
             return;
         Q_EMIT rowTapped(index.data(MediaTableModel::ShaRole).toString());
     });
+}
+
+void MediaTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void MediaTableView::fitColumns()
+{
+    // The title keeps room to be read: in a narrow table the type and then
+    // the source give way (the detail pane shows both).
+    const int width = viewport()->width();
+    const bool roomy = width >= 760;
+    const int widths[] = {40, 0, roomy ? 88 : 64, roomy ? 76 : 64, roomy ? 104 : 88, roomy ? 56 : 44, roomy ? 104 : 96};
+    QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < MediaTableModel::ColumnCount; ++column)
+        if (column != MediaTableModel::TitleColumn)
+            header->resizeSection(column, widths[column]);
+    setColumnHidden(MediaTableModel::TypeColumn, width < 560);
+    setColumnHidden(MediaTableModel::SourceColumn, width < 520);
 }
 
 void MediaTableView::keyPressEvent(QKeyEvent *event)

@@ -131,8 +131,8 @@ private Q_SLOTS:
         // A screen that is not a device page is named.
         QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false
                                     << "Remote hub setup is not available in this version." << "Remote hub setup";
-        QTest::newRow("media manager") << "/MediaManagerPage" << false
-                                       << "Media Manager is not available in this version." << "Media Manager";
+        QTest::newRow("network scanner") << "/tools/network-scanner" << false
+                                         << "Network Scanner is not available in this version." << "Network Scanner";
         QTest::newRow("tools") << "tools" << false << "Tools is not available in this version." << "Tools";
         QTest::newRow("unknown name") << "/NoSuchPage" << false << kUnsupportedText << "Rack 3";
     }
