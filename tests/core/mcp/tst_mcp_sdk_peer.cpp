@@ -3,7 +3,8 @@
 // loopback: its tools and resources, and a layout device's layout read,
 // grown, run against a loopback TCP peer, exported and pushed to a second
 // instance; its commands added, batch-added, read, patched, deleted and sent,
-// with no payload in the instance's log; and the refusals an agent host
+// with no payload in the instance's log; components batch-added, patched,
+// nudged and removed; and the refusals an agent host
 // meets: wrong password, a browser Origin, an oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
@@ -51,10 +52,18 @@ Json layoutDeviceMap(qint64 id, int commandPort)
         button->commandId = QStringLiteral("scene");
         model.pages.first()->components.append(button);
     }
+    Json tree = model.toJson();
+    if (commandPort > 0) {
+        // A note alone in its group, for the removal that empties the group.
+        tree["pages"][0]["components"].push_back(
+            Json{{"id", "note"}, {"type", "text"}, {"text", "Hall"}, {"x", 0}, {"y", 100}, {"width", 200}, {"height", 40}});
+        tree["buttonGroups"] = Json::array({Json{{"id", "notes"}, {"name", "Notes"}, {"componentIds", Json::array({"note"})},
+                                                 {"commandTemplate", ""}, {"indexMappings", Json::array()}}});
+    }
     return Json{{"id", id},           {"tag", "Hall panel"}, {"ipaddr", "127.0.0.1"}, {"username", ""},
                 {"password", ""},     {"modelid", 10002},    {"kvId", "-2"},          {"kvIdAlt", ""},
                 {"displayName", "Layout Device"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
-                {"data", ""},         {"layoutData", toJsonText(model.toJson())},     {"listorder", 0}};
+                {"data", ""},         {"layoutData", toJsonText(tree)},     {"listorder", 0}};
 }
 
 int freePort()
@@ -164,7 +173,8 @@ private Q_SLOTS:
         Json names = Json::array();
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
-        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_get_layout",
+        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_batch_add_components",
+                                     "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_get_layout",
                                      "kv2_list_devices", "kv2_list_pages", "list_mcp_domains", "mcp_describe_tool",
                                      "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
@@ -180,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 11);
+        QCOMPARE(out["domainsHot"], 14);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
@@ -239,6 +249,29 @@ private Q_SLOTS:
         const QByteArray log = m_instance.log();
         QVERIFY2(log.contains("command=\"Lights\""), log.right(4000).constData());
         QVERIFY2(!log.contains("zq-7731") && !log.toLower().contains(QByteArray("zq-7731").toHex()), log.constData());
+
+        const Json components = out["components"];
+        QCOMPARE(components["addPreview"], (Json{{"saved", false}, {"addedCount", 3}}));
+        const Json added = components["added"];
+        QCOMPARE(added["saved"], true);
+        QCOMPARE(added["dropdownVariable"], true);
+        QCOMPARE(added["autoCreated"].size(), size_t(3));  // the dropdown, the label and the button
+        QCOMPARE(added["dropdownIgnored"], Json::array({"options", "title"}));
+        QCOMPARE(added["labelIgnored"], Json::array({"textAlign", "alignment", "textColor", "color", "text"}));
+        QCOMPARE(added["labelAlignment"], "center");
+        QCOMPARE(components["updated"], (Json{{"count", 3}, {"goX", 40}, {"style", Json{{"elevation", 2}, {"shadow", true}}}}));
+        const Json nudged = components["nudged"];
+        QCOMPARE(nudged["isError"], false);
+        QCOMPARE(nudged["toX"].get<double>(), nudged["canvasWidth"].get<double>() - 100);
+        QCOMPARE(nudged["overviewPages"], 1);
+        QCOMPARE(nudged["asciiRows"], 20);
+        QCOMPARE(nudged["lines"], 3);
+        QCOMPARE(components["removePreview"], (Json{{"saved", false}, {"removedCount", 3}}));
+        QCOMPARE(components["removed"], (Json{{"saved", true},
+                                              {"removedCount", 3},
+                                              {"emptyGroups", Json::array({"notes"})},
+                                              {"dangling", Json{{"commands", Json::array({"lights"})}}},
+                                              {"variables", true}}));
     }
 
     void hostRefusals_data()

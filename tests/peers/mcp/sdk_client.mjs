@@ -6,7 +6,10 @@
 //     "ping"; its layout is read, grown by a page, exported and pushed to
 //     PEER_PORT with PEER_TOKEN, onto the peer's device PEER_DEVICE. Then its
 //     commands are added, batch-added, listed, read, patched and deleted,
-//     and the command "lights" is sent to COMMAND_PORT on loopback.
+//     and the command "lights" is sent to COMMAND_PORT on loopback. Last,
+//     components are batch-added to the new page (dry run first), patched,
+//     nudged against the canvas edge with the overview, and removed with the
+//     page's text "note" whose group "notes" empties.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -163,6 +166,74 @@ if (layoutDevice) {
   const sent = await invoke('kv2_execute_command', { device_id: layoutDevice, command_id: 'lights' }, false);
   commands.sent = { isError: sent.isError, executed: sent.executed, bytesSent: sent.bytesSent };
   out.commands = commands;
+
+  const stage = layout.addedPage;
+  const components = {};
+  const batch3 = [
+    { page_id: stage, component: { type: 'dropdown', x: 0, y: 0, width: 200, height: 40, options: '1|2|3', title: 'Input' } },
+    {
+      page_id: stage,
+      component: { id: 'lbl', type: 'text', x: 0, y: 60, width: 200, height: 40, textAlign: 'middle', textColor: '#3366CC' },
+    },
+    { page_id: stage, component: { id: 'go', type: 'button', x: 0, y: 120, width: 100, height: 40, commandId: 'lights' } },
+  ];
+  const addBatch = async (args) =>
+    structured(await client.callTool({ name: 'kv2_batch_add_components', arguments: { device_id: layoutDevice, components: batch3, ...args } }));
+  const previewAdd = await addBatch({ dry_run: true });
+  components.addPreview = { saved: previewAdd.saved, addedCount: previewAdd.addedCount };
+  const addedAll = await addBatch({});
+  const dropdown = addedAll.added[0];
+  const dropdownId = dropdown.addedComponent.id;
+  components.added = {
+    saved: addedAll.saved,
+    dropdownVariable: dropdown.variableId === dropdownId,
+    autoCreated: addedAll.autoCreatedVariableIds,
+    dropdownIgnored: (dropdown.ignoredKeys ?? []).map((n) => n.key),
+    labelIgnored: (addedAll.added[1].ignoredKeys ?? []).map((n) => n.key),
+    labelAlignment: addedAll.added[1].addedComponent.alignment,
+  };
+  const updated = structured(
+    await client.callTool({
+      name: 'kv2_batch_update_components',
+      arguments: {
+        device_id: layoutDevice,
+        updates: [
+          { component_id: 'go', patch: { x: 40 } },
+          { component_id: 'lbl', patch: { style: { elevation: 2 } } },
+          { component_id: 'lbl', page_id: stage, patch: { style: { shadow: true } } },
+        ],
+      },
+    }),
+  );
+  components.updated = { count: updated.count, goX: updated.updated[0].updatedComponent.x, style: updated.updated[2].updatedComponent.style };
+  const stagePage = (await invoke('kv2_get_layout', { device_id: layoutDevice, page_id: stage, response_format: 'detailed' }, true));
+  const nudged = await invoke(
+    'kv2_batch_nudge_components',
+    { device_id: layoutDevice, component_ids: ['go'], dx: 100000, page_id: stage, clamp: true, include_overview: true, response_format: 'detailed' },
+    false,
+  );
+  components.nudged = {
+    isError: nudged.isError,
+    toX: nudged.nudged?.[0]?.to?.x,
+    canvasWidth: stagePage.canvasWidth,
+    overviewPages: nudged.overview?.pages?.length,
+    asciiRows: nudged.overview?.pages?.[0]?.ascii?.length,
+    lines: nudged.overview?.pages?.[0]?.components?.length,
+  };
+  const removeArgs = { device_id: layoutDevice, component_ids: [dropdownId, 'go', 'note'] };
+  const removePreview = structured(await client.callTool({ name: 'kv2_batch_remove_components', arguments: removeArgs }));
+  components.removePreview = { saved: removePreview.saved, removedCount: removePreview.removedCount };
+  const removed = structured(
+    await client.callTool({ name: 'kv2_batch_remove_components', arguments: { ...removeArgs, dry_run: false } }),
+  );
+  components.removed = {
+    saved: removed.saved,
+    removedCount: removed.removedCount,
+    emptyGroups: removed.removedEmptyGroupIds,
+    dangling: removed.danglingReferences,
+    variables: removed.removedVariableIds?.includes(dropdownId),
+  };
+  out.components = components;
 }
 
 await client.close();

@@ -15,6 +15,9 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge);
 // The families that exist so far.
 void registerKv2DeviceTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge);
+// Adding, changing, removing and moving components; registered last by the
+// layout family.
+void registerKv2ComponentTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2CommandTools(McpServer &server, LayoutMcpBridge *bridge);
 
 } // namespace kelzo

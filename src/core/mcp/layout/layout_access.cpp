@@ -428,6 +428,100 @@ const Json &layoutSchemaDefs()
                 prop["description"] = description;
             return prop;
         };
+        Json mapping = Json::object();
+        mapping["placeholderName"] = typed("string", "Name inside {{…}} (e.g. dec, row, index).");
+        mapping["indexValue"] = typed("integer", "Integer seed (typically 0). Optional — defaults to 0 when omitted.");
+        mapping["indexName"] = typed("string");
+        mapping["operationType"] = typed("string", "direct|offset|multiply|listLookup|expression. offset/multiplier fields "
+                                                   "are refused when operationType is direct.");
+        mapping["offset"] = typed("number", "Used only when operationType is offset.");
+        mapping["multiplier"] = typed("number");
+        mapping["listValues"] = typed("string", "Pipe-separated lookup table for listLookup operations (e.g. \"1|2|3|4\"). "
+                                                "Also accepts \"list\" (array), \"listLookup\" (string), or \"values\" "
+                                                "(string). Comma-separated input is normalized to pipe-separated.");
+        mapping["list"] = typed("array", "Legacy alias for listValues (array format, will be joined with |).");
+        mapping["expression"] = typed("string");
+        d["indexMapping"] = Json{{"type", "object"},
+                                 {"description", "Maps a {{placeholder}} in commandTemplate to a group member index. "
+                                                 "Required: placeholderName. indexValue defaults to 0 when omitted (bake "
+                                                 "fills per-member values). Optional operationType: "
+                                                 "direct|offset|multiplier|listLookup|expression (see "
+                                                 "kelzo://kv2/group-template-grammar)."},
+                                 {"required", Json::array({"placeholderName"})},
+                                 {"properties", mapping}};
+        d["indexMappings"] = Json{{"type", "array"},
+                                  {"description", "Array of indexMapping objects."},
+                                  {"items", Json{{"$ref", "#/$defs/indexMapping"}}}};
+        auto texts = [&](const char *description = nullptr) {
+            Json prop = typed("array", description);
+            prop["items"] = Json{{"type", "string"}};
+            return prop;
+        };
+        // The keys keep the order agents read them in: type, then
+        // description, then the rest.
+        auto typedFirst = [](const char *type, const char *description, Json extra) {
+            Json prop{{"type", type}};
+            for (const auto &[key, value] : extra.items())
+                prop[key] = value;
+            prop["description"] = description;
+            return prop;
+        };
+        Json component = Json::object();
+        component["type"] = typed("string", "button|dropdown|dropdownWithLabel|radioGroup|toggleButton|toggleGroup|text|image|"
+                                            "rtsp|slider|pageJumpButton|pageJumpDropdown|popupMenu|devicePanelButton. "
+                                            "(placeholder rejected on add.)");
+        component["id"] = typed("string");
+        for (const char *key : {"x", "y", "width", "height", "zIndex"})
+            component[key] = typed("number");
+        component["text"] = typed("string", "Label for button/text. Ignored on toggleButton — use stateLabels. On popupMenu / "
+                                            "dropdownWithLabel / pageJumpDropdown / slider, aliased to label.");
+        component["stateLabels"] = typedFirst("array", "toggleButton visible labels per state (default A/B/C; grids A/B).",
+                                              Json{{"items", Json{{"type", "string"}}}});
+        component["stateValues"] = texts();
+        component["commandIdsOnEdge"] = typedFirst("array", "toggleButton: command id for transition i → (i+1)%N. Use null "
+                                                            "entries in JSON for no-op edges.",
+                                                   Json{{"items", Json{{"type", "string"}}}});
+        for (const char *key : {"commandId", "macroId", "variableId", "selectionValue"})
+            component[key] = typed("string");
+        component["fontSize"] = typed("number");
+        component["icon"] = typed("integer", "Material icon codePoint (int). String names are dropped; numeric strings are "
+                                             "coerced.");
+        component["fit"] = typed("string", "image: cover|contain|fill|fitWidth|fitHeight|scaleDown|none. Synonyms: "
+                                           "aspectFit→contain, aspectFill→cover, stretch→fill.");
+        Json cropFields = Json::object();
+        for (const char *key : {"x", "y", "width", "height"})
+            cropFields[key] = typed("number");
+        component["crop"] = typed("object", "image: normalized source crop {x,y,width,height} in 0–1. Aliases: "
+                                            "cropX/cropY/cropWidth/cropHeight. Distinct from scale/focalX/focalY (zoom).");
+        component["crop"]["properties"] = cropFields;
+        component["targetPageId"] = typed("string", "pageJumpButton destination page id (alias: pageId).");
+        component["targetDeviceId"] = typed("integer", "devicePanelButton home-list device id (alias: deviceId; strings "
+                                                       "coerced).");
+        component["alignment"] = typed("string", "text: left|center|right. image: topLeft|topCenter|…|bottomRight (textish "
+                                                 "left/right/top/bottom are normalized).");
+        component["textAlign"] = typed("string", "Alias for text.alignment only (ignored on other types).");
+        component["textAlign"]["enum"] = Json::array({"left", "center", "right"});
+        component["color"] = typed("integer", "text foreground ARGB. On button-like types, aliased to textColor. Aliases into "
+                                              "color: textColor / foregroundColor on text. Strings like #RRGGBB / "
+                                              "0xAARRGGBB are coerced.");
+        component["textColor"] = typed("integer", "button/popupMenu/pageJump/devicePanel foreground ARGB. On text, aliased to "
+                                                  "color. Ignored on toggleButton — use foregroundColor. Hex strings coerced "
+                                                  "to int.");
+        component["backgroundColor"] = typed("integer", "ARGB int (hex strings like #RRGGBB coerced).");
+        component["borderColor"] = typed("integer", "ARGB int. Opt-in border: omit/null/0 = no runtime border. Hex strings "
+                                                    "coerced.");
+        component["foregroundColor"] = typed("integer", "toggleButton label color. On button-like types, aliased to "
+                                                        "textColor. On text, aliased to color.");
+        component["labels"] = typedFirst("array", "toggleGroup segment titles. On toggleButton, aliased to stateLabels.",
+                                         Json{{"items", Json{{"type", "string"}}}});
+        component["options"] = texts();
+        component["displayLabels"] = texts();
+        d["componentPartial"] = Json{{"type", "object"},
+                                     {"description", "Component JSON (camelCase). Required: type. Common: id, x, y, width, "
+                                                     "height, commandId, variableId. toggleButton uses stateLabels (alias "
+                                                     "labels). text uses alignment (alias textAlign). Full catalog: "
+                                                     "kelzo://kv2/layout-fields. Do NOT use type=placeholder."},
+                                     {"properties", component}};
         Json command = Json::object();
         command["id"] = typed("string");
         command["name"] = typed("string");

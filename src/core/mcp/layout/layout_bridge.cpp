@@ -10,6 +10,7 @@
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_usage.h"
+#include "core/layout/model/component_factory.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_serializer.h"
@@ -757,6 +758,22 @@ QCoro::Task<Json> AppLayoutMcpBridge::pushLayoutMediaToPeer(QString sourceDevice
         out[key] = value;
     out["peer"] = reply;
     co_return out;
+}
+
+} // namespace kelzo
+
+namespace kelzo {
+
+std::optional<QString> AppLayoutMcpBridge::validateComponent(const Json &component)
+{
+    try {
+        layout::createComponentFromJson(component);
+    } catch (const KelzoException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace kelzo

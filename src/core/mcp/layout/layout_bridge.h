@@ -86,6 +86,9 @@ public:
     virtual std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) = 0;
     // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
     virtual QString newId(const QString &prefix) = 0;
+    // What the application's own component reader says of the map: its
+    // error text, or none when it reads the component.
+    virtual std::optional<QString> validateComponent(const Json &component) = 0;
 
     // The local images the layout (or one page of it) shows, one row per
     // hash in hash order: localRef, contentSha256, present, title, byteSize.
@@ -128,6 +131,7 @@ public:
     QCoro::Task<Json> getExecutionState(QString deviceId) override;
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
     QString newId(const QString &prefix) override;
+    std::optional<QString> validateComponent(const Json &component) override;
     QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) override;
     QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) override;
     QCoro::Task<Json> exportLayoutPortableFile(QString deviceId) override;

@@ -4,6 +4,7 @@
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/layout/layout_overview.h"
 #include "core/mcp/mcp_server.h"
 
 #include <algorithm>
@@ -326,14 +327,19 @@ void registerLayoutMetrics(McpServer &server, LayoutMcpBridge *bridge)
     const Json schema{{"type", "object"},
                       {"properties",
                        Json{{"device_id", Json{{"type", "string"}}},
-                            {"page_id", Json{{"type", "string"}, {"description", "Optional: compute metrics for this page only."}}}}},
+                            {"page_id", Json{{"type", "string"}, {"description", "Optional: compute metrics for this page only."}}},
+                            {"include_overview",
+                             Json{{"type", "boolean"},
+                                  {"description", "When true, include text/ascii layout overview (default false)."}}}}},
                       {"required", {"device_id"}}};
     McpTool tool = layoutTool("kv2_get_layout_metrics",
                               "Returns computed layout metrics: content bounds, overflow flags, blank-space ratio. "
+                              "Optional include_overview adds text rows + ASCII map with resolved labels. "
                               "Informational — overflow is allowed.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"include_overview"}, "kv2_get_layout_metrics");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         const bool filtered = args.contains("page_id");
         const Json pageId = layoutValueAt(args, "page_id");
@@ -341,7 +347,11 @@ void registerLayoutMetrics(McpServer &server, LayoutMcpBridge *bridge)
         for (const Json &page : layoutArrayAt(tree, "pages"))
             if (page.is_object() && (!filtered || layoutValueAt(page, "id") == pageId))
                 metrics.push_back(pageMetrics(tree, page));
-        co_return McpToolResult::json(metricsReply(deviceId, metrics));
+        Json reply = metricsReply(deviceId, metrics);
+        if (layoutFlag(args, "include_overview"))
+            reply["overview"] = layoutOverviewBundle(tree, *bridge, deviceId,
+                                                     pageId.is_string() ? std::optional<Json>(pageId) : std::nullopt);
+        co_return McpToolResult::json(reply);
     };
     server.registerTool(std::move(tool));
 }
@@ -522,12 +532,13 @@ void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
 void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge)
 {
     registerGetLayout(server, bridge);
-    registerListPages(server, bridge);
-    registerLayoutMetrics(server, bridge);
-    registerAddPage(server, bridge);
     registerTransferMedia(server, bridge);
     registerExportPortableFile(server, bridge);
     registerPushToPeer(server, bridge);
+    registerListPages(server, bridge);
+    registerLayoutMetrics(server, bridge);
+    registerAddPage(server, bridge);
+    registerKv2ComponentTools(server, bridge);
 }
 
 } // namespace kelzo

@@ -1,0 +1,903 @@
+// The agent tools that add, change, remove and move the components of a
+// layout page. Each call reads the stored layout once, works on the tree and
+// writes it back with one commit; a dry run or a refusal stores nothing.
+#include "core/mcp/layout/kv2_tools.h"
+
+#include "core/mcp/layout/component_fields.h"
+#include "core/mcp/layout/group_values.h"
+#include "core/mcp/layout/honored_fields.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/layout/layout_overview.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <utility>
+
+namespace kelzo {
+
+namespace {
+
+constexpr size_t kComponentBatchCap = 512;
+
+// Where the first component with that id sits, on any page.
+std::optional<QString> pageHoldingComponentId(const Json &tree, const QString &componentId)
+{
+    for (const Json &page : layoutArrayAt(tree, "pages"))
+        for (const Json &component : layoutArrayAt(page, "components"))
+            if (component.is_object() && layoutValueAt(component, "id") == Json(componentId))
+                return layoutValueText(layoutValueAt(page, "id"));
+    return std::nullopt;
+}
+
+QString freshComponentId(LayoutMcpBridge &bridge, const Json &tree)
+{
+    QString id = bridge.newId(QStringLiteral("cmp"));
+    while (pageHoldingComponentId(tree, id))
+        id = bridge.newId(QStringLiteral("cmp"));
+    return id;
+}
+
+// The messages of one add: the single tool's, or those of a batch entry.
+struct AddMessages {
+    QString validatorPrefix;  // before the validator's own text
+    QString rejectedPrefix;   // before the component reader's text
+    QString duplicatePrefix;
+};
+
+struct AddedComponent {
+    Json component;
+    Json notes;
+    std::optional<QString> variableId;
+};
+
+// Normalises, checks and appends a copy of the component to the page, bound
+// to a variable when its kind takes one.
+AddedComponent addComponentToTree(LayoutMcpBridge &bridge, Json &tree, const QString &pageId, const Json &given,
+                                  const AddMessages &messages)
+{
+    Json component = given;
+    const Json id = layoutValueAt(component, "id");
+    if (!id.is_string() || id.get<QString>().isEmpty()) {
+        component["id"] = freshComponentId(bridge, tree);
+    } else if (const std::optional<QString> holder = pageHoldingComponentId(tree, id.get<QString>())) {
+        // Two components with one id: updates would reach only the first
+        // and a removal would take both.
+        throw McpToolException(messages.duplicatePrefix
+                                   + QStringLiteral("component id \"%1\" is already used on page \"%2\". Omit id to get a "
+                                                    "generated one, or change that component with kv2_update_component.")
+                                         .arg(id.get<QString>(), *holder),
+                               QStringLiteral("duplicate_component_id"),
+                               Json{{"component_id", id}, {"page_id", *holder}});
+    }
+    AddedComponent added;
+    added.notes = prepareComponentFields(component);
+    if (const std::optional<QString> problem = validateComponentJson(component))
+        throw McpToolException(messages.validatorPrefix + *problem);
+    if (const std::optional<QString> problem = bridge.validateComponent(component))
+        throw McpToolException(messages.rejectedPrefix + *problem);
+
+    Json *page = layoutFindPage(tree, pageId);
+    if (!(*page)["components"].is_array())
+        (*page)["components"] = Json::array();
+    (*page)["components"].push_back(component);
+    Json &stored = (*page)["components"].back();
+    added.variableId = layoutEnsureVariableForComponent(stored, pageId, tree);
+    added.component = stored;
+    return added;
+}
+
+void applyComponentPatch(Json &component, const Json &patch)
+{
+    for (const auto &[key, value] : patch.items()) {
+        if (key == "customValueMappings" || key == "style") {
+            if (value.is_null()) {
+                component.erase(key);
+            } else if (value.is_object()) {
+                Json merged = component.contains(key) && component[key].is_object() ? component[key] : Json::object();
+                for (const auto &[inner, innerValue] : value.items())
+                    merged[inner] = innerValue;
+                component[key] = merged;
+            } else {
+                throw McpToolException(QStringLiteral("Component patch \"%1\" must be an object or null (got: %2)")
+                                           .arg(QString::fromStdString(key), fieldKindName(value)));
+            }
+        } else if (value.is_null()) {
+            component.erase(key);
+        } else {
+            component[key] = value;
+        }
+    }
+}
+
+void replaceComponent(Json &page, const QString &componentId, const Json &component)
+{
+    if (Json *found = layoutFindComponent(page, componentId))
+        *found = component;
+}
+
+struct PatchedComponent {
+    Json component;
+    Json notes;
+    QStringList patchedKeys;
+    bool cleanupOnly = false;
+};
+
+// The stored component with the patch applied; batch messages when an index is
+// given.
+PatchedComponent patchComponent(LayoutMcpBridge &bridge, const Json &current, const QString &componentId, const Json &givenPatch,
+                                std::optional<size_t> index)
+{
+    const QString entry = index ? QStringLiteral("batch_update_components: updates[%1]").arg(*index) : QString();
+    const Json currentTypeValue = layoutValueAt(current, "type");
+    const std::optional<QString> currentType =
+        currentTypeValue.is_null() ? std::nullopt : std::optional<QString>(layoutValueText(currentTypeValue));
+    Json patch = givenPatch;
+    if (patch.contains("type")) {
+        const QString patchType = layoutValueText(patch["type"]);
+        if (!patchType.isEmpty() && currentType && patchType != *currentType) {
+            Json details{{"component_id", componentId}, {"currentType", *currentType}, {"patchType", patchType}};
+            if (index)
+                details = Json{{"index", *index}, {"component_id", componentId}, {"currentType", *currentType}, {"patchType", patchType}};
+            throw McpToolException(
+                index ? QStringLiteral("%1 type is immutable (have \"%2\", patch tried \"%3\")").arg(entry, *currentType, patchType)
+                      : QStringLiteral("update_component: type is immutable (have \"%1\", patch tried \"%2\"). Remove and re-add "
+                                       "the component instead.")
+                            .arg(*currentType, patchType),
+                QStringLiteral("immutable_component_type"), details);
+        }
+        patch.erase("type");
+    }
+    patch.erase("id");
+    QStringList onlyKeys;
+    for (const auto &[key, value] : patch.items())
+        onlyKeys << QString::fromStdString(key);
+    PatchedComponent patched;
+    patched.notes = prepareComponentFields(patch, currentType, onlyKeys);
+    patched.component = current;
+    applyComponentPatch(patched.component, patch);
+    patched.component["id"] = componentId;
+    if (currentType)
+        patched.component["type"] = *currentType;
+    const Json footguns = fieldStripComponentFootguns(patched.component);
+    for (const Json &note : footguns)
+        patched.notes.push_back(note);
+    patched.notes = fieldDedupeIgnoredKeys(patched.notes);
+    if (patch.empty() && footguns.empty()) {
+        const QString typeSuffix = currentType ? QStringLiteral(" for type \"%1\"").arg(*currentType) : QString();
+        Json details = Json::object();
+        if (index)
+            details["index"] = *index;
+        details["component_id"] = componentId;
+        details["ignoredKeys"] = patched.notes;
+        details["hint"] = "See kelzo://kv2/layout-fields honoredFields / aliases";
+        throw McpToolException((index ? entry + QStringLiteral(" patch had no honored fields")
+                                      : QStringLiteral("update_component: patch had no honored fields"))
+                                   + typeSuffix,
+                               QStringLiteral("empty_effective_patch"), details);
+    }
+    patched.cleanupOnly = patch.empty();
+    if (const std::optional<QString> problem = validateComponentJson(patched.component))
+        throw McpToolException(index ? entry + QStringLiteral(": ") + *problem : *problem);
+    if (const std::optional<QString> problem = bridge.validateComponent(patched.component))
+        throw McpToolException(index ? entry + QStringLiteral(" rejected: ") + *problem
+                                     : QStringLiteral("Component rejected: ") + *problem);
+    for (const auto &[key, value] : patch.items())
+        patched.patchedKeys << QString::fromStdString(key);
+    std::sort(patched.patchedKeys.begin(), patched.patchedKeys.end());
+    return patched;
+}
+
+McpToolResult mutationReply(const Json &tree, const Json &body)
+{
+    return layoutMutationJson(tree, body, Json(), std::nullopt);
+}
+
+// The ids of the entries of the layout's list of that name.
+QSet<QString> listEntryIds(const Json &tree, const char *listName)
+{
+    QSet<QString> ids;
+    for (const Json &entry : layoutArrayAt(tree, listName)) {
+        const Json id = layoutValueAt(entry, "id");
+        if (id.is_string() && !id.get<QString>().isEmpty())
+            ids.insert(id.get<QString>());
+    }
+    return ids;
+}
+
+QStringList sortedTexts(QStringList texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+QStringList dropUnreferencedComponentVariables(Json &tree, const QString &componentId)
+{
+    if (!tree.contains("variables") || !tree["variables"].is_array())
+        return {};
+    const QStringList referenced = layoutReferences(tree).variableIds;
+    Json kept = Json::array();
+    QStringList dropped;
+    for (const Json &variable : tree["variables"]) {
+        const Json id = layoutValueAt(variable, "id");
+        if (variable.is_object() && layoutValueAt(variable, "componentId") == Json(componentId) && id.is_string()
+            && !id.get<QString>().isEmpty() && !referenced.contains(id.get<QString>())) {
+            dropped << id.get<QString>();
+            continue;
+        }
+        kept.push_back(variable);
+    }
+    if (!dropped.isEmpty())
+        tree["variables"] = kept;
+    return dropped;
+}
+
+QStringList dropEmptyButtonGroups(Json &tree)
+{
+    if (!tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+        return {};
+    Json kept = Json::array();
+    QStringList dropped;
+    for (const Json &group : tree["buttonGroups"]) {
+        const Json members = layoutValueAt(group, "componentIds");
+        if (group.is_object() && members.is_array() && members.empty()) {
+            const Json id = layoutValueAt(group, "id");
+            const QString text = id.is_null() ? QString() : layoutValueText(id);
+            if (!text.isEmpty())
+                dropped << text;
+            continue;
+        }
+        kept.push_back(group);
+    }
+    if (!dropped.isEmpty())
+        tree["buttonGroups"] = kept;
+    return sortedTexts(dropped);
+}
+
+using RemovalPair = std::pair<QString, QString>;  // component id, page id
+
+Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs)
+{
+    const LayoutReferences before = layoutReferences(tree);
+    QStringList pageOrder;
+    QHash<QString, QStringList> idsByPage;
+    for (const auto &[componentId, pageId] : pairs) {
+        if (!pageOrder.contains(pageId))
+            pageOrder << pageId;
+        idsByPage[pageId] << componentId;
+    }
+    Json removed = Json::array();
+    for (const QString &pageId : pageOrder) {
+        Json *page = layoutFindPage(tree, pageId);
+        if (!page)
+            continue;
+        Json kept = Json::array();
+        for (const Json &component : layoutArrayAt(*page, "components")) {
+            const Json id = layoutValueAt(component, "id");
+            if (component.is_object() && !id.is_null() && idsByPage[pageId].contains(layoutValueText(id))) {
+                Json report{{"page_id", pageId}, {"component_id", layoutValueText(id)}};
+                if (component.contains("type") && !component["type"].is_null())
+                    report["type"] = component["type"];
+                removed.push_back(report);
+                continue;
+            }
+            kept.push_back(component);
+        }
+        (*page)["components"] = kept;
+    }
+    QStringList leftGroups, removedVariables;
+    for (const auto &[componentId, pageId] : pairs) {
+        if (layoutRemoveComponentFromGroups(tree, componentId) && !leftGroups.contains(componentId))
+            leftGroups << componentId;
+        removedVariables << dropUnreferencedComponentVariables(tree, componentId);
+    }
+    const QStringList emptyGroups = dropEmptyButtonGroups(tree);
+    const LayoutReferences after = layoutReferences(tree);
+    Json dangling = Json::object();
+    auto orphans = [&](const char *kind, const QStringList &was, const QStringList &now) {
+        const QSet<QString> existing = listEntryIds(tree, kind);
+        QStringList lost;
+        for (const QString &id : was)
+            if (!now.contains(id) && existing.contains(id))
+                lost << id;
+        if (!lost.isEmpty())
+            dangling[kind] = sortedTexts(lost);
+    };
+    orphans("commands", before.commandIds, after.commandIds);
+    orphans("macros", before.macroIds, after.macroIds);
+    orphans("variables", before.variableIds, after.variableIds);
+
+    Json report{{"removed", removed}, {"leftComponentIds", leftGroups}, {"removedVariableIds", sortedTexts(removedVariables)}};
+    if (!emptyGroups.isEmpty())
+        report["removedEmptyGroupIds"] = emptyGroups;
+    report["danglingReferences"] = dangling;
+    if (!dangling.empty())
+        report["note"] = "These entries still exist but nothing references them any more — reuse them or delete them "
+                         "(delete_command, delete_macro, delete_variable) to finish the cleanup.";
+    return report;
+}
+
+// Copies the report's keys after the ones the reply starts with.
+void appendRemovalReport(Json &reply, const Json &report, bool withList)
+{
+    for (const char *key : {"removed", "leftComponentIds", "removedVariableIds", "removedEmptyGroupIds", "danglingReferences", "note"}) {
+        if (!report.contains(key) || (!withList && (QLatin1String(key) == QLatin1String("removed")
+                                                    || QLatin1String(key) == QLatin1String("leftComponentIds"))))
+            continue;
+        reply[key] = report[key];
+    }
+}
+
+Json componentProperty()
+{
+    return layoutRef("componentPartial");
+}
+
+Json forceProperty()
+{
+    return layoutForceProperty();
+}
+
+Json expectedVersionProperty()
+{
+    return layoutRef("expectedVersion");
+}
+
+Json responseFormatProperty()
+{
+    return Json{{"type", "string"},
+                {"enum", {"concise", "detailed"}},
+                {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
+}
+
+void registerAddComponent(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const QString description = QStringLiteral("Adds one component to a page (omit id to auto-generate). Types: ")
+                                + layoutComponentKinds().join(QStringLiteral(", "))
+                                + QStringLiteral(". Prefer kv2_batch_add_components / kv2_create_component_grid for many "
+                                                 "cells; kv2_batch_remove_components to delete many. If variableId is "
+                                                 "omitted on variable-binding types, a layout variable is auto-created. "
+                                                 "Fields: kelzo://kv2/layout-fields.");
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"page_id", layoutRef("pageId")},
+                     {"component", componentProperty()},
+                     {"force", forceProperty()},
+                     {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool("kv2_add_component", "", false, false,
+                              layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"),
+                                                        QStringLiteral("component")}));
+    tool.description = description;
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString pageId = layoutRequireString(args, "page_id");
+        layoutRequireFlags(args, {"force"}, "kv2_add_component");
+        const Json given = layoutValueAt(args, "component");
+        if (!given.is_object())
+            throw McpToolException(QStringLiteral("add_component: \"component\" must be an object"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        if (!layoutFindPage(tree, pageId))
+            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+        const AddMessages messages{QString(), QStringLiteral("Component rejected: "), QStringLiteral("add_component: ")};
+        const AddedComponent added = addComponentToTree(*bridge, tree, pageId, given, messages);
+        LayoutCommitOptions options;
+        options.args = args;
+        const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        Json body{{"device_id", deviceId}};
+        if (!commit.saveWarning.isEmpty())
+            body["saveWarning"] = commit.saveWarning;
+        body["page_id"] = pageId;
+        body["addedComponent"] = added.component;
+        if (!added.notes.empty())
+            body["ignoredKeys"] = added.notes;
+        if (added.variableId)
+            body["variableId"] = *added.variableId;
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json item{{"type", "object"},
+                    {"properties", Json{{"page_id", layoutRef("pageId")}, {"component", componentProperty()}}},
+                    {"required", {"page_id", "component"}}};
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"components", Json{{"type", "array"},
+                                         {"description", "REQUIRED shape: [{page_id: string, component: object}, …] — not a "
+                                                         "bare component list. Fail-all on first validation error. "
+                                                         "component shape: #/$defs/componentPartial."},
+                                         {"items", item}}},
+                     {"force", forceProperty()},
+                     {"dry_run", layoutDryRunProperty()},
+                     {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool("kv2_batch_add_components",
+                              "Adds many components in one save (fail-all). Shape NOT a bare array: [{page_id, component}, "
+                              "…] — see batchShapes in kelzo://kv2/agent-playbook. Cap 512.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("components")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_components");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        const Json entries = layoutValueAt(args, "components");
+        if (!entries.is_array() || entries.empty())
+            throw McpToolException(QStringLiteral("batch_add_components: \"components\" must be a non-empty array"));
+        if (entries.size() > kComponentBatchCap)
+            throw McpToolException(QStringLiteral("batch_add_components: refusing %1 components (max 512)").arg(entries.size()));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        Json added = Json::array();
+        Json variableIds = Json::array();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QString at = QStringLiteral("batch_add_components: components[%1]").arg(i);
+            const Json &entry = entries[i];
+            if (!entry.is_object())
+                throw McpToolException(at + QStringLiteral(" must be an object"));
+            const Json pageValue = layoutValueAt(entry, "page_id");
+            if (!pageValue.is_string() || pageValue.get<QString>().isEmpty())
+                throw McpToolException(at + QStringLiteral(" needs page_id"));
+            const QString pageId = pageValue.get<QString>();
+            if (!layoutValueAt(entry, "component").is_object())
+                throw McpToolException(at + QStringLiteral(" needs component object"));
+            if (!layoutFindPage(tree, pageId))
+                throw McpToolException(QStringLiteral("batch_add_components: unknown page \"%1\" (components[%2])").arg(pageId).arg(i));
+            const AddMessages messages{at + QStringLiteral(": "), at + QStringLiteral(" rejected: "), at + QStringLiteral(": ")};
+            const AddedComponent one = addComponentToTree(*bridge, tree, pageId, entry["component"], messages);
+            Json report{{"page_id", pageId}, {"addedComponent", one.component}};
+            if (!one.notes.empty())
+                report["ignoredKeys"] = one.notes;
+            if (one.variableId) {
+                report["variableId"] = *one.variableId;
+                variableIds.push_back(*one.variableId);
+            }
+            added.push_back(report);
+        }
+        QString saveWarning;
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            saveWarning = commit.saveWarning;
+        }
+        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        if (!saveWarning.isEmpty())
+            body["saveWarning"] = saveWarning;
+        body["addedCount"] = added.size();
+        if (!variableIds.empty())
+            body["autoCreatedVariableIds"] = variableIds;
+        body["added"] = added;
+        if (dryRun)
+            body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these components.";
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"page_id", layoutRef("pageId")},
+        {"component_id", layoutRef("componentId")},
+        {"patch", Json{{"type", "object"},
+                       {"description", "Top-level keys to set on the component (customValueMappings, overrideCommandId, "
+                                       "style, geometry, options, borderColor, …). customValueMappings and style "
+                                       "deep-merge; null clears. Do not change type or id. Text colors/borders are "
+                                       "top-level ARGB ints, not style keys."}}},
+        {"force", forceProperty()},
+        {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool(
+        "kv2_update_component",
+        "Shallow-merges \"patch\" into an existing component (top-level keys are replaced; e.g. change position: "
+        "{\"x\":50,\"y\":60}, re-point a button: {\"commandId\":\"cmd_b\"}, customize a grid cell: "
+        "{\"customValueMappings\":{\"portLabel\":\"Out 50\"},\"overrideCommandId\":\"cmd_switch2\"}, change size: "
+        "{\"width\":120}, text borders are opt-in: omit borderColor for a plain label, or set a non-zero ARGB borderColor "
+        "for a visible box). Nested maps customValueMappings and style are deep-merged (pass null to clear). Component "
+        "type and id are immutable. Text colors/borders are top-level ARGB ints, not style keys. All-ignored patches error "
+        "(empty_effective_patch); patches that only strip stale footguns return cleanupOnly:true.",
+        false, false,
+        layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"), QStringLiteral("component_id"),
+                                  QStringLiteral("patch")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString pageId = layoutRequireString(args, "page_id");
+        const QString componentId = layoutRequireString(args, "component_id");
+        layoutRequireFlags(args, {"force"}, "kv2_update_component");
+        const Json patch = layoutValueAt(args, "patch");
+        if (!patch.is_object() || patch.empty())
+            throw McpToolException(QStringLiteral("update_component: \"patch\" must be a non-empty object"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        Json *page = layoutFindPage(tree, pageId);
+        if (!page)
+            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+        const Json *current = layoutFindComponent(*page, componentId);
+        if (!current)
+            throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+        const PatchedComponent patched = patchComponent(*bridge, *current, componentId, patch, std::nullopt);
+        replaceComponent(*page, componentId, patched.component);
+        LayoutCommitOptions options;
+        options.args = args;
+        const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        Json body{{"device_id", deviceId}};
+        if (!commit.saveWarning.isEmpty())
+            body["saveWarning"] = commit.saveWarning;
+        body["page_id"] = pageId;
+        body["updatedComponent"] = patched.component;
+        if (!patched.notes.empty())
+            body["ignoredKeys"] = patched.notes;
+        if (patched.cleanupOnly)
+            body["cleanupOnly"] = true;
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"updates", Json{{"type", "array"}, {"description", "[{component_id, patch, page_id?}]. Fail-all on first error."}}},
+                     {"dry_run", layoutDryRunProperty()},
+                     {"force", forceProperty()},
+                     {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool("kv2_batch_update_components",
+                              "Multiple component patches in one save (fail-all). Shape: updates:[{component_id, patch, "
+                              "page_id?}] — see batchShapes. Cap 512.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("updates")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_update_components");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        const Json updates = layoutValueAt(args, "updates");
+        if (!updates.is_array() || updates.empty())
+            throw McpToolException(QStringLiteral("batch_update_components: \"updates\" must be a non-empty array"));
+        if (updates.size() > kComponentBatchCap)
+            throw McpToolException(QStringLiteral("batch_update_components: refusing %1 updates (max 512)").arg(updates.size()));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        Json reports = Json::array();
+        for (size_t i = 0; i < updates.size(); ++i) {
+            const QString at = QStringLiteral("batch_update_components: updates[%1]").arg(i);
+            const Json &entry = updates[i];
+            if (!entry.is_object())
+                throw McpToolException(at + QStringLiteral(" must be an object"));
+            const Json idValue = layoutValueAt(entry, "component_id");
+            if (!idValue.is_string() || idValue.get<QString>().isEmpty())
+                throw McpToolException(at + QStringLiteral(" needs component_id"));
+            const QString componentId = idValue.get<QString>();
+            const Json patch = layoutValueAt(entry, "patch");
+            if (!patch.is_object() || patch.empty())
+                throw McpToolException(at + QStringLiteral(" needs a non-empty patch"));
+            const Json pageValue = layoutValueAt(entry, "page_id");
+            if (!pageValue.is_null() && !pageValue.is_string())
+                throw McpToolException(at + QStringLiteral(" page_id must be a string"));
+            QString pageId = pageValue.is_string() ? pageValue.get<QString>() : QString();
+            Json *component = nullptr;
+            if (!pageId.isEmpty()) {
+                Json *page = layoutFindPage(tree, pageId);
+                if (!page)
+                    throw McpToolException(QStringLiteral("batch_update_components: unknown page \"%1\" (updates[%2])").arg(pageId).arg(i));
+                component = layoutFindComponent(*page, componentId);
+                if (!component)
+                    throw McpToolException(
+                        QStringLiteral("batch_update_components: component \"%1\" not found (updates[%2])").arg(componentId).arg(i));
+            } else {
+                const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId);
+                if (!found)
+                    throw McpToolException(
+                        QStringLiteral("batch_update_components: unknown component \"%1\" (updates[%2])").arg(componentId).arg(i));
+                component = found->component;
+                pageId = found->pageId;
+            }
+            const PatchedComponent patched = patchComponent(*bridge, *component, componentId, patch, i);
+            if (!dryRun)
+                replaceComponent(*layoutFindPage(tree, pageId), componentId, patched.component);
+            Json report{{"page_id", pageId}, {"component_id", componentId}, {"patched_keys", patched.patchedKeys}};
+            if (!patched.notes.empty())
+                report["ignoredKeys"] = patched.notes;
+            if (patched.cleanupOnly)
+                report["cleanupOnly"] = true;
+            report[dryRun ? "wouldUpdateComponent" : "updatedComponent"] = patched.component;
+            reports.push_back(report);
+        }
+        QString saveWarning;
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            saveWarning = commit.saveWarning;
+        }
+        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        if (!saveWarning.isEmpty())
+            body["saveWarning"] = saveWarning;
+        body["count"] = reports.size();
+        body["updated"] = reports;
+        if (dryRun)
+            body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these patches.";
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerRemoveComponent(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"page_id", layoutRef("pageId")},
+                     {"component_id", layoutRef("componentId")},
+                     {"force", forceProperty()},
+                     {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool(
+        "kv2_remove_component",
+        "Deletes a component from a page (saved immediately). Also drops it from any button group it belonged to "
+        "(remaining members' indexes are re-baked) and removes the variable auto-created for it, so the layout keeps no "
+        "dangling membership. Reports commands/macros/variables that became unreferenced. For multiple ids prefer "
+        "kv2_batch_remove_components (dry_run defaults true).",
+        false, true,
+        layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"), QStringLiteral("component_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString pageId = layoutRequireString(args, "page_id");
+        const QString componentId = layoutRequireString(args, "component_id");
+        layoutRequireFlags(args, {"force"}, "kv2_remove_component");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        Json *page = layoutFindPage(tree, pageId);
+        if (!page)
+            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+        if (!layoutFindComponent(*page, componentId))
+            throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+        const Json report = purgeResolvedComponents(tree, {RemovalPair{componentId, pageId}});
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        Json body{{"device_id", deviceId},
+                  {"page_id", pageId},
+                  {"removed", componentId},
+                  {"leftGroup", report["leftComponentIds"].size() > 0}};
+        appendRemovalReport(body, report, false);
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"component_ids", Json{{"type", "array"},
+                               {"items", Json{{"type", "string"}}},
+                               {"description", "Component ids to delete (any pages unless page_id is set). Fail-all if any "
+                                               "id is missing. Duplicates collapse."}}},
+        {"page_id", layoutRef("pageId", "Optional: only resolve ids on this page (missing elsewhere still fails the batch).")},
+        {"dry_run", Json{{"type", "boolean"},
+                         {"description", "DEFAULT TRUE. Omit or true = return planned removals without saving. Explicit "
+                                         "dry_run:false persists. (Other kv2 batch mutators default false — this "
+                                         "destructive tool is the exception, like kv2_apply_review_fixes.)"}}},
+        {"force", forceProperty()},
+        {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool("kv2_batch_remove_components",
+                              "Deletes many components in one save (fail-all). Prefer this over looping "
+                              "kv2_remove_component. Shape: component_ids:[…] — see batchShapes. Cap 512. dry_run "
+                              "DEFAULTS TRUE (preview first). Same group/variable cleanup as kv2_remove_component.",
+                              false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("component_ids")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_remove_components");
+        const bool dryRun = layoutValueAt(args, "dry_run") != Json(false);
+        const Json pageValue = layoutValueAt(args, "page_id");
+        if (!pageValue.is_null() && !pageValue.is_string())
+            throw McpToolException(QStringLiteral("batch_remove_components: page_id must be a string"),
+                                   QStringLiteral("invalid_page_id"));
+        const QString pageId = pageValue.is_string() ? pageValue.get<QString>() : QString();
+        const Json ids = layoutValueAt(args, "component_ids");
+        const QString notStrings = QStringLiteral("batch_remove_components: component_ids must be a non-empty string array");
+        if (!ids.is_array() || ids.empty() || !std::all_of(ids.begin(), ids.end(), [](const Json &id) { return id.is_string(); }))
+            throw McpToolException(notStrings);
+        if (ids.size() > kComponentBatchCap)
+            throw McpToolException(QStringLiteral("batch_remove_components: refusing %1 component_ids (max 512)").arg(ids.size()));
+        co_await layoutAssertKv2Surface(*bridge, deviceId, args);
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        if (!pageId.isEmpty() && !layoutFindPage(tree, pageId))
+            throw McpToolException(QStringLiteral("batch_remove_components: unknown page \"%1\"").arg(pageId));
+
+        QList<RemovalPair> pairs;
+        QStringList seen, missing;
+        for (const Json &value : ids) {
+            const QString id = value.get<QString>();
+            if (id.isEmpty() || seen.contains(id))
+                continue;
+            seen << id;
+            if (!pageId.isEmpty()) {
+                if (layoutFindComponent(*layoutFindPage(tree, pageId), id))
+                    pairs.append({id, pageId});
+                else
+                    missing << id;
+            } else if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id)) {
+                pairs.append({id, found->pageId});
+            } else {
+                missing << id;
+            }
+        }
+        if (!missing.isEmpty()) {
+            Json details{{"missingIds", missing}};
+            if (!pageId.isEmpty())
+                details["page_id"] = pageId;
+            throw McpToolException(QStringLiteral("batch_remove_components: unknown component_ids: ") + missing.join(QStringLiteral(", "))
+                                       + (pageId.isEmpty() ? QString() : QStringLiteral(" on page ") + pageId),
+                                   QStringLiteral("unknown_component_ids"), details);
+        }
+        if (pairs.isEmpty())
+            throw McpToolException(notStrings);
+        const Json report = purgeResolvedComponents(tree, pairs);
+        QString saveWarning;
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            saveWarning = commit.saveWarning;
+        }
+        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        if (!pageId.isEmpty())
+            body["page_id"] = pageId;
+        body["removedCount"] = report["removed"].size();
+        appendRemovalReport(body, report, true);
+        if (!saveWarning.isEmpty())
+            body["saveWarning"] = saveWarning;
+        if (dryRun)
+            body["next"] = "Re-run with dry_run:false to persist these removals. Omit dry_run or pass true to preview only.";
+        co_return mutationReply(tree, body);
+    };
+    server.registerTool(std::move(tool));
+}
+
+double nudgeNumber(const Json &component, const char *key)
+{
+    const Json value = layoutValueAt(component, key);
+    if (value.is_null())
+        return 0;
+    if (!value.is_number())
+        throw McpToolException(QStringLiteral("batch_nudge_components: component \"%1\" %2 must be a number (got: %3)")
+                                   .arg(layoutValueText(layoutValueAt(component, "id")), QLatin1String(key), fieldKindName(value)));
+    return value.get<double>();
+}
+
+double nudgeCanvas(const Json &tree, const Json &page, const char *key, double fallback)
+{
+    const Json own = layoutValueAt(page, key);
+    if (own.is_number())
+        return own.get<double>();
+    const Json shared = layoutValueAt(tree, key);
+    return shared.is_number() ? shared.get<double>() : fallback;
+}
+
+void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"component_ids", Json{{"type", "array"}, {"items", Json{{"type", "string"}}}, {"description", "Component ids to move (any pages)."}}},
+        {"dx", Json{{"type", "number"}, {"description", "Delta X in layout pixels (default 0)."}}},
+        {"dy", Json{{"type", "number"}, {"description", "Delta Y in layout pixels (default 0)."}}},
+        {"page_id", layoutRef("pageId", "Optional: only nudge ids found on this page.")},
+        {"clamp", Json{{"type", "boolean"}, {"description", "When true, clamp so each bbox stays within its page canvas (default false)."}}},
+        {"include_overview", Json{{"type", "boolean"}, {"description", "Include text/ascii overview (default false)."}}},
+        {"response_format", responseFormatProperty()},
+        {"force", forceProperty()},
+        {"dry_run", layoutDryRunProperty()},
+        {"expected_version", expectedVersionProperty()}};
+    McpTool tool = layoutTool("kv2_batch_nudge_components",
+                              "Shifts selected components by dx/dy in one save. Prefer this over recomputing every x/y in a "
+                              "client script. Optional clamp keeps bboxes inside the page canvas.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("component_ids")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "clamp", "include_overview", "force"}, "kv2_batch_nudge_components");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        const bool clamp = layoutFlag(args, "clamp");
+        const bool withOverview = layoutFlag(args, "include_overview");
+        // A bad format must fail before the save, or a retry would move twice.
+        layoutResponseFormatDetailed(args);
+        const Json pageValue = layoutValueAt(args, "page_id");
+        if (!pageValue.is_null() && !pageValue.is_string())
+            throw McpToolException(QStringLiteral("batch_nudge_components: page_id must be a string"));
+        const std::optional<QString> pageId = pageValue.is_string() ? std::optional(pageValue.get<QString>()) : std::nullopt;
+        auto delta = [&](const char *key) {
+            const Json value = layoutValueAt(args, key);
+            if (!value.is_null() && !value.is_number())
+                throw McpToolException(QStringLiteral("batch_nudge_components: %1 must be a number").arg(QLatin1String(key)));
+            return value.is_number() ? value.get<double>() : 0.0;
+        };
+        const double dx = delta("dx"), dy = delta("dy");
+        const Json ids = layoutValueAt(args, "component_ids");
+        if (!ids.is_array() || ids.empty() || !std::all_of(ids.begin(), ids.end(), [](const Json &id) { return id.is_string(); }))
+            throw McpToolException(QStringLiteral("batch_nudge_components: component_ids must be a non-empty string array"));
+        if (dx == 0 && dy == 0)
+            throw McpToolException(QStringLiteral("batch_nudge_components: dx and dy are both 0 — nothing to do"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        QSet<QString> requested, notFound;
+        for (const Json &id : ids) {
+            requested.insert(id.get<QString>());
+            notFound.insert(id.get<QString>());
+        }
+        Json nudged = Json::array();
+        Json nudgedIds = Json::array();
+        if (tree.contains("pages") && tree["pages"].is_array()) {
+            for (Json &page : tree["pages"]) {
+                if (!page.is_object() || (pageId && layoutValueAt(page, "id") != Json(*pageId)))
+                    continue;
+                const double canvasWidth = nudgeCanvas(tree, page, "canvasWidth", 1920);
+                const double canvasHeight = nudgeCanvas(tree, page, "canvasHeight", 1080);
+                if (!page.contains("components") || !page["components"].is_array())
+                    continue;
+                for (Json &component : page["components"]) {
+                    const Json id = layoutValueAt(component, "id");
+                    if (!id.is_string() || !requested.contains(id.get<QString>()))
+                        continue;
+                    notFound.remove(id.get<QString>());
+                    const double x = nudgeNumber(component, "x"), y = nudgeNumber(component, "y");
+                    const double w = nudgeNumber(component, "width"), h = nudgeNumber(component, "height");
+                    double nx = x + dx, ny = y + dy;
+                    if (clamp && w > 0 && h > 0) {
+                        nx = std::clamp(nx, 0.0, std::max(0.0, canvasWidth - w));
+                        ny = std::clamp(ny, 0.0, std::max(0.0, canvasHeight - h));
+                    }
+                    component["x"] = nx;
+                    component["y"] = ny;
+                    nudged.push_back(Json{{"page_id", layoutValueAt(page, "id")},
+                                          {"component_id", id},
+                                          {"from", Json{{"x", x}, {"y", y}}},
+                                          {"to", Json{{"x", nx}, {"y", ny}}},
+                                          {"width", w},
+                                          {"height", h}});
+                    nudgedIds.push_back(id);
+                }
+            }
+        }
+        if (nudged.empty())
+            throw McpToolException(QStringLiteral("batch_nudge_components: none of the component_ids were found")
+                                   + (pageId ? QStringLiteral(" on page ") + *pageId : QString()));
+        QStringList missing(notFound.begin(), notFound.end());
+        std::sort(missing.begin(), missing.end());
+        // Built before the save: nothing that can fail comes after it.
+        std::optional<Json> overview;
+        if (withOverview)
+            overview = layoutOverviewBundle(tree, *bridge, deviceId, pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
+        QString saveWarning;
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            saveWarning = commit.saveWarning;
+        }
+        auto finish = [&](Json body, const char *next) {
+            if (!missing.isEmpty())
+                body["missingIds"] = missing;
+            if (!saveWarning.isEmpty())
+                body["saveWarning"] = saveWarning;
+            if (overview)
+                body["overview"] = *overview;
+            if (dryRun)
+                body["next"] = next;
+            return body;
+        };
+        const Json detailed = finish(Json{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"dx", dx},
+                                          {"dy", dy}, {"clamp", clamp}, {"nudgedCount", nudged.size()}, {"nudged", nudged}},
+                                     "Re-run with dry_run:false (or omit dry_run) to persist positions.");
+        const Json concise = finish(Json{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"dx", dx},
+                                         {"dy", dy}, {"nudgedCount", nudged.size()}, {"nudgedIds", nudgedIds}},
+                                    "Re-run with dry_run:false to persist positions.");
+        co_return layoutMutationJson(tree, detailed, args, concise);
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace
+
+void registerKv2ComponentTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    registerAddComponent(server, bridge);
+    registerBatchAddComponents(server, bridge);
+    registerUpdateComponent(server, bridge);
+    registerBatchUpdateComponents(server, bridge);
+    registerRemoveComponent(server, bridge);
+    registerBatchRemoveComponents(server, bridge);
+    registerBatchNudgeComponents(server, bridge);
+}
+
+} // namespace kelzo
