@@ -26,14 +26,24 @@ void MediaRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     painter->restore();
 
-    QStyleOptionViewItem plain = option;
-    plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
-    if (index.column() == MediaTableModel::CheckColumn && !(index.flags() & Qt::ItemIsUserCheckable))
-        plain.state &= ~QStyle::State_Enabled;
-    if (index.column() != MediaTableModel::CheckColumn)
-        plain.rect.adjust(4, 0, -4, 0);
+    if (index.column() == MediaTableModel::CheckColumn) {
+        QStyleOptionViewItem box = option;
+        box.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+        if (!(index.flags() & Qt::ItemIsUserCheckable))
+            box.state &= ~QStyle::State_Enabled;
+        QStyledItemDelegate::paint(painter, box, index);
+        return;
+    }
     if (index.column() != MediaTableModel::TitleColumn) {
-        QStyledItemDelegate::paint(painter, plain, index);
+        // Plain text, drawn directly: the style's item drawing costs more than the whole row.
+        const QRect text = option.rect.adjusted(6, 0, -6, 0);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(c.onSurface);
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        painter->drawText(text, align,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        painter->restore();
         return;
     }
 
@@ -48,9 +58,7 @@ void MediaRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(QRectF(box), image, QRectF(source));
     } else {
-        const QPixmap icon = materialIconPixmap(QStringLiteral("broken_image"), 18, QColor(0x9E, 0x9E, 0x9E),
-                                                painter->device()->devicePixelRatioF());
-        painter->drawPixmap(box.center() - QPoint(9, 9), icon);
+        painter->drawPixmap(box.center() - QPoint(8, 8), noPicture(painter->device()->devicePixelRatioF()));
     }
     const QRect text = option.rect.adjusted(4 + kThumbSide + 8, 0, -4, 0);
     painter->setFont(option.font);
@@ -58,6 +66,13 @@ void MediaRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter),
                       option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
     painter->restore();
+}
+
+QPixmap MediaRowDelegate::noPicture(qreal ratio) const
+{
+    if (m_noPicture.isNull() || !qFuzzyCompare(m_noPicture.devicePixelRatio(), ratio))
+        m_noPicture = materialIconPixmap(QStringLiteral("broken_image"), 18, QColor(0x9E, 0x9E, 0x9E), ratio);
+    return m_noPicture;
 }
 
 MediaTableView::MediaTableView(MediaFilterModel *rows, QWidget *parent) : QTableView(parent), m_rows(rows)

@@ -4,6 +4,7 @@
 // size, source, use and date of each entry, with one delegate drawing every
 // row. A click or Enter on a row taps it, Space ticks it, and a click on a
 // sortable header sorts by that column.
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -19,6 +20,11 @@ public:
     static constexpr int kThumbSide = 22;
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Drawn in every row whose picture is loading: rendered once per pixel ratio.
+    QPixmap noPicture(qreal ratio) const;
+    mutable QPixmap m_noPicture;
 };
 
 class MediaTableView : public QTableView

@@ -35,7 +35,8 @@ QImage decodeMediaImage(const QString &path, QSize bound, bool cover)
     return image;
 }
 
-void decodeMediaImageLater(QObject *context, std::function<QImage()> decode, std::function<void(QImage)> done)
+void decodeMediaImageLater(QObject *context, std::function<QImage()> decode, std::function<void(QImage)> done,
+                           QThreadPool *pool)
 {
     // The watcher belongs to the context: when the context goes first, the
     // worker still finishes but nobody hears of it.
@@ -48,12 +49,18 @@ void decodeMediaImageLater(QObject *context, std::function<QImage()> decode, std
             qWarning().noquote() << "Media: showing a decoded image failed:" << error.what();
         }
     });
-    watcher->setFuture(QtConcurrent::run(std::move(decode)));
+    watcher->setFuture(QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), std::move(decode)));
 }
 
 MediaThumbnails::MediaThumbnails(layout::LayoutImageStore &store, QSize side, QObject *parent)
     : QObject(parent), m_store(store), m_side(side), m_cache(kCacheLimit)
 {
+    m_pool.setMaxThreadCount(2);
+}
+
+MediaThumbnails::~MediaThumbnails()
+{
+    m_pool.clear();
 }
 
 std::optional<QImage> MediaThumbnails::thumbnail(const QString &sha, const std::optional<QString> &localRef)
@@ -82,7 +89,8 @@ std::optional<QImage> MediaThumbnails::thumbnail(const QString &sha, const std::
             m_pending.remove(sha);
             m_cache.insert(sha, new QImage(std::move(image)));
             Q_EMIT ready(sha);
-        });
+        },
+        &m_pool);
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSize>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,8 @@ public:
     static constexpr int kCacheLimit = 48;
 
     MediaThumbnails(layout::LayoutImageStore &store, QSize side, QObject *parent = nullptr);
+    // Loads not started yet are dropped; the ones running are waited for.
+    ~MediaThumbnails() override;
 
     // The decoded thumbnail: an image (null when there is none to show), or
     // nothing yet, in which case it is being loaded and `ready` follows.
@@ -47,11 +50,15 @@ private:
     QSize m_side;
     QCache<QString, QImage> m_cache;
     QHash<QString, bool> m_pending;
+    // Two decoders at most, so a long list leaves the rest of the machine
+    // (and the event loop's thread) its share.
+    QThreadPool m_pool;
     int m_loadsStarted = 0;
 };
 
-// Runs `decode` on a worker and hands its image to `done` on the event loop,
-// unless `context` is gone by then.
-void decodeMediaImageLater(QObject *context, std::function<QImage()> decode, std::function<void(QImage)> done);
+// Runs `decode` on a worker of the pool (the global one when none is given)
+// and hands its image to `done` on the event loop, unless `context` is gone by then.
+void decodeMediaImageLater(QObject *context, std::function<QImage()> decode, std::function<void(QImage)> done,
+                           QThreadPool *pool = nullptr);
 
 } // namespace kelzo::media
