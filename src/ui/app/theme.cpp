@@ -154,6 +154,9 @@ const char *textRoleName(TextRole role)
     case TextRole::banner: return "banner";
     case TextRole::onMedia: return "onMedia";
     case TextRole::onBar: return "onBar";
+    case TextRole::fieldCaption: return "fieldCaption";
+    case TextRole::fieldError: return "fieldError";
+    case TextRole::panel: return "panel";
     }
     return "";
 }
@@ -167,6 +170,7 @@ const char *buttonKindName(ButtonKind kind)
     case ButtonKind::prominent: return "prominent";
     case ButtonKind::compact: return "compact";
     case ButtonKind::floating: return "floating";
+    case ButtonKind::destructive: return "destructive";
     }
     return "";
 }
@@ -208,14 +212,17 @@ QString textRoleStyleSheet(const ColorScheme &c)
                           "QLabel[textRole=\"banner\"] { background: #FF9800; color: black; font-weight: bold;"
                           "  padding: 8px 12px; }"
                           "QLabel[textRole=\"onMedia\"] { color: white; background: transparent; }"
-                          "QLabel[textRole=\"onBar\"] { color: white; background: transparent; }")
+                          "QLabel[textRole=\"onBar\"] { color: white; background: transparent; }"
+                          "QLabel[textRole=\"fieldCaption\"] { color: %6; font-size: 13px; }"
+                          "QLabel[textRole=\"fieldError\"] { color: %3; font-size: %5px; }"
+                          "QLabel[textRole=\"panel\"] { background: %10; color: %11; border-radius: 8px; padding: 12px; }")
         .arg(TextSizes::titleLarge)
         .arg(TextSizes::titleMedium)
         .arg(c.error.name(), c.primary.name())
         .arg(TextSizes::bodySmall)
         .arg(c.secondary.name(), c.outline.name())
         .arg(TextSizes::titleLarge + 4)
-        .arg(c.tertiary.name());
+        .arg(c.tertiary.name(), c.surfaceContainer.name(), c.onSurface.name());
 }
 
 QString buttonKindStyleSheet(const ColorScheme &c)
@@ -231,13 +238,17 @@ QString buttonKindStyleSheet(const ColorScheme &c)
                "QPushButton[kind=\"prominent\"]:hover { background: %5; }"
                "QPushButton[kind=\"compact\"] { padding: 2px 8px; font-size: %6px; }"
                "QToolButton[kind=\"floating\"] { background: %2; border-radius: 28px; }"
+               "QPushButton[kind=\"destructive\"] { color: %7; }"
+               "QPushButton[chosen=\"true\"] { background: %2; color: %3; }"
+               "QPushButton[chosen=\"false\"] { background: %8; color: %9; }"
                "QWidget[currentRow=\"true\"] { background: %2; }"
                "QWidget[transparent=\"true\"], QScrollArea[transparent=\"true\"] > QWidget > QWidget {"
                "  background: transparent; }")
         .arg(c.secondary.name(), c.primary.name(), c.onPrimary.name())
         .arg(TextSizes::labelLarge + 2)
         .arg(c.primary.lighter(115).name())
-        .arg(TextSizes::bodySmall);
+        .arg(TextSizes::bodySmall)
+        .arg(c.error.name(), c.onPrimaryContainer.name(), c.surface.name());
 }
 
 QString controlsStyleSheet(const ColorScheme &c)
@@ -264,10 +275,24 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QLineEdit[underlined=\"true\"]:disabled { border: none; border-radius: 4px; }"
                "QFrame[linkStrip=\"true\"] { background: rgba(255,255,255,20); border: 1px solid #202020;"
                "  border-radius: 2px; }"
-               "QWidget#bottomNavigation { border-top: 1px solid rgba(255,255,255,31); }")
+               "QWidget#bottomNavigation { border-top: 1px solid rgba(255,255,255,31); }"
+               "QWidget[footer=\"true\"] { border-top: 1px solid %1; }"
+               "QFrame[accentBar=\"true\"] { background: %3; }"
+               "QWidget[strip=\"true\"] { background: %7; }"
+               "QFrame[problemBanner=\"true\"] { background: %11; border-radius: 6px; }"
+               "QFrame[problemBanner=\"true\"] QLabel { color: %12; }"
+               "QLineEdit[lockable=\"true\"]:disabled { color: rgba(255,255,255,90); border: 1px dashed %1; }"
+               "QPushButton[preset=\"other\"] { background: white; color: #424242; border: none; border-radius: 6px;"
+               "  padding: 0 8px; }"
+               "QPushButton[preset=\"current\"], QPushButton[preset=\"current\"]:disabled { background: %3; color: %4;"
+               "  font-weight: bold; border: 2px solid white; border-radius: 6px; padding: 0 8px; }"
+               "QCheckBox[checkRole=\"groupHead\"] { font-weight: bold; padding-top: 8px; }"
+               "QCheckBox[checkRole=\"groupMember\"] { margin-left: 20px; spacing: 8px; }"
+               "QCheckBox[checkRole=\"groupMember\"]::indicator { width: 24px; height: 24px; }")
         .arg(c.outline.name(), c.onSurface.name(), c.primary.name(), c.onPrimary.name(), c.error.name(),
              c.surfaceContainer.name(), c.primaryContainer.name(), c.messageBar.name(), c.success.name())
-        .arg(QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 128).name(QColor::HexArgb));
+        .arg(QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 128).name(QColor::HexArgb),
+             c.errorContainer.name(), c.onErrorContainer.name());
 }
 
 } // namespace
@@ -370,6 +395,57 @@ void setAccent(QPushButton *button, bool accent)
 {
     button->setProperty("accent", accent);
     repolish(button);
+}
+
+void setChosen(QPushButton *button, bool chosen)
+{
+    button->setProperty("chosen", chosen);
+    repolish(button);
+}
+
+void setCheckRole(QWidget *checkBox, CheckRole role)
+{
+    checkBox->setProperty("checkRole",
+                          role == CheckRole::groupHead ? QStringLiteral("groupHead") : QStringLiteral("groupMember"));
+    repolish(checkBox);
+}
+
+void setLockableField(QWidget *edit)
+{
+    edit->setProperty("lockable", true);
+    repolish(edit);
+}
+
+void setAccentBar(QFrame *bar)
+{
+    bar->setProperty("accentBar", true);
+    repolish(bar);
+}
+
+void setFooter(QWidget *footer)
+{
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setProperty("footer", true);
+    repolish(footer);
+}
+
+void setStrip(QWidget *strip)
+{
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setProperty("strip", true);
+    repolish(strip);
+}
+
+void setPresetButton(QPushButton *button, bool current)
+{
+    button->setProperty("preset", current ? QStringLiteral("current") : QStringLiteral("other"));
+    repolish(button);
+}
+
+void setProblemBanner(QFrame *banner)
+{
+    banner->setProperty("problemBanner", true);
+    repolish(banner);
 }
 
 void markCancelButton(QPushButton *button)

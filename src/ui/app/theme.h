@@ -74,10 +74,11 @@ struct TextSizes {
 // heading of a section, a bold line, body text, a second line, a small
 // caption, a note in the tertiary colour, an error, a side remark, a small
 // text, a hint in the secondary colour, a value in an outlined box, a warning
-// banner, text over pictures, the text of a message bar.
+// banner, text over pictures, the text of a message bar, the caption above a
+// form field and the error below it, a text on a raised panel.
 enum class TextRole {
     headline, titleLarge, titleMedium, section, strong, body, secondary, caption, note, error, muted, small, hint,
-    outlined, banner, onMedia, onBar
+    outlined, banner, onMedia, onBar, fieldCaption, fieldError, panel
 };
 void setTextRole(QWidget *widget, TextRole role);
 // A text colour that follows the data (a chip's own colour); the size and
@@ -86,8 +87,8 @@ void setTextColor(QWidget *widget, const QColor &color);
 
 // What a button is beside the ordinary one: a link in a text, an icon
 // without a frame, the large call to action of a page, a small helper
-// button, a round floating button.
-enum class ButtonKind { normal, link, bare, prominent, compact, floating };
+// button, a round floating button, a button that clears or resets data.
+enum class ButtonKind { normal, link, bare, prominent, compact, floating, destructive };
 void setButtonKind(QWidget *button, ButtonKind kind);
 
 // A widget (or a scroll area with its content) that lets the page show through.
@@ -107,6 +108,25 @@ void setOutlined(QFrame *frame);
 void setDivider(QFrame *rule, bool shown = true);
 // A button drawn in the primary colour (the main action of a page).
 void setAccent(QPushButton *button, bool accent = true);
+// One of a pair of select buttons ("All", "Common"): filled with the primary
+// colour while its selection holds, light while it does not.
+void setChosen(QPushButton *button, bool chosen);
+// A check box heading a group of check boxes, or one indented under it.
+enum class CheckRole { groupHead, groupMember };
+void setCheckRole(QWidget *checkBox, CheckRole role);
+// A field locked by the installer reads as out of reach: dim text, a dashed outline.
+void setLockableField(QWidget *edit);
+// A thin rule in the primary colour across the top of a form.
+void setAccentBar(QFrame *bar);
+// A row of actions under a page, set apart by a rule above it.
+void setFooter(QWidget *footer);
+// A strip on the container colour behind a row of controls (the presets row).
+void setStrip(QWidget *strip);
+// A preset button: light, and the preset in force filled with the primary
+// colour and framed, also while it is disabled.
+void setPresetButton(QPushButton *button, bool current);
+// A banner that says a device is out of reach: error container colours.
+void setProblemBanner(QFrame *banner);
 // A cancelling button: error-coloured text on the dialog's own background,
 // also while it is the dialog's default (focused) button.
 void markCancelButton(QPushButton *button);

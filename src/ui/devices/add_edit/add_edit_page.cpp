@@ -152,13 +152,13 @@ QWidget *AddEditPage::buildFooter()
 {
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("footer"));
-    footer->setStyleSheet(QStringLiteral("QWidget#footer { border-top: 1px solid %1; }").arg(colorScheme().outline.name()));
+    setFooter(footer);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 8, 16, 8);
     // A record that was never stored has no app data to reset.
     if (m_mode == EditMode::edit) {
         m_reset = footerButton(QStringLiteral("Reset App Data"), QStringLiteral("resetButton"), footer);
-        m_reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colorScheme().error.name()));
+        setButtonKind(m_reset, ButtonKind::destructive);
         connect(m_reset, &QPushButton::clicked, this,
                 [this] { detachShown(this, resetAppData(), QStringLiteral("Resetting the app data")); });
         row->addWidget(m_reset);

@@ -14,11 +14,10 @@ AddEditPageRemoteDante::AddEditPageRemoteDante(AppContext &context, const QVaria
     : EntryPage(context, arguments, QStringLiteral("Delete this Dante controller entry?"), parent)
 {
     setObjectName(QStringLiteral("addEditPageRemoteDante"));
-    const ColorScheme c = colorScheme();
     auto *accent = new QFrame(this);
     accent->setObjectName(QStringLiteral("accentBar"));
     accent->setFixedHeight(3);
-    accent->setStyleSheet(QStringLiteral("background: %1;").arg(c.primary.name()));
+    setAccentBar(accent);
     static_cast<QBoxLayout *>(body()->layout())->insertWidget(0, accent);
     // The name is the only field: Enter ends the input.
     disconnect(nameField(), &FormField::submitted, this, nullptr);
@@ -30,8 +29,7 @@ AddEditPageRemoteDante::AddEditPageRemoteDante(AppContext &context, const QVaria
         this);
     notice->setObjectName(QStringLiteral("danteNotice"));
     notice->setWordWrap(true);
-    notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 12px; }")
-                              .arg(c.surfaceContainer.name(), c.onSurface.name()));
+    setTextRole(notice, TextRole::panel);
     form()->addWidget(notice);
     form()->addStretch(1);
 }

@@ -50,8 +50,7 @@ EntryPage::EntryPage(AppContext &context, const QVariantMap &arguments, const QS
 
     auto *footerWidget = new QWidget(body);
     footerWidget->setObjectName(QStringLiteral("footer"));
-    footerWidget->setStyleSheet(
-        QStringLiteral("QWidget#footer { border-top: 1px solid %1; }").arg(colorScheme().outline.name()));
+    setFooter(footerWidget);
     m_footer = new QHBoxLayout(footerWidget);
     m_footer->setContentsMargins(16, 8, 16, 8);
     m_footer->addStretch(1);

@@ -16,14 +16,12 @@ FormField::FormField(const QString &label, const QString &name, Echo echo, QWidg
 {
     setObjectName(name + QStringLiteral("Field"));
     m_edit->setObjectName(name);
-    // A field locked by the installer reads as out of reach.
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: rgba(255,255,255,90); border: 1px dashed %1; }")
-                              .arg(colorScheme().outline.name()));
+    setLockableField(m_edit);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colorScheme().secondary.name()));
+    setTextRole(caption, TextRole::fieldCaption);
     column->addWidget(caption);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
@@ -40,7 +38,7 @@ FormField::FormField(const QString &label, const QString &name, Echo echo, QWidg
     }
     column->addLayout(row);
     m_error->setObjectName(name + QStringLiteral("Error"));
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colorScheme().error.name()));
+    setTextRole(m_error, TextRole::fieldError);
     m_error->hide();
     column->addWidget(m_error);
     connect(m_edit, &QLineEdit::returnPressed, this, &FormField::submitted);

@@ -22,7 +22,6 @@ LockPasswordDialog::LockPasswordDialog(const QString &data, QWidget *parent)
     setObjectName(QStringLiteral("lockPasswordDialog"));
     setModal(true);
     setMinimumWidth(360);
-    setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(colorScheme().primaryContainer.name()));
     auto *layout = new QVBoxLayout(this);
     auto *text = new QLabel(QStringLiteral("Please enter the password to view advanced settings."), this);
     text->setWordWrap(true);

@@ -29,14 +29,6 @@ namespace kelzo {
 namespace {
 
 inline const QString kPasswordMissing = QStringLiteral("Please enter a password");
-constexpr int kFunctionIndent = 20;
-
-QString buttonStyle(bool highlighted)
-{
-    const ColorScheme c = colorScheme();
-    return QStringLiteral("QPushButton { background: %1; color: %2; }")
-        .arg((highlighted ? c.primary : c.onPrimaryContainer).name(), (highlighted ? c.onPrimary : c.surface).name());
-}
 
 // "This will clear all user lock settings..." with "Cancel" and "Reset".
 QDialog *resetConfirmation(QWidget *parent)
@@ -46,10 +38,9 @@ QDialog *resetConfirmation(QWidget *parent)
     dialog->setWindowTitle(QStringLiteral("Reset User Lock"));
     dialog->setModal(true);
     dialog->setMinimumWidth(360);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(colorScheme().primaryContainer.name()));
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(QStringLiteral("Reset User Lock"), dialog);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    setTextRole(title, TextRole::titleMedium);
     layout->addWidget(title);
     auto *text = new QLabel(QStringLiteral("This will clear all user lock settings, including password, enabled status, "
                                            "and all checked options."),
@@ -62,7 +53,7 @@ QDialog *resetConfirmation(QWidget *parent)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *reset = new QPushButton(QStringLiteral("Reset"), dialog);
     reset->setObjectName(QStringLiteral("resetButton"));
-    reset->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    setButtonKind(reset, ButtonKind::destructive);
     // Enter presses neither: clearing the lock takes a deliberate press.
     cancel->setAutoDefault(false);
     reset->setAutoDefault(false);
@@ -86,14 +77,12 @@ UserLockModal::UserLockModal(AppContext &context, DeviceItem *record, QWidget *p
     setObjectName(QStringLiteral("userLockModal"));
     setModal(true);
     setMinimumSize(420, 520);
-    const ColorScheme c = colorScheme();
-    setStyleSheet(QStringLiteral("QDialog#userLockModal { background: %1; }").arg(c.primaryContainer.name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
 
     auto *title = new QLabel(QStringLiteral("User Lock (Preview)"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    setTextRole(title, TextRole::titleMedium);
     layout->addWidget(title);
 
     auto *switchRow = new QHBoxLayout;
@@ -114,7 +103,7 @@ UserLockModal::UserLockModal(AppContext &context, DeviceItem *record, QWidget *p
     auto *note = new QLabel(
         QStringLiteral("Enabling User Lock restricts access to the following features for this product:"), this);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+    setTextRole(note, TextRole::caption);
     layout->addWidget(note);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -155,7 +144,7 @@ UserLockModal::UserLockModal(AppContext &context, DeviceItem *record, QWidget *p
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    markCancelButton(cancel);
     auto *save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setProperty("accent", true);
@@ -187,8 +176,8 @@ void UserLockModal::changed()
 
 void UserLockModal::redraw()
 {
-    m_all->setStyleSheet(buttonStyle(m_editor.isAllSelected()));
-    m_common->setStyleSheet(buttonStyle(m_editor.isCommonSelected()));
+    setChosen(m_all, m_editor.isAllSelected());
+    setChosen(m_common, m_editor.isCommonSelected());
     {
         const QSignalBlocker block(m_switch);
         m_switch->setChecked(m_editor.lockOn());
@@ -201,7 +190,7 @@ void UserLockModal::redraw()
         auto *header = new QCheckBox(parseCcToTc(group), host);
         header->setObjectName(QStringLiteral("group_") + group);
         header->setChecked(m_editor.groupAllLocked(group));
-        header->setStyleSheet(QStringLiteral("font-weight: bold; padding-top: 8px;"));
+        setCheckRole(header, CheckRole::groupHead);
         connect(header, &QCheckBox::clicked, this, [this, group] {
             m_editor.toggleGroup(group);
             changed();
@@ -211,9 +200,7 @@ void UserLockModal::redraw()
             auto *row = new QCheckBox(function.name, host);
             row->setObjectName(QStringLiteral("function_") + group + u'_' + function.key);
             row->setChecked(function.locked);
-            row->setStyleSheet(QStringLiteral("QCheckBox { margin-left: %1px; spacing: 8px; } "
-                                              "QCheckBox::indicator { width: 24px; height: 24px; }")
-                                   .arg(kFunctionIndent));
+            setCheckRole(row, CheckRole::groupMember);
             const QString key = function.key;
             connect(row, &QCheckBox::clicked, this, [this, group, key] {
                 m_editor.toggleFunction(group, key);

@@ -51,7 +51,6 @@ DevicePage::DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *par
     column->addWidget(m_body, 1);
     m_nav = new QWidget(page);
     m_nav->setObjectName(QStringLiteral("bottomNavigation"));
-    m_nav->setStyleSheet(QStringLiteral("#bottomNavigation { border-top: 1px solid rgba(255,255,255,0.12); }"));
     auto *row = new QHBoxLayout(m_nav);
     row->setContentsMargins(0, 4, 0, 4);
     column->addWidget(m_nav);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -260,7 +261,10 @@ bool MatrixOperationTab::eventFilter(QObject *watched, QEvent *event)
 void MatrixOperationTab::fitChips()
 {
     const int column = inputColumnWidth();
-    m_inputPanel->setFixedWidth(column + 16);
+    // Room for the scroll bar is kept whether it shows or not, so that no
+    // chip ever lies under it.
+    const int scrollBar = m_inputPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_inputPanel);
+    m_inputPanel->setFixedWidth(column + 16 + scrollBar);
     m_inputs->setChipWidth(column - 8);
     const QWidget *w = window();
     const int gap = w && w != this ? std::max(1, w->width() / 100) : 8;

@@ -11,12 +11,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kelzo {
 
 namespace {
+
+constexpr int kFilterIcon = 20;
+constexpr int kFilterGap = 6;
+constexpr int kFilterPadding = 6;
 
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kBlue(0x21, 0x96, 0xF3);
@@ -38,8 +43,8 @@ StatusFilterButton::StatusFilterButton(MatrixDevice *device, QWidget *parent) : 
 {
     setObjectName(QStringLiteral("filterButton"));
     setIcon(materialIcon(QStringLiteral("filter_list")));
+    setIconSize(QSize(kFilterIcon, kFilterIcon));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setLayoutDirection(Qt::RightToLeft);
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     auto *menu = new QMenu(this);
@@ -70,6 +75,41 @@ void StatusFilterButton::updateText()
 {
     if (m_device)
         setText(statusFilterText(m_device->viewOptions().statusFilter));
+    updateGeometry();
+}
+
+// The text, then the icon: drawn here, as the style would put its menu arrow
+// over the text and mirror nothing but the icon.
+QRect StatusFilterButton::textRect() const
+{
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    return QRect(kFilterPadding, 0, textWidth, height());
+}
+
+QRect StatusFilterButton::iconRect() const
+{
+    return QRect(textRect().right() + 1 + kFilterGap, (height() - kFilterIcon) / 2, kFilterIcon, kFilterIcon);
+}
+
+QSize StatusFilterButton::sizeHint() const
+{
+    const int width = kFilterPadding + fontMetrics().horizontalAdvance(text()) + kFilterGap + kFilterIcon + kFilterPadding;
+    return QSize(width, std::max(kFilterIcon, fontMetrics().height()) + 2 * kFilterPadding);
+}
+
+void StatusFilterButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (underMouse() || isDown() || hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, isDown() ? 40 : 20));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.setFont(font());
+    painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    icon().paint(&painter, iconRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 PortRoleIcon::PortRoleIcon(PortRole role, QWidget *parent) : QWidget(parent), m_role(role)

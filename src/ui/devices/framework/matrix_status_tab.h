@@ -38,6 +38,15 @@ public:
     void choose(std::optional<PortRole> filter);
     void updateText();
 
+    // Where the text and the icon after it are drawn; they never overlap.
+    QRect textRect() const;
+    QRect iconRect() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 Q_SIGNALS:
     void filterChanged();
 

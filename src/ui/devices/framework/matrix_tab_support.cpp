@@ -49,8 +49,7 @@ QCoro::Task<bool> runMatrixAction(QPointer<QWidget> context, QString what, QCoro
 PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent)
 {
     auto *row = new PresetsRow(parent);
-    row->setAutoFillBackground(true);
-    row->setStyleSheet(QStringLiteral("#presetsRow { background: %1; }").arg(colorScheme().primaryContainer.name()));
+    setStrip(row);
     QPointer<MatrixDevice> target(device);
     const auto follow = [row, target] {
         if (!target)

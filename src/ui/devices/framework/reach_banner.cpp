@@ -12,8 +12,7 @@ ReachBanner::ReachBanner(MatrixDevice *device, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("reachBanner"));
     const ColorScheme scheme = colorScheme();
-    setStyleSheet(QStringLiteral("#reachBanner { background: %1; border-radius: 6px; } #reachBanner QLabel { color: %2; }")
-                      .arg(scheme.errorContainer.name(), scheme.onErrorContainer.name()));
+    setProblemBanner(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     auto *icon = new QLabel(this);

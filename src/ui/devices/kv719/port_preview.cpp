@@ -4,6 +4,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/streams/stream_url.h"
 #include "ui/devices/kv719/stream_cached_view.h"
+#include "ui/devices/kv719/stream_modal.h"
 #include "ui/streams/mjpeg_view.h"
 #include "ui/widgets/material_icon.h"
 
@@ -104,6 +105,8 @@ QWidget *makePreviewPlayer(const QString &address, StreamCache &cache, const Pre
             qDebug().noquote() << QStringLiteral("MJPEG Stream error: ") + streams::redactStreamUrl(e);
             loading->hide();
             QWidget *error = errorView ? errorView(holder) : adaptiveErrorView(holder);
+            if (auto *explained = qobject_cast<StreamErrorView *>(error))
+                explained->setReason(e);
             stack->addWidget(error);
             stack->setCurrentWidget(error);
             if (onError)

@@ -4,6 +4,7 @@
 #include "ui/streams/stream_video_view.h"
 
 #include "ui/app/theme.h"
+#include "ui/devices/kv719/stream_modal.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -129,7 +130,7 @@ void CachedStreamWidget::take(StreamCacheEntry *entry)
     m_reconnecting = false;
     if (entryHasFailed()) {
         m_hasError = true;
-        m_errorText = QStringLiteral("the stream had failed before this view opened");
+        m_errorText = QStringLiteral("The stream failed before this view opened.");
     }
     delete m_video;
     m_video = nullptr;
@@ -195,6 +196,12 @@ void CachedStreamWidget::rebuild()
     if (m_hasError) {
         log(QStringLiteral("Building error widget for ") + m_address + QStringLiteral(" - Error: ") + m_errorText);
         m_errorView = m_errorViewFactory ? m_errorViewFactory(this) : new QWidget(this);
+        if (auto *explained = qobject_cast<StreamErrorView *>(m_errorView)) {
+            explained->setReason(m_errorText);
+            // Once control returns to the loop: the pressed button goes with the view.
+            connect(explained, &StreamErrorView::retryRequested, this,
+                    [this] { QTimer::singleShot(0, this, [this] { retry(); }); });
+        }
         m_errorView->setGeometry(rect());
         m_errorView->show();
     }
@@ -203,6 +210,29 @@ void CachedStreamWidget::rebuild()
     if (m_video)
         m_video->setVisible(!m_hasError && !m_loading);
     Q_EMIT shownChanged();
+}
+
+void CachedStreamWidget::retry()
+{
+    if (!m_cache)
+        return;
+    log(QStringLiteral("Retrying stream ") + m_address);
+    m_hasError = false;
+    m_errorText.clear();
+    m_reconnecting = false;
+    const bool own = m_entry && !m_entry->isPlaceholder() && m_entry->refCount() == 1;
+    if (!m_entry || m_entry->isDisposed() || own) {
+        // A fresh entry starts with no failures counted against it.
+        if (m_entry && m_cache->entry(m_address) == m_entry)
+            m_cache->releaseStream(m_address);
+        take(m_cache->getOrCreateStream(m_address, m_protocol));
+    } else if (!m_entry->isPlaceholder()) {
+        // Shared with other views: its player opens the address again.
+        m_entry->player()->stop();
+        m_entry->player()->open(m_address, StreamCacheEntry::playbackOptions());
+    }
+    m_loading = true;
+    rebuild();
 }
 
 void CachedStreamWidget::resizeEvent(QResizeEvent *)

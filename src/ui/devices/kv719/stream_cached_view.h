@@ -37,6 +37,8 @@ public:
     bool isReconnecting() const { return m_reconnecting; }
     // The player is playing and its picture is what the view shows.
     bool showsPicture() const;
+    // Opens the stream again after it failed; the view shows it loading.
+    void retry();
 
 Q_SIGNALS:
     // After every change of what the view shows.

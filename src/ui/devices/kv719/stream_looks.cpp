@@ -101,7 +101,7 @@ public:
         if (cache && !address.isEmpty()) {
             PreviewLook look;
             look.fit = streams::BoxFit::cover;
-            look.errorView = &makeStreamErrorView;
+            look.errorView = &makeStreamErrorSummary;
             look.loadingView = &rowLoadingView;
             QWidget *player = makePreviewPlayer(address, *cache, look, this);
             player->setAttribute(Qt::WA_TransparentForMouseEvents);

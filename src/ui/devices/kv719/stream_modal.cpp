@@ -1,5 +1,6 @@
 #include "ui/devices/kv719/stream_modal.h"
 
+#include "core/common/log.h"
 #include "core/devices/kv719/stream_address_kind.h"
 #include "core/streams/stream_status.h"
 #include "core/streams/stream_url.h"
@@ -15,6 +16,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,16 +113,86 @@ QWidget *mjpegLoadingView(QWidget *parent)
 }
 } // namespace
 
+QString shownStreamTrouble(const QString &error)
+{
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(error); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += error.mid(from, match.capturedStart() - from);
+        QString found = match.captured();
+        // A sentence may end right after the address.
+        QString tail;
+        while (!found.isEmpty() && QStringLiteral(".,;:)]").contains(found.back())) {
+            tail.prepend(found.back());
+            found.chop(1);
+        }
+        QUrl url(found);
+        if (url.isValid() && !url.host().isEmpty()) {
+            url.setUserInfo(QString());
+            url.setQuery(QString());
+            url.setFragment(QString());
+            found = url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        } else {
+            // Not an address it can take apart: only its scheme stays.
+            found = found.left(found.indexOf(QLatin1String("://")) + 3) + QStringLiteral("…");
+        }
+        shown += found + tail;
+        from = match.capturedEnd();
+    }
+    shown += error.mid(from);
+    return redactSecrets(shown).trimmed();
+}
+
+StreamErrorView::StreamErrorView(bool retry, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("streamErrorView"));
+    paintBlack(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
+    layout->addStretch();
+    layout->addWidget(icon(QStringLiteral("error"), 48, QStringLiteral("red"), this), 0, Qt::AlignHCenter);
+    layout->addWidget(label(QStringLiteral("Stream Error"), 18, false, QStringLiteral("red"), this), 0, Qt::AlignHCenter);
+    m_reason = label(QString(), 13, false, QStringLiteral("#E0E0E0"), this);
+    m_reason->setObjectName(QStringLiteral("streamErrorReason"));
+    m_reason->setWordWrap(true);
+    m_reason->setAlignment(Qt::AlignCenter);
+    m_reason->setMaximumWidth(560);
+    m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_reason->hide();
+    layout->addWidget(m_reason, 0, Qt::AlignHCenter);
+    if (retry) {
+        m_retry = new QPushButton(QStringLiteral("Retry"), this);
+        m_retry->setObjectName(QStringLiteral("retryButton"));
+        m_retry->setAutoDefault(false);
+        setAccent(m_retry);
+        connect(m_retry, &QPushButton::clicked, this, &StreamErrorView::retryRequested);
+        layout->addSpacing(6);
+        layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+}
+
+void StreamErrorView::setReason(const QString &reason)
+{
+    m_reason->setText(shownStreamTrouble(reason));
+    m_reason->setVisible(!m_reason->text().isEmpty());
+}
+
+QString StreamErrorView::reason() const
+{
+    return m_reason->text();
+}
+
 QWidget *makeStreamErrorView(QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    paintBlack(view);
-    auto *layout = new QVBoxLayout(view);
-    layout->addStretch();
-    layout->addWidget(icon(QStringLiteral("error"), 48, QStringLiteral("red"), view), 0, Qt::AlignHCenter);
-    layout->addWidget(label(QStringLiteral("Stream Error"), 18, false, QStringLiteral("red"), view), 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return view;
+    return new StreamErrorView(true, parent);
+}
+
+QWidget *makeStreamErrorSummary(QWidget *parent)
+{
+    return new StreamErrorView(false, parent);
 }
 
 StreamModal::StreamModal(const QString &address, const QString &title, StreamCache &cache, QWidget *parent)
@@ -133,27 +208,10 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
         m_player = view;
     } else {
         auto *holder = new QWidget(this);
-        m_mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, streams::kMjpegTimeout_ms, holder);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_mjpeg);
-        QWidget *loading = mjpegLoadingView(holder);
-        connect(m_mjpeg, &streams::MjpegView::loadingChanged, loading, [loading](bool l) { loading->setVisible(l); });
-        connect(m_mjpeg, &streams::MjpegView::errorOccurred, this, [this, holder, loading](const QString &e) {
-            qDebug().noquote() << QStringLiteral("Modal MJPEG Stream error: ") + streams::redactStreamUrl(e);
-            loading->hide();
-            if (!m_mjpegError) {
-                m_mjpegError = makeStreamErrorView(holder);
-                m_mjpegError->setGeometry(holder->rect());
-                m_mjpegError->show();
-            }
-            updateStatus();
-        });
-        connect(m_mjpeg, &streams::MjpegView::loadingChanged, this, &StreamModal::updateStatus);
-        connect(m_mjpeg, &streams::MjpegView::pictureShown, this, &StreamModal::updateStatus);
-        loading->setGeometry(holder->rect());
-        loading->raise();
         m_player = holder;
+        startMjpeg(address);
     }
     // The cache opening a failed stream again says so, as the previews do,
     // rather than leaving a black picture.
@@ -182,6 +240,45 @@ StreamModal::StreamModal(const QString &address, const QString &title, StreamCac
     m_badge = new Badge(this);
     m_badge->setObjectName(QStringLiteral("liveBadge"));
     updateStatus();
+}
+
+// A Retry starts the viewer over: it has no way to reopen its connection.
+void StreamModal::startMjpeg(const QString &address)
+{
+    QWidget *holder = m_player;
+    delete m_mjpegError;
+    m_mjpegError = nullptr;
+    delete m_mjpegLoading;
+    delete m_mjpeg;
+    m_mjpeg = new streams::MjpegView(address, streams::BoxFit::contain, streams::kMjpegTimeout_ms, holder);
+    holder->layout()->addWidget(m_mjpeg);
+    QWidget *loading = mjpegLoadingView(holder);
+    m_mjpegLoading = loading;
+    connect(m_mjpeg, &streams::MjpegView::loadingChanged, loading, [loading](bool l) { loading->setVisible(l); });
+    connect(m_mjpeg, &streams::MjpegView::errorOccurred, this, [this, holder, loading, address](const QString &e) {
+        qDebug().noquote() << QStringLiteral("Modal MJPEG Stream error: ") + streams::redactStreamUrl(e);
+        loading->hide();
+        if (!m_mjpegError) {
+            auto *error = new StreamErrorView(true, holder);
+            error->setReason(e);
+            // Started over once control returns to the loop: the button is inside the view that goes.
+            connect(error, &StreamErrorView::retryRequested, this, [this, address] {
+                QTimer::singleShot(0, this, [this, address] {
+                    startMjpeg(address);
+                    updateStatus();
+                });
+            });
+            m_mjpegError = error;
+            m_mjpegError->setGeometry(holder->rect());
+            m_mjpegError->show();
+        }
+        updateStatus();
+    });
+    connect(m_mjpeg, &streams::MjpegView::loadingChanged, this, &StreamModal::updateStatus);
+    connect(m_mjpeg, &streams::MjpegView::pictureShown, this, &StreamModal::updateStatus);
+    loading->setGeometry(holder->rect());
+    loading->show();
+    loading->raise();
 }
 
 // The "LIVE" badge only over a playing picture; a reconnecting stream says so.

@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+class QLabel;
+class QPushButton;
+
 namespace kelzo::streams {
 class MjpegView;
 class StreamOverlay;
@@ -30,8 +33,10 @@ protected:
 
 private:
     void updateStatus();
+    void startMjpeg(const QString &address);
 
     QWidget *m_player = nullptr;
+    QWidget *m_mjpegLoading = nullptr;
     QWidget *m_mjpegError = nullptr;
     streams::MjpegView *m_mjpeg = nullptr;
     streams::StreamOverlay *m_status = nullptr;
@@ -39,7 +44,34 @@ private:
     QWidget *m_badge = nullptr;
 };
 
-// The "Stream Error" view of the modal: a red error icon above the text.
+// "Stream Error" in place of a picture: a red error icon above the text, the
+// reason below it and, where the view takes clicks, a Retry button.
+class StreamErrorView : public QWidget
+{
+    Q_OBJECT
+public:
+    StreamErrorView(bool retry, QWidget *parent);
+
+    // Shown as shownStreamTrouble() makes it.
+    void setReason(const QString &reason);
+    QString reason() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+Q_SIGNALS:
+    void retryRequested();
+
+private:
+    QLabel *m_reason;
+    QPushButton *m_retry = nullptr;
+};
+
+// A player's error as a user may see it: the addresses in it lose their
+// user name, password, query and fragment, other secrets are masked.
+QString shownStreamTrouble(const QString &error);
+
+// The error view of the modal, with Retry.
 QWidget *makeStreamErrorView(QWidget *parent);
+// The same without Retry, for a preview a click opens in the modal.
+QWidget *makeStreamErrorSummary(QWidget *parent);
 
 } // namespace kelzo::kv719

@@ -27,7 +27,7 @@ void addResetSaveRow(QDialog *dialog, QBoxLayout *layout, std::function<void()> 
     auto *resetButton = new QPushButton(QStringLiteral("Reset"), dialog);
     resetButton->setObjectName(QStringLiteral("resetButton"));
     resetButton->setAutoDefault(false);
-    resetButton->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().error.name()));
+    setButtonKind(resetButton, ButtonKind::destructive);
     auto *saveButton = new QPushButton(QStringLiteral("Save"), dialog);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setAutoDefault(false);

@@ -22,7 +22,8 @@ QFrame *divider(QFrame::Shape shape)
 {
     auto *line = new QFrame;
     line->setFrameShape(shape);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colorScheme().outline.name()));
+    setDivider(line);
+    line->setFrameShape(shape);
     return line;
 }
 
@@ -117,7 +118,7 @@ QWidget *FilterDialog::buildPortColumn(PortSide side)
         button->setFlat(true);
         button->setAutoDefault(false);
         button->setObjectName(shown ? QStringLiteral("allButton") : QStringLiteral("noneButton"));
-        button->setStyleSheet(QStringLiteral("padding: 2px 6px;"));
+        setButtonKind(button, ButtonKind::compact);
         connect(button, &QPushButton::clicked, this, [this, side, shown] { setAll(side, shown); });
         heading->addWidget(button);
     }

@@ -162,7 +162,7 @@ void PortNameChangeModalSwitch::styleRoleButton(QToolButton *button, PortRole ro
     }
     button->setText(portRoleText(role));
     button->setIcon(materialIcon(icon, color));
-    button->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    setTextColor(button, color);
 }
 
 QCoro::Task<> PortNameChangeModalSwitch::onPortModeButtonTap(int index, PortRole role)

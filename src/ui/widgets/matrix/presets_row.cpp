@@ -1,5 +1,8 @@
 #include "ui/widgets/matrix/presets_row.h"
 
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,8 +33,14 @@ PresetsRow::PresetsRow(QWidget *parent) : QWidget(parent)
 
 void PresetsRow::setPresets(const PresetList &presets)
 {
+    // The buttons share the row's width while each has room for a name;
+    // beyond that the row scrolls.
     const int windowWidth = window() && window() != this ? window()->width() : 800;
-    const int width = qBound(100, windowWidth / 5, 200);
+    const int room = isVisible() && m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : windowWidth;
+    const int count = std::max<int>(1, int(presets.presets.size()));
+    const int spacing = std::max(0, m_row->spacing());
+    // The two stretches around the buttons take a spacing each.
+    const int width = qBound(100, (room - spacing * (count + 1)) / count, 200);
     if (m_shown && presets == m_presets && (m_buttons.isEmpty() || m_buttons.first()->width() == width))
         return;
     m_shown = true;
@@ -60,17 +69,33 @@ void PresetsRow::setPresets(const PresetList &presets)
         styleButton(m_buttons.at(i), presets.presets.at(i), width);
 }
 
+void PresetsRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_shown)
+        setPresets(PresetList(m_presets));
+}
+
 void PresetsRow::styleButton(QPushButton *button, const MatrixPreset &preset, int width)
 {
-    button->setFixedSize(width, 36);
-    button->setText(button->fontMetrics().elidedText(preset.name, Qt::ElideRight, width - 16));
-    button->setToolTip(preset.name);
     const bool current = m_presets.active == preset.number;
+    button->setFixedSize(width, 36);
     button->setEnabled(!current);
-    button->setStyleSheet(current ? QStringLiteral("QPushButton { background: white; color: black; border: 2px solid "
-                                                   "rgba(33,150,243,0.5); border-radius: 6px; }")
-                                  : QStringLiteral("QPushButton { background: white; color: grey; border: none; "
-                                                   "border-radius: 6px; }"));
+    setPresetButton(button, current);
+    // The preset in force also carries a check, for eyes that miss colours.
+    QIcon mark;
+    if (current) {
+        const QPixmap check = materialIconPixmap(QStringLiteral("check"), 16, colorScheme().onPrimary, devicePixelRatioF());
+        mark.addPixmap(check, QIcon::Normal);
+        mark.addPixmap(check, QIcon::Disabled);
+    }
+    button->setIcon(mark);
+    button->setIconSize(QSize(16, 16));
+    const int room = width - 20 - (current ? 20 : 0);
+    QFont font = button->font();
+    font.setBold(current);
+    button->setText(QFontMetrics(font).elidedText(preset.name, Qt::ElideRight, room));
+    button->setToolTip(preset.name);
 }
 
 } // namespace kelzo

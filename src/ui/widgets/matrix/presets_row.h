@@ -28,6 +28,9 @@ Q_SIGNALS:
     // `number` from 1.
     void recallRequested(int number);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void styleButton(QPushButton *button, const MatrixPreset &preset, int width);
 

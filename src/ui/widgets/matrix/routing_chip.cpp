@@ -25,12 +25,66 @@ constexpr int kMarkSize = 24;
 constexpr int kLabelHeight = 44;
 constexpr int kChipLongPress_ms = 500;
 
-QString css(const QColor &c)
+// Which corners of a chip's part are rounded.
+enum ChipCorner : unsigned {
+    kChipTopLeft = 1,
+    kChipTopRight = 2,
+    kChipBottomLeft = 4,
+    kChipBottomRight = 8,
+    kChipAllCorners = 15,
+};
+
+// A rectangle whose chosen corners are rounded.
+QPainterPath chipCornerPath(const QRectF &r, qreal radius, unsigned rounded)
 {
-    return c.name(QColor::HexArgb);
+    const auto corner = [&](ChipCorner c) { return (rounded & c) ? radius : 0.0; };
+    const qreal tl = corner(kChipTopLeft), tr = corner(kChipTopRight);
+    const qreal bl = corner(kChipBottomLeft), br = corner(kChipBottomRight);
+    QPainterPath path;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    if (tr > 0)
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
 }
 
-// Takes presses for a framed chip: a short one is a tap, a held one a long press.
+// The green mark on a live preview.
+QPixmap chipPlayBadge(qreal dpr)
+{
+    QPixmap badge(QSize(14, 14) * dpr);
+    badge.setDevicePixelRatio(dpr);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x4C, 0xAF, 0x50));
+    painter.drawRoundedRect(QRectF(0, 0, 14, 14), 4, 4);
+    painter.drawPixmap(QRect(3, 3, 8, 8), materialIconPixmap(QStringLiteral("play_arrow"), 8, Qt::white, dpr));
+    return badge;
+}
+
+void setChipLabelColor(QLabel *label, const QColor &color, bool bold, int pixelSize = 0)
+{
+    setTextColor(label, color);
+    QFont font = label->font();
+    font.setBold(bold);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+}
+
+// Takes presses for a framed chip: a short one is a tap, a held one a long
+// press. It paints its own fill and outline, which follow the selection.
 class PressArea : public QFrame
 {
 public:
@@ -44,7 +98,28 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    void setLook(const QColor &fill, const QColor &border, int borderWidth, qreal radius, unsigned rounded)
+    {
+        m_fill = fill;
+        m_border = border;
+        m_borderWidth = borderWidth;
+        m_radius = radius;
+        m_rounded = rounded;
+        update();
+    }
+
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal half = m_borderWidth / 2.0;
+        const QPainterPath path = chipCornerPath(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_rounded);
+        painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill);
+        painter.drawPath(path);
+    }
+
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton)
@@ -61,6 +136,11 @@ protected:
     }
 
 private:
+    QColor m_fill{Qt::black};
+    QColor m_border{Qt::transparent};
+    int m_borderWidth = 0;
+    qreal m_radius = 8;
+    unsigned m_rounded = kChipAllCorners;
     std::function<void()> m_onTap;
     std::function<void()> m_onLongPress;
     QTimer *m_hold;
@@ -90,7 +170,7 @@ void RoutingChip::buildMarked(const QString &name, const QString &source, int la
     labels->setContentsMargins(0, 0, 0, 0);
     m_name = new QLabel(name, this);
     m_name->setObjectName(QStringLiteral("chipName"));
-    m_name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    setTextRole(m_name, TextRole::onMedia);
     labels->addWidget(m_name);
     if (m_kind == Kind::Input) {
         m_name->setFixedWidth(labelWidth);
@@ -127,7 +207,7 @@ void RoutingChip::styleMarkedSource()
     QColor sourceColor = Qt::white;
     if (!m_selected)
         sourceColor.setAlphaF(0.5f);
-    m_source->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 11px;").arg(css(sourceColor)));
+    setChipLabelColor(m_source, sourceColor, false, TextSizes::labelSmall);
 }
 
 QWidget *RoutingChip::pressArea(QWidget *parent)
@@ -172,8 +252,8 @@ void RoutingChip::buildFramed(const QString &name, const QString &source)
     styleFramed();
 }
 
-// Framed chips draw with style sheets: the fill, the border, the corners
-// that meet the preview, and the label colours all follow the selection.
+// The fill, the border, the corners that meet the preview, and the label
+// colours of a framed chip all follow the selection.
 void RoutingChip::styleFramed()
 {
     const bool input = m_kind == Kind::Input;
@@ -181,29 +261,23 @@ void RoutingChip::styleFramed()
     const QColor container = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
     const QColor border = m_selected ? kindColor() : QColor(255, 255, 255, 31);
     const bool withPreview = m_preview != nullptr;
-    const QString radius = !withPreview ? QStringLiteral("border-radius: 8px;")
-                           : input      ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
-                                        : QStringLiteral("border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;");
+    const unsigned bodyCorners = !withPreview ? kChipAllCorners
+                                 : input      ? kChipTopRight | kChipBottomRight
+                                              : kChipBottomLeft | kChipBottomRight;
     // A picked chip is filled with its role colour, so its labels (drawn in
     // the container colour) stand out against the fill.
-    m_body->setStyleSheet(QStringLiteral("#chipBody { background: %1; border: %2px solid %3; %4 }")
-                              .arg(css(m_selected ? kindColor() : container))
-                              .arg(m_selected ? 2 : 1)
-                              .arg(css(border), radius));
+    static_cast<PressArea *>(m_body)->setLook(m_selected ? kindColor() : container, border, m_selected ? 2 : 1, 8,
+                                              bodyCorners);
     const QColor nameColor = m_selected ? container : kindColor();
     if (m_icon)
         m_icon->setPixmap(materialIconPixmap(m_look.outputIcon, 16, nameColor));
-    m_name->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; background: transparent;").arg(css(nameColor)));
+    setChipLabelColor(m_name, nameColor, true);
     if (m_source)
-        m_source->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                    .arg(css(m_selected ? scheme.surface : kOrange)));
+        setChipLabelColor(m_source, m_selected ? scheme.surface : kOrange, false);
     if (m_preview) {
-        const int b = input ? 1 : 2;
-        m_preview->setStyleSheet(
-            QStringLiteral("#chipPreview { background: black; border: %1px solid %2; %3 }")
-                .arg(b)
-                .arg(css(border), input ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
-                                        : QStringLiteral("border-top-left-radius: 8px; border-top-right-radius: 8px;")));
+        static_cast<PressArea *>(m_preview.data())
+            ->setLook(Qt::black, border, input ? 1 : 2, input ? 6 : 8,
+                      input ? kChipTopLeft | kChipBottomLeft : kChipTopLeft | kChipTopRight);
     }
 }
 
@@ -232,10 +306,8 @@ void RoutingChip::setPreview(QWidget *player)
         inner->addWidget(player);
         player->show();
         auto *badge = new QLabel(frame);
-        badge->setPixmap(materialIconPixmap(QStringLiteral("play_arrow"), 8, Qt::white));
+        badge->setPixmap(chipPlayBadge(devicePixelRatioF()));
         badge->setFixedSize(14, 14);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: #4CAF50; border-radius: 4px;"));
         badge->move(w - 4 - 14, 4);
         badge->raise();
         static_cast<QBoxLayout *>(QWidget::layout())->insertWidget(0, frame);

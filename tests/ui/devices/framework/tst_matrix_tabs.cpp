@@ -4,6 +4,7 @@
 #include "ui/devices/framework/stand_in_matrix.h"
 #include "peers/matrix/editor_fixture.h"
 #include "support/test_env.h"
+#include "support/ui/scroll_fit.h"
 #include "ui/app/theme.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
@@ -15,10 +16,12 @@
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/switch_link_graphic.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -51,6 +54,15 @@ QStringList picked(const MatrixOperationTab &tab)
     for (const MatrixPort &port : tab.picked())
         names << portLabel(port);
     return names;
+}
+
+// The preset in force reads apart from the others: filled with the primary
+// colour (not the light fill of the others) and carrying a check.
+bool presetMarkedInForce(QPushButton *button)
+{
+    const QImage shot = button->grab().toImage();
+    const QColor fill = shot.pixelColor(6, shot.height() / 2);
+    return fill.blue() > 200 && fill.red() < 100 && !button->icon().isNull();
 }
 
 } // namespace
@@ -177,9 +189,14 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->buttons().size(), 4);
         QVERIFY(!row->buttons().at(0)->isEnabled()); // the mode in force
+        QVERIFY(presetMarkedInForce(row->buttons().at(0)));
+        QVERIFY(!presetMarkedInForce(row->buttons().at(1)));
         row->buttons().at(2)->click();
         QTRY_COMPARE(m_device->calls, QStringList{"recall 3"});
         QTRY_VERIFY(!row->buttons().at(2)->isEnabled());
+        QTRY_VERIFY(presetMarkedInForce(row->buttons().at(2)));
+        QVERIFY(!presetMarkedInForce(row->buttons().at(0)));
+        test::saveScreenshot(row, QStringLiteral("matrix_presets_in_force"));
     }
 
     // At full HD the output chips share the width and the inputs keep 240.
@@ -211,6 +228,15 @@ private Q_SLOTS:
                 right = std::max(right, chip->geometry().right());
         QVERIFY2(right > tab->outputs()->width() * 8 / 10 || chips.first()->width() == 240,
                  qPrintable(QStringLiteral("row ends at %1 of %2").arg(right).arg(tab->outputs()->width())));
+        // No chip runs under a scroll bar.
+        for (MatrixChipGrid *grid : {tab->inputs(), tab->outputs()}) {
+            QList<QWidget *> shown;
+            for (RoutingChip *chip : grid->chips())
+                shown << chip;
+            const QStringList hidden =
+                test::partlyHidden(qobject_cast<QScrollArea *>(grid->parentWidget()->parentWidget()), shown, false);
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+        }
         chips.at(1)->tap();
         test::saveScreenshot(m_env->page.get(), QStringLiteral("matrix_operation_%1x%2").arg(window.width()).arg(window.height()));
     }
@@ -319,6 +345,12 @@ private Q_SLOTS:
             tab->filterButton()->menu()->actions().at(filters[i].first)->trigger();
             QCOMPARE(tab->filterButton()->text(), filters[i].second);
             QCOMPARE(tab->rowPorts().size(), counts.at(i));
+            // The icon sits after the whole word, inside the button.
+            QApplication::processEvents();
+            const StatusFilterButton *button = tab->filterButton();
+            QVERIFY2(!button->textRect().intersects(button->iconRect()), qPrintable(filters[i].second));
+            QVERIFY(button->textRect().width() >= button->fontMetrics().horizontalAdvance(filters[i].second));
+            QVERIFY(button->rect().contains(button->textRect().united(button->iconRect())));
         }
         tab->filterButton()->menu()->actions().at(3)->trigger();
         QCOMPARE(m_device->viewOptions().statusFilter, std::optional<PortRole>(PortRole::Management));

@@ -9,6 +9,7 @@
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/scroll_fit.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
 #include "ui/devices/framework/account_dialogs.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace kelzo;
@@ -156,6 +158,44 @@ private Q_SLOTS:
         QCOMPARE(page.tabLabels(), tabs);
         // A Status tab that went away leaves the first tab showing.
         QCOMPARE(page.selectedTab(), twoSwitches ? 0 : 3);
+    }
+
+    // The chips of the Operation tab lie clear of the scroll bars; in a full
+    // HD window every input and every output shows without scrolling.
+    void operationPanelsGrowWithTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("everyPortShown");
+        QTest::newRow("800x600") << QSize(800, 600) << false;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+    }
+    void operationPanelsGrowWithTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, everyPortShown);
+        DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), QStringLiteral("admin"), QStringLiteral("admin"));
+        MainPage page(context(), DevicePageArguments{record, nullptr});
+        page.resize(window);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.selectTab(0);
+        auto *operation = qobject_cast<MatrixOperationTab *>(page.currentTab());
+        QVERIFY(operation);
+        QTRY_COMPARE(operation->inputs()->chips().size(), 11);
+        QTRY_COMPARE(operation->outputs()->chips().size(), 11);
+        const auto hidden = [&] {
+            QStringList found;
+            for (MatrixChipGrid *grid : {operation->inputs(), operation->outputs()}) {
+                QList<QWidget *> chips;
+                for (RoutingChip *chip : grid->chips())
+                    chips << chip;
+                auto *scroll = qobject_cast<QScrollArea *>(grid->parentWidget()->parentWidget());
+                found += test::partlyHidden(scroll, chips, everyPortShown);
+            }
+            return found;
+        };
+        QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(QLatin1Char('\n'))));
+        test::saveScreenshot(&page, QStringLiteral("kv719_operation_%1x%2").arg(window.width()).arg(window.height()));
     }
 
     void openedFromItsRouteShowsEveryTabAndKeepsTheRecord()

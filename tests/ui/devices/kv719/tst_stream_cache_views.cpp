@@ -14,6 +14,8 @@
 #include "ui/streams/stream_overlay.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -253,6 +255,72 @@ private Q_SLOTS:
         source->stop();
         QTRY_VERIFY_WITH_TIMEOUT(shownStatus(modal) == QLatin1String("Stream Error"), 30000);
         QVERIFY(!liveBadgeShown(modal));
+    }
+
+    // A player's error as the error view shows it: addresses lose their
+    // credentials, query and fragment; other secrets are masked.
+    void shownTroubleIsRedacted_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("credentials and query")
+            << "Could not open stream rtsp://admin:hunter2@10.0.0.5:554/live?token=abc#top: Connection refused"
+            << "Could not open stream rtsp://10.0.0.5:554/live: Connection refused";
+        QTest::newRow("user only, sentence ends after it")
+            << "No picture from http://viewer@cam.local/video.mjpg?auth=1." << "No picture from http://cam.local/video.mjpg.";
+        QTest::newRow("no address") << "Connection reset by peer" << "Connection reset by peer";
+        QTest::newRow("secret outside an address") << "login refused, password=hunter2" << "login refused, password=***";
+        QTest::newRow("not an address it can read") << "bad url rtsp://:@@/x?y" << "bad url rtsp://…";
+    }
+    void shownTroubleIsRedacted()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        QCOMPARE(shownStreamTrouble(error), shown);
+    }
+
+    // "Stream Error" says why, without the address's secrets, and its Retry
+    // opens the stream again (it fails again here) while the modal stays.
+    void modalRetryOpensTheStreamAgain_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("sharedWithAPreview");
+        QTest::newRow("engine player, alone") << "rtsp" << false;
+        QTest::newRow("engine player, shared") << "rtsp" << true;
+        QTest::newRow("MJPEG viewer") << "http" << false;
+    }
+    void modalRetryOpensTheStreamAgain()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(bool, sharedWithAPreview);
+        QString address = refusedAddress(QStringLiteral("retry.mjpg?session=s3cret"));
+        address.replace(QStringLiteral("rtsp://"), scheme + QStringLiteral("://viewer:hunter2@"));
+        StreamCache cache(engines());
+        std::unique_ptr<CachedStreamWidget> preview;
+        if (sharedWithAPreview)
+            preview = std::make_unique<CachedStreamWidget>(address, "RTSP", cache, streams::BoxFit::cover, &adaptiveErrorView);
+        QWidget window;
+        window.resize(640, 400);
+        window.show();
+        QPointer<StreamModal> modal = new StreamModal(address, QStringLiteral("Input 1"), cache, &window);
+        modal->show();
+        QTRY_VERIFY_WITH_TIMEOUT(modal->findChild<StreamErrorView *>(), 20000);
+        QPointer<StreamErrorView> error = modal->findChild<StreamErrorView *>();
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(shownStatus(modal), QStringLiteral("Stream Error"));
+        QVERIFY(!error->reason().isEmpty());
+        for (const char *secret : {"hunter2", "viewer", "s3cret", "session"})
+            QVERIFY2(!error->reason().contains(QLatin1String(secret)), qPrintable(error->reason()));
+        QVERIFY(error->retryButton() && error->retryButton()->isVisible());
+        if (!sharedWithAPreview)
+            test::saveScreenshot(modal, QStringLiteral("kv719_stream_modal_error_%1").arg(scheme));
+
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!error);
+        QTRY_VERIFY_WITH_TIMEOUT(modal && modal->findChild<StreamErrorView *>(), 20000);
+        QVERIFY(modal->isVisible());
+        QCOMPARE(shownStatus(modal), QStringLiteral("Stream Error"));
+        delete modal;
     }
 
     void modalHoldsItsReferenceWhileOpen()
