@@ -4,9 +4,12 @@
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/choice_group_components.h"
 #include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
 #include "ui/app/focus_ring.h"
+#include "ui/layout/runtime/layout_action_menu.h"
 #include "ui/layout/runtime/layout_page_jump.h"
+#include "ui/layout/runtime/layout_slider.h"
 #include "ui/layout/runtime/layout_text.h"
 #include "ui/layout/runtime/layout_toggle_button.h"
 #include "ui/layout/runtime/layout_toggle_group.h"
@@ -86,6 +89,8 @@ LayoutPageHost::LayoutPageHost(AppContext &context, std::shared_ptr<LayoutModel>
     const Json flag = m_layout->metadata ? m_layout->metadata->value("showFeedbackBubbles", Json()) : Json();
     m_runtime.showFeedbackBubbles = flag.is_boolean() ? flag.get<bool>() : options.feedback.value_or(false);
     m_runtime.isEditMode = options.editMode;
+    m_runtime.makeTimer = options.makeTimer;
+    m_runtime.openDevicePanel = options.openDevicePanel;
 
     m_pages = new QStackedWidget(this);
     for (const PagePtr &page : m_layout->pages) {
@@ -177,6 +182,27 @@ QWidget *LayoutPageHost::build(const ComponentPtr &component, QWidget *canvas)
         control = new LayoutPageJumpButton(*jumpButton, m_layout, m_runtime, canvas);
     } else if (auto *jumpDropdown = dynamic_cast<PageJumpDropdownComponent *>(component.get())) {
         control = new LayoutPageJumpDropdown(*jumpDropdown, m_layout, m_runtime, canvas);
+    } else if (auto *dropdown = dynamic_cast<DropdownComponent *>(component.get())) {
+        control = new LayoutDropdown(*dropdown,
+                                     dropdownBinding(dropdown->id, GroupChildType::dropdown, dropdown->variableId,
+                                                     dropdown->commandId, dropdown->overrideCommandId,
+                                                     dropdown->groupIndexValues),
+                                     m_runtime, canvas);
+    } else if (auto *labelled = dynamic_cast<DropdownWithLabelComponent *>(component.get())) {
+        control = new LayoutDropdownWithLabel(
+            *labelled,
+            dropdownBinding(labelled->id, GroupChildType::dropdownWithLabel, labelled->variableId, labelled->commandId,
+                            labelled->overrideCommandId, labelled->groupIndexValues),
+            m_runtime, canvas);
+    } else if (auto *slider = dynamic_cast<SliderComponent *>(component.get())) {
+        control = new LayoutSlider(
+            *slider, LayoutSliderBinding{variableById(*m_variables, slider->variableId), commandById(*m_layout, slider->commandId)},
+            m_runtime, canvas);
+    } else if (auto *popup = dynamic_cast<PopupMenuComponent *>(component.get())) {
+        QHash<QString, LayoutCommand> commands;
+        for (const LayoutCommand &command : m_layout->commands)
+            commands.insert(command.id, command);
+        control = new LayoutPopupMenu(*popup, commands, m_runtime, canvas);
     } else if (auto *text = dynamic_cast<TextComponent *>(component.get())) {
         control = new LayoutText(*text, variableById(*m_variables, text->variableId), m_runtime.isEditMode, canvas);
     } else {
@@ -184,6 +210,35 @@ QWidget *LayoutPageHost::build(const ComponentPtr &component, QWidget *canvas)
     }
     control->setGeometry(int(component->x), int(component->y), int(component->width), int(component->height));
     return control;
+}
+
+LayoutDropdownBinding LayoutPageHost::dropdownBinding(const QString &componentId, GroupChildType kind,
+                                                      const std::optional<QString> &variableId,
+                                                      const std::optional<QString> &commandId,
+                                                      const std::optional<QString> &overrideCommandId,
+                                                      const std::optional<GroupIndexValues> &stored)
+{
+    LayoutDropdownBinding binding;
+    const ButtonGroup *group = m_layout->getGroupByComponentId(componentId);
+    if (group)
+        binding.group = *group;
+    binding.variable = group && group->sharedVariableId ? variableById(*m_variables, group->sharedVariableId)
+                                                        : variableById(*m_variables, variableId);
+    if (group && group->childType == kind) {
+        binding.command = commandById(*m_layout, overrideCommandId);
+        if (!binding.command)
+            binding.command = commandById(*m_layout, group->sharedCommandId);
+        std::optional<ComponentIndexValues> own;
+        if (stored) {
+            own.emplace();
+            for (const auto &[key, value] : *stored)
+                own->insert(key, value);
+        }
+        binding.groupIndexValues = computeGroupComponentIndexValues(componentId, *group, own);
+    }
+    if (!binding.command)
+        binding.command = commandById(*m_layout, commandId);
+    return binding;
 }
 
 void LayoutPageHost::rebuild(const QString &componentId)

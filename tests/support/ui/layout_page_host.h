@@ -5,7 +5,9 @@
 // component's box (x, y, width, height, stacked by zIndex). The controls get
 // their inputs as the layout page gives them: the command, macro, group,
 // index values, variable and selection value of a button, the edge and
-// select commands of the toggles, the layout of the page jumps. Commands go
+// select commands of the toggles, the layout of the page jumps, the
+// variable, command and group of a dropdown, the variable and command of a
+// slider, the layout's commands for a popup menu. Commands go
 // through the context's queue; macros through the host's own engine; a page
 // jump shows the page and is recorded.
 #include "core/app/app_context.h"
@@ -14,6 +16,7 @@
 #include "core/layout/model/variable_manager.h"
 #include "ui/layout/runtime/control_runtime.h"
 #include "ui/layout/runtime/layout_button.h"
+#include "ui/layout/runtime/layout_dropdown.h"
 
 #include <QHash>
 #include <QStackedWidget>
@@ -32,6 +35,10 @@ public:
         bool editMode = false;
         // The layout's "showFeedbackBubbles" when it has none.
         std::optional<bool> feedback;
+        // The controls' timers; none for the event loop's.
+        layout::ControlTimerFactory makeTimer;
+        // The page's device panel; none for a page without one.
+        layout::OpenDevicePanel openDevicePanel;
     };
 
     LayoutPageHost(AppContext &context, std::shared_ptr<layout::LayoutModel> layout, Options options);
@@ -67,6 +74,12 @@ public:
 
 private:
     QWidget *build(const layout::ComponentPtr &component, QWidget *canvas);
+    // The variable, command, group and index values of a dropdown of that kind.
+    layout::LayoutDropdownBinding dropdownBinding(const QString &componentId, layout::GroupChildType kind,
+                                                  const std::optional<QString> &variableId,
+                                                  const std::optional<QString> &commandId,
+                                                  const std::optional<QString> &overrideCommandId,
+                                                  const std::optional<layout::GroupIndexValues> &stored);
 
     std::shared_ptr<layout::LayoutModel> m_layout;
     std::unique_ptr<layout::VariableManager> m_variables;

@@ -8,6 +8,7 @@
 #include "core/layout/exec/macros/macro_engine.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/layout/model/variable_manager.h"
+#include "ui/layout/runtime/control_timer.h"
 
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
@@ -17,7 +18,13 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace kelzo::layout {
+
+// Opens the panel of the device with that record id over the page; true only
+// when it is open.
+using OpenDevicePanel = std::function<QCoro::Task<bool>(QWidget *context, qint64 deviceId)>;
 
 struct ControlRuntime
 {
@@ -31,6 +38,16 @@ struct ControlRuntime
     bool showFeedbackBubbles = false;
     // Drawn but inert.
     bool isEditMode = false;
+    // None: the page has no device panel, and a control asking for one is
+    // told it is unavailable.
+    OpenDevicePanel openDevicePanel;
+    // None: the event loop's timers.
+    ControlTimerFactory makeTimer;
+
+    std::unique_ptr<ControlTimer> timer(QObject *owner) const
+    {
+        return makeTimer ? makeTimer(owner) : makeLoopTimer(owner);
+    }
 };
 
 // Queues the command on the runtime's queue with its device address and the

@@ -36,11 +36,11 @@ Json mergedCustomValues(const ButtonGroup &group, const Json &componentCustomVal
 // Its reply capture goes into the variables it was resolved with.
 QCoro::Task<> queueAndReport(CommandExecutor &executor, const LayoutCommand &command, const QString &deviceAddress,
                              std::optional<qint64> port, VariableManager *variables, const ResultCallback &onError,
-                             const ResultCallback &onResult)
+                             const ResultCallback &onResult, CommandContext context)
 {
     try {
-        CommandContext context;
-        context.variables = variables;
+        if (!context.variables)
+            context.variables = variables;
         const QString reply = co_await executor.queue(command, deviceAddress, port, std::move(context));
         if (onResult)
             onResult(reply);
@@ -270,7 +270,7 @@ std::optional<LayoutCommand> buildGroupDropdownLayoutCommand(const QString &comp
 
 QCoro::Task<bool> queueGroupDropdownTemplateCommand(CommandExecutor &executor, GroupDropdownRequest request,
                                                     VariableManager *variables, ResultCallback onError,
-                                                    ResultCallback onResult)
+                                                    ResultCallback onResult, CommandContext context)
 {
     const QString resolvedTemplate =
         resolveGroupDropdownTemplateString(request.componentCustomValues, request.componentIndexValues, request.group,
@@ -283,7 +283,8 @@ QCoro::Task<bool> queueGroupDropdownTemplateCommand(CommandExecutor &executor, G
                                         resolvedTemplate, target, QDateTime::currentMSecsSinceEpoch());
     if (!command)
         co_return false;
-    co_await queueAndReport(executor, *command, request.deviceAddress, std::nullopt, variables, onError, onResult);
+    co_await queueAndReport(executor, *command, request.deviceAddress, std::nullopt, variables, onError, onResult,
+                            std::move(context));
     co_return true;
 }
 
@@ -298,13 +299,14 @@ LayoutCommand resolveLayoutCommandForSelectedValue(const LayoutCommand &command,
 QCoro::Task<bool> queueStandaloneDropdownCommand(CommandExecutor &executor, LayoutCommand command,
                                                  Json componentCustomValues, QString deviceAddress, Json selectedValue,
                                                  VariableManager *variables, ResultCallback onError,
-                                                 ResultCallback onResult)
+                                                 ResultCallback onResult, CommandContext context)
 {
     const LayoutCommand resolved =
         resolveLayoutCommandForSelectedValue(command, selectedValue, variables, componentCustomValues);
     if (!resolved.hasExecutionTarget(deviceAddress))
         co_return false;
-    co_await queueAndReport(executor, resolved, deviceAddress, resolved.port, variables, onError, onResult);
+    co_await queueAndReport(executor, resolved, deviceAddress, resolved.port, variables, onError, onResult,
+                            std::move(context));
     co_return true;
 }
 

@@ -5,6 +5,7 @@
 // command is never changed. Also the one-off commands of grouped and
 // standalone dropdowns.
 #include "core/layout/exec/templates/template_resolver.h"
+#include "core/layout/exec/transports/command_transport.h"
 #include "core/layout/model/button_group.h"
 #include "core/layout/model/layout_command.h"
 
@@ -82,10 +83,12 @@ struct GroupDropdownRequest
     QString templateText;
 };
 
-// False when there was nothing to send; queueing errors go to onError.
+// False when there was nothing to send; queueing errors go to onError. The
+// queued command carries `context` (its variables are `variables` when it
+// names none).
 QCoro::Task<bool> queueGroupDropdownTemplateCommand(CommandExecutor &executor, GroupDropdownRequest request,
                                                     VariableManager *variables, ResultCallback onError,
-                                                    ResultCallback onResult);
+                                                    ResultCallback onResult, CommandContext context = {});
 
 LayoutCommand resolveLayoutCommandForSelectedValue(const LayoutCommand &command, const Json &selectedValue,
                                                    VariableManager *variables, const Json &customValues);
@@ -93,7 +96,8 @@ LayoutCommand resolveLayoutCommandForSelectedValue(const LayoutCommand &command,
 QCoro::Task<bool> queueStandaloneDropdownCommand(CommandExecutor &executor, LayoutCommand command,
                                                  Json componentCustomValues, QString deviceAddress,
                                                  Json selectedValue, VariableManager *variables,
-                                                 ResultCallback onError, ResultCallback onResult);
+                                                 ResultCallback onError, ResultCallback onResult,
+                                                 CommandContext context = {});
 
 // Index and custom placeholders only; "{{var:...}}" forms stay.
 QString resolveLabelTemplatePreview(const ComponentIndexValues &componentIndexValues, const Json &customValues,
