@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +14,33 @@ namespace kelzo::layout {
 namespace {
 
 const char *const kMenuAnchorProperty = "kelzoControlMenuAnchor";
+
+// An entry with room on its left and right, cut with an ellipsis.
+class MenuEntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect box = opt.rect.adjusted(kPadding, 0, -kPadding, 0);
+        const bool current = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(current ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, opt.fontMetrics.elidedText(text, Qt::ElideRight, box.width()));
+        painter->restore();
+    }
+
+private:
+    static constexpr int kPadding = 12;
+};
 
 int keptClear(int edge, int extent)
 {
@@ -47,6 +76,7 @@ ControlMenu::ControlMenu(QWidget *anchor, const QStringList &entries, int maxHei
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMinimumSize(1, 1);
+    m_list->setItemDelegate(new MenuEntryDelegate(m_list));
     QFont font = m_list->font();
     font.setPixelSize(look.fontSize);
     m_list->setFont(font);

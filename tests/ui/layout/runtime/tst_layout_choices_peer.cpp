@@ -655,6 +655,33 @@ private Q_SLOTS:
         QVERIFY(ButtonFeedback::frames(m_host.get()).isEmpty());
     }
 
+    // In edit mode every control is drawn and does nothing.
+    void editModeIsInert()
+    {
+        test::LayoutPageHost::Options options;
+        options.editMode = true;
+        test::LayoutPageHost editing(m_sandbox.context(), choicesLayout(m_udp.port()), options);
+        editing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editing));
+        auto *source = editing.control<LayoutDropdown>(QStringLiteral("source"));
+        QVERIFY(!source->selector()->isEnabled());
+        source->choose(1);
+        auto *tile = editing.control<LayoutDropdownWithLabel>(QStringLiteral("tile"));
+        click(tile);
+        QVERIFY(!ControlMenu::openFor(tile));
+        tile->choose(QStringLiteral("low"));
+        auto *slider = editing.control<LayoutSlider>(QStringLiteral("volume"));
+        QVERIFY(!slider->track()->isEnabled());
+        slider->onChangeEnd(80);
+        auto *menu = editing.control<LayoutPopupMenu>(QStringLiteral("menu"));
+        QVERIFY(!menu->isInteractive());
+        QCOMPARE(editing.variables().getVariableValue(QStringLiteral("input")), Json("7"));
+        QCOMPARE(editing.variables().getVariableValue(QStringLiteral("mode")), Json());
+        QCOMPARE(editing.variables().getVariableValue(QStringLiteral("level")), Json(20));
+        QCoreApplication::processEvents();
+        QVERIFY(datagrams().isEmpty());
+    }
+
     void pictures()
     {
         auto layout = choicesLayout(m_udp.port());
