@@ -9,6 +9,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/slot_guard.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -102,10 +103,11 @@ MediaDetailPane::MediaDetailPane(layout::LayoutImageStore &store, layout::MediaC
     layout->addLayout(buttons);
     layout->addStretch();
 
-    connect(m_save, &QPushButton::clicked, this, [this] { saveMeta(); });
+    connect(m_save, &QPushButton::clicked, this, guarded(this, QStringLiteral("Saving media details"), [this] { saveMeta(); }));
     connect(m_delete, &QPushButton::clicked, this,
             [this] { detachShown(this, deleteEntry(), QStringLiteral("Deleting a media asset")); });
-    connect(m_title, &QLineEdit::returnPressed, this, [this] { saveMeta(); });
+    connect(m_title, &QLineEdit::returnPressed, this,
+            guarded(this, QStringLiteral("Saving media details"), [this] { saveMeta(); }));
 }
 
 void MediaDetailPane::setEntry(const layout::MediaCatalogEntry &entry, std::optional<layout::MediaAssetUsage> usage,

@@ -101,11 +101,6 @@ void MediaFilterModel::setSortKey(MediaSort sort, bool ascending)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, MediaTableModel::ColumnCount - 1);
 }
 
-bool MediaFilterModel::hasActiveFilters() const
-{
-    return !m_query.isEmpty() || m_source || m_category || m_usage != MediaUsageFilter::automatic;
-}
-
 int MediaFilterModel::sortColumn() const
 {
     return mediaSortColumn(m_sort);

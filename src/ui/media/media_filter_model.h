@@ -36,7 +36,6 @@ public:
     MediaUsageFilter usageFilter() const { return m_usage; }
     MediaSort sortKey() const { return m_sort; }
     bool ascending() const { return m_ascending; }
-    bool hasActiveFilters() const;
     // The column whose header names the current sort, or -1.
     int sortColumn() const;
     // The sort a header click asks for: the same key flips the direction,

@@ -14,6 +14,7 @@
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
+#include "ui/widgets/slot_guard.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -142,8 +143,9 @@ MediaManagerPage::MediaManagerPage(AppContext &context, MediaManagerOptions opti
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, [this] { updateView(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { updateView(); });
     connect(m_rows, &QAbstractItemModel::layoutChanged, this, [this] { updateView(); });
-    connect(m_view, &MediaTableView::rowTapped, this, [this](const QString &sha) { tapRow(sha); });
-    connect(m_pane, &MediaDetailPane::changed, this, [this] { reload(); });
+    connect(m_view, &MediaTableView::rowTapped, this,
+            guarded(this, QStringLiteral("Opening a media asset"), [this](const QString &sha) { tapRow(sha); }));
+    connect(m_pane, &MediaDetailPane::changed, this, guarded(this, QStringLiteral("Reloading the media library"), [this] { reload(); }));
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -160,7 +162,8 @@ MediaManagerPage::MediaManagerPage(AppContext &context, MediaManagerOptions opti
 
     updateView();
     // The first reload after the page has been drawn once with its spinner.
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, guarded(this, QStringLiteral("Loading the media library"), [this] { reload(); }),
+                              Qt::QueuedConnection);
 }
 
 MediaManagerPage::~MediaManagerPage() = default;
@@ -189,10 +192,11 @@ void MediaManagerPage::buildActions()
     addAction(m_addButton);
     addAction(m_deleteSelectedButton);
     addAction(m_refreshButton);
-    connect(m_addButton, &QToolButton::clicked, this, [this] { preload(); });
+    connect(m_addButton, &QToolButton::clicked, this, guarded(this, QStringLiteral("Adding an image"), [this] { preload(); }));
     connect(m_deleteSelectedButton, &QToolButton::clicked, this,
             [this] { detachShown(this, deleteSelected(), QStringLiteral("Deleting media assets")); });
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { reload(); });
+    connect(m_refreshButton, &QToolButton::clicked, this,
+            guarded(this, QStringLiteral("Reloading the media library"), [this] { reload(); }));
 }
 
 QWidget *MediaManagerPage::buildBanner()
@@ -367,17 +371,6 @@ QWidget *MediaManagerPage::buildSelectionBar()
 QString MediaManagerPage::detailSha() const
 {
     return m_table->detailSha();
-}
-
-void MediaManagerPage::resetFilters()
-{
-    m_search->clear();
-    m_rows->setQuery(QString());
-    m_rows->setSourceFilter(std::nullopt);
-    m_rows->setCategoryFilter(std::nullopt);
-    m_rows->setUsageFilter(MediaUsageFilter::automatic);
-    m_rows->setSortKey(MediaSort::updated, false);
-    updateView();
 }
 
 void MediaManagerPage::updateView()

@@ -82,7 +82,6 @@ public:
     // Pick mode: closes the page with the entry's reference; browse mode:
     // shows the entry in the detail pane.
     void tapRow(const QString &sha);
-    void resetFilters();
 
 Q_SIGNALS:
     void reloaded();

@@ -53,12 +53,15 @@ void MediaTableModel::rowChanged(int row)
 
 void MediaTableModel::setTicked(const QString &sha, bool ticked)
 {
-    if (ticked == m_ticked.contains(sha))
+    if (ticked == m_tickedSet.contains(sha))
         return;
-    if (ticked)
+    if (ticked) {
         m_ticked.append(sha);
-    else
+        m_tickedSet.insert(sha);
+    } else {
         m_ticked.removeAll(sha);
+        m_tickedSet.remove(sha);
+    }
     rowChanged(rowOf(sha));
     Q_EMIT tickedChanged();
 }
@@ -68,6 +71,7 @@ void MediaTableModel::clearTicked()
     if (m_ticked.isEmpty())
         return;
     const QStringList was = std::exchange(m_ticked, {});
+    m_tickedSet.clear();
     for (const QString &sha : was)
         rowChanged(rowOf(sha));
     Q_EMIT tickedChanged();
@@ -103,7 +107,7 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
     case DetailRole:
         return e.contentSha256 == m_detailSha;
     case TickedRole:
-        return m_ticked.contains(e.contentSha256);
+        return m_tickedSet.contains(e.contentSha256);
     case ThumbnailRole:
         if (index.column() == TitleColumn) {
             if (const std::optional<QImage> image = m_thumbnails->thumbnail(e.contentSha256, e.localRef))
@@ -112,7 +116,7 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::CheckStateRole:
         if (index.column() == CheckColumn)
-            return m_ticked.contains(e.contentSha256) ? Qt::Checked : Qt::Unchecked;
+            return m_tickedSet.contains(e.contentSha256) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
         switch (index.column()) {

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace kelzo::media {
@@ -67,6 +68,7 @@ private:
     QHash<QString, int> m_rows;
     QHash<QString, layout::MediaAssetUsage> m_usage;
     QStringList m_ticked;
+    QSet<QString> m_tickedSet;
     QString m_detailSha;
     bool m_tickable = true;
 };

@@ -503,9 +503,11 @@ private Q_SLOTS:
         QVERIFY(child<QToolButton>(page, "addButton")->isEnabled());
     }
 
-    // Deletions whose catalog write fails: the list is read again all the
-    // same, the images that could not be deleted are named and stay ticked.
-    void failingDeletionStillReloads()
+    // A save and deletions whose catalog write fails: the save is refused with
+    // its reason and the entry keeps what is stored; after the deletions the
+    // list is read again all the same, the images that could not be deleted
+    // are named and stay ticked.
+    void failingWritesStillReload()
     {
         const QString a = addImage(QStringLiteral("Alpha"), Qt::red);
         const QString b = addImage(QStringLiteral("Beta"), Qt::green);
@@ -519,6 +521,15 @@ private Q_SLOTS:
         const QString path = catalog().folder() + QStringLiteral("/catalog.json");
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
+        clickRow(page, a);
+        auto *title = child<QLineEdit>(page->detailPane(), "detailTitle");
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Renamed"));
+        QTest::mouseClick(child<QPushButton>(page->detailPane(), "detailSave"), Qt::LeftButton);
+        QVERIFY2(pageMessage(page).startsWith(QStringLiteral("Could not save “Renamed”: Could not write the media catalog")),
+                 qPrintable(pageMessage(page)));
+        QCOMPARE(catalog().getBySha256(a)->title, QStringLiteral("Alpha"));
+
         QSignalSpy reloaded(page, &MediaManagerPage::reloaded);
         QTest::mouseClick(child<QPushButton>(page, "selectionDelete"), Qt::LeftButton);
         answer(question(), true);
