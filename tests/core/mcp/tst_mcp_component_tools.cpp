@@ -231,9 +231,12 @@ private Q_SLOTS:
         row("all-ignored patch", "kv2_update_component",
             R"({"device_id":"%1","page_id":"p1","component_id":"b2","patch":{"stateLabels":["a"]}})", "empty_effective_patch",
             "update_component: patch had no honored fields for type \"button\"");
-        row("reader refuses", "kv2_update_component",
+        row("width below zero", "kv2_update_component",
             R"({"device_id":"%1","page_id":"p1","component_id":"b2","patch":{"width":-1}})", "",
             "Component width/height must be > 0");
+        row("the application's reader refuses", "kv2_add_component",
+            R"({"device_id":"%1","page_id":"p1","component":{"type":"button","x":0,"y":0,"width":9,"height":9,"commandId":["a"]}})",
+            "", "Component rejected: ");
         row("unknown id in a batch remove", "kv2_batch_remove_components",
             R"({"device_id":"%1","component_ids":["b2","nope"],"dry_run":false})", "unknown_component_ids",
             "batch_remove_components: unknown component_ids: nope");
@@ -268,6 +271,12 @@ private Q_SLOTS:
         QVERIFY2(jsonText(body, "error").startsWith(messageStart), qPrintable(jsonText(body, "error")));
         QCOMPARE(jsonText(body, "code"), code);
         QCOMPARE(storedText(m_panel), before);
+    }
+
+    void bridgeComponentCheck()
+    {
+        QVERIFY(m_bridge->validateComponent(parseJson(R"({"type":"knob","id":"k"})"))->contains(QStringLiteral("Unknown component type: knob")));
+        QVERIFY(!m_bridge->validateComponent(parseJson(R"({"type":"button","id":"b","x":0,"y":0,"width":9,"height":9})")));
     }
 
     void oversizeBatchesAreRefused_data()
