@@ -1,0 +1,181 @@
+#include "core/devices/sxmatrix/status_dialect.h"
+#include "peers/sxmatrix/sx_status_frame.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::sxmatrix;
+
+Q_DECLARE_METATYPE(kelzo::sxmatrix::SxFamily)
+
+class TestSxStatusParser : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void familyFrames_data()
+    {
+        QTest::addColumn<SxFamily>("family");
+        QTest::addColumn<QString>("routeGroup");
+        QTest::addColumn<int>("groupSize");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("633") << SxFamily::Kv633 << "video_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
+        QTest::newRow("645") << SxFamily::Kv645 << "out_souece" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
+        QTest::newRow("676") << SxFamily::Kv676 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("684") << SxFamily::Kv684 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("722") << SxFamily::Kv722 << "source_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("742") << SxFamily::Kv742 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+    }
+    // Every family's reply comes back as it was built: groups from the first
+    // non-zero byte after the first "WEB" (or the fixed skip), names from the window.
+    void familyFrames()
+    {
+        QFETCH(SxFamily, family);
+        QFETCH(QString, routeGroup);
+        QFETCH(int, groupSize);
+        QFETCH(QString, url);
+        const SxDialect &d = dialect(family);
+        QCOMPARE(statusUrl(d, QStringLiteral("10.0.0.9"), 1234), url);
+
+        QList<int> route;
+        for (int i = 0; i < groupSize; ++i)
+            route.append((i + 1) % groupSize);  // starts with 0: only the offset keeps it from being skipped
+        route[0] = 0;
+        const QStringList inputs{QStringLiteral("Cam WEB"), QStringLiteral("PC"), QStringLiteral("Blu-ray"),
+                                 QStringLiteral("Stage")};
+        const auto frame = test::buildSxStatus(d, {{routeGroup, route}, {QStringLiteral("in_port_status"), {1, 0, 1, 0}}},
+                                               {{QStringLiteral("inputs"), inputs}});
+        const SxParseResult parsed = parseStatus(d, frame.bytes);
+        QVERIFY2(parsed.record, qPrintable(parsed.error));
+        QCOMPARE(parsed.record->group(routeGroup).mid(0, groupSize), route.mid(0, d.keepPerGroup ? d.keepPerGroup : groupSize));
+        QCOMPARE(parsed.record->groups.size(), qsizetype(d.groups.size() + d.trailers.size()));
+        if (!d.trailers.empty())
+            QCOMPARE(parsed.record->group(QStringLiteral("in_port_status")), (QList<int>{1, 0, 1, 0}));
+        QVERIFY(parsed.record->names);
+        QCOMPARE(parsed.record->names->value(QStringLiteral("inputs")).mid(0, 4), inputs);
+        QCOMPARE(parsed.record->names->value(QStringLiteral("presets")).value(7), QStringLiteral("presets8"));
+        QCOMPARE(parsed.record->names->value(QStringLiteral("edids")).value(0), QStringLiteral("edids1"));
+    }
+
+    void valueOffset_data()
+    {
+        QTest::addColumn<SxFamily>("family");
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<int>("read");
+        QTest::newRow("633 200") << SxFamily::Kv633 << 200 << 72;
+        QTest::newRow("633 127") << SxFamily::Kv633 << 127 << 127;
+        QTest::newRow("633 128") << SxFamily::Kv633 << 128 << 0;
+        QTest::newRow("676 200") << SxFamily::Kv676 << 200 << 40;
+        QTest::newRow("676 159") << SxFamily::Kv676 << 159 << 159;
+        QTest::newRow("676 127") << SxFamily::Kv676 << 127 << 127;
+        QTest::newRow("742 255") << SxFamily::Kv742 << 255 << 95;
+    }
+    void valueOffset()
+    {
+        QFETCH(SxFamily, family);
+        QFETCH(int, raw);
+        QFETCH(int, read);
+        const SxDialect &d = dialect(family);
+        auto frame = test::buildSxStatus(d, {}, {});
+        frame.bytes[frame.dataStart + 1] = static_cast<char>(raw);
+        const SxParseResult parsed = parseStatus(d, frame.bytes);
+        QVERIFY2(parsed.record, qPrintable(parsed.error));
+        QCOMPARE(parsed.record->value(QLatin1String(d.groups[0].name), 1), read);
+    }
+
+    // Replies that cannot be read give no record, so the caller keeps its last state.
+    void unreadable_data()
+    {
+        QTest::addColumn<SxFamily>("family");
+        QTest::addColumn<int>("keep");  // bytes kept of the built reply; -1 drops the marker
+        QTest::addColumn<bool>("markerMissing");
+        QTest::newRow("633 without WEB") << SxFamily::Kv633 << -1 << true;
+        QTest::newRow("676 without WEB") << SxFamily::Kv676 << -1 << true;
+        QTest::newRow("633 shorter than its trailers") << SxFamily::Kv633 << 35 << false;
+        QTest::newRow("633 cut inside the names") << SxFamily::Kv633 << 60 << false;
+        QTest::newRow("684 cut inside the groups") << SxFamily::Kv684 << 20 << false;
+        QTest::newRow("722 cut before its fixed skip ends") << SxFamily::Kv722 << 300 << false;
+        QTest::newRow("742 only zeros after WEB") << SxFamily::Kv742 << 15 << true;
+    }
+    void unreadable()
+    {
+        QFETCH(SxFamily, family);
+        QFETCH(int, keep);
+        QFETCH(bool, markerMissing);
+        const SxDialect &d = dialect(family);
+        QByteArray bytes = test::buildSxStatus(d, {}, {}).bytes;
+        if (keep < 0)
+            bytes.replace("WEB", "WEX");
+        else
+            bytes.truncate(keep);
+        const SxParseResult parsed = parseStatus(d, bytes);
+        QVERIFY(!parsed.record);
+        QCOMPARE(parsed.markerMissing, markerMissing);
+        QVERIFY(!parsed.error.isEmpty());
+    }
+
+    void groupAtReplyEnd()
+    {
+        // The unit that keeps its names when too few arrive still reads its groups, and a
+        // group cut by the end of the reply comes out short.
+        const SxDialect &d = dialect(SxFamily::Kv742);
+        const auto frame = test::buildSxStatus(d, {}, {});
+        const SxParseResult whole = parseStatus(d, frame.bytes.left(frame.dataStart + 7 * 16 + 8));
+        QVERIFY(whole.record);
+        QVERIFY(!whole.record->names);
+        QCOMPARE(whole.record->group(QStringLiteral("audio_analog_src")).size(), 8);
+        const SxParseResult shortOne = parseStatus(d, frame.bytes.left(frame.dataStart + 7 * 16 + 7));
+        QVERIFY(shortOne.record);
+        QCOMPARE(shortOne.record->group(QStringLiteral("audio_analog_src")).size(), 7);
+    }
+
+    void commandLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "Stage Left 2" << true;
+        QTest::newRow("symbols") << "A/B (x)=1" << true;
+        QTest::newRow("semicolon") << "Cam;#video_d out0 matrix=1" << false;
+        QTest::newRow("hash") << "#1" << false;
+        QTest::newRow("carriage return") << "Cam\r#name" << false;
+        QTest::newRow("line feed") << "Cam\n" << false;
+        QTest::newRow("tab") << "A\tB" << false;
+        QTest::newRow("accent") << "Caf\u00e9" << false;
+    }
+    void commandLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#name4")).name(QStringLiteral("str"), name).terminate();
+        QCOMPARE(line.ok(), accepted);
+        if (accepted)
+            QCOMPARE(line.text(), "#name4 str=" + name + ";");
+        else
+            QVERIFY(line.problem()->contains(QStringLiteral("name")));
+        QCOMPARE(SxCommandLine(QStringLiteral("#video_d out3")).set(QStringLiteral("matrix"), 2).set(QStringLiteral("onoff"), 1).text(),
+                 QStringLiteral("#video_d out3 matrix=2 onoff=1"));
+    }
+
+    void cookies_data()
+    {
+        QTest::addColumn<SxFamily>("family");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cookie");
+        QTest::newRow("633 plain") << SxFamily::Kv633 << "admin" << "admin" << "sx_login_name=admin; sx_login_pwd=admin";
+        QTest::newRow("633 separators encoded") << SxFamily::Kv633 << "a b" << "p;w=1" << "sx_login_name=a%20b; sx_login_pwd=p%3Bw%3D1";
+        QTest::newRow("645 coded") << SxFamily::Kv645 << "admin" << "x" << "sx_login_name=YWRtaW4%3D; sx_login_pwd=eA%3D%3D";
+        QTest::newRow("633 line break refused") << SxFamily::Kv633 << "admin" << "pw\r\nX-Evil: 1" << "";
+        QTest::newRow("742 line break refused") << SxFamily::Kv742 << "ad\nmin" << "pw" << "";
+    }
+    void cookies()
+    {
+        QFETCH(SxFamily, family);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, cookie);
+        QCOMPARE(sessionCookie(dialect(family), user, password).value_or(QString()), cookie);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSxStatusParser)
+#include "tst_sx_status_parser.moc"
