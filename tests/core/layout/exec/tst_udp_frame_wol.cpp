@@ -95,11 +95,11 @@ private Q_SLOTS:
         WakeOnLanResult result;
         result.macAddress = QStringLiteral("aa-bb-cc-dd-ee-ff");
         result.sent = true;
-        result.hosts = {QStringLiteral("255.255.255.255")};
+        result.destinations = {QStringLiteral("255.255.255.255")};
         QCOMPARE(result.summaryLine(), QStringLiteral("WoL sent to aa-bb-cc-dd-ee-ff → 255.255.255.255"));
         result.port = 7;
         result.bindAddress = QStringLiteral("10.0.0.2");
-        result.hosts << QStringLiteral("10.0.0.9");
+        result.destinations << QStringLiteral("10.0.0.9");
         QCOMPARE(result.summaryLine(),
                  QStringLiteral("WoL sent to aa-bb-cc-dd-ee-ff :7 via 10.0.0.2 → 255.255.255.255, 10.0.0.9"));
         result.sent = false;

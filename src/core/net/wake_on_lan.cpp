@@ -1,17 +1,17 @@
-#include "core/layout/exec/transports/wake_on_lan.h"
+#include "core/net/wake_on_lan.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
-namespace kelzo::layout {
+namespace kelzo {
 
 namespace {
 
-std::optional<quint32> dottedIpv4(const QString &text)
+std::optional<quint32> wolDottedIpv4(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
     if (parts.size() != 4)
         return std::nullopt;
     quint32 value = 0;
@@ -27,16 +27,31 @@ std::optional<quint32> dottedIpv4(const QString &text)
 
 } // namespace
 
-std::optional<QByteArray> parseWakeOnLanMac(const QString &text)
+std::optional<QByteArray> WakeOnLanMac::parseMac(const QString &text)
 {
     QString digits = text.trimmed().toLower();
-    digits.remove(QRegularExpression(QStringLiteral("[^0-9a-f]")));
+    static const QRegularExpression notHex(QStringLiteral("[^0-9a-f]"));
+    digits.remove(notHex);
     if (digits.size() != 12)
         return std::nullopt;
     return QByteArray::fromHex(digits.toLatin1());
 }
 
-QByteArray wakeOnLanPacket(const QByteArray &mac)
+bool WakeOnLanMac::isValidMacFormat(const QString &text)
+{
+    static const QRegularExpression forms(QStringLiteral("^(?:([0-9a-f]{2}:){5}[0-9a-f]{2}"
+                                                         "|([0-9a-f]{2}-){5}[0-9a-f]{2}"
+                                                         "|[0-9a-f]{4}\\.[0-9a-f]{4}\\.[0-9a-f]{4}"
+                                                         "|[0-9a-f]{12})$"));
+    return forms.match(text.trimmed().toLower()).hasMatch();
+}
+
+bool WakeOnLanMac::isIpv4Literal(const QString &text)
+{
+    return wolDottedIpv4(text).has_value();
+}
+
+QByteArray WakeOnLanMac::buildMagicPacket(const QByteArray &mac)
 {
     QByteArray packet(6, char(0xFF));
     for (int i = 0; i < 16; ++i)
@@ -44,23 +59,27 @@ QByteArray wakeOnLanPacket(const QByteArray &mac)
     return packet;
 }
 
-QStringList wakeOnLanDestinations(const QString &target, std::optional<qint64> prefixLength)
+std::optional<QString> WakeOnLanMac::subnetBroadcastAddress(const QString &ip, qint64 prefixLength)
+{
+    const auto address = wolDottedIpv4(ip);
+    if (!address || prefixLength < 0 || prefixLength > 32)
+        return std::nullopt;
+    const quint32 mask = prefixLength == 0 ? 0u : (0xFFFFFFFFu << (32 - prefixLength));
+    return QHostAddress((*address & mask) | ~mask).toString();
+}
+
+QStringList WakeOnLanMac::destinationHosts(std::optional<qint64> subnetPrefixLength, const QString &targetIp)
 {
     QStringList hosts{QStringLiteral("255.255.255.255")};
-    const QString trimmed = target.trimmed();
-    const auto address = dottedIpv4(trimmed);
+    const auto address = wolDottedIpv4(targetIp);
     if (!address)
         return hosts;
     const QString canonical = QHostAddress(*address).toString();
     if (!hosts.contains(canonical))
         hosts << canonical;
-    const qint64 prefix = prefixLength.value_or(24);
-    if (prefix >= 0 && prefix <= 32) {
-        const quint32 hostBits = prefix == 0 ? 0xFFFFFFFFu : (prefix == 32 ? 0u : (0xFFFFFFFFu >> prefix));
-        const QString broadcast = QHostAddress(*address | hostBits).toString();
-        if (!hosts.contains(broadcast))
-            hosts << broadcast;
-    }
+    const auto broadcast = subnetBroadcastAddress(targetIp, subnetPrefixLength.value_or(24));
+    if (broadcast && !hosts.contains(*broadcast))
+        hosts << *broadcast;
     return hosts;
 }
 
@@ -71,26 +90,26 @@ QString WakeOnLanResult::summaryLine() const
         line += QStringLiteral(" :%1").arg(port);
     if (!bindAddress.trimmed().isEmpty())
         line += QStringLiteral(" via ") + bindAddress.trimmed();
-    if (sent && !hosts.isEmpty())
-        line += QStringLiteral(" → ") + hosts.join(QStringLiteral(", "));
+    if (sent && !destinations.isEmpty())
+        line += QStringLiteral(" → ") + destinations.join(QStringLiteral(", "));
     if (!sent && error)
         line += QStringLiteral(": ") + *error;
     return line;
 }
 
-QCoro::Task<WakeOnLanResult> wakeOnLan(QString macAddress, QString targetIp, int port, QString bindAddress,
-                                       std::optional<qint64> subnetPrefixLength)
+QCoro::Task<WakeOnLanResult> WakeOnLan::wakeDetailed(QString macAddress, QString targetIp, int port,
+                                                     QString bindAddress, std::optional<qint64> subnetPrefixLength)
 {
     WakeOnLanResult result;
     result.macAddress = macAddress;
     result.bindAddress = bindAddress;
     result.port = port;
-    const auto mac = parseWakeOnLanMac(macAddress);
+    const auto mac = WakeOnLanMac::parseMac(macAddress);
     if (!mac) {
         result.error = QStringLiteral("invalid MAC");
         co_return result;
     }
-    const QByteArray packet = wakeOnLanPacket(*mac);
+    const QByteArray packet = WakeOnLanMac::buildMagicPacket(*mac);
 
     QUdpSocket socket;
     QHostAddress local(QHostAddress::AnyIPv4);
@@ -102,14 +121,14 @@ QCoro::Task<WakeOnLanResult> wakeOnLan(QString macAddress, QString targetIp, int
         result.error = QStringLiteral("bind failed: ") + socket.errorString();
         co_return result;
     }
-    socket.setSocketOption(QAbstractSocket::MulticastTtlOption, 255);
+    // Qt enables SO_BROADCAST on every UDP socket it binds.
 
     QList<int> ports{port};
     if (port != 7)
         ports << 7;
     int delivered = 0;
     QString lastError;
-    const QStringList hosts = wakeOnLanDestinations(targetIp, subnetPrefixLength);
+    const QStringList hosts = WakeOnLanMac::destinationHosts(subnetPrefixLength, targetIp);
     for (const QString &host : hosts) {
         for (const int p : std::as_const(ports)) {
             const qint64 written = socket.writeDatagram(packet, QHostAddress(host), quint16(p));
@@ -127,8 +146,15 @@ QCoro::Task<WakeOnLanResult> wakeOnLan(QString macAddress, QString targetIp, int
         co_return result;
     }
     result.sent = true;
-    result.hosts = hosts;
+    result.destinations = hosts;
+    result.bindAddress = bindAddress.trimmed();
     co_return result;
 }
 
-} // namespace kelzo::layout
+QCoro::Task<bool> WakeOnLan::wake(QString macAddress, QString targetIp)
+{
+    const WakeOnLanResult result = co_await wakeDetailed(std::move(macAddress), std::move(targetIp));
+    co_return result.sent;
+}
+
+} // namespace kelzo
