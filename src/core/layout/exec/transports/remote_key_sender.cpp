@@ -5,25 +5,6 @@
 
 namespace kelzo::layout {
 
-namespace {
-const char *const kRemoteKeyNames[] = {"up",      "down",     "left",  "right",   "select",   "back",
-                                       "home",    "playPause", "rev",  "fwd",     "volUp",    "volDown",
-                                       "mute",    "powerOn",  "powerOff", "info", "instantReplay"};
-}
-
-QString remoteKeyName(RemoteKey key)
-{
-    return QLatin1String(kRemoteKeyNames[int(key)]);
-}
-
-std::optional<RemoteKey> parseRemoteKey(const QString &text)
-{
-    for (int i = 0; i < 17; ++i)
-        if (text == QLatin1String(kRemoteKeyNames[i]))
-            return RemoteKey(i);
-    return std::nullopt;
-}
-
 bool RemoteSendAggregateResult::allOk() const
 {
     if (results.isEmpty())

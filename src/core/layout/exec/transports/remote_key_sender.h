@@ -5,6 +5,7 @@
 // it through RemoteKeySender, which the program registers once that service
 // exists.
 #include "core/data/device_item.h"
+#include "core/remotes/remote_key.h"
 
 #include <QList>
 #include <QString>
@@ -13,15 +14,11 @@
 
 namespace kelzo::layout {
 
-enum class RemoteKey {
-    up, down, left, right, select, back, home, playPause, rev, fwd,
-    volUp, volDown, mute, powerOn, powerOff, info, instantReplay
-};
+using kelzo::RemoteKey;
+using kelzo::parseRemoteKey;
+using kelzo::remoteKeyName;
 enum class RemoteScope { one, all };
 
-QString remoteKeyName(RemoteKey key);
-// Exact names only.
-std::optional<RemoteKey> parseRemoteKey(const QString &text);
 
 struct RemoteMemberResult
 {

@@ -1,0 +1,55 @@
+#pragma once
+
+// The errors of the remote clients. Each carries its text form ("Bad state: ",
+// "Unsupported operation: ", "TimeoutException after ...") as its message,
+// which is what the user-facing wording matches on.
+#include "platform/kelzo_exception.h"
+
+#include <QAbstractSocket>
+#include <QString>
+#include <QUrl>
+#include <exception>
+
+namespace kelzo {
+
+enum class RemoteErrorKind {
+    // An error with no kind of its own: "Exception: " + message.
+    plain,
+    // An operation in the wrong state, or a reply that cannot be used.
+    state,
+    // A key without a mapping, or an operation the brand lacks.
+    unsupported,
+    // Waited too long: "TimeoutException after <n> s: " + message.
+    timeout,
+    // The connection could not be made or was lost.
+    socket,
+    // The TLS handshake failed, the certificate trust decision among it.
+    handshake,
+};
+
+class RemoteError : public KelzoException
+{
+public:
+    RemoteError(RemoteErrorKind kind, const QString &message, int waited_ms = 0);
+    RemoteErrorKind kind() const { return m_kind; }
+
+private:
+    RemoteErrorKind m_kind;
+};
+
+// The text form of any error the remote code catches.
+QString remoteErrorTextForm(const std::exception &error);
+bool isUnsupportedRemoteError(const std::exception &error);
+
+// The address for an error text or a log line: no user, password, query or fragment.
+QString uriForText(const QUrl &uri);
+// Tokens, keys, PINs and passwords in a text replaced by "***", and every
+// address in it shortened as uriForText does.
+QString redactRemoteSecrets(const QString &text);
+
+// A socket failure in the words the user-facing texts match ("connection
+// refused", "failed host lookup", "timed out", "closed", "network is
+// unreachable"), with Qt's own text after them.
+RemoteError remoteSocketError(QAbstractSocket::SocketError error, const QString &qtText, const QUrl &where = QUrl());
+
+} // namespace kelzo

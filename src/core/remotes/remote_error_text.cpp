@@ -1,0 +1,108 @@
+#include "core/remotes/remote_error_text.h"
+
+#include "core/remotes/remote_error.h"
+
+#include <QRegularExpression>
+#include <initializer_list>
+
+namespace kelzo {
+
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+bool looksLikeAuthDenial(const QString &lower)
+{
+    if (containsAny(lower, {"unauthorized", "requires_authentication", "invalid_token", "pairing_denied",
+                            "pairing not allowed", "denied", "forbidden", "not allowed", "proof mismatch",
+                            "pair-verify signature", "incorrect device identifier"}))
+        return true;
+    if (lower.contains(QLatin1String("token")) && lower.contains(QLatin1String("invalid")))
+        return true;
+    if (lower.contains(QLatin1String("companion auth error")) && containsAny(lower, {"(0x02)", "(0x05)"}))
+        return true;
+    return lower.contains(QLatin1String("rejected")) && containsAny(lower, {"pair", "auth", "token", "allow"});
+}
+
+} // namespace
+
+QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const QString &brandName)
+{
+    const QString brand = brandName.trimmed().isEmpty() ? QStringLiteral("TV") : brandName;
+    const QString raw = redactRemoteSecrets(textForm);
+    const QString text = raw.toLower();
+    const bool apple = brand.toLower().contains(QLatin1String("apple"));
+
+    if (unsupported)
+        return QStringLiteral("That button is not supported on the current ") + brand + QStringLiteral(" connection.");
+    if (containsAny(text, {"pairing cancelled", "pairing canceled"}))
+        return QStringLiteral("Pairing cancelled.");
+    if (apple) {
+        if (text.contains(QLatin1String("pairing not allowed"))
+            || (text.contains(QLatin1String("companion error")) && text.contains(QLatin1String("not allowed"))))
+            return QStringLiteral("Apple TV blocked pairing. On the TV: Settings → AirPlay and HomeKit → Allow Access → "
+                                  "Anyone on the Same Network; and Settings → General → Restrictions → Remote App "
+                                  "Pairing → Allow. Then tap Retry.");
+        if (text.contains(QLatin1String("proof mismatch"))
+            || (text.contains(QLatin1String("companion auth error")) && text.contains(QLatin1String("(0x02)"))))
+            return QStringLiteral("Wrong PIN or Apple TV rejected the code. Check the PIN on screen and tap Retry.");
+        if (containsAny(text, {"pair-verify signature", "incorrect device identifier", "(0x05)"}))
+            return QStringLiteral("Apple TV pairing is no longer valid. Tap Re-pair and enter the new PIN on the TV.");
+        if (containsAny(text, {"no peer session", "sessionid", "session id"}))
+            return QStringLiteral("Apple TV session did not start. Tap Retry. If it keeps failing, check AirPlay Allow "
+                                  "Access and Remote App Pairing restrictions.");
+        static const QRegularExpression companion(QStringLiteral("Companion error:\\s*(.+)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = companion.match(raw);
+        if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
+            return QStringLiteral("Apple TV: ") + match.captured(1).trimmed()
+                   + QStringLiteral(". Tap Retry, or check AirPlay access / Remote App Pairing restrictions.");
+    }
+    if (looksLikeAuthDenial(text)) {
+        if (apple)
+            return QStringLiteral("Apple TV rejected pairing. Tap Re-pair and enter the PIN shown on the TV.");
+        return QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the ") + brand
+               + QLatin1Char('.');
+    }
+    const bool timedOut = containsAny(text, {"timeout", "timed out"});
+    if (timedOut && text.contains(QLatin1String("pin")))
+        return QStringLiteral("Timed out waiting for the PIN on the ") + brand
+               + QStringLiteral(". Try again while the code is still on screen.");
+    if (timedOut) {
+        if (apple)
+            return QStringLiteral("Timed out talking to the Apple TV. Keep it awake on the same Wi‑Fi and tap Retry.");
+        return QStringLiteral("Timed out waiting for approval on the ") + brand
+               + QStringLiteral(". Keep the TV on, watch for the Allow / Accept prompt, then try again.");
+    }
+    if (containsAny(text, {"disconnected", "closed"}))
+        return QStringLiteral("Connection to ") + brand + QStringLiteral(" closed. Tap Retry to reconnect.");
+    if (containsAny(text, {"socket", "connection refused", "network is unreachable", "failed host lookup"}))
+        return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP. Check Wi‑Fi / subnet and that the TV is on.");
+    static const QRegularExpression typePrefix(QStringLiteral("^(?:Exception|StateError|TimeoutException|UnsupportedError):\\s*"));
+    QString plain = raw;
+    plain.remove(typePrefix);
+    return plain.trimmed();
+}
+
+QString friendlyRemoteError(const std::exception &error, const QString &brand)
+{
+    return friendlyRemoteErrorText(remoteErrorTextForm(error), isUnsupportedRemoteError(error), brand);
+}
+
+bool looksLikePairingAuthFailureText(const QString &textForm)
+{
+    return looksLikeAuthDenial(textForm.toLower());
+}
+
+bool looksLikePairingAuthFailure(const std::exception &error)
+{
+    return looksLikePairingAuthFailureText(remoteErrorTextForm(error));
+}
+
+} // namespace kelzo

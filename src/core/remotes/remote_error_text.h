@@ -1,0 +1,18 @@
+#pragma once
+
+// One short sentence for the user for any remote-control error, and the test
+// that tells a refused or revoked pairing from other failures.
+#include <QString>
+#include <exception>
+
+namespace kelzo {
+
+// `brand` is the short name the caller shows ("LG TV", "Apple TV", ...).
+QString friendlyRemoteError(const std::exception &error, const QString &brand = QStringLiteral("TV"));
+// The same for an error known by its text form.
+QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const QString &brand = QStringLiteral("TV"));
+
+bool looksLikePairingAuthFailure(const std::exception &error);
+bool looksLikePairingAuthFailureText(const QString &textForm);
+
+} // namespace kelzo

@@ -1,0 +1,19 @@
+#include "core/remotes/web_shortcut/family.h"
+
+#include "core/devices/framework/planned_kinds.h"
+#include "core/remotes/web_shortcut/device.h"
+
+namespace kelzo::web_shortcut {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("Web shortcut"),
+                                             {QString(kinds::webLink)},
+                                             makeDevice<Device>,
+                                             FamilyOffer::None,
+                                             LoginRule::LogIn,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::web_shortcut
