@@ -58,7 +58,6 @@ const QList<DeviceKind> &plannedKinds()
         {"746", nullptr, Lock},
         {"758", nullptr, Lock},                // switch matrix with VLAN pages
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
-        {"-3", nullptr, Login},                // web link
         {"-10", nullptr, Remote},              // Roku
         {"-11", nullptr, Remote},              // Samsung
         {"-12", nullptr, Remote},              // LG
