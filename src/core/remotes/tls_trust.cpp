@@ -68,6 +68,20 @@ QSslCertificate leafOfErrors(const QList<QSslError> &errors)
     return first;
 }
 
+// The decision, with whatever a caller's callback throws counted as a refusal:
+// nothing may leave the slot that asks for it.
+bool decideTofuGuarded(TofuState &state, const QSslCertificate &leaf)
+{
+    try {
+        return decideTofu(state, leaf);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("TLS: certificate decision failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("TLS: certificate decision failed");
+    }
+    return false;
+}
+
 // After the handshake: the certificate in use must be the one decided on.
 bool stillTheAcceptedCertificate(const TofuState &state, const QSslCertificate &leaf)
 {
@@ -100,7 +114,7 @@ void installTofuTrust(QSslSocket *socket, TlsPin pin)
     state->pin = std::move(pin);
     socket->setSslConfiguration(withoutAuthorities(socket->sslConfiguration()));
     QObject::connect(socket, &QSslSocket::sslErrors, socket, [socket, state](const QList<QSslError> &errors) {
-        if (decideTofu(*state, socket->peerCertificate()))
+        if (decideTofuGuarded(*state, socket->peerCertificate()))
             socket->ignoreSslErrors(errors);
     });
     QObject::connect(socket, &QSslSocket::encrypted, socket, [socket, state] {
@@ -122,7 +136,7 @@ void installTofuTrust(QWebSocket *socket, TlsPin pin)
         QSslCertificate leaf = socket->sslConfiguration().peerCertificate();
         if (leaf.isNull())
             leaf = leafOfErrors(errors);
-        if (decideTofu(*state, leaf))
+        if (decideTofuGuarded(*state, leaf))
             socket->ignoreSslErrors(errors);
     });
     QObject::connect(socket, &QWebSocket::connected, socket, [socket, state] {

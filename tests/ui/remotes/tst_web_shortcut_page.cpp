@@ -29,8 +29,9 @@ web_shortcut::MainPage *openShortcutPage(test::AddEditFixture &f, const DeviceIt
     f.navigator()->pushNamed(QStringLiteral("/MainPageWebShortcut"),
                              {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
     web_shortcut::MainPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = f.window()->findChild<web_shortcut::MainPage *>()) && page->isVisible(); }, 3000);
-    return page;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (page = f.window()->findChild<web_shortcut::MainPage *>()) && page->isVisible(); }, 3000);
+    return shown ? page : nullptr;
 }
 
 } // namespace
