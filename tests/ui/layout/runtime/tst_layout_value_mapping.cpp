@@ -4,6 +4,7 @@
 // pans and fits.
 #include "core/layout/model/slider_component.h"
 #include "ui/layout/runtime/control_menu.h"
+#include "ui/layout/runtime/layout_dropdown.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
 #include "ui/layout/runtime/slider_value_mapping.h"
 
@@ -202,6 +203,69 @@ private Q_SLOTS:
         QFETCH(double, level);
         QCOMPARE(sm::discreteIndexForValue(levels, x), index);
         QCOMPARE(sm::nearestDiscreteLevel(levels, x), level);
+    }
+
+    // What the dropdowns show for their variable: the selector's entries
+    // and current one, and the labelled tile's value line.
+    void dropdownShownValues_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<VariableType>("type");
+        QTest::addColumn<QString>("value"); // JSON text; empty: no variable
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("tile");
+        const QString dash = kDropdownPlaceholder;
+        QTest::newRow("number 5 is 5.0") << QStringList{"5.0", "10"} << QStringList() << VariableType::number << "5"
+                                         << "5.0|10" << 0 << "5.0";
+        QTest::newRow("7 is none: the dash first")
+            << QStringList{"1", "2"} << QStringList() << VariableType::string << "\"7\"" << dash + "|1|2" << 0 << "7";
+        QTest::newRow("null: the dash") << QStringList{"1", "2"} << QStringList() << VariableType::string << "null"
+                                        << dash + "|1|2" << 0 << dash;
+        QTest::newRow("no options") << QStringList() << QStringList() << VariableType::string << "\"x\"" << "" << -1
+                                    << "x";
+        QTest::newRow("an empty label shows the option")
+            << QStringList{"1", "2"} << QStringList{"One", ""} << VariableType::string << "\"2\"" << "One|2" << 1
+            << "2";
+        QTest::newRow("number 2 is 2.0: its label")
+            << QStringList{"1", "2.0"} << QStringList{"Low", "High"} << VariableType::number << "2" << "Low|High" << 1
+            << "High";
+        QTest::newRow("unbound: the first") << QStringList{"A", "B"} << QStringList() << VariableType::string << ""
+                                            << "A|B" << 0 << "A";
+        QTest::newRow("unbound, no options") << QStringList() << QStringList() << VariableType::string << "" << ""
+                                             << -1 << "";
+        QTest::newRow("an option spelt like the dash")
+            << QStringList{dash, "b"} << QStringList() << VariableType::string << "\"z\"" << dash + "|" + dash + "|b"
+            << 0 << "z";
+    }
+    void dropdownShownValues()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, labels);
+        QFETCH(VariableType, type);
+        QFETCH(QString, value);
+        QFETCH(QString, entries);
+        QFETCH(int, current);
+        QFETCH(QString, tile);
+        std::shared_ptr<LayoutVariable> variable;
+        if (!value.isEmpty())
+            variable = std::make_shared<LayoutVariable>(QStringLiteral("v"), QStringLiteral("v"), type,
+                                                        parseJson(value.toUtf8()));
+        const DropdownEntries shown = dropdownEntries(options, labels, variable);
+        QStringList texts;
+        for (const DropdownEntry &entry : shown.entries)
+            texts << entry.text;
+        QCOMPARE(texts.join(u'|'), entries);
+        QCOMPARE(shown.current, current);
+        // Only the entry put first stands for "none of them".
+        for (int i = 0; i < shown.entries.size(); ++i)
+            QCOMPARE(shown.entries.at(i).placeholder, i == 0 && shown.entries.size() > options.size());
+
+        DropdownWithLabelComponent component(QStringLiteral("d"), QStringLiteral("Caption"), options);
+        component.displayLabels = labels;
+        LayoutDropdownWithLabel labelled(component, LayoutDropdownBinding{variable, {}, {}, {}}, ControlRuntime());
+        QCOMPARE(labelled.valueText(), tile);
     }
 
     // Below the control, its width, 36 per entry within 48..max, kept 200
