@@ -13,10 +13,17 @@ QStringList partlyHidden(const QScrollArea *scroll, const QList<QWidget *> &item
     const QRect view = viewport->rect();
     for (QWidget *item : items) {
         const QRect at(item->mapTo(viewport, QPoint(0, 0)), item->size());
+        const QWidget *content = scroll->widget();
+        const QRect inContent(item->mapTo(content, QPoint(0, 0)), item->size());
         QString why;
-        if (at.left() < view.left() || at.right() > view.right())
+        if (!content->rect().contains(inContent))
+            why = QStringLiteral("beyond the scrolled content, out of reach");
+        else if (at.left() < view.left() || at.right() > view.right())
             why = scroll->verticalScrollBar()->isVisible() ? QStringLiteral("under the scroll bar or cut")
                                                           : QStringLiteral("cut at a side");
+        else if (!view.contains(at) && !scroll->verticalScrollBar()->isVisible()
+                 && !scroll->horizontalScrollBar()->isVisible())
+            why = QStringLiteral("out of view, and no scroll bar shows");
         else if (wholeView && (at.top() < view.top() || at.bottom() > view.bottom() || !item->isVisible()))
             why = QStringLiteral("out of view");
         if (why.isEmpty())

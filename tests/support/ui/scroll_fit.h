@@ -1,8 +1,9 @@
 #pragma once
 
 // Finds widgets of a scroll area's content that the user cannot fully see:
-// cut off at the right or under the vertical scroll bar, or, when asked,
-// outside the visible part of the area.
+// lying beyond the content the area scrolls (no scrolling brings them into
+// view), cut off at the right or under the vertical scroll bar, or, when
+// asked, outside the visible part of the area.
 #include <QList>
 #include <QStringList>
 

@@ -23,6 +23,7 @@ PresetsRow::PresetsRow(QWidget *parent) : QWidget(parent)
     auto *strip = new QWidget(m_scroll);
     m_row = new QHBoxLayout(strip);
     m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
     m_row->addStretch();
     m_row->addStretch();
     m_scroll->setWidget(strip);
@@ -38,7 +39,7 @@ void PresetsRow::setPresets(const PresetList &presets)
     const int windowWidth = window() && window() != this ? window()->width() : 800;
     const int room = isVisible() && m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : windowWidth;
     const int count = std::max<int>(1, int(presets.presets.size()));
-    const int spacing = std::max(0, m_row->spacing());
+    const int spacing = m_row->spacing();
     // The two stretches around the buttons take a spacing each.
     const int width = qBound(100, (room - spacing * (count + 1)) / count, 200);
     if (m_shown && presets == m_presets && (m_buttons.isEmpty() || m_buttons.first()->width() == width))

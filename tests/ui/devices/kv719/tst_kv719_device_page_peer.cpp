@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "support/ui/scroll_fit.h"
 #include "ui/app/main_window.h"
+#include "ui/app/theme.h"
 #include "ui/app/navigator.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
@@ -113,6 +114,7 @@ class TestKv719DevicePage : public QObject, protected test::RestartableSandbox
 private Q_SLOTS:
     void initTestCase()
     {
+        applyTheme(*qApp);
         start();
         kelzo::test::waitTask(devices().initDatabase());
     }
