@@ -278,7 +278,6 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QWidget#bottomNavigation { border-top: 1px solid rgba(255,255,255,31); }"
                "QWidget[footer=\"true\"] { border-top: 1px solid %1; }"
                "QFrame[accentBar=\"true\"] { background: %3; }"
-               "QWidget[strip=\"true\"] { background: %7; }"
                "QFrame[problemBanner=\"true\"] { background: %11; border-radius: 6px; }"
                "QFrame[problemBanner=\"true\"] QLabel { color: %12; }"
                "QLineEdit[lockable=\"true\"]:disabled { color: rgba(255,255,255,90); border: 1px dashed %1; }"
@@ -427,13 +426,6 @@ void setFooter(QWidget *footer)
     footer->setAttribute(Qt::WA_StyledBackground);
     footer->setProperty("footer", true);
     repolish(footer);
-}
-
-void setStrip(QWidget *strip)
-{
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setProperty("strip", true);
-    repolish(strip);
 }
 
 void setPresetButton(QPushButton *button, bool current)

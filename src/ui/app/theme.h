@@ -120,8 +120,6 @@ void setLockableField(QWidget *edit);
 void setAccentBar(QFrame *bar);
 // A row of actions under a page, set apart by a rule above it.
 void setFooter(QWidget *footer);
-// A strip on the container colour behind a row of controls (the presets row).
-void setStrip(QWidget *strip);
 // A preset button: light, and the preset in force filled with the primary
 // colour and framed, also while it is disabled.
 void setPresetButton(QPushButton *button, bool current);

@@ -49,7 +49,6 @@ QCoro::Task<bool> runMatrixAction(QPointer<QWidget> context, QString what, QCoro
 PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent)
 {
     auto *row = new PresetsRow(parent);
-    setStrip(row);
     QPointer<MatrixDevice> target(device);
     const auto follow = [row, target] {
         if (!target)
