@@ -32,8 +32,7 @@ const QList<DeviceKind> &plannedKinds()
 {
     static const QList<DeviceKind> table = {
         {"627", nullptr, Lock},                // AV-over-IP system
-        {"633", nullptr, Editor},              // HDMI matrices with binary status
-        {"645", nullptr, Editor},
+        {"645", nullptr, Editor},              // HDMI matrices with binary status
         {"676", nullptr, Editor},
         {"684", nullptr, Editor},
         {"634", nullptr, Editor},              // matrix with its own web API

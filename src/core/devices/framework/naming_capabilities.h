@@ -1,0 +1,28 @@
+#pragma once
+
+// Capabilities of matrices that keep port names and stored routings in the
+// device itself, beside those of matrix_capabilities.h.
+#include "core/devices/framework/matrix_capabilities.h"
+
+namespace kelzo {
+
+// Port names the device keeps and shows on its own panel.
+class PortNaming
+{
+public:
+    virtual ~PortNaming() = default;
+    // One per input and per output, in port order. A name the device cannot
+    // take is refused before anything is sent.
+    virtual QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) = 0;
+};
+
+// Stores the routing in force as one of the device's presets.
+class PresetSaving
+{
+public:
+    virtual ~PresetSaving() = default;
+    // `number` from 1, as in the device's PresetList.
+    virtual QCoro::Task<Outcome> savePreset(int number) = 0;
+};
+
+} // namespace kelzo

@@ -1,0 +1,97 @@
+#pragma once
+
+// The KV-633: a 4x4 HDMI matrix with eight presets, per-output display and
+// audio switches and an EDID store, spoken to in the shared binary status
+// dialect. Its state is kept in the record as the port map, the presets and
+// the settings with the last status record under "binary".
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+
+#include <QCoro/QCoroTask>
+#include <array>
+
+namespace kelzo::kv633 {
+
+inline constexpr int kPorts = 4;
+inline constexpr int kPresets = 8;
+inline constexpr int kEdidSlots = 17;
+
+struct EdidSlot {
+    QString id;    // as the EDID command names it, "0/1"
+    QString name;  // "Default 1"
+    QString info;  // what the device reports of it
+};
+
+// What the pages of the KV-633 show beside the routing, per output or input from 0.
+struct OutputSwitches {
+    std::array<bool, kPorts> display{};
+    std::array<bool, kPorts> hdmiAudio{};
+    std::array<bool, kPorts> deEmbed{};
+    bool operator==(const OutputSwitches &) const = default;
+};
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetAliases,
+               public PortNaming,
+               public PresetSource
+{
+    Q_OBJECT
+public:
+    explicit Device(AppContext &context);
+
+    int presetCount() const override { return kPresets; }
+    int inputCount() const override { return kPorts; }
+    int outputCount() const override { return kPorts; }
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePresets(const Json &settings) override;
+    void writeStateIntoRecord() override;
+    // Reads the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    const OutputSwitches &switches() const { return m_switches; }
+    const QList<EdidSlot> &edidSlots() const { return m_edidSlots; }
+    // The slot index of each input's EDID; -1 when the device's report matches none.
+    std::array<int, kPorts> inputEdids() const;
+
+    QCoro::Task<Outcome> setDisplay(int output, bool on);
+    QCoro::Task<Outcome> setHdmiAudio(int output, bool on);
+    QCoro::Task<Outcome> setDeEmbed(int output, bool on);
+    QCoro::Task<Outcome> setInputEdid(int input, int slot);
+
+    // MatrixRouting
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // PresetRecall / PresetSaving: presets 1 to 8.
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    // PresetAliases: the device keeps the preset names itself.
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    // PortNaming
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+
+private:
+    MatrixState derive() const;
+    void takeStatus(const sxmatrix::SxStatusRecord &status);
+    QString offline() const;
+    // Posts a command body; with the session cookie unless `anonymous`.
+    QCoro::Task<Outcome> post(QString path, QString body, bool anonymous = false);
+    QCoro::Task<Outcome> sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on);
+    QCoro::Task<void> storeRecord();
+
+    sxmatrix::SxStatusRecord m_status;
+    OutputSwitches m_switches;
+    QList<EdidSlot> m_edidSlots;
+    QString m_cookie;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv633

@@ -1,0 +1,14 @@
+#include "core/devices/kv633/family.h"
+
+#include "core/devices/kv633/device.h"
+
+namespace kelzo::kv633 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-633"), {QString(k633)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv633

@@ -1,0 +1,86 @@
+#include "peers/sxmatrix/fake_sx_matrix.h"
+
+#include "core/common/value_helpers.h"
+
+#include <QRegularExpression>
+
+namespace kelzo::test {
+
+FakeSxMatrix::FakeSxMatrix(sxmatrix::SxFamily family, QObject *parent)
+    : QObject(parent), m_dialect(sxmatrix::dialect(family))
+{
+    for (const sxmatrix::SxGroup &g : m_dialect.groups)
+        groups[QLatin1String(g.name)] = QList<int>(g.size, 0);
+    m_peer.setHandler([this](const HttpPeerRequest &request) { return handle(request); });
+}
+
+QStringList FakeSxMatrix::lines() const
+{
+    QStringList all;
+    for (const Command &c : commands)
+        all << c.line;
+    return all;
+}
+
+HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
+{
+    const QString target = QString::fromLatin1(request.target);
+    if (request.method == "GET" && target.startsWith(QLatin1String("/binary"))) {
+        ++statusRequests;
+        HttpPeerReply reply = HttpPeerReply::text(200, buildSxStatus(m_dialect, groups, names).bytes, "application/octet-stream");
+        return reply;
+    }
+    if (request.method != "POST")
+        return HttpPeerReply::text(404, "not found");
+    if (target.startsWith(QLatin1String("/login.set"))) {
+        loginTargets << request.target;
+        loginBodies << request.body;
+        const QByteArray expected = ("#login id=" + base64UrlEncode(user) + " psd=" + base64UrlEncode(password)).toUtf8();
+        return HttpPeerReply::text(200, request.body == expected ? R"({"status":"1"})" : R"({"status":"0"})",
+                                   "application/json");
+    }
+    const QString path = target.mid(1);
+    const QString body = QString::fromUtf8(request.body);
+    // Lines are split where a new "#" command begins; ";" ends a line too.
+    static const QRegularExpression start(QStringLiteral("(?=#)"));
+    for (QString line : body.split(start, Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1Char(';')))
+            line.chop(1);
+        commands.append({path, line, request.header("Cookie")});
+        apply(line);
+    }
+    if (body.startsWith(QLatin1String("#preset:")))
+        return HttpPeerReply::text(presetStatus, "");
+    return HttpPeerReply::text(200, "");
+}
+
+void FakeSxMatrix::apply(const QString &line)
+{
+    static const QRegularExpression video(QStringLiteral("^#video_d out(\\d+)(?: matrix=(\\d+))?(?: onoff=(\\d))?$"));
+    static const QRegularExpression audio(QStringLiteral("^#audio_d out(\\d+) (hdmi|dec)=(\\d)$"));
+    static const QRegularExpression name(QStringLiteral("^#name(\\d+) str=(.*)$"));
+    if (const auto m = video.match(line); m.hasMatch()) {
+        const int out = m.captured(1).toInt();
+        for (int o = 1; o <= 4; ++o) {
+            if (out != 0 && out != o)
+                continue;
+            if (!m.captured(2).isEmpty())
+                groups[QStringLiteral("video_mx")][o - 1] = m.captured(2).toInt() - 1;
+            if (!m.captured(3).isEmpty())
+                groups[QStringLiteral("video_nf")][o - 1] = m.captured(3).toInt();
+        }
+    } else if (const auto a = audio.match(line); a.hasMatch()) {
+        const QString group = a.captured(2) == QLatin1String("hdmi") ? QStringLiteral("audio_hdmi") : QStringLiteral("audio_dec");
+        groups[group][a.captured(1).toInt() - 1] = a.captured(3).toInt();
+    } else if (const auto n = name.match(line); n.hasMatch()) {
+        const int k = n.captured(1).toInt();
+        const QString key = k < 4 ? QStringLiteral("inputs") : k < 8 ? QStringLiteral("outputs") : QStringLiteral("presets");
+        const int index = k < 4 ? k : k < 8 ? k - 4 : k - 8;
+        QStringList &list = names[key];
+        while (list.size() <= index)
+            list << key + QString::number(list.size() + 1);
+        list[index] = n.captured(2);
+    }
+}
+
+} // namespace kelzo::test

@@ -1,0 +1,50 @@
+#pragma once
+
+// A matrix of the shared binary status dialect on loopback: it answers the
+// login, builds its status replies from the family's table and its state,
+// applies the command lines it is sent and keeps them in order.
+#include "peers/http_peer.h"
+#include "peers/sxmatrix/sx_status_frame.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace kelzo::test {
+
+class FakeSxMatrix : public QObject
+{
+public:
+    explicit FakeSxMatrix(sxmatrix::SxFamily family, QObject *parent = nullptr);
+
+    bool listen() { return m_peer.listen(); }
+    QString address() const { return m_peer.hostAndPort(); }
+    HttpPeer &peer() { return m_peer; }
+
+    QString user = QStringLiteral("admin");
+    QString password = QStringLiteral("admin");
+    // Status the next preset posts answer with.
+    int presetStatus = 200;
+    QMap<QString, QList<int>> groups;
+    QMap<QString, QStringList> names;
+
+    struct Command {
+        QString path;
+        QString line;
+        QByteArray cookie;
+    };
+    // Every command line, in the order it arrived (a body holding several gives several).
+    QList<Command> commands;
+    QStringList lines() const;
+    int statusRequests = 0;
+    QList<QByteArray> loginBodies;
+    QList<QByteArray> loginTargets;
+
+private:
+    HttpPeerReply handle(const HttpPeerRequest &request);
+    void apply(const QString &line);
+
+    const sxmatrix::SxDialect &m_dialect;
+    HttpPeer m_peer;
+};
+
+} // namespace kelzo::test
