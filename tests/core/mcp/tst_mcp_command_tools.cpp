@@ -107,7 +107,7 @@ private Q_SLOTS:
             if (tool.name.startsWith(QLatin1String("kv2_")))
                 kv2 << tool.name;
         QCOMPARE(kv2.mid(0, 2), (QStringList{"kv2_list_devices", "kv2_get_device"}));
-        QCOMPARE(kv2.mid(kv2.size() - 8),
+        QCOMPARE(kv2.mid(kv2.indexOf(QStringLiteral("kv2_list_commands")), 8),
                  (QStringList{"kv2_list_commands", "kv2_get_command", "kv2_add_command", "kv2_batch_add_commands",
                               "kv2_update_command", "kv2_delete_command", "kv2_execute_command", "kv2_get_execution_state"}));
         QVERIFY(isListed(QStringLiteral("kv2_list_devices")) && isListed(QStringLiteral("kv2_batch_add_commands")));

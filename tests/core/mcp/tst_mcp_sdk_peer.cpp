@@ -4,7 +4,8 @@
 // grown, run against a loopback TCP peer, exported and pushed to a second
 // instance; its commands added, batch-added, read, patched, deleted and sent,
 // with no payload in the instance's log; components batch-added, patched,
-// nudged and removed; and the refusals an agent host
+// nudged and removed; the whole layout saved (dry run first), its canvas,
+// pages, variables, macros and folders changed; and the refusals an agent host
 // meets: wrong password, a browser Origin, an oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
@@ -175,11 +176,11 @@ private Q_SLOTS:
             names.push_back(tool["name"]);
         QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_batch_add_components",
                                      "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_get_layout",
-                                     "kv2_list_devices", "kv2_list_pages", "list_mcp_domains", "mcp_describe_tool",
+                                     "kv2_list_devices", "kv2_list_pages", "kv2_list_variables", "kv2_set_variable", "list_mcp_domains", "mcp_describe_tool",
                                      "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
         QCOMPARE(out["prompts"], 0);
-        QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "kv2_update_command", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
+        QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "kv2_update_command", "kv2_update_page", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
         QCOMPARE(out["describedTier"], "extended");
         QCOMPARE(out["describedRequired"], Json::array({"host", "port"}));
         QCOMPARE(out["prefs"].size(), size_t(9));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 14);
+        QCOMPARE(out["domainsHot"], 16);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
@@ -272,6 +273,23 @@ private Q_SLOTS:
                                               {"emptyGroups", Json::array({"notes"})},
                                               {"dangling", Json{{"commands", Json::array({"lights"})}}},
                                               {"variables", true}}));
+
+        const Json collections = out["collections"];
+        QCOMPARE(collections["dry"], (Json{{"isError", false}, {"saved", false}, {"wouldReject", false}, {"pagesAfter", 2}}));
+        QCOMPARE(collections["saved"], (Json{{"isError", false}, {"saved", true}, {"pages", 2}, {"newer", true}}));
+        QCOMPARE(collections["canvasSynced"], 2);
+        QCOMPARE(collections["renamedPage"], "Stage 2");
+        QCOMPARE(collections["variable"], (Json{{"replaced", false}, {"liveUpdated", false}, {"listed", true}, {"value", 2},
+                                               {"deleted", "mode"}, {"dangling", false}}));
+        QCOMPARE(collections["macros"], (Json{{"added", "warm"},
+                                             {"danglingCommands", Json::array({"ghost"})},
+                                             {"actions", Json::array({"replaced", "created"})},
+                                             {"updated", Json{{"id", "warm"}, {"name", "Warm"}}},
+                                             {"deleted", "warm"}}));
+        QCOMPARE(collections["folder"], (Json{{"added", "scenes"}, {"deleted", "scenes"}}));
+        QCOMPARE(collections["deletedPage"], (Json{{"name", "Stage 2"}, {"danglingLights", true}, {"danglingMacros", 1}}));
+        QCOMPARE(collections["writes"], 12);
+        QCOMPARE(collections["eachNewer"], true);
     }
 
     void hostRefusals_data()

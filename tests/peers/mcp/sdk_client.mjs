@@ -9,7 +9,10 @@
 //     and the command "lights" is sent to COMMAND_PORT on loopback. Last,
 //     components are batch-added to the new page (dry run first), patched,
 //     nudged against the canvas edge with the overview, and removed with the
-//     page's text "note" whose group "notes" empties.
+//     page's text "note" whose group "notes" empties. Then the whole layout is
+//     read, saved as a dry run and for real, its canvas and the new page
+//     patched, a variable, macros and a folder written and removed, and the
+//     new page deleted.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -234,6 +237,83 @@ if (layoutDevice) {
     variables: removed.removedVariableIds?.includes(dropdownId),
   };
   out.components = components;
+
+  const collections = {};
+  const writes = [];
+  const stamp = (result) => {
+    writes.push(result.lastModifiedEpochMs);
+    return result;
+  };
+  const read = structured(
+    await client.callTool({ name: 'kv2_get_layout', arguments: { device_id: layoutDevice, response_format: 'detailed' } }),
+  );
+  const { response_format: _format, localMedia: _media, ...doc } = read;
+  doc.name = 'Hall 2';
+  const dry = await invoke('kv2_save_layout', { device_id: layoutDevice, layout: doc, dry_run: true }, false);
+  collections.dry = { isError: dry.isError, saved: dry.saved, wouldReject: dry.wouldReject, pagesAfter: dry.diff?.counts?.pagesAfter };
+  const saved = stamp(
+    await invoke('kv2_save_layout', { device_id: layoutDevice, layout: doc, expected_version: doc.lastModifiedEpochMs }, false),
+  );
+  collections.saved = { isError: saved.isError, saved: saved.saved, pages: saved.pages, newer: saved.lastModifiedEpochMs > doc.lastModifiedEpochMs };
+  const canvas = stamp(
+    await invoke('kv2_update_layout', { device_id: layoutDevice, patch: { canvas_width: 1180, canvas_height: 820 } }, false),
+  );
+  collections.canvasSynced = canvas.pagesCanvasSynced;
+  const renamed = stamp(await invoke('kv2_update_page', { device_id: layoutDevice, page_id: stage, patch: { name: 'Stage 2' } }, false));
+  collections.renamedPage = renamed.page?.name;
+
+  const setVariable = stamp(
+    structured(
+      await client.callTool({
+        name: 'kv2_set_variable',
+        arguments: { device_id: layoutDevice, variable: { id: 'mode', name: 'Mode', type: 'number', value: 2 } },
+      }),
+    ),
+  );
+  const listedVariables = structured(await client.callTool({ name: 'kv2_list_variables', arguments: { device_id: layoutDevice } }));
+  const gotVariable = await invoke('kv2_get_variable', { device_id: layoutDevice, variable_id: 'mode' }, true);
+  const deletedVariable = stamp(await invoke('kv2_delete_variable', { device_id: layoutDevice, variable_id: 'mode' }, false));
+  collections.variable = {
+    replaced: setVariable.replaced,
+    liveUpdated: setVariable.liveUpdated,
+    listed: listedVariables.variables.some((v) => v.id === 'mode'),
+    value: gotVariable.variable?.value,
+    deleted: deletedVariable.deletedVariable,
+    dangling: deletedVariable.dangling,
+  };
+
+  const addedMacro = stamp(
+    await invoke('kv2_add_macro', { device_id: layoutDevice, macro: { id: 'warm', name: 'Warm up', steps: [{ commandId: 'ghost' }] } }, false),
+  );
+  const upserted = stamp(
+    await invoke('kv2_batch_upsert_macros', { device_id: layoutDevice, macros: [{ id: 'warm', name: 'Warm' }, { name: 'Cool', trigger: 'timer' }] }, false),
+  );
+  const patchedMacro = stamp(
+    await invoke('kv2_update_macro', { device_id: layoutDevice, macro_id: 'warm', patch: { id: 'other', name: 'Warmer' } }, false),
+  );
+  const deletedMacro = stamp(await invoke('kv2_delete_macro', { device_id: layoutDevice, macro_id: 'warm' }, false));
+  collections.macros = {
+    added: addedMacro.addedMacro?.id,
+    danglingCommands: addedMacro.danglingCommands,
+    actions: upserted.macros?.map((m) => m.action),
+    updated: patchedMacro.updatedMacro,
+    deleted: deletedMacro.deletedMacro,
+  };
+
+  const folder = stamp(await invoke('kv2_add_command_folder', { device_id: layoutDevice, name: 'Scenes', id: 'scenes' }, false));
+  const deletedFolder = stamp(await invoke('kv2_delete_command_folder', { device_id: layoutDevice, folder_id: 'scenes' }, false));
+  collections.folder = { added: folder.addedFolder?.id, deleted: deletedFolder.deletedFolder };
+
+  const deletedPage = stamp(await invoke('kv2_delete_page', { device_id: layoutDevice, page_id: stage }, false));
+  collections.deletedPage = {
+    name: deletedPage.deletedPage?.name,
+    danglingLights: deletedPage.dangling?.commands?.includes('lights'),
+    danglingMacros: deletedPage.dangling?.macros?.length,
+  };
+  collections.writes = writes.length;
+  collections.eachNewer = writes.every((w, i) => i === 0 || w > writes[i - 1]);
+  out.collections = collections;
+
 }
 
 await client.close();

@@ -12,9 +12,16 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge)
     registerKv2DeviceTools(server, layoutBridge);
     registerKv2LayoutTools(server, layoutBridge);
     registerKv2CommandTools(server, layoutBridge);
-    // Then, as they come: collections (layout save, pages, variables,
-    // macros, folders), device editing, groups, compose, design, presets,
+    registerKv2CollectionTools(server, layoutBridge);
+    // Then, as they come: device editing, groups, compose, design, presets,
     // kits, the resources and the prompts.
+}
+
+void registerKv2CollectionTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    registerKv2LayoutSaveTools(server, bridge);
+    registerKv2PageAndVariableTools(server, bridge);
+    registerKv2MacroAndFolderTools(server, bridge);
 }
 
 } // namespace kelzo

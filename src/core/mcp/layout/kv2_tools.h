@@ -19,5 +19,11 @@ void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge);
 // layout family.
 void registerKv2ComponentTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2CommandTools(McpServer &server, LayoutMcpBridge *bridge);
+// The layout as a whole, its pages, variables, macros and command folders,
+// in that order.
+void registerKv2CollectionTools(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2LayoutSaveTools(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2PageAndVariableTools(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2MacroAndFolderTools(McpServer &server, LayoutMcpBridge *bridge);
 
 } // namespace kelzo

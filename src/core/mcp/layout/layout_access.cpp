@@ -1,5 +1,6 @@
 #include "core/mcp/layout/layout_access.h"
 
+#include "core/layout/design/design_targets.h"
 #include "core/mcp/layout/layout_bridge.h"
 
 #include <QDateTime>
@@ -149,6 +150,18 @@ void layoutRequireFlags(const Json &args, std::initializer_list<const char *> ke
 bool layoutFlag(const Json &args, const char *key)
 {
     return layoutValueAt(args, key) == Json(true);
+}
+
+void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
+{
+    const std::optional<layout::DesignTarget> target = layout::designTargetById(targetId);
+    if (!target)
+        throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(targetId), QStringLiteral("unknown_design_target"),
+                               Json{{"target_id", targetId}});
+    const auto found = tree.find("metadata");
+    Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
+    metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
+    tree["metadata"] = metadata;
 }
 
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema)

@@ -73,6 +73,10 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
                                  const std::optional<Json> &conciseBody);
 
+// Records the screen the layout is designed for in its metadata, keeping the
+// metadata's other keys; an unknown id is refused ("unknown_design_target").
+void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId);
+
 // A tool of the layout domain, and a reference to a shared definition.
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema);
 Json layoutRef(const char *name, const char *description = nullptr);

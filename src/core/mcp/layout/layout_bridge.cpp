@@ -511,6 +511,24 @@ std::optional<Json> AppLayoutMcpBridge::liveVariableValue(const QString &deviceI
     return value;
 }
 
+bool AppLayoutMcpBridge::setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value)
+{
+    bool ok = false;
+    const qint64 id = deviceId.toLongLong(&ok);
+    if (!ok)
+        return false;
+    const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().findOpen(id);
+    if (!document || !document->variables().getVariable(variableId))
+        return false;
+    document->variables().setVariableValue(variableId, value);
+    return true;
+}
+
+Json AppLayoutMcpBridge::listComponentPresets(const std::optional<QString> &)
+{
+    return Json::array();
+}
+
 QString AppLayoutMcpBridge::newId(const QString &prefix)
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -84,8 +84,13 @@ public:
     // The variable's value in the device's open layout; absent when nobody
     // has it open or it has no such variable.
     virtual std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) = 0;
+    // Sets the variable in the device's open layout, converted to its type;
+    // false when nobody has it open or it has no such variable.
+    virtual bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) = 0;
     // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
     virtual QString newId(const QString &prefix) = 0;
+    // The component preset catalogue's entries, of one kind when given.
+    virtual Json listComponentPresets(const std::optional<QString> &kind) = 0;
     // What the application's own component reader says of the map: its
     // error text, or none when it reads the component.
     virtual std::optional<QString> validateComponent(const Json &component) = 0;
@@ -130,7 +135,10 @@ public:
     QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
+    bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) override;
     QString newId(const QString &prefix) override;
+    // Empty: the application has no component presets yet.
+    Json listComponentPresets(const std::optional<QString> &kind) override;
     std::optional<QString> validateComponent(const Json &component) override;
     QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) override;
     QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) override;

@@ -1,6 +1,5 @@
 #include "core/mcp/layout/kv2_tools.h"
 
-#include "core/layout/design/design_targets.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -12,20 +11,6 @@
 namespace kelzo {
 
 namespace {
-
-// Records the screen the layout is designed for in its metadata, keeping the
-// metadata's other keys.
-void setDesignTargetMetadata(Json &tree, const QString &id)
-{
-    const std::optional<layout::DesignTarget> target = layout::designTargetById(id);
-    if (!target)
-        throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(id), QStringLiteral("unknown_design_target"),
-                               Json{{"target_id", id}});
-    const auto found = tree.find("metadata");
-    Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
-    metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
-    tree["metadata"] = metadata;
-}
 
 double numberAt(const Json &object, const char *key)
 {
@@ -417,7 +402,7 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const Json target = layoutValueAt(args, "target_id");
         const bool targetSet = target.is_string() && !target.get<QString>().isEmpty();
         if (targetSet)
-            setDesignTargetMetadata(tree, target.get<QString>());
+            layoutSetDesignTargetMetadata(tree, target.get<QString>());
 
         if (!dryRun) {
             refuseBlockingBlundersOnPage(tree, deviceId, page);

@@ -1,0 +1,411 @@
+// Saving a whole layout the agent sends, after its checks and a diff against
+// the stored one, and patching the layout's top-level fields.
+#include "core/mcp/layout/kv2_tools.h"
+
+#include "core/mcp/layout/blunder_pack.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/layout/save_checks.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QSet>
+
+namespace kelzo {
+
+namespace {
+
+// A short design-target reference in the metadata becomes the target's full
+// record; an object that already has both sizes stays as sent.
+bool saveNormalizeMetadataDesignTarget(Json &tree)
+{
+    const Json metadata = layoutValueAt(tree, "metadata");
+    if (!metadata.is_object())
+        return false;
+    const Json target = layoutValueAt(metadata, "designTarget");
+    if (target.is_string() && !target.get<QString>().isEmpty()) {
+        layoutSetDesignTargetMetadata(tree, target.get<QString>());
+        return true;
+    }
+    if (!target.is_object())
+        return false;
+    const Json id = layoutValueAt(target, "id");
+    const bool sized = !layoutValueAt(target, "width").is_null() && !layoutValueAt(target, "height").is_null();
+    if (!id.is_string() || id.get<QString>().isEmpty() || sized)
+        return false;
+    layoutSetDesignTargetMetadata(tree, id.get<QString>());
+    return true;
+}
+
+int saveSyncAllPagesCanvas(Json &tree, const Json &height, const Json &width)
+{
+    if (!tree.contains("pages") || !tree["pages"].is_array())
+        return 0;
+    int changed = 0;
+    for (Json &page : tree["pages"]) {
+        if (!page.is_object())
+            continue;
+        page["canvasWidth"] = width;
+        page["canvasHeight"] = height;
+        ++changed;
+    }
+    return changed;
+}
+
+// --- save ---
+
+void saveRefuseUnknownFolders(const Json &tree)
+{
+    QSet<QString> folders;
+    for (const Json &folder : layoutArrayAt(tree, "commandFolders")) {
+        const Json id = layoutValueAt(folder, "id");
+        if (id.is_string())
+            folders.insert(id.get<QString>());
+    }
+    for (const Json &command : layoutArrayAt(tree, "commands")) {
+        const Json folder = layoutValueAt(command, "folderId");
+        if (!folder.is_string() || folder.get<QString>().isEmpty() || folders.contains(folder.get<QString>()))
+            continue;
+        const Json id = layoutValueAt(command, "id");
+        throw McpToolException(QStringLiteral("save_layout: command \"%1\" references unknown folderId \"%2\". Create the folder "
+                                              "first with add_command_folder, or remove the folderId from the command.")
+                                   .arg(id.is_null() ? QStringLiteral("null") : layoutValueText(id), folder.get<QString>()));
+    }
+}
+
+void saveRefuseStructuralIssues(const Json &tree)
+{
+    const QStringList issues = layoutStructuralIssues(tree);
+    if (issues.isEmpty())
+        return;
+    QString message = QStringLiteral("save_layout: layout rejected — ") + issues.mid(0, 5).join(QStringLiteral("; "));
+    if (issues.size() > 5)
+        message += QStringLiteral(" (+%1 more)").arg(issues.size() - 5);
+    throw McpToolException(message);
+}
+
+// What the checks found, before anything is written.
+struct SaveFindings {
+    Json baked;
+    Json existingPlaceholders = Json::array();
+    Json wouldBecomeBroken = Json::array();
+    std::optional<Json> current;
+    Json diff;
+    Json dropped = Json::array();
+    Json brokenControls;
+    Json droppedKitCommands;
+    bool kitRefusal = false;
+    bool brokenRefusal = false;
+};
+
+// Preparation and the checks that refuse by throwing, in the order the
+// agent learns of them.
+SaveFindings savePrepareSave(Json &layout, LayoutMcpBridge &bridge)
+{
+    SaveFindings found;
+    // What a detailed read adds about local images describes them only; the
+    // images themselves travel in "imageAssets".
+    layout.erase("localMedia");
+    saveNormalizeMetadataDesignTarget(layout);
+    found.baked = layoutBakeMissingGroupIndexValues(layout);
+    saveRefuseUnknownFolders(layout);
+    saveRefuseStructuralIssues(layout);
+    for (const Json &report : layoutScanBrokenControls(layout, bridge))
+        (report["kind"] == "existingPlaceholder" ? found.existingPlaceholders : found.wouldBecomeBroken).push_back(report);
+    return found;
+}
+
+void saveCompareWithCurrent(SaveFindings &found, const Json &layout, bool allowDropKit, bool allowBroken)
+{
+    if (found.current) {
+        found.diff = layoutSaveDiff(*found.current, layout);
+        found.dropped = layoutDroppedKitCommands(*found.current, layout);
+    } else {
+        found.diff = Json{{"note", "No current layout to diff against (new device?)."}};
+    }
+    Json broken = Json::object();
+    broken["existingPlaceholderCount"] = found.existingPlaceholders.size();
+    broken["wouldBecomeBrokenCount"] = found.wouldBecomeBroken.size();
+    broken["existingPlaceholders"] = found.existingPlaceholders;
+    broken["wouldBecomeBroken"] = found.wouldBecomeBroken;
+    if (!found.wouldBecomeBroken.empty())
+        broken["hint"] = "Fix invalid components (or pass allow_broken_controls:true). Otherwise the app lenient path turns them "
+                         "into orange Broken control placeholders.";
+    else if (!found.existingPlaceholders.empty())
+        broken["hint"] = "Existing type=placeholder stubs stay as on-screen Broken control overlays. Call kv2_review_layout "
+                         "(hasBrokenControls) and remove/recreate via fix.actions. Prefer cleaning before further agent edits.";
+    broken["recommendReview"] = !found.existingPlaceholders.empty() || !found.wouldBecomeBroken.empty();
+    found.brokenControls = broken;
+
+    Json kit{{"count", found.dropped.size()}, {"commands", found.dropped}};
+    if (!found.dropped.empty())
+        kit["hint"] = "Incoming layout omits layoutKitId-stamped commands that exist on the device. Include the full commands[] "
+                      "from get_layout, prefer granular tools, or pass allow_drop_kit_commands:true to wipe them intentionally.";
+    found.droppedKitCommands = kit;
+    found.kitRefusal = !found.dropped.empty() && !allowDropKit;
+    found.brokenRefusal = !found.wouldBecomeBroken.empty() && !allowBroken;
+}
+
+void savePutCounts(Json &body, const Json &layout, bool withGroups)
+{
+    for (const char *key : {"pages", "commands", "macros", "variables"})
+        body[key] = layoutArrayAt(layout, key).size();
+    if (withGroups)
+        body["groups"] = layoutArrayAt(layout, "buttonGroups").size();
+}
+
+McpToolResult saveDryRunReply(const QString &deviceId, const Json &layout, const SaveFindings &found)
+{
+    Json body{{"device_id", deviceId}, {"dry_run", true}, {"saved", false}};
+    savePutCounts(body, layout, true);
+    body["brokenControls"] = found.brokenControls;
+    body["droppedKitCommands"] = found.droppedKitCommands;
+    body["wouldReject"] = found.kitRefusal || found.brokenRefusal;
+    body["diff"] = found.diff;
+    if (!found.baked.empty())
+        body["bakedGroupIndexValues"] = found.baked;
+    return McpToolResult::json(attachBlunders(body, layout, deviceId));
+}
+
+// The refusals an agent lifts with a flag come back with their findings.
+std::optional<McpToolResult> saveFlaggedRefusal(const QString &deviceId, const SaveFindings &found)
+{
+    Json body{{"device_id", deviceId}, {"saved", false}, {"rejected", true}};
+    if (found.kitRefusal) {
+        body["reason"] = QStringLiteral("save_layout refused: would drop %1 layoutKitId-stamped kit command(s). Include the full "
+                                        "commands[] from get_layout, prefer granular tools, or set "
+                                        "allow_drop_kit_commands:true.")
+                             .arg(found.dropped.size());
+        body["droppedKitCommands"] = found.droppedKitCommands;
+        body["brokenControls"] = found.brokenControls;
+    } else if (found.brokenRefusal) {
+        body["reason"] = QStringLiteral("save_layout refused: %1 component(s) would become on-screen Broken control placeholders. "
+                                        "Fix them or set allow_broken_controls:true.")
+                             .arg(found.wouldBecomeBroken.size());
+        body["brokenControls"] = found.brokenControls;
+        body["droppedKitCommands"] = found.droppedKitCommands;
+    } else {
+        return std::nullopt;
+    }
+    body["diff"] = found.diff;
+    return McpToolResult::json(body, true);
+}
+
+McpToolResult saveSavedReply(const QString &deviceId, const Json &layout, const SaveFindings &found, const QString &saveWarning)
+{
+    Json body{{"device_id", deviceId}, {"saved", true}, {"dry_run", false}};
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    if (!found.existingPlaceholders.empty() || !found.wouldBecomeBroken.empty())
+        body["brokenControls"] = found.brokenControls;
+    if (!found.dropped.empty())
+        body["droppedKitCommands"] = found.droppedKitCommands;
+    savePutCounts(body, layout, false);
+    body["diff"] = found.diff;
+    if (!found.baked.empty())
+        body["bakedGroupIndexValues"] = found.baked;
+    return layoutMutationJson(layout, attachBlunders(body, layout, deviceId), Json(), std::nullopt);
+}
+
+McpToolException saveAppRejected(const std::exception &error)
+{
+    const auto *known = dynamic_cast<const KelzoException *>(&error);
+    return McpToolException(QStringLiteral("save_layout: the app rejected this layout: %1 Get the current shape with get_layout and "
+                                           "patch that instead of hand-authoring it.")
+                                .arg(known ? known->message() : QString::fromUtf8(error.what())));
+}
+
+QCoro::Task<std::optional<Json>> saveReadCurrent(LayoutMcpBridge &bridge, QString deviceId, Json args)
+{
+    // Whatever fails here (no such device, nothing readable stored) means
+    // there is nothing to compare against.
+    try {
+        Json tree = co_await layoutDecode(bridge, deviceId, args);
+        co_return tree;
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<LayoutCommitResult> saveCommitSave(LayoutMcpBridge &bridge, QString deviceId, Json &layout, Json args,
+                                           std::optional<Json> current)
+{
+    LayoutCommitOptions options;
+    options.args = std::move(args);
+    options.checkConflict = current.has_value();
+    if (current)
+        options.expectedEpoch = layoutValueAt(*current, "lastModifiedEpochMs");
+    try {
+        co_return co_await layoutCommitMutation(bridge, deviceId, layout, std::move(options));
+    } catch (const McpToolException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw saveAppRejected(error);
+    }
+}
+
+void saveRegisterSaveLayout(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{
+        {"device_id", layoutRef("deviceId")},
+        {"layout", Json{{"type", "object"},
+                        {"description", "Complete LayoutModel JSON. See kelzo://kv2/layout-fields. Keep layout + page canvas sizes "
+                                        "aligned; set metadata.designTarget (id string or object). Include the full commands[] "
+                                        "(kit-managed rows too) or the save is refused. Optional imageAssets bag imports Media "
+                                        "library bytes; localMedia from get_layout is ignored."}}},
+        {"dry_run", Json{{"type", "boolean"},
+                         {"description", "When true, validate and diff against the current layout but do not persist (default "
+                                         "false)."}}},
+        {"allow_broken_controls", Json{{"type", "boolean"},
+                                       {"description", "When true, allow saving components that fail factory parse (become orange "
+                                                       "Broken control placeholders). Default false — refuse with structured "
+                                                       "brokenControls instead."}}},
+        {"allow_drop_kit_commands", Json{{"type", "boolean"},
+                                         {"description", "When true, allow removing commands that carry layoutKitId "
+                                                         "(template-managed kit library). Default false — refuse with "
+                                                         "droppedKitCommands. Prefer kv2_delete_command / kit UI for intentional "
+                                                         "removals."}}},
+        {"expected_version", layoutRef("expectedVersion")},
+        {"force", layoutForceProperty()}};
+    McpTool tool = layoutTool(
+        "kv2_save_layout",
+        "Full escape hatch: replace the device layout with a complete LayoutModel JSON. Prefer granular / batch tools. "
+        "dry_run:true validates + diffs without writing. Auto-bakes missing groupIndexValues on buttonGroups (same as "
+        "kv2_add_group). Refuses when the payload would drop layoutKitId-stamped kit commands unless "
+        "allow_drop_kit_commands:true. Detailed get_layout localMedia is shape-only and is stripped — paste imageAssets or use "
+        "kv2_transfer_layout_media / kv2_push_layout_media_to_peer to ferry bytes. Fields: kelzo://kv2/layout-fields.",
+        false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("layout")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        Json layout = layoutValueAt(args, "layout");
+        if (!layout.is_object())
+            throw McpToolException(QStringLiteral("save_layout: \"layout\" must be an object"));
+        // A flag sent as text must not turn a dry run into a real save.
+        layoutRequireFlags(args, {"dry_run", "allow_broken_controls", "allow_drop_kit_commands", "force"}, "kv2_save_layout");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        SaveFindings found = savePrepareSave(layout, *bridge);
+        found.current = co_await saveReadCurrent(*bridge, deviceId, args);
+        saveCompareWithCurrent(found, layout, layoutFlag(args, "allow_drop_kit_commands"), layoutFlag(args, "allow_broken_controls"));
+        if (dryRun)
+            co_return saveDryRunReply(deviceId, layout, found);
+        if (std::optional<McpToolResult> refused = saveFlaggedRefusal(deviceId, found))
+            co_return std::move(*refused);
+        refuseBlockingBlunders(layout, deviceId, false, {QStringLiteral("tcp_missing_port")});
+        const LayoutCommitResult committed = co_await saveCommitSave(*bridge, deviceId, layout, args, found.current);
+        co_return saveSavedReply(deviceId, layout, found, committed.saveWarning);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- update ---
+
+struct LayoutTopPatch {
+    QStringList updated;
+    std::optional<int> pagesCanvasSynced;
+};
+
+bool savePositiveNumber(const Json &value)
+{
+    return value.is_number() && value.get<double>() > 0;
+}
+
+LayoutTopPatch saveApplyLayoutPatch(Json &tree, const Json &patch)
+{
+    LayoutTopPatch out;
+    const Json name = layoutValueAt(patch, "name");
+    if (!name.is_null()) {
+        if (!name.is_string() || name.get<QString>().isEmpty())
+            throw McpToolException(QStringLiteral("update_layout: \"name\" must be a non-empty string (got: %1)").arg(layoutCheckTypeName(name)));
+        tree["name"] = name;
+        out.updated << QStringLiteral("name");
+    }
+    bool canvas = false;
+    for (const auto &[key, field] : {std::pair{"canvas_width", "canvasWidth"}, std::pair{"canvas_height", "canvasHeight"}}) {
+        const Json value = layoutValueAt(patch, key);
+        if (value.is_null())
+            continue;
+        if (!savePositiveNumber(value))
+            throw McpToolException(QStringLiteral("update_layout: %1 must be a number > 0").arg(QLatin1String(key)));
+        tree[field] = value;
+        out.updated << QLatin1String(key);
+        canvas = true;
+    }
+    if (canvas) {
+        const Json width = layoutValueAt(tree, "canvasWidth");
+        const Json height = layoutValueAt(tree, "canvasHeight");
+        out.pagesCanvasSynced = width.is_number() && height.is_number() ? saveSyncAllPagesCanvas(tree, height, width) : 0;
+    }
+    Json infinite = layoutValueAt(patch, "infinite_canvas_mode");
+    if (infinite.is_null())
+        infinite = layoutValueAt(patch, "infiniteCanvasMode");
+    if (!infinite.is_null()) {
+        if (!infinite.is_boolean())
+            throw McpToolException(QStringLiteral("update_layout: infinite_canvas_mode must be a boolean"));
+        tree["infiniteCanvasMode"] = infinite;
+        out.updated << QStringLiteral("infinite_canvas_mode");
+    }
+    const Json metadata = layoutValueAt(patch, "metadata");
+    if (!metadata.is_null()) {
+        if (!metadata.is_object())
+            throw McpToolException(QStringLiteral("update_layout: \"metadata\" must be an object"));
+        Json merged = layoutValueAt(tree, "metadata");
+        if (!merged.is_object())
+            merged = Json::object();
+        for (const auto &[key, value] : metadata.items())
+            merged[key] = value;
+        tree["metadata"] = merged;
+        saveNormalizeMetadataDesignTarget(tree);
+        out.updated << QStringLiteral("metadata");
+    }
+    if (out.updated.isEmpty())
+        throw McpToolException(QStringLiteral("update_layout: no recognized keys in patch (want: name, canvas_width, canvas_height, "
+                                              "infinite_canvas_mode, metadata)"));
+    return out;
+}
+
+McpToolResult saveUpdateLayoutReply(const Json &tree, const QString &deviceId, const LayoutTopPatch &patch)
+{
+    Json body{{"device_id", deviceId}, {"updated", patch.updated}};
+    if (patch.pagesCanvasSynced)
+        body["pagesCanvasSynced"] = *patch.pagesCanvasSynced;
+    return layoutMutationJson(tree, body, Json(), std::nullopt);
+}
+
+void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"patch", Json{{"type", "object"},
+                                    {"description", "{name?: string, canvas_width?: number, canvas_height?: number, "
+                                                    "infinite_canvas_mode?: boolean, metadata?: object}"}}},
+                     {"expected_version", layoutRef("expectedVersion")},
+                     {"force", layoutForceProperty()}};
+    McpTool tool = layoutTool("kv2_update_layout",
+                              "Patches top-level layout fields via \"patch\" (not a full layout): name, canvas_width, "
+                              "canvas_height, infinite_canvas_mode, metadata. See batchShapes. Canvas patches sync every "
+                              "page.canvasWidth/Height. infinite_canvas_mode false = defined document (default); true = open "
+                              "workspace.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("patch")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const Json patch = layoutValueAt(args, "patch");
+        if (!patch.is_object() || patch.empty())
+            throw McpToolException(QStringLiteral("update_layout: \"patch\" must be a non-empty object"));
+        layoutRequireFlags(args, {"force"}, "kv2_update_layout");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const LayoutTopPatch applied = saveApplyLayoutPatch(tree, patch);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return saveUpdateLayoutReply(tree, deviceId, applied);
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace
+
+void registerKv2LayoutSaveTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    saveRegisterSaveLayout(server, bridge);
+    saveRegisterUpdateLayout(server, bridge);
+}
+
+} // namespace kelzo

@@ -1,0 +1,527 @@
+// The layout's macros (added, upserted in batches, patched, removed) and its
+// command folders.
+#include "core/mcp/layout/kv2_tools.h"
+
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/mcp_server.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
+namespace kelzo {
+
+namespace {
+
+constexpr int kMfMacroBatchLimit = 128;
+
+bool mfNonEmptyText(const Json &value)
+{
+    return value.is_string() && !value.get<QString>().isEmpty();
+}
+
+bool mfTextIs(const Json &object, const char *key, const QString &wanted)
+{
+    const Json value = layoutValueAt(object, key);
+    return value.is_string() && value.get<QString>() == wanted;
+}
+
+QSet<QString> mfIdSet(const Json &object, const char *key)
+{
+    QSet<QString> ids;
+    for (const Json &entry : layoutArrayAt(object, key)) {
+        const Json id = layoutValueAt(entry, "id");
+        if (mfNonEmptyText(id))
+            ids.insert(id.get<QString>());
+    }
+    return ids;
+}
+
+McpToolException mfUnknownMacro(const QString &macroId, const QString &deviceId)
+{
+    return McpToolException(QStringLiteral("Unknown macro \"%1\" on device %2").arg(macroId, deviceId));
+}
+
+// --- dangling step references ---
+
+void mfWalkSteps(const Json &steps, const std::function<void(const Json &)> &visit)
+{
+    if (!steps.is_array())
+        return;
+    for (const Json &step : steps) {
+        if (!step.is_object())
+            continue;
+        visit(step);
+        mfWalkSteps(step.value("bodySteps", Json()), visit);
+    }
+}
+
+struct MacroDanglingRefs {
+    QSet<QString> commands;
+    QSet<QString> variables;
+};
+
+// Commands the steps fire that the layout lacks, and copy sources that are
+// neither layout variables, the macro's own, nor set by any of its steps.
+MacroDanglingRefs mfMacroStepDanglingRefs(const Json &tree, const Json &macro)
+{
+    const QSet<QString> commands = mfIdSet(tree, "commands");
+    const QSet<QString> variables = mfIdSet(tree, "variables");
+    const QSet<QString> macroVariables = mfIdSet(macro, "variables");
+    QSet<QString> destinations;
+    const Json steps = layoutValueAt(macro, "steps");
+    mfWalkSteps(steps, [&](const Json &step) {
+        const Json target = step.value("setVariableId", Json());
+        if (mfNonEmptyText(target))
+            destinations.insert(target.get<QString>());
+    });
+    MacroDanglingRefs out;
+    mfWalkSteps(steps, [&](const Json &step) {
+        const Json command = step.value("commandId", Json());
+        if (mfNonEmptyText(command) && !commands.contains(command.get<QString>()))
+            out.commands.insert(command.get<QString>());
+        const Json source = step.value("setVariableSourceId", Json());
+        if (mfNonEmptyText(source)) {
+            const QString id = source.get<QString>();
+            if (!variables.contains(id) && !macroVariables.contains(id) && !destinations.contains(id))
+                out.variables.insert(id);
+        }
+    });
+    return out;
+}
+
+QStringList mfSorted(const QSet<QString> &set)
+{
+    QStringList out(set.cbegin(), set.cend());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Json mfWithDangling(Json body, const MacroDanglingRefs &refs)
+{
+    body["danglingCommands"] = mfSorted(refs.commands);
+    body["danglingVariableRefs"] = mfSorted(refs.variables);
+    return body;
+}
+
+// The outline checks every macro entry passes; `at` starts each message.
+void mfCheckMacroOutline(const Json &macro, const QString &nameMessage, const QString &triggerMessage, const QString &stepsMessage)
+{
+    if (!mfNonEmptyText(layoutValueAt(macro, "name")))
+        throw McpToolException(nameMessage);
+    const Json trigger = layoutValueAt(macro, "trigger");
+    if (!trigger.is_null() && trigger != Json("manual") && trigger != Json("timer"))
+        throw McpToolException(triggerMessage);
+    const Json steps = layoutValueAt(macro, "steps");
+    if (!steps.is_null() && !steps.is_array())
+        throw McpToolException(stepsMessage);
+}
+
+// --- add ---
+
+Json mfAddMacro(Json &tree, const QString &deviceId, const Json &given, LayoutMcpBridge &bridge)
+{
+    Json candidate = given;
+    if (!mfNonEmptyText(layoutValueAt(candidate, "name")))
+        throw McpToolException(QStringLiteral("add_macro: \"macro.name\" is required"));
+    if (!mfNonEmptyText(layoutValueAt(candidate, "id")))
+        candidate["id"] = bridge.newId(QStringLiteral("macro"));
+    mfCheckMacroOutline(candidate, QString(), QStringLiteral("add_macro: trigger must be \"manual\" or \"timer\""),
+                      QStringLiteral("add_macro: \"steps\" must be an array"));
+    Json macros = layoutArrayAt(tree, "macros");
+    const QString id = candidate["id"].get<QString>();
+    for (const Json &macro : macros)
+        if (macro.is_object() && mfTextIs(macro, "id", id))
+            throw McpToolException(QStringLiteral("A macro with id \"%1\" already exists on device %2").arg(id, deviceId));
+    macros.push_back(candidate);
+    tree["macros"] = macros;
+    return candidate;
+}
+
+McpToolResult mfAddMacroReply(const Json &tree, const QString &deviceId, const Json &macro)
+{
+    const Json body{{"device_id", deviceId}, {"addedMacro", Json{{"id", macro["id"]}, {"name", macro["name"]}}}};
+    return layoutMutationJson(tree, mfWithDangling(body, mfMacroStepDanglingRefs(tree, macro)), Json(), std::nullopt);
+}
+
+void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"macro", Json{{"type", "object"}, {"description", "Macro JSON (app keys, see description)."}}},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool(
+        "kv2_add_macro",
+        "Adds a macro (multi-step action). \"macro\" uses the app keys: {id?, name (required), steps: [{commandId, macroId, "
+        "stepType, delayMs, condition, parameters, responseParsingRules, placeholderOverrides, loopType, loopVariableId, "
+        "loopCount, loopStart, loopStep, bodySteps, setVariableId, setVariableOperation, setVariableValue, setVariableSourceId, "
+        "targetPageId}], trigger: manual|timer, intervalSeconds?, enabled?, showOverlay?, overlayTimeoutMs?, overlayMessage?, "
+        "disableIfInProgress?, variables: [{id, name, initialValue?, placeholderName?}]}. Steps fire commands by commandId. "
+        "setVariable steps (setVariableId + setVariableOperation/Value) write a layout variable when that id exists (live UI); "
+        "otherwise invent/update a per-run macro context key. setVariableValue may be string or number. setVariableOperation "
+        "\"copy\" + setVariableSourceId copies one variable into another (fan-out to independent TV dropdowns); missing source "
+        "fails the step. Not a substitute for radio selection — bind components with variableId + selectionValue; use "
+        "kv2_set_variable to seed/live-update. Dangling refs are reported, not rejected.",
+        false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const Json given = layoutValueAt(args, "macro");
+        if (!given.is_object())
+            throw McpToolException(QStringLiteral("add_macro: \"macro\" must be an object"));
+        layoutRequireFlags(args, {"force"}, "kv2_add_macro");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json added = mfAddMacro(tree, deviceId, given, *bridge);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return mfAddMacroReply(tree, deviceId, added);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- batch upsert ---
+
+struct MacroBatchResult {
+    Json rows = Json::array();
+    MacroDanglingRefs dangling;
+};
+
+MacroBatchResult mfUpsertMacros(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
+{
+    Json working = Json::array();
+    QHash<QString, size_t> positions;
+    for (const Json &macro : layoutArrayAt(tree, "macros")) {
+        if (!macro.is_object())
+            continue;
+        const Json id = layoutValueAt(macro, "id");
+        if (!id.is_null() && !layoutValueText(id).isEmpty())
+            positions.insert(layoutValueText(id), working.size());
+        working.push_back(macro);
+    }
+    MacroBatchResult out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString at = QStringLiteral("batch_upsert_macros: macros[%1]").arg(i);
+        if (!entries[i].is_object())
+            throw McpToolException(at + QStringLiteral(" must be an object"));
+        Json entry = entries[i];
+        mfCheckMacroOutline(entry, at + QStringLiteral(".name is required"),
+                          at + QStringLiteral(".trigger must be \"manual\" or \"timer\""), at + QStringLiteral(".steps must be an array"));
+        if (!mfNonEmptyText(layoutValueAt(entry, "id")))
+            entry["id"] = bridge.newId(QStringLiteral("macro"));
+        const QString id = entry["id"].get<QString>();
+        const auto found = positions.constFind(id);
+        const bool replaced = found != positions.cend();
+        if (replaced) {
+            working[*found] = entry;
+        } else {
+            positions.insert(id, working.size());
+            working.push_back(entry);
+        }
+        Json view = tree;
+        view["macros"] = working;
+        const MacroDanglingRefs refs = mfMacroStepDanglingRefs(view, entry);
+        out.dangling.commands.unite(refs.commands);
+        out.dangling.variables.unite(refs.variables);
+        out.rows.push_back(Json{{"id", id}, {"name", entry["name"]}, {"action", replaced ? "replaced" : "created"}});
+    }
+    tree["macros"] = working;
+    return out;
+}
+
+McpToolResult mfBatchMacrosReply(const Json &tree, const QString &deviceId, bool dryRun, const QString &saveWarning,
+                               const MacroBatchResult &batch)
+{
+    Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    body["count"] = batch.rows.size();
+    body["macros"] = batch.rows;
+    body = mfWithDangling(body, batch.dangling);
+    if (dryRun)
+        body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these macros.";
+    return layoutMutationJson(tree, body, Json(), std::nullopt);
+}
+
+void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"macros", Json{{"type", "array"}, {"description", "Macro objects (app keys). Fail-all on first invalid entry."}}},
+                     {"dry_run", layoutDryRunProperty()},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_batch_upsert_macros",
+                              "Creates or replaces many macros in one save (fail-all). Each entry uses the same app keys as "
+                              "kv2_add_macro ({id?, name (required), steps, trigger, …}). Existing ids are replaced wholesale; "
+                              "omit id to auto-generate. Cap 128. dry_run:true validates without saving. After upsert, bind "
+                              "cells via kv2_batch_update_components {macroId} or create_component_grid "
+                              "member_overrides.macroId.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macros")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_upsert_macros");
+        const bool dryRun = layoutFlag(args, "dry_run");
+        const Json entries = layoutValueAt(args, "macros");
+        if (!entries.is_array() || entries.empty())
+            throw McpToolException(QStringLiteral("batch_upsert_macros: \"macros\" must be a non-empty array"));
+        if (entries.size() > size_t(kMfMacroBatchLimit))
+            throw McpToolException(
+                QStringLiteral("batch_upsert_macros: refusing %1 macros (max %2)").arg(entries.size()).arg(kMfMacroBatchLimit));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const MacroBatchResult batch = mfUpsertMacros(tree, entries, *bridge);
+        QString saveWarning;
+        if (!dryRun) {
+            LayoutCommitOptions options;
+            options.args = args;
+            saveWarning = (co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options))).saveWarning;
+        }
+        co_return mfBatchMacrosReply(tree, deviceId, dryRun, saveWarning, batch);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- update and delete ---
+
+// The macro's name before the patch.
+Json mfPatchMacro(Json &tree, const QString &deviceId, const QString &macroId, const Json &patch, Json &patched)
+{
+    Json *macro = nullptr;
+    if (tree.contains("macros") && tree["macros"].is_array())
+        for (Json &entry : tree["macros"])
+            if (!macro && entry.is_object() && mfTextIs(entry, "id", macroId))
+                macro = &entry;
+    if (!macro)
+        throw mfUnknownMacro(macroId, deviceId);
+    const Json steps = layoutValueAt(patch, "steps");
+    if (!steps.is_null() && !steps.is_array())
+        throw McpToolException(QStringLiteral("update_macro: \"steps\" must be an array"));
+    const Json oldName = layoutValueAt(*macro, "name");
+    if (layoutValueAt(patch, "name") == Json(""))
+        throw McpToolException(QStringLiteral("update_macro: \"name\" must be non-empty"));
+    for (const auto &[key, value] : patch.items())
+        (*macro)[key] = value;
+    // A patch never renames the macro: its id is what steps, controls and
+    // groups refer to.
+    (*macro)["id"] = macroId;
+    patched = *macro;
+    return oldName;
+}
+
+McpToolResult mfUpdateMacroReply(const Json &tree, const QString &deviceId, const QString &saveWarning, const QString &macroId,
+                               const Json &oldName, const Json &macro)
+{
+    Json body{{"device_id", deviceId}};
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    body["updatedMacro"] = Json{{"id", macroId}, {"name", oldName}};
+    return layoutMutationJson(tree, mfWithDangling(body, mfMacroStepDanglingRefs(tree, macro)), Json(), std::nullopt);
+}
+
+void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"macro_id", Json{{"type", "string"}}},
+                     {"patch", Json{{"type", "object"}, {"description", "Any macro fields (name, steps, trigger, …)."}}},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_update_macro",
+                              "Patches a stored macro with the provided keys only (app keys; \"steps\" is replaced wholesale "
+                              "when provided).",
+                              false, false,
+                              layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro_id"), QStringLiteral("patch")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString macroId = layoutRequireString(args, "macro_id");
+        const Json patch = layoutValueAt(args, "patch");
+        if (!patch.is_object() || patch.empty())
+            throw McpToolException(QStringLiteral("update_macro: \"patch\" must be a non-empty object"));
+        layoutRequireFlags(args, {"force"}, "kv2_update_macro");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        Json patched;
+        const Json oldName = mfPatchMacro(tree, deviceId, macroId, patch, patched);
+        LayoutCommitOptions options;
+        options.args = args;
+        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return mfUpdateMacroReply(tree, deviceId, committed.saveWarning, macroId, oldName, patched);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// Keeps the entries that are not objects with that id; how many went.
+size_t mfRemoveById(Json &tree, const char *key, const QString &id)
+{
+    Json kept = Json::array();
+    const Json list = tree[key];
+    for (const Json &entry : list)
+        if (!entry.is_object() || !mfTextIs(entry, "id", id))
+            kept.push_back(entry);
+    tree[key] = kept;
+    return list.size() - kept.size();
+}
+
+void mfRemoveMacro(Json &tree, const QString &deviceId, const QString &macroId)
+{
+    if (!layoutValueAt(tree, "macros").is_array())
+        throw McpToolException(QStringLiteral("Device %1 layout has no macros").arg(deviceId));
+    if (mfRemoveById(tree, "macros", macroId) == 0)
+        throw mfUnknownMacro(macroId, deviceId);
+}
+
+McpToolResult mfDeleteMacroReply(const Json &tree, const QString &deviceId, const QString &macroId)
+{
+    const bool dangling = layoutReferences(tree).macroIds.contains(macroId);
+    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"deletedMacro", macroId}, {"dangling", dangling}}, Json(),
+                              std::nullopt);
+}
+
+void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"macro_id", Json{{"type", "string"}}},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_delete_macro",
+                              "Removes a macro. Reports whether components or other macro steps still reference it (dangling).",
+                              false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString macroId = layoutRequireString(args, "macro_id");
+        layoutRequireFlags(args, {"force"}, "kv2_delete_macro");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        mfRemoveMacro(tree, deviceId, macroId);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return mfDeleteMacroReply(tree, deviceId, macroId);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// --- command folders ---
+
+Json mfAddFolder(Json &tree, const QString &deviceId, const QString &id, const QString &name)
+{
+    Json folders = layoutArrayAt(tree, "commandFolders");
+    for (const Json &folder : folders)
+        if (folder.is_object() && mfTextIs(folder, "id", id))
+            throw McpToolException(QStringLiteral("A folder with id \"%1\" already exists on device %2").arg(id, deviceId));
+    const Json folder{{"id", id}, {"name", name}};
+    folders.push_back(folder);
+    tree["commandFolders"] = folders;
+    Json order = layoutArrayAt(tree, "commandOrder");
+    const Json marker(QStringLiteral("f:") + id);
+    if (std::find(order.begin(), order.end(), marker) == order.end()) {
+        order.push_back(marker);
+        tree["commandOrder"] = order;
+    }
+    return folder;
+}
+
+McpToolResult mfAddFolderReply(const Json &tree, const QString &deviceId, const QString &saveWarning, const Json &folder)
+{
+    Json body{{"device_id", deviceId}};
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    body["addedFolder"] = folder;
+    return layoutMutationJson(tree, body, Json(), std::nullopt);
+}
+
+void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"name", Json{{"type", "string"}}},
+                     {"id", Json{{"type", "string"}, {"description", "Optional folder id (auto-generated when omitted)."}}},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_add_command_folder",
+                              "Adds a named command folder ({id?, name}) to the layout and appends its ordering marker "
+                              "(\"f:<id>\") to commandOrder.",
+                              false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("name")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString name = layoutRequireString(args, "name");
+        layoutRequireFlags(args, {"force"}, "kv2_add_command_folder");
+        const Json given = layoutValueAt(args, "id");
+        const QString id = mfNonEmptyText(given) ? given.get<QString>() : bridge->newId(QStringLiteral("folder"));
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json folder = mfAddFolder(tree, deviceId, id, name);
+        LayoutCommitOptions options;
+        options.args = args;
+        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return mfAddFolderReply(tree, deviceId, committed.saveWarning, folder);
+    };
+    server.registerTool(std::move(tool));
+}
+
+// The ids of the commands that were filed in the folder; they are unfiled,
+// since a command naming a missing folder would block every later save and
+// every patch of it.
+QStringList mfRemoveFolder(Json &tree, const QString &deviceId, const QString &folderId)
+{
+    if (!layoutValueAt(tree, "commandFolders").is_array())
+        throw McpToolException(QStringLiteral("Device %1 layout has no command folders").arg(deviceId));
+    if (mfRemoveById(tree, "commandFolders", folderId) == 0)
+        throw McpToolException(QStringLiteral("Unknown folder \"%1\" on device %2").arg(folderId, deviceId));
+    if (layoutValueAt(tree, "commandOrder").is_array()) {
+        Json kept = Json::array();
+        const Json marker(QStringLiteral("f:") + folderId);
+        for (const Json &entry : tree["commandOrder"])
+            if (entry != marker)
+                kept.push_back(entry);
+        tree["commandOrder"] = kept;
+    }
+    QStringList unfiled;
+    if (layoutValueAt(tree, "commands").is_array()) {
+        for (Json &command : tree["commands"]) {
+            if (!command.is_object() || !mfTextIs(command, "folderId", folderId))
+                continue;
+            command["folderId"] = nullptr;
+            unfiled << layoutValueText(layoutValueAt(command, "id"));
+        }
+    }
+    return unfiled;
+}
+
+McpToolResult mfDeleteFolderReply(const Json &tree, const QString &deviceId, const QString &folderId, const QStringList &unfiled)
+{
+    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"deletedFolder", folderId}, {"unfiledCommandIds", unfiled}},
+                              Json(), std::nullopt);
+}
+
+void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json props{{"device_id", layoutRef("deviceId")},
+                     {"folder_id", Json{{"type", "string"}}},
+                     {"force", layoutForceProperty()},
+                     {"expected_version", layoutRef("expectedVersion")}};
+    McpTool tool = layoutTool("kv2_delete_command_folder",
+                              "Removes a command folder and its commandOrder marker (\"f:<id>\").", false, true,
+                              layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("folder_id")}));
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString folderId = layoutRequireString(args, "folder_id");
+        layoutRequireFlags(args, {"force"}, "kv2_delete_command_folder");
+        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const QStringList unfiled = mfRemoveFolder(tree, deviceId, folderId);
+        LayoutCommitOptions options;
+        options.args = args;
+        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_return mfDeleteFolderReply(tree, deviceId, folderId, unfiled);
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace
+
+void registerKv2MacroAndFolderTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    mfRegisterAddMacro(server, bridge);
+    mfRegisterBatchUpsertMacros(server, bridge);
+    mfRegisterUpdateMacro(server, bridge);
+    mfRegisterDeleteMacro(server, bridge);
+    mfRegisterAddCommandFolder(server, bridge);
+    mfRegisterDeleteCommandFolder(server, bridge);
+}
+
+} // namespace kelzo
