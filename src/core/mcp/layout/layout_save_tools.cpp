@@ -206,6 +206,13 @@ McpToolResult saveSavedReply(const QString &deviceId, const Json &layout, const 
     return layoutMutationJson(layout, attachBlunders(body, layout, deviceId), Json(), std::nullopt);
 }
 
+// A TCP or UDP command without a port would fail every send: refused here
+// like a blocking finding.
+void saveRefuseBlunders(const Json &layout, const QString &deviceId)
+{
+    refuseBlockingBlunders(layout, deviceId, false, {QStringLiteral("tcp_missing_port")});
+}
+
 McpToolException saveAppRejected(const std::exception &error)
 {
     const auto *known = dynamic_cast<const KelzoException *>(&error);
@@ -289,7 +296,7 @@ void saveRegisterSaveLayout(McpServer &server, LayoutMcpBridge *bridge)
             co_return saveDryRunReply(deviceId, layout, found);
         if (std::optional<McpToolResult> refused = saveFlaggedRefusal(deviceId, found))
             co_return std::move(*refused);
-        refuseBlockingBlunders(layout, deviceId, false, {QStringLiteral("tcp_missing_port")});
+        saveRefuseBlunders(layout, deviceId);
         const LayoutCommitResult committed = co_await saveCommitSave(*bridge, deviceId, layout, args, found.current);
         co_return saveSavedReply(deviceId, layout, found, committed.saveWarning);
     };
