@@ -133,11 +133,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 10);
         QCOMPARE(lines.first(), QStringLiteral("Kelzo Control MCP 0.3.0 — hot catalog + progressive disclosure."));
         QVERIFY(lines[7].startsWith(QStringLiteral("Auth: HTTP Basic")));
-        QCOMPARE(m_server->tools().size(), size_t(39 + 8 + 5 + 3 + 5));  // kv2, app, sync, webconfig, meta
+        QCOMPARE(m_server->tools().size(), size_t(43 + 8 + 5 + 3 + 5));  // kv2, app, sync, webconfig, meta
         QStringList uris;
         for (const McpResource &r : m_server->resources())
             uris.append(r.uri);
-        QCOMPARE(uris, (QStringList{"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
+        QCOMPARE(uris.mid(8), (QStringList{"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
         const Json domains = structured(tool("list_mcp_domains"));
         QCOMPARE(domains["domains"].size(), size_t(8));
         const Json app = domains["domains"][2];

@@ -5,7 +5,8 @@
 // instance; its commands added, batch-added, read, patched, deleted and sent,
 // with no payload in the instance's log; components batch-added, patched,
 // nudged and removed; the whole layout saved (dry run first), its canvas,
-// pages, variables, macros and folders changed; and the refusals an agent host
+// pages, variables, macros and folders changed; devices added, rebound and
+// deleted; the layout domain's resources and prompts read; and the refusals an agent host
 // meets: wrong password, a browser Origin, an oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
@@ -178,8 +179,12 @@ private Q_SLOTS:
                                      "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_get_layout",
                                      "kv2_list_devices", "kv2_list_pages", "kv2_list_variables", "kv2_set_variable", "list_mcp_domains", "mcp_describe_tool",
                                      "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
-        QCOMPARE(out["resources"], Json::array({"kelzo://domains", "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"}));
-        QCOMPARE(out["prompts"], 0);
+        const Json resources = Json::array({"kelzo://kv2/devices", "kelzo://kv2/device/_/layout", "kelzo://kv2/device/_/pages",
+                                            "kelzo://kv2/design", "kelzo://kv2/easy-mode", "kelzo://kv2/agent-playbook",
+                                            "kelzo://kv2/group-template-grammar", "kelzo://kv2/layout-fields", "kelzo://domains",
+                                            "kelzo://app/prefs", "kelzo://sync/status", "kelzo://webconfig/status"});
+        QCOMPARE(out["resources"], resources);
+        QCOMPARE(out["prompts"], 6);
         QCOMPARE(out["searchHits"], Json::array({"kv2_push_layout_media_to_peer", "kv2_update_command", "kv2_update_page", "sync_receive_start", "sync_receive_status", "sync_receive_stop", "sync_scan", "sync_send"}));
         QCOMPARE(out["describedTier"], "extended");
         QCOMPARE(out["describedRequired"], Json::array({"host", "port"}));
@@ -290,6 +295,49 @@ private Q_SLOTS:
         QCOMPARE(collections["deletedPage"], (Json{{"name", "Stage 2"}, {"danglingLights", true}, {"danglingMacros", 1}}));
         QCOMPARE(collections["writes"], 12);
         QCOMPARE(collections["eachNewer"], true);
+
+        const Json catalog = out["catalog"];
+        QVERIFY(catalog["products"]["count"].get<int>() > 10);
+        QCOMPARE(catalog["products"]["layout"], "ru-2");
+        QCOMPARE(catalog["panel"], (Json{{"isError", false}, {"warning", nullptr}, {"surface", true}}));
+        QCOMPARE(catalog["afterPanel"].size(), size_t(2));
+        QCOMPARE(catalog["premade"], (Json{{"mode", "premade"}, {"warned", true}}));
+        QCOMPARE(catalog["afterPremade"].size(), size_t(3));
+        QCOMPARE(catalog["afterPremade"][2]["surface"], false);
+        QCOMPARE(catalog["rebound"], (Json{{"mode", "ru-2"},
+                                           {"hint", "Device now opens the ru-2 layout editor; existing layoutData will be visible there."}}));
+        QCOMPARE(catalog["afterRebind"][2]["kvId"], "-2");
+        QCOMPARE(catalog["afterRebind"][2]["surface"], true);
+        QCOMPARE(catalog["removed"], true);
+        QCOMPARE(catalog["afterDelete"], catalog["afterPanel"]);
+        QCOMPARE(catalog["badAddress"], true);
+        QCOMPARE(catalog["afterRefusal"], 2);
+
+        const Json reference = out["reference"];
+        QCOMPARE(reference["resources"], resources);
+        QCOMPARE(reference["readAll"], true);
+        QCOMPARE(reference["designStable"], true);
+        QCOMPARE(reference["fieldsStable"], true);
+        QCOMPARE(reference["playbookHasPassword"], false);
+        QCOMPARE(reference["prompts"], Json::array({"kv2_page_shape", "kv2_matrix_dropdown", "kv2_button_grid_radio", "kv2_insert_preset",
+                                                    "kv2_import_kit", "kv2_fix_and_verify"}));
+        for (const Json &got : reference["got"])
+            QCOMPARE(got, Json::array({1, 1, true}));
+        QCOMPARE(reference["matrixLabels"], "[\"HDMI 1\",\"HDMI 2\",\"HDMI 3\"]");
+        QCOMPARE(reference["missingDevice"], -32602);
+        // Another JSON reader sees the design contract's reals as reals.
+        if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+            QProcess python;
+            python.start(QStringLiteral("python3"),
+                         {QStringLiteral("-c"), QStringLiteral("import json,sys; d=json.load(sys.stdin); print(repr(d['targets'][0]['width']), "
+                                                               "repr(d['typeScale']['display']), repr(d['spacingRhythm'][0]), "
+                                                               "repr(d['textComponents']['exampleLabel']['fontSize']))")});
+            QVERIFY(python.waitForStarted(10000));
+            python.write(QByteArray::fromStdString(reference["design"].get<std::string>()));
+            python.closeWriteChannel();
+            QVERIFY(python.waitForFinished(30000));
+            QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("1024.0 34.0 4.0 16"));
+        }
     }
 
     void hostRefusals_data()

@@ -12,7 +12,8 @@
 //     page's text "note" whose group "notes" empties. Then the whole layout is
 //     read, saved as a dry run and for real, its canvas and the new page
 //     patched, a variable, macros and a folder written and removed, and the
-//     new page deleted.
+//     new page deleted. Last, devices are added, rebound and deleted, and
+//     the layout domain's resources and prompts read.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -314,6 +315,69 @@ if (layoutDevice) {
   collections.eachNewer = writes.every((w, i) => i === 0 || w > writes[i - 1]);
   out.collections = collections;
 
+  const catalog = {};
+  const listDevices = async () =>
+    structured(await client.callTool({ name: 'kv2_list_devices', arguments: {} })).items.map((d) => ({
+      id: d.id,
+      kvId: d.kvId,
+      surface: d.isKv2LayoutSurface,
+    }));
+  const products = await invoke('kv2_list_products', {}, true);
+  catalog.products = { count: products.items.length, layout: products.items.find((p) => p.kvId === '-2')?.layoutMode };
+  const panel = await invoke('kv2_add_device', { product_kv_id: '-2', name: 'SDK panel', ip: '127.0.0.1' }, false);
+  catalog.panel = { isError: panel.isError, warning: panel.warning ?? null, surface: panel.device?.isKv2LayoutSurface };
+  catalog.afterPanel = await listDevices();
+  const premade = await invoke('kv2_add_device', { product_kv_id: '633', name: 'SDK rack', ip: '127.0.0.2' }, false);
+  const rackId = premade.device?.id;
+  catalog.premade = { mode: premade.layoutMode, warned: typeof premade.warning === 'string' };
+  catalog.afterPremade = await listDevices();
+  const rebound = await invoke('kv2_update_device', { device_id: rackId, patch: { product_kv_id: '-2' } }, false);
+  catalog.rebound = { mode: rebound.layoutMode, hint: rebound.hint };
+  catalog.afterRebind = await listDevices();
+  const removedDevice = await invoke('kv2_delete_device', { device_id: rackId }, false);
+  catalog.removed = removedDevice.deleted;
+  catalog.afterDelete = await listDevices();
+  const badAddress = await invoke('kv2_add_device', { product_kv_id: '-2', name: 'Bad', ip: '10.0.0.1; x' }, false);
+  catalog.badAddress = badAddress.isError;
+  catalog.afterRefusal = (await listDevices()).length;
+  out.catalog = catalog;
+
+  const reference = {};
+  reference.resources = (await client.listResources()).resources.map((r) => r.uri);
+  const texts = {};
+  for (const uri of reference.resources) texts[uri] = (await client.readResource({ uri })).contents[0].text;
+  reference.readAll = Object.values(texts).every((t) => typeof t === 'string' && t.length > 0);
+  reference.designStable = (await client.readResource({ uri: 'kelzo://kv2/design' })).contents[0].text === texts['kelzo://kv2/design'];
+  reference.fieldsStable =
+    (await client.readResource({ uri: 'kelzo://kv2/layout-fields' })).contents[0].text === texts['kelzo://kv2/layout-fields'];
+  reference.design = texts['kelzo://kv2/design'];
+  reference.playbookHasPassword = texts['kelzo://kv2/agent-playbook'].includes(process.env.MCP_PASSWORD);
+  const prompts = (await client.listPrompts()).prompts;
+  reference.prompts = prompts.map((p) => p.name);
+  const optional = {
+    kv2_page_shape: { device_id: layoutDevice, template_id: 'nvr_ipad_air' },
+    kv2_matrix_dropdown: { device_id: layoutDevice, rows: '3', columns: '2', options: ' in1 , in2,, in3 ' },
+    kv2_button_grid_radio: { device_id: layoutDevice, rows: '3', columns: '3' },
+    kv2_insert_preset: { device_id: layoutDevice, preset_id: 'transport' },
+    kv2_import_kit: { device_id: layoutDevice, kit_id: 'demo' },
+    kv2_fix_and_verify: { device_id: layoutDevice },
+  };
+  reference.got = [];
+  for (const p of prompts) {
+    const required = Object.fromEntries(p.arguments.filter((a) => a.required).map((a) => [a.name, layoutDevice]));
+    const bare = await client.getPrompt({ name: p.name, arguments: required });
+    const full = await client.getPrompt({ name: p.name, arguments: optional[p.name] });
+    reference.got.push([bare.messages.length, full.messages.length, full.messages[0].content.text.includes(layoutDevice)]);
+  }
+  const matrix = await client.getPrompt({ name: 'kv2_matrix_dropdown', arguments: optional.kv2_matrix_dropdown });
+  reference.matrixLabels = matrix.messages[0].content.text.match(/"options_display_labels": (\[[^\]]*\])/)?.[1];
+  try {
+    await client.getPrompt({ name: 'kv2_fix_and_verify', arguments: {} });
+    reference.missingDevice = 'accepted';
+  } catch (error) {
+    reference.missingDevice = error.code;
+  }
+  out.reference = reference;
 }
 
 await client.close();

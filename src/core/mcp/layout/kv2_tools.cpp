@@ -13,8 +13,10 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge)
     registerKv2LayoutTools(server, layoutBridge);
     registerKv2CommandTools(server, layoutBridge);
     registerKv2CollectionTools(server, layoutBridge);
-    // Then, as they come: device editing, groups, compose, design, presets,
-    // kits, the resources and the prompts.
+    registerKv2DeviceCrudTools(server, layoutBridge);
+    // Groups, compose, design, presets and kits come here as they land.
+    registerKv2Resources(server, layoutBridge);
+    registerKv2Prompts(server);
 }
 
 void registerKv2CollectionTools(McpServer &server, LayoutMcpBridge *bridge)

@@ -25,5 +25,10 @@ void registerKv2CollectionTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2LayoutSaveTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2PageAndVariableTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2MacroAndFolderTools(McpServer &server, LayoutMcpBridge *bridge);
+// The product catalogue and adding, changing and removing devices.
+void registerKv2DeviceCrudTools(McpServer &server, LayoutMcpBridge *bridge);
+// The reference resources, then the authoring prompts; both last.
+void registerKv2Resources(McpServer &server, LayoutMcpBridge *bridge);
+void registerKv2Prompts(McpServer &server);
 
 } // namespace kelzo
