@@ -2,9 +2,7 @@
 # sheet of its own, or the screens drift apart again.
 #   cmake -DSOURCE=<source folder> -P check_style_sheets.cmake
 cmake_minimum_required(VERSION 3.20)
-# The web shortcut page still sets two looks of its own; they are to move
-# into the theme like the rest.
-set(allowed "ui/app/theme.cpp" "ui/devices/web_shortcut/main_page.cpp")
+set(allowed "ui/app/theme.cpp")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE}/src ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h)
 set(found "")
 foreach(rel IN LISTS sources)

@@ -113,6 +113,7 @@ TlsIdentity TlsCertificateMaker::issuedByAuthority(const QString &name)
                            QStringLiteral("-CAkey"),    ca.keyPath,                 QStringLiteral("-CAcreateserial"),
                            QStringLiteral("-out"),      identity.certPath,          QStringLiteral("-days"),
                            QStringLiteral("2"),         QStringLiteral("-extfile"), extensions};
+    identity.chainPath = ca.certPath;
     return runOpenssl(makeRequest) && runOpenssl(sign) ? identity : TlsIdentity{};
 }
 
@@ -145,9 +146,12 @@ bool OpensslTlsServer::start(const TlsIdentity &identity)
     m_port = freeLoopbackPort();
     m_output.clear();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(openssl, {QStringLiteral("s_server"), QStringLiteral("-accept"),
-                              QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-cert"), identity.certPath,
-                              QStringLiteral("-key"), identity.keyPath, QStringLiteral("-www")});
+    QStringList arguments{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                          QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-cert"), identity.certPath,
+                          QStringLiteral("-key"), identity.keyPath, QStringLiteral("-www")};
+    if (!identity.chainPath.isEmpty())
+        arguments << QStringLiteral("-cert_chain") << identity.chainPath;
+    m_process.start(openssl, arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("openssl s_server did not start");
         return false;
@@ -158,7 +162,7 @@ bool OpensslTlsServer::start(const TlsIdentity &identity)
             m_output += m_process.readAll();
             return m_output.contains("ACCEPT") || m_process.state() != QProcess::Running;
         },
-        10000);
+        30000);
     if (!up || m_process.state() != QProcess::Running) {
         m_error = QStringLiteral("openssl s_server did not come up: ") + QString::fromUtf8(m_output);
         return false;
@@ -187,7 +191,10 @@ bool TlsWebSocketServer::start(const TlsIdentity &identity)
     m_accepted = 0;
     m_server = std::make_unique<QWebSocketServer>(QStringLiteral("tv"), QWebSocketServer::SecureMode);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(identity.certificate());
+    QList<QSslCertificate> chain{identity.certificate()};
+    if (!identity.chainPath.isEmpty())
+        chain << QSslCertificate(readTlsFile(identity.chainPath), QSsl::Pem);
+    configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(identity.key());
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server->setSslConfiguration(configuration);

@@ -21,6 +21,8 @@ struct TlsIdentity
 {
     QString certPath;
     QString keyPath;
+    // The issuing authority's certificate, which the servers send after their own.
+    QString chainPath;
     QSslCertificate certificate() const;
     QSslKey key() const;
 };

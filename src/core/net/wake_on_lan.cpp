@@ -110,6 +110,9 @@ QCoro::Task<WakeOnLanResult> WakeOnLan::wakeDetailed(QString macAddress, QString
         co_return result;
     }
     const QByteArray packet = WakeOnLanMac::buildMagicPacket(*mac);
+    const QStringList hosts = WakeOnLanMac::destinationHosts(subnetPrefixLength, targetIp);
+    // A failure from here on still says where the packets were meant to go.
+    result.destinations = hosts;
 
     QUdpSocket socket;
     QHostAddress local(QHostAddress::AnyIPv4);
@@ -128,7 +131,6 @@ QCoro::Task<WakeOnLanResult> WakeOnLan::wakeDetailed(QString macAddress, QString
         ports << 7;
     int delivered = 0;
     QString lastError;
-    const QStringList hosts = WakeOnLanMac::destinationHosts(subnetPrefixLength, targetIp);
     for (const QString &host : hosts) {
         for (const int p : std::as_const(ports)) {
             const qint64 written = socket.writeDatagram(packet, QHostAddress(host), quint16(p));
@@ -146,7 +148,6 @@ QCoro::Task<WakeOnLanResult> WakeOnLan::wakeDetailed(QString macAddress, QString
         co_return result;
     }
     result.sent = true;
-    result.destinations = hosts;
     result.bindAddress = bindAddress.trimmed();
     co_return result;
 }

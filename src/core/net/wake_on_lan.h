@@ -16,7 +16,7 @@ struct WakeOnLanResult
     bool sent = false;
     // As the caller gave it.
     QString macAddress;
-    // In sending order; empty when nothing was sent.
+    // In sending order; empty when the MAC was invalid.
     QStringList destinations;
     QString bindAddress;
     int port = 9;

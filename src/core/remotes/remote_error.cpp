@@ -63,7 +63,10 @@ QString redactRemoteSecrets(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression assigned(
         QStringLiteral("\\b((?:client[-_]?key|pair[-_]?token|token|auth[a-z_-]*|pin|password|passwd|secret|"
-                       "credentials?|key)\\s*[=:]\\s*)(?!\\*\\*\\*)[^\\s\"'&,;)]+"),
+                       "credentials?|key)\\s*[=:]\\s*)(?!\\*\\*\\*)"
+                       // A status word after the name is what went wrong, not a secret.
+                       "(?!(?:denied|rejected|forbidden|invalid|unauthori[sz]ed|required|expired|missing|refused|"
+                       "timed|timeout|closed|not|none|null)\\b)[^\\s\"'&,;)]+"),
         QRegularExpression::CaseInsensitiveOption);
 
     QString out;

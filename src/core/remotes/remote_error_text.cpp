@@ -35,7 +35,8 @@ bool looksLikeAuthDenial(const QString &lower)
 QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const QString &brandName)
 {
     const QString brand = brandName.trimmed().isEmpty() ? QStringLiteral("TV") : brandName;
-    const QString raw = redactRemoteSecrets(textForm);
+    // The rules read the whole text; only what is shown of it is cleaned of secrets.
+    const QString raw = textForm;
     const QString text = raw.toLower();
     const bool apple = brand.toLower().contains(QLatin1String("apple"));
 
@@ -61,7 +62,7 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
                                                   QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = companion.match(raw);
         if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
-            return QStringLiteral("Apple TV: ") + match.captured(1).trimmed()
+            return QStringLiteral("Apple TV: ") + redactRemoteSecrets(match.captured(1).trimmed())
                    + QStringLiteral(". Tap Retry, or check AirPlay access / Remote App Pairing restrictions.");
     }
     if (looksLikeAuthDenial(text)) {
@@ -87,7 +88,7 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
     static const QRegularExpression typePrefix(QStringLiteral("^(?:Exception|StateError|TimeoutException|UnsupportedError):\\s*"));
     QString plain = raw;
     plain.remove(typePrefix);
-    return plain.trimmed();
+    return redactRemoteSecrets(plain.trimmed());
 }
 
 QString friendlyRemoteError(const std::exception &error, const QString &brand)

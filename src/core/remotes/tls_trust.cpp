@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QWebSocket>
+#include <algorithm>
 #include <memory>
 
 namespace kelzo {
@@ -51,21 +52,27 @@ bool decideTofu(TofuState &state, const QSslCertificate &leaf)
     return true;
 }
 
-// The server's own certificate among those the errors name: where the socket
-// cannot tell its peer yet, the one not issued by itself, else the first.
+// The server's own certificate among those the errors name, for when the
+// socket cannot tell its peer yet: one that issued none of the others and is
+// not the root of a chain. Null when the errors name only authorities: then
+// nothing can be compared, and the handshake fails.
 QSslCertificate leafOfErrors(const QList<QSslError> &errors)
 {
-    QSslCertificate first;
+    QList<QSslCertificate> named;
+    for (const QSslError &error : errors)
+        if (!error.certificate().isNull() && !named.contains(error.certificate()))
+            named << error.certificate();
     for (const QSslError &error : errors) {
-        const QSslCertificate certificate = error.certificate();
-        if (certificate.isNull())
+        const QSslCertificate candidate = error.certificate();
+        if (candidate.isNull() || error.error() == QSslError::SelfSignedCertificateInChain)
             continue;
-        if (first.isNull())
-            first = certificate;
-        if (certificate.issuerDisplayName() != certificate.subjectDisplayName())
-            return certificate;
+        const bool issuesAnother = std::any_of(named.cbegin(), named.cend(), [&candidate](const QSslCertificate &other) {
+            return other != candidate && other.issuerDisplayName() == candidate.subjectDisplayName();
+        });
+        if (!issuesAnother)
+            return candidate;
     }
-    return first;
+    return QSslCertificate();
 }
 
 // The decision, with whatever a caller's callback throws counted as a refusal:

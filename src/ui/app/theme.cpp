@@ -236,6 +236,7 @@ QString buttonKindStyleSheet(const ColorScheme &c)
                "QPushButton[kind=\"prominent\"] { background: %2; color: %3; border: none; border-radius: 24px;"
                "  font-size: %4px; font-weight: 600; padding: 0 20px; min-height: 48px; }"
                "QPushButton[kind=\"prominent\"]:hover { background: %5; }"
+               "QPushButton[kind=\"prominent\"]:disabled { background: rgba(255,255,255,31); color: rgba(255,255,255,97); }"
                "QPushButton[kind=\"compact\"] { padding: 2px 8px; font-size: %6px; }"
                "QToolButton[kind=\"floating\"] { background: %2; border-radius: 28px; }"
                "QPushButton[kind=\"destructive\"] { color: %7; }"

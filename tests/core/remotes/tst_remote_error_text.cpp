@@ -51,6 +51,8 @@ private Q_SLOTS:
         QTest::newRow("8 Apple denial") << plain << "pairing rejected" << "Apple TV"
                                         << "Apple TV rejected pairing. Tap Re-pair and enter the PIN shown on the TV.";
         QTest::newRow("8 invalid token") << state << "token is invalid" << "Vizio TV" << denied + "Vizio TV.";
+        QTest::newRow("8 denial after a name that hides secrets") << plain << "pairing failed, auth: denied" << "LG TV"
+                                                                  << denied + "LG TV.";
         QTest::newRow("9 pin inside a longer word") << timeout << "ping" << "Roku"
                                                     << "Timed out waiting for the PIN on the Roku. Try again while the code is still on screen.";
         QTest::newRow("10 timed out, no brand") << plain << "connect timed out" << ""

@@ -214,6 +214,15 @@ private Q_SLOTS:
             QCOMPARE(server.accepted(), 0);
             QCOMPARE(tv.saves, 1);
         }
+
+        // A TV that sends its certificate with the authority's behind it is
+        // pinned to its own certificate, not the authority's.
+        QVERIFY(server.start(m_issued));
+        PinnedRecord chained;
+        QVERIFY(open(chained));
+        QCOMPARE(chained.pin().value_or(QString()), m_maker.opensslSha1Fingerprint(m_issued));
+        QVERIFY(open(chained));
+        QCOMPARE(chained.saves, 1);
     }
 
     void webSocketTimesOut()

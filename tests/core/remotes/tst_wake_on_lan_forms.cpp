@@ -109,18 +109,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mac");
         QTest::addColumn<QString>("bind");
         QTest::addColumn<QString>("line");
-        QTest::newRow("invalid MAC") << "aa:bb" << "" << "WoL failed for aa:bb: invalid MAC";
+        QTest::addColumn<QStringList>("destinations");
+        QTest::newRow("invalid MAC") << "aa:bb" << "" << "WoL failed for aa:bb: invalid MAC" << QStringList();
         QTest::newRow("bind address that is no address")
-            << "aa:bb:cc:dd:ee:ff" << "eth0" << "WoL failed for aa:bb:cc:dd:ee:ff via eth0: \"eth0\" is not an IP address";
+            << "aa:bb:cc:dd:ee:ff" << "eth0" << "WoL failed for aa:bb:cc:dd:ee:ff via eth0: \"eth0\" is not an IP address"
+            << QStringList{"255.255.255.255", "10.0.0.9", "10.0.0.255"};
     }
     void failuresComeBackAsResults()
     {
         QFETCH(QString, mac);
         QFETCH(QString, bind);
         QFETCH(QString, line);
+        QFETCH(QStringList, destinations);
         const WakeOnLanResult result = test::waitTask(WakeOnLan::wakeDetailed(mac, QStringLiteral("10.0.0.9"), 9, bind));
         QVERIFY(!result.sent);
-        QVERIFY(result.destinations.isEmpty());
+        QCOMPARE(result.destinations, destinations);
         QCOMPARE(result.summaryLine(), line);
         QVERIFY(!test::waitTask(WakeOnLan::wake(mac.left(5))));
     }

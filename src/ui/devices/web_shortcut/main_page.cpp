@@ -67,7 +67,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
 
-    m_address = new QLabel(address ? address->toString() : QStringLiteral("No URL configured"), column);
+    // A password in the address stays off the screen; the browser still gets it.
+    m_address = new QLabel(address ? address->toString(QUrl::RemovePassword) : QStringLiteral("No URL configured"), column);
     m_address->setObjectName(QStringLiteral("webShortcutAddress"));
     setTextRole(m_address, address ? TextRole::body : TextRole::secondary);
     m_address->setAlignment(Qt::AlignCenter);
@@ -80,8 +81,6 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     m_open->setObjectName(QStringLiteral("webShortcutOpen"));
     setButtonKind(m_open, ButtonKind::prominent);
     m_open->setMinimumWidth(260);
-    // The theme's filled button has no disabled look of its own.
-    m_open->setStyleSheet(QStringLiteral("QPushButton:disabled { background: rgba(255,255,255,31); color: rgba(255,255,255,97); }"));
     m_open->setEnabled(address.has_value());
     connect(m_open, &QPushButton::clicked, this, [this] { openInBrowser(false); });
     layout->addWidget(m_open, 0, Qt::AlignHCenter);
@@ -89,10 +88,6 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     m_back = new QPushButton(QStringLiteral("Back to devices"), column);
     m_back->setObjectName(QStringLiteral("webShortcutBack"));
     m_back->setMinimumWidth(260);
-    m_back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                         " border-radius: 20px; padding: 10px 24px; }"
-                                         "QPushButton:hover { background: rgba(255,255,255,20); }")
-                              .arg(colors.primary.name(), colors.outline.name()));
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->maybePop();
