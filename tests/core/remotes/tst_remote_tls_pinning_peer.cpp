@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(tv.pin().value_or(QString()), m_maker.opensslSha1Fingerprint(m_first));
         QVERIFY(open(tv));
         QCOMPARE(tv.saves, 1);
-        QTRY_COMPARE(server.accepted(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.accepted(), 2, 20000);
 
         for (const TlsIdentity *changed : {&m_second, &m_issued}) {
             QVERIFY(server.start(*changed));

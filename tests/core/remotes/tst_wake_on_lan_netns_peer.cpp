@@ -5,6 +5,7 @@
 #include "support/wait_task.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUdpSocket>
@@ -83,6 +84,7 @@ private Q_SLOTS:
                 capturing.waitForFinished(5000);
             }
         });
+        // tshark prints a line per packet (-P -l): the probes first, then ours.
         QString said;
         QUdpSocket probe;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -103,7 +105,19 @@ private Q_SLOTS:
                  QStringLiteral("WoL sent to aabb.ccdd.eeff :4000 via 10.78.0.2 → 255.255.255.255, 10.78.0.60, 10.78.0.63"));
         QCOMPARE(runTool(wakeonlan, {"-i", "10.78.0.60", "-p", "9", "aa:bb:cc:dd:ee:ff"}).code, 0);
 
-        QTest::qWait(500);
+        // Stop once tshark has printed all 13 packets, however slow it is today
+        // (the comparison below says what is missing if it never does).
+        const auto packetsSeen = [&said, &capturing] {
+            said += QString::fromUtf8(capturing.readAll());
+            static const QRegularExpression probeLine(QStringLiteral("\\bLen=5\\b"));
+            int seen = 0;
+            for (const QString &line : said.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1String("10.78.0.")) && !probeLine.match(line).hasMatch())
+                    ++seen;
+            return seen;
+        };
+        if (!QTest::qWaitFor([&] { return packetsSeen() >= 13 || capturing.state() == QProcess::NotRunning; }, 30000))
+            qInfo().noquote() << "tshark printed only:\n" + said;
         capturing.terminate();
         QVERIFY(capturing.waitForFinished(10000));
 
