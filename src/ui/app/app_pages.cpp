@@ -6,6 +6,7 @@
 #include "core/data/product_item.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/devices/add_edit/add_edit_page.h"
+#include "ui/devices/add_edit/add_edit_page_layout.h"
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
@@ -38,8 +39,7 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/ProductListPage"), Plain, page<ProductListPage>()},
         {QStringLiteral("/AddEditPage"), Plain, page<AddEditPage>()},
         {QStringLiteral("/AddEditPageNoIp"), Plain, page<AddEditPageNoIp>()},
-        // Layout devices are set up on the page of kinds without an address for now.
-        {QStringLiteral("/AddEditPageLayout"), Plain, page<AddEditPageNoIp>()},
+        {QStringLiteral("/AddEditPageLayout"), Plain, page<AddEditPageLayout>()},
         {QStringLiteral("/AddEditPageRemote"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},

@@ -47,7 +47,9 @@ AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind
       m_hasPass(arguments.value(QStringLiteral("hasPass")).toBool()),
       m_product(arguments.value(QStringLiteral("product")).value<ProductItem>())
 {
-    setObjectName(kind == Kind::addressed ? QStringLiteral("addEditPage") : QStringLiteral("addEditPageNoIp"));
+    setObjectName(kind == Kind::addressed ? QStringLiteral("addEditPage")
+                  : kind == Kind::layout  ? QStringLiteral("addEditPageLayout")
+                                          : QStringLiteral("addEditPageNoIp"));
     setTitle(m_product.modelName);
     // A new record always starts blank from its model, whatever was passed.
     m_record = m_mode == EditMode::edit ? arguments.value(QStringLiteral("item")).value<DeviceItem>()
@@ -86,6 +88,7 @@ void AddEditPage::buildForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(6);
+    m_formLayout = layout;
 
     m_name = new FormField(QStringLiteral("Display Name"), QStringLiteral("displayName"), FormField::Echo::plain, form);
     m_name->setText(m_record.tag.get());
@@ -111,7 +114,7 @@ void AddEditPage::buildForm()
         layout->addWidget(m_user);
         layout->addWidget(m_password);
     }
-    const bool offersLock = isUserLockSupported(m_record) && (m_kind == Kind::noAddress || m_hasPass);
+    const bool offersLock = isUserLockSupported(m_record) && (m_kind != Kind::addressed || m_hasPass);
     if (offersLock) {
         m_userLock = new QPushButton(QStringLiteral("User Lock"), form);
         m_userLock->setObjectName(QStringLiteral("userLockButton"));
@@ -182,6 +185,13 @@ QWidget *AddEditPage::buildFooter()
             [this] { detachShown(this, save(), QStringLiteral("Saving the device")); });
     row->addWidget(m_save);
     return footer;
+}
+
+void AddEditPage::addFormSection(QWidget *section)
+{
+    // Before the closing stretch, which keeps the form at the top.
+    section->setParent(m_formLayout->parentWidget());
+    m_formLayout->insertWidget(m_formLayout->count() - 1, section);
 }
 
 void AddEditPage::resizeEvent(QResizeEvent *event)

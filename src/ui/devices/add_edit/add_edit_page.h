@@ -56,9 +56,16 @@ public:
     QCoro::Task<> editUserLock();
 
 protected:
-    enum class Kind { addressed, noAddress };
+    enum class Kind { addressed, noAddress, layout };
     AddEditPage(AppContext &context, const QVariantMap &arguments, Kind kind, QWidget *parent);
     void resizeEvent(QResizeEvent *event) override;
+
+    AppContext &context() const { return m_context; }
+    DeviceItem &editedRecord() { return m_record; }
+    // Puts a section of the kind's own below the fields of the form.
+    void addFormSection(QWidget *section);
+    // Writes the kind's own choices into the record before Save stores it.
+    virtual void applyKindFields() {}
 
 private:
     AppContext &m_context;
@@ -85,6 +92,7 @@ private:
     QBoxLayout *m_content = nullptr;
     ImageCard *m_card = nullptr;
     QWidget *m_formHost = nullptr;
+    QBoxLayout *m_formLayout = nullptr;
     FormField *m_name = nullptr;
     FormField *m_ip = nullptr;
     FormField *m_user = nullptr;

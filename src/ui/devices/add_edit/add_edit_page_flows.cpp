@@ -72,6 +72,7 @@ QCoro::Task<> AddEditPage::store(bool leave)
     if (!validate())
         co_return;
     applyFields();
+    applyKindFields();
     QPointer<AddEditPage> self(this);
     m_busy = true;
     const bool stored = co_await storeFromPage(m_context.devices(), this, m_record, m_mode);
@@ -143,6 +144,7 @@ QCoro::Task<> AddEditPage::resetAppData()
     }
     QPointer<AddEditPage> self(this);
     const QString prefix = m_kind == Kind::addressed ? QStringLiteral("Reset App Data")
+                           : m_kind == Kind::layout  ? QStringLiteral("Reset App Data (Layout)")
                                                      : QStringLiteral("Reset App Data (NoIP)");
     // Unsaved field edits are not part of a reset; the page's record changes
     // only once the store took the reset.
@@ -150,7 +152,16 @@ QCoro::Task<> AddEditPage::resetAppData()
     bool ok = false;
     const bool confirmed = co_await showConfirmationModal(
         this, QStringLiteral("Are you sure you want to reset local app data?"),
-        [&context = m_context, &reset, &ok, prefix]() -> QCoro::Task<> {
+        [&context = m_context, &reset, &ok, prefix, kind = m_kind]() -> QCoro::Task<> {
+            if (kind == Kind::layout) {
+                qInfo().noquote() << QStringLiteral("%1: deviceId=%2, kvId=%3, layoutData.length=%4")
+                                         .arg(prefix)
+                                         .arg(reset.id.get())
+                                         .arg(reset.kvId.get())
+                                         .arg(reset.layoutData.get().size());
+                if (reset.layoutData.get().isEmpty())
+                    qInfo().noquote() << prefix + QStringLiteral(": Skipping layoutData clear - layoutData is already empty");
+            }
             ok = co_await kelzo::resetAppData(context, reset, prefix);
         });
     if (!self || !confirmed)
