@@ -1,12 +1,9 @@
 #include "core/layout/exec/transports/udp_frame.h"
 
+#include "core/devices/ip694/zuze_codec.h"
 #include "platform/kelzo_exception.h"
 
 namespace kelzo::layout {
-
-namespace {
-const char kZuzeMagic[] = {0x6D, 0x76, 0x54, 0x70};
-}
 
 std::optional<QString> normalizeUdpFrame(const std::optional<QString> &frame)
 {
@@ -30,7 +27,7 @@ QByteArray applyUdpFrame(const QByteArray &bytes, const std::optional<QString> &
 
 bool payloadStartsWithZuze(const QByteArray &bytes)
 {
-    return bytes.startsWith(QByteArray(kZuzeMagic, 4));
+    return ip694::ZuzeCodec::startsWithMagic(bytes);
 }
 
 QByteArray frameZuze(const QByteArray &payload)
@@ -40,17 +37,7 @@ QByteArray frameZuze(const QByteArray &payload)
     QByteArray body = payload;
     if (body.isEmpty() || body.back() != '\n')
         body.append('\n');
-    const quint16 length = quint16(body.size() + 10);
-    const quint8 lo = quint8(length & 0xFF);
-    const quint8 hi = quint8(length >> 8);
-    QByteArray frame(kZuzeMagic, 4);
-    frame.append(char(lo));
-    frame.append(char(hi));
-    frame.append(char(0));
-    frame.append(char(quint8(-(lo + hi))));
-    frame.append(char(0));
-    frame.append(char(0));
-    return frame + body;
+    return ip694::ZuzeCodec::frame(body);
 }
 
 } // namespace kelzo::layout
