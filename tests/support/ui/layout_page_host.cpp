@@ -4,11 +4,17 @@
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/choice_group_components.h"
 #include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/image_component.h"
+#include "core/layout/model/rtsp_component.h"
 #include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
+#include "core/layout/images/layout_image_store.h"
+#include "platform/app_paths.h"
 #include "ui/app/focus_ring.h"
 #include "ui/layout/runtime/layout_action_menu.h"
+#include "ui/layout/runtime/layout_image.h"
 #include "ui/layout/runtime/layout_page_jump.h"
+#include "ui/layout/runtime/layout_rtsp.h"
 #include "ui/layout/runtime/layout_slider.h"
 #include "ui/layout/runtime/layout_text.h"
 #include "ui/layout/runtime/layout_toggle_button.h"
@@ -59,7 +65,7 @@ QList<std::optional<LayoutCommand>> commandList(const LayoutModel &layout, const
 } // namespace
 
 LayoutPageHost::LayoutPageHost(AppContext &context, std::shared_ptr<LayoutModel> layout, Options options)
-    : m_layout(std::move(layout)), m_variables(std::make_unique<VariableManager>())
+    : m_context(context), m_layout(std::move(layout)), m_variables(std::make_unique<VariableManager>())
 {
     FocusRingTracker::install();
     setObjectName(QStringLiteral("layoutPageHost"));
@@ -203,6 +209,15 @@ QWidget *LayoutPageHost::build(const ComponentPtr &component, QWidget *canvas)
         for (const LayoutCommand &command : m_layout->commands)
             commands.insert(command.id, command);
         control = new LayoutPopupMenu(*popup, commands, m_runtime, canvas);
+    } else if (auto *image = dynamic_cast<ImageComponent *>(component.get())) {
+        control = new LayoutImage(*image, LayoutImageSources{&m_context.layoutImages(), m_context.paths().dataRoot()},
+                                  m_runtime.isEditMode, canvas);
+    } else if (auto *stream = dynamic_cast<RTSPComponent *>(component.get())) {
+        QHash<QString, LayoutCommand> commands;
+        for (const LayoutCommand &command : m_layout->commands)
+            commands.insert(command.id, command);
+        control = new LayoutRTSP(LayoutRTSPInputs{*stream, variableById(*m_variables, stream->variableId), commands, {}},
+                                 m_runtime, m_context.streamEngines(), canvas);
     } else if (auto *text = dynamic_cast<TextComponent *>(component.get())) {
         control = new LayoutText(*text, variableById(*m_variables, text->variableId), m_runtime.isEditMode, canvas);
     } else {

@@ -7,7 +7,8 @@
 // index values, variable and selection value of a button, the edge and
 // select commands of the toggles, the layout of the page jumps, the
 // variable, command and group of a dropdown, the variable and command of a
-// slider, the layout's commands for a popup menu. Commands go
+// slider, the layout's commands for a popup menu and a stream preview, the
+// context's image store and data folder for an image. Commands go
 // through the context's queue; macros through the host's own engine; a page
 // jump shows the page and is recorded.
 #include "core/app/app_context.h"
@@ -81,6 +82,7 @@ private:
                                                   const std::optional<QString> &overrideCommandId,
                                                   const std::optional<layout::GroupIndexValues> &stored);
 
+    AppContext &m_context;
     std::shared_ptr<layout::LayoutModel> m_layout;
     std::unique_ptr<layout::VariableManager> m_variables;
     std::unique_ptr<layout::MacroEngine> m_engine;
