@@ -15,11 +15,13 @@
 #include "support/test_env.h"
 #include "support/ui/layout_page_host.h"
 #include "ui/layout/runtime/control_menu.h"
+#include "ui/layout/runtime/layout_action_menu.h"
 #include "ui/layout/runtime/layout_rtsp.h"
 #include "ui/streams/engine_stream_preview.h"
 #include "ui/streams/stream_preview_player.h"
 #include "ui/streams/stream_preview_switcher.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QListWidget>
 #include <QPainter>
@@ -261,6 +263,17 @@ private Q_SLOTS:
         }
         QCOMPARE(rtsp->retryButton()->geometry().right(), rtsp->width() - 5);
         test::saveScreenshot(rtsp, QStringLiteral("layout_rtsp_retry_offer"));
+
+        // A right click and the context-menu key open the retry menu too.
+        for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            QContextMenuEvent event(reason, QPoint(20, 20), rtsp->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(rtsp, &event);
+            ControlMenu *menu = nullptr;
+            QTRY_VERIFY((menu = ControlMenu::openFor(rtsp)));
+            QCOMPARE(menu->list()->item(0)->text(), QStringLiteral("Retry now"));
+            menu->close();
+            QTRY_VERIFY(!LayoutActionMenu::isTapInProgress(rtsp));
+        }
 
         // With the corner trigger the actions own the right corner and the retry button moves left.
         RTSPComponent corner = rtsp->component();
