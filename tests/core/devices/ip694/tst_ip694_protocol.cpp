@@ -7,6 +7,7 @@
 #include "core/devices/ip694/ip694_udp_client.h"
 #include "core/devices/ip694/zuze_codec.h"
 #include "core/layout/exec/transports/udp_frame.h"
+#include "platform/kelzo_exception.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -309,6 +310,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, reachable);
         QCOMPARE(Ip694UdpClient::pingExeLooksReachable(text), reachable);
+    }
+
+    // Nothing is sent to a name or without an address; the caller learns why.
+    void sendsRefuseWhatIsNoAddress()
+    {
+        const Ip694UdpClient client(std::nullopt, QStringLiteral("192.168.0."), nullptr);
+        const auto failure = [](auto task) {
+            try {
+                test::waitTask(std::move(task));
+            } catch (const KelzoException &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(failure(client.sendSchdReset(QStringLiteral("aabbccddeeff"), QStringLiteral(" "))),
+                 QStringLiteral("sessionIp required for SCHD RESET"));
+        QCOMPARE(failure(client.sendZuze(Ip694Allocate::buildScanCommand(), ports::command, false, QStringLiteral("decoder.local"))),
+                 QStringLiteral("Destination \"decoder.local\" is not an IPv4 address"));
+        QCOMPARE(test::waitTask(client.ackRegistes(QStringLiteral("  "), std::chrono::seconds(5))), 0);
     }
 
     void pingRunsNothingForNames()
