@@ -53,17 +53,23 @@ class TestUserLockModal : public QObject
 {
     Q_OBJECT
 
+    // Checking a password runs a deliberately slow key derivation off the loop; on a loaded machine or
+    // under a sanitizer it takes seconds, so every wait here is generous.
+    static constexpr int kWait_ms = 30000;
+
     static UserLockModal *modalOf(QWidget *page)
     {
         UserLockModal *modal = nullptr;
-        const bool shown = QTest::qWaitFor([&] { return (modal = page->findChild<UserLockModal *>()) && modal->isVisible(); });
+        const bool shown = QTest::qWaitFor([&] { return (modal = page->findChild<UserLockModal *>()) && modal->isVisible(); },
+                                            kWait_ms);
         return shown ? modal : nullptr;
     }
     static LockPasswordDialog *passwordDialogOf(QWidget *page)
     {
         LockPasswordDialog *dialog = nullptr;
         const bool shown =
-            QTest::qWaitFor([&] { return (dialog = page->findChild<LockPasswordDialog *>()) && dialog->isVisible(); });
+            QTest::qWaitFor([&] { return (dialog = page->findChild<LockPasswordDialog *>()) && dialog->isVisible(); },
+                            kWait_ms);
         return shown ? dialog : nullptr;
     }
     static void press(QWidget *dialog, const QString &name) { dialog->findChild<QAbstractButton *>(name)->click(); }
@@ -96,7 +102,8 @@ private Q_SLOTS:
         QVERIFY(modal);
         QVERIFY(!modal->lockSwitch()->isChecked());
         modal->findChild<QCheckBox *>(QStringLiteral("function_deviceProperties_ipaddr"))->click();
-        QTRY_VERIFY(modal->findChild<QCheckBox *>(QStringLiteral("function_deviceProperties_ipaddr"))->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(modal->findChild<QCheckBox *>(QStringLiteral("function_deviceProperties_ipaddr"))->isChecked(),
+                                 kWait_ms);
         modal->lockSwitch()->click();
         test::saveScreenshot(modal, QStringLiteral("user_lock_modal"));
 
@@ -109,8 +116,9 @@ private Q_SLOTS:
 
         type(modal->passwordField(), kPassword);
         press(modal, QStringLiteral("saveButton"));
-        QTRY_VERIFY(!page->findChild<UserLockModal *>() || !page->findChild<UserLockModal *>()->isVisible());
-        QTRY_COMPARE(storedData(f, 11)["installer"]["userLock"], true);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<UserLockModal *>() || !page->findChild<UserLockModal *>()->isVisible(),
+                                 kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(storedData(f, 11)["installer"]["userLock"], true, kWait_ms);
         const Json stored = storedData(f, 11);
         QCOMPARE(stored["installer"]["lockedFunctions"]["deviceProperties"]["ipaddr"]["enabled"], true);
         QVERIFY(!f.stored(11)->data.get().contains(kPassword));
@@ -127,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         type(dialog->field(), "guess");
         press(dialog, QStringLiteral("continueButton"));
-        QTRY_COMPARE(dialog->field()->error(), QStringLiteral("Incorrect password"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->field()->error(), QStringLiteral("Incorrect password"), kWait_ms);
         test::saveScreenshot(dialog, QStringLiteral("user_lock_password_dialog"));
         type(dialog->field(), kPassword);
         press(dialog, QStringLiteral("continueButton"));
@@ -136,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(modal->lockSwitch()->isChecked());
         modal->lockSwitch()->click();
         press(modal, QStringLiteral("saveButton"));
-        QTRY_COMPARE(storedData(f, 11)["installer"]["userLock"], false);
-        QTRY_VERIFY(page->ipField()->edit()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(storedData(f, 11)["installer"]["userLock"], false, kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(page->ipField()->edit()->isEnabled(), kWait_ms);
         QVERIFY(!page->lockOn());
     }
 
@@ -157,7 +165,7 @@ private Q_SLOTS:
         modal->lockSwitch()->click();
         type(modal->passwordField(), kPassword);
         press(modal, QStringLiteral("saveButton"));
-        QTRY_VERIFY(page->lockOn());
+        QTRY_VERIFY_WITH_TIMEOUT(page->lockOn(), kWait_ms);
         QVERIFY(page->nameField()->edit()->isEnabled());
         QVERIFY(page->ipField()->edit()->isEnabled());
         QVERIFY(page->passwordField()->edit()->isEnabled());
@@ -168,7 +176,7 @@ private Q_SLOTS:
         type(page->userField(), QStringLiteral("admin"));
         type(page->passwordField(), QStringLiteral("secret"));
         page->saveButton()->click();
-        QTRY_VERIFY(f.atHome());
+        QTRY_VERIFY_WITH_TIMEOUT(f.atHome(), kWait_ms);
         const std::optional<DeviceItem> stored = f.storedByName(QStringLiteral("Locked rack"));
         QVERIFY(stored);
         QVERIFY(recordLockOn(*stored));
@@ -192,12 +200,12 @@ private Q_SLOTS:
         modal->lockSwitch()->click();
         press(modal, QStringLiteral("allButton"));
         press(modal, QStringLiteral("cancelButton"));
-        QTRY_VERIFY(!page->findChild<UserLockModal *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<UserLockModal *>(), kWait_ms);
         QCOMPARE(page->record().data.get(), QString());
         QVERIFY(page->ipField()->edit()->isEnabled());
         // The page's own Save cannot store a lock that was never saved with a password.
         page->saveButton()->click();
-        QTRY_VERIFY(f.atHome());
+        QTRY_VERIFY_WITH_TIMEOUT(f.atHome(), kWait_ms);
         QVERIFY(storedData(f, 12).empty());
     }
 
@@ -214,12 +222,13 @@ private Q_SLOTS:
         QVERIFY(modal);
         press(modal, QStringLiteral("resetButton"));
         QDialog *confirm = nullptr;
-        QTRY_VERIFY((confirm = modal->findChild<QDialog *>(QStringLiteral("resetUserLockDialog"))) && confirm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = modal->findChild<QDialog *>(QStringLiteral("resetUserLockDialog"))) && confirm->isVisible(),
+                                 kWait_ms);
         test::saveScreenshot(confirm, QStringLiteral("user_lock_reset_confirmation"));
         press(confirm, QStringLiteral("resetButton"));
-        QTRY_COMPARE(storedData(f, 13)["installer"]["userLock"], false);
+        QTRY_COMPARE_WITH_TIMEOUT(storedData(f, 13)["installer"]["userLock"], false, kWait_ms);
         QCOMPARE(storedData(f, 13)["installer"]["userLockPassword"], "");
-        QTRY_VERIFY(page->nameField()->edit()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page->nameField()->edit()->isEnabled(), kWait_ms);
         QVERIFY(!page->lockOn());
     }
 
@@ -235,7 +244,7 @@ private Q_SLOTS:
         UserLockModal *modal = unlock(page, kPassword);
         QVERIFY(modal);
         press(modal, QStringLiteral("cancelButton"));
-        QTRY_VERIFY(!page->findChild<UserLockModal *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<UserLockModal *>(), kWait_ms);
         const QString verifier = jsonText(storedData(f, 14)["installer"], "userLockPassword");
         QVERIFY(verifier.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(crypto::kPasswordHashIterations)));
         QVERIFY(verifyUserLockPassword(kPassword, f.stored(14)->data.get()));
@@ -250,7 +259,7 @@ private Q_SLOTS:
         f.store({record});
         auto *page = f.open<AddEditPage>("752", "edit", record);
         QVERIFY(page);
-        QTRY_VERIFY(!f.stored(15)->data.get().contains(QStringLiteral("\"1234\"")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.stored(15)->data.get().contains(QStringLiteral("\"1234\"")), kWait_ms);
         QVERIFY(verifyUserLockPassword(QStringLiteral("1234"), f.stored(15)->data.get()));
         QVERIFY(unlock(page, QStringLiteral("1234")));
     }
