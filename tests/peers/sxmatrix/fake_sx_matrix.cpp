@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace kelzo::test {
 
@@ -12,6 +13,14 @@ FakeSxMatrix::FakeSxMatrix(sxmatrix::SxFamily family, QObject *parent)
     for (const sxmatrix::SxGroup &g : m_dialect.groups)
         groups[QLatin1String(g.name)] = QList<int>(g.size, 0);
     m_peer.setHandler([this](const HttpPeerRequest &request) { return handle(request); });
+}
+
+QByteArray FakeSxMatrix::sessionCookie() const
+{
+    const auto value = [this](const QString &text) {
+        return m_dialect.codedCookie ? base64UrlEncode(text).toUtf8() : QUrl::toPercentEncoding(text);
+    };
+    return "sx_login_name=" + value(user) + "; sx_login_pwd=" + value(password);
 }
 
 QStringList FakeSxMatrix::lines() const
@@ -35,12 +44,18 @@ HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
     if (target.startsWith(QLatin1String("/login.set"))) {
         loginTargets << request.target;
         loginBodies << request.body;
+        loginCookies << request.header("Cookie");
         const QByteArray expected = ("#login id=" + base64UrlEncode(user) + " psd=" + base64UrlEncode(password)).toUtf8();
-        return HttpPeerReply::text(200, request.body == expected ? R"({"status":"1"})" : R"({"status":"0"})",
-                                   "application/json");
+        const QByteArray cookie =
+            ("sx_login_name=" + base64UrlEncode(user) + "; sx_login_pwd=" + base64UrlEncode(password)).toUtf8();
+        const bool accepted = request.body == expected && request.header("Cookie") == cookie;
+        return HttpPeerReply::text(200, accepted ? R"({"status":"1"})" : R"({"status":"0"})", "application/json");
     }
     const QString path = target.mid(1);
     const QString body = QString::fromUtf8(request.body);
+    const bool preset = body.startsWith(QLatin1String("#preset:"));
+    if (requireSession && !preset && request.header("Cookie") != sessionCookie())
+        return HttpPeerReply::text(401, "login first");
     // Lines are split where a new "#" command begins; ";" ends a line too.
     static const QRegularExpression start(QStringLiteral("(?=#)"));
     for (QString line : body.split(start, Qt::SkipEmptyParts)) {
@@ -49,7 +64,7 @@ HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
         commands.append({path, line, request.header("Cookie")});
         apply(line);
     }
-    if (body.startsWith(QLatin1String("#preset:")))
+    if (preset)
         return HttpPeerReply::text(presetStatus, "");
     return HttpPeerReply::text(200, "");
 }

@@ -24,6 +24,9 @@ public:
     QString password = QStringLiteral("admin");
     // Status the next preset posts answer with.
     int presetStatus = 200;
+    // Commands other than presets need the session cookie of the login;
+    // without it they are answered 401 and not applied.
+    bool requireSession = true;
     QMap<QString, QList<int>> groups;
     QMap<QString, QStringList> names;
 
@@ -38,6 +41,9 @@ public:
     int statusRequests = 0;
     QList<QByteArray> loginBodies;
     QList<QByteArray> loginTargets;
+    QList<QByteArray> loginCookies;
+    // The Cookie header the device expects with commands after a login.
+    QByteArray sessionCookie() const;
 
 private:
     HttpPeerReply handle(const HttpPeerRequest &request);

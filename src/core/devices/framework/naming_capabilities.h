@@ -4,6 +4,8 @@
 // device itself, beside those of matrix_capabilities.h.
 #include "core/devices/framework/matrix_capabilities.h"
 
+#include <optional>
+
 namespace kelzo {
 
 // Port names the device keeps and shows on its own panel.
@@ -14,6 +16,12 @@ public:
     // One per input and per output, in port order. A name the device cannot
     // take is refused before anything is sent.
     virtual QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) = 0;
+    // Why the device cannot take `name`, for the field that holds it; nothing when it can.
+    virtual std::optional<QString> portNameProblem(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
 };
 
 // Stores the routing in force as one of the device's presets.

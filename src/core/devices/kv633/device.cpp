@@ -7,6 +7,7 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/kv633/parser.h"
 #include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -269,18 +270,29 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
     options.totalTimeout_ms = 5000;
     qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address;
+    int status = 0;
     try {
         const HttpResponse reply = co_await services().http.post(url, body.toUtf8(), options);
-        const bool ok = anonymous ? reply.statusCode == 200 : reply.statusCode / 100 == 2;
-        if (!ok)
-            co_return Outcome::failure(QStringLiteral("The matrix refused the command (status %1). Log in again from "
-                                                      "the device list, then try again.")
-                                           .arg(reply.statusCode));
-        co_return Outcome::success();
+        status = reply.statusCode;
+    } catch (const HttpError &error) {
+        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
+        if (error.kind() != HttpErrorKind::badResponse || !error.response())
+            co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
+        status = error.response()->statusCode;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
         co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
     }
+    const bool ok = anonymous ? status == 200 : status / 100 == 2;
+    if (ok)
+        co_return Outcome::success();
+    if (anonymous)
+        co_return Outcome::failure(QStringLiteral("Communication error: the matrix answered with status %1 and did not "
+                                                  "take the preset. Check the matrix, then try again.")
+                                       .arg(status));
+    co_return Outcome::failure(QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
+                                              "again from the device list, then try again.")
+                                   .arg(status));
 }
 
 QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on)
@@ -401,7 +413,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     QList<Alias> list;
     const QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
     for (int p = 1; p <= kPresets; ++p)
-        list.append({p, names[p - 1], names[p - 1], true});
+        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
     return list;
 }
 
@@ -429,6 +441,11 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         co_return sent;
     co_await storeRecord();
     co_return sent;
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)

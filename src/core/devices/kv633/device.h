@@ -77,6 +77,7 @@ public:
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
     MatrixState derive() const;

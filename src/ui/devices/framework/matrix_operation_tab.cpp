@@ -239,7 +239,7 @@ void MatrixOperationTab::sync()
     m_inputs->display(shownPorts(m_device->inputPorts()), {});
     m_notice->setVisible(noActivePorts(outputs));
     const bool routing = capability<MatrixRouting>(m_device.data()) != nullptr;
-    m_disconnect->setVisible(routing && !m_picked.isEmpty());
+    m_disconnect->setVisible(routing && m_look.disconnect && !m_picked.isEmpty());
     m_selectAll->setVisible(routing);
     fitChips();
 }

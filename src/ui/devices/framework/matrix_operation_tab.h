@@ -43,6 +43,8 @@ struct MatrixOperationLook
     // A framed chip released around its body; empty: a tap.
     std::function<void(RoutingChip *chip, const MatrixPort &port, const PortList &picked)> aroundTap;
     bool presets = true;
+    // A device that always shows an input on every output has no disconnect.
+    bool disconnect = true;
 
     static RoutingChipLook framed()
     {

@@ -26,6 +26,7 @@ PresetAliasesDialog::PresetAliasesDialog(MatrixDevice *device, const QString &ti
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *form = new QWidget(scroll);
     auto *grid = new QGridLayout(form);
     grid->setColumnStretch(1, 1);

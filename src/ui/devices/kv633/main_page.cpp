@@ -1,14 +1,23 @@
 #include "ui/devices/kv633/main_page.h"
 
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/devices/kv633/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/kv633/status_tab.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +28,14 @@
 namespace kelzo::kv633 {
 
 namespace {
+
+constexpr int kv633RowsWidth = 960;
+
+const QString kManual = QStringLiteral("Product Manual");
+const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kPresetNames = QStringLiteral("Preset Name Setup");
+const QString kSavePreset = QStringLiteral("Save Preset");
+const QString kLoadPreset = QStringLiteral("Load Preset");
 
 std::shared_ptr<Device> kv633DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
@@ -34,7 +51,43 @@ QLabel *kv633Heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("sectionHeading"));
+    setTextRole(label, TextRole::section);
     return label;
+}
+
+QFrame *kv633Rule(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    setDivider(rule);
+    return rule;
+}
+
+// A tab's rows at the top of a vertical scroll, no wider than a row reads
+// well: in a wide window they stay in the middle.
+QScrollArea *kv633Scroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(kv633RowsWidth);
+    row->addWidget(content);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+void kv633ShowDisplay(QPushButton *button, bool on)
+{
+    button->setChecked(on);
+    setChosen(button, on);
+    button->setIcon(materialIcon(on ? QStringLiteral("link") : QStringLiteral("link_off"),
+                                 on ? colorScheme().onPrimary : colorScheme().error));
+    button->setToolTip(on ? QStringLiteral("The display is on; press to turn it off")
+                          : QStringLiteral("The display is off; press to turn it on"));
 }
 
 } // namespace
@@ -52,68 +105,74 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
-    const AppPaths &paths = context.paths();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
         {QStringLiteral("EDID"), QStringLiteral("video_collection"), [this](QWidget *p) { return edidTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"),
-         [d, &paths](QWidget *p) -> QWidget * { return new MatrixStatusTab(paths, d, MatrixStatusLook{}, p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
     });
 }
 
 QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
 {
     QPointer<MainPage> self(this);
+    // A hold of its own: a quick second change keeps the poll back until a
+    // second after its own answer, whatever the first one's timer does.
     auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    const Outcome sent = co_await std::move(sending);
+    Outcome sent;
+    try {
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(errorText(error));
+    }
     if (!self)
         co_return;
-    QTimer::singleShot(1000, this, [hold] { hold->release(); });
+    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
     if (!sent)
         showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
 }
 
-QCoro::Task<void> MainPage::storePreset(int number)
+QCoro::Task<void> MainPage::openPortNames()
 {
-    QPointer<MainPage> self(this);
-    const QString name = m_device->presetList().presets.value(number - 1).name;
-    const Outcome sent = co_await m_device->savePreset(number);
-    if (self)
-        showNSnackbar(this, sent ? QStringLiteral("Preset saved: ") + name : QStringLiteral("Communication error: ") + sent.problem);
+    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
 }
 
-QCoro::Task<void> MainPage::loadPreset(int number)
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
 {
-    QPointer<MainPage> self(this);
-    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    const QString name = m_device->presetList().presets.value(number - 1).name;
-    const Outcome sent = co_await m_device->recallPreset(number);
-    if (self)
-        showNSnackbar(this, sent ? QStringLiteral("Preset loaded: ") + name : QStringLiteral("Communication error: ") + sent.problem);
+    const QString title = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save App Preset") : kLoadPreset;
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+QStringList MainPage::menuLabels()
+{
+    return {kManual, kPortSetup, kPresetNames, kSavePreset, kLoadPreset};
+}
+
+void MainPage::runMenuEntry(const QString &label)
+{
+    if (label == kManual)
+        openManual();
+    else if (label == kPortSetup)
+        detachShown(this, openPortNames(), label);
+    else if (label == kPresetNames)
+        detachShown(this, openPresetAliases(kPresetNames), label);
+    else if (label == kSavePreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Save), label);
+    else if (label == kLoadPreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
 }
 
 void MainPage::fillMenu(QMenu *menu)
 {
-    connect(menu->addAction(QStringLiteral("Product Manual")), &QAction::triggered, this, [this] { openManual(); });
-    connect(menu->addAction(QStringLiteral("Preset Name Setup")), &QAction::triggered, this,
-            [this] { detachShown(this, openPresetAliases(QStringLiteral("Preset Name Setup")), QStringLiteral("Preset Name Setup")); });
-    QMenu *save = menu->addMenu(QStringLiteral("Save Preset"));
-    QMenu *load = menu->addMenu(QStringLiteral("Load Preset"));
-    for (const MatrixPreset &preset : m_device->presetList().presets) {
-        const int number = preset.number;
-        const QString label = QStringLiteral("%1. %2").arg(number).arg(preset.name);
-        connect(save->addAction(label), &QAction::triggered, this,
-                [this, number] { detachShown(this, storePreset(number), QStringLiteral("Save Preset")); });
-        connect(load->addAction(label), &QAction::triggered, this,
-                [this, number] { detachShown(this, loadPreset(number), QStringLiteral("Load Preset")); });
-    }
+    for (const QString &label : menuLabels())
+        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
 }
 
 QWidget *MainPage::operationTab(QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(kv633Heading(QStringLiteral("Display"), page));
     auto *row = new QHBoxLayout;
     QList<QPushButton *> buttons;
@@ -121,43 +180,60 @@ QWidget *MainPage::operationTab(QWidget *parent)
         auto *button = new QPushButton(QStringLiteral("Output %1").arg(o), page);
         button->setObjectName(QStringLiteral("displayOutput%1").arg(o));
         button->setCheckable(true);
+        button->setMinimumHeight(44);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMaximumWidth(kv633RowsWidth / kPorts);
         row->addWidget(button);
         buttons << button;
-        connect(button, &QPushButton::clicked, this, [this, o](bool on) {
+        connect(button, &QPushButton::clicked, this, [this, o] {
+            const bool on = !m_device->switches().display[o - 1];
             detachShown(this, change(m_device->setDisplay(o, on), QStringLiteral("Display")), QStringLiteral("Display"));
         });
     }
+    row->addStretch(1);
     layout->addLayout(row);
     const auto show = [d = m_device.get(), buttons] {
         for (int o = 0; o < buttons.size(); ++o)
-            buttons[o]->setChecked(d->switches().display[o]);
+            kv633ShowDisplay(buttons[o], d->switches().display[o]);
     };
     show();
     connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
-    layout->addWidget(new MatrixOperationTab(m_device.get(), MatrixOperationLook{}, page), 1);
+    MatrixOperationLook look;
+    look.title = QStringLiteral("Outputs");
+    look.disconnect = false;
+    layout->addWidget(new MatrixOperationTab(m_device.get(), look, page), 1);
     return page;
 }
 
 QWidget *MainPage::audioTab(QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    auto *grid = new QGridLayout(page);
-    grid->addWidget(kv633Heading(QStringLiteral("Output"), page), 0, 0);
-    grid->addWidget(kv633Heading(QStringLiteral("HDMI"), page), 0, 1);
-    grid->addWidget(kv633Heading(QStringLiteral("De-\nEmbed"), page), 0, 2);
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(kv633Heading(QStringLiteral("Output"), content), 0, 0);
+    grid->addWidget(kv633Heading(QStringLiteral("HDMI"), content), 0, 1, Qt::AlignCenter);
+    grid->addWidget(kv633Heading(QStringLiteral("De-\nEmbed"), content), 0, 2, Qt::AlignCenter);
+    grid->addWidget(kv633Rule(content), 1, 0, 1, 3);
     QList<QLabel *> names;
-    QList<QCheckBox *> hdmi;
-    QList<QCheckBox *> dec;
+    QList<ToggleSwitch *> hdmi;
+    QList<ToggleSwitch *> dec;
     for (int o = 1; o <= kPorts; ++o) {
-        auto *name = new QLabel(page);
+        const int line = 2 * o;
+        auto *name = new QLabel(content);
         name->setWordWrap(true);
-        auto *h = new QCheckBox(page);
+        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+        auto *h = new ToggleSwitch(QString(), content);
         h->setObjectName(QStringLiteral("hdmiAudio%1").arg(o));
-        auto *e = new QCheckBox(page);
+        h->setToolTip(QStringLiteral("HDMI audio of output %1").arg(o));
+        auto *e = new ToggleSwitch(QString(), content);
         e->setObjectName(QStringLiteral("deEmbed%1").arg(o));
-        grid->addWidget(name, o, 0);
-        grid->addWidget(h, o, 1);
-        grid->addWidget(e, o, 2);
+        e->setToolTip(QStringLiteral("De-embedded audio of output %1").arg(o));
+        grid->addWidget(name, line, 0);
+        grid->addWidget(h, line, 1, Qt::AlignCenter);
+        grid->addWidget(e, line, 2, Qt::AlignCenter);
+        if (o < kPorts)
+            grid->addWidget(kv633Rule(content), line + 1, 0, 1, 3);
         names << name;
         hdmi << h;
         dec << e;
@@ -168,56 +244,81 @@ QWidget *MainPage::audioTab(QWidget *parent)
             detachShown(this, change(m_device->setDeEmbed(o, on), QStringLiteral("De-Embed")), QStringLiteral("De-Embed"));
         });
     }
-    grid->setRowStretch(kPorts + 1, 1);
+    grid->setRowStretch(2 * kPorts + 1, 1);
     grid->setColumnStretch(0, 1);
     const auto show = [d = m_device.get(), names, hdmi, dec] {
         for (int o = 0; o < kPorts; ++o) {
-            names[o]->setText(d->outputPorts().value(o).name);
+            const QString name = d->outputPorts().value(o).name;
+            names[o]->setText(name);
+            names[o]->setToolTip(name);
+            const QSignalBlocker quietHdmi(hdmi[o]);
+            const QSignalBlocker quietDec(dec[o]);
             hdmi[o]->setChecked(d->switches().hdmiAudio[o]);
             dec[o]->setChecked(d->switches().deEmbed[o]);
         }
     };
     show();
-    connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
-    return page;
+    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    return kv633Scroll(content, parent);
 }
 
 QWidget *MainPage::edidTab(QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    auto *grid = new QGridLayout(page);
-    grid->addWidget(kv633Heading(QStringLiteral("Input"), page), 0, 0);
-    grid->addWidget(kv633Heading(QStringLiteral("EDID"), page), 0, 1);
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(kv633Heading(QStringLiteral("Input"), content), 0, 0);
+    grid->addWidget(kv633Heading(QStringLiteral("EDID"), content), 0, 1);
+    grid->addWidget(kv633Rule(content), 1, 0, 1, 2);
     QList<QLabel *> names;
     QList<QComboBox *> boxes;
     for (int k = 1; k <= kPorts; ++k) {
-        auto *name = new QLabel(page);
-        auto *box = new QComboBox(page);
+        const int line = 2 * k;
+        auto *name = new QLabel(content);
+        name->setWordWrap(true);
+        auto *box = new QComboBox(content);
         box->setObjectName(QStringLiteral("edidInput%1").arg(k));
-        grid->addWidget(name, k, 0);
-        grid->addWidget(box, k, 1);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(24);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        grid->addWidget(name, line, 0);
+        grid->addWidget(box, line, 1);
+        if (k < kPorts)
+            grid->addWidget(kv633Rule(content), line + 1, 0, 1, 2);
         names << name;
         boxes << box;
         connect(box, &QComboBox::activated, this, [this, k](int slot) {
             detachShown(this, change(m_device->setInputEdid(k, slot), QStringLiteral("EDID")), QStringLiteral("EDID"));
         });
     }
-    grid->setRowStretch(kPorts + 1, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2 * kPorts + 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 3);
     const auto show = [d = m_device.get(), names, boxes] {
         const auto current = d->inputEdids();
         for (int k = 0; k < kPorts; ++k) {
             names[k]->setText(d->inputPorts().value(k).name);
             const QSignalBlocker blocker(boxes[k]);
-            boxes[k]->clear();
+            // Rebuilt only when the device renamed a slot, so an open list stays open across polls.
+            QStringList texts;
             for (const EdidSlot &slot : d->edidSlots())
-                boxes[k]->addItem(slot.name + QStringLiteral(" - ") + slot.info, slot.id);
-            boxes[k]->setCurrentIndex(current[k]);
+                texts << slot.name + QStringLiteral(" - ") + slot.info;
+            bool same = boxes[k]->count() == texts.size();
+            for (int i = 0; same && i < texts.size(); ++i)
+                same = boxes[k]->itemText(i) == texts[i];
+            if (!same) {
+                boxes[k]->clear();
+                for (int i = 0; i < texts.size(); ++i)
+                    boxes[k]->addItem(texts[i], d->edidSlots()[i].id);
+            }
+            // An EDID the slots do not hold shows as the first slot, as the matrix falls back to it.
+            boxes[k]->setCurrentIndex(std::max(current[k], 0));
         }
     };
     show();
-    connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
-    return page;
+    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    return kv633Scroll(content, parent);
 }
 
 } // namespace kelzo::kv633

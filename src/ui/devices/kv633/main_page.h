@@ -2,10 +2,11 @@
 
 // The device page of a KV-633 matrix: Operation (display switches above the
 // shared routing chips and presets), Audio, EDID and Status, and the menu with
-// the manual, preset names and storing or loading presets.
+// the manual, the port and preset names and storing or loading presets.
 #include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
 
 namespace kelzo::kv633 {
 
@@ -15,14 +16,23 @@ class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
 public:
+    // How long the poll stays held after a change was answered, so the
+    // matrix has applied it before it is read again.
+    static constexpr int kChangeHold_ms = 1000;
+
     MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
+    // The menu's entries, in order.
+    static QStringList menuLabels();
+    void runMenuEntry(const QString &label);
+
     // Sends a change and holds the poll until a second after its answer; each
     // change holds on its own, so the poll resumes a second after the last.
     QCoro::Task<void> change(QCoro::Task<Outcome> sending, QString what);
-    QCoro::Task<void> storePreset(int number);
-    QCoro::Task<void> loadPreset(int number);
+    // The menu's dialogs, opened over the page; each completes once it is closed.
+    QCoro::Task<void> openPortNames();
+    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
 
 protected:
     void fillMenu(QMenu *menu) override;

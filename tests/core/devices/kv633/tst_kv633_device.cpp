@@ -2,6 +2,7 @@
 #include "core/devices/kv633/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "peers/sxmatrix/sx_status_frame.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -84,10 +85,15 @@ private Q_SLOTS:
         QCOMPARE(device->ports["inputs"]["3"]["out"], Json::parse(R"(["2","3"])"));
         QCOMPARE(device->settings["o2"], Json("3"));
 
-        // A reply the parser cannot read keeps the last state.
-        fake.peer().enqueue(test::HttpPeerReply::text(200, "no marker here"));
-        waitTask(device->getAllSettings());
-        QCOMPARE(device->outputPorts().at(1).feed, 3);
+        // Replies the parser cannot read keep the last state: no marker, or
+        // cut before the names and trailer groups end.
+        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), {}, {}).bytes;
+        for (const QByteArray &unreadable : {QByteArray("no marker here"), whole.left(60)}) {
+            fake.peer().enqueue(test::HttpPeerReply::text(200, unreadable, "application/octet-stream"));
+            waitTask(device->getAllSettings());
+            QCOMPARE(device->outputPorts().at(1).feed, 3);
+            QCOMPARE(device->inputPorts().at(0).name, QStringLiteral("Cam"));
+        }
         device->writeStateIntoRecord();
         QVERIFY(device->item.savemodelist.get().contains(QStringLiteral("\"binary\"")));
     }

@@ -1,10 +1,21 @@
+// The KV-633 page against the fake matrix: its four tabs and dialogs at the
+// smallest and a wide window, the lines its audio and EDID controls send, the
+// poll held a second after the last of quick changes, names the matrix
+// cannot take refused before sending, and the presets' answers shown.
 #include "core/devices/kv633/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
 #include "ui/devices/kv633/main_page.h"
+#include "ui/devices/kv633/status_tab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -12,57 +23,232 @@ using namespace kelzo;
 using namespace kelzo::kv633;
 using kelzo::test::FakeSxMatrix;
 
+namespace {
+
+// The dialog a menu entry opened over the page's window.
+template <typename Dialog>
+Dialog *kv633Dialog(MainPage *page)
+{
+    Dialog *shown = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (Dialog *dialog : page->window()->findChildren<Dialog *>())
+                if (dialog->isVisible())
+                    shown = dialog;
+            return shown != nullptr;
+        },
+        3000);
+    return shown;
+}
+
+template <typename Dialog>
+bool kv633DialogGone(MainPage *page)
+{
+    return QTest::qWaitFor(
+        [page] {
+            for (Dialog *dialog : page->window()->findChildren<Dialog *>())
+                if (dialog->isVisible())
+                    return false;
+            return true;
+        },
+        3000);
+}
+
+QString kv633BarText(QWidget *context)
+{
+    QWidget *bar = pageMessageBar(context);
+    auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
 class TestKv633PagesPeer : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
-    // The page opens against the fake as from the home list; each tab shows
-    // the device, the display switches and audio switches send their lines,
-    // a refused preset save says so, and leaving stores the record.
-    void pages()
+
+    std::unique_ptr<FakeSxMatrix> m_fake;
+
+    MainPage *open(test::DevicePageFixture &env)
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
-        fake.groups[QStringLiteral("video_nf")] = {1, 1, 0, 1};
-        fake.groups[QStringLiteral("video_mx")] = {0, 1, 1, 3};
-        fake.names[QStringLiteral("outputs")] = QStringList{"Hall", "Stage", "Bar", "Lobby"};
-        QVERIFY(fake.listen());
-        test::DevicePageFixture env;
-        DeviceItem record = test::sxRecord(fake.address(), QStringLiteral("633"));
-        auto *page = env.open<MainPage>(record, QStringLiteral("/MainPageKV633"));
+        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::Kv633);
+        // Output 3 reports an input the matrix does not have.
+        m_fake->groups[QStringLiteral("video_mx")] = {0, 1, 9, 3};
+        m_fake->groups[QStringLiteral("video_nf")] = {1, 1, 0, 1};
+        m_fake->groups[QStringLiteral("audio_hdmi")] = {1, 0, 1, 1};
+        m_fake->names[QStringLiteral("inputs")] = QStringList{"Camera", "Laptop", "Blu-ray player", "Stage"};
+        m_fake->names[QStringLiteral("outputs")] = QStringList{"Hall projector", "Stage", "Bar", "Lobby screen"};
+        if (!m_fake->listen())
+            return nullptr;
+        auto *page = env.open<MainPage>(test::sxRecord(m_fake->address(), QStringLiteral("633")), QStringLiteral("/MainPageKV633"));
+        if (!page)
+            return nullptr;
+        // The first poll, without waiting for the poll's period.
+        test::waitTask(page->device()->getAllSettings());
+        page->device()->bumpRefresh();
+        return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_fake.reset(); }
+
+    void tabsAndDialogs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void tabsAndDialogs()
+    {
+        QFETCH(QSize, size);
+        test::DevicePageFixture env(size);
+        MainPage *page = open(env);
         QVERIFY(page);
-        QTRY_VERIFY(fake.statusRequests > 0);
-        QTRY_COMPARE(page->device()->outputPorts().at(0).name, QStringLiteral("Hall"));
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Audio", "EDID", "Status"}));
-
-        auto *display = page->findChild<QPushButton *>(QStringLiteral("displayOutput1"));
-        QVERIFY(display);
-        QVERIFY(display->isChecked());
-        display->click();
-        QTRY_COMPARE(fake.lines().size(), 1);
-        display->click();
-        QTRY_COMPARE(fake.lines(), (QStringList{"#video_d out1 onoff=0", "#video_d out1 onoff=1"}));
-        env.screenshot(QStringLiteral("kv633_operation_800x600"));
-
+        QCOMPARE(MainPage::menuLabels(),
+                 (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup", "Save Preset", "Load Preset"}));
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        const QStringList tabs{"operation", "audio", "edid", "status"};
+        for (int i = 0; i < tabs.size(); ++i) {
+            page->selectTab(i);
+            QCoreApplication::processEvents();
+            env.screenshot(QStringLiteral("kv633_") + tabs[i] + suffix);
+        }
+        auto *status = qobject_cast<StatusTab *>(page->currentTab());
+        QVERIFY(status);
+        QCOMPARE(status->sourceText(2), QStringLiteral("Laptop"));
+        QCOMPARE(status->sourceText(3), QStringLiteral("No Data"));
+        QCOMPARE(status->sourceText(4), QStringLiteral("Stage"));
         page->selectTab(1);
-        auto *hdmi = page->currentTab()->findChild<QCheckBox *>(QStringLiteral("hdmiAudio2"));
-        QVERIFY(hdmi);
-        hdmi->click();
-        QTRY_COMPARE(fake.lines().value(2), QStringLiteral("#audio_d out2 hdmi=1"));
-        env.screenshot(QStringLiteral("kv633_audio_800x600"));
-        page->selectTab(2);
-        env.screenshot(QStringLiteral("kv633_edid_800x600"));
-        page->selectTab(3);
-        env.screenshot(QStringLiteral("kv633_status_800x600"));
+        QVERIFY(!page->currentTab()->findChild<QCheckBox *>(QStringLiteral("hdmiAudio2"))->isChecked());
+        QVERIFY(page->currentTab()->findChild<QCheckBox *>(QStringLiteral("hdmiAudio3"))->isChecked());
 
-        fake.presetStatus = 500;
-        test::waitTask(page->storePreset(2));
-        QVERIFY(env.message().startsWith(QStringLiteral("Communication error")));
-        fake.presetStatus = 200;
-        test::waitTask(page->storePreset(2));
+        const QList<QPair<QString, QString>> dialogs{{"Input/Output Setup", "port_names"},
+                                                     {"Preset Name Setup", "preset_names"},
+                                                     {"Save Preset", "save_preset"},
+                                                     {"Load Preset", "load_preset"}};
+        for (const auto &[entry, file] : dialogs) {
+            page->runMenuEntry(entry);
+            QDialog *dialog = kv633Dialog<QDialog>(page);
+            QVERIFY2(dialog, qPrintable(entry));
+            QVERIFY(page->device()->pollingHeld());
+            test::saveScreenshot(dialog, QStringLiteral("kv633_") + file + suffix);
+            dialog->reject();
+            QVERIFY(kv633DialogGone<QDialog>(page));
+        }
+        QVERIFY(!page->device()->pollingHeld());
+    }
+
+    // The audio and EDID controls send their lines to their own paths.
+    void audioAndEdid()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        page->selectTab(1);
+        page->currentTab()->findChild<QCheckBox *>(QStringLiteral("hdmiAudio2"))->click();
+        page->currentTab()->findChild<QCheckBox *>(QStringLiteral("deEmbed4"))->click();
+        QTRY_COMPARE(m_fake->lines(), (QStringList{"#audio_d out2 hdmi=1", "#audio_d out4 dec=1"}));
+        QCOMPARE(m_fake->commands.value(1).path, QStringLiteral("audio_set"));
+
+        page->selectTab(2);
+        auto *edid = page->currentTab()->findChild<QComboBox *>(QStringLiteral("edidInput3"));
+        QVERIFY(edid);
+        QCOMPARE(edid->count(), kEdidSlots);
+        QCOMPARE(edid->itemData(9).toString(), QStringLiteral("2/2"));
+        edid->activated(9);
+        QTRY_COMPARE(m_fake->lines().value(2), QStringLiteral("#edid in3 cfg=2/2"));
+        QCOMPARE(m_fake->commands.value(2).path, QStringLiteral("edid_set"));
+        QCOMPARE(edid->currentIndex(), 9);
+    }
+
+    // Each change holds the poll on its own: after two quick changes the
+    // poll resumes a second after the answer to the second, not the first.
+    void quickChangesHoldThePollUntilASecondAfterTheLast()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        Device *device = page->device();
+        QVERIFY(!device->pollingHeld());
+        test::waitTask(page->change(device->setHdmiAudio(1, false), QStringLiteral("HDMI audio")));
+        QVERIFY(device->pollingHeld());
+        QTest::qWait(MainPage::kChangeHold_ms / 2);
+        test::waitTask(page->change(device->setDeEmbed(1, true), QStringLiteral("De-Embed")));
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!device->pollingHeld(), 5 * MainPage::kChangeHold_ms);
+        QVERIFY2(sinceLast.elapsed() >= MainPage::kChangeHold_ms - 50, qPrintable(QString::number(sinceLast.elapsed())));
+        QCOMPARE(m_fake->lines(), (QStringList{"#audio_d out1 hdmi=0", "#audio_d out1 dec=1"}));
+    }
+
+    // A name with ";" or "#" would start a new command on the matrix: it is
+    // refused under its field and nothing is sent; good names go in one body.
+    void namesTheMatrixCannotTakeAreRefused()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        page->runMenuEntry(QStringLiteral("Input/Output Setup"));
+        auto *ports = kv633Dialog<PortNamesDialog>(page);
+        QVERIFY(ports);
+        QCOMPARE(ports->fields().size(), 8);
+        ports->fields().at(1)->setText(QStringLiteral("Laptop;#video_d out0 matrix=1"));
+        ports->saveButton()->click();
+        QTRY_VERIFY(ports->fieldError(1).contains(QStringLiteral("\";\"")));
+        test::saveScreenshot(ports, QStringLiteral("kv633_port_names_refused"));
+        QVERIFY(m_fake->commands.isEmpty());
+        ports->fields().at(1)->setText(QStringLiteral("Laptop 2"));
+        ports->saveButton()->click();
+        QVERIFY(kv633DialogGone<PortNamesDialog>(page));
+        QCOMPARE(m_fake->lines().size(), 8);
+        QCOMPARE(m_fake->lines().at(1), QStringLiteral("#name1 str=Laptop 2"));
+        QCOMPARE(env.message(), QStringLiteral("Port names saved for Matrix 633"));
+        QCOMPARE(page->device()->inputPorts().at(1).name, QStringLiteral("Laptop 2"));
+
+        page->runMenuEntry(QStringLiteral("Preset Name Setup"));
+        auto *presets = kv633Dialog<PresetAliasesDialog>(page);
+        QVERIFY(presets);
+        presets->fields().at(0)->setText(QStringLiteral("Show#1"));
+        presets->saveButton()->click();
+        QTRY_VERIFY(kv633BarText(presets).contains(QStringLiteral("\"#\"")));
+        QVERIFY(presets->isVisible());
+        QCOMPARE(m_fake->lines().size(), 8);
+        presets->reject();
+    }
+
+    // Storing and loading a preset say what the matrix answered.
+    void presetsSayWhatTheMatrixAnswered()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        m_fake->presetStatus = 500;
+        page->runMenuEntry(QStringLiteral("Save Preset"));
+        auto *save = kv633Dialog<PresetChoiceDialog>(page);
+        QVERIFY(save);
+        QCOMPARE(save->windowTitle(), QStringLiteral("Save App Preset"));
+        QCOMPARE(save->choices().size(), kPresets);
+        save->choose(2);
+        save->actionButton()->click();
+        QTRY_VERIFY(save->problem().startsWith(QStringLiteral("Communication error")));
+        QVERIFY(save->isVisible());
+        QVERIFY(env.message().isEmpty());
+        test::saveScreenshot(save, QStringLiteral("kv633_save_preset_refused"));
+        m_fake->presetStatus = 200;
+        save->actionButton()->click();
+        QVERIFY(kv633DialogGone<PresetChoiceDialog>(page));
         QCOMPARE(env.message(), QStringLiteral("Preset saved: presets2"));
 
-        env.navigator()->pop();
-        QTRY_VERIFY(env.stored(33).savemodelist.get().contains(QStringLiteral("binary")));
+        page->runMenuEntry(QStringLiteral("Load Preset"));
+        auto *load = kv633Dialog<PresetChoiceDialog>(page);
+        QVERIFY(load);
+        load->choose(3);
+        load->actionButton()->click();
+        QVERIFY(kv633DialogGone<PresetChoiceDialog>(page));
+        QCOMPARE(env.message(), QStringLiteral("Preset loaded: presets3"));
+        QCOMPARE(m_fake->lines(), (QStringList{"#preset:2 exe=1", "#preset:2 exe=1", "#preset:3 exe=0"}));
+        QVERIFY(m_fake->commands.last().cookie.isEmpty());
     }
 };
 
