@@ -74,7 +74,8 @@ private Q_SLOTS:
         auto *page = f.navigator()->top()->findChild<MainPage *>();
         QCOMPARE(fake.loginBodies.value(0), QByteArray("#login id=YWRtaW4%3D psd=c2UgY3JldA%3D%3D"));
         QVERIFY(QRegularExpression(QStringLiteral("^/login\\.set\\d{13}$")).match(QString::fromLatin1(fake.loginTargets.value(0))).hasMatch());
-        QTRY_COMPARE(page->device()->outputPorts().value(0).name, QStringLiteral("Hall"));
+        // The first poll comes one period (5 s) after the page opened.
+        QTRY_COMPARE_WITH_TIMEOUT(page->device()->outputPorts().value(0).name, QStringLiteral("Hall"), 15000);
 
         // Four output chips and an input: one line for all outputs; three: a
         // line each, in the order they were chosen.
