@@ -65,7 +65,7 @@ bool TlsCertificateMaker::runOpenssl(const QStringList &arguments)
 
 TlsIdentity TlsCertificateMaker::selfSigned(const QString &name)
 {
-    TlsIdentity identity{path(name + QStringLiteral(".crt")), path(name + QStringLiteral(".key"))};
+    TlsIdentity identity{path(name + QStringLiteral(".crt")), path(name + QStringLiteral(".key")), QString()};
     QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509")};
     arguments << kEcKey
               << QStringList{QStringLiteral("-keyout"), identity.keyPath, QStringLiteral("-out"), identity.certPath,
@@ -79,7 +79,7 @@ TlsIdentity TlsCertificateMaker::authority()
 {
     if (!m_authority.certPath.isEmpty())
         return m_authority;
-    TlsIdentity identity{path(QStringLiteral("authority.crt")), path(QStringLiteral("authority.key"))};
+    TlsIdentity identity{path(QStringLiteral("authority.crt")), path(QStringLiteral("authority.key")), QString()};
     QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509")};
     arguments << kEcKey
               << QStringList{QStringLiteral("-keyout"), identity.keyPath, QStringLiteral("-out"), identity.certPath,
@@ -97,7 +97,7 @@ TlsIdentity TlsCertificateMaker::issuedByAuthority(const QString &name)
     const TlsIdentity ca = authority();
     if (ca.certPath.isEmpty())
         return {};
-    TlsIdentity identity{path(name + QStringLiteral(".crt")), path(name + QStringLiteral(".key"))};
+    TlsIdentity identity{path(name + QStringLiteral(".crt")), path(name + QStringLiteral(".key")), QString()};
     const QString request = path(name + QStringLiteral(".csr"));
     QStringList makeRequest{QStringLiteral("req"), QStringLiteral("-new")};
     makeRequest << kEcKey
