@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kelzo {
@@ -44,6 +45,10 @@ PortNamesDialog::PortNamesDialog(MatrixDevice *device, const QString &title, QWi
     auto *form = new QWidget(scroll);
     auto *grid = new QGridLayout(form);
     grid->setHorizontalSpacing(24);
+    // The form may be laid out as wide as the area, under its scroll bar: keep the fields clear of it.
+    const QMargins margins = grid->contentsMargins();
+    grid->setContentsMargins(margins.left(), margins.top(), margins.right() + scroll->verticalScrollBar()->sizeHint().width(),
+                             margins.bottom());
     const PortList inputs = device->inputPorts();
     const PortList outputs = device->outputPorts();
     m_inputs = int(inputs.size());
@@ -89,7 +94,7 @@ PortNamesDialog::PortNamesDialog(MatrixDevice *device, const QString &title, QWi
         setAccent(m_save);
     // The poll goes on as soon as the dialog is closed, not once it is deleted.
     connect(this, &QDialog::finished, this, [this] { m_pollHold.release(); });
-    resize(520, 460);
+    resize(560, 540);
 }
 
 QString PortNamesDialog::fieldError(int index) const

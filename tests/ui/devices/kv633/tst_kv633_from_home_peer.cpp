@@ -84,6 +84,8 @@ private Q_SLOTS:
         QTRY_VERIFY(kv633Chip(operation->outputs(), QStringLiteral("Lobby")));
         for (const QString &name : {"Bar", "Hall", "Lobby", "Stage"})
             kv633Chip(operation->outputs(), name)->tap();
+        // Every output always shows an input: nothing to disconnect.
+        QVERIFY(!operation->disconnectButton()->isVisible());
         kv633Chip(operation->inputs(), QStringLiteral("PC"))->tap();
         QTRY_COMPARE(fake.lines(), QStringList{"#video_d out0 matrix=2 onoff=1"});
         for (const QString &name : {"Bar", "Hall", "Lobby"})

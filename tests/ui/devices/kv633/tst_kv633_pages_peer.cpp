@@ -250,6 +250,28 @@ private Q_SLOTS:
         QCOMPARE(m_fake->lines(), (QStringList{"#preset:2 exe=1", "#preset:2 exe=1", "#preset:3 exe=0"}));
         QVERIFY(m_fake->commands.last().cookie.isEmpty());
     }
+
+    // A demo matrix shows its built-in state and stores no preset.
+    void demoPresetsAreReadOnly()
+    {
+        // The login dispatch hands no device for the demo address: the page makes its own.
+        test::DevicePageFixture env;
+        DevicePageArguments arguments;
+        arguments.deviceItem = test::sxRecord(QStringLiteral("999.999.999.999"), QStringLiteral("633"));
+        auto owner = std::make_unique<MainPage>(env.context(), arguments);
+        MainPage *page = owner.get();
+        page->resize(800, 600);
+        page->show();
+        test::waitTask(page->device()->getAllSettings());
+        QCOMPARE(page->device()->presetList().presets.value(7).name, QStringLiteral("Preset 8"));
+        QCOMPARE(page->device()->outputPorts().value(3).feed, 1);
+        page->runMenuEntry(QStringLiteral("Save Preset"));
+        auto *save = kv633Dialog<PresetChoiceDialog>(page);
+        QVERIFY(save);
+        save->actionButton()->click();
+        QVERIFY(kv633DialogGone<PresetChoiceDialog>(page));
+        QCOMPARE(kv633BarText(page), QStringLiteral("Demo mode is read only"));
+    }
 };
 
 QTEST_MAIN(TestKv633PagesPeer)
