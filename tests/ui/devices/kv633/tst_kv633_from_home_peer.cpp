@@ -82,13 +82,13 @@ private Q_SLOTS:
         auto *operation = page->currentTab()->findChild<MatrixOperationTab *>();
         QVERIFY(operation);
         QTRY_VERIFY(kv633Chip(operation->outputs(), QStringLiteral("Lobby")));
-        for (const QString &name : {"Bar", "Hall", "Lobby", "Stage"})
+        for (const char *name : {"Bar", "Hall", "Lobby", "Stage"})
             kv633Chip(operation->outputs(), name)->tap();
         // Every output always shows an input: nothing to disconnect.
         QVERIFY(!operation->disconnectButton()->isVisible());
         kv633Chip(operation->inputs(), QStringLiteral("PC"))->tap();
         QTRY_COMPARE(fake.lines(), QStringList{"#video_d out0 matrix=2 onoff=1"});
-        for (const QString &name : {"Bar", "Hall", "Lobby"})
+        for (const char *name : {"Bar", "Hall", "Lobby"})
             kv633Chip(operation->outputs(), name)->tap();
         kv633Chip(operation->inputs(), QStringLiteral("Stage"))->tap();
         QTRY_COMPARE(fake.lines().mid(1), (QStringList{"#video_d out3 matrix=4 onoff=1", "#video_d out1 matrix=4 onoff=1",

@@ -30,7 +30,8 @@ template <typename Dialog>
 Dialog *kv633Dialog(MainPage *page)
 {
     Dialog *shown = nullptr;
-    QTest::qWaitFor(
+    // No dialog is an answer too: the caller checks for it.
+    (void)QTest::qWaitFor(
         [&] {
             for (Dialog *dialog : page->window()->findChildren<Dialog *>())
                 if (dialog->isVisible())
