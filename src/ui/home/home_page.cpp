@@ -310,7 +310,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
             rebuild();
     });
     rebuild();
-    completeInitialHomeLoad();
+    detachShown(this, completeInitialHomeLoad(), QStringLiteral("Loading the devices"));
 }
 
 MyHomePage::~MyHomePage()
@@ -471,13 +471,13 @@ void MyHomePage::runMenuEntry(const QString &label)
     else if (label == QLatin1String("Demo"))
         m_controller->onPressDemo();
     else if (label == QLatin1String("Network Test"))
-        networkTest();
+        detachShown(this, networkTest(), QStringLiteral("Testing the network"));
     else if (label == QLatin1String("Web Config"))
-        openRouteThenReload(QStringLiteral("/WebConfigPage"), false);
+        detachShown(this, openRouteThenReload(QStringLiteral("/WebConfigPage"), false), QStringLiteral("Opening web configuration"));
     else if (label == QLatin1String("Tools"))
-        openRouteThenReload(QStringLiteral("/tools"), false);
+        detachShown(this, openRouteThenReload(QStringLiteral("/tools"), false), QStringLiteral("Opening the tools"));
     else if (label == QLatin1String("App Settings"))
-        openRouteThenReload(QStringLiteral("/AppSettingsPage"), true);
+        detachShown(this, openRouteThenReload(QStringLiteral("/AppSettingsPage"), true), QStringLiteral("Opening App Settings"));
 }
 
 QCoro::Task<> MyHomePage::networkTest()

@@ -13,6 +13,7 @@
 #include "ui/demo/demo_home_page.h"
 #include "ui/home/web_link_launcher.h"
 #include "ui/widgets/conn_result_message.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QCoro/QCoroSignal>
@@ -296,7 +297,7 @@ QCoro::Task<> HomePageController::onPressEdit(DeviceItem given)
                                 {QStringLiteral("product"), QVariant::fromValue(*product)},
                                 {QStringLiteral("mode"), QStringLiteral("edit")},
                                 {QStringLiteral("hasPass"), product->haspass}};
-    editAndReload(product->addActivity, arguments);
+    detachShown(m_page, editAndReload(product->addActivity, arguments), QStringLiteral("Editing the device"));
 }
 
 QCoro::Task<> HomePageController::editAndReload(QString route, QVariantMap arguments)
@@ -312,7 +313,7 @@ QCoro::Task<> HomePageController::editAndReload(QString route, QVariantMap argum
 
 void HomePageController::onPressAdd()
 {
-    addAndReload();
+    detachShown(m_page, addAndReload(), QStringLiteral("Adding a device"));
 }
 
 QCoro::Task<> HomePageController::addAndReload()
@@ -329,7 +330,7 @@ QCoro::Task<> HomePageController::addAndReload()
 
 void HomePageController::setMode()
 {
-    init();
+    detachShown(m_page, init(), QStringLiteral("Loading the devices"));
 }
 
 void HomePageController::onPressDemo()
