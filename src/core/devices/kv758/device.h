@@ -1,0 +1,129 @@
+#pragma once
+
+// The KV-758: an HDMI-over-IP matrix over one or more managed switches. Every
+// port of every switch is an input, an output or a plain switch port, and an
+// output shows an input when it is an untagged PVID member of the input's
+// VLAN. The object keeps the pages of all switches as one settings map (kept
+// in the record), the port map numbered across the switches, and queues every
+// write to a switch on its command queue.
+#include "core/common/command_queue.h"
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/matrix/switch_cgi_session.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace kelzo::kv758 {
+
+// Where a global port lives.
+struct SwitchPortInfo
+{
+    int switchId = 1;
+    QString switchIp;
+    int localPort = 0;
+};
+
+class Device : public MatrixDevice, public MatrixRouting, public Rebootable, public UserLockable
+{
+    Q_OBJECT
+public:
+    explicit Device(AppContext &context);
+    ~Device() override;
+
+    int modeCount = 4;
+    int portsPerSwitch = 48;
+    int managementPortCount = 2;
+    QList<Json> inputList;
+    QList<Json> outputList;
+    QList<int> linkedPorts;
+    // Global port numbers selected on the routing pages, shared by them.
+    QList<int> selectedPorts;
+    // Set once the switches were read (or there are none to read).
+    bool settingsLoaded = false;
+    Json userLockableMap() const override { return m_lockable; }
+    CommandQueue *commandQueue() const override { return m_queue; }
+
+    // Model
+    void init();
+    void parseSettings();
+    void updateLists();
+    Json &switchSettingsFor(std::optional<int> switchId);
+    static Json &ensureEndpointPortsList(Json &switchSettings, const QString &endpoint);
+    QString getPortName(const Json &port) const;
+    QStringList parseConnectedPorts(int portNumber) const;
+    QString parsePortMode(const Json &value) const;
+    Json parsePresets(const Json &) { return modes; }
+    bool isDemo() const;
+    const Json &switches() const;
+    void ensureOptionsInitialized();
+
+    // Sessions: one per switch, all with the record's account.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<ConnResult> loginToSwitch(QString address, QString user, QString password);
+    // 1 all logged out, 0 one refused, -1 one did not answer.
+    QCoro::Task<int> logout();
+
+    // Reading
+    QCoro::Task<> getAllSettings() override;
+    Json parsePorts(const Json &settings) override;
+    // Reads the port names, which the poll leaves out; false when a switch failed.
+    QCoro::Task<bool> fetchPortNames();
+    void writeStateIntoRecord() override;
+
+    // Routing: output -> input, global numbers, handled in this order.
+    using Routes = QList<QPair<int, int>>;
+    QCoro::Task<bool> sendRouting(Routes routes);
+    // Takes outputs off their inputs (VLAN 1).
+    bool disconnectOutputs(const QList<int> &outputs);
+    QCoro::Task<bool> updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp = std::nullopt);
+    SwitchPortInfo getSwitchPortInfo(int port);
+    // The key of every membership write of one output: a later write replaces
+    // a waiting one, whether it routes or disconnects.
+    static QString membershipKey(int switchId, int output);
+
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+
+    // Port configuration
+    QCoro::Task<Json> setPortMode(QString name, int port, QString role);
+    QCoro::Task<bool> updatePortMode(int port, int mode, int pvid, QString address);
+    QCoro::Task<bool> updatePortName(int port, QString name, std::optional<QString> address = std::nullopt);
+    static QString extractPortSetting(const Json &value, const QString &fallback);
+    QCoro::Task<bool> createVlan(QList<int> vlans, std::optional<QString> address = std::nullopt);
+    void patchPortEntry(const QString &key, const Json &changes);
+    void patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId = std::nullopt);
+    void patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId = std::nullopt);
+    QCoro::Task<Outcome> saveConfiguration();
+    QCoro::Task<Outcome> reboot() override;
+
+protected:
+    void viewOptionsChanged() override;
+
+private:
+    using Reply = SwitchCgiSession::Reply;
+    SwitchCgiSession *sessionFor(const QString &address);
+    // A write to a switch: true on status 200. A reply saying the login lapsed
+    // logs in once and sends once more.
+    QCoro::Task<bool> write(QString address, QString path, QByteArray body, QString contentType, QString what);
+    QCoro::Task<Reply> postOnce(QString address, QString path, QByteArray body, QString contentType);
+    int offsetOf(int switchId) const;
+    MatrixState derive() const;
+    // The VLAN a port's stored membership names; 1 when none is stored.
+    int storedVlanOf(int port, int switchId) const;
+    bool initialised = false;
+    void localChange();
+
+    CommandQueue *m_queue;
+    QHash<QString, SwitchCgiSession *> m_sessions;
+    Json m_lockable;
+};
+
+} // namespace kelzo::kv758

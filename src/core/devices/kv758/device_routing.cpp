@@ -1,0 +1,193 @@
+#include "core/devices/kv758/device.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/kv758/switch_pages.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QPointer>
+
+namespace kelzo::kv758 {
+
+namespace {
+
+void routingLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+
+// A queued membership write; its arguments live in its own frame.
+QCoro::Task<bool> membershipWrite(QPointer<Device> device, int output, int vlan, QString address)
+{
+    if (!device)
+        co_return false;
+    co_return co_await device->updatePortVlanMembership(output, vlan, address);
+}
+
+} // namespace
+
+QString Device::membershipKey(int switchId, int output)
+{
+    return QStringLiteral("updatePortVlanMembership_%1_%2").arg(switchId).arg(output);
+}
+
+int Device::storedVlanOf(int port, int switchId) const
+{
+    const Json &list = json::arrayAt(json::at(settings, {key(switchId)}), {key(kMembershipPath), "data", "ports"});
+    const int index = port - offsetOf(switchId);
+    if (index < 0 || index >= int(list.size()) || !list[index].is_object())
+        return 1;
+    const Json &admin = json::at(list[index], {"adminVlans"});
+    return parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
+}
+
+SwitchPortInfo Device::getSwitchPortInfo(int port)
+{
+    ensureOptionsInitialized();
+    SwitchPortInfo info{1, item.ipaddr.isSet() ? item.ipaddr.get() : QString(), port};
+    const Json &entry = json::at(ports, {key(port)});
+    const std::optional<int> switchId = switchIdFrom(json::at(entry, {"switchId"}));
+    if (!switchId)
+        return info;
+    info.switchId = *switchId;
+    int offset = 0;
+    for (const Json &candidate : switches()) {
+        if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
+            info.localPort = port - offset;
+            const QString address = textOf(json::at(candidate, {"ipaddr"}));
+            if (!address.isEmpty() && address != kTestAddress)
+                info.switchIp = address;
+            return info;
+        }
+        offset += portCountOf(candidate);
+    }
+    return info;
+}
+
+QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp)
+{
+    QString address = switchIp.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+    if (address == kTestAddress || !settingsLoaded)
+        co_return true;
+    const SwitchPortInfo info = getSwitchPortInfo(port);
+    if (!switchIp)
+        address = info.switchIp;
+    if (address == kTestAddress || !settingsLoaded)
+        co_return true;
+    const QByteArray body = QStringLiteral("_ds=1&port=%1&A=%2&_de=1").arg(info.localPort).arg(formatVlanString(vlanId)).toUtf8();
+    co_return co_await write(address, kMembershipEditPath, body, kFormType, QStringLiteral("updatePortVlanMembership"));
+}
+
+QCoro::Task<bool> Device::sendRouting(Routes routes)
+{
+    try {
+        QList<int> order;
+        QMap<int, Routes> groups;
+        for (const auto &[output, input] : routes) {
+            const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(output), "switchId"}));
+            if (!switchId)
+                continue;
+            if (!groups.contains(*switchId))
+                order.append(*switchId);
+            groups[*switchId].append({output, input});
+        }
+        for (const auto &[output, input] : routes) {
+            const std::string inputKey = key(input);
+            const bool inputExists = ports.contains(inputKey) && ports[inputKey].is_object();
+            if (!inputExists || !json::hasValue(ports[inputKey], "vlanId")) {
+                int vlan = 1;
+                if (const std::optional<int> id = inputExists ? switchIdFrom(json::at(ports[inputKey], {"switchId"}))
+                                                              : std::nullopt)
+                    vlan = storedVlanOf(input, *id);
+                if (isDemo() && vlan <= 1)
+                    vlan = (input + 1) * 10;
+                if (inputExists)
+                    ports[inputKey]["vlanId"] = vlan;
+            }
+            const std::string outputKey = key(output);
+            if (ports.contains(outputKey) && textOf(json::at(ports[outputKey], {"portType"})) == QLatin1String("Output"))
+                ports[outputKey]["input"] = input;
+        }
+        parseSettings();
+        for (const int switchId : order) {
+            const Json *entry = nullptr;
+            for (const Json &candidate : switches())
+                if (switchIdFrom(json::at(candidate, {"switchId"})) == switchId && !entry)
+                    entry = &candidate;
+            if (!entry)
+                continue;
+            const QString address = textOf(json::at(*entry, {"ipaddr"}));
+            if (address.isEmpty() || address == kTestAddress)
+                continue;
+            for (const auto &[output, input] : groups.value(switchId)) {
+                const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
+                QPointer<Device> self(this);
+                m_queue->queueCommand(membershipKey(switchId, output),
+                                      [self, output, vlan, address] { return membershipWrite(self, output, vlan, address); });
+            }
+        }
+        updateLists();
+        localChange();
+        co_return true;
+    } catch (const KelzoException &error) {
+        routingLog(error.message());
+        co_return false;
+    }
+}
+
+bool Device::disconnectOutputs(const QList<int> &outputs)
+{
+    QList<int> taken;
+    for (const int output : outputs) {
+        const std::string outputKey = key(output);
+        if (!ports.contains(outputKey) || textOf(json::at(ports[outputKey], {"portType"})) != QLatin1String("Output"))
+            continue;
+        ports[outputKey].erase("input");
+        taken.append(output);
+    }
+    parseSettings();
+    for (const int output : taken) {
+        const SwitchPortInfo info = getSwitchPortInfo(output);
+        if (info.switchIp.isEmpty() || info.switchIp == kTestAddress)
+            continue;
+        QPointer<Device> self(this);
+        const QString address = info.switchIp;
+        m_queue->queueCommand(membershipKey(info.switchId, output),
+                              [self, output, address] { return membershipWrite(self, output, 1, address); });
+    }
+    updateLists();
+    localChange();
+    return true;
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!isDemo() && !settingsLoaded) {
+        // A route built from the record's older state must not reach a switch.
+        co_await getAllSettings();
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The device was closed."));
+    }
+    QList<int> numbers;
+    for (const MatrixPort &output : outputs)
+        numbers.append(output.port);
+    if (!input) {
+        disconnectOutputs(numbers);
+        co_return Outcome::success();
+    }
+    Routes routes;
+    for (const int output : numbers)
+        routes.append({output, input->port});
+    if (!co_await sendRouting(routes))
+        co_return Outcome::failure(QStringLiteral("The route could not be applied. Wait for the next update and try again."));
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    co_return co_await routeOutputs(outputPorts(), input);
+}
+
+} // namespace kelzo::kv758

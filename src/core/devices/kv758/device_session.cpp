@@ -1,0 +1,432 @@
+#include "core/devices/kv758/device.h"
+
+#include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kv758/switch_pages.h"
+#include "core/services/http/http_service.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <vector>
+
+namespace kelzo::kv758 {
+
+namespace {
+
+void sessionLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+const QStringList &pollPaths()
+{
+    static const QStringList paths = {kAccountPath, kPanelPath, kMembershipPath, kVlanPortPath};
+    return paths;
+}
+
+} // namespace
+
+SwitchCgiSession *Device::sessionFor(const QString &address)
+{
+    SwitchCgiSession *&session = m_sessions[address];
+    if (!session) {
+        session = new SwitchCgiSession(services().http, {.sessionCheck = kMembershipPath}, this);
+        session->setAddress(address);
+    }
+    return session;
+}
+
+QCoro::Task<ConnResult> Device::loginToSwitch(QString address, QString user, QString password)
+{
+    QPointer<Device> self(this);
+    const SwitchCgiSession::LoginResult result = co_await sessionFor(address)->login(user, password);
+    if (self && result.result != ConnResult::success && loginFailure.isEmpty())
+        loginFailure = loginProblemMessage(result.problem, address);
+    co_return result.result;
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    if (!initialised)
+        init();
+    loginFailure.clear();
+    const QString user = record.username.value_or(QString());
+    const QString password = record.password.value_or(QString());
+    const QString recordAddress = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+    if (record.isDemo())
+        co_return ConnResult::failed;
+    if (user.isEmpty() || password.isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
+        co_return ConnResult::nameOrPassError;
+    }
+    int tried = 0;
+    int succeeded = 0;
+    const Json list = switches();
+    for (const Json &entry : list) {
+        const QString address = textOf(json::at(entry, {"ipaddr"}));
+        if (!usableAddress(address))
+            continue;
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
+        ++tried;
+        const ConnResult result = co_await loginToSwitch(address, user, password);
+        if (!self)
+            co_return ConnResult::failed;
+        if (result == ConnResult::success) {
+            ++succeeded;
+            sessionLog(QStringLiteral("Successfully logged into switch ") + id + QStringLiteral(" at ") + address);
+        } else {
+            sessionLog(QStringLiteral("Failed to login to switch ") + id + QStringLiteral(" at ") + address
+                       + QStringLiteral(": ") + connResultName(result));
+        }
+    }
+    if (tried == 0) {
+        if (!usableAddress(recordAddress))
+            co_return ConnResult::failed;
+        const ConnResult result = co_await loginToSwitch(recordAddress, user, password);
+        if (self && result == ConnResult::success)
+            loginFailure.clear();
+        co_return result;
+    }
+    if (succeeded == 0)
+        co_return ConnResult::failed;
+    // Whatever was read before this login may be older than the switches.
+    forgetAnswer();
+    loginFailure.clear();
+    co_return ConnResult::success;
+}
+
+QCoro::Task<int> Device::logout()
+{
+    QPointer<Device> self(this);
+    if (isDemo())
+        co_return 1;
+    int result = 1;
+    const Json list = switches();
+    for (const Json &entry : list) {
+        const QString address = textOf(json::at(entry, {"ipaddr"}));
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        if (!usableAddress(address)) {
+            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
+            continue;
+        }
+        sessionLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + address);
+        try {
+            const Reply reply = co_await sessionFor(address)->get(QStringLiteral("/cgi/set.cgi?cmd=home_logout"));
+            if (reply.status == 200) {
+                sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
+            } else {
+                sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.status));
+                result = 0;
+            }
+        } catch (const std::exception &error) {
+            sessionLog(QStringLiteral("Error logging out from switch ") + id + QStringLiteral(": ")
+                       + QString::fromUtf8(error.what()));
+            result = -1;
+        }
+        if (!self)
+            co_return result;
+    }
+    sessionLog(QStringLiteral("Logout process completed for all switches"));
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    const QString recordAddress = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(recordAddress);
+    if (isDemo() || !endpoint || !checkIp(endpoint->host)) {
+        parseSettings();
+        updateLists();
+        settingsLoaded = true;
+        pauseTimer = false;
+        publish(pass, derive());
+        bumpRefresh();
+        co_return;
+    }
+
+    Json next = settings;
+    int read = 0;
+    int failed = 0;
+    QString problem;
+    try {
+        const Json list = json::arrayAt(next, {"options", "switches"});
+        for (const Json &entry : list) {
+            const Json &idValue = json::at(entry, {"switchId"});
+            if (!idValue.is_number_integer())
+                throw KelzoException(QStringLiteral("a switch of the list has no number"));
+            const int s = idValue.get<int>();
+            const QString address = textOf(json::at(entry, {"ipaddr"}));
+            if (!usableAddress(address)) {
+                sessionLog(QStringLiteral("Skipping switch %1 (demo mode or invalid IP)").arg(s));
+                continue;
+            }
+            sessionLog(QStringLiteral("Fetching settings for switch %1 at ").arg(s) + address);
+            if (!next.contains(key(s)) || !next[key(s)].is_object())
+                next[key(s)] = Json::object();
+            // The four pages are on the wire together; each has its own deadline.
+            SwitchCgiSession *session = sessionFor(address);
+            std::vector<QCoro::Task<Reply>> pending;
+            for (const QString &path : pollPaths())
+                pending.push_back(session->get(path));
+            QList<Reply> replies;
+            QString error;
+            for (auto &task : pending) {
+                try {
+                    replies.append(co_await std::move(task));
+                } catch (const std::exception &e) {
+                    if (error.isEmpty()) {
+                        error = QString::fromUtf8(e.what());
+                        if (problem.isEmpty())
+                            problem = loginProblemMessage(loginProblemOf(e), address);
+                    }
+                }
+            }
+            if (!self)
+                co_return;
+            if (!error.isEmpty()) {
+                sessionLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + error);
+                ++failed;
+                continue;
+            }
+            bool lapsed = false;
+            for (int i = 0; i < replies.size() && !lapsed; ++i) {
+                if (!replies.at(i).notAuth())
+                    continue;
+                lapsed = true;
+                sessionLog(QStringLiteral("notAuth detected for switch %1 in ").arg(s) + pollPaths().at(i)
+                           + QStringLiteral(", triggering login"));
+                sessionLog(QStringLiteral("Logging in to switch %1").arg(s));
+                const ConnResult result = co_await loginToSwitch(address, item.username.value_or(QString()),
+                                                                 item.password.value_or(QString()));
+                if (!self)
+                    co_return;
+                sessionLog(QStringLiteral("Login result for switch %1: ").arg(s) + connResultName(result));
+            }
+            if (lapsed)
+                continue;
+            Json &perSwitch = next[key(s)];
+            for (int i = 0; i < replies.size(); ++i) {
+                Json page = safeJsonDecode(replies.at(i).body);
+                if (pollPaths().at(i) == kPanelPath && json::at(page, {"data", "ports"}).is_array()) {
+                    for (Json &port : page["data"]["ports"])
+                        if (port.is_object() && !json::hasValue(port, "linkup"))
+                            port["linkup"] = true;
+                }
+                perSwitch[key(pollPaths().at(i))] = std::move(page);
+            }
+            ++read;
+            sessionLog(QStringLiteral("Successfully fetched settings for switch %1").arg(s));
+        }
+    } catch (const std::exception &error) {
+        sessionLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
+    }
+    if (!passIsCurrent(pass)) {
+        sessionLog(QStringLiteral("A change was made while the switches were read; this older answer is dropped"));
+        co_return;
+    }
+    settings = std::move(next);
+    try {
+        ports = parsePorts(settings);
+    } catch (const std::exception &error) {
+        sessionLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
+    }
+    ensureOptionsInitialized();
+    settings["options"]["privilege"] = "admin";
+    updateLists();
+    settingsLoaded = true;
+    if (read == 0 && failed > 0)
+        setReach(DeviceReach::Unreachable, problem);
+    else
+        setReach(DeviceReach::Reachable);
+    publish(pass, derive());
+    writeStateIntoRecord();
+    bumpRefresh();
+}
+
+Json Device::parsePorts(const Json &from)
+{
+    // Only what the user chose survives a rebuild: shown flags, streams, routes.
+    QHash<std::string, Json> rememberedShow, rememberedStream, rememberedInput;
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        if (json::hasValue(it.value(), "show"))
+            rememberedShow.insert(it.key(), it.value()["show"]);
+        if (json::hasValue(it.value(), "streamUrl"))
+            rememberedStream.insert(it.key(), it.value()["streamUrl"]);
+        if (json::hasValue(it.value(), "input"))
+            rememberedInput.insert(it.key(), it.value()["input"]);
+    }
+    const Json source = from;
+    ports = Json::object();
+    const Json &portConfig = json::at(source, {"options", "portConfig"});
+    const Json list = json::arrayAt(source, {"options", "switches"});
+    struct Span
+    {
+        int offset;
+        int count;
+        std::string key;
+    };
+    QList<Span> spans;
+    int offset = 0;
+    for (int index = 0; index < int(list.size()); ++index) {
+        const Json &entry = list[index];
+        const int switchId = int(json::memberInt(entry, "switchId"));
+        const std::string k = key(switchId);
+        if (!source.contains(k))
+            continue;
+        const Json &perSwitch = source[k];
+        const Json &M = json::arrayAt(perSwitch, {key(kMembershipPath), "data", "ports"});
+        const Json &L = json::arrayAt(perSwitch, {key(kPanelPath), "data", "ports"});
+        const Json &V = json::arrayAt(perSwitch, {key(kVlanPortPath), "data", "ports"});
+        const Json &P = json::arrayAt(perSwitch, {key(kPortPortPath), "data", "ports"});
+        const int n = !M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry);
+        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
+            && settings["options"]["switches"][index].is_object())
+            settings["options"]["switches"][index]["portCount"] = n;
+        for (int i = 0; i < n; ++i) {
+            const int g = offset + i;
+            const std::string portKey = key(g);
+            const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
+            const QString type = i < int(V.size()) ? portTypeOfMode(mode) : QStringLiteral("Switch");
+            Json port = Json{{"portIndex", g},
+                             {"portType", type.toStdString()},
+                             {"portMode", mode},
+                             {"descp", i < int(P.size()) ? textOf(json::at(P[i], {"descp"})).toStdString() : std::string()},
+                             {"switchId", switchId}};
+            if (rememberedShow.contains(portKey))
+                port["show"] = rememberedShow.value(portKey);
+            else if (json::hasValue(json::at(portConfig, {portKey}), "show"))
+                port["show"] = portConfig[portKey]["show"];
+            else
+                port["show"] = true;
+            if (rememberedStream.contains(portKey))
+                port["streamUrl"] = rememberedStream.value(portKey);
+            if (type == QLatin1String("Input")) {
+                const Json &admin = i < int(M.size()) ? json::at(M[i], {"adminVlans"}) : Json();
+                port["vlanId"] = i < int(M.size()) ? parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId : 1;
+            }
+            ports[portKey] = std::move(port);
+        }
+        spans.append({offset, n, k});
+        offset += n;
+    }
+    // Outputs show the first input in their VLAN.
+    for (const Span &span : spans) {
+        const Json &M = json::arrayAt(source[span.key], {key(kMembershipPath), "data", "ports"});
+        for (int i = 0; i < span.count; ++i) {
+            const std::string portKey = key(span.offset + i);
+            Json &output = ports[portKey];
+            if (textOf(output["portType"]) != QLatin1String("Output"))
+                continue;
+            int l = span.offset + i + 2;
+            if (i < int(M.size())) {
+                const Json &admin = json::at(M[i], {"adminVlans"});
+                l = parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
+            }
+            bool routed = false;
+            if (l > 1) {
+                for (auto it = ports.begin(); it != ports.end() && !routed; ++it) {
+                    if (textOf(it.value()["portType"]) == QLatin1String("Input")
+                        && json::memberInt(it.value(), "vlanId", -1) == l) {
+                        output["input"] = it.value()["portIndex"];
+                        routed = true;
+                    }
+                }
+                if (!routed && rememberedInput.contains(portKey) && rememberedInput.value(portKey).is_number_integer()) {
+                    const std::string inputKey = key(rememberedInput.value(portKey).get<int>());
+                    if (ports.contains(inputKey) && textOf(ports[inputKey]["portType"]) == QLatin1String("Input")) {
+                        output["input"] = rememberedInput.value(portKey);
+                        routed = true;
+                    }
+                }
+            }
+            if (!routed)
+                output.erase("input");
+        }
+    }
+    return ports;
+}
+
+QCoro::Task<bool> Device::fetchPortNames()
+{
+    QPointer<Device> self(this);
+    if (isDemo() || !settingsLoaded)
+        co_return true;
+    bool result = true;
+    try {
+        const Json list = switches();
+        for (const Json &entry : list) {
+            const QString address = textOf(json::at(entry, {"ipaddr"}));
+            if (!usableAddress(address))
+                continue;
+            const int s = int(json::memberInt(entry, "switchId"));
+            try {
+                const Reply reply = co_await sessionFor(address)->get(
+                    kPortPortPath + QStringLiteral("&dummy=") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+                if (!self)
+                    co_return false;
+                if (reply.status != 200) {
+                    result = false;
+                    continue;
+                }
+                QString body = QString::fromUtf8(reply.body).trimmed();
+                if (body.count(QLatin1Char('{')) != body.count(QLatin1Char('}')))
+                    body += QLatin1Char('}');
+                const Json decoded = jsonDecode(body);
+                if (!settings.contains(key(s)) || !settings[key(s)].is_object())
+                    settings[key(s)] = Json::object();
+                settings[key(s)][key(kPortPortPath)] = decoded;
+            } catch (const std::exception &error) {
+                sessionLog(QStringLiteral("fetchPortNames error for switch %1: ").arg(s) + QString::fromUtf8(error.what()));
+                result = false;
+            }
+        }
+        ports = parsePorts(settings);
+        updateLists();
+    } catch (const std::exception &error) {
+        sessionLog(QStringLiteral("fetchPortNames error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+    co_return result;
+}
+
+QCoro::Task<Device::Reply> Device::postOnce(QString address, QString path, QByteArray body, QString contentType)
+{
+    HttpOptions options;
+    options.contentType = contentType;
+    options.totalTimeout_ms = SwitchCgiSession::kRequestMs;
+    const HttpResponse response = co_await services().http.post(DeviceEndpoint::of(address).url(path), body, options);
+    co_return Reply{response.statusCode, response.body};
+}
+
+QCoro::Task<bool> Device::write(QString address, QString path, QByteArray body, QString contentType, QString what)
+{
+    QPointer<Device> self(this);
+    try {
+        Reply reply = co_await postOnce(address, path, body, contentType);
+        if (!self)
+            co_return false;
+        if (reply.notAuth()) {
+            sessionLog(QStringLiteral("The switch at ") + address + QStringLiteral(" ended the session; logging in again"));
+            const ConnResult login = co_await loginToSwitch(address, item.username.value_or(QString()),
+                                                            item.password.value_or(QString()));
+            if (!self || login != ConnResult::success)
+                co_return false;
+            reply = co_await postOnce(address, path, body, contentType);
+        }
+        co_return reply.status == 200 && !reply.notAuth();
+    } catch (const std::exception &error) {
+        sessionLog(what + QStringLiteral(" error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace kelzo::kv758

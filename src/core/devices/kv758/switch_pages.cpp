@@ -1,0 +1,154 @@
+#include "core/devices/kv758/switch_pages.h"
+
+#include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
+
+#include <QRegularExpression>
+
+namespace kelzo::kv758 {
+
+VlanText parseVlanString(const QString &text)
+{
+    VlanText vlan;
+    if (text.isEmpty())
+        return vlan;
+    static const QRegularExpression digits(QStringLiteral("^(\\d+)"));
+    const QRegularExpressionMatch match = digits.match(text);
+    bool ok = false;
+    const int number = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    vlan.vlanId = ok ? number : 1;
+    vlan.tagged = text.contains(QLatin1Char('T'));
+    vlan.pvid = text.contains(QLatin1Char('P'));
+    return vlan;
+}
+
+QString formatVlanString(int vlan)
+{
+    return QString::number(vlan) + QStringLiteral("UP");
+}
+
+std::optional<int> switchIdFrom(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<int>();
+    if (value.is_string()) {
+        bool ok = false;
+        const int id = QString::fromStdString(value.get<std::string>()).toInt(&ok);
+        if (ok)
+            return id;
+    }
+    return std::nullopt;
+}
+
+QString portTypeOfMode(const Json &mode)
+{
+    bool whole = mode.is_number_integer();
+    int code = whole ? mode.get<int>() : -1;
+    if (mode.is_string()) {
+        code = QString::fromStdString(mode.get<std::string>()).trimmed().toInt(&whole);
+    }
+    if (whole && code == kInputMode)
+        return QStringLiteral("Input");
+    if (whole && code == kOutputMode)
+        return QStringLiteral("Output");
+    return QStringLiteral("Switch");
+}
+
+QString normalisedType(const QString &type)
+{
+    return type == QLatin1String("Mgmt") ? QStringLiteral("Switch") : type;
+}
+
+Json defaultMembership(int vlan, int mode)
+{
+    const std::string text = formatVlanString(vlan).toStdString();
+    return Json{{"mode", mode}, {"adminVlans", text}, {"operVlans", text}};
+}
+
+Json defaultVlanPort(int mode, int pvid)
+{
+    return Json{{"mode", mode},         {"pvid", pvid},    {"accFrameType", 0},
+                {"ingressFilter", true}, {"uplink", false}, {"tpid", "0x8100"}};
+}
+
+Json defaultPortPort()
+{
+    return Json{{"descp", ""}, {"adminStatus", "on"}, {"adminSpeed", "auto"}, {"adminDuplex", "auto"},
+                {"adminFlowCtrl", "disable"}};
+}
+
+Json defaultAccounts()
+{
+    return Json{{"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
+}
+
+Json generatedSwitchPages(int portCount)
+{
+    // A 48-port layout: 23 inputs, 23 outputs, the last two ports for management.
+    constexpr int inputs = kDefaultPortCount / 2 - 1;
+    constexpr int outputs = kDefaultPortCount - 2 - inputs;
+    Json membership = Json::array();
+    Json panel = Json::array();
+    Json vlanPorts = Json::array();
+    Json portPorts = Json::array();
+    for (int i = 0; i < portCount; ++i) {
+        const bool input = i < inputs;
+        const bool output = !input && i < inputs + outputs;
+        membership.push_back(defaultMembership(input ? (i + 1) * 10 : 1));
+        panel.push_back({{"autoNego", true}, {"linkup", true}});
+        vlanPorts.push_back(defaultVlanPort(input ? kInputMode : output ? kOutputMode : kSwitchMode,
+                                            input ? (i + 1) * 10 : 1));
+        portPorts.push_back(defaultPortPort());
+    }
+    auto page = [](Json list) { return Json{{"data", {{"ports", std::move(list)}}}}; };
+    Json pages = Json::object();
+    pages[key(kMembershipPath)] = page(membership);
+    pages[key(kPanelPath)] = page(panel);
+    pages[key(kVlanPortPath)] = page(vlanPorts);
+    pages[key(kPortPortPath)] = page(portPorts);
+    pages[key(kAccountPath)] = defaultAccounts();
+    return pages;
+}
+
+Json safeJsonDecode(const QByteArray &body)
+{
+    if (body.contains("<!DOCTYPE HTML>") || body.contains("<!DOCTYPE html>") || body.contains("<html")
+        || body.contains("<HTML"))
+        return Json::object();
+    QString text = QString::fromUtf8(body).trimmed();
+    if (text.count(QLatin1Char('{')) != text.count(QLatin1Char('}')))
+        text += QLatin1Char('}');
+    try {
+        const Json decoded = jsonDecode(text);
+        return decoded.is_object() ? decoded : Json::object();
+    } catch (const std::exception &) {
+        return Json::object();
+    }
+}
+
+int portCountOf(const Json &switchEntry)
+{
+    return int(json::memberInt(switchEntry, "portCount", kDefaultPortCount));
+}
+
+int switchOffset(const Json &switches, int switchId)
+{
+    int offset = 0;
+    if (!switches.is_array())
+        return offset;
+    for (const Json &entry : switches) {
+        if (switchIdFrom(json::at(entry, {"switchId"})) == switchId)
+            break;
+        offset += portCountOf(entry);
+    }
+    return offset;
+}
+
+QByteArray formInJson(const QByteArray &form)
+{
+    Json wrapped = Json::object();
+    wrapped[form.toStdString()] = Json::object();
+    return toJsonBytes(wrapped);
+}
+
+} // namespace kelzo::kv758

@@ -1,0 +1,94 @@
+#pragma once
+
+// The CGI pages of a KV-758 switch, the VLAN text its membership pages use,
+// and the entries a switch's pages hold for one port.
+#include "core/common/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kelzo::kv758 {
+
+inline const QString kMembershipPath = QStringLiteral("/cgi/get.cgi?cmd=vlan_membership");
+inline const QString kPanelPath = QStringLiteral("/cgi/get.cgi?cmd=panel_info");
+inline const QString kVlanPortPath = QStringLiteral("/cgi/get.cgi?cmd=vlan_port");
+inline const QString kPortPortPath = QStringLiteral("/cgi/get.cgi?cmd=port_port");
+inline const QString kAccountPath = QStringLiteral("/cgi/get.cgi?cmd=sys_acct");
+
+inline const QString kMembershipEditPath = QStringLiteral("/cgi/set.cgi?cmd=vlan_membershipEdit");
+inline const QString kVlanPortEditPath = QStringLiteral("/cgi/set.cgi?cmd=vlan_portEdit");
+inline const QString kPortPortEditPath = QStringLiteral("/cgi/set.cgi?cmd=port_portEdit");
+inline const QString kVlanCreatePath = QStringLiteral("/cgi/set.cgi?cmd=vlan_create");
+inline const QString kSavePath = QStringLiteral("/cgi/set.cgi?cmd=home_save");
+inline const QString kRebootPath = QStringLiteral("/cgi/set.cgi?cmd=sys_reboot");
+
+inline constexpr int kDefaultPortCount = 48;
+
+// Port mode codes of the vlan_port page.
+inline constexpr int kInputMode = 0;
+inline constexpr int kOutputMode = 1;
+inline constexpr int kSwitchMode = 2;
+
+// Marks a demo device, or a switch without an address.
+inline const QString kTestAddress = QStringLiteral("999.999.999.999");
+
+inline const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
+inline const QString kJsonType = QStringLiteral("application/json");
+
+// A text member as it stands; empty for anything else.
+inline QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+// A switch address something may be sent to.
+inline bool usableAddress(const QString &address)
+{
+    return !address.isEmpty() && address != kTestAddress;
+}
+
+inline std::string key(const QString &path) { return path.toStdString(); }
+inline std::string key(qint64 number) { return std::to_string(number); }
+
+struct VlanText
+{
+    int vlanId = 1;
+    bool tagged = false;
+    bool pvid = false;
+};
+// "30UP": VLAN 30, untagged, PVID. No leading digits reads as VLAN 1.
+VlanText parseVlanString(const QString &text);
+// The VLAN as an untagged PVID member: "30UP".
+QString formatVlanString(int vlan);
+// An int as it stands, decimal text parsed; nothing for anything else.
+std::optional<int> switchIdFrom(const Json &value);
+
+// "Input", "Output" or "Switch" for a vlan_port mode code (number or text).
+QString portTypeOfMode(const Json &mode);
+// "Mgmt" is a switch port.
+QString normalisedType(const QString &type);
+
+// The defaults of one port on each page.
+Json defaultMembership(int vlan = 1, int mode = 2);
+Json defaultVlanPort(int mode, int pvid);
+Json defaultPortPort();
+Json defaultAccounts();
+
+// The pages of one switch as a demo or a switch never read shows them:
+// inputs first, each in its own VLAN, then outputs, then two switch ports.
+Json generatedSwitchPages(int portCount);
+
+// A switch's reply as a map: an HTML page or text that is not JSON reads as
+// an empty map; one missing closing brace is forgiven.
+Json safeJsonDecode(const QByteArray &body);
+
+// The global number of the first port of `switchId`: the ports of every
+// switch listed before it (all of them when none has the id).
+int switchOffset(const Json &switches, int switchId);
+int portCountOf(const Json &switchEntry);
+
+// Wraps a form the way the switch's JSON forms take it: {"<form>":{}}.
+QByteArray formInJson(const QByteArray &form);
+
+} // namespace kelzo::kv758
