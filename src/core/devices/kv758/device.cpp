@@ -71,7 +71,6 @@ Device::Device(AppContext &context) : MatrixDevice(context), m_queue(new Command
                                                                          {"showSwitchIds", "Show Switch IDs"},
                                                                          {"reboot", "Reboot"},
                                                                          {"manual", "Product Manual"}});
-    connect(m_queue, &CommandQueue::processingChanged, this, [this](bool) { bumpRefresh(); });
 }
 
 Device::~Device() = default;

@@ -93,12 +93,14 @@ private Q_SLOTS:
         QVERIFY(device->item.portnamelist.get().contains(QStringLiteral("30UP")));
 
         const Json kept = device->settings["2"];
+        const qsizetype loginsOfOne = one->postsTo(kLoginPath).size();
         two->expireSession();
         two->ports[30].membership = QStringLiteral("10UP");
         one->ports[31].membership = QStringLiteral("20UP");
         waitTask(device->getAllSettings());
         QCOMPARE(device->settings["2"], kept);
         QVERIFY(two->loggedIn());
+        QCOMPARE(one->postsTo(kLoginPath).size(), loginsOfOne);
         QCOMPARE(device->ports["31"]["input"], Json(1));
         // The next poll reads switch 2 again.
         waitTask(device->getAllSettings());
@@ -123,7 +125,7 @@ private Q_SLOTS:
 
         // Route, disconnect, route again while the first write still waits:
         // the last one is what the switch keeps.
-        device->sendRouting({{26, 0}}); // keeps the queue busy
+        waitTask(device->sendRouting({{26, 0}})); // keeps the queue busy
         waitTask(device->sendRouting({{27, 1}}));
         device->disconnectOutputs({27});
         waitTask(device->sendRouting({{27, 2}}));
