@@ -459,7 +459,7 @@ QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
         }
         done->release();
     };
-    open(self, record, finished);
+    detach(open(self, record, finished), QStringLiteral("Opening the device at launch"));
     if (!finished->isReleased())
         co_await qCoro(finished.get(), &SignalLatch::released);
 }
