@@ -55,7 +55,6 @@ const QList<DeviceKind> &plannedKinds()
         {"736", nullptr, Login},
         {"737", nullptr, Lock},                // audio matrices
         {"746", nullptr, Lock},
-        {"758", nullptr, Lock},                // switch matrix with VLAN pages
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
         {"-10", nullptr, Remote},              // Roku
         {"-11", nullptr, Remote},              // Samsung
@@ -93,7 +92,7 @@ void addLockableGroup(Json &map, const char *group, std::initializer_list<std::p
     map[group] = std::move(entries);
 }
 
-// The switch matrices with VLAN pages lock these before their family is built.
+// The switch matrix with a form-based web interface locks these before its family is built.
 Json vlanMatrixLockables()
 {
     Json map = Json::object();
@@ -123,7 +122,7 @@ QList<FamilyDescriptor> buildDescriptors()
         planned.factory = row.factory;
         planned.offers = row.offers;
         planned.login = plannedLoginRules().value(row.kvId, LoginRule::LogIn);
-        if (row.kvId == QLatin1String("758") || row.kvId == QLatin1String("759"))
+        if (row.kvId == QLatin1String("759"))
             planned.lockableWithoutObject = vlanMatrixLockables;
         all.append(planned);
     }

@@ -188,6 +188,63 @@ private Q_SLOTS:
         QCOMPARE(one->vlans, (QList<QString>{"1", "10", "20"}));
     }
 
+    // Port names come with their own read, and only once the switches were read.
+    void portNames()
+    {
+        START_SWITCHES(one, two);
+        auto fresh = std::make_unique<Device>(m_sandbox.context());
+        fresh->item = kv758Record({one->address(), two->address()});
+        fresh->init();
+        QVERIFY(waitTask(fresh->fetchPortNames()));
+        QVERIFY(one->requests.isEmpty());
+
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        two->ports[0].descp = QStringLiteral("Projector");
+        QVERIFY(waitTask(device->fetchPortNames()));
+        QCOMPARE(device->getPortName(device->ports["48"]), QStringLiteral("Projector"));
+        // A switch that is gone fails the read; the other is still read.
+        one->ports[0].descp = QStringLiteral("Camera");
+        two.reset();
+        QVERIFY(!waitTask(device->fetchPortNames()));
+        QCOMPARE(device->getPortName(device->ports["0"]), QStringLiteral("Camera"));
+    }
+
+    // Logging out goes on past a switch that fails; the last failure stands.
+    void logout_data()
+    {
+        QTest::addColumn<bool>("refusingFirst");
+        QTest::addColumn<int>("result");
+        QTest::newRow("refused, then unreachable") << true << -1;
+        QTest::newRow("unreachable, then refused") << false << 0;
+    }
+    void logout()
+    {
+        QFETCH(bool, refusingFirst);
+        QFETCH(int, result);
+        auto refusing = std::make_unique<FakeKv758Switch>();
+        QVERIFY(refusing->listen());
+        refusing->statusOverride.insert(QStringLiteral("/cgi/set.cgi?cmd=home_logout"), 404);
+        // Nothing listens on port 1 of loopback.
+        const QString unreachable = QStringLiteral("127.0.0.1:1");
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = kv758Record(refusingFirst ? QStringList{refusing->address(), unreachable, QString()}
+                                                 : QStringList{unreachable, refusing->address(), QString()});
+        device->init();
+        QTest::ignoreMessage(QtInfoMsg, "Skipping logout for switch 3 (demo mode or invalid IP)");
+        QCOMPARE(waitTask(device->logout()), result);
+    }
+
+    // Without a switch list the device logs in at the record's own address.
+    void loginWithoutSwitchList()
+    {
+        START_SWITCHES(one, two);
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = kv758Record({}, QStringLiteral("admin"), one->address());
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QVERIFY(one->loggedIn());
+    }
+
     // Saving reaches every switch, and says so when one did not save.
     void saveAndReboot()
     {
