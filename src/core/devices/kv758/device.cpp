@@ -85,7 +85,7 @@ const Json &Device::switches() const
     return json::arrayAt(settings, {"options", "switches"});
 }
 
-void Device::ensureOptionsInitialized()
+void Device::_ensureOptionsInitialized()
 {
     if (!settings.contains("options") || !settings["options"].is_object())
         settings["options"] = Json::object();
@@ -131,7 +131,7 @@ void Device::init()
                                    {"modeNames", Json::array({"mode1", "mode2", "mode3", "mode4"})},
                                    {"currentMode", 0}};
     }
-    ensureOptionsInitialized();
+    _ensureOptionsInitialized();
     Json &options = settings["options"];
     if (options["switches"].empty()) {
         options["switches"].push_back({{"switchId", 1}, {"ipaddr", address}, {"alias", ""}, {"model", "KV-758"},
@@ -170,7 +170,7 @@ Json &Device::switchSettingsFor(std::optional<int> switchId)
     return settings[k];
 }
 
-Json &Device::ensureEndpointPortsList(Json &switchSettings, const QString &endpoint)
+Json &Device::_ensureEndpointPortsList(Json &switchSettings, const QString &endpoint)
 {
     const std::string k = key(endpoint);
     Json page = switchSettings.contains(k) && switchSettings[k].is_object() ? switchSettings[k] : Json::object();
@@ -206,9 +206,9 @@ void Device::parseSettings()
             continue;
         }
         Json &m = switchSettingsFor(s);
-        ensureEndpointPortsList(m, kPortPortPath);
-        ensureEndpointPortsList(m, kVlanPortPath);
-        ensureEndpointPortsList(m, kMembershipPath);
+        _ensureEndpointPortsList(m, kPortPortPath);
+        _ensureEndpointPortsList(m, kVlanPortPath);
+        _ensureEndpointPortsList(m, kMembershipPath);
         Json &P = m[key(kPortPortPath)]["data"]["ports"];
         Json &V = m[key(kVlanPortPath)]["data"]["ports"];
         Json &M = m[key(kMembershipPath)]["data"]["ports"];

@@ -56,18 +56,18 @@ public:
     void parseSettings();
     void updateLists();
     Json &switchSettingsFor(std::optional<int> switchId);
-    static Json &ensureEndpointPortsList(Json &switchSettings, const QString &endpoint);
+    static Json &_ensureEndpointPortsList(Json &switchSettings, const QString &endpoint);
     QString getPortName(const Json &port) const;
     QStringList parseConnectedPorts(int portNumber) const;
     QString parsePortMode(const Json &value) const;
     Json parsePresets(const Json &) { return modes; }
     bool isDemo() const;
     const Json &switches() const;
-    void ensureOptionsInitialized();
+    void _ensureOptionsInitialized();
 
     // Sessions: one per switch, all with the record's account.
     QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<ConnResult> loginToSwitch(QString address, QString user, QString password);
+    QCoro::Task<ConnResult> _loginToSwitch(QString address, QString user, QString password);
     // 1 all logged out, 0 one refused, -1 one did not answer.
     QCoro::Task<int> logout();
 
@@ -84,7 +84,7 @@ public:
     // Takes outputs off their inputs (VLAN 1).
     bool disconnectOutputs(const QList<int> &outputs);
     QCoro::Task<bool> updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp = std::nullopt);
-    SwitchPortInfo getSwitchPortInfo(int port);
+    SwitchPortInfo _getSwitchPortInfo(int port);
     // The key of every membership write of one output: a later write replaces
     // a waiting one, whether it routes or disconnects.
     static QString membershipKey(int switchId, int output);
@@ -96,7 +96,7 @@ public:
     QCoro::Task<Json> setPortMode(QString name, int port, QString role);
     QCoro::Task<bool> updatePortMode(int port, int mode, int pvid, QString address);
     QCoro::Task<bool> updatePortName(int port, QString name, std::optional<QString> address = std::nullopt);
-    static QString extractPortSetting(const Json &value, const QString &fallback);
+    static QString _extractPortSetting(const Json &value, const QString &fallback);
     QCoro::Task<bool> createVlan(QList<int> vlans, std::optional<QString> address = std::nullopt);
     void patchPortEntry(const QString &key, const Json &changes);
     void patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId = std::nullopt);

@@ -29,7 +29,7 @@ QString withDummy(const QString &path)
 QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
 {
     QPointer<Device> self(this);
-    const SwitchPortInfo info = getSwitchPortInfo(port);
+    const SwitchPortInfo info = _getSwitchPortInfo(port);
     const QString address = info.switchIp;
     const std::string portKey = key(port);
     Json entry = ports.contains(portKey) && ports[portKey].is_object() ? ports[portKey] : Json::object();
@@ -80,7 +80,7 @@ QCoro::Task<bool> Device::updatePortMode(int port, int mode, int pvid, QString a
 {
     if (address == kTestAddress || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = getSwitchPortInfo(port);
+    const SwitchPortInfo info = _getSwitchPortInfo(port);
     const QByteArray form = QStringLiteral("_ds=1&portList=GE%1&mode=%2&pvid=%3&accFrameType=0&ingressFilter=on&_de=1")
                                 .arg(info.localPort + 1)
                                 .arg(mode)
@@ -90,7 +90,7 @@ QCoro::Task<bool> Device::updatePortMode(int port, int mode, int pvid, QString a
                              QStringLiteral("updatePortMode"));
 }
 
-QString Device::extractPortSetting(const Json &value, const QString &fallback)
+QString Device::_extractPortSetting(const Json &value, const QString &fallback)
 {
     if (value.is_null())
         return fallback;
@@ -115,7 +115,7 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
     QString address = given.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
     if (address == kTestAddress || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = getSwitchPortInfo(port);
+    const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!given)
         address = info.switchIp;
     if (address == kTestAddress || !settingsLoaded)
@@ -132,9 +132,9 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
         const Json &status = json::at(stored, {"adminStatus"});
         adminStatus = status == Json(true) || textOf(status).contains(QLatin1String("on")) ? QStringLiteral("on")
                                                                                           : QStringLiteral("off");
-        adminSpeed = extractPortSetting(json::at(stored, {"adminSpeed"}), adminSpeed);
-        adminDuplex = extractPortSetting(json::at(stored, {"adminDuplex"}), adminDuplex);
-        adminFlowCtrl = extractPortSetting(json::at(stored, {"adminFlowCtrl"}), adminFlowCtrl);
+        adminSpeed = _extractPortSetting(json::at(stored, {"adminSpeed"}), adminSpeed);
+        adminDuplex = _extractPortSetting(json::at(stored, {"adminDuplex"}), adminDuplex);
+        adminFlowCtrl = _extractPortSetting(json::at(stored, {"adminFlowCtrl"}), adminFlowCtrl);
     }
     // Every value is encoded: a name cannot add or change a field.
     const QByteArray form = SwitchCgiSession::formBody({{QStringLiteral("portList"), QStringLiteral("GE%1").arg(info.localPort + 1)},
@@ -191,7 +191,7 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 {
     const int local = localIndexOf(switches(), port, switchId);
     Json &perSwitch = switchSettingsFor(switchId);
-    Json &list = ensureEndpointPortsList(perSwitch, kMembershipPath);
+    Json &list = _ensureEndpointPortsList(perSwitch, kMembershipPath);
     if (local >= 0) {
         while (int(list.size()) <= local)
             list.push_back(defaultMembership());
@@ -210,7 +210,7 @@ void Device::patchPortDescpInSettings(int port, const QString &descp, std::optio
 {
     const int local = localIndexOf(switches(), port, switchId);
     Json &perSwitch = switchSettingsFor(switchId);
-    Json &list = ensureEndpointPortsList(perSwitch, kPortPortPath);
+    Json &list = _ensureEndpointPortsList(perSwitch, kPortPortPath);
     if (local >= 0) {
         while (int(list.size()) <= local)
             list.push_back(defaultPortPort());

@@ -42,9 +42,9 @@ int Device::storedVlanOf(int port, int switchId) const
     return parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
 }
 
-SwitchPortInfo Device::getSwitchPortInfo(int port)
+SwitchPortInfo Device::_getSwitchPortInfo(int port)
 {
-    ensureOptionsInitialized();
+    _ensureOptionsInitialized();
     SwitchPortInfo info{1, item.ipaddr.isSet() ? item.ipaddr.get() : QString(), port};
     const Json &entry = json::at(ports, {key(port)});
     const std::optional<int> switchId = switchIdFrom(json::at(entry, {"switchId"}));
@@ -70,7 +70,7 @@ QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::op
     QString address = switchIp.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
     if (address == kTestAddress || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = getSwitchPortInfo(port);
+    const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!switchIp)
         address = info.switchIp;
     if (address == kTestAddress || !settingsLoaded)
@@ -148,7 +148,7 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
     }
     parseSettings();
     for (const int output : taken) {
-        const SwitchPortInfo info = getSwitchPortInfo(output);
+        const SwitchPortInfo info = _getSwitchPortInfo(output);
         if (info.switchIp.isEmpty() || info.switchIp == kTestAddress)
             continue;
         QPointer<Device> self(this);

@@ -39,7 +39,7 @@ SwitchCgiSession *Device::sessionFor(const QString &address)
     return session;
 }
 
-QCoro::Task<ConnResult> Device::loginToSwitch(QString address, QString user, QString password)
+QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QString password)
 {
     QPointer<Device> self(this);
     const SwitchCgiSession::LoginResult result = co_await sessionFor(address)->login(user, password);
@@ -73,7 +73,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         const QString id = QString::number(json::memberInt(entry, "switchId"));
         sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
         ++tried;
-        const ConnResult result = co_await loginToSwitch(address, user, password);
+        const ConnResult result = co_await _loginToSwitch(address, user, password);
         if (!self)
             co_return ConnResult::failed;
         if (result == ConnResult::success) {
@@ -87,7 +87,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (tried == 0) {
         if (!usableAddress(recordAddress))
             co_return ConnResult::failed;
-        const ConnResult result = co_await loginToSwitch(recordAddress, user, password);
+        const ConnResult result = co_await _loginToSwitch(recordAddress, user, password);
         if (self && result == ConnResult::success)
             loginFailure.clear();
         co_return result;
@@ -205,7 +205,7 @@ QCoro::Task<> Device::getAllSettings()
                 sessionLog(QStringLiteral("notAuth detected for switch %1 in ").arg(s) + pollPaths().at(i)
                            + QStringLiteral(", triggering login"));
                 sessionLog(QStringLiteral("Logging in to switch %1").arg(s));
-                const ConnResult result = co_await loginToSwitch(address, item.username.value_or(QString()),
+                const ConnResult result = co_await _loginToSwitch(address, item.username.value_or(QString()),
                                                                  item.password.value_or(QString()));
                 if (!self)
                     co_return;
@@ -215,7 +215,7 @@ QCoro::Task<> Device::getAllSettings()
                 continue;
             Json &perSwitch = next[key(s)];
             for (int i = 0; i < replies.size(); ++i) {
-                Json page = safeJsonDecode(replies.at(i).body);
+                Json page = _safeJsonDecode(replies.at(i).body);
                 if (pollPaths().at(i) == kPanelPath && json::at(page, {"data", "ports"}).is_array()) {
                     for (Json &port : page["data"]["ports"])
                         if (port.is_object() && !json::hasValue(port, "linkup"))
@@ -239,7 +239,7 @@ QCoro::Task<> Device::getAllSettings()
     } catch (const std::exception &error) {
         sessionLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
     }
-    ensureOptionsInitialized();
+    _ensureOptionsInitialized();
     settings["options"]["privilege"] = "admin";
     updateLists();
     settingsLoaded = true;
@@ -416,7 +416,7 @@ QCoro::Task<bool> Device::write(QString address, QString path, QByteArray body, 
             co_return false;
         if (reply.notAuth()) {
             sessionLog(QStringLiteral("The switch at ") + address + QStringLiteral(" ended the session; logging in again"));
-            const ConnResult login = co_await loginToSwitch(address, item.username.value_or(QString()),
+            const ConnResult login = co_await _loginToSwitch(address, item.username.value_or(QString()),
                                                             item.password.value_or(QString()));
             if (!self || login != ConnResult::success)
                 co_return false;

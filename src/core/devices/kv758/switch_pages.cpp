@@ -110,7 +110,7 @@ Json generatedSwitchPages(int portCount)
     return pages;
 }
 
-Json safeJsonDecode(const QByteArray &body)
+Json _safeJsonDecode(const QByteArray &body)
 {
     if (body.contains("<!DOCTYPE HTML>") || body.contains("<!DOCTYPE html>") || body.contains("<html")
         || body.contains("<HTML"))

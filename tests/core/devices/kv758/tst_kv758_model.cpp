@@ -81,13 +81,13 @@ private Q_SLOTS:
         QCOMPARE(device->getPortName(device->ports["48"]), QStringLiteral("S2|P1"));
         QCOMPARE(device->getPortName(device->ports["50"]), QStringLiteral("S2|Stage"));
         QCOMPARE(device->getPortName(Json::object()), QStringLiteral("P0"));
-        QCOMPARE(device->getSwitchPortInfo(50).localPort, 2);
-        QCOMPARE(device->getSwitchPortInfo(50).switchIp, QStringLiteral("10.0.0.2"));
+        QCOMPARE(device->_getSwitchPortInfo(50).localPort, 2);
+        QCOMPARE(device->_getSwitchPortInfo(50).switchIp, QStringLiteral("10.0.0.2"));
         // A switch id that names no switch: the device's own address, the global number.
         device->ports["50"]["switchId"] = 7;
-        QCOMPARE(device->getSwitchPortInfo(50).switchId, 7);
-        QCOMPARE(device->getSwitchPortInfo(50).localPort, 50);
-        QCOMPARE(device->getSwitchPortInfo(50).switchIp, QStringLiteral("10.0.0.1"));
+        QCOMPARE(device->_getSwitchPortInfo(50).switchId, 7);
+        QCOMPARE(device->_getSwitchPortInfo(50).localPort, 50);
+        QCOMPARE(device->_getSwitchPortInfo(50).switchIp, QStringLiteral("10.0.0.1"));
     }
 
     void storedState_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, decoded);
-        QCOMPARE(QByteArray::fromStdString(safeJsonDecode(body).dump()), decoded);
+        QCOMPARE(QByteArray::fromStdString(_safeJsonDecode(body).dump()), decoded);
     }
 
     // Patches past the end of a stored list fill it with default entries.

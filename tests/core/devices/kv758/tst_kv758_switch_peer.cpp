@@ -69,7 +69,7 @@ private Q_SLOTS:
         // Without a key the password is not sent at all.
         one->keyOffer = FakeKv758Switch::KeyOffer::EmptyKey;
         one->clearRequests();
-        QCOMPARE(waitTask(device->loginToSwitch(one->address(), QStringLiteral("admin"), QStringLiteral("x"))),
+        QCOMPARE(waitTask(device->_loginToSwitch(one->address(), QStringLiteral("admin"), QStringLiteral("x"))),
                  ConnResult::failed);
         QVERIFY(one->postsTo(kLoginPath).isEmpty());
     }
