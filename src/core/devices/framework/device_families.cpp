@@ -46,7 +46,6 @@ const QList<DeviceKind> &plannedKinds()
         {"652", nullptr, Editor},              // PoE switches
         {"653", nullptr, Editor},
         {"670", nullptr, Lock},                // matrix controller, JSON protocol
-        {"752", nullptr, Lock},                // matrix controller, text protocol
         {"708", nullptr, Editor},              // wireless presentation systems
         {"709", nullptr, Editor},
         {"722", nullptr, Editor},              // multiview and command-line matrices

@@ -1,0 +1,236 @@
+#include "core/common/line_session.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+
+namespace kelzo {
+
+LineSession::LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix, QObject *parent)
+    : QObject(parent), m_framer(std::move(framer)), m_prefix(std::move(logPrefix))
+{
+    m_connectTimer.setSingleShot(true);
+    m_retryTimer.setSingleShot(true);
+    m_quietTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] { onLost(QStringLiteral("no connection within the time-out")); });
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { connectNow(); });
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] { becomeReady(); });
+}
+
+LineSession::~LineSession()
+{
+    close();
+}
+
+void LineSession::setTarget(const QString &host, quint16 port)
+{
+    m_host = host;
+    m_port = port;
+}
+
+void LineSession::setReconnectEnabled(bool enabled)
+{
+    m_reconnect = enabled;
+    if (!enabled)
+        m_retryTimer.stop();
+}
+
+bool LineSession::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void LineSession::connectNow()
+{
+    if (!m_reconnect || m_socket || m_host.isEmpty())
+        return;
+    m_retryTimer.stop();
+    qInfo().noquote() << m_prefix + QStringLiteral("connecting to ") + m_host + QLatin1Char(':') + QString::number(m_port);
+    auto *socket = new QTcpSocket(this);
+    m_socket = socket;
+    m_telnet = std::make_unique<TelnetFilter>();
+    m_buffer.clear();
+    m_greeted = false;
+    m_ready = false;
+    connect(socket, &QTcpSocket::connected, this, &LineSession::onConnected);
+    connect(socket, &QTcpSocket::readyRead, this, &LineSession::onData);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+        if (socket == m_socket)
+            onLost(socket->errorString());
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (socket == m_socket)
+            onLost(QStringLiteral("the connection was closed"));
+    });
+    m_connectTimer.start(m_timing.connect_ms);
+    socket->connectToHost(m_host, m_port);
+}
+
+void LineSession::onConnected()
+{
+    m_connectTimer.stop();
+    qInfo().noquote() << m_prefix + QStringLiteral("connected to ") + m_socket->peerAddress().toString() + QLatin1Char(':')
+                             + QString::number(m_socket->peerPort());
+    Q_EMIT connectionChanged(true);
+}
+
+void LineSession::onLost(const QString &why)
+{
+    m_connectTimer.stop();
+    m_quietTimer.stop();
+    const bool wasConnected = m_greeted || isConnected();
+    if (QTcpSocket *socket = m_socket) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    qInfo().noquote() << m_prefix + QStringLiteral("connection error: ") + why;
+    m_greeted = false;
+    m_ready = false;
+    m_buffer.clear();
+    // The command on the wire never got its reply: it goes first once the
+    // device greets again, so a greeting is never taken for a reply.
+    if (m_inFlight)
+        m_queue.prepend(*std::exchange(m_inFlight, std::nullopt));
+    if (wasConnected)
+        Q_EMIT connectionChanged(false);
+    scheduleReconnect();
+}
+
+void LineSession::scheduleReconnect()
+{
+    if (m_reconnect)
+        m_retryTimer.start(m_timing.reconnect_ms);
+}
+
+void LineSession::close()
+{
+    m_reconnect = false;
+    m_retryTimer.stop();
+    m_connectTimer.stop();
+    m_quietTimer.stop();
+    if (QTcpSocket *socket = m_socket) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    m_queue.clear();
+    m_inFlight.reset();
+    m_buffer.clear();
+    m_greeted = false;
+    m_ready = false;
+}
+
+void LineSession::onData()
+{
+    if (!m_socket)
+        return;
+    m_telnet->processChunk(m_socket->readAll());
+    if (const QByteArray answers = m_telnet->takeReplies(); !answers.isEmpty())
+        m_socket->write(answers);
+    m_buffer += QString::fromLatin1(m_telnet->takeData());
+    process();
+}
+
+void LineSession::process()
+{
+    QPointer<LineSession> self(this);
+    if (!m_greeted) {
+        const ReplyFramer::Greeting greeting = m_framer->readGreeting(m_buffer);
+        if (!greeting.seen)
+            return;
+        m_greeted = true;
+        m_buffer.remove(0, greeting.consumed);
+        qInfo().noquote() << m_prefix + QStringLiteral("greeting recognised");
+        Q_EMIT greeted();
+        if (!self)
+            return;
+        if (greeting.ready)
+            becomeReady();
+        else
+            m_quietTimer.start(m_timing.greetingQuiet_ms);
+        return;
+    }
+    // One cut per pass; what follows the prompt waits in the buffer.
+    while (const std::optional<ReplyFramer::Cut> cut = m_framer->cutReply(m_buffer)) {
+        const QString reply = m_buffer.left(cut->replyEnd);
+        m_buffer.remove(0, cut->consumed);
+        if (!m_ready) {
+            // The prompt that ends a greeting.
+            m_quietTimer.stop();
+            becomeReady();
+            return;
+        }
+        if (!m_inFlight)
+            continue; // a prompt nobody asked for
+        const QString command = *std::exchange(m_inFlight, std::nullopt);
+        Q_EMIT replied(command, reply);
+        if (!self)
+            return;
+        pump();
+        return;
+    }
+    if (!m_ready && !m_buffer.isEmpty() && m_quietTimer.isActive())
+        m_quietTimer.start(m_timing.greetingQuiet_ms);
+}
+
+void LineSession::becomeReady()
+{
+    if (m_ready || !m_greeted)
+        return;
+    m_ready = true;
+    pump();
+}
+
+void LineSession::write(const QString &command)
+{
+    m_queue.enqueue(command);
+    if (m_inFlight || !m_ready) {
+        qInfo().noquote() << m_prefix + QStringLiteral("TX queued (%1): ").arg(m_queue.size()) + command;
+        if (!m_socket)
+            connectNow();
+        return;
+    }
+    pump();
+}
+
+void LineSession::pump()
+{
+    if (m_inFlight || !m_ready || !m_socket)
+        return;
+    if (m_queue.isEmpty()) {
+        Q_EMIT idle();
+        return;
+    }
+    sendNow(m_queue.dequeue());
+}
+
+void LineSession::sendNow(const QString &command)
+{
+    m_inFlight = command;
+    // Whatever came before the command is no part of its reply.
+    m_buffer.clear();
+    qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + command;
+    m_socket->write((command + QStringLiteral("\r\n")).toUtf8());
+}
+
+QCoro::Task<bool> LineSession::waitGreeted(int timeout_ms)
+{
+    QPointer<LineSession> self(this);
+    if (m_greeted)
+        co_return true;
+    const auto result = co_await qCoro(this, &LineSession::greeted, std::chrono::milliseconds(timeout_ms));
+    co_return self && result.has_value();
+}
+
+QCoro::Task<bool> LineSession::waitIdle(int timeout_ms)
+{
+    QPointer<LineSession> self(this);
+    if (isIdle())
+        co_return true;
+    const auto result = co_await qCoro(this, &LineSession::idle, std::chrono::milliseconds(timeout_ms));
+    co_return self && result.has_value();
+}
+
+} // namespace kelzo

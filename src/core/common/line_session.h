@@ -1,0 +1,123 @@
+#pragma once
+
+// One TCP session to a device's command line: connects and reconnects, waits
+// for the device's greeting, keeps one command on the wire and cuts the input
+// into replies with a framer the device family gives. Telnet option requests
+// are refused and never reach a reply; input is read as Latin-1.
+#include "core/common/telnet_filter.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace kelzo {
+
+// Where replies end in a device's input.
+class ReplyFramer
+{
+public:
+    virtual ~ReplyFramer() = default;
+    struct Cut
+    {
+        // The reply is the text before `replyEnd`; the text up to `consumed` is used up.
+        qsizetype replyEnd = 0;
+        qsizetype consumed = 0;
+    };
+    // The first complete reply in `buffer`.
+    virtual std::optional<Cut> cutReply(const QString &buffer) const = 0;
+    struct Greeting
+    {
+        bool seen = false;
+        // The greeting ended with a prompt: commands may go at once.
+        bool ready = false;
+        // Text up to here belongs to the greeting.
+        qsizetype consumed = 0;
+    };
+    virtual Greeting readGreeting(const QString &buffer) const = 0;
+};
+
+class LineSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        int connect_ms = 5000;
+        int reconnect_ms = 5000;
+        // After a greeting without a prompt, commands go once the device kept quiet this long.
+        int greetingQuiet_ms = 1000;
+    };
+
+    LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix, QObject *parent = nullptr);
+    ~LineSession() override;
+
+    void setTarget(const QString &host, quint16 port);
+    void setTiming(Timing timing) { m_timing = timing; }
+    // Off: no connection is made or retried (a failed login); on: connects.
+    void setReconnectEnabled(bool enabled);
+    bool reconnectEnabled() const { return m_reconnect; }
+    // Connects when there is no connection; never throws.
+    void connectNow();
+    // Drops the connection, the queue and every timer.
+    void close();
+
+    bool isConnected() const;
+    // The greeting of the present connection was seen.
+    bool isGreeted() const { return m_greeted; }
+    // No command on the wire and none waiting.
+    bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
+    std::optional<QString> inFlight() const { return m_inFlight; }
+    qsizetype queued() const { return m_queue.size(); }
+    // What was received and not yet cut off, for diagnostics and tests.
+    QString pending() const { return m_buffer; }
+
+    // Sends once the channel is free and the device greeted; a command that
+    // was on the wire when the connection dropped goes again after reconnecting.
+    void write(const QString &command);
+    // Waits until the greeting was seen, at most `timeout_ms`.
+    QCoro::Task<bool> waitGreeted(int timeout_ms);
+    // Waits until no command is on the wire or waiting, at most `timeout_ms`.
+    QCoro::Task<bool> waitIdle(int timeout_ms);
+
+Q_SIGNALS:
+    void greeted();
+    // A reply to `command`, without the prompt that ended it.
+    void replied(const QString &command, const QString &reply);
+    void idle();
+    void connectionChanged(bool connected);
+
+private:
+    void onConnected();
+    void onData();
+    void onLost(const QString &why);
+    void scheduleReconnect();
+    void process();
+    void becomeReady();
+    void pump();
+    void sendNow(const QString &command);
+
+    std::unique_ptr<ReplyFramer> m_framer;
+    QString m_prefix;
+    QString m_host;
+    quint16 m_port = 0;
+    Timing m_timing;
+    bool m_reconnect = true;
+    QPointer<QTcpSocket> m_socket;
+    std::unique_ptr<TelnetFilter> m_telnet;
+    QTimer m_connectTimer;
+    QTimer m_retryTimer;
+    QTimer m_quietTimer;
+    QString m_buffer;
+    bool m_greeted = false;
+    bool m_ready = false;
+    std::optional<QString> m_inFlight;
+    QQueue<QString> m_queue;
+};
+
+} // namespace kelzo

@@ -1,0 +1,460 @@
+#include "core/devices/kv752/device.h"
+
+#include "core/common/error_text.h"
+#include "core/common/line_session.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/kv752/kvy_protocol.h"
+#include "core/devices/kv752/kvy_status_parser.h"
+#include "core/devices/kv752/kvy_units.h"
+#include "core/devices/kv752/refresh_system.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QPointer>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kelzo::kv752 {
+
+namespace {
+
+// Replies end at the controller's prompt; the greeting is its welcome line or prompt.
+class KvyFramer : public ReplyFramer
+{
+public:
+    std::optional<Cut> cutReply(const QString &buffer) const override
+    {
+        const auto match = kvyPromptRegex().match(buffer);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return Cut{match.capturedStart(), match.capturedEnd()};
+    }
+    Greeting readGreeting(const QString &buffer) const override
+    {
+        if (const auto match = kvyPromptRegex().match(buffer); match.hasMatch())
+            return {true, true, match.capturedEnd()};
+        if (looksLikeLogin(buffer))
+            return {true, false, buffer.size()};
+        return {};
+    }
+};
+
+const char *const kDeviceRouteMaps[] = {"matrix get", "matrix audio get", "matrix video get"};
+
+Json emptyPorts()
+{
+    return {{"outputs", Json::array()}, {"inputs", Json::array()}, {"scenes", Json::array()},
+            {"groups", Json::array()}, {"videoWalls", Json::array()}};
+}
+
+Json pageOptions()
+{
+    return {{"lastViewed", "routing"}, {"showPreviews", false}};
+}
+
+Json demoDecoder(const QString &id, const QString &name, const QString &ip, const QString &encoder, const QString &wall = {})
+{
+    UnitFields fields;
+    fields.name = name;
+    fields.routedEncId = encoder;
+    Json unit = baseUnit(false, id, ip, fields);
+    if (!wall.isEmpty())
+        unit["videoWallName"] = wall;
+    return unit;
+}
+
+Json demoEncoder(const QString &id, const QString &name, const QString &ip)
+{
+    UnitFields fields;
+    fields.name = name;
+    return baseUnit(true, id, ip, fields);
+}
+
+} // namespace
+
+Json demoSettings()
+{
+    Json routes = {{"DEC-001", "ENC-001"}, {"DEC-002", "ENC-001"}, {"DEC-003", "ENC-002"}, {"DEC-004", "ENC-002"}};
+    Json units = Json::array({demoDecoder("001", "Lobby Display", "192.168.1.31", "001"),
+                              demoDecoder("002", "Conference", "192.168.1.32", "001"),
+                              demoDecoder("003", "Wall-L", "192.168.1.33", "002", "Wall-01"),
+                              demoDecoder("004", "Wall-R", "192.168.1.34", "002", "Wall-01"),
+                              demoEncoder("001", "Laptop", "192.168.1.11"), demoEncoder("002", "PC", "192.168.1.12"),
+                              demoEncoder("003", "Camera", "192.168.1.13")});
+    Json settings = {{"settings", pageOptions()}, {"login", {{"response", "login"}}}};
+    for (const char *map : kDeviceRouteMaps)
+        settings[map] = routes;
+    settings["vw get"] = {{"Wall-01",
+                           {{"videoWallName", "Wall-01"}, {"name", "Wall-01"}, {"wallHandle", "01"}, {"tx", "ENC-002"},
+                            {"rx", Json::array({Json::array({"DEC-003"}), Json::array({"DEC-004"})})},
+                            {"preset", "01"}, {"window", "01"}, {"show", true}}}};
+    settings["config get devicejsonstring"] = {{"response", units}};
+    settings["config get scenejsonstring"] = {{"response", defaultMatrixPresetScenes()}};
+    settings["config get device status"] = {{"response", "Demo controller: 3 encoders, 4 decoders, 1 video wall"}};
+    return settings;
+}
+
+Json demoPorts()
+{
+    const Json settings = demoSettings();
+    Json ports = emptyPorts();
+    for (const Json &unit : settings["config get devicejsonstring"]["response"])
+        ports[textAt(unit, "deviceType") == QLatin1String("Transmitter") ? "inputs" : "outputs"].push_back(unit);
+    ports["scenes"] = settings["config get scenejsonstring"]["response"];
+    Json wall = settings["vw get"]["Wall-01"];
+    ports["videoWalls"].push_back({{"name", "Wall-01"}, {"videoWallName", "Wall-01"}, {"wallHandle", "01"}, {"sequence", 1},
+                                   {"tx", wall["tx"]}, {"rx", wall["rx"]}, {"show", true}});
+    return ports;
+}
+
+Device::Device(AppContext &context)
+    : DeviceObject(context),
+      m_session(new LineSession(std::make_unique<KvyFramer>(), QStringLiteral("KV752: "), this)),
+      m_refresh(new RefreshSystem(*this))
+{
+    pauseTimer = false;
+    settings = {{"settings", pageOptions()}};
+    ports = emptyPorts();
+    for (int n = 1; n <= 4; ++n)
+        modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
+    connect(m_session, &LineSession::greeted, this, &Device::onGreeted);
+    connect(m_session, &LineSession::replied, this, [this](const QString &command, const QString &reply) {
+        try {
+            processKvyResponse(command, reply);
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("KV752: the reply to ") + command + QStringLiteral(" could not be filed: ")
+                                     + QString::fromUtf8(error.what());
+        }
+    });
+}
+
+Device::~Device() = default;
+
+const QStringList &Device::logicalCommands()
+{
+    static const QStringList keys = {QStringLiteral("login"),
+                                     QStringLiteral("config get devicejsonstring"),
+                                     QStringLiteral("matrix get"),
+                                     QStringLiteral("matrix audio get"),
+                                     QStringLiteral("matrix video get"),
+                                     QStringLiteral("config get scenejsonstring"),
+                                     QStringLiteral("vw get"),
+                                     QStringLiteral("config get device status")};
+    return keys;
+}
+
+void Device::completeLogical(const QString &key)
+{
+    if (logicalCommands().contains(key))
+        Q_EMIT logicalCompleted(key);
+}
+
+QCoro::Task<bool> Device::waitLogical(QString key, int timeout_ms)
+{
+    QPointer<Device> self(this);
+    QDeadlineTimer deadline(timeout_ms);
+    while (!deadline.hasExpired()) {
+        const auto done = co_await qCoro(this, &Device::logicalCompleted, std::chrono::milliseconds(deadline.remainingTime()));
+        if (!self || !done)
+            co_return false;
+        if (*done == key)
+            co_return true;
+    }
+    co_return false;
+}
+
+Json Device::userLockableMap() const
+{
+    const auto entry = [](const char *name) { return Json{{"name", name}, {"enabled", false}, {"parent", "general"}}; };
+    return {{"general",
+             {{"showPreviews", entry("Show Previews")},
+              {"nativeInputAnalogVolume", entry("Native Input Analog Volume")},
+              {"nativeOutputAnalogVolume", entry("Native Output Analog Volume")}}}};
+}
+
+void Device::initSettings()
+{
+    if (!isDemo())
+        return;
+    settings = demoSettings();
+    ports = demoPorts();
+}
+
+void Device::restoreFromRecord()
+{
+    m_restored = true;
+    const auto decoded = [](const std::optional<QString> &text, const char *what) -> Json {
+        if (!text || text->isEmpty() || *text == QLatin1String("null"))
+            return Json();
+        try {
+            return jsonDecode(*text);
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("KV752: the stored ") + QLatin1String(what) + QStringLiteral(" are unreadable: ")
+                                     + QString::fromUtf8(error.what());
+            return Json();
+        }
+    };
+    const auto field = [](const auto &value) { return value.isSet() ? std::optional<QString>(value.get()) : std::nullopt; };
+    if (const Json stored = decoded(field(item.portnamelist), "ports");
+        stored.is_object() && stored.contains("inputs") && stored.contains("outputs"))
+        ports = stored;
+    if (const Json stored = decoded(field(item.modenamelist), "modes"); stored.is_object() && !stored.empty())
+        modes = stored;
+    if (const Json stored = decoded(field(item.savemodelist), "settings");
+        stored.is_object() && !stored.contains("inputs") && !stored.contains("outputs"))
+        settings = stored;
+}
+
+void Device::ensureMatrixPresetScenes()
+{
+    const Json &scenes = settings.value("config get scenejsonstring", Json());
+    if (scenes.is_object() && scenes.contains("response") && scenes["response"].is_array() && !scenes["response"].empty())
+        return;
+    settings["config get scenejsonstring"] = {{"response", defaultMatrixPresetScenes()}};
+}
+
+void Device::configureSession()
+{
+    const QString address = (item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (endpoint && checkIp(endpoint->host))
+        m_session->setTarget(endpoint->host, endpoint->port ? endpoint->port : kTelnetPort);
+    else
+        m_session->setTarget(QString(), 0);
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_restored)
+        restoreFromRecord();
+    loginFailure.clear();
+    if (isDemo()) {
+        initSettings();
+        co_return ConnResult::success;
+    }
+    configureSession();
+    const QString address = (item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (!endpoint || !checkIp(endpoint->host)) {
+        loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
+                           .arg(address);
+        co_return ConnResult::failed;
+    }
+    // A login asks for the connection again, also after an earlier one failed.
+    m_session->setReconnectEnabled(true);
+    if (m_session->isGreeted())
+        co_return ConnResult::success;
+    m_session->connectNow();
+    const bool greeted = co_await m_session->waitGreeted(5000);
+    if (!self)
+        co_return ConnResult::failed;
+    if (!greeted) {
+        qInfo().noquote() << QStringLiteral("KV752 login completer timed out");
+        m_session->close();
+        loginFailure = QStringLiteral("The KV-752 at %1 did not greet on its telnet port within 5 seconds. Check the address "
+                                      "and that the controller is on and reachable, then log in again.")
+                           .arg(address);
+        co_return ConnResult::failed;
+    }
+    co_return ConnResult::success;
+}
+
+void Device::onGreeted()
+{
+    settings["login"] = {{"response", "login"}};
+    completeLogical(QStringLiteral("login"));
+}
+
+void Device::writeCommand(const QString &command)
+{
+    if (isDemo()) {
+        qInfo().noquote() << QStringLiteral("KV752: demo device, not sent: ") + command;
+        return;
+    }
+    if (!m_session->isConnected() && m_session->reconnectEnabled())
+        configureSession();
+    m_session->write(command);
+}
+
+QCoro::Task<> Device::sendAndWait(QString command, int reply_ms)
+{
+    QPointer<Device> self(this);
+    co_await m_session->waitIdle(8000);
+    if (!self)
+        co_return;
+    writeCommand(command);
+    const int steps = std::clamp(int(std::ceil(reply_ms / 100.0)), 10, 80);
+    co_await m_session->waitIdle(steps * 100);
+}
+
+QCoro::Task<> Device::refreshSettings(bool scanNetwork)
+{
+    QPointer<Device> self(this);
+    // The forced refresh of the menu reads even while a pause is on.
+    if (pollingHeld() && !scanNetwork)
+        co_return;
+    if (settings.empty())
+        initSettings();
+    if (isDemo()) {
+        ports = parsePorts(settings);
+        bumpRefresh();
+        co_return;
+    }
+    if (!m_session->isGreeted()) {
+        // Nothing piles up behind a controller that is away: the poll asks again next time.
+        qInfo().noquote() << QStringLiteral("KV752: not connected; the last state is kept");
+        configureSession();
+        m_session->connectNow();
+        co_return;
+    }
+    try {
+        co_await sendAndWait(kGetStatus, 1200);
+        if (!self)
+            co_return;
+        if (scanNetwork) {
+            co_await sendAndWait(kSearch, 3500);
+            if (!self)
+                co_return;
+        }
+        co_await sendAndWait(kGetWallStatus, 1000);
+        if (!self)
+            co_return;
+        rebindWallAliases(settings);
+        ensureMatrixPresetScenes();
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+    }
+}
+
+void Device::processKvyResponse(const QString &command, const QString &reply)
+{
+    const QString firstLine = reply.section(QRegularExpression(QStringLiteral("[\\r\\n]+")), 0, 0, QString::SectionSkipEmpty);
+    qInfo().noquote() << QStringLiteral("processKvyResponse: ") + command + QStringLiteral(" -> ") + firstLine
+                             + QStringLiteral(" (%1)").arg(QDateTime::currentMSecsSinceEpoch());
+    if (command == kGetStatus) {
+        const Json previous = settings;
+        Json fragment = parseGetStatusBody(reply);
+        preserveUnitEnrichment(previous, fragment);
+        for (const auto &[key, value] : fragment.items())
+            settings[key] = value;
+        rebindWallAliases(settings);
+        ensureMatrixPresetScenes();
+        completeLogical(QStringLiteral("config get devicejsonstring"));
+        completeLogical(QStringLiteral("config get device status"));
+        if (fragment.contains("matrix get"))
+            for (const char *map : kDeviceRouteMaps)
+                completeLogical(QLatin1String(map));
+        if (fragment.contains("vw get"))
+            completeLogical(QStringLiteral("vw get"));
+        else if (!settings.contains("vw get") || settings["vw get"].is_null())
+            settings["vw get"] = Json::object();
+    } else if (command == kSearch || command == kSearchStatus) {
+        mergeSearchIntoSettings(settings, parseSearchBodyWithJson(reply));
+        ensureMatrixPresetScenes();
+        completeLogical(QStringLiteral("config get devicejsonstring"));
+        if (settings.contains("matrix get"))
+            for (const char *map : kDeviceRouteMaps)
+                completeLogical(QLatin1String(map));
+    } else if (command == kGetWallStatus) {
+        settings["vw get"] = parseGetWallStatusBody(reply);
+        rebindWallAliases(settings);
+        completeLogical(QStringLiteral("vw get"));
+    } else if (command.startsWith(QLatin1String("KVY GET ENC")) && command.contains(QLatin1String("STATUS"))) {
+        static const QRegularExpression idOf(QStringLiteral("ENC\\s+(\\d+)"));
+        const auto match = idOf.match(command);
+        const QString id = match.hasMatch() ? padUnitId(match.captured(1)) : QString();
+        if (const Json detail = parseEncStatusBody(reply, id); !detail.is_null())
+            applyUnitEnrichment(settings, detail, Json());
+    } else if (command.startsWith(QLatin1String("KVY GET DEC")) && command.contains(QLatin1String("STATUS"))) {
+        static const QRegularExpression idOf(QStringLiteral("DEC\\s+(\\d+)"));
+        const auto match = idOf.match(command);
+        const QString id = match.hasMatch() ? padUnitId(match.captured(1)) : QString();
+        const Json detail = parseDecStatusBody(reply, id);
+        if (!detail.is_null())
+            applyUnitEnrichment(settings, Json(), detail);
+        const QString name = detail.is_object() && detail.contains("name") && !detail["name"].is_null()
+                                 ? textAt(detail, "name")
+                                 : QStringLiteral("DEC-") + id;
+        const Json routes = parseSwitchRoutesFromStatus(reply, name);
+        if (!routes.empty()) {
+            for (const char *map : kDeviceRouteMaps) {
+                Json merged = settings.contains(map) && settings[map].is_object() ? settings[map] : Json::object();
+                for (const auto &[decoderName, encoderName] : routes.items())
+                    merged[decoderName] = encoderName;
+                settings[map] = merged;
+            }
+        }
+    } else {
+        settings[command.toStdString()] = {{"response", reply}};
+    }
+}
+
+Json Device::findUnitByAlias(const QString &name, bool isInput) const
+{
+    const char *list = isInput ? "inputs" : "outputs";
+    if (!ports.is_object() || !ports.contains(list) || !ports[list].is_array())
+        return Json();
+    for (const Json &record : ports[list]) {
+        if (!record.is_object())
+            continue;
+        for (const char *key : {"aliasName", "trueName", "encId", "decId"})
+            if (record.contains(key) && textAt(record, key) == name)
+                return record;
+    }
+    return Json();
+}
+
+QString Device::getPreviewUrl(const QString &ip) const
+{
+    return buildPreviewRtspUrl(ip);
+}
+
+bool Device::routeImmediate(const QString &mode, const QString &output, const QString &input)
+{
+    return m_refresh->routeImmediate(mode, output, input);
+}
+
+QCoro::Task<> Device::persistSessionUi()
+{
+    if (isDemo())
+        co_return;
+    try {
+        writeStateIntoRecord();
+        if (!item.id.isSet() || item.id.get() < 0)
+            co_return;
+        DeviceItem record = item;
+        co_await services().store.updateDevice(record.id.get(), record, false);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV752 persistSessionUi: ") + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> Device::forceRefreshFromController()
+{
+    QPointer<Device> self(this);
+    qInfo().noquote() << QStringLiteral("KV752: Force refresh from controller");
+    m_refresh->clearAllPauses();
+    const Json kept = settings.contains("settings") && settings["settings"].is_object()
+                          ? settings["settings"]
+                          : Json{{"showPreviews", false}, {"audioRouting", false}};
+    settings = {{"settings", kept}};
+    ports = emptyPorts();
+    initSettings();
+    if (!settings.contains("settings") || settings["settings"].is_null())
+        settings["settings"] = kept;
+    co_await refreshSettings(true);
+    if (!self)
+        co_return;
+    ports = parsePorts(settings);
+    bumpRefresh();
+    Q_EMIT changed(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
+    qInfo().noquote() << QStringLiteral("KV752: Force refresh completed");
+}
+
+} // namespace kelzo::kv752

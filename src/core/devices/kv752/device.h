@@ -1,0 +1,92 @@
+#pragma once
+
+// The KV-752 matrix controller: AV-over-IP encoders and decoders routed over
+// one telnet session in the KVY text commands. Its whole picture of the
+// controller is the settings map (units, routes, walls, presets) under the
+// controller's keys; `parsePorts` turns it into the lists the pages draw.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_object.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace kelzo {
+class LineSession;
+}
+
+namespace kelzo::kv752 {
+
+class RefreshSystem;
+
+inline constexpr quint16 kTelnetPort = 23;
+
+class Device : public DeviceObject, public PolledDevice, public PresetSource, public UserLockable
+{
+    Q_OBJECT
+public:
+    explicit Device(AppContext &context);
+    ~Device() override;
+
+    int presetCount() const override { return 1; }
+
+    // Connects and waits up to 5 s for the controller's greeting. A failed
+    // login stops reconnecting until the next login.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    // One poll: status and wall status (and the unit search when `scanNetwork`).
+    QCoro::Task<> getAllSettings() override { return refreshSettings(false); }
+    QCoro::Task<> refreshSettings(bool scanNetwork);
+    Json parsePorts(const Json &settings) override;
+    Json parsePresets(const Json &) override { return modes; }
+    Json userLockableMap() const override;
+
+    // The demo installation for a demo record; nothing otherwise.
+    void initSettings();
+    // Ports, presets and settings the record kept, where they are usable.
+    void restoreFromRecord();
+    void ensureMatrixPresetScenes();
+
+    // Sends now or after the commands before it; the reply is filed by processKvyResponse.
+    void writeCommand(const QString &command);
+    // Waits (bounded) for the channel, writes, and waits `reply_ms` (1 to 8 s) for the reply.
+    QCoro::Task<> sendAndWait(QString command, int reply_ms);
+    // Files one reply into `settings`.
+    void processKvyResponse(const QString &command, const QString &reply);
+
+    // The first input or output whose alias, true name or id is `name`; null when none.
+    Json findUnitByAlias(const QString &name, bool isInput) const;
+    QString getPreviewUrl(const QString &ip) const;
+
+    RefreshSystem &refreshSystem() { return *m_refresh; }
+    LineSession &session() { return *m_session; }
+    // Routes `input` to `output` by mode ("matrix", "video", "audio", "rs232"),
+    // shows it at once and pauses the poll; false when an id cannot be found.
+    bool routeImmediate(const QString &mode, const QString &output, const QString &input);
+    // Keeps ports, presets and settings in the record.
+    QCoro::Task<> persistSessionUi();
+    // Forgets everything but the page options and reads the controller again, search included.
+    QCoro::Task<> forceRefreshFromController();
+
+    static const QStringList &logicalCommands();
+    void completeLogical(const QString &key);
+    // Waits for the next completion of a logical key, at most `timeout_ms`.
+    QCoro::Task<bool> waitLogical(QString key, int timeout_ms);
+
+Q_SIGNALS:
+    void logicalCompleted(const QString &key);
+
+private:
+    bool isDemo() const { return item.isDemo(); }
+    void onGreeted();
+    void configureSession();
+
+    LineSession *m_session;
+    RefreshSystem *m_refresh;
+    bool m_restored = false;
+};
+
+// The demo installation: four decoders, three encoders, one wall, nine presets.
+Json demoSettings();
+Json demoPorts();
+
+} // namespace kelzo::kv752

@@ -1,0 +1,18 @@
+#include "core/devices/kv752/family.h"
+
+#include "core/devices/kv752/device.h"
+
+namespace kelzo::kv752 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-752"),
+                                             {QString(k752)},
+                                             makeDevice<Device>,
+                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
+                                             LoginRule::LogIn,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv752
