@@ -129,7 +129,10 @@ void LineSession::onData()
     m_telnet->processChunk(m_socket->readAll());
     if (const QByteArray answers = m_telnet->takeReplies(); !answers.isEmpty())
         m_socket->write(answers);
-    m_buffer += QString::fromLatin1(m_telnet->takeData());
+    QByteArray data = m_telnet->takeData();
+    // Telnet sends a bare CR as CR NUL; no device text holds a NUL.
+    data.replace('\0', QByteArray());
+    m_buffer += QString::fromLatin1(data);
     process();
 }
 

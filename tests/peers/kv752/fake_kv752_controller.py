@@ -67,11 +67,12 @@ class Controller:
                             "CFG Name", "01 Default", "Group FromIn Layout", "G1 %s H2V1" % self.routes["003"]])
 
     def search(self):
-        lines = []
-        for eid, (_, ip) in ENCODERS.items():
-            lines.append("ENC:%s NAME=%s IP=%s MAC=00:11:22:33:44:%s" % (eid, self.enc_names[eid], ip, eid[1:]))
-        for did, (_, ip) in DECODERS.items():
-            lines.append("DEC:%s NAME=%s IP=%s SWITCH=%s" % (did, self.dec_names[did], ip, self.routes[did]))
+        lines = ["Scan Device Result", "Project Control Input", "NO. Port IP MAC ID"]
+        for n, (eid, (_, ip)) in enumerate(ENCODERS.items(), 1):
+            lines.append("%d %d %s 00:11:22:33:44:%s %s" % (n, n, ip, eid[1:], eid))
+        lines += ["Project Control Output", "NO. Port IP MAC ID"]
+        for n, (did, (_, ip)) in enumerate(DECODERS.items(), 1):
+            lines.append("%d %d %s 00:11:22:33:55:%s %s" % (n, n, ip, did[1:], did))
         return "\r\n".join(lines)
 
     def answer(self, command):
@@ -132,7 +133,7 @@ def serve(controller, read_line, write):
                 time.sleep(0.05)
             continue
         if command.strip() == "KVY TEST TWO":
-            write("first\r\n" + PROMPT + "second\r\n" + PROMPT)
+            write("first\r\n" + PROMPT + "\r\nsecond\r\n" + PROMPT)
             continue
         reply = controller.answer(command)
         if reply is None:

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <functional>
 
 namespace kelzo::kv752 {
 
@@ -32,7 +33,7 @@ Json *outputNamed(Json &outputs, const QString &name)
 
 // Units into their list: an entry of the same true name keeps its place and
 // its "show"; new units go last; units no longer reported leave.
-void placeUnits(Json &list, Json units, const char *what)
+void placeUnits(Json &list, Json units, const char *what, const std::function<bool(const Json &)> &held = {})
 {
     QSet<QString> names;
     for (Json &unit : units) {
@@ -52,6 +53,15 @@ void placeUnits(Json &list, Json units, const char *what)
         if (existing) {
             if (existing->contains("show"))
                 unit["show"] = (*existing)["show"];
+            // A unit record carries its routes too: a route shown a moment
+            // ago keeps showing until the controller had time to take it.
+            if (held && held(*existing))
+                for (const char *field : {"inputMatrix", "inputVideo", "inputAudio"}) {
+                    if (existing->contains(field))
+                        unit[field] = (*existing)[field];
+                    else
+                        unit.erase(field);
+                }
             *existing = unit;
         } else {
             if (!unit.contains("show"))
@@ -92,7 +102,10 @@ Json Device::parsePorts(const Json &source)
             }
         }
         placeUnits(next["inputs"], encoders, "input");
-        placeUnits(next["outputs"], decoders, "output");
+        placeUnits(next["outputs"], decoders, "output", [this](const Json &output) {
+            return m_refresh->hasPendingOptimisticRoute(textAt(output, "aliasName"))
+                   || m_refresh->hasPendingOptimisticRoute(textAt(output, "trueName"));
+        });
     }
     next["groups"] = Json::array();
 

@@ -21,6 +21,7 @@ qint64 steadyNow()
 RefreshSystem::RefreshSystem(Device &device) : QObject(&device), m_device(device), m_clock(steadyNow)
 {
     m_settleTimer.setSingleShot(true);
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] {
         m_settleUntil.reset();
         applyPauseFlag();

@@ -1,0 +1,170 @@
+#include "core/common/line_session.h"
+#include "core/devices/kv752/device.h"
+#include "core/devices/kv752/kvy_protocol.h"
+#include "peers/kv752/fake_kv752_controller.h"
+#include "peers/tcp_peer.h"
+#include "peers/telnetd_peer.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace kelzo;
+using namespace kelzo::kv752;
+using kelzo::test::FakeKv752Controller;
+using kelzo::test::waitTask;
+
+namespace {
+
+constexpr int kWait_ms = 15000;
+
+QString responseOf(const Device &device, const char *command)
+{
+    return textAt(device.settings.value(command, Json::object()), "response");
+}
+
+size_t unitCount(const Device &device)
+{
+    const Json units = device.settings.value("config get devicejsonstring", Json::object()).value("response", Json::array());
+    return units.size();
+}
+
+} // namespace
+
+class TestKv752SessionPeer : public QObject
+{
+    Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    std::unique_ptr<Device> loggedIn(const QString &address)
+    {
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = test::kv752Record(address);
+        if (waitTask(device->login(device->item)) != ConnResult::success)
+            return nullptr;
+        return device;
+    }
+
+    // What holds on loopback and behind a telnet daemon: one command on the
+    // wire, replies cut at the prompt, each filed under its own command.
+    // (A daemon's terminal may split the fake's one write of two replies.)
+    void exchange(Device &device, FakeKv752Controller &fake, bool twoInOneWrite)
+    {
+        QCOMPARE(responseOf(device, "login"), QStringLiteral("login"));
+        device.writeCommand(kGetStatus);
+        device.writeCommand(kGetWallStatus);
+        QCOMPARE(device.session().inFlight().value_or(QString()), kGetStatus);
+        QCOMPARE(device.session().queued(), 1);
+        QVERIFY(waitTask(device.session().waitIdle(kWait_ms)));
+        QCOMPARE(unitCount(device), 7u);
+        QCOMPARE(textAt(device.settings["vw get"]["Wall-01"], "tx"), QStringLiteral("ENC-002"));
+
+        // A reply in three pieces, then two replies in one write: the first
+        // is cut at its own prompt and the next command gets its own reply.
+        device.writeCommand(QStringLiteral("KVY TEST SPLIT"));
+        if (twoInOneWrite)
+            device.writeCommand(QStringLiteral("KVY TEST TWO"));
+        device.writeCommand(QStringLiteral("KVY GET DEC 003 STATUS"));
+        QVERIFY(waitTask(device.session().waitIdle(kWait_ms)));
+        QCOMPARE(responseOf(device, "KVY TEST SPLIT").trimmed().right(41), QStringLiteral("first piece, second piece, last piece"));
+        QVERIFY(!responseOf(device, "KVY TEST SPLIT").contains(QLatin1String("KV-IP")));
+        if (twoInOneWrite)
+            QCOMPARE(responseOf(device, "KVY TEST TWO").trimmed().right(5), QStringLiteral("first"));
+        QCOMPARE(device.settings["matrix get"].value("Wall-L", Json()), Json("ENC-002"));
+        QStringList sent{kGetStatus, kGetWallStatus, "KVY TEST SPLIT", "KVY TEST TWO", "KVY GET DEC 003 STATUS"};
+        if (!twoInOneWrite)
+            sent.removeAll("KVY TEST TWO");
+        QCOMPARE(fake.commands(), sent);
+    }
+
+private Q_SLOTS:
+    void loopback()
+    {
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        exchange(*device, fake, true);
+    }
+
+    void behindTelnetDaemon()
+    {
+        if (test::TelnetdPeer::telnetdPath().isEmpty())
+            QSKIP("no telnet daemon installed (package inetutils-telnetd)");
+        FakeKv752Controller fake;
+        test::TelnetdPeer daemon(fake.stdioProgram());
+        QVERIFY(daemon.isListening());
+        auto device = loggedIn(QStringLiteral("127.0.0.1:%1").arg(daemon.port()));
+        QVERIFY(device);
+        exchange(*device, fake, false);
+    }
+
+    // A command on the wire when the connection drops, and one given while
+    // there is none, both go once the controller greets again; the greeting
+    // is never taken for a reply.
+    void resendsAfterReconnecting()
+    {
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        device->session().setTiming({.connect_ms = 5000, .reconnect_ms = 60000, .greetingQuiet_ms = 1000});
+        device->writeCommand(QStringLiteral("KVY TEST DROP"));
+        QTRY_VERIFY_WITH_TIMEOUT(!device->session().isConnected(), kWait_ms);
+        device->writeCommand(kGetStatus);
+        QVERIFY(waitTask(device->session().waitIdle(kWait_ms)));
+        QCOMPARE(responseOf(*device, "KVY TEST DROP").trimmed(), QStringLiteral("OK"));
+        QCOMPARE(unitCount(*device), 7u);
+        QCOMPARE(fake.commands(), (QStringList{"KVY TEST DROP", "KVY TEST DROP", kGetStatus}));
+    }
+
+    // No greeting: the login fails and reconnecting stops; the next login
+    // connects again.
+    void loginAfterAFailedOne()
+    {
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = test::kv752Record(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY(device->loginFailure.contains(QLatin1String("did not greet")));
+        QVERIFY(!device->session().reconnectEnabled());
+        QVERIFY(!device->session().isConnected());
+
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        device->item = test::kv752Record(fake.address());
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QCOMPARE(silent.connections(), 1);
+    }
+
+    // The poll reads status and walls; the forced refresh adds the search,
+    // whose MACs complete the units.
+    void pollAndForcedRefresh()
+    {
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        waitTask(device->getAllSettings());
+        QCOMPARE(fake.commands(), (QStringList{kGetStatus, kGetWallStatus}));
+        device->ports = device->parsePorts(device->settings);
+        QCOMPARE(device->ports["outputs"].size(), 4u);
+        QCOMPARE(device->ports["scenes"].size(), 9u);
+        QCOMPARE(textAt(device->ports["outputs"][2], "videoWallName"), QStringLiteral("Wall-01"));
+
+        device->settings["settings"]["showPreviews"] = true;
+        waitTask(device->forceRefreshFromController());
+        QCOMPARE(fake.commands().mid(2), (QStringList{kGetStatus, kSearch, kGetWallStatus}));
+        QCOMPARE(device->settings["settings"]["showPreviews"], Json(true));
+        QCOMPARE(textAt(device->ports["inputs"][0], "mac"), QStringLiteral("00:11:22:33:44:01"));
+
+        auto held = device->holdPolling();
+        waitTask(device->getAllSettings());
+        QCOMPARE(fake.commands().size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKv752SessionPeer)
+#include "tst_kv752_session_peer.moc"
