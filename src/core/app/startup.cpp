@@ -10,6 +10,7 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/remotes/remote_pad_settings.h"
 #include "core/settings/settings_lock.h"
 #include "core/streams/stream_engine_registry.h"
 
@@ -46,7 +47,8 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     co_await context.settingsLock().load();
     done(QStringLiteral("settings lock"));
     skip(QStringLiteral("remote hub settings"));
-    skip(QStringLiteral("remote pad settings"));
+    co_await RemotePadSettings::of(context).load();
+    done(QStringLiteral("remote pad settings"));
     skip(QStringLiteral("Roku pad settings"));
 
     // 5.

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/remotes/web_link_data.h"
+#include "core/streams/stream_url.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/widgets/message_bars.h"
@@ -18,12 +19,17 @@ std::optional<QUrl> WebLinkLauncher::recordUrl(const DeviceItem &record)
 bool WebLinkLauncher::openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record)
 {
     const std::optional<QUrl> url = recordUrl(record);
+    if (!url) {
+        showNSnackbar(context, QStringLiteral("No web URL configured for this shortcut"));
+        return false;
+    }
     auto *opener = appContext.platform().get<UrlOpener>();
-    if (url && opener && opener->openUrl(url->toString()))
+    if (opener && opener->openUrl(url->toString()))
         return true;
-    if (url)
-        qWarning().noquote() << "Could not launch " + url->toString();
-    showNSnackbar(context, QStringLiteral("No web URL configured for this shortcut"));
+    // The browser gets the full address; the log and the screen never show its password.
+    const QString shown = streams::redactStreamUrl(url->toString());
+    qWarning().noquote() << "Could not launch " + shown;
+    showNSnackbar(context, QStringLiteral("Could not open ") + shown);
     return false;
 }
 

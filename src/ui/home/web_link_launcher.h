@@ -18,8 +18,9 @@ public:
     // The "webUrl" of the record's data, made a full http or https address;
     // nothing when the record holds no usable address.
     static std::optional<QUrl> recordUrl(const DeviceItem &record);
-    // False, with the message "No web URL configured for this shortcut", when
-    // the record holds no usable address or the handler refused it.
+    // False, with the message "No web URL configured for this shortcut" when
+    // the record holds no usable address, or "Could not open " and the address
+    // (password masked) when the handler refused it.
     static bool openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record);
 };
 

@@ -5,6 +5,7 @@
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/devices/web_shortcut/main_page.h"
+#include "support/log_capture.h"
 #include "support/ui/home_rows.h"
 
 #include <QDesktopServices>
@@ -33,6 +34,18 @@ web_shortcut::MainPage *openShortcutPage(test::AddEditFixture &f, const DeviceIt
         [&] { return (page = f.window()->findChild<web_shortcut::MainPage *>()) && page->isVisible(); }, 3000);
     return shown ? page : nullptr;
 }
+
+// A system without a browser.
+class RefusingOpener : public UrlOpener
+{
+public:
+    QStringList asked;
+    bool openUrl(const QString &url) override
+    {
+        asked << url;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -122,6 +135,25 @@ private Q_SLOTS:
         QVERIFY(m_browser.opened.isEmpty());
         f.window()->resize(1280, 800);
         test::saveScreenshot(f.window(), QStringLiteral("web_shortcut_page_no_address"));
+    }
+
+    void aRefusedOpeningNamesTheAddressWithoutItsPassword()
+    {
+        test::AddEditFixture f;
+        auto opener = std::make_shared<RefusingOpener>();
+        f.context().platform().registerService<UrlOpener>(QStringLiteral("url_launcher"), opener);
+        QVERIFY(f.showHome());
+        test::LogCapture log;
+        const DeviceItem record = test::homeRecord(9, "Rack panel", "-3", 10003, 0, "",
+                                                   "{\"webUrl\":\"http://admin:hunter2@127.0.0.1:8080/status\"}");
+        web_shortcut::MainPage *page = openShortcutPage(f, record);
+        QVERIFY(page);
+        QTRY_COMPARE(opener->asked, QStringList{QStringLiteral("http://admin:hunter2@127.0.0.1:8080/status")});
+        QTRY_COMPARE(test::AddEditFixture::pageMessage(page),
+                     QStringLiteral("Could not open http://***@127.0.0.1:8080/status"));
+        QVERIFY(log.contains(QStringLiteral("Could not launch http://***@127.0.0.1:8080/status")));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("hunter2")), qPrintable(line));
     }
 };
 
