@@ -212,7 +212,16 @@ Json Device::parsePorts(const Json &source)
             }
         }
     }
+    DeviceChanges what;
+    if (next["inputs"] != listOf(ports, "inputs") || next["outputs"] != listOf(ports, "outputs"))
+        what |= DeviceChange::Routes | DeviceChange::Names;
+    if (next["scenes"] != listOf(ports, "scenes"))
+        what |= DeviceChange::Presets;
+    if (next["videoWalls"] != listOf(ports, "videoWalls"))
+        what |= DeviceChange::Switches;
     ports = next;
+    if (what)
+        Q_EMIT changed(what);
     return next;
 }
 

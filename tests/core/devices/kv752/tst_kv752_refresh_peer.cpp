@@ -70,9 +70,13 @@ private Q_SLOTS:
         QCOMPARE(fake.commands().last(), QStringLiteral("KVY SET DEC 001 SWITCH 002 ALL USER admin"));
 
         now += 10000;
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         device->processKvyResponse(kGetStatus, kOldStatus);
         device->ports = device->parsePorts(device->settings);
         QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
+        QCOMPARE(changes.size(), 1);
+        device->ports = device->parsePorts(device->settings);
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(textAt(outputNamed(*device, "DEC-002"), "inputMatrix"), QStringLiteral("ENC-001"));
 
         now += 5000;
