@@ -1,4 +1,5 @@
 #include "core/common/line_session.h"
+#include "core/data/device_data.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "core/devices/kv752/refresh_system.h"
@@ -170,6 +171,26 @@ private Q_SLOTS:
         QVERIFY(device->ports["videoWalls"].empty());
         for (const Json &output : device->ports["outputs"])
             QVERIFY(!output.contains("videoWallName"));
+
+        // Kept in the record and read back by the next device object.
+        DeviceData &store = m_sandbox.context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = device->item;
+        record.id = -1;
+        QVERIFY(waitTask(store.insertDevice(record)));
+        device->item.id = record.id.get();
+        waitTask(device->persistSessionUi());
+        QVERIFY(waitTask(store.getAllDevice()));
+        std::optional<DeviceItem> stored;
+        for (const DeviceItem &item : store.allDevices)
+            if (item.id.get() == record.id.get())
+                stored = item;
+        QVERIFY(stored);
+        Device reopened(m_sandbox.context());
+        reopened.item = *stored;
+        reopened.restoreFromRecord();
+        QCOMPARE(reopened.ports, device->ports);
+        QCOMPARE(reopened.settings, device->settings);
     }
 
     void demoInstallation()
