@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -22,6 +23,7 @@ namespace kelzo {
 namespace {
 
 constexpr int kHeaderButton = 48;
+constexpr int kApplyBand = 56;
 
 bool contains(const PortList &list, const MatrixPort &port)
 {
@@ -135,7 +137,8 @@ void MatrixChipGrid::updateChip(RoutingChip *chip, const MatrixPort &port)
 }
 
 MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook look, QWidget *parent)
-    : QWidget(parent), m_device(device), m_look(std::move(look))
+    : QWidget(parent), m_device(device), m_look(std::move(look)),
+      m_picks(m_look.picks ? m_look.picks : std::make_shared<MatrixPicks>())
 {
     setObjectName(QStringLiteral("operationTab"));
     auto *column = new QVBoxLayout(this);
@@ -182,28 +185,49 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     panelLayout->addWidget(inputScroll);
     body->addWidget(m_inputPanel);
     column->addLayout(body, 1);
+    if (m_look.applyButton) {
+        m_applyBand = new QSpacerItem(0, kApplyBand, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->addSpacerItem(m_applyBand);
+    }
 
     if (m_look.presets && device && capability<PresetRecall>(device)) {
         m_presets = makeMatrixPresetsRow(device, this);
         column->addWidget(m_presets);
     }
 
+    if (m_look.applyButton) {
+        // Floats at the foot of the chips, in the middle.
+        m_apply = new QPushButton(materialIcon(QStringLiteral("add_box"), colorScheme().onPrimary, 24),
+                                  QStringLiteral("Apply"), this);
+        m_apply->setObjectName(QStringLiteral("applyButton"));
+        m_apply->setIconSize(QSize(24, 24));
+        m_apply->setToolTip(QStringLiteral("Send the picked input to the picked outputs"));
+        setButtonKind(m_apply, ButtonKind::prominent);
+        m_apply->adjustSize();
+        m_apply->hide();
+        connect(m_apply, &QToolButton::clicked, this,
+                [this] { detachShown(this, applyPicks(), QStringLiteral("Changing the route")); });
+    }
+
     connect(m_outputs, &MatrixChipGrid::tapped, this, &MatrixOperationTab::togglePick);
     connect(m_inputs, &MatrixChipGrid::tapped, this, [this](const MatrixPort &input) {
-        detachShown(this, routePickedTo(input), QStringLiteral("Changing the route"));
+        if (m_look.applyButton)
+            toggleInputPick(input);
+        else
+            detachShown(this, routePickedTo(input), QStringLiteral("Changing the route"));
     });
     for (MatrixChipGrid *grid : {m_outputs, m_inputs}) {
         connect(grid, &MatrixChipGrid::held, this, [this, grid](const MatrixPort &port) {
             RoutingChip *chip = grid->chipOf(port);
             if (m_look.longPress && chip)
-                m_look.longPress(chip, port, m_picked);
+                m_look.longPress(chip, port, m_picks->outputs);
             else if (chip)
                 chip->tap();
         });
         connect(grid, &MatrixChipGrid::tappedAround, this, [this, grid](const MatrixPort &port) {
             RoutingChip *chip = grid->chipOf(port);
             if (m_look.aroundTap && chip)
-                m_look.aroundTap(chip, port, m_picked);
+                m_look.aroundTap(chip, port, m_picks->outputs);
             else if (chip)
                 chip->tap();
         });
@@ -229,31 +253,51 @@ void MatrixOperationTab::sync()
     if (!m_device)
         return;
     const PortList &outputs = m_device->outputPorts();
-    // Picks of outputs the device no longer lists go.
+    // Picks of ports the device no longer lists go.
     PortList kept;
-    for (const MatrixPort &pick : std::as_const(m_picked))
+    for (const MatrixPort &pick : std::as_const(m_picks->outputs))
         if (contains(outputs, pick))
             kept.append(pick);
-    m_picked = kept;
-    m_outputs->display(shownPorts(outputs), m_picked);
-    m_inputs->display(shownPorts(m_device->inputPorts()), {});
+    m_picks->outputs = kept;
+    if (m_picks->input && !contains(m_device->inputPorts(), *m_picks->input))
+        m_picks->input.reset();
+    m_outputs->display(shownPorts(outputs), m_picks->outputs);
+    m_inputs->display(shownPorts(m_device->inputPorts()), m_picks->input ? PortList{*m_picks->input} : PortList());
     m_notice->setVisible(noActivePorts(outputs));
     const bool routing = capability<MatrixRouting>(m_device.data()) != nullptr;
-    m_disconnect->setVisible(routing && m_look.disconnect && !m_picked.isEmpty());
+    m_disconnect->setVisible(routing && m_look.disconnect && !m_picks->outputs.isEmpty());
     m_selectAll->setVisible(routing);
+    if (m_apply) {
+        m_apply->setVisible(routing && !m_picks->outputs.isEmpty() && m_picks->input.has_value());
+        placeApply();
+    }
     fitChips();
+}
+
+// In the middle of its band, below the chips and above the presets.
+void MatrixOperationTab::placeApply()
+{
+    if (!m_apply || !m_applyBand)
+        return;
+    const QRect band = m_applyBand->geometry();
+    m_apply->move((width() - m_apply->width()) / 2, band.center().y() - m_apply->height() / 2);
+    m_apply->raise();
 }
 
 void MatrixOperationTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitChips();
+    placeApply();
 }
 
 bool MatrixOperationTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_outputScroll->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_outputScroll->viewport() && event->type() == QEvent::Resize) {
         fitChips();
+        // The presets row has moved with the chips' area.
+        placeApply();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -290,7 +334,7 @@ PortList MatrixOperationTab::currentPicks() const
     PortList now;
     if (!m_device)
         return now;
-    for (const MatrixPort &pick : m_picked)
+    for (const MatrixPort &pick : m_picks->outputs)
         for (const MatrixPort &output : m_device->outputPorts())
             if (output.samePort(pick))
                 now.append(output);
@@ -299,14 +343,25 @@ PortList MatrixOperationTab::currentPicks() const
 
 void MatrixOperationTab::togglePick(const MatrixPort &output)
 {
-    for (qsizetype i = 0; i < m_picked.size(); ++i) {
-        if (m_picked.at(i).samePort(output)) {
-            m_picked.removeAt(i);
+    PortList &picked = m_picks->outputs;
+    for (qsizetype i = 0; i < picked.size(); ++i) {
+        if (picked.at(i).samePort(output)) {
+            picked.removeAt(i);
             sync();
             return;
         }
     }
-    m_picked.append(output);
+    picked.append(output);
+    sync();
+}
+
+// One input at a time: a tap on the picked one picks none.
+void MatrixOperationTab::toggleInputPick(const MatrixPort &input)
+{
+    if (m_picks->input && m_picks->input->samePort(input))
+        m_picks->input.reset();
+    else
+        m_picks->input = input;
     sync();
 }
 
@@ -316,7 +371,7 @@ void MatrixOperationTab::selectAll()
     if (!m_device)
         return;
     const PortList &outputs = m_device->outputPorts();
-    m_picked = m_picked.size() == outputs.size() ? PortList() : outputs;
+    m_picks->outputs = m_picks->outputs.size() == outputs.size() ? PortList() : outputs;
     sync();
 }
 
@@ -324,26 +379,53 @@ void MatrixOperationTab::selectAll()
 // it is under way finds none and sends nothing.
 QCoro::Task<void> MatrixOperationTab::routePickedTo(MatrixPort input)
 {
-    QPointer<MatrixOperationTab> self(this);
     MatrixRouting *routing = m_device ? capability<MatrixRouting>(m_device.data()) : nullptr;
     const PortList outputs = currentPicks();
     if (!routing || outputs.isEmpty())
         co_return;
-    m_picked.clear();
+    m_picks->outputs.clear();
     sync();
-    co_await runMatrixAction(self.data(), QStringLiteral("Change failed"), routing->routeOutputs(outputs, input));
+    co_await runChange(routing->routeOutputs(outputs, input));
 }
 
 QCoro::Task<void> MatrixOperationTab::disconnectPicked()
 {
-    QPointer<MatrixOperationTab> self(this);
     MatrixRouting *routing = m_device ? capability<MatrixRouting>(m_device.data()) : nullptr;
     const PortList outputs = currentPicks();
     if (!routing || outputs.isEmpty())
         co_return;
-    m_picked.clear();
+    m_picks->outputs.clear();
     sync();
-    co_await runMatrixAction(self.data(), QStringLiteral("Change failed"), routing->routeOutputs(outputs, std::nullopt));
+    co_await runChange(routing->routeOutputs(outputs, std::nullopt));
+}
+
+// Both picks are cleared before the route is sent, so the button is gone
+// and a second press cannot send it again.
+QCoro::Task<void> MatrixOperationTab::applyPicks()
+{
+    MatrixRouting *routing = m_device ? capability<MatrixRouting>(m_device.data()) : nullptr;
+    const PortList outputs = currentPicks();
+    std::optional<MatrixPort> input;
+    if (m_device && m_picks->input)
+        for (const MatrixPort &port : m_device->inputPorts())
+            if (port.samePort(*m_picks->input))
+                input = port;
+    if (!routing || outputs.isEmpty() || !input)
+        co_return;
+    m_picks->clear();
+    sync();
+    co_await runChange(routing->routeOutputs(outputs, *input));
+}
+
+QCoro::Task<void> MatrixOperationTab::runChange(QCoro::Task<Outcome> change)
+{
+    if (m_look.runChange) {
+        // The tab may go while the change runs; this copy of the hook stays.
+        const auto run = m_look.runChange;
+        co_await run(std::move(change));
+        co_return;
+    }
+    co_await runMatrixAction(QPointer<QWidget>(this), QStringLiteral("Change failed"), std::move(change));
 }
 
 } // namespace kelzo

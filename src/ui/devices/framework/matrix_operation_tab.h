@@ -5,22 +5,45 @@
 // it to every picked output in one change and clears the picks. The header
 // disconnects the picked outputs or picks them all; the presets row is at
 // the foot. What the user picked lives here, not on the device: a new tab
-// starts with none.
+// starts with none, unless its page keeps the picks for it.
+//
+// In the apply mode a tap on an input picks it instead (one at a time), and
+// a floating "Apply" button, shown while outputs and an input are picked,
+// sends the route and clears the picks.
+#include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
 #include "ui/widgets/matrix/chip_matrix.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QLabel;
+class QPushButton;
+class QSpacerItem;
 class QToolButton;
 class QScrollArea;
 
 namespace kelzo {
 
 class PresetsRow;
+
+// What the user picked on an Operation tab: outputs in the order picked and,
+// in the apply mode, one input.
+struct MatrixPicks
+{
+    PortList outputs;
+    std::optional<MatrixPort> input;
+    void clear()
+    {
+        outputs.clear();
+        input.reset();
+    }
+};
 
 // How a family's Operation tab differs.
 struct MatrixOperationLook
@@ -45,6 +68,15 @@ struct MatrixOperationLook
     bool presets = true;
     // A device that always shows an input on every output has no disconnect.
     bool disconnect = true;
+    // A tap on an input picks it; the "Apply" button sends the route.
+    bool applyButton = false;
+    // Where the picks are kept when the page keeps them while the tab is
+    // built anew (the page then clears them when the user leaves the tab).
+    // Empty: the tab keeps its own.
+    std::shared_ptr<MatrixPicks> picks;
+    // Runs a route or disconnect the tab started, to its end. Empty: a
+    // failure is shown on the tab.
+    std::function<QCoro::Task<void>(QCoro::Task<Outcome> change)> runChange;
 
     static RoutingChipLook framed()
     {
@@ -103,16 +135,23 @@ public:
     QToolButton *selectAllButton() const { return m_selectAll; }
     QLabel *notice() const { return m_notice; }
     PresetsRow *presetsRow() const { return m_presets; }
+    // In the apply mode only; hidden until outputs and an input are picked.
+    QPushButton *applyButton() const { return m_apply; }
     // The outputs picked, in the order they were picked.
-    const PortList &picked() const { return m_picked; }
+    const PortList &picked() const { return m_picks->outputs; }
+    // The input picked in the apply mode.
+    const std::optional<MatrixPort> &pickedInput() const { return m_picks->input; }
     // 240 in a window wider than tall, else a quarter of its width.
     int inputColumnWidth() const;
 
     // What the chips and buttons do.
     void togglePick(const MatrixPort &output);
+    void toggleInputPick(const MatrixPort &input);
     void selectAll();
     QCoro::Task<void> routePickedTo(MatrixPort input);
     QCoro::Task<void> disconnectPicked();
+    // Sends the picked input to the picked outputs (the apply mode).
+    QCoro::Task<void> applyPicks();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,12 +160,14 @@ protected:
 private:
     void sync();
     void fitChips();
+    void placeApply();
     // The picked outputs as the device lists them now.
     PortList currentPicks() const;
+    QCoro::Task<void> runChange(QCoro::Task<Outcome> change);
 
     QPointer<MatrixDevice> m_device;
     MatrixOperationLook m_look;
-    PortList m_picked;
+    std::shared_ptr<MatrixPicks> m_picks;
     QLabel *m_notice;
     QToolButton *m_disconnect;
     QToolButton *m_selectAll;
@@ -135,6 +176,9 @@ private:
     MatrixChipGrid *m_outputs;
     MatrixChipGrid *m_inputs;
     PresetsRow *m_presets = nullptr;
+    QPushButton *m_apply = nullptr;
+    // The band the button floats in, kept free so that it covers no chip.
+    QSpacerItem *m_applyBand = nullptr;
 };
 
 } // namespace kelzo

@@ -162,6 +162,12 @@ void MainPage::runMenuEntry(const QString &label)
         detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
 }
 
+void MainPage::tabChanging(int index)
+{
+    if (tabLabels().value(index) != QLatin1String("Operation"))
+        m_picks->clear();
+}
+
 void MainPage::fillMenu(QMenu *menu)
 {
     for (const QString &label : menuLabels())
@@ -201,6 +207,9 @@ QWidget *MainPage::operationTab(QWidget *parent)
     MatrixOperationLook look;
     look.title = QStringLiteral("Outputs");
     look.disconnect = false;
+    look.applyButton = true;
+    look.picks = m_picks;
+    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending), QStringLiteral("Route")); };
     layout->addWidget(new MatrixOperationTab(m_device.get(), look, page), 1);
     return page;
 }

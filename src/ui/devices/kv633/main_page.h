@@ -1,8 +1,9 @@
 #pragma once
 
 // The device page of a KV-633 matrix: Operation (display switches above the
-// shared routing chips and presets), Audio, EDID and Status, and the menu with
-// the manual, the port and preset names and storing or loading presets.
+// shared routing chips, routed with an "Apply" button, and presets), Audio,
+// EDID and Status, and the menu with the manual, the port and preset names
+// and storing or loading presets.
 #include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/framework/matrix_device_page.h"
@@ -36,6 +37,8 @@ public:
 
 protected:
     void fillMenu(QMenu *menu) override;
+    // Leaving the Operation tab drops what was picked on it.
+    void tabChanging(int index) override;
 
 private:
     MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
@@ -44,6 +47,8 @@ private:
     QWidget *edidTab(QWidget *parent);
 
     std::shared_ptr<Device> m_device;
+    // The Operation tab's picks, kept while the tab is built anew.
+    std::shared_ptr<MatrixPicks> m_picks = std::make_shared<MatrixPicks>();
 };
 
 } // namespace kelzo::kv633

@@ -169,6 +169,44 @@ private Q_SLOTS:
         QTRY_COMPARE(m_env->message(), QStringLiteral("Change failed: The switch answered 403. Log in as an administrator."));
     }
 
+    // The apply mode: an input tap picks that input alone and sends nothing;
+    // the picks a page keeps come back in a tab built anew; Apply sends the
+    // input to the outputs in the order picked, through the page's own
+    // runner, and clears both picks.
+    void operationApplyMode()
+    {
+        make();
+        MatrixOperationLook look;
+        look.applyButton = true;
+        look.picks = std::make_shared<MatrixPicks>();
+        QStringList ran;
+        look.runChange = [&ran](QCoro::Task<Outcome> change) -> QCoro::Task<void> {
+            const Outcome outcome = co_await std::move(change);
+            ran << (outcome.ok ? QStringLiteral("ok") : outcome.problem);
+        };
+        auto *tab = place<MatrixOperationTab>(m_device.get(), look);
+        chipNamed(tab->inputs(), "P2")->tap();
+        chipNamed(tab->outputs(), "P8")->tap();
+        chipNamed(tab->outputs(), "Left")->tap();
+        chipNamed(tab->inputs(), "Camera")->tap();
+        QVERIFY(m_device->calls.isEmpty());
+        delete tab;
+
+        tab = place<MatrixOperationTab>(m_device.get(), look);
+        QCOMPARE(picked(*tab), (QStringList{"P8", "Left"}));
+        QVERIFY(chipNamed(tab->inputs(), "Camera")->isSelected());
+        QVERIFY(!chipNamed(tab->inputs(), "P2")->isSelected());
+        QVERIFY(tab->applyButton()->isVisible());
+        test::saveScreenshot(m_env->page.get(), QStringLiteral("matrix_operation_apply_800x600"));
+        tab->applyButton()->click();
+        QTRY_COMPARE(ran, QStringList{"ok"});
+        QCOMPARE(m_device->calls, QStringList{"route 7,4 <- 0"});
+        QVERIFY(tab->picked().isEmpty() && !tab->pickedInput());
+        QVERIFY(look.picks->outputs.isEmpty() && !look.picks->input);
+        QVERIFY(!tab->applyButton()->isVisible());
+        QCOMPARE(chipNamed(tab->outputs(), "P8")->source(), QStringLiteral("Camera"));
+    }
+
     void operationNoticeAndPresets()
     {
         make();

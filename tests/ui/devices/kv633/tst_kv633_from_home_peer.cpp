@@ -1,6 +1,6 @@
 // A KV-633 added from its catalog entry and opened the way a user opens it: a
 // tap on its row in the home list logs in to the fake matrix through the
-// login dispatch; the page routes, switches a display and, once left, has
+// login dispatch; the page routes with Apply, switches a display and, once left, has
 // stopped its poll and kept the device's state in the record.
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv633/device.h"
@@ -77,20 +77,26 @@ private Q_SLOTS:
         // The first poll comes one period (5 s) after the page opened.
         QTRY_COMPARE_WITH_TIMEOUT(page->device()->outputPorts().value(0).name, QStringLiteral("Hall"), 15000);
 
-        // Four output chips and an input: one line for all outputs; three: a
-        // line each, in the order they were chosen.
+        // Four output chips and an input, then Apply: one line for all
+        // outputs; three: a line each, in the order they were chosen.
         auto *operation = page->currentTab()->findChild<MatrixOperationTab *>();
         QVERIFY(operation);
         QTRY_VERIFY(kv633Chip(operation->outputs(), QStringLiteral("Lobby")));
-        for (const char *name : {"Bar", "Hall", "Lobby", "Stage"})
-            kv633Chip(operation->outputs(), name)->tap();
+        // Pressing Apply hides it again.
+        const auto apply = [&](const QStringList &outputs, const QString &input) {
+            for (const QString &name : outputs)
+                kv633Chip(operation->outputs(), name)->tap();
+            kv633Chip(operation->inputs(), input)->tap();
+            if (!operation->applyButton()->isVisible())
+                return false;
+            QTest::mouseClick(operation->applyButton(), Qt::LeftButton);
+            return !operation->applyButton()->isVisible();
+        };
+        QVERIFY(apply({"Bar", "Hall", "Lobby", "Stage"}, QStringLiteral("PC")));
         // Every output always shows an input: nothing to disconnect.
         QVERIFY(!operation->disconnectButton()->isVisible());
-        kv633Chip(operation->inputs(), QStringLiteral("PC"))->tap();
         QTRY_COMPARE(fake.lines(), QStringList{"#video_d out0 matrix=2 onoff=1"});
-        for (const char *name : {"Bar", "Hall", "Lobby"})
-            kv633Chip(operation->outputs(), name)->tap();
-        kv633Chip(operation->inputs(), QStringLiteral("Stage"))->tap();
+        QVERIFY(apply({"Bar", "Hall", "Lobby"}, QStringLiteral("Stage")));
         QTRY_COMPARE(fake.lines().mid(1), (QStringList{"#video_d out3 matrix=4 onoff=1", "#video_d out1 matrix=4 onoff=1",
                                                        "#video_d out4 matrix=4 onoff=1"}));
         QTRY_COMPARE(page->device()->outputPorts().value(2).feed, 4);

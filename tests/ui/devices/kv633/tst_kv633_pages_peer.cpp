@@ -1,11 +1,13 @@
 // The KV-633 page against the fake matrix: its four tabs and dialogs at the
-// smallest and a wide window, the lines its audio and EDID controls send, the
+// smallest and a wide window, when its Apply button shows and what leaving the
+// Operation tab does to the chips picked, the lines its audio and EDID controls send, the
 // poll held a second after the last of quick changes, names the matrix
 // cannot take refused before sending, and the presets' answers shown.
 #include "core/devices/kv633/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
@@ -53,6 +56,25 @@ bool kv633DialogGone(MainPage *page)
             return true;
         },
         3000);
+}
+
+MatrixOperationTab *kv633Operation(MainPage *page)
+{
+    return page->currentTab() ? page->currentTab()->findChild<MatrixOperationTab *>() : nullptr;
+}
+
+// Taps the chip of that name on one side of the Operation tab.
+bool kv633Tap(MainPage *page, PortRole side, const QString &name)
+{
+    MatrixOperationTab *tab = kv633Operation(page);
+    if (!tab)
+        return false;
+    for (RoutingChip *chip : (side == PortRole::Output ? tab->outputs() : tab->inputs())->chips())
+        if (chip->name() == name) {
+            chip->tap();
+            return true;
+        }
+    return false;
 }
 
 QString kv633BarText(QWidget *context)
@@ -109,6 +131,10 @@ private Q_SLOTS:
         QCOMPARE(MainPage::menuLabels(),
                  (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup", "Save Preset", "Load Preset"}));
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        QVERIFY(kv633Tap(page, PortRole::Output, QStringLiteral("Bar")));
+        QVERIFY(kv633Tap(page, PortRole::Input, QStringLiteral("Laptop")));
+        QVERIFY(kv633Operation(page)->applyButton()->isVisible());
+        env.screenshot(QStringLiteral("kv633_operation_apply") + suffix);
         const QStringList tabs{"operation", "audio", "edid", "status"};
         for (int i = 0; i < tabs.size(); ++i) {
             page->selectTab(i);
@@ -138,6 +164,47 @@ private Q_SLOTS:
             QVERIFY(kv633DialogGone<QDialog>(page));
         }
         QVERIFY(!page->device()->pollingHeld());
+    }
+
+    // Apply shows only while outputs and an input are picked, and a tap
+    // sends nothing. Leaving the Operation tab drops the picks; choosing it
+    // again while it is shown keeps them.
+    void applyShowsWithOutputsAndAnInput()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        struct Tap
+        {
+            PortRole side;
+            QString chip;
+            bool applyShown;
+        };
+        const QList<Tap> taps{
+            {PortRole::Output, QStringLiteral("Bar"), false},
+            {PortRole::Input, QStringLiteral("Camera"), true},
+            {PortRole::Input, QStringLiteral("Camera"), false}, // the input unpicked
+            {PortRole::Input, QStringLiteral("Laptop"), true},
+            {PortRole::Input, QStringLiteral("Stage"), true}, // one input at a time
+            {PortRole::Output, QStringLiteral("Bar"), false}, // no output left
+            {PortRole::Output, QStringLiteral("Hall projector"), true},
+        };
+        QVERIFY(!kv633Operation(page)->applyButton()->isVisible());
+        for (const Tap &tap : taps) {
+            QVERIFY2(kv633Tap(page, tap.side, tap.chip), qPrintable(tap.chip));
+            QCOMPARE(kv633Operation(page)->applyButton()->isVisible(), tap.applyShown);
+        }
+        QCOMPARE(kv633Operation(page)->pickedInput()->port, 4);
+        QVERIFY(m_fake->commands.isEmpty());
+
+        page->selectTab(0);
+        QCOMPARE(kv633Operation(page)->picked().size(), 1);
+        QVERIFY(kv633Operation(page)->applyButton()->isVisible());
+        page->selectTab(1);
+        page->selectTab(0);
+        QVERIFY(kv633Operation(page)->picked().isEmpty());
+        QVERIFY(!kv633Operation(page)->pickedInput());
+        QVERIFY(!kv633Operation(page)->applyButton()->isVisible());
     }
 
     // The audio and EDID controls send their lines to their own paths.
