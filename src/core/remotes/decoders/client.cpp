@@ -1,0 +1,254 @@
+#include "core/remotes/decoders/client.h"
+
+#include "core/data/device_item.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_client.h"
+
+#include <QUrl>
+
+namespace kelzo::decoders {
+
+namespace {
+
+constexpr int kConnectTimeout_ms = 8000;
+constexpr int kReceiveTimeout_ms = 12000;
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const KelzoException *>(&e))
+        return k->message();
+    return QString::fromUtf8(e.what());
+}
+
+template <typename T, typename Parse>
+T parsedOrThrow(const QString &body, Parse parse)
+{
+    QString error;
+    std::optional<T> value = parse(body, &error);
+    if (!value)
+        throw KelzoException(QStringLiteral("Unreadable XML reply: %1").arg(error));
+    return std::move(*value);
+}
+
+} // namespace
+
+// ---- operations over httpGet ----------------------------------------------
+
+QCoro::Task<VlmStatus> VlmDecoderCgiBase::getStatus()
+{
+    const QString body = co_await httpGet(QStringLiteral("/get_status"));
+    co_return parsedOrThrow<VlmStatus>(body, VlmDecoderXml::parseStatus);
+}
+
+QCoro::Task<VlmVopos> VlmDecoderCgiBase::getVopos()
+{
+    const QString body = co_await httpGet(QStringLiteral("/get_vopos"));
+    co_return parsedOrThrow<VlmVopos>(body, VlmDecoderXml::parseVopos);
+}
+
+QCoro::Task<VlmPlaylist> VlmDecoderCgiBase::getPlaylist()
+{
+    const QString body = co_await httpGet(QStringLiteral("/get_playlist"));
+    co_return parsedOrThrow<VlmPlaylist>(body, VlmDecoderXml::parsePlaylist);
+}
+
+QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::setVopos(VlmVopos vopos)
+{
+    try {
+        co_await httpGet(QStringLiteral("/set_vopos"), VlmDecoderRmw::toSetVoposQuery(vopos, capabilities()));
+    } catch (const std::exception &e) {
+        co_return VlmCgiResult::fail(QStringLiteral("set_vopos failed: ") + errorText(e));
+    }
+    co_return VlmCgiResult::success();
+}
+
+QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::setPlaylist(VlmPlaylist playlist)
+{
+    try {
+        co_await httpGet(QStringLiteral("/set_playlist"), VlmDecoderRmw::toSetPlaylistQuery(playlist));
+    } catch (const std::exception &e) {
+        co_return VlmCgiResult::fail(QStringLiteral("set_playlist failed: ") + errorText(e));
+    }
+    co_return VlmCgiResult::success();
+}
+
+QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::applyLayoutPreset(VlmLayoutPreset preset)
+{
+    try {
+        const VlmPlaylist playlist = co_await getPlaylist();
+        const VlmCgiResult result = co_await setPlaylist(VlmDecoderRmw::applyPresetPlaylist(playlist, preset));
+        if (!result.ok)
+            co_return result;
+        const VlmVopos vopos = co_await getVopos();
+        const VlmCgiResult result2 = co_await setVopos(VlmDecoderRmw::applyPreset(vopos, preset));
+        if (result2.ok)
+            co_return result2;
+        co_return VlmCgiResult::fail(QStringLiteral("set_vopos failed after wnd=%1: %2")
+                                         .arg(preset.wndnum)
+                                         .arg(result2.message.value_or(QString())));
+    } catch (const std::exception &e) {
+        co_return VlmCgiResult::fail(QStringLiteral("applyLayoutPreset failed: ") + errorText(e));
+    }
+}
+
+QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::applyPlaylistUris(QStringList uris)
+{
+    VlmPlaylist playlist;
+    try {
+        playlist = co_await getPlaylist();
+    } catch (const std::exception &e) {
+        co_return VlmCgiResult::fail(QStringLiteral("applyPlaylistUris failed: ") + errorText(e));
+    }
+    co_return co_await setPlaylist(VlmDecoderRmw::replaceAllUris(playlist, uris));
+}
+
+// ---- HTTP clients -------------------------------------------------------------
+
+VlmHttpClientBase::VlmHttpClientBase(const QString &host, QString username, QString password)
+    : m_username(std::move(username)), m_password(std::move(password)),
+      m_baseUrl(DeviceEndpoint::of(host.trimmed()).url(QString()))
+{
+    HttpClient::Defaults defaults;
+    defaults.connectTimeout_ms = kConnectTimeout_ms;
+    defaults.receiveTimeout_ms = kReceiveTimeout_ms;
+    defaults.maxRedirects = 0;
+    m_http = std::make_shared<HttpClient>(std::move(defaults));
+}
+
+VlmHttpClientBase::~VlmHttpClientBase() = default;
+
+QByteArray VlmHttpClientBase::targetOf(const QString &path, const QueryEntries &query)
+{
+    // Everything outside the query's own encoding is ASCII already.
+    return VlmDecoderRmw::pathWithQuery(path, query).toUtf8();
+}
+
+QCoro::Task<HttpResponse> VlmHttpClientBase::sendGet(QByteArray target, QByteArray authorization)
+{
+    // Built from the encoded bytes so that the target on the wire is the one
+    // a digest was computed over.
+    const QUrl url = QUrl::fromEncoded(m_baseUrl.toUtf8() + target, QUrl::StrictMode);
+    HttpOptions options;
+    if (!authorization.isEmpty())
+        options.headers.append({QByteArrayLiteral("Authorization"), authorization});
+    try {
+        co_return co_await HttpClient::send(m_http, QByteArrayLiteral("GET"), url, {}, std::move(options));
+    } catch (const HttpError &e) {
+        // With no redirect allowed, a 3xx ends as this error; it is the reply.
+        if (e.kind() == HttpErrorKind::tooManyRedirects && e.response())
+            co_return *e.response();
+        throw;
+    }
+}
+
+QString VlmHttpClientBase::bodyOrThrow(const HttpResponse &reply, const QString &path, const QString &authFailure)
+{
+    if (reply.statusCode == 401)
+        throw HttpError(HttpErrorKind::badResponse, authFailure, QByteArrayLiteral("GET"), reply.url, reply);
+    if (reply.statusCode < 200 || reply.statusCode > 299) {
+        throw HttpError(HttpErrorKind::badResponse, QStringLiteral("HTTP %1 for %2").arg(reply.statusCode).arg(path),
+                        QByteArrayLiteral("GET"), reply.url, reply);
+    }
+    return reply.text();
+}
+
+Vlm4417Client::Vlm4417Client(const QString &host, QString username, QString password)
+    : VlmHttpClientBase(host, std::move(username), std::move(password)),
+      m_digest(std::make_shared<DigestAuth>(m_username, m_password))
+{
+}
+
+QCoro::Task<QString> Vlm4417Client::httpGet(QString path, QueryEntries query)
+{
+    const QByteArray target = targetOf(path, query);
+    const std::shared_ptr<DigestAuth> digest = m_digest;
+    HttpResponse reply = co_await sendGet(target, digest->authorizationFor("GET", target).value_or(QByteArray()));
+    if (reply.statusCode == 401) {
+        QList<QByteArray> challenges;
+        for (const auto &[name, value] : reply.headers) {
+            if (name.compare("www-authenticate", Qt::CaseInsensitive) == 0)
+                challenges.append(value);
+        }
+        if (challenges.size() == 1 && challenges.first().trimmed().toLower().startsWith("digest")) {
+            digest->applyChallenge(QString::fromUtf8(challenges.first()));
+            if (const auto header = digest->authorizationFor("GET", target)) {
+                try {
+                    reply = co_await sendGet(target, *header);
+                } catch (const std::exception &) {
+                    // The first 401 stands.
+                }
+            }
+        }
+    }
+    co_return bodyOrThrow(reply, path, QStringLiteral("Digest auth failed (401)"));
+}
+
+Vlm581Client::Vlm581Client(const QString &host, QString username, QString password)
+    : VlmHttpClientBase(host, std::move(username), std::move(password)),
+      m_basic("Basic " + (m_username + u':' + m_password).toUtf8().toBase64())
+{
+}
+
+QCoro::Task<QString> Vlm581Client::httpGet(QString path, QueryEntries query)
+{
+    const HttpResponse reply = co_await sendGet(targetOf(path, query), m_basic);
+    co_return bodyOrThrow(reply, path, QStringLiteral("Basic auth failed (401)"));
+}
+
+std::unique_ptr<VlmDecoderCgi> makeDecoderClient(const QString &kind, const QString &address,
+                                                 const QString &username, const QString &password)
+{
+    const VlmDecoderCapabilities &caps =
+        kind == VlmDecoderCapabilities::vlm581().kvId ? VlmDecoderCapabilities::vlm581() : VlmDecoderCapabilities::vlm4417();
+    if (address.trimmed() == kDemoAddress)
+        return std::make_unique<FakeVlmDecoderCgi>(caps);
+    if (kind == VlmDecoderCapabilities::vlm581().kvId)
+        return std::make_unique<Vlm581Client>(address, username, password);
+    return std::make_unique<Vlm4417Client>(address, username, password);
+}
+
+// ---- demo client -------------------------------------------------------------
+
+FakeVlmDecoderCgi::FakeVlmDecoderCgi(VlmDecoderCapabilities caps) : m_caps(std::move(caps))
+{
+    m_status.version = QStringLiteral("demo");
+    m_status.module = m_caps.modelLabel;
+    m_status.vo = QStringLiteral("hdmi");
+    m_status.wndnum = 1;
+    m_status.deviceName = m_caps.modelLabel + QStringLiteral(" (demo)");
+    m_playlist = VlmPlaylist{1, VlmLayoutPreset::padSlots({})};
+    m_vopos = VlmVopos{1920, 1080, 1, 0, {}, {}};
+    for (int i = 0; i < 4; ++i)
+        m_vopos.windows.append(VlmWindowGeom{0, 0, 1920, 1080, i, i == 0 ? 1 : 0});
+}
+
+QCoro::Task<VlmStatus> FakeVlmDecoderCgi::getStatus() { co_return m_status; }
+QCoro::Task<VlmVopos> FakeVlmDecoderCgi::getVopos() { co_return m_vopos; }
+QCoro::Task<VlmPlaylist> FakeVlmDecoderCgi::getPlaylist() { co_return m_playlist; }
+
+QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::setVopos(VlmVopos vopos)
+{
+    m_vopos = std::move(vopos);
+    co_return VlmCgiResult::success();
+}
+
+QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::setPlaylist(VlmPlaylist playlist)
+{
+    m_playlist = std::move(playlist);
+    co_return VlmCgiResult::success();
+}
+
+QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::applyLayoutPreset(VlmLayoutPreset preset)
+{
+    const VlmCgiResult result = co_await setPlaylist(VlmDecoderRmw::applyPresetPlaylist(m_playlist, preset));
+    if (!result.ok)
+        co_return result;
+    co_return co_await setVopos(VlmDecoderRmw::applyPreset(m_vopos, preset));
+}
+
+QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::applyPlaylistUris(QStringList uris)
+{
+    co_return co_await setPlaylist(VlmDecoderRmw::replaceAllUris(m_playlist, uris));
+}
+
+} // namespace kelzo::decoders
