@@ -3,6 +3,7 @@
 #include "core/common/json.h"
 
 #include <QDebug>
+#include <QHash>
 #include <exception>
 
 namespace kelzo {
