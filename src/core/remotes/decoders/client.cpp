@@ -36,26 +36,32 @@ T parsedOrThrow(const QString &body, Parse parse)
 
 QCoro::Task<VlmStatus> VlmDecoderCgiBase::getStatus()
 {
-    const QString body = co_await httpGet(QStringLiteral("/get_status"));
+    const QString path = QStringLiteral("/get_status");
+    const QString body = co_await httpGet(path);
     co_return parsedOrThrow<VlmStatus>(body, VlmDecoderXml::parseStatus);
 }
 
 QCoro::Task<VlmVopos> VlmDecoderCgiBase::getVopos()
 {
-    const QString body = co_await httpGet(QStringLiteral("/get_vopos"));
+    const QString path = QStringLiteral("/get_vopos");
+    const QString body = co_await httpGet(path);
     co_return parsedOrThrow<VlmVopos>(body, VlmDecoderXml::parseVopos);
 }
 
 QCoro::Task<VlmPlaylist> VlmDecoderCgiBase::getPlaylist()
 {
-    const QString body = co_await httpGet(QStringLiteral("/get_playlist"));
+    const QString path = QStringLiteral("/get_playlist");
+    const QString body = co_await httpGet(path);
     co_return parsedOrThrow<VlmPlaylist>(body, VlmDecoderXml::parsePlaylist);
 }
 
 QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::setVopos(VlmVopos vopos)
 {
     try {
-        co_await httpGet(QStringLiteral("/set_vopos"), VlmDecoderRmw::toSetVoposQuery(vopos, capabilities()));
+        // Arguments named: GCC 12 mishandles temporaries in awaited calls.
+        const QString path = QStringLiteral("/set_vopos");
+        const QueryEntries query = VlmDecoderRmw::toSetVoposQuery(vopos, capabilities());
+        co_await httpGet(path, query);
     } catch (const std::exception &e) {
         co_return VlmCgiResult::fail(QStringLiteral("set_vopos failed: ") + errorText(e));
     }
@@ -65,7 +71,9 @@ QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::setVopos(VlmVopos vopos)
 QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::setPlaylist(VlmPlaylist playlist)
 {
     try {
-        co_await httpGet(QStringLiteral("/set_playlist"), VlmDecoderRmw::toSetPlaylistQuery(playlist));
+        const QString path = QStringLiteral("/set_playlist");
+        const QueryEntries query = VlmDecoderRmw::toSetPlaylistQuery(playlist);
+        co_await httpGet(path, query);
     } catch (const std::exception &e) {
         co_return VlmCgiResult::fail(QStringLiteral("set_playlist failed: ") + errorText(e));
     }
@@ -76,11 +84,13 @@ QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::applyLayoutPreset(VlmLayoutPreset p
 {
     try {
         const VlmPlaylist playlist = co_await getPlaylist();
-        const VlmCgiResult result = co_await setPlaylist(VlmDecoderRmw::applyPresetPlaylist(playlist, preset));
+        const VlmPlaylist nextPlaylist = VlmDecoderRmw::applyPresetPlaylist(playlist, preset);
+        const VlmCgiResult result = co_await setPlaylist(nextPlaylist);
         if (!result.ok)
             co_return result;
         const VlmVopos vopos = co_await getVopos();
-        const VlmCgiResult result2 = co_await setVopos(VlmDecoderRmw::applyPreset(vopos, preset));
+        const VlmVopos nextVopos = VlmDecoderRmw::applyPreset(vopos, preset);
+        const VlmCgiResult result2 = co_await setVopos(nextVopos);
         if (result2.ok)
             co_return result2;
         co_return VlmCgiResult::fail(QStringLiteral("set_vopos failed after wnd=%1: %2")
@@ -99,7 +109,8 @@ QCoro::Task<VlmCgiResult> VlmDecoderCgiBase::applyPlaylistUris(QStringList uris)
     } catch (const std::exception &e) {
         co_return VlmCgiResult::fail(QStringLiteral("applyPlaylistUris failed: ") + errorText(e));
     }
-    co_return co_await setPlaylist(VlmDecoderRmw::replaceAllUris(playlist, uris));
+    const VlmPlaylist next = VlmDecoderRmw::replaceAllUris(playlist, uris);
+    co_return co_await setPlaylist(next);
 }
 
 // ---- HTTP clients -------------------------------------------------------------
@@ -132,7 +143,8 @@ QCoro::Task<HttpResponse> VlmHttpClientBase::sendGet(QByteArray target, QByteArr
     if (!authorization.isEmpty())
         options.headers.append({QByteArrayLiteral("Authorization"), authorization});
     try {
-        co_return co_await HttpClient::send(m_http, QByteArrayLiteral("GET"), url, {}, std::move(options));
+        const QByteArray method = QByteArrayLiteral("GET");
+        co_return co_await HttpClient::send(m_http, method, url, QByteArray(), std::move(options));
     } catch (const HttpError &e) {
         // With no redirect allowed, a 3xx ends as this error; it is the reply.
         if (e.kind() == HttpErrorKind::tooManyRedirects && e.response())
@@ -162,7 +174,8 @@ QCoro::Task<QString> Vlm4417Client::httpGet(QString path, QueryEntries query)
 {
     const QByteArray target = targetOf(path, query);
     const std::shared_ptr<DigestAuth> digest = m_digest;
-    HttpResponse reply = co_await sendGet(target, digest->authorizationFor("GET", target).value_or(QByteArray()));
+    const QByteArray upFront = digest->authorizationFor("GET", target).value_or(QByteArray());
+    HttpResponse reply = co_await sendGet(target, upFront);
     if (reply.statusCode == 401) {
         QList<QByteArray> challenges;
         for (const auto &[name, value] : reply.headers) {
@@ -191,7 +204,8 @@ Vlm581Client::Vlm581Client(const QString &host, QString username, QString passwo
 
 QCoro::Task<QString> Vlm581Client::httpGet(QString path, QueryEntries query)
 {
-    const HttpResponse reply = co_await sendGet(targetOf(path, query), m_basic);
+    const QByteArray target = targetOf(path, query);
+    const HttpResponse reply = co_await sendGet(target, m_basic);
     co_return bodyOrThrow(reply, path, QStringLiteral("Basic auth failed (401)"));
 }
 
@@ -240,15 +254,18 @@ QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::setPlaylist(VlmPlaylist playlist)
 
 QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::applyLayoutPreset(VlmLayoutPreset preset)
 {
-    const VlmCgiResult result = co_await setPlaylist(VlmDecoderRmw::applyPresetPlaylist(m_playlist, preset));
+    const VlmPlaylist nextPlaylist = VlmDecoderRmw::applyPresetPlaylist(m_playlist, preset);
+    const VlmCgiResult result = co_await setPlaylist(nextPlaylist);
     if (!result.ok)
         co_return result;
-    co_return co_await setVopos(VlmDecoderRmw::applyPreset(m_vopos, preset));
+    const VlmVopos nextVopos = VlmDecoderRmw::applyPreset(m_vopos, preset);
+    co_return co_await setVopos(nextVopos);
 }
 
 QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::applyPlaylistUris(QStringList uris)
 {
-    co_return co_await setPlaylist(VlmDecoderRmw::replaceAllUris(m_playlist, uris));
+    const VlmPlaylist next = VlmDecoderRmw::replaceAllUris(m_playlist, uris);
+    co_return co_await setPlaylist(next);
 }
 
 } // namespace kelzo::decoders

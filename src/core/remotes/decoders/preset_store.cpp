@@ -1,0 +1,142 @@
+#include "core/remotes/decoders/preset_store.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHash>
+#include <deque>
+#include <memory>
+
+namespace kelzo::decoders {
+
+namespace {
+
+using Waiters = std::deque<std::shared_ptr<PresetWriteGate>>;
+
+// Devices with a write queued or running, application-wide.
+QHash<quintptr, Waiters> &locks()
+{
+    static QHash<quintptr, Waiters> map;
+    return map;
+}
+
+QCoro::Task<> acquire(quintptr key)
+{
+    if (!locks().contains(key)) {
+        locks().insert(key, Waiters{});
+        co_return;
+    }
+    auto gate = std::make_shared<PresetWriteGate>();
+    locks()[key].push_back(gate);
+    co_await qCoro(gate.get(), &PresetWriteGate::opened);
+}
+
+void release(quintptr key)
+{
+    auto it = locks().find(key);
+    if (it == locks().end())
+        return;
+    if (it->empty()) {
+        locks().erase(it);
+        return;
+    }
+    const std::shared_ptr<PresetWriteGate> next = it->front();
+    it->pop_front();
+    Q_EMIT next->opened();
+}
+
+struct Turn {
+    quintptr key;
+    ~Turn() { release(key); }
+};
+
+} // namespace
+
+Json VlmLayoutPresetStore::parseData(const DeviceItem &item)
+{
+    const QString text = item.data.isSet() ? item.data.get() : QString();
+    if (text.trimmed().isEmpty())
+        return Json::object();
+    try {
+        Json j = parseJson(text.toUtf8());
+        return j.is_object() ? j : Json::object();
+    } catch (const std::exception &) {
+        return Json::object();
+    }
+}
+
+QList<VlmLayoutPreset> VlmLayoutPresetStore::load(const DeviceItem &item)
+{
+    const Json data = parseData(item);
+    QList<VlmLayoutPreset> presets;
+    const auto it = data.find(kPresetsKey);
+    if (it == data.end() || !it->is_array())
+        return presets;
+    for (const Json &e : *it) {
+        if (e.is_object())
+            presets.append(VlmLayoutPreset::fromJson(e));
+    }
+    return presets;
+}
+
+QStringList VlmLayoutPresetStore::loadFavoriteIds(const DeviceItem &item)
+{
+    const Json data = parseData(item);
+    const auto it = data.find(kFavoritesKey);
+    if (it == data.end() || !it->is_array())
+        return {VlmDecoderLayouts::kBuiltin1x1, VlmDecoderLayouts::kBuiltin2x2};
+    QStringList ids;
+    for (const Json &e : *it) {
+        if (e.is_string() && !e.get<std::string>().empty())
+            ids.append(QString::fromStdString(e.get<std::string>()));
+    }
+    return ids;
+}
+
+QCoro::Task<> VlmLayoutPresetStore::save(DeviceItem &item, QList<VlmLayoutPreset> presets)
+{
+    Json list = Json::array();
+    for (const VlmLayoutPreset &p : presets) {
+        if (!p.isBuiltIn)
+            list.push_back(p.toJson());
+    }
+    // Named: a temporary in the awaited call is destroyed twice by GCC 12.
+    const std::function<void(Json &)> change = [list](Json &data) { data[kPresetsKey] = list; };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::saveFavoriteIds(DeviceItem &item, QStringList ids)
+{
+    const std::function<void(Json &)> change = [ids](Json &data) { data[kFavoritesKey] = ids; };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::toggleFavorite(DeviceItem &item, QString id)
+{
+    // Read inside the device's turn, so a toggle sees every write before it.
+    const std::function<void(Json &)> change = [&item, id](Json &data) {
+        QStringList ids = loadFavoriteIds(item);
+        if (!ids.removeOne(id))
+            ids.append(id);
+        data[kFavoritesKey] = ids;
+    };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::mutate(DeviceItem &item, const std::function<void(Json &)> &change)
+{
+    const qint64 id = item.id.get();
+    const quintptr key = id >= 0 ? quintptr(id) : reinterpret_cast<quintptr>(&item) | (quintptr(1) << (sizeof(quintptr) * 8 - 1));
+    const Writer writer = m_writer;
+    co_await acquire(key);
+    const Turn turn{key};
+    Json data = parseData(item);
+    change(data);
+    item.data = toJsonText(data);
+    if (id < 0)
+        co_return;
+    if (!co_await writer(id, item)) {
+        throw KelzoException(QStringLiteral("The device record could not be saved; the change is lost when the "
+                                            "program closes. Check the disk and try again."));
+    }
+}
+
+} // namespace kelzo::decoders

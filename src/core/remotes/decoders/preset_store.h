@@ -1,0 +1,55 @@
+#pragma once
+
+// The user's layout presets and favourite preset ids of a decoder, kept as
+// keys of its device record's data. Every write of one device waits for the
+// one before it, so two saves started together never overwrite each other's
+// key with stale data; a write that the device store refuses throws, so the
+// caller can tell the user.
+#include "core/data/device_item.h"
+#include "core/remotes/decoders/layouts.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <functional>
+
+namespace kelzo::decoders {
+
+// Opened when a device's write turn passes to its waiter.
+class PresetWriteGate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+class VlmLayoutPresetStore
+{
+public:
+    inline static const char *kPresetsKey = "vlmLayoutPresets";
+    inline static const char *kFavoritesKey = "vlmLayoutFavoriteIds";
+
+    // Stores a record with an id of 0 or more; true when it was written.
+    using Writer = std::function<QCoro::Task<bool>(qint64 id, DeviceItem &item)>;
+    explicit VlmLayoutPresetStore(Writer writer) : m_writer(std::move(writer)) {}
+
+    static QList<VlmLayoutPreset> load(const DeviceItem &item);
+    static QStringList loadFavoriteIds(const DeviceItem &item);
+
+    // Each sets its key in the record's data (other keys kept) and stores
+    // the record; `item` must outlive the call. Throws KelzoException when
+    // the store refuses the record: the change then lives in memory only.
+    QCoro::Task<> save(DeviceItem &item, QList<VlmLayoutPreset> presets);
+    QCoro::Task<> saveFavoriteIds(DeviceItem &item, QStringList ids);
+    QCoro::Task<> toggleFavorite(DeviceItem &item, QString id);
+
+    // The data's JSON object; empty for blank or unreadable text.
+    static Json parseData(const DeviceItem &item);
+
+private:
+    // `change` must outlive the call (the callers' own locals).
+    QCoro::Task<> mutate(DeviceItem &item, const std::function<void(Json &)> &change);
+
+    Writer m_writer;
+};
+
+} // namespace kelzo::decoders

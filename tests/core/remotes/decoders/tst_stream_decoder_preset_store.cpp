@@ -1,0 +1,125 @@
+#include "core/remotes/decoders/preset_store.h"
+#include "support/wait_task.h"
+
+#include <QCoro/QCoroTimer>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::decoders;
+using kelzo::test::waitTask;
+
+namespace {
+
+DeviceItem record(qint64 id, const QString &data)
+{
+    DeviceItem item;
+    item.id = id;
+    item.data = data;
+    return item;
+}
+
+VlmLayoutPreset userPreset(const QString &id)
+{
+    VlmLayoutPreset p = VlmDecoderLayouts::builtInPresets().at(0);
+    p.id = id;
+    p.isBuiltIn = false;
+    return p;
+}
+
+} // namespace
+
+class TestStreamDecoderPresetStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void reads_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QStringList>("presetIds");
+        QTest::addColumn<QStringList>("favorites");
+        const QStringList builtIns{"builtin_1x1", "builtin_2x2"};
+        QTest::newRow("no keys") << "" << QStringList() << builtIns;
+        QTest::newRow("not an object") << "[1,2]" << QStringList() << builtIns;
+        QTest::newRow("not json") << "{oops" << QStringList() << builtIns;
+        QTest::newRow("empty favourites stay empty") << "{\"vlmLayoutFavoriteIds\":[]}" << QStringList() << QStringList();
+        QTest::newRow("mixed favourites, presets not all objects")
+            << "{\"vlmLayoutFavoriteIds\":[3,\"\",\"custom_1\"],\"vlmLayoutPresets\":[{\"id\":\"custom_1\"},\"x\",{}]}"
+            << QStringList{"custom_1", "custom"} << QStringList{"custom_1"};
+        QTest::newRow("wrong kinds") << "{\"vlmLayoutFavoriteIds\":\"a\",\"vlmLayoutPresets\":{}}" << QStringList()
+                                     << builtIns;
+    }
+    void reads()
+    {
+        QFETCH(QString, data);
+        QFETCH(QStringList, presetIds);
+        QFETCH(QStringList, favorites);
+        const DeviceItem item = record(1, data);
+        QStringList ids;
+        for (const VlmLayoutPreset &p : VlmLayoutPresetStore::load(item))
+            ids.append(p.id);
+        QCOMPARE(ids, presetIds);
+        QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(item), favorites);
+    }
+
+    void savesOfOneDeviceRunOneAfterAnother()
+    {
+        QList<QString> written;
+        VlmLayoutPresetStore store([&written](qint64, DeviceItem &item) -> QCoro::Task<bool> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(30);
+            co_await timer;   // a slow disk
+            written.append(item.data.get());
+            co_return true;
+        });
+        DeviceItem item = record(7, QStringLiteral("{\"other\":1}"));
+        auto both = [&]() -> QCoro::Task<> {
+            auto first = store.save(item, {VlmDecoderLayouts::builtInPresets().at(0), userPreset("custom_a")});
+            auto second = store.toggleFavorite(item, QStringLiteral("custom_a"));
+            co_await first;
+            co_await second;
+        };
+        waitTask(both());
+        QCOMPARE(written.size(), 2);
+        QVERIFY(written.at(0).contains(QLatin1String("custom_a")));
+        QVERIFY(!written.at(0).contains(QLatin1String("vlmLayoutFavoriteIds")));
+        // The second write read the data the first one wrote.
+        const Json last = parseJson(written.at(1).toUtf8());
+        QCOMPARE(last["other"], 1);
+        QCOMPARE(last["vlmLayoutPresets"].size(), 1u);   // built-ins never stored
+        QCOMPARE(toJsonText(last["vlmLayoutFavoriteIds"]), QStringLiteral("[\"builtin_1x1\",\"builtin_2x2\",\"custom_a\"]"));
+
+        waitTask(store.toggleFavorite(item, QStringLiteral("builtin_1x1")));
+        QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(item), (QStringList{"builtin_2x2", "custom_a"}));
+    }
+
+    void refusedWriteReachesTheCaller()
+    {
+        int calls = 0;
+        VlmLayoutPresetStore store([&calls](qint64, DeviceItem &) -> QCoro::Task<bool> {
+            ++calls;
+            co_return false;
+        });
+        DeviceItem stored = record(3, QString());
+        bool threw = false;
+        try {
+            waitTask(store.saveFavoriteIds(stored, {QStringLiteral("x")}));
+        } catch (const KelzoException &e) {
+            threw = true;
+            QVERIFY(e.message().contains(QLatin1String("could not be saved")));
+        }
+        QVERIFY(threw);
+        // The device's turn was handed back: the next write runs.
+        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(store.save(stored, {userPreset("custom_b")})));
+        QCOMPARE(calls, 2);
+
+        // A record not stored yet changes in memory only.
+        DeviceItem fresh = record(-1, QString());
+        waitTask(store.saveFavoriteIds(fresh, {QStringLiteral("y")}));
+        QCOMPARE(calls, 2);
+        QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(fresh), QStringList{"y"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamDecoderPresetStore)
+#include "tst_stream_decoder_preset_store.moc"
