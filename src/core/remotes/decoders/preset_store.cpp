@@ -91,6 +91,38 @@ QStringList VlmLayoutPresetStore::loadFavoriteIds(const DeviceItem &item)
     return ids;
 }
 
+std::optional<VlmDecoderCurrentState> VlmLayoutPresetStore::loadCurrentState(const DeviceItem &item)
+{
+    const Json data = parseData(item);
+    const auto it = data.find(kCurrentStateKey);
+    if (it == data.end() || !it->is_object())
+        return std::nullopt;
+    try {
+        return VlmDecoderCurrentState::fromJson(*it);
+    } catch (const KelzoException &) {
+        return std::nullopt;
+    }
+}
+
+VlmPollMode VlmLayoutPresetStore::loadPollMode(const DeviceItem &item)
+{
+    const Json data = parseData(item);
+    const auto it = data.find(kPollModeKey);
+    return it == data.end() ? VlmPollMode::Off : VlmPollModes::tryParse(*it).value_or(VlmPollMode::Off);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state)
+{
+    const std::function<void(Json &)> change = [json = state.toJson()](Json &data) { data[kCurrentStateKey] = json; };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::savePollMode(DeviceItem &item, VlmPollMode mode)
+{
+    const std::function<void(Json &)> change = [mode](Json &data) { data[kPollModeKey] = VlmPollModes::name(mode); };
+    co_await mutate(item, change);
+}
+
 QCoro::Task<> VlmLayoutPresetStore::save(DeviceItem &item, QList<VlmLayoutPreset> presets)
 {
     Json list = Json::array();

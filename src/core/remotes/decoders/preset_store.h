@@ -6,6 +6,7 @@
 // key with stale data; a write that the device store refuses throws, so the
 // caller can tell the user.
 #include "core/data/device_item.h"
+#include "core/remotes/decoders/current_state.h"
 #include "core/remotes/decoders/layouts.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,8 @@ class VlmLayoutPresetStore
 public:
     inline static const char *kPresetsKey = "vlmLayoutPresets";
     inline static const char *kFavoritesKey = "vlmLayoutFavoriteIds";
+    inline static const char *kCurrentStateKey = "vlmCurrentState";
+    inline static const char *kPollModeKey = "vlmPollMode";
 
     // Stores a record with an id of 0 or more; true when it was written.
     using Writer = std::function<QCoro::Task<bool>(qint64 id, DeviceItem &item)>;
@@ -34,6 +37,9 @@ public:
 
     static QList<VlmLayoutPreset> load(const DeviceItem &item);
     static QStringList loadFavoriteIds(const DeviceItem &item);
+    // None when nothing usable is stored.
+    static std::optional<VlmDecoderCurrentState> loadCurrentState(const DeviceItem &item);
+    static VlmPollMode loadPollMode(const DeviceItem &item);
 
     // Each sets its key in the record's data (other keys kept) and stores
     // the record; `item` must outlive the call. Throws KelzoException when
@@ -41,6 +47,8 @@ public:
     QCoro::Task<> save(DeviceItem &item, QList<VlmLayoutPreset> presets);
     QCoro::Task<> saveFavoriteIds(DeviceItem &item, QStringList ids);
     QCoro::Task<> toggleFavorite(DeviceItem &item, QString id);
+    QCoro::Task<> saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state);
+    QCoro::Task<> savePollMode(DeviceItem &item, VlmPollMode mode);
 
     // The data's JSON object; empty for blank or unreadable text.
     static Json parseData(const DeviceItem &item);
