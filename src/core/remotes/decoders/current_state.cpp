@@ -1,5 +1,7 @@
 #include "core/remotes/decoders/current_state.h"
 
+#include "platform/kelzo_exception.h"
+
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
