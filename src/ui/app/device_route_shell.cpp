@@ -86,7 +86,8 @@ QCoro::Task<> DeviceRouteShell::refreshOnCreate()
 
 bool DeviceRouteShell::allowsPop() const
 {
-    return !m_exitLocked;
+    const auto *pageGuard = dynamic_cast<const RoutePopGuard *>(m_page);
+    return !m_exitLocked && (!pageGuard || pageGuard->allowsPop());
 }
 
 void DeviceRouteShell::popHeld(const QVariant &result)
@@ -107,6 +108,12 @@ QCoro::Task<> DeviceRouteShell::handleHeldPop(QVariant result)
         const bool ok = co_await confirmExitWithPassword();
         if (!self || !ok)
             co_return;
+    }
+    // A page that guards its own leaving (unsaved work) decides next and
+    // closes the route itself.
+    if (auto *pageGuard = dynamic_cast<RoutePopGuard *>(m_page); pageGuard && !pageGuard->allowsPop()) {
+        pageGuard->popHeld(result);
+        co_return;
     }
     if (navigator && navigator->top() == this)
         navigator->pop(result);

@@ -1,0 +1,531 @@
+#include "ui/layout/page/layout_device_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/common/user_lock.h"
+#include "core/data/app_data.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/framework/refresh_timer.h"
+#include "core/layout/analysis/layout_integrity_analyzer.h"
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/http/http_command_sender.h"
+#include "core/layout/exec/http/http_connection_manager.h"
+#include "core/layout/exec/scheduler/scheduler_host.h"
+#include "core/common/json.h"
+#include "core/layout/model/operation_page.h"
+#include "ui/app/theme.h"
+#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/runtime/button_feedback.h"
+#include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::layout {
+
+namespace {
+
+std::shared_ptr<Device> layoutDevice(AppContext &context, const DevicePageArguments &arguments)
+{
+    auto device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+qint64 recordId(const DeviceItem &record)
+{
+    return record.id.isSet() ? record.id.get() : 0;
+}
+
+QString recordAddress(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+} // namespace
+
+LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : DevicePage(context, layoutDevice(context, arguments), parent),
+      m_device(std::static_pointer_cast<Device>(deviceObject()))
+{
+    setObjectName(QStringLiteral("layoutDevicePage"));
+    // The layout device never polls: the frame's poll is not started.
+    cancelRefreshTimer(m_device.get());
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+
+    m_editButton = new QToolButton(scaffold());
+    m_editButton->setObjectName(QStringLiteral("editModeButton"));
+    m_editButton->setAutoRaise(true);
+    connect(m_editButton, &QToolButton::clicked, this, [this] {
+        detachShown(this, setEditMode(!m_editing), QStringLiteral("Switching edit mode"));
+    });
+    scaffold()->addAction(m_editButton);
+    m_saveButton = new QToolButton(scaffold());
+    m_saveButton->setObjectName(QStringLiteral("saveLayoutButton"));
+    m_saveButton->setAutoRaise(true);
+    m_saveButton->setIcon(materialIcon(QStringLiteral("save"), QColor(0xFFFFC107u)));
+    m_saveButton->setToolTip(QStringLiteral("Save layout"));
+    m_saveButton->hide();
+    connect(m_saveButton, &QToolButton::clicked, this,
+            [this] { detachShown(this, persistLayout(true), QStringLiteral("Saving the layout")); });
+    scaffold()->addAction(m_saveButton);
+
+    m_banner = new QFrame(body());
+    m_banner->setObjectName(QStringLiteral("layoutHelperBanner"));
+    setProblemBanner(m_banner);
+    auto *bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(12, 6, 6, 6);
+    auto *warning = new QLabel(m_banner);
+    warning->setPixmap(materialIcon(QStringLiteral("warning"), QColor(0xFFFFB300u)).pixmap(20, 20));
+    bannerRow->addWidget(warning);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setObjectName(QStringLiteral("layoutHelperText"));
+    m_bannerText->setWordWrap(true);
+    setTextRole(m_bannerText, TextRole::banner);
+    bannerRow->addWidget(m_bannerText, 1);
+    auto *dismiss = new QToolButton(m_banner);
+    dismiss->setObjectName(QStringLiteral("dismissHelperBanner"));
+    dismiss->setIcon(materialIcon(QStringLiteral("close")));
+    dismiss->setToolTip(QStringLiteral("Dismiss"));
+    dismiss->setAutoRaise(true);
+    connect(dismiss, &QToolButton::clicked, this,
+            [this] { detachShown(this, dismissBanner(true), QStringLiteral("Dismissing the layout helper")); });
+    bannerRow->addWidget(dismiss);
+    m_banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_banner->hide();
+    auto *column = static_cast<QVBoxLayout *>(body()->layout());
+    column->insertWidget(0, m_banner);
+
+    m_spinner = new BusySpinner(body(), colorScheme().primary);
+    m_spinner->setObjectName(QStringLiteral("layoutLoading"));
+    column->addWidget(m_spinner, 1, Qt::AlignCenter);
+    refreshChrome();
+
+    m_document = context.layoutDocuments().open(recordId(m_device->item));
+    m_documentLinks << connect(m_document.get(), &LayoutDocument::changed, this,
+                               &LayoutDevicePage::onDocumentChanged);
+    m_documentLinks << connect(m_document.get(), &LayoutDocument::sessionChanged, this,
+                               &LayoutDevicePage::refreshChrome);
+    // The first frame shows the loading view; the layout follows.
+    QTimer::singleShot(0, this, &LayoutDevicePage::finishLoad);
+}
+
+LayoutDevicePage::~LayoutDevicePage()
+{
+    for (const QMetaObject::Connection &link : std::as_const(m_documentLinks))
+        disconnect(link);
+    LayoutStorage &storage = context().layouts();
+    const qint64 id = recordId(m_device->item);
+    if (m_document) {
+        storage.clearPendingForDevice(id);
+        m_document->setEditing(false);
+        // The frame writes the device record as it closes, layout text
+        // included: it carries what the layout's own save leaves stored, so
+        // neither write undoes the other whichever lands last.
+        keepRecordLayoutText(!m_document->isDirty() && !m_document->isUnreadable());
+        // Unsaved edits stay unsaved; otherwise the runtime state is written now.
+        if (!m_document->isDirty() && !m_document->isUnreadable()) {
+            detach(
+                [](std::shared_ptr<LayoutDocument> document) -> QCoro::Task<> {
+                    co_await document->save();
+                }(m_document),
+                QStringLiteral("MainPage: saving the layout on leaving"));
+        }
+        m_document->endSession();
+    }
+    if (m_timerMacros)
+        m_timerMacros->dispose();
+    CommandExecutor &executor = context().commandExecutor();
+    executor.tcpConnections().closeAll();
+    executor.telnetConnections().closeAll();
+}
+
+void LayoutDevicePage::keepRecordLayoutText(bool live)
+{
+    if (live) {
+        m_device->item.layoutData = toJsonText(m_document->layout().toJson());
+        return;
+    }
+    if (const std::optional<DeviceItem> listed = context().layoutDocuments().record(recordId(m_device->item)))
+        m_device->item.layoutData = listed->layoutData.get();
+}
+
+QCoro::Task<void> LayoutDevicePage::enteredBackground(AppLifecycleState state)
+{
+    // The record is written with the layout as stored, never an older text.
+    keepRecordLayoutText(false);
+    co_await DevicePage::enteredBackground(state);
+}
+
+int LayoutDevicePage::currentPageIndex() const
+{
+    const qsizetype count = m_document ? m_document->layout().pages.size() : 0;
+    if (count == 0)
+        return 0;
+    return int(std::clamp<qsizetype>(m_currentPageIndex, 0, count - 1));
+}
+
+LayoutOperationPage *LayoutDevicePage::pageView() const
+{
+    return m_loading ? nullptr : qobject_cast<LayoutOperationPage *>(currentTab());
+}
+
+bool LayoutDevicePage::available(const QString &function) const
+{
+    return checkUserLock(context(), m_device->item, function);
+}
+
+void LayoutDevicePage::finishLoad()
+{
+    LayoutModel &layout = *m_document->model();
+    if (layout.pages.isEmpty())
+        layout.pages.append(std::make_shared<OperationPage>(layout.ids().next(), QStringLiteral("Page 1")));
+    m_loading = false;
+    if (m_spinner)
+        delete m_spinner;
+    loadHttpConnections();
+    rebuildTimerMacros(false);
+    refreshTabs(false);
+    refreshChrome();
+    detachShown(this, refreshBannerFlag(), QStringLiteral("Reading the layout helper setting"));
+    if (!m_document->readReport().hadStoredLayout && !m_starterOffered) {
+        m_starterOffered = true;
+        QTimer::singleShot(0, this, [this] {
+            detachShown(this, runFreshLayoutStarter(), QStringLiteral("Starting the layout"));
+        });
+    }
+}
+
+void LayoutDevicePage::onDocumentChanged(const LayoutChange &change)
+{
+    if (m_loading)
+        return;
+    LayoutModel &layout = *m_document->model();
+    if (layout.pages.isEmpty())
+        layout.pages.append(std::make_shared<OperationPage>(layout.ids().next(), QStringLiteral("Page 1")));
+    if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::metadata))
+        loadHttpConnections();
+    if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::commands)
+        || change.parts.testFlag(LayoutChange::macros))
+        rebuildTimerMacros(false);
+    refreshTabs(true);
+    refreshBanner();
+}
+
+void LayoutDevicePage::refreshTabs(bool reapply)
+{
+    const LayoutModel &layout = m_document->layout();
+    m_currentPageIndex = currentPageIndex();
+    const QString currentId = layout.pages.isEmpty() ? QString() : layout.pages.at(m_currentPageIndex)->id;
+    const QList<PagePtr> navPages = pagesForBottomNav(layout.pages, currentId);
+    QStringList ids;
+    QList<Tab> tabs;
+    for (const PagePtr &page : navPages) {
+        ids << page->id;
+        const QString pageId = page->id;
+        tabs << Tab{page->name, QStringLiteral("web_asset"), [this, pageId](QWidget *parent) -> QWidget * {
+                        LayoutOperationPage::Inputs inputs;
+                        inputs.deviceId = recordId(m_device->item);
+                        inputs.deviceIp = recordAddress(m_device->item);
+                        inputs.pageId = pageId;
+                        const QPointer<LayoutDevicePage> self(this);
+                        inputs.goToPage = [self](const QString &id) { return self && self->goToOperationPage(id); };
+                        return new LayoutOperationPage(context(), m_document->model(), inputs, m_editing, parent);
+                    }};
+    }
+    m_navPageIds = ids;
+    const bool wasShown = currentTab() != nullptr;
+    setTabs(tabs);
+    // Items made after the page was first shown are shown here; the frame
+    // shows only those that exist before.
+    if (QWidget *navigation = findChild<QWidget *>(QStringLiteral("bottomNavigation")))
+        for (QToolButton *item : navigation->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            item->show();
+    const int navIndex = int(std::max<qsizetype>(0, ids.indexOf(currentId)));
+    auto *view = qobject_cast<LayoutOperationPage *>(currentTab());
+    if (selectedTab() != navIndex || !view || view->pageId() != currentId)
+        selectTab(navIndex);
+    else if (reapply && wasShown)
+        view->apply();
+}
+
+void LayoutDevicePage::tabChanging(int index)
+{
+    ButtonFeedback::dismissAll();
+    if (index < 0 || index >= m_navPageIds.size())
+        return;
+    const QString pageId = m_navPageIds.at(index);
+    const QList<PagePtr> &pages = m_document->layout().pages;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (pages.at(i)->id != pageId)
+            continue;
+        const bool moved = int(i) != m_currentPageIndex;
+        m_currentPageIndex = int(i);
+        // A page hidden from the navigation keeps its item only while shown.
+        if (moved)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_loading)
+                    refreshTabs(false);
+            });
+        return;
+    }
+}
+
+bool LayoutDevicePage::goToOperationPage(const QString &pageId)
+{
+    if (m_loading)
+        return false;
+    const QList<PagePtr> &pages = m_document->layout().pages;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (pages.at(i)->id != pageId)
+            continue;
+        m_currentPageIndex = int(i);
+        // After the press that asked for it has finished.
+        QTimer::singleShot(0, this, [this] { refreshTabs(false); });
+        return true;
+    }
+    return false;
+}
+
+void LayoutDevicePage::refreshChrome()
+{
+    const bool editable = available(QStringLiteral("lockEditToggle"));
+    m_editButton->setVisible(editable && !m_loading);
+    m_editButton->setIcon(m_editing ? materialIcon(QStringLiteral("edit"), QColor(0xFF4CAF50u))
+                                    : materialIcon(QStringLiteral("lock")));
+    m_editButton->setToolTip(m_editing ? QStringLiteral("Exit Edit Mode") : QStringLiteral("Enter Edit Mode"));
+    m_saveButton->setVisible(!m_loading && m_document && m_document->isDirty());
+    refreshBanner();
+}
+
+void LayoutDevicePage::refreshBanner()
+{
+    if (m_loading || !m_document) {
+        m_banner->hide();
+        return;
+    }
+    const LayoutReadReport &report = m_document->readReport();
+    const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
+    const qsizetype count = mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).size();
+    m_bannerText->setText(QStringLiteral("Layout has %1 issue(s). Open recovery to fix or scrap broken parts.").arg(count));
+    m_banner->setVisible(count > 0 && !m_bannerDismissed && available(QStringLiteral("layoutRecovery")));
+}
+
+QCoro::Task<> LayoutDevicePage::refreshBannerFlag()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    const bool dismissed =
+        co_await context().settings().getBool(AppDataKeys::kv2LayoutHelperBannerDismissedKey(recordId(m_device->item)));
+    if (!self)
+        co_return;
+    m_bannerDismissed = dismissed;
+    refreshBanner();
+}
+
+QCoro::Task<> LayoutDevicePage::dismissBanner(bool dismissed)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    co_await context().settings().setBool(AppDataKeys::kv2LayoutHelperBannerDismissedKey(recordId(m_device->item)),
+                                          dismissed);
+    if (!self)
+        co_return;
+    m_bannerDismissed = dismissed;
+    refreshBanner();
+}
+
+void LayoutDevicePage::fillMenu(QMenu *menu)
+{
+    const bool loaded = !m_loading && m_document;
+    if (loaded && available(QStringLiteral("layoutRecovery")) && m_bannerDismissed) {
+        const LayoutReadReport &report = m_document->readReport();
+        const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
+        if (!mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).isEmpty())
+            menu->addAction(QStringLiteral("Show layout helper"), this, [this] {
+                detachShown(this, dismissBanner(false), QStringLiteral("Showing the layout helper"));
+            });
+    }
+    menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);
+}
+
+void LayoutDevicePage::showAbout()
+{
+    openMessageDialog(this, QStringLiteral("About"),
+                      QStringLiteral("Custom Layout v1\nFor support please contact the designer"));
+}
+
+QCoro::Task<bool> LayoutDevicePage::setEditMode(bool on)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (m_loading || on == m_editing)
+        co_return on == m_editing;
+    if (on) {
+        m_editing = true;
+        m_document->setEditing(true);
+    } else {
+        const bool proceed =
+            co_await confirmUnsavedOrProceed(QStringLiteral("You have unsaved layout changes. Save them before leaving edit mode?"),
+                                             QStringLiteral("Exit edit mode?"));
+        if (!self || !proceed)
+            co_return false;
+        m_document->endSession();
+        m_document->setEditing(false);
+        m_editing = false;
+    }
+    if (LayoutOperationPage *view = pageView())
+        view->setEditing(m_editing);
+    refreshChrome();
+    co_return true;
+}
+
+QCoro::Task<bool> LayoutDevicePage::persistLayout(bool showMessage)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    if (!document || m_loading)
+        co_return false;
+    bool saved = false;
+    QString failure;
+    try {
+        saved = co_await document->save();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return saved;
+    if (showMessage) {
+        if (!failure.isEmpty())
+            showNSnackbar(this, QStringLiteral("Error saving layout: ") + failure);
+        else
+            showNSnackbar(this, saved ? QStringLiteral("Layout saved") : QStringLiteral("Error saving layout"));
+    }
+    refreshChrome();
+    co_return saved;
+}
+
+QCoro::Task<bool> LayoutDevicePage::confirmUnsavedOrProceed(QString message, QString title)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (!m_document || !m_document->isDirty())
+        co_return true;
+    const std::optional<UnsavedLayoutChoice> choice = co_await showUnsavedLayoutDialog(this, message, title);
+    if (!self)
+        co_return false;
+    if (choice == UnsavedLayoutChoice::save)
+        co_return co_await persistLayout(true);
+    if (choice == UnsavedLayoutChoice::discard) {
+        discardEdits();
+        co_return true;
+    }
+    co_return false;
+}
+
+void LayoutDevicePage::discardEdits()
+{
+    // A layout stored from outside meanwhile is the discard point, not the
+    // snapshot; the document decides and tells the change.
+    m_document->discard();
+    rebuildTimerMacros(true);
+    refreshChrome();
+}
+
+bool LayoutDevicePage::allowsPop() const
+{
+    return !m_document || !m_document->isDirty();
+}
+
+void LayoutDevicePage::popHeld(const QVariant &result)
+{
+    if (m_leaving)
+        return;
+    detachShown(this, leaveAfterAsking(result), QStringLiteral("Leaving the layout"));
+}
+
+QCoro::Task<> LayoutDevicePage::leaveAfterAsking(QVariant result)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    m_leaving = true;
+    const bool proceed =
+        co_await confirmUnsavedOrProceed(QStringLiteral("You have unsaved layout changes. Save them before leaving this device?"),
+                                         QStringLiteral("Leave layout?"));
+    if (!self)
+        co_return;
+    m_leaving = false;
+    if (!proceed)
+        co_return;
+    m_document->endSession();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(result);
+}
+
+QCoro::Task<> LayoutDevicePage::runFreshLayoutStarter()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    co_await showPageTemplateChooser(this,
+                                     QStringLiteral("Begin blank, place a page template, or seed Page 1 from a layout kit."),
+                                     QStringLiteral("Start this layout"));
+    if (!self || !m_document || m_document->isUnreadable())
+        co_return;
+    // Blank or cancelled alike: the layout is stored, so the starter is not
+    // offered again.
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    bool saved = false;
+    QString failure;
+    try {
+        saved = co_await document->save();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!saved)
+        qWarning().noquote() << QStringLiteral("MainPage: fresh-layout starter persist failed: ") + failure;
+}
+
+void LayoutDevicePage::loadHttpConnections()
+{
+    auto *http = dynamic_cast<HttpCommandTransport *>(context().commandExecutor().transportFor(Protocol::http));
+    if (!http)
+        return;
+    const LayoutModel &layout = m_document->layout();
+    Json connections = Json::object();
+    if (layout.metadata && layout.metadata->is_object()) {
+        const Json entry = layout.metadata->value("httpConnections", Json());
+        if (entry.is_object())
+            connections = entry;
+    }
+    // Loaded for every layout, also one without sessions: another layout's
+    // settings never stay behind for this one.
+    detach(http->connections().loadFromMetadata(QString::number(recordId(m_device->item)), connections),
+           QStringLiteral("MainPage: loading the layout's HTTP sessions"));
+}
+
+void LayoutDevicePage::rebuildTimerMacros(bool force)
+{
+    if (!m_timerMacros) {
+        const QPointer<LayoutDevicePage> self(this);
+        m_timerMacros = std::make_unique<ScheduledMacroHost>(
+            &context().commandExecutor(), recordAddress(m_device->item),
+            [self](const QString &id) { return self && self->goToOperationPage(id); });
+    }
+    QHash<QString, LayoutCommand> commands;
+    for (const LayoutCommand &command : m_document->layout().commands)
+        commands.insert(command.id, command);
+    m_timerMacros->rebuild(commands, force, m_document->layout());
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,106 @@
+#pragma once
+
+// The page of a layout device: one operation page of its layout at a time,
+// with the pages the navigation shows, the edit-mode switch, Save while
+// edits are unsaved and the helper banner while the layout has problems. The
+// layout is the device's open document, so what an agent, a peer or an
+// import stores reaches the page at once unless the user has unsaved edits.
+// Leaving with unsaved edits asks first; leaving otherwise saves the layout
+// and closes the pooled connections. The layout device never polls.
+#include "core/layout/document/layout_document.h"
+#include "core/layout/model/layout_device.h"
+#include "ui/app/navigator.h"
+#include "ui/devices/framework/device_page.h"
+
+#include <QPointer>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+namespace kelzo {
+struct DevicePageArguments;
+class BusySpinner;
+}
+
+namespace kelzo::layout {
+
+class LayoutOperationPage;
+class ScheduledMacroHost;
+
+class LayoutDevicePage : public DevicePage, public RoutePopGuard
+{
+    Q_OBJECT
+public:
+    LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    ~LayoutDevicePage() override;
+
+    const std::shared_ptr<LayoutDocument> &document() const { return m_document; }
+    bool isLoading() const { return m_loading; }
+    bool isEditing() const { return m_editing; }
+    // The index of the shown page among the layout's pages (clamped).
+    int currentPageIndex() const;
+    // The view of the shown page; nullptr while loading.
+    LayoutOperationPage *pageView() const;
+
+    QToolButton *editButton() const { return m_editButton; }
+    QToolButton *saveButton() const { return m_saveButton; }
+    QFrame *helperBanner() const { return m_banner; }
+
+    // Shows the operation page with that id; false when the layout has none.
+    bool goToOperationPage(const QString &pageId);
+    // Edit mode on, or off after asking about unsaved edits; true when the
+    // mode is what was asked for.
+    QCoro::Task<bool> setEditMode(bool on);
+    // Writes the layout now; "Layout saved" or why not.
+    QCoro::Task<bool> persistLayout(bool showMessage = true);
+
+    // The back guard: held while the layout has unsaved edits.
+    bool allowsPop() const override;
+    void popHeld(const QVariant &result) override;
+
+protected:
+    void fillMenu(QMenu *menu) override;
+    void tabChanging(int index) override;
+    QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
+
+private:
+    void finishLoad();
+    // The device record's layout text: the live layout's, or the stored one's.
+    void keepRecordLayoutText(bool live);
+    void onDocumentChanged(const LayoutChange &change);
+    void refreshChrome();
+    void refreshTabs(bool reapply);
+    void refreshBanner();
+    QCoro::Task<> refreshBannerFlag();
+    QCoro::Task<> dismissBanner(bool dismissed);
+    QCoro::Task<> runFreshLayoutStarter();
+    QCoro::Task<> leaveAfterAsking(QVariant result);
+    // True when the caller may go on: nothing unsaved, saved, or discarded.
+    QCoro::Task<bool> confirmUnsavedOrProceed(QString message, QString title);
+    void discardEdits();
+    void loadHttpConnections();
+    void rebuildTimerMacros(bool force);
+    bool available(const QString &function) const;
+    void showAbout();
+
+    std::shared_ptr<Device> m_device;
+    std::shared_ptr<LayoutDocument> m_document;
+    QList<QMetaObject::Connection> m_documentLinks;
+    std::unique_ptr<ScheduledMacroHost> m_timerMacros;
+    QPointer<BusySpinner> m_spinner;
+    QToolButton *m_editButton;
+    QToolButton *m_saveButton;
+    QFrame *m_banner;
+    QLabel *m_bannerText;
+    QStringList m_navPageIds;
+    int m_currentPageIndex = 0;
+    bool m_loading = true;
+    bool m_editing = false;
+    bool m_bannerDismissed = false;
+    bool m_starterOffered = false;
+    bool m_leaving = false;
+};
+
+} // namespace kelzo::layout

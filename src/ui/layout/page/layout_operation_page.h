@@ -1,0 +1,86 @@
+#pragma once
+
+// One operation page of a layout device: its components' live controls on a
+// canvas of the page's size, stacked by zIndex, inside a view that scrolls
+// and pans by drag when the canvas is larger than the window. Each apply
+// makes the page's own variable manager, command and macro maps and macro
+// engine; the controls' commands carry this page's variables and layout
+// device with them, so nothing of the page lingers in the queue once it is
+// gone. In edit mode the controls are drawn inert.
+#include "core/layout/exec/macros/macro_engine.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/variable_manager.h"
+#include "ui/layout/page/layout_component_factory.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+
+namespace kelzo {
+class AppContext;
+}
+
+namespace kelzo::layout {
+
+class LayoutOperationPage : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Inputs
+    {
+        qint64 deviceId = 0;
+        QString deviceIp;
+        QString pageId;
+        // Shows the page with that id; false when the layout has none.
+        PageJumpCallback goToPage;
+        ControlTimerFactory makeTimer;
+    };
+
+    LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,
+                   QWidget *parent = nullptr);
+    ~LayoutOperationPage() override;
+
+    // Takes the layout over again: new variables, maps, engine and controls.
+    void apply();
+    void setEditing(bool editing);
+    bool isEditing() const { return m_editing; }
+
+    QString pageId() const { return m_inputs.pageId; }
+    VariableManager *variables() const { return m_variables.get(); }
+    MacroEngine *macroEngine() const { return m_engine.get(); }
+    // The control of the component on this page; nullptr when none.
+    QWidget *control(const QString &componentId) const { return m_controls.value(componentId); }
+    QWidget *canvas() const { return m_canvas; }
+    // The centred text shown instead of the canvas; empty while the canvas shows.
+    QString message() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCanvas();
+
+    AppContext &m_context;
+    std::shared_ptr<LayoutModel> m_layout;
+    Inputs m_inputs;
+    bool m_editing;
+    std::unique_ptr<VariableManager> m_variables;
+    std::unique_ptr<MacroEngine> m_engine;
+    QStackedLayout *m_stack;
+    QScrollArea *m_scroll;
+    QWidget *m_messageBox;
+    QLabel *m_message;
+    QLabel *m_hint;
+    QPointer<QWidget> m_canvas;
+    QHash<QString, QWidget *> m_controls;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
+};
+
+} // namespace kelzo::layout

@@ -1,0 +1,55 @@
+#pragma once
+
+// The questions of the layout device page: what to do with unsaved layout
+// edits before an action would lose them, and how to start a layout that was
+// never stored.
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <optional>
+
+class QPushButton;
+
+namespace kelzo::layout {
+
+enum class UnsavedLayoutChoice { save, discard, cancel };
+
+// The caller's title and message with "Cancel", "Discard" and "Save"; a
+// dismissal without a button closes it as rejected.
+class UnsavedLayoutDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    UnsavedLayoutDialog(const QString &message, const QString &title, QWidget *parent = nullptr);
+    std::optional<UnsavedLayoutChoice> choice() const { return m_choice; }
+    QPushButton *button(UnsavedLayoutChoice choice) const;
+
+private:
+    std::optional<UnsavedLayoutChoice> m_choice;
+    QPushButton *m_cancel;
+    QPushButton *m_discard;
+    QPushButton *m_save;
+};
+
+// None when the dialog was dismissed without a button.
+QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget *context, QString message,
+                                                                        QString title);
+
+enum class PageTemplateChoice { blank };
+
+// The starter's chooser: "Blank page" ("Empty canvas — add controls
+// yourself") or "Cancel" (none).
+class PageTemplateChooser : public QDialog
+{
+    Q_OBJECT
+public:
+    PageTemplateChooser(const QString &message, const QString &title, QWidget *parent = nullptr);
+    QPushButton *blankButton() const { return m_blank; }
+
+private:
+    QPushButton *m_blank;
+};
+
+QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
+                                                                       QString title);
+
+} // namespace kelzo::layout

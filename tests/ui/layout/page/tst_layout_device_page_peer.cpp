@@ -1,0 +1,378 @@
+// The layout device page opened as the home list opens it, against loopback
+// peers: every kind of control on a fixture page, page switching, values kept
+// over reopening, layouts stored from outside on a clean and a dirty page,
+// Discard after such a write, leaving with unsaved edits, the starter of a
+// fresh layout and a second page that outlives the first.
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_json.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/operation_page.h"
+#include "core/layout/storage/layout_storage.h"
+#include "peers/socat_echo_peer.h"
+#include "peers/udp_receiver_peer.h"
+#include "support/ui/device_page_fixture.h"
+#include "support/wait_task.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/runtime/layout_button.h"
+#include "ui/layout/runtime/layout_dropdown.h"
+#include "ui/layout/runtime/layout_image.h"
+#include "ui/layout/runtime/layout_page_jump.h"
+#include "ui/layout/runtime/layout_action_menu.h"
+#include "ui/layout/runtime/layout_rtsp.h"
+#include "ui/layout/runtime/layout_slider.h"
+#include "ui/layout/runtime/layout_text.h"
+#include "ui/layout/runtime/layout_toggle_button.h"
+#include "ui/layout/runtime/layout_toggle_group.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::DevicePageFixture;
+using test::waitTask;
+
+namespace {
+
+const QString kRoute = QStringLiteral("/MainPageRU-2");
+const QString kLocal = QStringLiteral("127.0.0.1");
+
+DeviceItem layoutRecord(qint64 id, const QString &tag, const QString &layoutText)
+{
+    return DeviceItem::fromMap(Json{{"id", id},        {"tag", tag},          {"ipaddr", ""},
+                                    {"username", ""},   {"password", ""},      {"modelid", 10002},
+                                    {"kvId", "-2"},     {"kvIdAlt", ""},       {"displayName", ""},
+                                    {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
+                                    {"data", ""},       {"layoutData", layoutText}, {"listorder", id}});
+}
+
+Json box(const char *type, const char *id, int x, int y, int width = 140, int height = 48)
+{
+    return Json{{"type", type}, {"id", id}, {"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+ComponentPtr make(Json object, Json fields = Json::object())
+{
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        object[it.key()] = it.value();
+    return createComponentFromJson(object);
+}
+
+// Page "Main" with every kind of control, page "Second" with a jump back.
+std::shared_ptr<LayoutModel> fixtureLayout(quint16 udpPort, quint16 echoPort)
+{
+    auto layout = std::make_shared<LayoutModel>();
+    layout->name = QStringLiteral("Fixture");
+    layout->variables << std::make_shared<LayoutVariable>(QStringLiteral("mode"), QStringLiteral("mode"),
+                                                          VariableType::string, Json("a"));
+    layout->variables << std::make_shared<LayoutVariable>(QStringLiteral("reply"), QStringLiteral("reply"),
+                                                          VariableType::string, Json(""));
+    layout->commands << LayoutCommand::custom(QStringLiteral("hello"), QStringLiteral("Hello"), Protocol::udp,
+                                              QStringLiteral("HELLO"), PayloadFormat::string, kLocal, udpPort);
+    CustomCommandOptions pooled;
+    pooled.connectionStrategy = ConnectionStrategy::tcpPersistent;
+    pooled.tcpTransportProfile = QStringLiteral(
+        R"j({"response":{"waitAfterSendMs":150,"capturePattern":"POWER=(\\w+)","captureVariableId":"reply"}})j");
+    layout->commands << LayoutCommand::custom(QStringLiteral("power"), QStringLiteral("Power"), Protocol::tcp,
+                                              QStringLiteral("POWER=ON\n"), PayloadFormat::string, kLocal, echoPort,
+                                              pooled);
+
+    auto main = std::make_shared<OperationPage>(QStringLiteral("main"), QStringLiteral("Main"));
+    main->canvasWidth = 760;
+    main->canvasHeight = 420;
+    main->components << make(box("button", "send", 10, 10), {{"text", "Send"}, {"commandId", "hello"}})
+                     << make(box("button", "power", 160, 10), {{"text", "Power"}, {"commandId", "power"}})
+                     << make(box("text", "modeText", 310, 10), {{"text", "Mode {{var:mode}}"}, {"variableId", "mode"}})
+                     << make(box("toggleButton", "toggle", 460, 10), {{"stateLabels", {"Off", "On"}}, {"stateValues", {"off", "on"}}})
+                     << make(box("toggleGroup", "tgroup", 610, 10), {{"labels", {"1", "2"}}, {"stateValues", {"1", "2"}}})
+                     << make(box("radioGroup", "radio", 10, 80, 280, 48),
+                             {{"options", {"A", "B"}}, {"optionValues", {"a", "b"}}, {"variableId", "mode"}})
+                     << make(box("dropdown", "dropdown", 310, 80), {{"options", {"x", "y"}}})
+                     << make(box("dropdownWithLabel", "labelled", 460, 80, 140, 56), {{"options", {"x", "y"}}, {"label", "Input"}})
+                     << make(box("slider", "slider", 10, 150, 280, 48))
+                     << make(box("pageJumpButton", "toSecond", 310, 150), {{"text", "Second"}, {"targetPageId", "second"}})
+                     << make(box("pageJumpDropdown", "jumps", 460, 150, 140, 56))
+                     << make(box("popupMenu", "menu", 610, 150))
+                     << make(box("image", "picture", 10, 220))
+                     << make(box("rtsp", "camera", 160, 220, 280, 160));
+    auto second = std::make_shared<OperationPage>(QStringLiteral("second"), QStringLiteral("Second"));
+    second->canvasWidth = 400;
+    second->canvasHeight = 200;
+    second->components << make(box("pageJumpButton", "back", 10, 10), {{"text", "Back"}, {"targetPageId", "main"}});
+    layout->pages << main << second;
+    layout->lastModifiedEpochMs = 1000;
+    return layout;
+}
+
+QString layoutText(const LayoutModel &layout)
+{
+    return toJsonText(layout.toJson());
+}
+
+// The text with a component of a kind this build does not know on the first page.
+QString withGauge(const LayoutModel &layout)
+{
+    Json object = layout.toJson();
+    object["pages"][0]["components"].push_back(box("gauge", "gauge", 460, 220));
+    return toJsonText(object);
+}
+
+// Stored and listed as the home list has it when a row is opened.
+DeviceItem stored(DevicePageFixture &f, DeviceItem record)
+{
+    waitTask(f.devices().insertDevice(record));
+    waitTask(f.devices().getAllDevice());
+    return f.stored(record.id.get());
+}
+
+LayoutDevicePage *waitLoaded(LayoutDevicePage *page)
+{
+    if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
+        return nullptr;
+    return page;
+}
+
+template <typename Dialog>
+Dialog *shownDialog()
+{
+    Dialog *found = nullptr;
+    QTest::qWaitFor([&found] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
+                found = dialog;
+        if (!found)
+            for (QWidget *widget : QApplication::allWidgets())
+                if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
+                    found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QToolButton *tab(LayoutDevicePage *page, const QString &label)
+{
+    return page->findChild<QToolButton *>(QStringLiteral("tab_") + label);
+}
+
+void click(QWidget *control, QPoint at = {})
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, at.isNull() ? control->rect().center() : at);
+}
+
+} // namespace
+
+class TestLayoutDevicePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every kind gets its control; a press sends, a page jump and a tab
+    // switch pages, and a value set while operating is there on reopening.
+    void operatesEveryKindAndKeepsValues()
+    {
+        DevicePageFixture f;
+        test::UdpReceiverPeer udp;
+        QVERIFY(udp.isBound());
+        const auto layout = fixtureLayout(udp.port(), 9);
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(40, "Board room", withGauge(*layout))), kRoute));
+        QVERIFY(page);
+        LayoutOperationPage *view = page->pageView();
+        QCOMPARE(view->pageId(), QStringLiteral("main"));
+        QCOMPARE(page->scaffold()->title(), QStringLiteral("Board room"));
+
+        const QList<std::pair<QString, const char *>> kinds = {
+            {"send", "kelzo::layout::LayoutButton"},           {"modeText", "kelzo::layout::LayoutText"},
+            {"toggle", "kelzo::layout::LayoutToggleButton"},   {"tgroup", "kelzo::layout::LayoutToggleGroup"},
+            {"dropdown", "kelzo::layout::LayoutDropdown"},     {"labelled", "kelzo::layout::LayoutDropdownWithLabel"},
+            {"slider", "kelzo::layout::LayoutSlider"},         {"toSecond", "kelzo::layout::LayoutPageJumpButton"},
+            {"jumps", "kelzo::layout::LayoutPageJumpDropdown"}, {"menu", "kelzo::layout::LayoutPopupMenu"},
+            {"picture", "kelzo::layout::LayoutImage"},         {"camera", "kelzo::layout::LayoutRTSP"}};
+        for (const auto &[id, className] : kinds) {
+            QWidget *control = view->control(id);
+            QVERIFY2(control, qPrintable(id));
+            QCOMPARE(control->metaObject()->className(), className);
+        }
+        QCOMPARE(view->control(QStringLiteral("radio"))->findChildren<LayoutButton *>().size(), 2);
+        // A kind the reader does not know arrives as a broken component.
+        QCOMPARE(view->control(QStringLiteral("gauge"))->accessibleName(), QStringLiteral("Broken: gauge"));
+        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), QRect(460, 10, 140, 48));
+        f.screenshot(QStringLiteral("layout_page_fixture_800"));
+        QVERIFY(tab(page, QStringLiteral("Main"))->isVisible());
+        QVERIFY(tab(page, QStringLiteral("Second"))->isVisible());
+        f.resize(QSize(1920, 1080));
+        f.screenshot(QStringLiteral("layout_page_fixture_1920"));
+        f.resize(QSize(800, 600));
+
+        click(view->control(QStringLiteral("send")));
+        QTRY_COMPARE(udp.received, QList<QByteArray>{"HELLO"});
+
+        // The second option of the radio sets "mode".
+        click(view->control(QStringLiteral("radio"))->findChildren<LayoutButton *>().at(1));
+        QTRY_COMPARE(page->document()->layout().variables.at(0)->value(), Json("b"));
+
+        click(view->control(QStringLiteral("toSecond")));
+        QTRY_COMPARE(page->pageView() ? page->pageView()->pageId() : QString(), QStringLiteral("second"));
+        QCOMPARE(page->currentPageIndex(), 1);
+        click(tab(page, QStringLiteral("Main")));
+        QTRY_COMPARE(page->pageView() ? page->pageView()->pageId() : QString(), QStringLiteral("main"));
+
+        // Closing writes the runtime value; reopening shows it.
+        QVERIFY(f.navigator()->maybePop());
+        QTRY_COMPARE(f.navigator()->depth(), 1);
+        QTRY_VERIFY(!f.context().layouts().hasPendingSaves());
+        QTRY_VERIFY(f.stored(40).layoutData.get().contains(QStringLiteral("\"b\"")));
+        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(40), kRoute));
+        QVERIFY(page);
+        QCOMPARE(page->document()->layout().variables.at(0)->value(), Json("b"));
+        auto *radioB = page->pageView()->control(QStringLiteral("radio"))->findChildren<LayoutButton *>().at(1);
+        QVERIFY(radioB->isSelected());
+    }
+
+    // A layout stored from outside replaces a clean page in place and waits
+    // behind unsaved edits; Discard then shows the stored layout.
+    void outsideWritesOnCleanAndDirtyPages()
+    {
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(41, "Lobby", layoutText(*layout))), kRoute));
+        QVERIFY(page);
+        QCOMPARE(page->tabLabels(), (QStringList{"Main", "Second"}));
+
+        const auto writeWithPage = [&](const QString &name, qint64 stamp) {
+            layout->pages << std::make_shared<OperationPage>(name.toLower(), name);
+            layout->lastModifiedEpochMs = stamp;
+            return waitTask(f.context().layoutDocuments().writeFromOutside(41, layoutText(*layout)));
+        };
+        QVERIFY(writeWithPage(QStringLiteral("Third"), 5000));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third"}));
+        QCOMPARE(page->pageView()->pageId(), QStringLiteral("main"));
+        QVERIFY(page->pageView()->control(QStringLiteral("send")));
+
+        QVERIFY(waitTask(page->setEditMode(true)));
+        QVERIFY(page->document()->renamePage(QStringLiteral("main"), QStringLiteral("Edited")));
+        QTRY_VERIFY(page->saveButton()->isVisible());
+        QVERIFY(writeWithPage(QStringLiteral("Fourth"), 9000));
+        QTest::qWait(50);
+        QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Third"}));
+
+        auto leaving = page->setEditMode(false);
+        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Exit edit mode?"));
+        click(dialog->button(UnsavedLayoutChoice::discard));
+        QVERIFY(waitTask(std::move(leaving)));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Fourth"}));
+        QVERIFY(!page->saveButton()->isVisible());
+        QVERIFY(f.stored(41).layoutData.get().contains(QStringLiteral("Fourth")));
+    }
+
+    // Back with unsaved edits asks; each answer does what it says.
+    void leavingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("storedEdit");
+        QTest::newRow("cancel") << int(UnsavedLayoutChoice::cancel) << false << false;
+        QTest::newRow("discard") << int(UnsavedLayoutChoice::discard) << true << false;
+        QTest::newRow("save") << int(UnsavedLayoutChoice::save) << true << true;
+    }
+    void leavingWithUnsavedEditsAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, leaves);
+        QFETCH(bool, storedEdit);
+        DevicePageFixture f;
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(42, "Hall", layoutText(*fixtureLayout(9, 9)))), kRoute));
+        QVERIFY(page);
+        QVERIFY(waitTask(page->setEditMode(true)));
+        QVERIFY(page->document()->renamePage(QStringLiteral("second"), QStringLiteral("Renamed")));
+
+        QVERIFY(!f.navigator()->maybePop());
+        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Leave layout?"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                 QStringLiteral("You have unsaved layout changes. Save them before leaving this device?"));
+        if (answer == int(UnsavedLayoutChoice::cancel)) {
+            test::saveScreenshot(dialog, QStringLiteral("layout_page_unsaved_dialog"));
+            f.screenshot(QStringLiteral("layout_page_unsaved_800"));
+            f.resize(QSize(1920, 1080));
+            f.screenshot(QStringLiteral("layout_page_unsaved_1920"));
+        }
+        click(dialog->button(UnsavedLayoutChoice(answer)));
+        if (leaves)
+            QTRY_COMPARE(f.navigator()->depth(), 1);
+        else
+            QTest::qWait(100);
+        QCOMPARE(f.navigator()->depth(), leaves ? 1 : 2);
+        QTRY_VERIFY(!f.context().layouts().hasPendingSaves());
+        QCOMPARE(f.stored(42).layoutData.get().contains(QStringLiteral("Renamed")), storedEdit);
+    }
+
+    // A layout never stored offers the starter once; Blank stores it.
+    void starterComesOnceForANeverStoredLayout()
+    {
+        DevicePageFixture f;
+        auto *page = f.open<LayoutDevicePage>(stored(f, layoutRecord(43, "Fresh", QString())), kRoute);
+        QVERIFY(page);
+        QVERIFY(page->isLoading());
+        f.screenshot(QStringLiteral("layout_page_loading_800"));
+        auto *chooser = shownDialog<PageTemplateChooser>();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
+        click(chooser->blankButton());
+        QVERIFY(waitLoaded(page));
+        QTRY_VERIFY(page->document()->readReport().hadStoredLayout);
+        QVERIFY(!f.stored(43).layoutData.get().isEmpty());
+        QCOMPARE(page->tabLabels(), QStringList{"Page 1"});
+        QCOMPARE(page->pageView()->message(), QStringLiteral("This layout is blank."));
+        f.screenshot(QStringLiteral("layout_page_blank_800"));
+        f.resize(QSize(1920, 1080));
+        f.screenshot(QStringLiteral("layout_page_blank_1920"));
+
+        QVERIFY(f.navigator()->maybePop());
+        QTRY_COMPARE(f.navigator()->depth(), 1);
+        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(43), kRoute));
+        QVERIFY(page);
+
+        QTest::qWait(100);
+        QVERIFY(!shownDialog<PageTemplateChooser>());
+    }
+
+    // A page set up before the first one closes keeps its own variables:
+    // a reply captured for it still lands in its layout.
+    void secondPageKeepsItsLiveVariables()
+    {
+        test::SocatEchoPeer echo;
+        if (!echo.isListening())
+            QSKIP("socat is not available");
+        DevicePageFixture f;
+        auto *first = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(44, "First", layoutText(*fixtureLayout(9, echo.port())))), kRoute));
+        QVERIFY(first);
+        DevicePageArguments arguments;
+        arguments.deviceItem = stored(f, layoutRecord(45, "Second", layoutText(*fixtureLayout(9, echo.port()))));
+        auto second = std::make_unique<LayoutDevicePage>(f.context(), arguments);
+        second->resize(800, 600);
+        second->show();
+        QVERIFY(waitLoaded(second.get()));
+        QVERIFY(f.navigator()->maybePop());
+        QTRY_COMPARE(f.navigator()->depth(), 1);
+
+        click(second->pageView()->control(QStringLiteral("power")));
+        QTRY_COMPARE_WITH_TIMEOUT(second->document()->layout().variables.at(1)->value(), Json("ON"), 5000);
+    }
+};
+
+QTEST_MAIN(TestLayoutDevicePage)
+#include "tst_layout_device_page_peer.moc"
