@@ -523,7 +523,9 @@ QCoro::Task<bool> LayoutDocument::save()
     const QPointer<LayoutDocument> self(this);
     if (!m_owner)
         co_return false;
-    const std::optional<DeviceItem> record = m_owner->record(m_deviceId);
+    std::optional<DeviceItem> record = m_owner->record(m_deviceId);
+    if (!record)
+        record = m_knownRecord;
     if (!record)
         co_return false;
     clearPendingSaves();

@@ -7,6 +7,7 @@
 // the contents with one notice unless unsaved edits are open. It keeps the
 // edit session (snapshot, dirty), saves the runtime state of its variables,
 // and guards a stored layout that no reader accepts from being written over.
+#include "core/data/device_item.h"
 #include "core/layout/document/layout_change.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
@@ -126,6 +127,9 @@ public:
     // Edit mode: while on, variable values are not saved as runtime state.
     void setEditing(bool editing);
     bool isEditing() const { return m_editing; }
+    // The device's record for saving while the store's list does not show
+    // it (a reload of the list under way); the listed record comes first.
+    void setKnownRecord(DeviceItem record) { m_knownRecord = std::move(record); }
     // Writes the layout now; on success an open session becomes clean with
     // the saved state as its new discard point.
     QCoro::Task<bool> save();
@@ -168,6 +172,7 @@ private:
     bool m_dirty = false;
     bool m_editing = false;
     bool m_outsideWriteWaiting = false;
+    std::optional<DeviceItem> m_knownRecord;
 };
 
 } // namespace kelzo::layout

@@ -119,6 +119,7 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     refreshChrome();
 
     m_document = context.layoutDocuments().open(recordId(m_device->item));
+    m_document->setKnownRecord(m_device->item);
     m_documentLinks << connect(m_document.get(), &LayoutDocument::changed, this,
                                &LayoutDevicePage::onDocumentChanged);
     m_documentLinks << connect(m_document.get(), &LayoutDocument::sessionChanged, this,

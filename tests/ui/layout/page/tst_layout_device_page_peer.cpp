@@ -252,6 +252,9 @@ private slots:
         const auto writeWithPage = [&](const QString &name, qint64 stamp) {
             layout->pages << std::make_shared<OperationPage>(name.toLower(), name);
             layout->lastModifiedEpochMs = stamp;
+            // The writer finds the device in the listed records; wait for a
+            // reload the home list may have started.
+            waitTask(f.devices().getAllDevice());
             return waitTask(f.context().layoutDocuments().writeFromOutside(41, layoutText(*layout)));
         };
         QVERIFY(writeWithPage(QStringLiteral("Third"), 5000));
