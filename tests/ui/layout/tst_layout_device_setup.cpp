@@ -15,6 +15,9 @@
 #include "ui/devices/add_edit/user_lock_modal.h"
 #include "ui/home/home_page.h"
 #include "ui/home/home_page_controller.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/custom_card.h"
 #include "ui/widgets/image_card.h"
 #include "ui/widgets/product_list_tile.h"
@@ -106,8 +109,8 @@ private Q_SLOTS:
             if (candidate->product().kvId == QLatin1String("-2"))
                 row = candidate;
         QVERIFY(row);
-        // The catalog says the layout page is not in this version yet.
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("noControlPage"))->text(), AppPages::kNoControlPageText);
+        // The layout page is built: the catalog no longer says it is missing.
+        QVERIFY(!row->findChild<QLabel *>(QStringLiteral("noControlPage")));
         row->setFocus(Qt::TabFocusReason);
         QTest::keyClick(row, Qt::Key_Return);
         auto *page = f.topAs<AddEditPageLayout>();
@@ -185,14 +188,18 @@ private Q_SLOTS:
         QCOMPARE(stored->data.get(), QStringLiteral("{\"layout\":{\"modenamelist\":null,\"portnamelist\":null,"
                                                     "\"savemodelist\":null,\"deviceList\":[4,3],\"remoteHubId\":20}}"));
 
-        // Opening it shows the page that says it is not in this version.
+        // Opening it from the home list shows the layout page, which offers
+        // the starter of a layout that was never stored.
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QTRY_VERIFY(test::homeRowTags(home).contains(QStringLiteral("Meeting room")));
         test::clickHomeRow(home, test::homeRowTags(home).indexOf(QStringLiteral("Meeting room")));
-        UnsupportedPage *unsupported = nullptr;
-        QTRY_VERIFY((unsupported = f.navigator()->top()->findChild<UnsupportedPage *>())
-                    || (unsupported = qobject_cast<UnsupportedPage *>(f.navigator()->top())));
-        QCOMPARE(unsupported->findChild<QLabel *>(QStringLiteral("unsupportedText"))->text(), kUnsupportedText);
+        layout::LayoutDevicePage *layoutPage = nullptr;
+        QTRY_VERIFY((layoutPage = f.navigator()->top()->findChild<layout::LayoutDevicePage *>()));
+        QCOMPARE(layoutPage->scaffold()->title(), QStringLiteral("Meeting room"));
+        layout::PageTemplateChooser *chooser = nullptr;
+        QTRY_VERIFY((chooser = f.window()->findChild<layout::PageTemplateChooser *>()) && chooser->isVisible());
+        chooser->reject();
+        QTRY_VERIFY(layoutPage->document()->readReport().hadStoredLayout);
     }
 
     void editingKeepsOtherDataAndDropsTheHub()
