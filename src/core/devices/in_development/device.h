@@ -7,6 +7,10 @@
 
 namespace kelzo::in_development {
 
+// The kind, as the record holds it. The device store moves stored records of
+// this kind to layouts; the page is reached by its route.
+inline constexpr QLatin1String kInDevelopment("10000");
+
 class Device : public DeviceObject, public PolledDevice, public PresetSource
 {
     Q_OBJECT

@@ -5,10 +5,17 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/in_development/device.h"
 #include "support/device_maps.h"
-#include "support/ui/device_page_fixture.h"
+#include "core/data/device_data.h"
+#include "support/sandbox.h"
+#include "support/test_env.h"
+#include "support/wait_task.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
 #include "ui/devices/in_development/main_page.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -24,19 +31,49 @@ DeviceItem inDevelopmentRecord()
 {
     DeviceItem record = DeviceItem::fromMap(
         test::deviceRecordMap(-1, QStringLiteral("Rack B Controller"), QStringLiteral("192.0.2.40"), 1, QString()));
-    record.kvId = QStringLiteral("10000");
+    record.kvId = QString(in_development::kInDevelopment);
     record.displayName = QStringLiteral("In development");
     return record;
 }
 
-// Stored first, as the home list only opens stored records.
-MainPage *openPage(test::DevicePageFixture &env)
+// A window on the home list with the page of a stored record above it,
+// opened by its route with the record alone.
+struct Opened
 {
-    DeviceItem record = inDevelopmentRecord();
-    if (!test::waitTask(env.devices().insertDevice(record)))
-        return nullptr;
-    return env.open<MainPage>(record, QString::fromLatin1(kRoute));
-}
+    explicit Opened(QSize size)
+    {
+        applyTheme(*qApp);
+        test::waitTask(sandbox.context().devices().initDatabase());
+        DeviceItem record = inDevelopmentRecord();
+        if (!test::waitTask(sandbox.context().devices().insertDevice(record)))
+            return;
+        id = record.id.get();
+        window = std::make_unique<MainWindow>(sandbox.context());
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return;
+        QWidget *top = navigator()->pushNamed(QString::fromLatin1(kRoute),
+                                              {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        page = top ? top->findChild<MainPage *>() : nullptr;
+    }
+
+    Navigator *navigator() const { return window->navigator(); }
+    // The record as the store reads it back.
+    DeviceItem stored()
+    {
+        test::waitTask(sandbox.context().devices().getAllDevice());
+        for (const DeviceItem &item : std::as_const(sandbox.context().devices().allDevices))
+            if (item.id.get() == id)
+                return item;
+        return DeviceItem();
+    }
+
+    test::Sandbox sandbox;
+    std::unique_ptr<MainWindow> window;
+    MainPage *page = nullptr;
+    qint64 id = -1;
+};
 
 } // namespace
 
@@ -50,15 +87,16 @@ private Q_SLOTS:
     void showsTheNoteAndGoesHome()
     {
         for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
-            test::DevicePageFixture env(size);
-            MainPage *page = openPage(env);
+            Opened env(size);
+            MainPage *page = env.page;
             QVERIFY(page);
             QCOMPARE(page->scaffold()->title(), QStringLiteral("Rack B Controller"));
             QCOMPARE(page->scaffold()->titleLabel()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
             auto *note = page->findChild<QLabel *>(QStringLiteral("inDevelopmentNote"));
             QVERIFY(note && note->isVisible());
             QCOMPARE(note->text(), QStringLiteral("This feature is in development."));
-            env.screenshot(QStringLiteral("in_development_page_%1x%2").arg(size.width()).arg(size.height()));
+            test::saveScreenshot(env.window.get(),
+                                 QStringLiteral("in_development_page_%1x%2").arg(size.width()).arg(size.height()));
 
             // A second page above the first: both close.
             const QVariantMap arguments = Navigator::routeArguments(env.navigator()->top());
@@ -78,16 +116,14 @@ private Q_SLOTS:
     // settings in the stored record.
     void pauseKeepsTheStartingStateInTheRecord()
     {
-        test::DevicePageFixture env;
-        MainPage *page = openPage(env);
-        QVERIFY(page);
-        const qint64 id = page->deviceObject()->item.id.get();
-        env.context().lifecycle().setWindowShown(false);
+        Opened env(QSize(800, 600));
+        QVERIFY(env.page);
+        env.sandbox.context().lifecycle().setWindowShown(false);
         const Json expected = jsonDecode(QStringLiteral(
             R"({"outputs": {"1": {"name": "Output1", "in": [], "vol": [0,0,0,0,0,0,0,0], "routingVol": [0,0,0,0,0,0,0,0]}},
                 "inputs": {"1": {"name": "Input1", "out": [], "vol": [0,0,0,0,0,0,0,0]}}})"));
-        QTRY_VERIFY_WITH_TIMEOUT(!env.stored(id).portnamelist.get().isEmpty(), 5000);
-        const DeviceItem stored = env.stored(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!env.stored().portnamelist.get().isEmpty(), 5000);
+        const DeviceItem stored = env.stored();
         QCOMPARE(jsonDecode(stored.portnamelist.get()), expected);
         QCOMPARE(stored.portnamelist.get(), jsonEncode(expected));
         QCOMPARE(stored.modenamelist.get(), QStringLiteral("{}"));
