@@ -11,31 +11,24 @@ namespace {
 
 using Waiters = std::deque<std::shared_ptr<PresetWriteGate>>;
 
-// Devices with a write queued or running, application-wide.
-QHash<quintptr, Waiters> &locks()
+QCoro::Task<> acquire(PresetWriteTurns &turns, quintptr key)
 {
-    static QHash<quintptr, Waiters> map;
-    return map;
-}
-
-QCoro::Task<> acquire(quintptr key)
-{
-    if (!locks().contains(key)) {
-        locks().insert(key, Waiters{});
+    if (!turns.contains(key)) {
+        turns.insert(key, Waiters{});
         co_return;
     }
     auto gate = std::make_shared<PresetWriteGate>();
-    locks()[key].push_back(gate);
+    turns[key].push_back(gate);
     co_await qCoro(gate.get(), &PresetWriteGate::opened);
 }
 
-void release(quintptr key)
+void release(PresetWriteTurns &turns, quintptr key)
 {
-    auto it = locks().find(key);
-    if (it == locks().end())
+    auto it = turns.find(key);
+    if (it == turns.end())
         return;
     if (it->empty()) {
-        locks().erase(it);
+        turns.erase(it);
         return;
     }
     const std::shared_ptr<PresetWriteGate> next = it->front();
@@ -44,8 +37,9 @@ void release(quintptr key)
 }
 
 struct Turn {
+    std::shared_ptr<PresetWriteTurns> turns;
     quintptr key;
-    ~Turn() { release(key); }
+    ~Turn() { release(*turns, key); }
 };
 
 } // namespace
@@ -158,14 +152,16 @@ QCoro::Task<> VlmLayoutPresetStore::mutate(DeviceItem &item, const std::function
     const qint64 id = item.id.get();
     const quintptr key = id >= 0 ? quintptr(id) : reinterpret_cast<quintptr>(&item) | (quintptr(1) << (sizeof(quintptr) * 8 - 1));
     const Writer writer = m_writer;
-    co_await acquire(key);
-    const Turn turn{key};
+    const std::shared_ptr<PresetWriteTurns> turns = m_turns;
+    co_await acquire(*turns, key);
+    const Turn turn{turns, key};
     Json data = parseData(item);
     change(data);
     item.data = toJsonText(data);
     if (id < 0)
         co_return;
-    if (!co_await writer(id, item)) {
+    const bool saved = co_await writer(id, item);
+    if (!saved) {
         throw KelzoException(QStringLiteral("The device record could not be saved; the change is lost when the "
                                             "program closes. Check the disk and try again."));
     }

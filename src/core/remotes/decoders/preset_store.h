@@ -10,7 +10,10 @@
 #include "core/remotes/decoders/layouts.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <deque>
+#include <memory>
 #include <functional>
 
 namespace kelzo::decoders {
@@ -22,6 +25,10 @@ class PresetWriteGate : public QObject
 Q_SIGNALS:
     void opened();
 };
+
+// The devices with a write queued or running, each with the writes waiting
+// for their turn; shared by the copies of one store.
+using PresetWriteTurns = QHash<quintptr, std::deque<std::shared_ptr<PresetWriteGate>>>;
 
 class VlmLayoutPresetStore
 {
@@ -58,6 +65,7 @@ private:
     QCoro::Task<> mutate(DeviceItem &item, const std::function<void(Json &)> &change);
 
     Writer m_writer;
+    std::shared_ptr<PresetWriteTurns> m_turns = std::make_shared<PresetWriteTurns>();
 };
 
 } // namespace kelzo::decoders

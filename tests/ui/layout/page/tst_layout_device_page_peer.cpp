@@ -147,7 +147,8 @@ template <typename Dialog>
 Dialog *shownDialog()
 {
     Dialog *found = nullptr;
-    QTest::qWaitFor([&found] {
+    // No dialog is an answer too: the caller checks for it.
+    (void)QTest::qWaitFor([&found] {
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
                 found = dialog;
