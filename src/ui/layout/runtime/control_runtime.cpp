@@ -14,6 +14,21 @@ LayoutCommand resolveLayoutCommandForCustomMappings(const LayoutCommand &command
     return applyLayoutCommandPlaceholderResolution(command, customValueMappings, {}, variables);
 }
 
+QCoro::Task<bool> runControlMacro(ControlRuntime runtime, QString macroId, QString logPrefix)
+{
+    const QPointer<MacroEngine> engine = runtime.macroEngine;
+    if (!engine)
+        co_return false;
+    try {
+        const MacroCallChain chain;
+        const bool success = co_await engine->executeMacro(macroId, chain);
+        co_return success;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << logPrefix + errorText(e);
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand command, std::optional<qint64> port,
                                       QString logPrefix)
 {

@@ -56,6 +56,11 @@ struct ControlRuntime
 QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand command, std::optional<qint64> port,
                                       QString logPrefix);
 
+// Runs the macro on the runtime's engine; false when it reported failure,
+// failed (logged after `logPrefix`) or the page has no engine. Holds nothing
+// of the control, so it may outlive it.
+QCoro::Task<bool> runControlMacro(ControlRuntime runtime, QString macroId, QString logPrefix);
+
 // The command with the control's custom values and the layout's variables
 // filled in: the command itself when nothing changes, else a resolved copy.
 LayoutCommand resolveLayoutCommandForCustomMappings(const LayoutCommand &command, const Json &customValueMappings,

@@ -238,15 +238,8 @@ void LayoutButton::handlePress()
 QCoro::Task<> LayoutButton::runMacro(QString macroId)
 {
     QPointer<LayoutButton> self(this);
-    QPointer<MacroEngine> engine = m_runtime.macroEngine;
-    bool success = false;
-    try {
-        const MacroCallChain chain;
-        success = co_await engine->executeMacro(macroId, chain);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error executing macro: ") + errorText(e);
-        success = false;
-    }
+    const QString logPrefix = QStringLiteral("Error executing macro: ");
+    const bool success = co_await runControlMacro(m_runtime, macroId, logPrefix);
     // A macro that reports failure shows as one.
     if (self)
         self->showOutcome(success);

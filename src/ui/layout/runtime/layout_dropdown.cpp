@@ -376,18 +376,9 @@ void LayoutDropdownWithLabel::choose(const QString &option)
 QCoro::Task<> LayoutDropdownWithLabel::runMacro(QString macroId)
 {
     QPointer<LayoutDropdownWithLabel> self(this);
-    const QPointer<MacroEngine> engine = m_runtime.macroEngine;
     const bool feedback = m_runtime.showFeedbackBubbles;
-    bool success = false;
-    try {
-        if (engine) {
-            const MacroCallChain chain;
-            success = co_await engine->executeMacro(macroId, chain);
-        }
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("LayoutDropdownWithLabel macro error: ") + errorText(e);
-        success = false;
-    }
+    const QString logPrefix = QStringLiteral("LayoutDropdownWithLabel macro error: ");
+    const bool success = co_await runControlMacro(m_runtime, macroId, logPrefix);
     // A macro that reports failure shows as one.
     if (self)
         ButtonFeedback::showOutcome(self, feedback, success);

@@ -378,18 +378,9 @@ void LayoutSlider::runCommand(double x)
 QCoro::Task<> LayoutSlider::runMacro(QString macroId)
 {
     QPointer<LayoutSlider> self(this);
-    const QPointer<MacroEngine> engine = m_runtime.macroEngine;
     const bool feedback = m_runtime.showFeedbackBubbles;
-    bool success = false;
-    try {
-        if (engine) {
-            const MacroCallChain chain;
-            success = co_await engine->executeMacro(macroId, chain);
-        }
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("LayoutSlider macro error: ") + errorText(e);
-        success = false;
-    }
+    const QString logPrefix = QStringLiteral("LayoutSlider macro error: ");
+    const bool success = co_await runControlMacro(m_runtime, macroId, logPrefix);
     // A macro that reports failure shows as one.
     if (self)
         ButtonFeedback::showOutcome(self, feedback, success);
