@@ -2,8 +2,10 @@
 
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/remotes/decoders/digest_auth.h"
 #include "core/services/http/http_client.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace kelzo::decoders {
@@ -177,13 +179,18 @@ QCoro::Task<QString> Vlm4417Client::httpGet(QString path, QueryEntries query)
     const QByteArray upFront = digest->authorizationFor("GET", target).value_or(QByteArray());
     HttpResponse reply = co_await sendGet(target, upFront);
     if (reply.statusCode == 401) {
-        QList<QByteArray> challenges;
+        // Only a lone Digest challenge is answered; several (possibly joined
+        // into one header value) mean no retry.
+        QStringList challenges;
+        int count = 0;
         for (const auto &[name, value] : reply.headers) {
-            if (name.compare("www-authenticate", Qt::CaseInsensitive) == 0)
-                challenges.append(value);
+            if (name.compare("www-authenticate", Qt::CaseInsensitive) == 0) {
+                challenges.append(QString::fromUtf8(value));
+                count += DigestAuth::challengeCount(challenges.last());
+            }
         }
-        if (challenges.size() == 1 && challenges.first().trimmed().toLower().startsWith("digest")) {
-            digest->applyChallenge(QString::fromUtf8(challenges.first()));
+        if (count == 1 && challenges.first().trimmed().startsWith(QLatin1String("digest"), Qt::CaseInsensitive)) {
+            digest->applyChallenge(challenges.first());
             if (const auto header = digest->authorizationFor("GET", target)) {
                 try {
                     reply = co_await sendGet(target, *header);

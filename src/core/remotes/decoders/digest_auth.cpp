@@ -25,6 +25,26 @@ QMap<QString, QString> DigestAuth::parseChallenge(const QString &header)
     return values;
 }
 
+int DigestAuth::challengeCount(const QString &header)
+{
+    // Each challenge starts with its scheme: a token followed by a space or
+    // the end, where a parameter's name is followed by "=".
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z0-9!#$%&'*+.^_`|~-]+(\\s|$)"));
+    int count = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= header.size(); ++i) {
+        if (i < header.size() && header.at(i) == u'"' && (i == 0 || header.at(i - 1) != u'\\'))
+            quoted = !quoted;
+        if (i == header.size() || (header.at(i) == u',' && !quoted)) {
+            if (scheme.match(header.mid(start, i - start).trimmed()).hasMatch())
+                ++count;
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
 QString DigestAuth::md5Hex(const QString &text)
 {
     return QString::fromLatin1(crypto::md5(text.toUtf8()).toHex());

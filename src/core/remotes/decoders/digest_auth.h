@@ -31,6 +31,9 @@ public:
 
     // Every key="value" or key=token pair of a challenge; a later key wins.
     static QMap<QString, QString> parseChallenge(const QString &header);
+    // How many challenges a "WWW-Authenticate" value holds: a server that sends
+    // the header twice reaches us as one value, joined with ", ".
+    static int challengeCount(const QString &header);
     static QString md5Hex(const QString &text);
     // The header text for these values; the hash is MD5 whatever algorithm
     // is named, the name is only echoed.

@@ -342,6 +342,25 @@ private Q_SLOTS:
         auth.applyChallenge(QStringLiteral("Digest nonce=\"n3\""));
         QVERIFY(!auth.authorizationFor("GET", "/x"));
     }
+
+    void challengeCount_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("count");
+        QTest::newRow("one digest") << "Digest realm=\"a, b\", nonce=xyz, qop=\"auth,auth-int\"" << 1;
+        QTest::newRow("basic alone") << "Basic realm=\"x\"" << 1;
+        // Two headers as Qt hands them over: one value joined with ", ".
+        QTest::newRow("digest and basic joined") << "Digest realm=\"x\", nonce=\"n\", Basic realm=\"x\"" << 2;
+        QTest::newRow("scheme without parameters") << "Negotiate, Digest realm=\"x\", nonce=n" << 2;
+        QTest::newRow("comma and scheme word inside quotes") << "Digest realm=\"Basic, x\", nonce=n" << 1;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void challengeCount()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, count);
+        QCOMPARE(DigestAuth::challengeCount(header), count);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStreamDecoderReplies)

@@ -1,0 +1,177 @@
+// The decoder clients against Apache httpd's own Digest and Basic logins, with
+// the decoder's CGI reads and writes behind them, and curl's Digest header as
+// the reference for ours. (httpd offers Digest only with qop "auth" and MD5;
+// the other challenge forms are met by the fake decoder's test.)
+#include "core/remotes/decoders/client.h"
+#include "peers/apache_peer.h"
+#include "support/wait_task.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::decoders;
+using kelzo::test::ApachePeer;
+using kelzo::test::waitTask;
+
+namespace {
+
+const QString kUser = QStringLiteral("admin");
+const QString kPassword = QStringLiteral("s3cret");
+
+QString digestParam(const QString &header, const char *name)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1=\"?([^\",]*)").arg(QLatin1String(name)));
+    return re.match(header).captured(1);
+}
+
+// The names of a Digest header's fields, sorted.
+QStringList digestFieldNames(const QString &header)
+{
+    static const QRegularExpression field(QStringLiteral("(\\w+)=(?:\"[^\"]*\"|[^\\s,]+)"));
+    QStringList names;
+    for (auto it = field.globalMatch(header); it.hasNext();)
+        names.append(it.next().captured(1));
+    names.sort();
+    return names;
+}
+
+template <typename T>
+QString readError(QCoro::Task<T> task)
+{
+    try {
+        waitTask(std::move(task));
+    } catch (const KelzoException &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// The server writes its log line after the reply has gone out.
+QStringList accessLog(const ApachePeer &apache, int lines)
+{
+    [[maybe_unused]] const bool complete = QTest::qWaitFor([&] { return apache.accessLog().size() >= lines; }, 5000);
+    return apache.accessLog();
+}
+
+QString authorizationOf(const QString &logLine)
+{
+    return logLine.section(u' ', 1);
+}
+
+} // namespace
+
+class TestStreamDecoderApachePeer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (ApachePeer::httpdPath().isEmpty())
+            QFAIL("apache2 is not installed (scripts/setup.sh installs it)");
+    }
+
+    void digestRetriesOnceThenPreauthorisesLikeCurl()
+    {
+        ApachePeer apache;
+        QVERIFY2(apache.startDecoder(kUser, kPassword, {}), qPrintable(apache.error()));
+        Vlm4417Client client(apache.hostAndPort(), kUser, kPassword);
+
+        const VlmStatus status = waitTask(client.getStatus());
+        QCOMPARE(status.deviceName, QStringLiteral("Lobby"));
+        QCOMPARE(status.wndnum, 2);
+        waitTask(client.getVopos());
+        const QStringList log = accessLog(apache, 3);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.at(0), QStringLiteral("401 -"));
+        QVERIFY(log.at(1).startsWith(QStringLiteral("200 Digest ")));
+        const QString first = authorizationOf(log.at(1));
+        QCOMPARE(digestParam(first, "nc"), QStringLiteral("00000001"));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(digestParam(first, "cnonce")).hasMatch());
+        QCOMPARE(digestParam(first, "realm"), QStringLiteral("decoder"));
+        QCOMPARE(digestParam(first, "uri"), QStringLiteral("/get_status"));
+        // The next request goes with the same nonce, counted on, and meets no 401.
+        QVERIFY(log.at(2).startsWith(QStringLiteral("200 Digest ")));
+        QCOMPARE(digestParam(authorizationOf(log.at(2)), "nc"), QStringLiteral("00000002"));
+        QCOMPARE(apache.cgiLog(), QStringList({QStringLiteral("/get_status "), QStringLiteral("/get_vopos ")}));
+
+        // curl's header for the same server carries the same fields.
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("--digest"), QStringLiteral("-u"),
+                                            kUser + u':' + kPassword,
+                                            QStringLiteral("http://%1/get_status").arg(apache.hostAndPort())});
+        QVERIFY(curl.waitForFinished(10000));
+        QCOMPARE(curl.exitCode(), 0);
+        const QString reference = authorizationOf(accessLog(apache, 5).at(4));
+        QVERIFY2(reference.startsWith(QStringLiteral("Digest ")), qPrintable(reference));
+        QCOMPARE(digestFieldNames(first), digestFieldNames(reference));
+    }
+
+    void digestChallengeForms_data()
+    {
+        QTest::addColumn<bool>("alsoBasic");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");   // empty: the read succeeds
+        QTest::addColumn<int>("requests");
+        QTest::newRow("qop auth") << false << kPassword << "" << 2;
+        QTest::newRow("wrong password") << false << "nope" << "Digest auth failed (401)" << 2;
+        // Two challenges in one 401 (Qt hands them over joined in one value): no retry.
+        QTest::newRow("digest beside basic") << true << kPassword << "Digest auth failed (401)" << 1;
+    }
+    void digestChallengeForms()
+    {
+        QFETCH(bool, alsoBasic);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        QFETCH(int, requests);
+        ApachePeer apache;
+        ApachePeer::DecoderOptions options;
+        options.alsoBasic = alsoBasic;
+        QVERIFY2(apache.startDecoder(kUser, kPassword, options), qPrintable(apache.error()));
+        Vlm4417Client client(apache.hostAndPort(), kUser, password);
+        if (error.isEmpty())
+            QCOMPARE(waitTask(client.getStatus()).version, QStringLiteral("1.2"));
+        else
+            QCOMPARE(readError(client.getStatus()), error);
+        const QStringList log = accessLog(apache, requests);
+        QCOMPARE(log.size(), requests);
+        QCOMPARE(log.at(0), QStringLiteral("401 -"));
+    }
+
+    void setQueriesReachTheCgiAsSent()
+    {
+        ApachePeer apache;
+        QVERIFY2(apache.startDecoder(kUser, kPassword, {}), qPrintable(apache.error()));
+        std::unique_ptr<VlmDecoderCgi> client =
+            makeDecoderClient(QStringLiteral("-19"), apache.hostAndPort(), kUser, kPassword);
+        const VlmCgiResult set = waitTask(client->applyPlaylistUris({QStringLiteral("rtsp://cam one/a~b")}));
+        QVERIFY2(set.ok, qPrintable(set.message.value_or(QString())));
+        const QStringList cgi = apache.cgiLog();
+        QCOMPARE(cgi.size(), 2);
+        QCOMPARE(cgi.at(0), QStringLiteral("/get_playlist "));
+        QVERIFY2(cgi.at(1).startsWith(QStringLiteral("/set_playlist wnd=4&uri0=rtsp%3A%2F%2Fcam+one%2Fa~b&uri0_cache=")),
+                 qPrintable(cgi.at(1)));
+        // Every request after the first login went with a valid digest.
+        for (const QString &line : accessLog(apache, 3).mid(1))
+            QVERIFY2(line.startsWith(QStringLiteral("200 ")), qPrintable(line));
+    }
+
+    void basicIsSentUpFront()
+    {
+        ApachePeer apache;
+        ApachePeer::DecoderOptions options;
+        options.auth = ApachePeer::DecoderOptions::Auth::Basic;
+        QVERIFY2(apache.startDecoder(kUser, kPassword, options), qPrintable(apache.error()));
+        Vlm581Client client(apache.hostAndPort(), kUser, kPassword);
+        QCOMPARE(waitTask(client.getStatus()).deviceName, QStringLiteral("Lobby"));
+        QCOMPARE(accessLog(apache, 1), QStringList{QStringLiteral("200 Basic YWRtaW46czNjcmV0")});
+
+        Vlm581Client wrong(apache.hostAndPort(), kUser, QStringLiteral("nope"));
+        QCOMPARE(readError(wrong.getStatus()), QStringLiteral("Basic auth failed (401)"));
+        QCOMPARE(accessLog(apache, 2).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamDecoderApachePeer)
+#include "tst_stream_decoder_apache_peer.moc"
