@@ -110,6 +110,9 @@ void DevicePage::setTabs(QList<Tab> tabs)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(button, &QToolButton::clicked, this, [this, i] { selectTab(int(i)); });
         row->addWidget(button);
+        // A layout shows a child added to a visible parent only on a later
+        // turn of the event loop; the bar is complete as soon as it is set.
+        button->show();
         m_tabButtons << button;
     }
     m_nav->setVisible(m_tabs.size() > 1);

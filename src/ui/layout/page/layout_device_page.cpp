@@ -254,11 +254,6 @@ void LayoutDevicePage::refreshTabs(bool reapply)
     m_navPageIds = ids;
     const bool wasShown = currentTab() != nullptr;
     setTabs(tabs);
-    // Items made after the page was first shown are shown here; the frame
-    // shows only those that exist before.
-    if (QWidget *navigation = findChild<QWidget *>(QStringLiteral("bottomNavigation")))
-        for (QToolButton *item : navigation->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-            item->show();
     const int navIndex = int(std::max<qsizetype>(0, ids.indexOf(currentId)));
     auto *view = qobject_cast<LayoutOperationPage *>(currentTab());
     if (selectedTab() != navIndex || !view || view->pageId() != currentId)

@@ -152,6 +152,12 @@ private Q_SLOTS:
         page->offer({QStringLiteral("Routes"), QStringLiteral("Status")});
         QCOMPARE(page->currentTab(), shown.data());
 
+        // Tabs offered while the page is shown have their buttons at once.
+        const QStringList three{QStringLiteral("Routes"), QStringLiteral("Status"), QStringLiteral("Log")};
+        page->offer(three);
+        for (const QString &label : three)
+            QVERIFY2(page->findChild<QToolButton *>(QStringLiteral("tab_") + label)->isVisible(), qPrintable(label));
+
         page->offer({QStringLiteral("Routes")});
         QCOMPARE(page->selectedTab(), 0);
         QCOMPARE(page->currentTab()->objectName(), QStringLiteral("Routes"));
