@@ -12,12 +12,16 @@
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/http/http_command_sender.h"
 #include "core/layout/exec/http/http_connection_manager.h"
+#include "core/layout/exec/macros/macro_engine.h"
+#include "core/layout/exec/reauth_runners.h"
+#include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/exec/scheduler/scheduler_host.h"
 #include "core/common/json.h"
 #include "core/layout/model/operation_page.h"
 #include "ui/app/theme.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/page/macro_overlay.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -58,6 +62,33 @@ QString recordAddress(const DeviceItem &record)
 {
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
 }
+
+// The queue's login runners as one page registers them, so that the page
+// can tell its own from a newer page's when it closes.
+struct PageReauthMacroRunner
+{
+    QPointer<LayoutDevicePage> page;
+    QCoro::Task<bool> operator()(QString host, int port, QString macroId, DirectCommandSender send) const
+    {
+        if (!page || !page->document())
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        const QPointer<LayoutDevicePage> self = page;
+        return runLayoutReauthMacro(&page->context().commandExecutor(), page->document()->model(), host, port,
+                                    macroId, [self](const QString &id) { return self && self->goToOperationPage(id); },
+                                    std::move(send));
+    }
+};
+
+struct PageReauthCommandRunner
+{
+    QPointer<LayoutDevicePage> page;
+    QCoro::Task<bool> operator()(QString commandId, QString host, int port, DirectCommandSender send) const
+    {
+        if (!page || !page->document())
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return runLayoutReauthCommand(page->document()->model(), commandId, host, port, std::move(send));
+    }
+};
 
 } // namespace
 
@@ -124,6 +155,7 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
                                &LayoutDevicePage::onDocumentChanged);
     m_documentLinks << connect(m_document.get(), &LayoutDocument::sessionChanged, this,
                                &LayoutDevicePage::refreshChrome);
+    registerReauthRunners();
     // The first frame shows the loading view; the layout follows.
     QTimer::singleShot(0, this, &LayoutDevicePage::finishLoad);
 }
@@ -153,6 +185,8 @@ LayoutDevicePage::~LayoutDevicePage()
     }
     if (m_timerMacros)
         m_timerMacros->dispose();
+    MacroOverlay::remove(m_syncOverlay);
+    releaseReauthRunners();
     CommandExecutor &executor = context().commandExecutor();
     executor.tcpConnections().closeAll();
     executor.telnetConnections().closeAll();
@@ -357,6 +391,8 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
                 detachShown(this, dismissBanner(false), QStringLiteral("Showing the layout helper"));
             });
     }
+    menu->addAction(QStringLiteral("Sync"), this,
+                    [this] { detachShown(this, runSyncMacro(), QStringLiteral("Running the Sync macro")); });
     menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);
 }
 
@@ -508,6 +544,97 @@ void LayoutDevicePage::loadHttpConnections()
     // settings never stay behind for this one.
     detach(http->connections().loadFromMetadata(QString::number(recordId(m_device->item)), connections),
            QStringLiteral("MainPage: loading the layout's HTTP sessions"));
+}
+
+void LayoutDevicePage::registerReauthRunners()
+{
+    CommandExecutor &executor = context().commandExecutor();
+    executor.setReauthMacroRunner(PageReauthMacroRunner{this});
+    executor.setReauthCommandRunner(PageReauthCommandRunner{this});
+}
+
+void LayoutDevicePage::releaseReauthRunners()
+{
+    CommandExecutor &executor = context().commandExecutor();
+    if (const auto *runner = executor.reauthMacroRunner().target<PageReauthMacroRunner>();
+        runner && (!runner->page || runner->page == this))
+        executor.setReauthMacroRunner({});
+    if (const auto *runner = executor.reauthCommandRunner().target<PageReauthCommandRunner>();
+        runner && (!runner->page || runner->page == this))
+        executor.setReauthCommandRunner({});
+}
+
+QWidget *LayoutDevicePage::syncOverlay() const
+{
+    return m_syncOverlay;
+}
+
+QCoro::Task<> LayoutDevicePage::runSyncMacro()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (m_loading || !m_document)
+        co_return;
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    const LayoutModel &layout = document->layout();
+    QString syncId;
+    if (layout.metadata && layout.metadata->is_object()) {
+        const Json entry = layout.metadata->value("syncMacroId", Json());
+        if (entry.is_string())
+            syncId = entry.get<QString>();
+    }
+    if (syncId.isEmpty()) {
+        showNSnackbar(this, QStringLiteral("No Sync macro defined"));
+        co_return;
+    }
+    const auto macro = std::find_if(layout.macros.cbegin(), layout.macros.cend(),
+                                    [&syncId](const LayoutMacro &candidate) { return candidate.id == syncId; });
+    if (macro == layout.macros.cend()) {
+        showNSnackbar(this, QStringLiteral("Sync macro not found"));
+        co_return;
+    }
+    const bool showOverlay = macro->showOverlay;
+    const QString overlayText = macro->overlayMessage && !macro->overlayMessage->isEmpty()
+                                    ? *macro->overlayMessage
+                                    : QStringLiteral("Running sync...");
+    const qint64 overlayTimeoutMs = macro->overlayTimeoutMs.value_or(0);
+
+    QHash<QString, LayoutMacro> macros;
+    for (const LayoutMacro &each : layout.macros)
+        macros.insert(each.id, each);
+    // The layout's own variables: what the macro sets shows in the controls
+    // bound to them and is saved with the layout.
+    VariableManager variables;
+    for (const auto &variable : layout.variables)
+        variables.addVariable(variable);
+    MacroEngine engine(&context().commandExecutor(), buildScheduledMacroCommandsMap(m_device.get(), layout), QString(),
+                       std::nullopt, macros, [self](const QString &id) { return self && self->goToOperationPage(id); },
+                       &variables);
+    engine.setLayoutDevice(recordId(m_device->item));
+
+    if (showOverlay) {
+        MacroOverlay::remove(m_syncOverlay);
+        m_syncOverlay = new MacroOverlay(window(), overlayText);
+        if (overlayTimeoutMs > 0)
+            m_syncOverlay->removeAfter(overlayTimeoutMs);
+    }
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await engine.executeMacro(syncId);
+        if (self && !document->isDirty() && !document->isEditing() && !document->isUnreadable())
+            co_await document->save();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return;
+    MacroOverlay::remove(m_syncOverlay);
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("MainPage: Sync macro failed: ") + failure;
+        showNSnackbar(this, QStringLiteral("Sync failed: ") + failure);
+        co_return;
+    }
+    showNSnackbar(this, ok ? QStringLiteral("Sync completed") : QStringLiteral("Sync failed"));
 }
 
 void LayoutDevicePage::rebuildTimerMacros(bool force)

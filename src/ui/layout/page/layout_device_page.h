@@ -27,6 +27,7 @@ class BusySpinner;
 namespace kelzo::layout {
 
 class LayoutOperationPage;
+class MacroOverlay;
 class ScheduledMacroHost;
 
 class LayoutDevicePage : public DevicePage, public RoutePopGuard
@@ -47,9 +48,15 @@ public:
     QToolButton *editButton() const { return m_editButton; }
     QToolButton *saveButton() const { return m_saveButton; }
     QFrame *helperBanner() const { return m_banner; }
+    // The Sync macro's overlay while it shows.
+    QWidget *syncOverlay() const;
 
     // Shows the operation page with that id; false when the layout has none.
     bool goToOperationPage(const QString &pageId);
+    // Runs the layout's Sync macro ("syncMacroId") over the layout's own
+    // variables, behind its overlay when it asks for one, and saves the
+    // values it set unless edits are open.
+    QCoro::Task<> runSyncMacro();
     // Edit mode on, or off after asking about unsaved edits; true when the
     // mode is what was asked for.
     QCoro::Task<bool> setEditMode(bool on);
@@ -81,6 +88,10 @@ private:
     QCoro::Task<bool> confirmUnsavedOrProceed(QString message, QString title);
     void discardEdits();
     void loadHttpConnections();
+    // The queue's login runners are this page's while it is the newest
+    // layout page; a page closing clears them only while they are its own.
+    void registerReauthRunners();
+    void releaseReauthRunners();
     void rebuildTimerMacros(bool force);
     bool available(const QString &function) const;
     void showAbout();
@@ -90,6 +101,7 @@ private:
     QList<QMetaObject::Connection> m_documentLinks;
     std::unique_ptr<ScheduledMacroHost> m_timerMacros;
     QPointer<BusySpinner> m_spinner;
+    QPointer<MacroOverlay> m_syncOverlay;
     QToolButton *m_editButton;
     QToolButton *m_saveButton;
     QFrame *m_banner;

@@ -2,18 +2,22 @@
 // peers: every kind of control on a fixture page, page switching, values kept
 // over reopening, layouts stored from outside on a clean and a dirty page,
 // Discard after such a write, leaving with unsaved edits, the starter of a
-// fresh layout and a second page that outlives the first.
+// fresh layout, a second page that outlives the first, the Sync macro and
+// the login a refused command runs (against Apache httpd).
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/operation_page.h"
 #include "core/layout/storage/layout_storage.h"
+#include "peers/apache_peer.h"
+#include "peers/http_peer.h"
 #include "peers/socat_echo_peer.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/layout/exec/command_executor.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -375,6 +379,121 @@ private slots:
 
         click(second->pageView()->control(QStringLiteral("power")));
         QTRY_COMPARE_WITH_TIMEOUT(second->document()->layout().variables.at(1)->value(), Json("ON"), 5000);
+        // The login runners stay the open page's.
+        QVERIFY(f.context().commandExecutor().reauthCommandRunner());
+        QVERIFY(f.context().commandExecutor().reauthMacroRunner());
+        second.reset();
+        QVERIFY(!f.context().commandExecutor().reauthCommandRunner());
+    }
+
+    // Sync runs the macro named by "syncMacroId" over the layout's own
+    // variables behind its overlay, which its time-out removes while the
+    // macro still runs; the value it set is stored. Without the entry or
+    // the macro it says why.
+    void syncRunsTheLayoutsSyncMacro_data()
+    {
+        QTest::addColumn<QString>("syncId");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("runs") << QStringLiteral("sync") << QStringLiteral("Sync completed");
+        QTest::newRow("no entry") << QString() << QStringLiteral("No Sync macro defined");
+        QTest::newRow("deleted macro") << QStringLiteral("gone") << QStringLiteral("Sync macro not found");
+    }
+    void syncRunsTheLayoutsSyncMacro()
+    {
+        QFETCH(QString, syncId);
+        QFETCH(QString, message);
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        layout->macros << LayoutMacro::fromJson(Json{
+            {"id", "sync"},
+            {"name", "Sync"},
+            {"showOverlay", true},
+            {"overlayTimeoutMs", 300},
+            {"overlayMessage", "Reading the room"},
+            {"steps", Json::array({Json{{"delayMs", 1200}, {"setVariableId", "mode"}, {"setVariableValue", "synced"}}})}});
+        layout->metadata = Json{{"syncMacroId", syncId}};
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(46, "Studio", layoutText(*layout))), kRoute));
+        QVERIFY(page);
+
+        auto sync = page->runSyncMacro();
+        if (syncId == QLatin1String("sync")) {
+            QVERIFY(page->syncOverlay() && page->syncOverlay()->isVisible());
+            QCOMPARE(page->syncOverlay()->findChild<QLabel *>(QStringLiteral("macroOverlayMessage"))->text(),
+                     QStringLiteral("Reading the room"));
+            f.screenshot(QStringLiteral("layout_page_sync_overlay_800"));
+            f.resize(QSize(1920, 1080));
+            QCOMPARE(page->syncOverlay()->size(), f.window()->size());
+            f.screenshot(QStringLiteral("layout_page_sync_overlay_1920"));
+            QTRY_VERIFY(!page->syncOverlay());
+            QCOMPARE(page->document()->layout().variables.at(0)->value(), Json("a"));
+        }
+        waitTask(std::move(sync));
+        QCOMPARE(f.message(), message);
+        QVERIFY(!page->syncOverlay());
+        if (syncId == QLatin1String("sync")) {
+            QCOMPARE(page->document()->layout().variables.at(0)->value(), Json("synced"));
+            QCOMPARE(qobject_cast<LayoutText *>(page->pageView()->control(QStringLiteral("modeText")))->shownText(),
+                     QStringLiteral("synced"));
+            QTRY_VERIFY(f.stored(46).layoutData.get().contains(QStringLiteral("\"synced\"")));
+        }
+    }
+
+    // A refused command runs its login command through the open page; a
+    // login with a URL of its own goes to that URL (Apache with Basic
+    // authentication), not to the refused device, and the refused command
+    // is sent again only after the login worked.
+    void loginCommandWithItsOwnUrlReachesIt_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("deviceLines");
+        QTest::newRow("accepted") << QStringLiteral("secret") << QStringList{"GET /data", "GET /data"};
+        QTest::newRow("refused") << QStringLiteral("wrong") << QStringList{"GET /data"};
+    }
+    void loginCommandWithItsOwnUrlReachesIt()
+    {
+        QFETCH(QString, password);
+        QFETCH(QStringList, deviceLines);
+        test::ApachePeer apache;
+        if (!apache.start(QStringLiteral("operator"), QStringLiteral("secret")))
+            QSKIP(qPrintable(apache.error()));
+        test::HttpPeer device;
+        QVERIFY(device.listen());
+        int dataRequests = 0;
+        device.setHandler([&dataRequests](const test::HttpPeerRequest &request) {
+            if (request.target == "/data" && ++dataRequests == 1)
+                return test::HttpPeerReply::text(200, "please LOGIN first");
+            return test::HttpPeerReply::text(200, "value");
+        });
+
+        auto layout = fixtureLayout(9, 9);
+        CustomCommandOptions refused;
+        refused.connectionStrategy = ConnectionStrategy::httpManaged;
+        refused.responseType = QStringLiteral("text");
+        refused.reauthCommandId = QStringLiteral("login");
+        refused.reauthTriggerPattern = QStringLiteral("log\\s*in first");
+        layout->commands << LayoutCommand::custom(QStringLiteral("data"), QStringLiteral("Data"), Protocol::http,
+                                                  QStringLiteral("data"), PayloadFormat::string, kLocal, device.port(),
+                                                  refused);
+        CustomCommandOptions login;
+        login.connectionStrategy = ConnectionStrategy::httpManaged;
+        login.responseType = QStringLiteral("text");
+        login.httpHeaders = Json{{"Authorization", "Basic " + QStringLiteral("operator:%1").arg(password).toUtf8().toBase64()}};
+        layout->commands << LayoutCommand::custom(QStringLiteral("login"), QStringLiteral("Login"), Protocol::http,
+                                                  QString(), PayloadFormat::string,
+                                                  apache.url(QStringLiteral("/secure/status.txt")), std::nullopt, login);
+        layout->pages.first()->components << make(box("button", "data", 10, 290), {{"text", "Data"}, {"commandId", "data"}});
+        DevicePageFixture f;
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Rack", layoutText(*layout))), kRoute));
+        QVERIFY(page);
+
+        click(page->pageView()->control(QStringLiteral("data")));
+        CommandExecutor &executor = f.context().commandExecutor();
+        QTRY_VERIFY(dataRequests > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!executor.isBusy() && !executor.blockedWaitingReauth(), 10000);
+        QStringList lines;
+        for (const test::HttpPeerRequest &request : device.requests())
+            lines << QString::fromLatin1(request.method + ' ' + request.target);
+        QCOMPARE(lines, deviceLines);
     }
 };
 
