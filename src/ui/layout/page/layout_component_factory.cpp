@@ -26,11 +26,44 @@
 #include <QColor>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QWidget>
+#include <cmath>
 
 namespace kelzo::layout {
 
 namespace {
+
+// The options of a radio group side by side or stacked, sharing the box
+// evenly at whatever size the canvas gives it.
+class OptionStrip : public QWidget
+{
+public:
+    OptionStrip(bool horizontal, QWidget *parent) : QWidget(parent), m_horizontal(horizontal) {}
+    void addOption(QWidget *option) { m_options.append(option); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const qsizetype count = m_options.size();
+        if (count == 0)
+            return;
+        const double step = (m_horizontal ? width() : height()) / double(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const int from = int(std::lround(step * double(i)));
+            const int to = int(std::lround(step * double(i + 1)));
+            if (m_horizontal)
+                m_options[i]->setGeometry(from, 0, to - from, height());
+            else
+                m_options[i]->setGeometry(0, from, width(), to - from);
+        }
+    }
+
+private:
+    bool m_horizontal;
+    QList<QWidget *> m_options;
+};
 
 std::optional<LayoutCommand> commandById(const ComponentFactoryInputs &inputs, const std::optional<QString> &id)
 {
@@ -139,7 +172,7 @@ QWidget *radioGroup(const ComponentFactoryInputs &inputs, const RadioGroupCompon
     if (radio.options.isEmpty())
         return textBox(QStringLiteral("radioGroupEmpty"), QStringLiteral("Radio Group (no options)"),
                        QColor(0xFFE0E0E0u), Qt::black, 0, parent);
-    auto *box = new QWidget(parent);
+    auto *box = new OptionStrip(radio.horizontal, parent);
     box->setObjectName(QStringLiteral("radioGroup_") + radio.id);
     const qsizetype count = radio.options.size();
     const double optionWidth = radio.horizontal ? radio.width / double(count) : radio.width;
@@ -171,10 +204,9 @@ QWidget *radioGroup(const ComponentFactoryInputs &inputs, const RadioGroupCompon
             control = new LayoutButton(buttonInputs, inputs.runtime, box);
         }
         control->setObjectName(option.id);
-        const double left = radio.horizontal ? optionWidth * double(i) : 0;
-        const double top = radio.horizontal ? 0 : optionHeight * double(i);
-        control->setGeometry(int(left), int(top), int(optionWidth), int(optionHeight));
+        box->addOption(control);
     }
+    box->resize(int(radio.width), int(radio.height));
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/layout/page/layout_operation_page.h"
 
 #include "core/app/app_context.h"
+#include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/exec/command_executor.h"
 #include "ui/app/theme.h"
 
@@ -10,7 +11,9 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace kelzo::layout {
 
@@ -44,6 +47,9 @@ LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<La
     column->addStretch(1);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_messageBox);
+    m_panZoom = new PanZoomController(this);
+    connect(m_panZoom, &PanZoomController::changed, this, &LayoutOperationPage::placeAtZoom);
+    m_scroll->viewport()->installEventFilter(this);
     apply();
 }
 
@@ -81,6 +87,48 @@ void LayoutOperationPage::setEditing(bool editing)
         return;
     m_editing = editing;
     apply();
+    if (!m_editing)
+        applyDefaultZoom();
+}
+
+void LayoutOperationPage::applyDefaultZoom()
+{
+    const CanvasZoomSettings settings = CanvasZoomSettings::fromMetadata(m_layout->metadata);
+    m_defaultZoomShown = settings.defaultZoom;
+    m_panZoom->setZoom(settings.defaultZoom);
+    placeAtZoom();
+}
+
+void LayoutOperationPage::placeAtZoom()
+{
+    if (!m_canvas)
+        return;
+    const double zoom = m_panZoom->zoomLevel();
+    const auto scaled = [zoom](int length) { return std::max(1, int(std::lround(length * zoom))); };
+    m_canvas->setFixedSize(scaled(m_canvasSize.width()), scaled(m_canvasSize.height()));
+    for (const auto &[control, box] : std::as_const(m_boxes)) {
+        if (!control)
+            continue;
+        const int left = int(std::lround(box.x() * zoom));
+        const int top = int(std::lround(box.y() * zoom));
+        control->setGeometry(left, top, int(std::lround((box.x() + box.width()) * zoom)) - left,
+                             int(std::lround((box.y() + box.height()) * zoom)) - top);
+    }
+}
+
+void LayoutOperationPage::wheelZoom(QWheelEvent *event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0 || !m_canvas)
+        return;
+    // The canvas point under the pointer stays under it.
+    const QPointF inViewport = event->position();
+    const double before = m_panZoom->zoomLevel();
+    const QPointF canvasPoint = QPointF(m_canvas->mapFrom(m_scroll->viewport(), inViewport.toPoint())) / before;
+    m_panZoom->setZoom(PanZoomController::clampZoom(before + steps * PanZoomController::kZoomStep));
+    const double after = m_panZoom->zoomLevel();
+    m_scroll->horizontalScrollBar()->setValue(int(std::lround(canvasPoint.x() * after - inViewport.x())));
+    m_scroll->verticalScrollBar()->setValue(int(std::lround(canvasPoint.y() * after - inViewport.y())));
 }
 
 void LayoutOperationPage::buildCanvas()
@@ -145,13 +193,30 @@ void LayoutOperationPage::buildCanvas()
         if (QWidget *control = buildLayoutComponent(inputs, component, canvas))
             m_controls.insert(component->id, control);
     canvas->installEventFilter(this);
+    m_boxes.clear();
+    for (QWidget *control : std::as_const(m_controls))
+        m_boxes.append({control, control->geometry()});
+    m_canvasSize = canvas->size();
     m_scroll->setWidget(canvas);
     m_canvas = canvas;
+    const CanvasZoomSettings zoom = CanvasZoomSettings::fromMetadata(m_layout->metadata);
+    m_wheelZoom = zoom.wheelZoomEnabled;
+    // A changed default zoom (canvas settings) takes over; otherwise the
+    // zoom the user wheeled to stays over a rebuild.
+    if (m_defaultZoomShown != zoom.defaultZoom) {
+        m_defaultZoomShown = zoom.defaultZoom;
+        m_panZoom->setZoom(zoom.defaultZoom);
+    }
+    placeAtZoom();
     m_stack->setCurrentWidget(m_scroll);
 }
 
 bool LayoutOperationPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_wheelZoom) {
+        wheelZoom(static_cast<QWheelEvent *>(event));
+        return true;
+    }
     // A drag on the canvas outside every control pans the view.
     if (watched == m_canvas) {
         switch (event->type()) {

@@ -6,11 +6,14 @@
 // makes the page's own variable manager, command and macro maps and macro
 // engine; the controls' commands carry this page's variables and layout
 // device with them, so nothing of the page lingers in the queue once it is
-// gone. In edit mode the controls are drawn inert.
+// gone. In edit mode the controls are drawn inert. The page opens at the
+// layout's default zoom; the wheel zooms only when the layout allows it,
+// and scrolls otherwise.
 #include "core/layout/exec/macros/macro_engine.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
 #include "ui/layout/page/layout_component_factory.h"
+#include "ui/layout/runtime/pan_zoom_controller.h"
 
 #include <QHash>
 #include <QPointer>
@@ -20,6 +23,7 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QWheelEvent;
 
 namespace kelzo {
 class AppContext;
@@ -59,12 +63,18 @@ public:
     // The centred text shown instead of the canvas; empty while the canvas shows.
     QString message() const;
     QScrollArea *scrollArea() const { return m_scroll; }
+    PanZoomController *panZoom() const { return m_panZoom; }
+    // The layout's default zoom ("canvasZoom") from now on.
+    void applyDefaultZoom();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildCanvas();
+    // Places the canvas and every control at the controller's zoom.
+    void placeAtZoom();
+    void wheelZoom(QWheelEvent *event);
 
     AppContext &m_context;
     std::shared_ptr<LayoutModel> m_layout;
@@ -79,6 +89,12 @@ private:
     QLabel *m_hint;
     QPointer<QWidget> m_canvas;
     QHash<QString, QWidget *> m_controls;
+    PanZoomController *m_panZoom;
+    // The canvas and each control's box at zoom 1.
+    QSize m_canvasSize;
+    QList<std::pair<QPointer<QWidget>, QRect>> m_boxes;
+    std::optional<double> m_defaultZoomShown;
+    bool m_wheelZoom = false;
     QPoint m_dragFrom;
     bool m_dragging = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,13 +102,24 @@ PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &
 {
     setObjectName(QStringLiteral("pageTemplateChooser"));
     QVBoxLayout *column = dialogColumn(this, title, message);
-    m_blank = new QPushButton(QStringLiteral("Blank page"), this);
-    m_blank->setObjectName(QStringLiteral("blankPageChoice"));
-    m_blank->setDefault(true);
-    column->addWidget(m_blank);
-    auto *detail = new QLabel(QStringLiteral("Empty canvas — add controls yourself"), this);
-    setTextRole(detail, TextRole::secondary);
-    column->addWidget(detail);
+    setTextRole(findChild<QLabel *>(QStringLiteral("messageText")), TextRole::secondary);
+    column->addWidget(addChoice(PageTemplateChoice::blank, QStringLiteral("crop_landscape"), QStringLiteral("Blank page"),
+                                QStringLiteral("Empty canvas — add controls yourself")));
+    column->addWidget(addChoice(PageTemplateChoice::pageTemplate, QStringLiteral("dashboard"),
+                                QStringLiteral("Start from a template"),
+                                QStringLiteral("Place ButtonGroups sized for a screen — not tied to a device")));
+    column->addWidget(addChoice(PageTemplateChoice::kit, QStringLiteral("inventory_2"), QStringLiteral("Start from a kit"),
+                                QStringLiteral("Import a product command pack onto this page")));
+    // No template or kit catalog ships with this build.
+    choiceButton(PageTemplateChoice::pageTemplate)->setEnabled(false);
+    choiceButton(PageTemplateChoice::kit)->setEnabled(false);
+    auto *why = new QLabel(QStringLiteral("Page templates and layout kits are not available in this version. Start "
+                                          "with a blank page and add controls in edit mode."),
+                           this);
+    why->setObjectName(QStringLiteral("catalogsUnavailable"));
+    why->setWordWrap(true);
+    setTextRole(why, TextRole::hint);
+    column->addWidget(why);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -115,17 +127,64 @@ PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &
     markCancelButton(cancel);
     row->addWidget(cancel);
     column->addLayout(row);
-    connect(m_blank, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    choiceButton(PageTemplateChoice::blank)->setDefault(true);
+    choiceButton(PageTemplateChoice::blank)->setFocus();
+}
+
+QPushButton *PageTemplateChooser::addChoice(PageTemplateChoice choice, const QString &icon, const QString &title,
+                                            const QString &subtitle)
+{
+    auto *button = new QPushButton(this);
+    button->setObjectName(QStringLiteral("choice_") + title);
+    button->setAccessibleName(title);
+    button->setAccessibleDescription(subtitle);
+    // The whole row takes the click and the keyboard focus; its labels only show.
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    auto *glyph = new QLabel(button);
+    glyph->setPixmap(materialIcon(icon).pixmap(28, 28));
+    row->addWidget(glyph);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *heading = new QLabel(title, button);
+    setTextRole(heading, TextRole::strong);
+    auto *detail = new QLabel(subtitle, button);
+    detail->setWordWrap(true);
+    setTextRole(detail, TextRole::secondary);
+    texts->addWidget(heading);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    for (QLabel *label : {glyph, heading, detail})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(row->sizeHint().height());
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    connect(button, &QPushButton::clicked, this, [this, choice] {
+        m_choice = choice;
+        accept();
+    });
+    m_buttons.insert(int(choice), button);
+    return button;
+}
+
+QPushButton *PageTemplateChooser::choiceButton(PageTemplateChoice choice) const
+{
+    return m_buttons.value(int(choice));
 }
 
 QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
                                                                        QString title)
 {
-    const int result = co_await execAsync(new PageTemplateChooser(message, title, windowOf(context)));
-    if (result == QDialog::Accepted)
-        co_return PageTemplateChoice::blank;
-    co_return std::nullopt;
+    QPointer<PageTemplateChooser> dialog = new PageTemplateChooser(message, title, windowOf(context));
+    // Read the answer before execAsync deletes the dialog.
+    std::optional<PageTemplateChoice> choice;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&choice, dialog] {
+        if (dialog)
+            choice = dialog->choice();
+    });
+    co_await execAsync(dialog);
+    co_return choice;
 }
 
 } // namespace kelzo::layout

@@ -5,6 +5,7 @@
 // never stored.
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <optional>
 
 class QPushButton;
@@ -34,19 +35,27 @@ private:
 QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget *context, QString message,
                                                                         QString title);
 
-enum class PageTemplateChoice { blank };
+enum class PageTemplateChoice { blank, pageTemplate, kit };
 
-// The starter's chooser: "Blank page" ("Empty canvas — add controls
-// yourself") or "Cancel" (none).
+// How a new page starts: "Blank page", "Start from a template" or "Start
+// from a kit", each a row with an icon, a title and a subtitle, and
+// "Cancel" (none). The template and kit rows are offered only when their
+// catalogs are; otherwise they stay greyed with a line saying why.
 class PageTemplateChooser : public QDialog
 {
     Q_OBJECT
 public:
     PageTemplateChooser(const QString &message, const QString &title, QWidget *parent = nullptr);
-    QPushButton *blankButton() const { return m_blank; }
+    QPushButton *choiceButton(PageTemplateChoice choice) const;
+    QPushButton *blankButton() const { return choiceButton(PageTemplateChoice::blank); }
+    std::optional<PageTemplateChoice> choice() const { return m_choice; }
 
 private:
-    QPushButton *m_blank;
+    QPushButton *addChoice(PageTemplateChoice choice, const QString &icon, const QString &title,
+                           const QString &subtitle);
+
+    std::optional<PageTemplateChoice> m_choice;
+    QHash<int, QPushButton *> m_buttons;
 };
 
 QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,

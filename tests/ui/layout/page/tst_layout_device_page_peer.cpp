@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kelzo;
@@ -339,6 +341,12 @@ private slots:
         auto *chooser = shownDialog<PageTemplateChooser>();
         QVERIFY(chooser);
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
+        // Templates and kits have no catalog in this build: offered greyed, with the reason.
+        QVERIFY(chooser->blankButton()->isEnabled());
+        QVERIFY(!chooser->choiceButton(PageTemplateChoice::pageTemplate)->isEnabled());
+        QVERIFY(!chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
+        QVERIFY(chooser->findChild<QLabel *>(QStringLiteral("catalogsUnavailable"))->isVisible());
+        test::saveScreenshot(chooser, QStringLiteral("layout_page_starter_chooser"));
         click(chooser->blankButton());
         QVERIFY(waitLoaded(page));
         QTRY_VERIFY(page->document()->readReport().hadStoredLayout);
@@ -356,6 +364,53 @@ private slots:
 
         QTest::qWait(100);
         QVERIFY(!shownDialog<PageTemplateChooser>());
+    }
+
+    // The page opens at the layout's default zoom (clamped to 0.5..1.5);
+    // the wheel zooms about the pointer only when the layout allows it.
+    void zoomFollowsTheLayoutsSettings_data()
+    {
+        QTest::addColumn<QString>("canvasZoom");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("wheelZooms");
+        QTest::newRow("absent") << QString() << 1.0 << false;
+        QTest::newRow("half, wheel on") << R"({"defaultZoom":0.5,"wheelZoomEnabled":true})" << 0.5 << true;
+        QTest::newRow("beyond the range") << R"({"defaultZoom":3,"wheelZoomEnabled":"yes"})" << 1.5 << false;
+        QTest::newRow("not a map") << R"("0.7")" << 1.0 << false;
+    }
+    void zoomFollowsTheLayoutsSettings()
+    {
+        QFETCH(QString, canvasZoom);
+        QFETCH(double, zoom);
+        QFETCH(bool, wheelZooms);
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        if (!canvasZoom.isEmpty())
+            layout->metadata = Json{{"canvasZoom", Json::parse(canvasZoom.toStdString())}};
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "Zoom", layoutText(*layout))), kRoute));
+        QVERIFY(page);
+        LayoutOperationPage *view = page->pageView();
+        QCOMPARE(view->panZoom()->zoomLevel(), zoom);
+        const auto scaled = [](QRect box, double by) {
+            return QRect(qRound(box.x() * by), qRound(box.y() * by), qRound(box.width() * by), qRound(box.height() * by));
+        };
+        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), scaled(QRect(460, 10, 140, 48), zoom));
+        QCOMPARE(view->canvas()->size(), QSize(qRound(760 * zoom), qRound(420 * zoom)));
+        // A canvas smaller than the window needs no scroll bars.
+        QTRY_VERIFY(!view->scrollArea()->horizontalScrollBar()->isVisible() || zoom > 1);
+        if (QTest::currentDataTag() == QLatin1String("half, wheel on"))
+            f.screenshot(QStringLiteral("layout_page_zoom_half_800"));
+
+        QWidget *viewport = view->scrollArea()->viewport();
+        QWheelEvent notch(QPointF(200, 100), viewport->mapToGlobal(QPointF(200, 100)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &notch);
+        const double after = wheelZooms ? zoom + 0.1 : zoom;
+        QCOMPARE(view->panZoom()->zoomLevel(), after);
+        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), scaled(QRect(460, 10, 140, 48), after));
+        // The radio's options share its box at any zoom.
+        const QList<LayoutButton *> options = view->control(QStringLiteral("radio"))->findChildren<LayoutButton *>();
+        QCOMPARE(options.at(0)->width() + options.at(1)->width(), view->control(QStringLiteral("radio"))->width());
     }
 
     // A page set up before the first one closes keeps its own variables:
@@ -415,6 +470,7 @@ private slots:
         auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(46, "Studio", layoutText(*layout))), kRoute));
         QVERIFY(page);
 
+        QTRY_VERIFY(!page->pageView()->scrollArea()->horizontalScrollBar()->isVisible());
         auto sync = page->runSyncMacro();
         if (syncId == QLatin1String("sync")) {
             QVERIFY(page->syncOverlay() && page->syncOverlay()->isVisible());
