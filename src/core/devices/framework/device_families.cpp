@@ -35,7 +35,6 @@ const QList<DeviceKind> &plannedKinds()
         {"645", nullptr, Editor},              // HDMI matrices with binary status
         {"676", nullptr, Editor},
         {"684", nullptr, Editor},
-        {"634", nullptr, Editor},              // matrix with its own web API
         {"657", nullptr, Login},               // form-login matrix family
         {"661", nullptr, Editor},
         {"664", nullptr, Login},

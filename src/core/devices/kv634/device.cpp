@@ -1,0 +1,508 @@
+#include "core/devices/kv634/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/services/http/http_client.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace kelzo::kv634 {
+
+namespace {
+
+constexpr int kRequest_ms = 5000;
+
+const QStringList &kv634Denied()
+{
+    static const QStringList denied{QStringLiteral("*"), QStringLiteral("."), QStringLiteral("&"), QStringLiteral(" "),
+                                    QStringLiteral("\n")};
+    return denied;
+}
+
+Json kv634Decoded(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV634: the stored state is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+QString kv634Text(const Json &value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+Json kv634EmptySlots()
+{
+    Json modes = Json::object();
+    for (int k = 1; k <= kPresets; ++k)
+        modes[std::to_string(k)] = {{"name", "Preset" + std::to_string(k)}, {"data", Json::object()}};
+    return modes;
+}
+
+} // namespace
+
+Device::Device(AppContext &context) : MatrixDevice(context)
+{
+    pauseTimer = false;
+    settings = Json{{kStatusKey, sampleStatus()}};
+    ports = defaultPorts();
+    modes = kv634EmptySlots();
+    loginShift = [] { return int(QRandomGenerator::global()->bounded(9)); };
+    show(derive());
+}
+
+std::optional<QStringList> Device::deniedInput() const
+{
+    return kv634Denied();
+}
+
+Json &Device::status()
+{
+    Json &s = settings[kStatusKey];
+    if (!isStatusMap(s))
+        s = sampleStatus();
+    return s;
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json storedPorts = kv634Decoded(item.portnamelist.isSet() ? item.portnamelist.get() : QString());
+    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs")) {
+        // Taken through the status form, so a map from elsewhere gets every entry it lacks.
+        Json restored = sampleStatus();
+        writePortsIntoStatus(storedPorts, restored);
+        ports = storedPorts;
+        writeStatusIntoPorts(restored, ports);
+    }
+    const Json storedModes = kv634Decoded(item.modenamelist.isSet() ? item.modenamelist.get() : QString());
+    if (storedModes.is_object()) {
+        Json stored = storedModes;
+        // Padded to eight slots; a slot of another form starts empty.
+        for (int k = 1; k <= kPresets; ++k) {
+            Json &slot = stored[std::to_string(k)];
+            if (!slot.is_object())
+                slot = {{"name", "Preset" + std::to_string(k)}, {"data", Json::object()}};
+            if (!slot.value("name", Json()).is_string())
+                slot["name"] = "Preset" + std::to_string(k);
+        }
+        modes = stored;
+    }
+    const Json storedSettings = kv634Decoded(item.savemodelist.isSet() ? item.savemodelist.get() : QString());
+    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
+        && isStatusMap(storedSettings.value(kStatusKey, Json()))) {
+        Json merged = sampleStatus();
+        for (const auto &[k, v] : storedSettings[kStatusKey].items())
+            merged[k] = v;
+        settings = storedSettings;
+        settings[kStatusKey] = merged;
+    }
+    show(derive());
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    const Json outputs = ports.value("outputs", Json::object());
+    const Json inputs = ports.value("inputs", Json::object());
+    QStringList inputNames;
+    QStringList outputNames;
+    for (int n = 1; n <= kPorts; ++n) {
+        const std::string key = std::to_string(n);
+        const Json in = inputs.is_object() ? inputs.value(key, Json::object()) : Json::object();
+        const Json out = outputs.is_object() ? outputs.value(key, Json::object()) : Json::object();
+        inputNames << (in.is_object() ? kv634Text(in.value("name", Json())) : QString());
+        outputNames << (out.is_object() ? kv634Text(out.value("name", Json())) : QString());
+    }
+    QList<int> feeds;
+    for (int n = 1; n <= kPorts; ++n) {
+        const Json out = outputs.is_object() ? outputs.value(std::to_string(n), Json::object()) : Json::object();
+        bool number = false;
+        const int feed = out.is_object() ? kv634Text(out.value("in", Json())).toInt(&number) : 0;
+        feeds << (number && feed >= 1 && feed <= kPorts ? feed : -1);
+    }
+    // Ports are numbered from 0 here, as the shared chips count; the matrix counts from 1.
+    for (int k = 1; k <= kPorts; ++k) {
+        MatrixPort input{PortRole::Input, k - 1, 0, inputNames[k - 1], {}, -1, true, LinkState::Unknown};
+        for (int o = 1; o <= kPorts; ++o)
+            if (feeds[o - 1] == k)
+                input.connected << outputNames[o - 1];
+        state.inputs << input;
+    }
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = feeds[o - 1];
+        MatrixPort output{PortRole::Output, o - 1, 0, outputNames[o - 1], {}, feed > 0 ? feed - 1 : -1, true,
+                          LinkState::Unknown};
+        if (feed > 0)
+            output.connected << inputNames[feed - 1];
+        state.outputs << output;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p) {
+        const Json slot = modes.is_object() ? modes.value(std::to_string(p), Json::object()) : Json::object();
+        const QString name = slot.is_object() ? kv634Text(slot.value("name", Json())) : QString();
+        state.presets.presets << MatrixPreset{p, name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name};
+    }
+    state.admin = true;
+    return state;
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::offline() const
+{
+    const QString where = address();
+    if (where.trimmed().isEmpty())
+        return loginProblemMessage(LoginProblem::noAddress);
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(where);
+    if (!item.isDemo() && (!endpoint || !checkIp(endpoint->host)))
+        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the matrix's address.").arg(where);
+    return QString();
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (record.isDemo())
+        co_return ConnResult::success;
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    const QString credentials =
+        credentialText(record.username.value_or(QString()), record.password.value_or(QString()), loginShift());
+    // The query carries the credentials, merely shifted: it goes to the
+    // client directly, past the service's log of failed URLs, and no line
+    // here shows it.
+    const QString url = QStringLiteral("http://") + address() + QStringLiteral("/LGI?") + credentials;
+    HttpOptions options;
+    options.totalTimeout_ms = kRequest_ms;
+    ConnResult result = ConnResult::exception;
+    try {
+        const HttpResponse reply =
+            co_await HttpClient::send(services().http.client(), "GET", QUrl(url, QUrl::TolerantMode), {}, options);
+        if (!self)
+            co_return ConnResult::failed;
+        if (reply.statusCode == 200)
+            result = reply.text().trimmed() == QLatin1String("1") ? ConnResult::success : ConnResult::nameOrPassError;
+        else
+            result = ConnResult::ipError;
+    } catch (const HttpError &error) {
+        if (!self)
+            co_return ConnResult::failed;
+        qInfo().noquote() << QStringLiteral("KV634: exception: ") + httpErrorKindName(error.kind());
+        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        co_return ConnResult::exception;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return ConnResult::failed;
+        qInfo().noquote() << QStringLiteral("KV634: exception during the login");
+        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        co_return ConnResult::exception;
+    }
+    if (result == ConnResult::success) {
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    } else if (result == ConnResult::nameOrPassError) {
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+    } else {
+        loginFailure = loginProblemMessage(LoginProblem::refused, address());
+    }
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (item.isDemo()) {
+        writeStatusIntoPorts(status(), ports);
+        markAnswered();
+        publish(pass, derive());
+        co_return;
+    }
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    HttpOptions options;
+    options.totalTimeout_ms = kRequest_ms;
+    HttpResponse reply;
+    try {
+        reply = co_await services().http.get(QStringLiteral("http://") + address() + QLatin1Char('/') + QLatin1String(kStatusKey),
+                                             options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qInfo().noquote() << QStringLiteral("KV634: the status was not read: ") + QString::fromUtf8(error.what());
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const std::optional<Json> parsed = parseStatusReply(reply.text());
+    if (!parsed) {
+        qInfo().noquote() << QStringLiteral("KV634: a status reply of %1 fields (24 with 8 names each expected) is "
+                                            "ignored; the last state is kept")
+                                 .arg(reply.text().count(QLatin1Char('&')) + 1);
+        setReach(DeviceReach::Reachable);
+        co_return;
+    }
+    setReach(DeviceReach::Reachable);
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("KV634: a change was made while the matrix was read; this older answer is dropped");
+        co_return;
+    }
+    settings[kStatusKey] = *parsed;
+    writeStatusIntoPorts(*parsed, ports);
+    markAnswered();
+    publish(pass, derive());
+}
+
+Json Device::parsePresets(const Json &)
+{
+    return modes;
+}
+
+void Device::writeStateIntoRecord()
+{
+    item.portnamelist = jsonEncode(ports);
+    item.modenamelist = jsonEncode(modes);
+    item.savemodelist = jsonEncode(settings);
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (item.isDemo() || !item.id.isSet() || item.id.get() < 0)
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<bool> Device::get(QString path)
+{
+    if (item.isDemo())
+        co_return true;
+    if (!offline().isEmpty())
+        co_return false;
+    qInfo().noquote() << QStringLiteral("KV634: GET ") + path;
+    HttpOptions options;
+    options.totalTimeout_ms = kRequest_ms;
+    try {
+        const HttpResponse reply = co_await services().http.get(QStringLiteral("http://") + address() + path, options);
+        co_return reply.statusCode == 200;
+    } catch (const std::exception &) {
+        co_return false; // the client has logged it
+    }
+}
+
+QCoro::Task<bool> Device::sendRoutes(QList<QPair<int, int>> routes)
+{
+    QPointer<Device> self(this);
+    bool any = false;
+    for (const auto &[output, input] : routes) {
+        const bool sent = co_await get(routePath(output, input));
+        if (!self)
+            co_return any || sent;
+        any = any || sent;
+    }
+    co_return any;
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input || input->port < 0 || input->port >= kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-634 always shows an input on every output. Choose an input."));
+    if (outputs.isEmpty())
+        co_return Outcome::success();
+    const int in = input->port + 1;
+    // A poll that began before this change must not bring the old routing back.
+    noteLocalChange();
+    QSet<int> distinct;
+    for (const MatrixPort &o : outputs)
+        if (o.port >= 0 && o.port < kPorts)
+            distinct.insert(o.port + 1);
+    qInfo().noquote() << QStringLiteral("KV634: apply pressed, ") + address();
+    bool sent = false;
+    if (distinct.size() == kPorts) {
+        sent = co_await get(routeAllPath(in));
+    } else {
+        QList<QPair<int, int>> routes;
+        for (const MatrixPort &o : outputs)
+            routes.append({o.port + 1, in});
+        sent = co_await sendRoutes(routes);
+    }
+    if (!self)
+        co_return sent ? Outcome::success() : Outcome::failure(QStringLiteral("Command failed"));
+    if (!sent)
+        co_return Outcome::failure(offline().isEmpty()
+                                       ? QStringLiteral("the matrix at %1 took none of the routes. Check that it is "
+                                                        "on and reachable, then press Apply again.")
+                                             .arg(address())
+                                       : offline());
+    for (const int o : std::as_const(distinct))
+        ports["outputs"][std::to_string(o)]["in"] = std::to_string(in);
+    writePortsIntoStatus(ports, status());
+    writeStatusIntoPorts(status(), ports);
+    publishLocal(derive());
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    QPointer<Device> self(this);
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (item.isDemo())
+        co_return Outcome::failure(QStringLiteral("Demo is read only"));
+    const Json slot = modes.value(std::to_string(number), Json::object());
+    const Json data = slot.is_object() ? slot.value("data", Json::object()) : Json::object();
+    const Json saved = data.is_object() ? data.value("settings", Json()) : Json();
+    if (!saved.is_object() || !isStatusMap(saved.value(kStatusKey, Json())))
+        co_return Outcome::failure(QStringLiteral("No preset saved in position %1").arg(number));
+    const Json snapshot = saved[kStatusKey];
+    noteLocalChange();
+    qInfo().noquote() << QStringLiteral("KV634: apply from modes, ") + address();
+    QList<QPair<int, int>> routes;
+    for (int n = 1; n <= kPorts; ++n)
+        routes.append({n, kv634Text(snapshot["i" + std::to_string(n)]).toInt()});
+    const bool sent = co_await sendRoutes(routes);
+    if (!self)
+        co_return sent ? Outcome::success() : Outcome::failure(QStringLiteral("Command failed"));
+    if (!sent)
+        co_return Outcome::failure(QStringLiteral("Command failed: the matrix at %1 took none of the preset's routes. "
+                                                  "Check that it is on and reachable, then load the preset again.")
+                                       .arg(address()));
+    // The preset's routing and names show until the next poll brings the matrix's own names.
+    writeStatusIntoPorts(snapshot, ports);
+    writePortsIntoStatus(ports, status());
+    publishLocal(derive());
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (item.isDemo())
+        co_return Outcome::failure(QStringLiteral("Demo is read only"));
+    const std::string key = std::to_string(number);
+    // A copy through JSON text, so later polls leave the snapshot alone.
+    const Json copy = jsonDecode(jsonEncode(settings));
+    Json &slot = modes[key];
+    if (!slot.is_object() || !slot.contains("data")) {
+        qInfo().noquote() << QStringLiteral("KV634: no saved modes found, generating");
+        slot = {{"name", "Preset " + key}, {"data", Json::object()}};
+    }
+    if (!slot["data"].is_object())
+        slot["data"] = Json::object();
+    slot["data"]["settings"] = copy;
+    show(derive());
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
+        const QString name = aliases[p - 1].trimmed();
+        if (name.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Preset name is empty."));
+        for (const QString &denied : kv634Denied())
+            if (name.contains(denied))
+                co_return Outcome::failure(QStringLiteral("Invalid character input."));
+    }
+    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
+        Json &slot = modes[std::to_string(p)];
+        if (!slot.is_object())
+            slot = {{"data", Json::object()}};
+        slot["name"] = aliases[p - 1].trimmed();
+    }
+    show(derive());
+    Q_EMIT changed(DeviceChange::Presets);
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    for (const QString &denied : kv634Denied())
+        if (name.contains(denied))
+            return QStringLiteral("Invalid character input. A name may not hold a blank, \"*\", \".\" or \"&\".");
+    return std::nullopt;
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    QPointer<Device> self(this);
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-634 needs eight input and eight output names."));
+    for (const QString &name : inputs + outputs)
+        if (const auto why = portNameProblem(name))
+            co_return Outcome::failure(*why);
+    qInfo().noquote() << QStringLiteral("KV634: remoteSetPortNames, ") + address();
+    noteLocalChange();
+    bool any = false;
+    for (int slot = 1; slot <= 2 * kPorts; ++slot) {
+        const QString &name = slot <= kPorts ? inputs[slot - 1] : outputs[slot - kPorts - 1];
+        const bool sent = co_await get(namePath(slot, name));
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("Command failed"));
+        any = any || sent;
+    }
+    if (!any)
+        co_return Outcome::failure(QStringLiteral("Command failed: the matrix at %1 took none of the names. Check that it "
+                                                  "is on and reachable, then save again.")
+                                       .arg(address()));
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1];
+        ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1];
+    }
+    writePortsIntoStatus(ports, status());
+    publishLocal(derive());
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+} // namespace kelzo::kv634

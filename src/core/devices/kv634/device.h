@@ -1,0 +1,76 @@
+#pragma once
+
+// The KV-634: an 8x8 HDMI matrix driven by plain GET requests. It logs in
+// with shifted credentials, reads one "&"-separated status reply, routes
+// one output or all outputs per request and takes one port name per request.
+// It keeps no presets: a preset is a routing snapshot stored in the record
+// and replayed as routing requests. The record keeps the port map, the
+// presets and the last status ({"AutoGetAllData": {...}}).
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kv634/parser.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+
+namespace kelzo::kv634 {
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetAliases,
+               public PortNaming,
+               public PresetSource
+{
+    Q_OBJECT
+public:
+    explicit Device(AppContext &context);
+
+    int presetCount() const override { return kPresets; }
+    int inputCount() const override { return kPorts; }
+    int outputCount() const override { return kPorts; }
+    std::optional<QStringList> deniedInput() const override;
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePresets(const Json &settings) override;
+    void writeStateIntoRecord() override;
+    // Takes the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    // The random digit of the login query (0 to 8); tests fix it.
+    std::function<int()> loginShift;
+
+    // MatrixRouting: all eight outputs in one request, else one request per
+    // output in the order given, each awaited. Succeeds when the matrix took
+    // at least one; only then the routing shown changes.
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // PresetRecall / PresetSaving: slots 1 to 8 of the record.
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    // PresetAliases: the names live in the record only.
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    // PortNaming: sixteen requests, inputs in slots 1 to 8, outputs 9 to 16.
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    std::optional<QString> portNameProblem(const QString &name) const override;
+
+private:
+    MatrixState derive() const;
+    Json &status();
+    QString address() const;
+    QString offline() const;
+    // One GET of a path; true for status 200.
+    QCoro::Task<bool> get(QString path);
+    // Sends the (output, input) routes one after the other; true when any was taken.
+    QCoro::Task<bool> sendRoutes(QList<QPair<int, int>> routes);
+    QCoro::Task<void> storeRecord();
+
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv634

@@ -1,0 +1,14 @@
+#include "core/devices/kv634/family.h"
+
+#include "core/devices/kv634/device.h"
+
+namespace kelzo::kv634 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-634"), {QString(k634)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv634
