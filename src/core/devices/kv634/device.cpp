@@ -138,9 +138,8 @@ MatrixState Device::derive() const
         const int feed = out.is_object() ? kv634Text(out.value("in", Json())).toInt(&number) : 0;
         feeds << (number && feed >= 1 && feed <= kPorts ? feed : -1);
     }
-    // Ports are numbered from 0 here, as the shared chips count; the matrix counts from 1.
     for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort input{PortRole::Input, k - 1, 0, inputNames[k - 1], {}, -1, true, LinkState::Unknown};
+        MatrixPort input{PortRole::Input, k, 0, inputNames[k - 1], {}, -1, true, LinkState::Unknown};
         for (int o = 1; o <= kPorts; ++o)
             if (feeds[o - 1] == k)
                 input.connected << outputNames[o - 1];
@@ -148,7 +147,7 @@ MatrixState Device::derive() const
     }
     for (int o = 1; o <= kPorts; ++o) {
         const int feed = feeds[o - 1];
-        MatrixPort output{PortRole::Output, o - 1, 0, outputNames[o - 1], {}, feed > 0 ? feed - 1 : -1, true,
+        MatrixPort output{PortRole::Output, o, 0, outputNames[o - 1], {}, feed, true,
                           LinkState::Unknown};
         if (feed > 0)
             output.connected << inputNames[feed - 1];
@@ -339,17 +338,17 @@ QCoro::Task<bool> Device::sendRoutes(QList<QPair<int, int>> routes)
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
     QPointer<Device> self(this);
-    if (!input || input->port < 0 || input->port >= kPorts)
+    if (!input || input->port < 1 || input->port > kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-634 always shows an input on every output. Choose an input."));
     if (outputs.isEmpty())
         co_return Outcome::success();
-    const int in = input->port + 1;
+    const int in = input->port;
     // A poll that began before this change must not bring the old routing back.
     noteLocalChange();
     QSet<int> distinct;
     for (const MatrixPort &o : outputs)
-        if (o.port >= 0 && o.port < kPorts)
-            distinct.insert(o.port + 1);
+        if (o.port >= 1 && o.port <= kPorts)
+            distinct.insert(o.port);
     qInfo().noquote() << QStringLiteral("KV634: apply pressed, ") + address();
     bool sent = false;
     if (distinct.size() == kPorts) {
@@ -357,7 +356,8 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     } else {
         QList<QPair<int, int>> routes;
         for (const MatrixPort &o : outputs)
-            routes.append({o.port + 1, in});
+            if (o.port >= 1 && o.port <= kPorts)
+                routes.append({o.port, in});
         sent = co_await sendRoutes(routes);
     }
     if (!self)

@@ -43,6 +43,14 @@ QScrollArea *chipScroll(const QString &name, QWidget *parent)
     return scroll;
 }
 
+// The change as it was, noting whether the device took it.
+QCoro::Task<Outcome> noteOutcome(QCoro::Task<Outcome> change, std::shared_ptr<bool> taken)
+{
+    const Outcome outcome = co_await std::move(change);
+    *taken = outcome.ok;
+    co_return outcome;
+}
+
 QToolButton *headerButton(const QString &name, const QString &icon, const QColor &colour, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -166,6 +174,7 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     column->addWidget(m_notice);
 
     auto *body = new QHBoxLayout;
+    m_body = body;
     m_outputScroll = chipScroll(QStringLiteral("outputScroll"), this);
     m_outputs = new MatrixChipGrid(PortRole::Output, m_look, m_outputScroll);
     m_outputScroll->setWidget(m_outputs);
@@ -179,6 +188,8 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     m_inputPanel = panel;
     auto *panelLayout = new QVBoxLayout(m_inputPanel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
+    if (!m_look.inputTitle.isEmpty())
+        panelLayout->addWidget(matrixTabTitle(m_look.inputTitle, m_inputPanel));
     auto *inputScroll = chipScroll(QStringLiteral("inputScroll"), m_inputPanel);
     m_inputs = new MatrixChipGrid(PortRole::Input, m_look, inputScroll);
     inputScroll->setWidget(m_inputs);
@@ -248,6 +259,12 @@ int MatrixOperationTab::inputColumnWidth() const
     return size.width() > size.height() ? 240 : size.width() / 4;
 }
 
+bool MatrixOperationTab::stacked() const
+{
+    const QWidget *w = window();
+    return m_look.stackWhenTall && w && w != this && w->height() > w->width();
+}
+
 void MatrixOperationTab::sync()
 {
     if (!m_device)
@@ -304,12 +321,22 @@ bool MatrixOperationTab::eventFilter(QObject *watched, QEvent *event)
 // The output chips share each row's width; the inputs take the column's.
 void MatrixOperationTab::fitChips()
 {
+    const bool below = stacked();
+    if (m_look.stackWhenTall) {
+        m_body->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_body->setStretchFactor(m_inputPanel, below ? 1 : 0);
+    }
     const int column = inputColumnWidth();
     // Room for the scroll bar is kept whether it shows or not, so that no
     // chip ever lies under it.
     const int scrollBar = m_inputPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_inputPanel);
-    m_inputPanel->setFixedWidth(column + 16 + scrollBar);
-    m_inputs->setChipWidth(column - 8);
+    if (below) {
+        m_inputPanel->setMinimumWidth(0);
+        m_inputPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        m_inputPanel->setFixedWidth(column + 16 + scrollBar);
+        m_inputs->setChipWidth(column - 8);
+    }
     const QWidget *w = window();
     const int gap = w && w != this ? std::max(1, w->width() / 100) : 8;
     const int available = m_outputScroll->viewport()->width() - m_outputScroll->verticalScrollBar()->sizeHint().width();
@@ -319,6 +346,8 @@ void MatrixOperationTab::fitChips()
         columns = std::min(columns, count);
     const int width = std::clamp((available + gap) / columns - gap, m_look.outputChipMinWidth, m_look.outputChipMaxWidth);
     m_outputs->setChipWidth(width);
+    if (below)
+        m_inputs->setChipWidth(width);
     // In a tall window the chips grow, up to twice their height, rather than
     // leave the area below them empty.
     if (count > 0 && !m_look.makeChip) {
@@ -412,9 +441,23 @@ QCoro::Task<void> MatrixOperationTab::applyPicks()
                 input = port;
     if (!routing || outputs.isEmpty() || !input)
         co_return;
+    const MatrixPicks before = *m_picks;
     m_picks->clear();
     sync();
-    co_await runChange(routing->routeOutputs(outputs, *input));
+    if (!m_look.keepPicksOnFailure) {
+        co_await runChange(routing->routeOutputs(outputs, *input));
+        co_return;
+    }
+    QPointer<MatrixOperationTab> self(this);
+    const std::shared_ptr<MatrixPicks> picks = m_picks;
+    const auto taken = std::make_shared<bool>(false);
+    co_await runChange(noteOutcome(routing->routeOutputs(outputs, *input), taken));
+    // Unless the user picked anew meanwhile.
+    if (*taken || !picks->outputs.isEmpty() || picks->input)
+        co_return;
+    *picks = before;
+    if (self)
+        self->sync();
 }
 
 QCoro::Task<void> MatrixOperationTab::runChange(QCoro::Task<Outcome> change)

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
@@ -70,6 +71,13 @@ struct MatrixOperationLook
     bool disconnect = true;
     // A tap on an input picks it; the "Apply" button sends the route.
     bool applyButton = false;
+    // With the apply mode: picks that the device did not take come back, so
+    // the user can press "Apply" again.
+    bool keepPicksOnFailure = false;
+    // A heading above the input chips; empty: none.
+    QString inputTitle;
+    // In a window taller than wide the inputs go below the outputs, both as wide as the tab.
+    bool stackWhenTall = false;
     // Where the picks are kept when the page keeps them while the tab is
     // built anew (the page then clears them when the user leaves the tab).
     // Empty: the tab keeps its own.
@@ -143,6 +151,8 @@ public:
     const std::optional<MatrixPort> &pickedInput() const { return m_picks->input; }
     // 240 in a window wider than tall, else a quarter of its width.
     int inputColumnWidth() const;
+    // The inputs are below the outputs (stackWhenTall in a tall window).
+    bool stacked() const;
 
     // What the chips and buttons do.
     void togglePick(const MatrixPort &output);
@@ -172,6 +182,7 @@ private:
     QToolButton *m_disconnect;
     QToolButton *m_selectAll;
     QScrollArea *m_outputScroll;
+    QBoxLayout *m_body = nullptr;
     QWidget *m_inputPanel;
     MatrixChipGrid *m_outputs;
     MatrixChipGrid *m_inputs;

@@ -48,7 +48,7 @@ QList<int> kv634Feeds(const Device &device)
 {
     QList<int> feeds;
     for (const MatrixPort &output : device.outputPorts())
-        feeds << (output.feed < 0 ? 0 : output.feed + 1);
+        feeds << (output.feed < 0 ? 0 : output.feed);
     return feeds;
 }
 

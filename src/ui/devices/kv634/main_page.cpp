@@ -1,0 +1,161 @@
+#include "ui/devices/kv634/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/error_text.h"
+#include "core/devices/kv634/device.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/kv634/status_tab.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+namespace kelzo::kv634 {
+
+namespace {
+
+const QString kManual = QStringLiteral("Product Manual");
+const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kPresetNames = QStringLiteral("Preset Name Setup");
+const QString kSavePreset = QStringLiteral("Save Preset");
+const QString kLoadPreset = QStringLiteral("Load Preset");
+
+std::shared_ptr<Device> kv634DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+QString kv634Joined(const QStringList &names, const QString &none)
+{
+    return names.isEmpty() ? none : names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, kv634DeviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv634MainPage"));
+    m_device->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(QStringLiteral("main"));
+    Device *d = m_device.get();
+    setTabs({
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
+    });
+}
+
+QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
+{
+    QPointer<MainPage> self(this);
+    auto hold = m_device->holdPolling();
+    m_device->setRefresh(0);
+    Outcome sent;
+    try {
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(errorText(error));
+    }
+    hold.release();
+    if (!self)
+        co_return;
+    m_device->bumpRefresh();
+    showNSnackbar(this, sent ? QStringLiteral("Command sent")
+                             : QStringLiteral("Command failed: ") + sent.problem);
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    const QString title = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save App Preset")
+                                                                     : QStringLiteral("Load App Preset");
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+QStringList MainPage::menuLabels()
+{
+    return {kManual, kPortSetup, kPresetNames, kSavePreset, kLoadPreset};
+}
+
+void MainPage::runMenuEntry(const QString &label)
+{
+    if (label == kManual)
+        openManual();
+    else if (label == kPortSetup)
+        detachShown(this, openPortNames(), label);
+    else if (label == kPresetNames)
+        detachShown(this, openPresetAliases(kPresetNames), label);
+    else if (label == kSavePreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Save), label);
+    else if (label == kLoadPreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
+}
+
+void MainPage::tabChanging(int index)
+{
+    if (tabLabels().value(index) != QLatin1String("Operation"))
+        m_picks->clear();
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (const QString &label : menuLabels())
+        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
+}
+
+QWidget *MainPage::operationTab(QWidget *parent)
+{
+    MatrixOperationLook look;
+    look.title = QStringLiteral("Outputs");
+    look.inputTitle = QStringLiteral("Inputs");
+    look.stackWhenTall = true;
+    look.disconnect = false;
+    look.presets = false;
+    look.applyButton = true;
+    look.keepPicksOnFailure = true;
+    look.picks = m_picks;
+    // A numbered mark (the matrix's port number), the name and, on an
+    // output, the input it shows.
+    RoutingChipLook marked;
+    marked.style = RoutingChipLook::Style::Marked;
+    marked.labelWidth = 150;
+    look.inputChip = marked;
+    look.outputChip = marked;
+    look.makeChip = [marked](const MatrixPort &port, bool picked, QWidget *parent) {
+        const bool input = port.role == PortRole::Input;
+        return new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port, port.name,
+                               kv634Joined(port.connected, QStringLiteral("No Outputs")), picked, marked, parent);
+    };
+    look.updateChip = [](RoutingChip *chip, const MatrixPort &port) {
+        chip->setName(port.name);
+        if (port.role == PortRole::Output)
+            chip->setSource(kv634Joined(port.connected, QStringLiteral("No Outputs")));
+        else
+            chip->setToolTip(QStringLiteral("Outputs:\n") + kv634Joined(port.connected, QStringLiteral("No Outputs")));
+    };
+    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
+    auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
+    tab->setObjectName(QStringLiteral("kv634OperationTab"));
+    return tab;
+}
+
+} // namespace kelzo::kv634

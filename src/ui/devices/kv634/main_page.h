@@ -1,0 +1,47 @@
+#pragma once
+
+// The device page of a KV-634 matrix: Operation (output and input chips,
+// routed with an "Apply" button) and Status, and the menu with the manual,
+// the port and preset names and saving or loading presets.
+#include "core/devices/framework/matrix_capabilities.h"
+#include "ui/devices/framework/family_pages.h"
+#include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
+
+namespace kelzo::kv634 {
+
+class Device;
+
+class MainPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+
+    Device *device() const { return m_device.get(); }
+    // The menu's entries, in order.
+    static QStringList menuLabels();
+    void runMenuEntry(const QString &label);
+
+    // Sends a route with the poll held and says how it went: "Command sent",
+    // or "Command failed" and why.
+    QCoro::Task<void> change(QCoro::Task<Outcome> sending);
+    // The menu's dialogs, opened over the page; each completes once it is closed.
+    QCoro::Task<void> openPortNames();
+    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
+
+protected:
+    void fillMenu(QMenu *menu) override;
+    // Leaving the Operation tab drops what was picked on it.
+    void tabChanging(int index) override;
+
+private:
+    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    QWidget *operationTab(QWidget *parent);
+
+    std::shared_ptr<Device> m_device;
+    // The Operation tab's picks, kept while the tab is built anew.
+    std::shared_ptr<MatrixPicks> m_picks = std::make_shared<MatrixPicks>();
+};
+
+} // namespace kelzo::kv634
