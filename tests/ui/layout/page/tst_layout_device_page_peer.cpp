@@ -338,6 +338,12 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->isLoading());
         f.screenshot(QStringLiteral("layout_page_loading_800"));
+        {
+            DevicePageFixture wide(QSize(1920, 1080));
+            auto *loading = wide.open<LayoutDevicePage>(stored(wide, layoutRecord(49, "Wide", layoutText(*fixtureLayout(9, 9)))), kRoute);
+            QVERIFY(loading && loading->isLoading());
+            wide.screenshot(QStringLiteral("layout_page_loading_1920"));
+        }
         auto *chooser = shownDialog<PageTemplateChooser>();
         QVERIFY(chooser);
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
