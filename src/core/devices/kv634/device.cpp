@@ -452,6 +452,9 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         for (const QString &denied : kv634Denied())
             if (name.contains(denied))
                 co_return Outcome::failure(QStringLiteral("Invalid character input."));
+        for (int q = 1; q < p; ++q)
+            if (aliases[q - 1].trimmed() == name)
+                co_return Outcome::failure(QStringLiteral("Preset name is duplicated!"));
     }
     for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
         Json &slot = modes[std::to_string(p)];

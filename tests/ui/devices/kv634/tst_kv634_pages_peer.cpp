@@ -9,6 +9,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
 #include "ui/devices/kv634/main_page.h"
 #include "ui/devices/kv634/status_tab.h"
@@ -285,13 +286,27 @@ private Q_SLOTS:
         load->reject();
         QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
 
+        // Preset names are kept in the record only; a repeated one is refused.
+        page->runMenuEntry(QStringLiteral("Preset Name Setup"));
+        auto *presetNames = kv634Dialog<PresetAliasesDialog>(page);
+        QVERIFY(presetNames);
+        presetNames->fields().at(1)->setText(QStringLiteral("Preset1"));
+        presetNames->saveButton()->click();
+        QTest::qWait(200);
+        QVERIFY(presetNames->isVisible());
+        presetNames->fields().at(1)->setText(QStringLiteral("Show"));
+        presetNames->saveButton()->click();
+        QVERIFY(kv634DialogGone<PresetAliasesDialog>(page));
+        QVERIFY(env.stored(34).modenamelist.get().contains(QStringLiteral("\"Show\"")));
+        QCOMPARE(m_fake->commands().size(), 16);
+
         page->runMenuEntry(QStringLiteral("Save Preset"));
         auto *save = kv634Dialog<PresetChoiceDialog>(page);
         QVERIFY(save);
         save->choose(2);
         save->actionButton()->click();
         QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset saved: Preset2"));
+        QCOMPARE(env.message(), QStringLiteral("Preset saved: Show"));
         QVERIFY(env.stored(34).modenamelist.get().contains(QStringLiteral("AutoGetAllData")));
 
         m_fake->routes = {8, 8, 8, 8, 8, 8, 8, 8};
@@ -302,7 +317,7 @@ private Q_SLOTS:
         load->choose(2);
         load->actionButton()->click();
         QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset loaded: Preset2"));
+        QCOMPARE(env.message(), QStringLiteral("Preset loaded: Show"));
         QCOMPARE(m_fake->commands(), (QStringList{"/@PORT1=3.0", "/@PORT2=2.0", "/@PORT3=3.0", "/@PORT4=4.0", "/@PORT5=5.0",
                                                   "/@PORT6=6.0", "/@PORT7=7.0", "/@PORT8=8.0"}));
     }
