@@ -42,3 +42,17 @@ if ! cmp -s "$sdk_src/package-lock.json" "$sdk/installed.lock"; then
   (cd "$sdk" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$sdk_src/package-lock.json" "$sdk/installed.lock"
 fi
+
+# The fake Apple TV's SRP (fast-srp-hap) and Ed25519/X25519 (tweetnacl)
+# packages, pinned by tests/peers/appletv/package-lock.json; the Apple TV
+# tests run the fake with these. Installed again only when the lock file changes.
+atv_src=$here/../tests/peers/appletv
+atv=$build/test-peers/appletv
+if ! cmp -s "$atv_src/package-lock.json" "$atv/installed.lock"; then
+  echo "Installing the fake Apple TV's packages into $atv"
+  rm -rf "$atv"
+  mkdir -p "$atv"
+  cp "$atv_src/package.json" "$atv_src/package-lock.json" "$atv/"
+  (cd "$atv" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$atv_src/package-lock.json" "$atv/installed.lock"
+fi
