@@ -1,8 +1,10 @@
 #include "core/remotes/appletv/companion_connection.h"
 
+#include "core/common/signal_latch.h"
 #include "core/remotes/remote_error.h"
 
 #include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroSignal>
 #include <QUrl>
 #include <chrono>
 #include <utility>
@@ -36,18 +38,22 @@ QCoro::Task<> CompanionConnection::connect()
     QPointer<CompanionConnection> self(this);
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
+    const QPointer<QTcpSocket> guard(socket);
+    // Ends at the connection or at the first error: a refused connection is
+    // known at once, not after the time-out.
+    SignalLatch settled;
+    QObject::connect(socket, &QTcpSocket::connected, &settled, [&settled] { settled.release(); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, &settled, [&settled] { settled.release(); });
     socket->connectToHost(m_host, m_port);
-    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(kConnectTimeout_ms));
-    if (!self)
+    if (!settled.isReleased())
+        co_await qCoro(&settled, &SignalLatch::released, std::chrono::milliseconds(kConnectTimeout_ms));
+    if (!self || !guard || m_socket != socket)
         throw RemoteError(RemoteErrorKind::state, QStringLiteral("Companion connection closed while connecting"));
-    if (!connected || m_socket != socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState) {
         const QAbstractSocket::SocketError error =
-            connected ? QAbstractSocket::RemoteHostClosedError
-                      : (socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError
-                                                                                 : socket->error());
+            socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket->error();
         const QString text = socket->errorString();
-        if (m_socket == socket)
-            m_socket = nullptr;
+        m_socket = nullptr;
         socket->abort();
         socket->deleteLater();
         const QUrl where(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port));

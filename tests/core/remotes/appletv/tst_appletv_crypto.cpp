@@ -273,6 +273,10 @@ private Q_SLOTS:
         // The failed frames used up their nonces.
         QCOMPARE(receiver.receiveCounter(), quint64(2));
         QCOMPARE(receiver.decrypt(second, header, Chacha20Layer::counterNonce(1)), QByteArray("def"));
+        // The nonce and the associated data are bound into the tag.
+        QVERIFY_THROWS_EXCEPTION(crypto::CryptoError, receiver.decrypt(second, header, Chacha20Layer::counterNonce(0)));
+        QVERIFY_THROWS_EXCEPTION(crypto::CryptoError,
+                                 receiver.decrypt(second, QByteArray::fromHex("08000014"), Chacha20Layer::counterNonce(1)));
     }
 };
 
