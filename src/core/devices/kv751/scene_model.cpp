@@ -42,17 +42,21 @@ std::optional<qint64> memberInt(const Json &object, const char *key)
     return it == object.end() ? std::nullopt : asInt(*it);
 }
 
+// A finite number, or text that reads as one.
 std::optional<double> asDouble(const Json &value)
 {
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
+    std::optional<double> d;
+    if (value.is_number()) {
+        d = value.get<double>();
+    } else if (value.is_string()) {
         bool ok = false;
-        const double d = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
         if (ok)
-            return d;
+            d = parsed;
     }
-    return std::nullopt;
+    if (d && !std::isfinite(*d))
+        return std::nullopt;
+    return d;
 }
 
 Ip694Canvas canvasOrDefault(const Json &object)

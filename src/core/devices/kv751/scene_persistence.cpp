@@ -311,7 +311,8 @@ void Ip694ScenePersistence::setLastPresetId(DeviceItem &item, const QString &id)
 
 QList<Ip694Source> Ip694ScenePersistence::sourcesOf(DeviceItem &item)
 {
-    const Json &stored = member(parseData(item), kSources);
+    const Json document = parseData(item);
+    const Json &stored = member(document, kSources);
     if (!stored.is_array())
         return {};
     QList<Ip694Source> parsed;
@@ -438,7 +439,8 @@ void Ip694ScenePersistence::rememberSlotsForTemplate(DeviceItem &item, const QSt
 
 std::optional<SlotMap> Ip694ScenePersistence::loadSlotsForTemplate(const DeviceItem &item, const QString &key)
 {
-    const Json &memory = member(parseData(item), kSlotMemory);
+    const Json document = parseData(item);
+    const Json &memory = member(document, kSlotMemory);
     if (!memory.is_object())
         return std::nullopt;
     const auto it = memory.find(key.toStdString());

@@ -1,48 +1,8 @@
 #include "core/remotes/decoders/preset_store.h"
 
-#include <QCoro/QCoroSignal>
-#include <QHash>
-#include <deque>
 #include <memory>
 
 namespace kelzo::decoders {
-
-namespace {
-
-using Waiters = std::deque<std::shared_ptr<PresetWriteGate>>;
-
-QCoro::Task<> acquire(PresetWriteTurns &turns, quintptr key)
-{
-    if (!turns.contains(key)) {
-        turns.insert(key, Waiters{});
-        co_return;
-    }
-    auto gate = std::make_shared<PresetWriteGate>();
-    turns[key].push_back(gate);
-    co_await qCoro(gate.get(), &PresetWriteGate::opened);
-}
-
-void release(PresetWriteTurns &turns, quintptr key)
-{
-    auto it = turns.find(key);
-    if (it == turns.end())
-        return;
-    if (it->empty()) {
-        turns.erase(it);
-        return;
-    }
-    const std::shared_ptr<PresetWriteGate> next = it->front();
-    it->pop_front();
-    Q_EMIT next->opened();
-}
-
-struct Turn {
-    std::shared_ptr<PresetWriteTurns> turns;
-    quintptr key;
-    ~Turn() { release(*turns, key); }
-};
-
-} // namespace
 
 Json VlmLayoutPresetStore::parseData(const DeviceItem &item)
 {
@@ -150,11 +110,10 @@ QCoro::Task<> VlmLayoutPresetStore::toggleFavorite(DeviceItem &item, QString id)
 QCoro::Task<> VlmLayoutPresetStore::mutate(DeviceItem &item, const std::function<void(Json &)> &change)
 {
     const qint64 id = item.id.get();
-    const quintptr key = id >= 0 ? quintptr(id) : reinterpret_cast<quintptr>(&item) | (quintptr(1) << (sizeof(quintptr) * 8 - 1));
+    // A record not stored yet takes its turns by its address.
+    const quint64 key = id >= 0 ? quint64(id) : quint64(reinterpret_cast<quintptr>(&item)) | (quint64(1) << 63);
     const Writer writer = m_writer;
-    const std::shared_ptr<PresetWriteTurns> turns = m_turns;
-    co_await acquire(*turns, key);
-    const Turn turn{turns, key};
+    const KeyedTurns::Turn turn = co_await m_turns.acquire(key);
     Json data = parseData(item);
     change(data);
     item.data = toJsonText(data);

@@ -5,30 +5,16 @@
 // one before it, so two saves started together never overwrite each other's
 // key with stale data; a write that the device store refuses throws, so the
 // caller can tell the user.
+#include "core/common/keyed_turns.h"
 #include "core/data/device_item.h"
 #include "core/remotes/decoders/current_state.h"
 #include "core/remotes/decoders/layouts.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
-#include <QObject>
-#include <deque>
 #include <memory>
 #include <functional>
 
 namespace kelzo::decoders {
-
-// Opened when a device's write turn passes to its waiter.
-class PresetWriteGate : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void opened();
-};
-
-// The devices with a write queued or running, each with the writes waiting
-// for their turn; shared by the copies of one store.
-using PresetWriteTurns = QHash<quintptr, std::deque<std::shared_ptr<PresetWriteGate>>>;
 
 class VlmLayoutPresetStore
 {
@@ -65,7 +51,8 @@ private:
     QCoro::Task<> mutate(DeviceItem &item, const std::function<void(Json &)> &change);
 
     Writer m_writer;
-    std::shared_ptr<PresetWriteTurns> m_turns = std::make_shared<PresetWriteTurns>();
+    // Shared by the copies of one store.
+    KeyedTurns m_turns;
 };
 
 } // namespace kelzo::decoders
