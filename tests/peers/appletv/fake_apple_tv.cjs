@@ -4,7 +4,8 @@
 // Usage: node fake_apple_tv.cjs '{"pin":"1234","mode":"normal"}'
 // Modes: normal, bad-signature (pair-verify M2 signed wrongly), silent (never
 // answers), nested (a frame nesting 100 lists before the first session reply),
-// error-reply (key presses answered with "_em"), text-xid ("_x" sent as text).
+// error-reply (key presses answered with "_em"), text-xid ("_x" sent as text),
+// forgetful (pairs, then refuses the pairing at pair-verify as unknown).
 // Prints one JSON line per event on standard output; the first gives the port.
 const net = require('net');
 const crypto = require('crypto');
@@ -190,7 +191,7 @@ function handleConnection(socket) {
       const sub = tlvRead(open(key, namedNonce('PS-Msg05'), tlv[5]));
       const signed = Buffer.concat([hkdf(sessionKey, 'Pair-Setup-Controller-Sign-Salt', 'Pair-Setup-Controller-Sign-Info'), sub[1], sub[3]]);
       if (!nacl.sign.detached.verify(signed, sub[10], sub[3])) { reply(4, [[6, Buffer.from([6])], [7, Buffer.from([2])]]); return; }
-      pairings.set(sub[1].toString('hex'), sub[3]);
+      if (mode !== 'forgetful') pairings.set(sub[1].toString('hex'), sub[3]);
       const name = unpack(sub[17]);
       const accessoryInfo = Buffer.concat([hkdf(sessionKey, 'Pair-Setup-Accessory-Sign-Salt', 'Pair-Setup-Accessory-Sign-Info'), accessoryId, Buffer.from(accessoryKeys.publicKey)]);
       const signature = Buffer.from(nacl.sign.detached(accessoryInfo, accessoryKeys.secretKey));

@@ -270,10 +270,14 @@ QCoro::Task<> CompanionClient::pairVerify(HapCredentials credentials)
     const QByteArray data =
         m_auth.verify1(credentials, m2Tlv.value(hap_tlv_type::publicKey), m2Tlv.value(hap_tlv_type::encryptedData));
 
-    co_await exchangeAuth(CompanionFrameType::pvNext,
-                          pairingStep(3, hap_tlv_type::encryptedData, data, QString(), 0));
+    const OpackMap m4 = co_await exchangeAuth(CompanionFrameType::pvNext,
+                                              pairingStep(3, hap_tlv_type::encryptedData, data, QString(), 0));
     if (!self)
         throw disposedError();
+    // A TV that no longer knows this pairing says so here; without this check
+    // the session would only time out on its first encrypted request.
+    if (m4.contains(QStringLiteral("_pd")))
+        pairingTlv(m4);
     const auto [sendKey, receiveKey] = m_auth.verify2();
     if (!m_connection)
         throw RemoteError(RemoteErrorKind::state, QStringLiteral("Not connected"));

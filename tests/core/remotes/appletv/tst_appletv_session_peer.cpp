@@ -142,6 +142,9 @@ private Q_SLOTS:
                                    << QStringLiteral("Companion auth error TLV present (0x02): authentication");
         QTest::newRow("bad signature") << QStringLiteral("bad-signature") << std::optional<QString>(QStringLiteral("1234"))
                                        << true << QStringLiteral("Pair-verify signature invalid");
+        QTest::newRow("pairing unknown to the TV")
+            << QStringLiteral("forgetful") << std::optional<QString>(QStringLiteral("1234")) << true
+            << QStringLiteral("Companion auth error TLV present (0x02): authentication");
         QTest::newRow("silent TV") << QStringLiteral("silent") << std::optional<QString>(QStringLiteral("1234")) << true
                                    << QStringLiteral("TimeoutException after 300 ms: no Companion reply");
         QTest::newRow("PIN of spaces") << QStringLiteral("normal") << std::optional<QString>(QStringLiteral("   ")) << true
