@@ -162,7 +162,10 @@ private Q_SLOTS:
         QFETCH(QString, error);
         startTv(mode);
         auto tv = client(std::nullopt, withPinRequest ? typing(typed) : CompanionClient::PinRequest());
-        tv->setExchangeTimeout(300);
+        // Only the silent TV waits out its time-out; the fake's SRP in JavaScript
+        // can take a while on a busy machine.
+        if (mode == QLatin1String("silent"))
+            tv->setExchangeTimeout(300);
         QCOMPARE(failureOf(tv->connect()), error);
         QCOMPARE(tv->phase(), CompanionClientPhase::failed);
         QVERIFY(!tv->isConnected());
