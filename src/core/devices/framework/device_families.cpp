@@ -45,8 +45,6 @@ const QList<DeviceKind> &plannedKinds()
         {"652", nullptr, Editor},              // PoE switches
         {"653", nullptr, Editor},
         {"670", nullptr, Lock},                // matrix controller, JSON protocol
-        {"708", nullptr, Editor},              // wireless presentation systems
-        {"709", nullptr, Editor},
         {"722", nullptr, Editor},              // multiview and command-line matrices
         {"742", nullptr, Lock},
         {"735", nullptr, Login},               // fabric switch matrices

@@ -1,0 +1,89 @@
+#pragma once
+
+// The KV-708 and KV-709 wireless presentation systems: a base unit shows the
+// screens that presenters share from wireless buttons and sharing apps, in
+// the panes of a screen layout. The object keeps everything polled from the
+// unit in `settings` (the command line's query replies and the web
+// interface's button lists and display parameters) and the input list parsed
+// from it in `ports` "inputs"; the pages read both and act through the
+// sharing engine, the command batches and the web requests.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kv708/command_batch.h"
+#include "core/devices/kv708/device_tables.h"
+#include "core/devices/kv708/sharing_engine.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo::kv708 {
+
+class Device : public DeviceObject, public PolledDevice, public PresetSource
+{
+    Q_OBJECT
+public:
+    // `typeId` is "708" or "709"; a record of either model given later wins.
+    explicit Device(AppContext &context, QString typeId = QStringLiteral("709"));
+
+    QString typeId() const;
+    // The unit's current screen layout (a screenLayouts() id).
+    int screenLayoutId = 1;
+    // The control page's layouts sheet is open.
+    bool bottomSheetOpen = false;
+    // The pane whose presenter is previewed; 0 for none.
+    int previewPosition = 0;
+    // Where the unit's command line listens; every unit uses 5656.
+    quint16 commandPort = kCommandPort;
+    BatchTiming batchTiming;
+
+    // The default settings (the demo installation for the demo address) and the inputs read from them.
+    void initSettings();
+    Json parsePorts(const Json &settings) override;
+    Json parsePresets(const Json &) override { return Json::object(); }
+
+    // Reaches the command line (2 s), then signs in to the web interface with
+    // the record's user name and password. The session id is kept in this
+    // object only; it is never written into the record or a log line.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    bool hasSession() const { return !m_sessionId.isEmpty(); }
+    // One poll: the query batch and the three web endpoints. A poll that
+    // starts while another runs, or while the poll is held, reads nothing.
+    QCoro::Task<> getAllSettings() override;
+
+    // `url` is the unit's address followed by a path ("http://" is optional).
+    // The demo device answers status 200 with an empty body. Throws HttpError.
+    QCoro::Task<HttpResponse> getRequest(QString url);
+    QCoro::Task<HttpResponse> postRequest(QString body, QString url);
+    // The login line every batch begins with: "login " and the record's password.
+    QString loginLine() const;
+    // Sends a batch to this unit with the login line in front (demo: nothing).
+    QCoro::Task<Json> sendBatch(QStringList commands);
+
+    // The sharing engine for one gesture (see sharing_engine.h). The input
+    // list changes at once; the unit then gets the batch. Throws with a
+    // message for the user when the gesture cannot be carried out or the unit
+    // cannot be reached; the display's name mode is put back either way.
+    QCoro::Task<SharingOutcome> routingFunc(SharingOrigin origin, std::optional<Json> dragged,
+                                            std::optional<Json> target);
+
+    // Holds the poll back (the `pauseTimer` flag) for `ms`, then lets it go and bumps the refresh counter.
+    void delayRefresh(int ms = 1000);
+
+    // The state of this family lives on the unit: nothing is kept in the record.
+    void writeStateIntoRecord() override {}
+
+private:
+    QString address() const;
+    QString urlOf(const QString &path) const;
+    HttpOptions requestOptions(const QString &contentType = QString()) const;
+    QCoro::Task<> setNameMode(QString value);
+
+    QString m_typeId;
+    QString m_sessionId;
+    bool m_polling = false;
+};
+
+} // namespace kelzo::kv708
