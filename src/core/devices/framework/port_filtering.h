@@ -7,7 +7,9 @@
 
 namespace kelzo {
 
-enum class PortSide { inputs, outputs };
+// Matrices filter inputs and outputs; AV-over-IP controllers also their
+// scenes and video walls.
+enum class PortSide { inputs, outputs, scenes, videoWalls };
 
 struct PortEntry
 {

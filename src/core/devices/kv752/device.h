@@ -8,6 +8,7 @@
 #include "core/devices/framework/device_object.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,21 @@ namespace kelzo::kv752 {
 class RefreshSystem;
 
 inline constexpr quint16 kTelnetPort = 23;
+
+// One rename asked for on the names page; `newName` is already sanitised.
+struct UnitNameEdit
+{
+    Json unit;
+    bool encoder = false;
+    QString newName;
+};
+
+// How many units a name sync queried.
+struct UnitNameSync
+{
+    int dec = 0;
+    int enc = 0;
+};
 
 class Device : public DeviceObject, public PolledDevice, public PresetSource, public UserLockable
 {
@@ -67,6 +83,19 @@ public:
     // Forgets everything but the page options and reads the controller again, search included.
     QCoro::Task<> forceRefreshFromController();
 
+    // Copies of the encoders or decoders of the unit list that have an id,
+    // sorted by it. Copies, since a poll may replace the list while a page
+    // still works on them; a rename finds the records by id.
+    QList<Json> nameableUnits(bool encoders) const;
+    // Asks every nameable unit for its status (its name among it), one after
+    // the other, and redraws.
+    QCoro::Task<UnitNameSync> syncUnitNames();
+    // Sends the new name and renames the unit at once in the unit list, the
+    // route maps and the port lists; false when nothing was renamed.
+    bool renameUnit(bool encoder, const QString &newName, Json &unit);
+    // Renames one after the other, each after the channel went idle; the count applied.
+    QCoro::Task<int> applyUnitNameEdits(QList<UnitNameEdit> edits);
+
     static const QStringList &logicalCommands();
     void completeLogical(const QString &key);
     // Waits for the next completion of a logical key, at most `timeout_ms`.
@@ -78,6 +107,7 @@ Q_SIGNALS:
 private:
     bool isDemo() const { return item.isDemo(); }
     void onGreeted();
+    QCoro::Task<UnitNameSync> enrichUnitNames();
     void configureSession();
 
     LineSession *m_session;

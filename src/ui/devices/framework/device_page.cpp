@@ -67,10 +67,11 @@ DevicePage::~DevicePage()
     standardDispose(m_context, m_deviceObject);
 }
 
-void DevicePage::startPolling(const QString &tag)
+void DevicePage::startPolling(const QString &tag, int periodSeconds)
 {
     m_pollTag = tag;
-    refreshTimer(tag, m_deviceObject.get(), this);
+    m_pollSeconds = periodSeconds;
+    refreshTimer(tag, m_deviceObject.get(), this, periodSeconds);
 }
 
 QStringList DevicePage::tabLabels() const
@@ -198,7 +199,7 @@ QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state
             const QString name = device->item.tag.isSet() ? device->item.tag.get() : QStringLiteral("the device");
             showNSnackbar(this, QStringLiteral("Could not log in to %1 again. ").arg(name) + failure);
         }
-        refreshTimer(m_pollTag, device.get(), this);
+        refreshTimer(m_pollTag, device.get(), this, m_pollSeconds);
         returned();
         device->bumpRefresh();
         co_return;

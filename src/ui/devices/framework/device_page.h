@@ -62,8 +62,9 @@ protected:
     void setTabs(QList<Tab> tabs);
     // Puts the body above the bottom navigation.
     QWidget *body() const { return m_body; }
-    // Starts the poll; `tag` names it in the log.
-    void startPolling(const QString &tag);
+    // Starts the poll; `tag` names it in the log. The period holds after a
+    // return to the foreground too.
+    void startPolling(const QString &tag, int periodSeconds = 5);
     // The overflow menu's entries, asked each time it opens.
     virtual void fillMenu(QMenu *menu) { Q_UNUSED(menu); }
     // Called when the selected tab changes, before its page is built.
@@ -91,6 +92,7 @@ private:
     QList<QToolButton *> m_tabButtons;
     QPointer<QWidget> m_tabPage;
     QString m_pollTag;
+    int m_pollSeconds = 5;
     int m_tab = 0;
 };
 

@@ -29,7 +29,20 @@ QFrame *divider(QFrame::Shape shape)
 
 QString sideName(PortSide side)
 {
-    return side == PortSide::inputs ? QStringLiteral("inputs") : QStringLiteral("outputs");
+    switch (side) {
+    case PortSide::inputs: return QStringLiteral("inputs");
+    case PortSide::outputs: return QStringLiteral("outputs");
+    case PortSide::scenes: return QStringLiteral("scenes");
+    case PortSide::videoWalls: return QStringLiteral("videoWalls");
+    }
+    return QString();
+}
+
+// The side's name with its first letter upper-cased.
+QString sideTitle(PortSide side)
+{
+    const QString name = sideName(side);
+    return name.left(1).toUpper() + name.mid(1);
 }
 
 } // namespace
@@ -66,22 +79,21 @@ void FilterDialog::build(QWidget *parent)
         contentHeight = int(area.height() * m_look.screenHeight);
         content->setFixedSize(int(area.width() * m_look.screenWidth), contentHeight);
     } else {
-        contentHeight = std::max(host->height() * 60 / 100, 120);
+        contentHeight = std::max(int(host->height() * m_look.windowHeight), 120);
         sideBySide = host->width() >= kSideBySideWidth;
         content->setFixedHeight(contentHeight);
     }
     QBoxLayout *columns = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(content))
                                      : static_cast<QBoxLayout *>(new QVBoxLayout(content));
     columns->setContentsMargins(0, 0, 0, 0);
-    QWidget *inputs = buildPortColumn(PortSide::inputs);
-    QWidget *outputs = buildPortColumn(PortSide::outputs);
-    columns->addWidget(inputs, 1);
-    columns->addWidget(divider(sideBySide ? QFrame::VLine : QFrame::HLine));
-    columns->addWidget(outputs, 1);
-    if (!sideBySide) {
-        const int columnHeight = (contentHeight - 16) / 2;
-        inputs->setFixedHeight(std::max(columnHeight, 40));
-        outputs->setFixedHeight(std::max(columnHeight, 40));
+    const qsizetype count = std::max<qsizetype>(m_look.sides.size(), 1);
+    for (qsizetype i = 0; i < m_look.sides.size(); ++i) {
+        if (i > 0)
+            columns->addWidget(divider(sideBySide ? QFrame::VLine : QFrame::HLine));
+        QWidget *column = buildPortColumn(m_look.sides[i]);
+        columns->addWidget(column, 1);
+        if (!sideBySide)
+            column->setFixedHeight(std::max(int((contentHeight - 16) / count), 40));
     }
     content->setProperty("sideBySide", sideBySide);
     content->setObjectName(QStringLiteral("filterContent"));
@@ -101,20 +113,19 @@ void FilterDialog::build(QWidget *parent)
 
 QWidget *FilterDialog::buildPortColumn(PortSide side)
 {
-    const bool inputs = side == PortSide::inputs;
     auto *column = new QWidget;
     column->setObjectName(sideName(side) + QStringLiteral("Column"));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *heading = new QHBoxLayout;
-    auto *title = new QLabel(inputs ? QStringLiteral("Inputs") : QStringLiteral("Outputs"));
+    auto *title = new QLabel(sideTitle(side));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     heading->addWidget(title);
     heading->addStretch(1);
     for (const bool shown : {true, false}) {
-        auto *button = new QPushButton(shown ? QStringLiteral("All") : QStringLiteral("None"));
+        auto *button = new QPushButton(shown ? QStringLiteral("All") : m_look.noneText);
         button->setFlat(true);
         button->setAutoDefault(false);
         button->setObjectName(shown ? QStringLiteral("allButton") : QStringLiteral("noneButton"));
@@ -159,7 +170,10 @@ QList<bool> FilterDialog::flags(PortSide side) const
 
 QList<bool> FilterDialog::flags(const QString &kind) const
 {
-    return flags(kind == QLatin1String("inputs") ? PortSide::inputs : PortSide::outputs);
+    for (PortSide side : {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::videoWalls})
+        if (sideName(side) == kind)
+            return flags(side);
+    return {};
 }
 
 QCheckBox *FilterDialog::box(PortSide side, const QString &key) const

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <functional>
 
@@ -27,6 +28,11 @@ struct FilterDialogLook
     // one above the other below that.
     double screenWidth = 0;
     double screenHeight = 0;
+    // The columns, in order, and the text of the button that clears one.
+    QList<PortSide> sides = {PortSide::inputs, PortSide::outputs};
+    QString noneText = QStringLiteral("None");
+    // The columns' height as a share of the window's (without screenWidth).
+    double windowHeight = 0.6;
 };
 
 class FilterDialog : public QDialog

@@ -1,0 +1,167 @@
+#include "core/devices/kv752/device.h"
+
+#include "core/common/line_session.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv752/kvy_protocol.h"
+#include "core/devices/kv752/kvy_units.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <algorithm>
+
+namespace kelzo::kv752 {
+
+namespace {
+
+QString currentName(const Json &unit)
+{
+    if (const QString alias = textAt(unit, "aliasName"); !alias.isEmpty())
+        return alias;
+    return textAt(unit, "trueName");
+}
+
+void renameInPorts(Json &ports, bool encoder, const QString &oldName, const QString &newName, const QString &trueName)
+{
+    if (!ports.is_object())
+        return;
+    if (ports.contains("outputs") && ports["outputs"].is_array()) {
+        bool renamedOutput = false;
+        for (Json &output : ports["outputs"]) {
+            if (!output.is_object())
+                continue;
+            if (!encoder && !renamedOutput
+                && (textAt(output, "aliasName") == oldName || (!trueName.isEmpty() && textAt(output, "trueName") == trueName))) {
+                output["aliasName"] = newName;
+                renamedOutput = true;
+            }
+            for (const char *field : {"inputMatrix", "inputVideo", "inputAudio"})
+                if (output.contains(field) && textAt(output, field) == oldName)
+                    output[field] = newName;
+        }
+    }
+    if (encoder && ports.contains("inputs") && ports["inputs"].is_array())
+        for (Json &input : ports["inputs"])
+            if (input.is_object()
+                && (textAt(input, "aliasName") == oldName || (!trueName.isEmpty() && textAt(input, "trueName") == trueName)))
+                input["aliasName"] = newName;
+}
+
+} // namespace
+
+QList<Json> Device::nameableUnits(bool encoders) const
+{
+    QList<std::pair<QString, Json>> found;
+    const Json &list = settings.value("config get devicejsonstring", Json()).is_object()
+                           ? settings["config get devicejsonstring"].value("response", Json())
+                           : Json();
+    if (!list.is_array())
+        return {};
+    const QLatin1String type = encoders ? QLatin1String("Transmitter") : QLatin1String("Receiver");
+    for (const Json &unit : list) {
+        if (!unit.is_object() || textAt(unit, "deviceType") != type)
+            continue;
+        if (const std::optional<QString> id = resolveUnitId(unit, encoders))
+            found.append({*id, unit});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Json> units;
+    for (const auto &[id, unit] : found)
+        units.append(unit);
+    return units;
+}
+
+QCoro::Task<UnitNameSync> Device::syncUnitNames()
+{
+    QPointer<Device> self(this);
+    if (isDemo()) {
+        ports = parsePorts(settings);
+        bumpRefresh();
+        co_return UnitNameSync{int(nameableUnits(false).size()), int(nameableUnits(true).size())};
+    }
+    if (!m_session->isConnected()) {
+        configureSession();
+        m_session->connectNow();
+    }
+    qInfo().noquote() << QStringLiteral("KV752: Sync Names — per-unit ENC/DEC STATUS");
+    const UnitNameSync result = co_await enrichUnitNames();
+    if (!self)
+        co_return result;
+    rebindWallAliases(settings);
+    ports = parsePorts(settings);
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<UnitNameSync> Device::enrichUnitNames()
+{
+    QPointer<Device> self(this);
+    UnitNameSync result;
+    for (const bool encoders : {true, false}) {
+        // The ids first: the replies change the records while this goes on.
+        QStringList ids;
+        for (const Json &unit : nameableUnits(encoders))
+            ids << *resolveUnitId(unit, encoders);
+        for (const QString &id : ids) {
+            co_await sendAndWait(encoders ? buildGetEncStatus(id) : buildGetDecStatus(id), 700);
+            if (!self)
+                co_return result;
+        }
+        (encoders ? result.enc : result.dec) = int(ids.size());
+    }
+    co_return result;
+}
+
+bool Device::renameUnit(bool encoder, const QString &name, Json &unit)
+{
+    const QString newName = sanitizeKvyUnitName(name);
+    if (newName.isEmpty())
+        return false;
+    const std::optional<QString> id = resolveUnitId(unit, encoder);
+    if (!id) {
+        qInfo().noquote() << QStringLiteral("KV752: rename failed — cannot resolve id for ") + jsonEncode(unit);
+        return false;
+    }
+    const QString oldName = currentName(unit);
+    if (newName == oldName)
+        return false;
+    const QString command = encoder ? buildSetEncName(*id, newName) : buildSetDecName(*id, newName);
+    if (!isDemo())
+        writeCommand(command);
+    unit["aliasName"] = newName;
+    if (encoder)
+        applyUnitEnrichment(settings, Json{{"encId", *id}, {"name", newName}}, Json());
+    else
+        applyUnitEnrichment(settings, Json(), Json{{"decId", *id}, {"name", newName}});
+    // The route maps hold display names: decoders are keys, encoders values.
+    if (encoder)
+        rebindRouteValues(settings, oldName, newName);
+    else
+        rebindRouteKeys(settings, oldName, newName);
+    renameInPorts(ports, encoder, oldName, newName, textAt(unit, "trueName"));
+    bumpRefresh();
+    return true;
+}
+
+QCoro::Task<int> Device::applyUnitNameEdits(QList<UnitNameEdit> edits)
+{
+    QPointer<Device> self(this);
+    int applied = 0;
+    for (UnitNameEdit &edit : edits) {
+        if (!renameUnit(edit.encoder, edit.newName, edit.unit))
+            continue;
+        if (!isDemo()) {
+            co_await m_session->waitIdle(2000);
+            if (!self)
+                co_return applied;
+        }
+        ++applied;
+    }
+    if (applied > 0) {
+        rebindWallAliases(settings);
+        ports = parsePorts(settings);
+        bumpRefresh();
+    }
+    co_return applied;
+}
+
+} // namespace kelzo::kv752

@@ -1,0 +1,196 @@
+#include "ui/devices/kv752/main_page.h"
+
+#include "core/common/error_text.h"
+#include "core/common/line_session.h"
+#include "core/devices/kv752/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv752/filter_ports.h"
+#include "ui/devices/kv752/names_setup_page.h"
+#include "ui/devices/kv752/routing_lookups.h"
+#include "ui/devices/kv752/routing_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/page_helpers.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/standard_dialog_buttons.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv752 {
+
+namespace {
+
+std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+// The first pull runs beside the poll; a failure leaves the restored state on screen.
+QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
+{
+    try {
+        co_await device->refreshSettings(false);
+        device->ports = device->parsePorts(device->settings);
+        device->bumpRefresh();
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("Initial data pull failed: ") + errorText(error);
+    }
+}
+
+QCoro::Task<void> persistInBackground(std::shared_ptr<Device> device)
+{
+    co_await device->persistSessionUi();
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, deviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv752MainPage"));
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(QStringLiteral("main"), kPollSeconds);
+    m_device->initSettings();
+    m_routing = new RoutingPage(context, m_device, body());
+    body()->layout()->addWidget(m_routing);
+    if (m_device->item.isDemo())
+        m_device->bumpRefresh();
+    else
+        detach(firstPull(m_device), QStringLiteral("KV752: first pull"));
+}
+
+MainPage::~MainPage()
+{
+    // Leaving the page ends the controller's session; a new login opens it again.
+    m_device->session().setReconnectEnabled(false);
+    m_device->session().close();
+}
+
+QList<KebabMenu> MainPage::menuEntries()
+{
+    return {KebabMenu::manual, KebabMenu::showPreviews, KebabMenu::syncController, KebabMenu::unitNames,
+            KebabMenu::syncNames, KebabMenu::filter, KebabMenu::audioRoutingToggle};
+}
+
+QString MainPage::menuLabel(KebabMenu entry)
+{
+    switch (entry) {
+    case KebabMenu::manual: return QStringLiteral("Product Manual");
+    case KebabMenu::showPreviews: return QStringLiteral("Show Previews");
+    case KebabMenu::syncController: return QStringLiteral("Sync Controller");
+    case KebabMenu::unitNames: return QStringLiteral("Unit Names");
+    case KebabMenu::syncNames: return QStringLiteral("Sync Names");
+    case KebabMenu::filter: return QStringLiteral("Filter");
+    case KebabMenu::audioRoutingToggle: return QStringLiteral("Audio Routing");
+    }
+    return QString();
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (KebabMenu entry : menuEntries()) {
+        QAction *action = menu->addAction(menuLabel(entry));
+        action->setData(int(entry));
+        if (entry == KebabMenu::showPreviews || entry == KebabMenu::audioRoutingToggle) {
+            action->setCheckable(true);
+            action->setChecked(pageOptionOn(m_device->settings,
+                                            entry == KebabMenu::showPreviews ? "showPreviews" : "audioRouting"));
+        }
+        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
+    }
+}
+
+void MainPage::toggleOption(const char *key)
+{
+    Json &settings = m_device->settings;
+    if (!settings.contains("settings") || !settings["settings"].is_object())
+        settings["settings"] = Json::object();
+    settings["settings"][key] = !pageOptionOn(settings, key);
+    m_device->bumpRefresh();
+    detach(persistInBackground(m_device), QStringLiteral("KV752: keeping the page options"));
+}
+
+QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    switch (entry) {
+    case KebabMenu::manual: getPdf(this, device->item.kvId.isSet() ? device->item.kvId.get() : QString()); break;
+    case KebabMenu::showPreviews: toggleOption("showPreviews"); break;
+    case KebabMenu::audioRoutingToggle: toggleOption("audioRouting"); break;
+    case KebabMenu::syncController:
+        if (co_await confirm(QStringLiteral("Sync Controller"),
+                             QStringLiteral("This will synchronize current settings from the controller. Are you sure you want "
+                                            "to continue?")))
+            co_await device->forceRefreshFromController();
+        break;
+    case KebabMenu::syncNames:
+        if (co_await confirm(QStringLiteral("Sync Names"),
+                             QStringLiteral("Fetch encoder/decoder names and volumes from the controller. This queries each "
+                                            "unit and may take a moment on large systems.")))
+            co_await device->syncUnitNames();
+        break;
+    case KebabMenu::unitNames: co_await openUnitNames(); break;
+    case KebabMenu::filter: co_await openFilter(); break;
+    }
+}
+
+QCoro::Task<bool> MainPage::confirm(QString title, QString text)
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    setTextRole(heading, TextRole::titleLarge);
+    layout->addWidget(heading);
+    auto *message = new QLabel(text, dialog);
+    message->setObjectName(QStringLiteral("messageText"));
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("Continue"));
+    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->resize(std::min(std::max(window()->width() - 32, 280), 480), dialog->sizeHint().height());
+    co_return co_await execAsync(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<void> MainPage::openUnitNames()
+{
+    QPointer<MainPage> self(this);
+    co_await openHeld(new NamesSetupPage(m_device), QStringLiteral("/kv752UnitNames"));
+    if (self)
+        m_device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::openFilter()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    {
+        auto hold = device->holdPolling();
+        auto ports = std::make_shared<FilterPorts>(*device);
+        QDialog *dialog = makeFilterDialog(*device, *ports, window());
+        co_await execAsync(dialog);
+    }
+    if (!self)
+        co_return;
+    device->bumpRefresh();
+    co_await device->persistSessionUi();
+}
+
+} // namespace kelzo::kv752

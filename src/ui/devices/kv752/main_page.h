@@ -1,0 +1,49 @@
+#pragma once
+
+// The page of one KV-752 controller: the routing page under an app bar
+// whose menu holds the manual, the preview and audio-routing options, the
+// controller and name syncs, the unit names page and the filter. Polls every
+// 15 s; the options and the filter are kept in the record.
+#include "core/devices/framework/page_lifecycle.h"
+#include "ui/devices/framework/device_page.h"
+
+#include <memory>
+
+namespace kelzo::kv752 {
+
+class Device;
+class RoutingPage;
+
+enum class KebabMenu { manual, showPreviews, syncController, unitNames, syncNames, filter, audioRoutingToggle };
+
+class MainPage : public DevicePage
+{
+    Q_OBJECT
+public:
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    ~MainPage() override;
+
+    Device *device() const { return m_device.get(); }
+    RoutingPage *routingPage() const { return m_routing; }
+    static QList<KebabMenu> menuEntries();
+    static QString menuLabel(KebabMenu entry);
+    QCoro::Task<void> runMenuEntry(KebabMenu entry);
+    // Flips a page option ("showPreviews", "audioRouting"), redraws and keeps it.
+    void toggleOption(const char *key);
+
+    static constexpr int kPollSeconds = 15;
+
+protected:
+    void fillMenu(QMenu *menu) override;
+
+private:
+    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    QCoro::Task<bool> confirm(QString title, QString text);
+    QCoro::Task<void> openFilter();
+    QCoro::Task<void> openUnitNames();
+
+    std::shared_ptr<Device> m_device;
+    RoutingPage *m_routing;
+};
+
+} // namespace kelzo::kv752
