@@ -22,11 +22,12 @@ QString FakeKv752Controller::scriptPath()
     return qEnvironmentVariable("KELZO_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/tests/peers/kv752/fake_kv752_controller.py");
 }
 
-bool FakeKv752Controller::listen()
+bool FakeKv752Controller::listen(const QStringList &options)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"), {scriptPath(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"),
-                                                m_dir.filePath(QStringLiteral("commands.log"))});
+    m_process.start(QStringLiteral("python3"), QStringList{scriptPath(), QStringLiteral("--port"), QStringLiteral("0"),
+                                                           QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log"))}
+                                                   + options);
     if (!m_process.waitForStarted(5000))
         return false;
     QDeadlineTimer deadline(10000);

@@ -18,7 +18,8 @@ public:
     ~FakeKv752Controller();
 
     // Starts listening on a free loopback port; false when it could not.
-    bool listen();
+    // `options` go to the script ("--units", "--net").
+    bool listen(const QStringList &options = {});
     quint16 port() const { return m_port; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // A program that serves one connection on standard input and output.

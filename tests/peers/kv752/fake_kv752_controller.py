@@ -5,6 +5,10 @@ that ends every reply with the prompt "KV-IP694C>".
   --port N   listen on 127.0.0.1:N (0: any free port, printed as "PORT <n>")
   --stdio    talk on standard input and output (behind a telnet daemon)
   --log F    append every command line received to F
+  --units E D  E encoders and D decoders (3 and 4 by default); decoders 003
+             and 004 make the video wall, the others are single decoders
+  --net A.B.C  the units' addresses in that network (encoders .11 up,
+             decoders .101 up), e.g. a loopback one that test cameras serve
 
 Test commands: "KVY TEST SPLIT" answers in three pieces, "KVY TEST TWO"
 answers twice in one write, "KVY TEST DROP" hangs up without an answer the
@@ -27,11 +31,30 @@ DECODERS = {"001": ("Lobby", "192.168.001.031"), "002": ("Conference", "192.168.
 ONLINE = {"001": "ON", "002": "ON", "003": "DISCONNECTED"}
 
 
+def add_units(encoders, decoders, net):
+    """More (or fewer) units than the default installation, and their addresses."""
+    global ENCODERS, DECODERS, ONLINE
+    enc = {}
+    for n in range(1, encoders + 1):
+        eid = "%03d" % n
+        enc[eid] = ENCODERS.get(eid, ("Source-%s" % eid, "192.168.001.%03d" % (10 + n)))
+    dec = {}
+    for n in range(1, decoders + 1):
+        did = "%03d" % n
+        dec[did] = DECODERS.get(did, ("Display-%s" % did, "192.168.002.%03d" % n))
+    if net:
+        enc = {k: (v[0], "%s.%d" % (net, 10 + int(k))) for k, v in enc.items()}
+        dec = {k: (v[0], "%s.%d" % (net, 100 + int(k))) for k, v in dec.items()}
+    ENCODERS, DECODERS = enc, dec
+    ONLINE = {k: ONLINE.get(k, "ON") for k in enc}
+
+
 class Controller:
     def __init__(self, log_path):
         self.lock = threading.Lock()
         self.log_path = log_path
         self.routes = {"001": "001", "002": "001", "003": "002", "004": "000"}
+        self.routes = {d: self.routes.get(d, "001") for d in DECODERS}
         self.enc_names = {k: v[0] for k, v in ENCODERS.items()}
         self.dec_names = {k: v[0] for k, v in DECODERS.items()}
         self.volume = {k: 80 for k in DECODERS}
@@ -63,6 +86,8 @@ class Controller:
         return "\r\n".join(lines)
 
     def wall_status(self):
+        if "004" not in DECODERS:
+            return "VW  Col Row Preset Name"
         return "\r\n".join(["VW  Col Row Preset Name", "01 2 1 01 Wall-01", "OutID", "003", "004",
                             "CFG Name", "01 Default", "Group FromIn Layout", "G1 %s H2V1" % self.routes["003"]])
 
@@ -163,7 +188,11 @@ def main():
     parser.add_argument("--port", type=int)
     parser.add_argument("--stdio", action="store_true")
     parser.add_argument("--log")
+    parser.add_argument("--units", type=int, nargs=2, metavar=("E", "D"))
+    parser.add_argument("--net")
     args = parser.parse_args()
+    if args.units or args.net:
+        add_units(*(args.units or (len(ENCODERS), len(DECODERS))), args.net)
     controller = Controller(args.log)
     if args.stdio:
         def read_line():

@@ -32,8 +32,14 @@ void RoutingTiles::update()
     m_records.clear();
     m_tiles.clear();
     m_pictures.clear();
-    for (const Json &record : buildFlatRoutingTiles(outputs, walls)) {
-        auto [tile, picture] = isWallTile(record) ? wallTile(record) : decoderTile(record);
+    // The walls come after the single decoders; a wall record is drawn as a
+    // wall even when its name is unusable.
+    const Json records = buildFlatRoutingTiles(outputs, Json::array());
+    const size_t singles = records.size();
+    Json all = buildFlatRoutingTiles(outputs, walls);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Json &record = all[i];
+        auto [tile, picture] = i >= singles ? wallTile(record) : decoderTile(record);
         m_records.push_back(record);
         m_tiles.push_back(std::move(tile));
         m_pictures.push_back(std::move(picture));
@@ -87,9 +93,9 @@ std::pair<avip::OutputTile, RoutingTiles::PictureSpec> RoutingTiles::wallTile(co
     const Json inputs = portList(m_device.ports, "inputs");
     const Json source = findPortMap(inputs, [&](const Json &encoder) { return unitMatchesName(encoder, sourceName); });
     QString title = videoWallDisplayName(wall.value("videoWallName", Json()));
-    if (title.isEmpty())
+    if (title.isEmpty() && isPresentName(wall.value("name", Json())))
         title = textAt(wall, "name");
-    if (title.isEmpty())
+    if (title.isEmpty() && isPresentName(record.value("videoWallName", Json())))
         title = textAt(record, "videoWallName");
     tile.title = title.isEmpty() ? QStringLiteral("Video Wall") : title;
     QString sourceText = textAt(wall, "tx");
@@ -155,7 +161,7 @@ void RoutingTiles::tileTapped(int index)
 
 void RoutingTiles::renameRequested(int index)
 {
-    if (index < 0 || size_t(index) >= m_records.size() || isWallTile(m_records[size_t(index)]))
+    if (index < 0 || size_t(index) >= m_records.size() || !m_tiles[size_t(index)].titleRenames)
         return;
     detachShown(m_host, promptRenameUnit(m_host, QPointer<Device>(&m_device), false, m_records[size_t(index)]),
                 QStringLiteral("Renaming a decoder"));
