@@ -95,20 +95,24 @@ QCoro::Task<UnitNameSync> Device::syncUnitNames()
 QCoro::Task<UnitNameSync> Device::enrichUnitNames()
 {
     QPointer<Device> self(this);
-    UnitNameSync result;
-    for (const bool encoders : {true, false}) {
-        // The ids first: the replies change the records while this goes on.
-        QStringList ids;
-        for (const Json &unit : nameableUnits(encoders))
-            ids << *resolveUnitId(unit, encoders);
-        for (const QString &id : ids) {
-            co_await sendAndWait(encoders ? buildGetEncStatus(id) : buildGetDecStatus(id), 700);
-            if (!self)
-                co_return result;
-        }
-        (encoders ? result.enc : result.dec) = int(ids.size());
+    // The ids first: the replies change the records while this goes on.
+    QStringList encoderIds;
+    for (const Json &unit : nameableUnits(true))
+        encoderIds << *resolveUnitId(unit, true);
+    QStringList decoderIds;
+    for (const Json &unit : nameableUnits(false))
+        decoderIds << *resolveUnitId(unit, false);
+    QStringList commands;
+    for (const QString &id : std::as_const(encoderIds))
+        commands << buildGetEncStatus(id);
+    for (const QString &id : std::as_const(decoderIds))
+        commands << buildGetDecStatus(id);
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        co_await sendAndWait(commands.at(i), 700);
+        if (!self)
+            break;
     }
-    co_return result;
+    co_return UnitNameSync{int(decoderIds.size()), int(encoderIds.size())};
 }
 
 bool Device::renameUnit(bool encoder, const QString &name, Json &unit)

@@ -90,6 +90,9 @@ QDialog *makeFilterDialog(Device &device, FilterPorts &ports, QWidget *parent)
     look.windowHeight = 0.8;
     auto *dialog = new FilterDialog(&device, &ports, look, parent);
     dialog->setObjectName(QStringLiteral("kv752FilterDialog"));
+    // Four columns take more room than two.
+    if (parent)
+        dialog->resize(std::min(parent->window()->width() - 32, 960), dialog->height());
     return dialog;
 }
 

@@ -76,6 +76,8 @@ NamesSetupPage::NamesSetupPage(std::shared_ptr<Device> device, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
+    // Every row keeps its height; the list scrolls instead.
+    m_listLayout->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(m_list);
     setTransparent(scroll);
     stack->addWidget(scroll, 0, 0);
