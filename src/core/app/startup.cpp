@@ -11,6 +11,7 @@
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/remotes/remote_pad_settings.h"
+#include "core/remotes/roku/roku_pad_settings.h"
 #include "core/settings/settings_lock.h"
 #include "core/streams/stream_engine_registry.h"
 
@@ -49,7 +50,8 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     skip(QStringLiteral("remote hub settings"));
     co_await RemotePadSettings::of(context).load();
     done(QStringLiteral("remote pad settings"));
-    skip(QStringLiteral("Roku pad settings"));
+    co_await roku::RokuPadSettings::of(context).load();
+    done(QStringLiteral("Roku pad settings"));
 
     // 5.
     co_await context.routeGuard().refresh();

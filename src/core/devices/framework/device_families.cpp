@@ -52,7 +52,6 @@ const QList<DeviceKind> &plannedKinds()
         {"737", nullptr, Lock},                // audio matrices
         {"746", nullptr, Lock},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
-        {"-10", nullptr, Remote},              // Roku
         {"-11", nullptr, Remote},              // Samsung
         {"-12", nullptr, Remote},              // LG
         {"-21", nullptr, Remote},              // Vizio
