@@ -82,12 +82,20 @@ HttpPeerReply FakeRokuEcp::reply(const HttpPeerRequest &request)
 {
     const QString path = QString::fromLatin1(request.target);
     if (request.method == "GET") {
+        const auto later = [this](std::function<HttpPeerReply()> make) {
+            return queryDelay_ms > 0 ? HttpPeerReply::after(queryDelay_ms, make) : make();
+        };
+        // Answered with the state the fake has when the answer is due.
         if (path == QLatin1String("/query/device-info"))
-            return HttpPeerReply::text(deviceInfoStatus, deviceInfoStatus == 200 ? deviceInfoXml() : QByteArray(),
-                                       "text/xml; charset=\"utf-8\"");
+            return later([this] {
+                return HttpPeerReply::text(deviceInfoStatus, deviceInfoStatus == 200 ? deviceInfoXml() : QByteArray(),
+                                           "text/xml; charset=\"utf-8\"");
+            });
         if (path == QLatin1String("/query/apps"))
-            return HttpPeerReply::text(appsStatus, appsStatus == 200 ? appsXml(channels) : QByteArray(),
-                                       "text/xml; charset=\"utf-8\"");
+            return later([this] {
+                return HttpPeerReply::text(appsStatus, appsStatus == 200 ? appsXml(channels) : QByteArray(),
+                                           "text/xml; charset=\"utf-8\"");
+            });
         if (path.startsWith(QLatin1String("/query/icon/"))) {
             const QString id = QUrl::fromPercentEncoding(path.mid(12).toLatin1());
             const bool known = std::any_of(channels.begin(), channels.end(),

@@ -47,8 +47,9 @@ public:
     int launchStatus = 200;
     int deviceInfoStatus = 200;
     int appsStatus = 200;
-    // Key presses and launches answer after this long.
+    // Key presses and launches answer after this long; the device-info and apps queries after the other.
     int commandDelay_ms = 0;
+    int queryDelay_ms = 0;
     // Per path ("/keypress/Home"): the status for that path alone.
     QHash<QString, int> statusFor;
 
