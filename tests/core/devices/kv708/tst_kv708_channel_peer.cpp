@@ -1,3 +1,4 @@
+#include "core/devices/framework/login_switch.h"
 #include "core/devices/kv708/device.h"
 #include "peers/presentation/presentation_rig.h"
 #include "peers/tcp_peer.h"
@@ -127,6 +128,37 @@ private Q_SLOTS:
         unit->item = record;
         QVERIFY_THROWS_EXCEPTION(BatchError, waitTask(unit->sendBatch({"button listsharing", "volume ?"})));
         QCOMPARE(rig.unit.lineLog().value(0), unitSaw);
+    }
+
+    // A unit that answers slowly, command after command, still ends the batch in time.
+    void batchDeadline()
+    {
+        PresentationRig rig;
+        QVERIFY(rig.up());
+        rig.unit.script(QStringLiteral("volume ?"), answer({{400, "volume mute 1\nOK\n"}}));
+        auto unit = device(rig);
+        unit->batchTiming.batch_ms = 300;
+        QVERIFY_THROWS_EXCEPTION(BatchError, waitTask(unit->sendBatch({"volume ?", "button listsharing"})));
+        QCOMPARE(rig.unit.lineLog().value(0), QStringList({unit->loginLine(), "volume ?"}));
+    }
+
+    void dispatchBuildsBothModels_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::newRow("KV-708") << "708";
+        QTest::newRow("KV-709") << "709";
+    }
+    void dispatchBuildsBothModels()
+    {
+        QFETCH(QString, kvId);
+        // Nothing listens on the command line port of this address.
+        const LoginResult login = waitTask(loginSwitch(
+            m_sandbox.context(), test::presentationRecord(QStringLiteral("127.0.0.1"), QStringLiteral("1"), kvId)));
+        QCOMPARE(login.result, ConnResult::telnetError);
+        const auto *made = dynamic_cast<const Device *>(login.device.get());
+        QVERIFY(made);
+        QCOMPARE(made->typeId(), kvId);
+        QVERIFY(!made->loginFailure.isEmpty());
     }
 
     void unreachableAndDemo()
