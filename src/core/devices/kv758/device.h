@@ -10,6 +10,7 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
+#include "core/devices/kv758/switch_vlan_matrix.h"
 #include "core/matrix/switch_cgi_session.h"
 
 #include <QByteArray>
@@ -31,7 +32,11 @@ struct SwitchPortInfo
     int localPort = 0;
 };
 
-class Device : public MatrixDevice, public MatrixRouting, public Rebootable, public UserLockable
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public Rebootable,
+               public UserLockable,
+               public SwitchVlanMatrix
 {
     Q_OBJECT
 public:
@@ -52,7 +57,7 @@ public:
     CommandQueue *commandQueue() const override { return m_queue; }
 
     // Model
-    void init();
+    void init() override;
     void parseSettings();
     void updateLists();
     Json &switchSettingsFor(std::optional<int> switchId);
@@ -69,7 +74,7 @@ public:
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<ConnResult> _loginToSwitch(QString address, QString user, QString password);
     // 1 all logged out, 0 one refused, -1 one did not answer.
-    QCoro::Task<int> logout();
+    QCoro::Task<int> logout() override;
 
     // Reading
     QCoro::Task<> getAllSettings() override;
@@ -101,8 +106,24 @@ public:
     void patchPortEntry(const QString &key, const Json &changes);
     void patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId = std::nullopt);
     void patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId = std::nullopt);
-    QCoro::Task<Outcome> saveConfiguration();
+    QCoro::Task<Outcome> saveConfiguration() override;
     QCoro::Task<Outcome> reboot() override;
+
+    // What the pages ask of a switch matrix.
+    CommandQueue *writeQueue() const override { return m_queue; }
+    QString switchModel() const override { return QStringLiteral("KV-758"); }
+    int switchPortCount() const override { return portsPerSwitch; }
+    QList<Json> switchEntries() const override;
+    void applySwitchEntries(const QList<Json> &entries) override;
+    bool hasSwitchAddress() const override;
+    bool showsSwitchIds() const override;
+    void setShowSwitchIds(bool shown) override;
+
+    // The port filter: inputs or outputs by switch, then port; a flag set
+    // here is in the port map at once and in the settings once kept.
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &key, bool shown) override;
+    void keepPortFilter() override;
 
 protected:
     void viewOptionsChanged() override;

@@ -85,8 +85,12 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         }
     }
     if (tried == 0) {
-        if (!usableAddress(recordAddress))
-            co_return ConnResult::failed;
+        // A matrix added without an address has no switch to log in to yet:
+        // its page opens and leads to Switch Management.
+        if (!usableAddress(recordAddress)) {
+            sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
+            co_return ConnResult::success;
+        }
         const ConnResult result = co_await _loginToSwitch(recordAddress, user, password);
         if (self && result == ConnResult::success)
             loginFailure.clear();
@@ -141,9 +145,9 @@ QCoro::Task<> Device::getAllSettings()
     if (!initialised)
         init();
     const PollPass pass = beginPollPass();
-    const QString recordAddress = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(recordAddress);
-    if (isDemo() || !endpoint || !checkIp(endpoint->host)) {
+    // The switches are read at their own addresses, whatever the record's
+    // (a matrix added from the catalog has none).
+    if (isDemo() || !hasSwitchAddress()) {
         parseSettings();
         updateLists();
         settingsLoaded = true;

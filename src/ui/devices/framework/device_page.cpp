@@ -64,7 +64,8 @@ DevicePage::DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *par
 DevicePage::~DevicePage()
 {
     cancelRefreshTimer(m_deviceObject.get());
-    standardDispose(m_context, m_deviceObject);
+    if (!m_familyStoresOnClose)
+        standardDispose(m_context, m_deviceObject);
 }
 
 void DevicePage::startPolling(const QString &tag, int periodSeconds)

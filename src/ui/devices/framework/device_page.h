@@ -76,6 +76,9 @@ protected:
     // The family's part when the program comes back, after the login was
     // tried again and the poll restarted.
     virtual void returned() {}
+    // The family stores the record itself when the page closes (after its
+    // writes went out); the frame then only stops the poll.
+    void storeRecordOnCloseByFamily() { m_familyStoresOnClose = true; }
 
 private:
     void showTab();
@@ -94,6 +97,7 @@ private:
     QString m_pollTag;
     int m_pollSeconds = 5;
     int m_tab = 0;
+    bool m_familyStoresOnClose = false;
 };
 
 } // namespace kelzo

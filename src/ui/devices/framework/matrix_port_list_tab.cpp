@@ -134,8 +134,16 @@ void MatrixPortListTab::sync()
     m_routeAll->setInputs(choicesOf(m_device->inputPorts(), m_look.chooseAmongAll));
     m_routeAll->setVisible(routingOf(m_device) != nullptr);
     m_notice->setVisible(noActivePorts(own));
+    PortList listed;
+    if (m_look.lists) {
+        for (const MatrixPort &port : own)
+            if (m_look.lists(port))
+                listed.append(port);
+    } else {
+        listed = shownPorts(own);
+    }
     syncPortRows(
-        m_rows, shownPorts(own), m_rowLayout, [this](const MatrixPort &port) { return makeRow(port); },
+        m_rows, listed, m_rowLayout, [this](const MatrixPort &port) { return makeRow(port); },
         [this](Row &row, const MatrixPort &port) { updateRow(row, port); });
 }
 
@@ -250,19 +258,20 @@ SelectOutputsDialog *MatrixPortListTab::openOutputsOf(const MatrixPort &input)
 {
     if (!m_device)
         return nullptr;
-    auto *dialog = new SelectOutputsDialog(m_device, input, m_look.chooseAmongAll, window());
+    auto *dialog = new SelectOutputsDialog(m_device, input, m_look.chooseAmongAll, window(), m_look.outputsDialogTitle);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }
 
-SelectOutputsDialog::SelectOutputsDialog(MatrixDevice *device, const MatrixPort &input, bool allOutputs, QWidget *parent)
+SelectOutputsDialog::SelectOutputsDialog(MatrixDevice *device, const MatrixPort &input, bool allOutputs, QWidget *parent,
+                                         const QString &titleText)
     : QDialog(parent), m_device(device), m_input(input), m_all(allOutputs)
 {
     setObjectName(QStringLiteral("selectOutputsDialog"));
-    setWindowTitle(QStringLiteral("Select Outputs"));
+    setWindowTitle(titleText);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Select Outputs"), this);
+    auto *title = new QLabel(titleText, this);
     setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     auto *holder = new QWidget(this);

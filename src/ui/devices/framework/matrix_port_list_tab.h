@@ -40,6 +40,9 @@ struct MatrixPortListLook
     std::function<QString(const MatrixPort &input)> rowExtraKey;
     std::function<QWidget *(const MatrixPort &input, QWidget *parent)> rowExtra;
     bool presets = true;
+    // Which ports of the tab's role get a row; empty: the shown ones.
+    std::function<bool(const MatrixPort &port)> lists;
+    QString outputsDialogTitle = QStringLiteral("Select Outputs");
 };
 
 class MatrixPortListTab : public QWidget
@@ -101,7 +104,8 @@ class SelectOutputsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    SelectOutputsDialog(MatrixDevice *device, const MatrixPort &input, bool allOutputs, QWidget *parent = nullptr);
+    SelectOutputsDialog(MatrixDevice *device, const MatrixPort &input, bool allOutputs, QWidget *parent = nullptr,
+                        const QString &title = QStringLiteral("Select Outputs"));
     QList<QPushButton *> outputButtons() const;
     QPushButton *okButton() const { return m_ok; }
     // Whether the button's output takes the input now.

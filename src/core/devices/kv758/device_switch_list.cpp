@@ -1,0 +1,111 @@
+#include "core/devices/kv758/device.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/kv758/switch_pages.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace kelzo::kv758 {
+
+QList<Json> Device::switchEntries() const
+{
+    QList<Json> entries;
+    for (const Json &entry : switches())
+        entries.append(entry);
+    return entries;
+}
+
+void Device::applySwitchEntries(const QList<Json> &entries)
+{
+    _ensureOptionsInitialized();
+    Json list = Json::array();
+    QSet<qint64> ids;
+    for (const Json &entry : entries) {
+        list.push_back(entry);
+        ids.insert(json::memberInt(entry, "switchId"));
+    }
+    settings["options"]["switches"] = std::move(list);
+    settings["options"]["switchCount"] = entries.size();
+    // What was read from a switch that is gone, or renumbered, goes with it.
+    QList<std::string> gone;
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        if (it.key() == "options" || it.key() == "streams")
+            continue;
+        bool number = false;
+        const qint64 id = QString::fromStdString(it.key()).toLongLong(&number);
+        if (number && !ids.contains(id))
+            gone.append(it.key());
+    }
+    for (const std::string &k : gone)
+        settings.erase(k);
+    ports = parsePorts(settings);
+    updateLists();
+    localChange();
+}
+
+bool Device::hasSwitchAddress() const
+{
+    const Json &list = switches();
+    return std::any_of(list.begin(), list.end(),
+                       [](const Json &entry) { return usableAddress(textOf(json::at(entry, {"ipaddr"}))); });
+}
+
+bool Device::showsSwitchIds() const
+{
+    return json::memberBool(json::at(settings, {"options"}), "showSwitchId", false);
+}
+
+void Device::setShowSwitchIds(bool shown)
+{
+    _ensureOptionsInitialized();
+    settings["options"]["showSwitchId"] = shown;
+    updateLists();
+    bumpRefresh();
+}
+
+QList<PortEntry> Device::filterablePorts(PortSide side) const
+{
+    const QLatin1String type = side == PortSide::inputs ? QLatin1String("Input") : QLatin1String("Output");
+    struct Listed
+    {
+        qint64 switchId;
+        qint64 index;
+        PortEntry entry;
+    };
+    QList<Listed> listed;
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        const Json &port = it.value();
+        if (textOf(json::at(port, {"portType"})) != type)
+            continue;
+        const bool shown = json::at(port, {"show"}) != Json(false);
+        listed.append({json::memberInt(port, "switchId"), json::memberInt(port, "portIndex"),
+                       PortEntry{QString::fromStdString(it.key()), getPortName(port), shown}});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.switchId != b.switchId ? a.switchId < b.switchId : a.index < b.index;
+    });
+    QList<PortEntry> entries;
+    for (const Listed &l : std::as_const(listed))
+        entries.append(l.entry);
+    return entries;
+}
+
+void Device::setPortShown(PortSide side, const QString &key, bool shown)
+{
+    const std::string k = key.toStdString();
+    const QLatin1String type = side == PortSide::inputs ? QLatin1String("Input") : QLatin1String("Output");
+    if (!ports.contains(k) || textOf(json::at(ports[k], {"portType"})) != type)
+        return;
+    ports[k]["show"] = shown;
+    // The lists hold copies of the port entries: they take the flag anew.
+    updateLists();
+}
+
+void Device::keepPortFilter()
+{
+    parseSettings();
+    bumpRefresh();
+}
+
+} // namespace kelzo::kv758

@@ -1,0 +1,338 @@
+#include "ui/devices/kv758/switch_management_page.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kv758/switch_vlan_matrix.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace kelzo::kv758 {
+
+namespace {
+
+const QString kIpField = QStringLiteral("ipaddr");
+const QString kIdField = QStringLiteral("switchId");
+
+// Four numbers from 0 to 255 of at most three digits, leading zeros allowed.
+bool isIpText(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^((25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)$"));
+    return !text.isEmpty() && pattern.match(text).hasMatch();
+}
+
+bool isIdText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString textMember(const Json &entry, const char *name)
+{
+    const Json &value = json::at(entry, {name});
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+QToolButton *barButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(materialIcon(icon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A field under its caption.
+QWidget *labelled(const QString &caption, QWidget *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *label = new QLabel(caption, box);
+    setTextRole(label, TextRole::fieldCaption);
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    return box;
+}
+
+QLineEdit *textField(const QString &caption, const QString &text, QWidget *parent)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setAccessibleName(caption);
+    edit->setPlaceholderText(caption);
+    return edit;
+}
+
+} // namespace
+
+SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchVlanMatrix *switches, QWidget *parent)
+    : QWidget(parent), m_device(device), m_switches(switches)
+{
+    setObjectName(QStringLiteral("switchManagementPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new PageScaffold(QStringLiteral("Switch Management"), this);
+    outer->addWidget(scaffold);
+    m_save = barButton(QStringLiteral("saveButton"), QStringLiteral("save"), QStringLiteral("Save"), scaffold);
+    connect(m_save, &QToolButton::clicked, this, [this] { save(); });
+    scaffold->addAction(m_save);
+    m_reload = barButton(QStringLiteral("reloadButton"), QStringLiteral("refresh"), QStringLiteral("Reload"), scaffold);
+    connect(m_reload, &QToolButton::clicked, this, &SwitchManagementPage::reload);
+    scaffold->addAction(m_reload);
+
+    auto *body = new QWidget(scaffold);
+    auto *column = new QVBoxLayout(body);
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("switchList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_holder = new QWidget(scroll);
+    auto *holderLayout = new QVBoxLayout(m_holder);
+    holderLayout->setAlignment(Qt::AlignTop);
+    scroll->setWidget(m_holder);
+    column->addWidget(scroll, 1);
+    m_add = new QToolButton(body);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setIcon(materialIcon(QStringLiteral("add"), Qt::black));
+    m_add->setToolTip(QStringLiteral("Add a switch"));
+    m_add->setFixedSize(56, 56);
+    setButtonKind(m_add, ButtonKind::floating);
+    connect(m_add, &QToolButton::clicked, this, &SwitchManagementPage::addSwitch);
+    column->addWidget(m_add, 0, Qt::AlignRight);
+    scaffold->setBody(body);
+    reload();
+}
+
+QStringList SwitchManagementPage::invalidFields(int index) const
+{
+    return index >= 0 && index < m_working.size() ? m_working.at(index).invalid : QStringList();
+}
+
+void SwitchManagementPage::reload()
+{
+    m_working.clear();
+    if (m_switches) {
+        const QString model = m_switches->switchModel();
+        QList<Json> entries = m_switches->switchEntries();
+        std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
+            return json::memberInt(a, "switchId") < json::memberInt(b, "switchId");
+        });
+        for (const Json &entry : std::as_const(entries)) {
+            Working working;
+            working.entry = entry.is_object() ? entry : Json::object();
+            working.alias = textMember(entry, "alias");
+            working.address = textMember(entry, "ipaddr");
+            working.switchId = textMember(entry, "switchId");
+            working.model = json::hasValue(entry, "model") ? textMember(entry, "model") : model;
+            m_working.append(working);
+        }
+    }
+    draw();
+}
+
+void SwitchManagementPage::draw()
+{
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_cards.clear();
+    m_list = new QWidget(m_holder);
+    m_holder->layout()->addWidget(m_list);
+    auto *cards = new QVBoxLayout(m_list);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(12);
+    const QString model = m_switches ? m_switches->switchModel() : QString();
+    for (int i = 0; i < m_working.size(); ++i) {
+        const Working &working = m_working.at(i);
+        auto *frame = new QFrame(m_list);
+        frame->setObjectName(QStringLiteral("switchCard"));
+        setCard(frame);
+        auto *grid = new QGridLayout(frame);
+        grid->setHorizontalSpacing(16);
+        Card card;
+        auto *headingRow = new QHBoxLayout;
+        card.heading = new QLabel(QStringLiteral("Switch ") + textMember(working.entry, "switchId"), frame);
+        setTextRole(card.heading, TextRole::titleMedium);
+        headingRow->addWidget(card.heading, 1);
+        // The first switch stays: the matrix always has one.
+        if (i > 0) {
+            card.remove = new QToolButton(frame);
+            card.remove->setObjectName(QStringLiteral("removeSwitch"));
+            card.remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error));
+            card.remove->setToolTip(QStringLiteral("Remove this switch"));
+            card.remove->setAutoRaise(true);
+            connect(card.remove, &QToolButton::clicked, this, [this, i] { removeSwitch(i); });
+            headingRow->addWidget(card.remove);
+        }
+        grid->addLayout(headingRow, 0, 0, 1, 2);
+
+        card.alias = textField(QStringLiteral("Switch Alias"), working.alias, frame);
+        card.address = textField(QStringLiteral("IP Address"), working.address, frame);
+        card.switchId = textField(QStringLiteral("Switch ID"), working.switchId, frame);
+        card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
+        card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
+        card.model = new QComboBox(frame);
+        card.model->setAccessibleName(QStringLiteral("Model"));
+        // A stored model of another name stays offered, so that it is written
+        // back unchanged unless the user picks another.
+        QStringList models{model};
+        if (!working.model.isEmpty() && working.model != model)
+            models.prepend(working.model);
+        card.model->addItems(models);
+        card.model->setCurrentText(working.model);
+        grid->addWidget(labelled(QStringLiteral("Switch Alias"), card.alias, frame), 1, 0);
+        grid->addWidget(labelled(QStringLiteral("IP Address"), card.address, frame), 1, 1);
+        grid->addWidget(labelled(QStringLiteral("Switch ID"), card.switchId, frame), 2, 0);
+        grid->addWidget(labelled(QStringLiteral("Model"), card.model, frame), 2, 1);
+
+        card.error = new QLabel(frame);
+        card.error->setObjectName(QStringLiteral("invalidFields"));
+        setTextRole(card.error, TextRole::error);
+        auto *errorRow = new QHBoxLayout;
+        auto *errorIcon = new QLabel(frame);
+        errorIcon->setObjectName(QStringLiteral("invalidIcon"));
+        errorIcon->setPixmap(materialIconPixmap(QStringLiteral("error"), 18, colorScheme().error));
+        errorRow->addWidget(errorIcon);
+        errorRow->addWidget(card.error, 1);
+        grid->addLayout(errorRow, 3, 0, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+
+        connect(card.alias, &QLineEdit::textChanged, this, [this, i](const QString &text) { m_working[i].alias = text; });
+        connect(card.address, &QLineEdit::textChanged, this, [this, i](const QString &text) {
+            m_working[i].address = text;
+            flag(i, kIpField, isIpText(text));
+        });
+        connect(card.switchId, &QLineEdit::textChanged, this, [this, i](const QString &text) {
+            m_working[i].switchId = text;
+            flag(i, kIdField, isIdText(text));
+        });
+        connect(card.model, &QComboBox::currentTextChanged, this, [this, i](const QString &text) { m_working[i].model = text; });
+        cards->addWidget(frame);
+        m_cards.append(card);
+        showFlags(i);
+    }
+    m_list->show();
+}
+
+void SwitchManagementPage::flag(int index, const QString &field, bool valid)
+{
+    QStringList &invalid = m_working[index].invalid;
+    if (valid)
+        invalid.removeAll(field);
+    else if (!invalid.contains(field))
+        invalid.append(field);
+    showFlags(index);
+}
+
+void SwitchManagementPage::showFlags(int index)
+{
+    const Card &card = m_cards.at(index);
+    const QStringList &invalid = m_working.at(index).invalid;
+    card.error->setText(QStringLiteral("Invalid: ") + invalid.join(QStringLiteral(", ")));
+    card.error->setVisible(!invalid.isEmpty());
+    if (auto *icon = card.error->parentWidget()->findChildren<QLabel *>(QStringLiteral("invalidIcon")).value(0))
+        icon->setVisible(!invalid.isEmpty());
+}
+
+void SwitchManagementPage::addSwitch()
+{
+    qint64 next = 1;
+    for (const Working &working : std::as_const(m_working))
+        next = std::max(next, json::memberInt(working.entry, "switchId") + 1);
+    const QString model = m_switches ? m_switches->switchModel() : QString();
+    const int ports = m_switches ? m_switches->switchPortCount() : 0;
+    Working added;
+    added.entry = Json{{"alias", ""}, {"model", model.toStdString()}, {"ipaddr", ""}, {"switchId", next}, {"portCount", ports}};
+    added.switchId = QString::number(next);
+    added.model = model;
+    m_working.append(added);
+    draw();
+}
+
+void SwitchManagementPage::removeSwitch(int index)
+{
+    if (index <= 0 || index >= m_working.size())
+        return;
+    m_working.removeAt(index);
+    draw();
+}
+
+bool SwitchManagementPage::refuse(const QString &title, const QString &text)
+{
+    if (isVisible())
+        openMessageDialog(this, title, text);
+    return false;
+}
+
+bool SwitchManagementPage::save()
+{
+    if (!m_switches || !m_device)
+        return false;
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    for (const Working &working : std::as_const(m_working))
+        if (working.address.trimmed().isEmpty())
+            return refuse(QStringLiteral("Invalid Input"), QStringLiteral("IP Address cannot be empty."));
+    for (const Working &working : std::as_const(m_working))
+        if (!working.invalid.isEmpty())
+            return refuse(QStringLiteral("Validation Error"), QStringLiteral("Please fix all validation errors before saving."));
+    QList<int> ids;
+    for (int i = 0; i < m_working.size(); ++i) {
+        bool ok = false;
+        const qint64 value = m_working.at(i).switchId.trimmed().toLongLong(&ok);
+        // The switch ids are numbered with 32 bits throughout the device.
+        if (!ok || value < 0 || value > std::numeric_limits<int>::max())
+            return refuse(QStringLiteral("Invalid Input"), QStringLiteral("Invalid Switch ID format for item %1.").arg(i + 1));
+        if (ids.contains(int(value)))
+            return refuse(QStringLiteral("Invalid Input"),
+                          QStringLiteral("Duplicate Switch ID (%1) found. Switch IDs must be unique.").arg(value));
+        ids.append(int(value));
+    }
+    const int ports = m_switches->switchPortCount();
+    QList<Json> entries;
+    for (int i = 0; i < m_working.size(); ++i) {
+        const Working &working = m_working.at(i);
+        Json entry = working.entry;
+        entry["alias"] = working.alias.trimmed().toStdString();
+        entry["ipaddr"] = working.address.trimmed().toStdString();
+        entry["switchId"] = ids.at(i);
+        entry["model"] = working.model.toStdString();
+        entry["portCount"] = ports;
+        entries.append(entry);
+    }
+    m_switches->applySwitchEntries(entries);
+    Q_EMIT saved();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop();
+    return true;
+}
+
+} // namespace kelzo::kv758
