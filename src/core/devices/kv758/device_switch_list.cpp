@@ -41,6 +41,7 @@ void Device::applySwitchEntries(const QList<Json> &entries)
         settings.erase(k);
     ports = parsePorts(settings);
     updateLists();
+    writeStateIntoRecord();
     localChange();
 }
 
@@ -61,6 +62,7 @@ void Device::setShowSwitchIds(bool shown)
     _ensureOptionsInitialized();
     settings["options"]["showSwitchId"] = shown;
     updateLists();
+    writeStateIntoRecord();
     bumpRefresh();
 }
 
@@ -105,6 +107,7 @@ void Device::setPortShown(PortSide side, const QString &key, bool shown)
 void Device::keepPortFilter()
 {
     parseSettings();
+    writeStateIntoRecord();
     bumpRefresh();
 }
 

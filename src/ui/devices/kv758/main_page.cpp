@@ -58,7 +58,8 @@ QCoro::Task<bool> writesSent(QPointer<CommandQueue> queue, int timeout_ms)
 
 // The close goes on after the page is gone: the writes still waiting reach
 // the switches first, so the stored record holds what the switches took;
-// then the record is stored and the switches are logged out.
+// then the record is stored and the switches are logged out. The close
+// counts as finished (awaitPendingStandardDisposeWrite) after the logout.
 QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixDevice> device,
                                     std::shared_ptr<PageLifecycleState::PendingSave> pending)
 {
@@ -83,12 +84,12 @@ QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixD
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Storing the matrix on close failed: ") + errorText(error);
     }
+    if (matrix)
+        co_await matrix->logout();
     PageLifecycleState &shared = context.pageLifecycle();
     if (shared.pendingDispose == pending)
         shared.pendingDispose.reset();
     pending->finished.release();
-    if (matrix)
-        co_await matrix->logout();
 }
 
 } // namespace

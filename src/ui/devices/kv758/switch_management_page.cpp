@@ -84,7 +84,6 @@ QLineEdit *textField(const QString &caption, const QString &text, QWidget *paren
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setAccessibleName(caption);
-    edit->setPlaceholderText(caption);
     return edit;
 }
 
