@@ -19,28 +19,28 @@ namespace kelzo::crypto {
 namespace {
 
 template <typename T, void (*Free)(T *)>
-struct Deleter {
+struct IdentityDeleter {
     void operator()(T *p) const { Free(p); }
 };
-using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using BignumPtr = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_free>>;
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_EXTENSION_free>>;
+using IdentityPkeyPtr = std::unique_ptr<EVP_PKEY, IdentityDeleter<EVP_PKEY, EVP_PKEY_free>>;
+using IdentityX509Ptr = std::unique_ptr<X509, IdentityDeleter<X509, X509_free>>;
+using IdentityBioPtr = std::unique_ptr<BIO, IdentityDeleter<BIO, BIO_free_all>>;
+using IdentityBignumPtr = std::unique_ptr<BIGNUM, IdentityDeleter<BIGNUM, BN_free>>;
+using IdentityExtensionPtr = std::unique_ptr<X509_EXTENSION, IdentityDeleter<X509_EXTENSION, X509_EXTENSION_free>>;
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void identityFail(const QString &what)
 {
     throw CryptoError(what + QStringLiteral(": ") + lastOpenSslError());
 }
 
-QString bioText(BIO *bio)
+QString identityBioText(BIO *bio)
 {
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     return QString::fromLatin1(data, size);
 }
 
-QByteArray unsignedBytes(const BIGNUM *value)
+QByteArray identityUnsignedBytes(const BIGNUM *value)
 {
     if (BN_is_zero(value))
         return QByteArray(1, '\0');
@@ -53,55 +53,55 @@ QByteArray unsignedBytes(const BIGNUM *value)
 
 SelfSignedIdentity makeSelfSignedIdentity(const QString &commonName, const QString &dnsName, int validDays)
 {
-    PkeyPtr key(EVP_RSA_gen(2048));
+    IdentityPkeyPtr key(EVP_RSA_gen(2048));
     if (!key)
-        fail(QStringLiteral("RSA key generation failed"));
+        identityFail(QStringLiteral("RSA key generation failed"));
 
-    X509Ptr cert(X509_new());
+    IdentityX509Ptr cert(X509_new());
     if (!cert || X509_set_version(cert.get(), X509_VERSION_3) != 1)
-        fail(QStringLiteral("Certificate creation failed"));
+        identityFail(QStringLiteral("Certificate creation failed"));
 
     QByteArray serialBytes = secureRandomBytes(16);
-    BignumPtr serial(BN_bin2bn(reinterpret_cast<const unsigned char *>(serialBytes.constData()),
+    IdentityBignumPtr serial(BN_bin2bn(reinterpret_cast<const unsigned char *>(serialBytes.constData()),
                                int(serialBytes.size()), nullptr));
     if (!serial || (BN_is_zero(serial.get()) && !BN_one(serial.get()))
         || !BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())))
-        fail(QStringLiteral("Certificate serial failed"));
+        identityFail(QStringLiteral("Certificate serial failed"));
 
     const QByteArray cn = commonName.toUtf8();
     X509_NAME *name = X509_get_subject_name(cert.get());
     if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()),
                                    int(cn.size()), -1, 0) != 1
         || X509_set_issuer_name(cert.get(), name) != 1)
-        fail(QStringLiteral("Certificate name failed"));
+        identityFail(QStringLiteral("Certificate name failed"));
 
     if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0)
         || !X509_time_adj_ex(X509_getm_notAfter(cert.get()), validDays, 0, nullptr))
-        fail(QStringLiteral("Certificate validity failed"));
+        identityFail(QStringLiteral("Certificate validity failed"));
     if (X509_set_pubkey(cert.get(), key.get()) != 1)
-        fail(QStringLiteral("Certificate key failed"));
+        identityFail(QStringLiteral("Certificate key failed"));
 
     const QByteArray san = QByteArrayLiteral("DNS:") + dnsName.toUtf8();
-    ExtensionPtr extension(X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, san.constData()));
+    IdentityExtensionPtr extension(X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, san.constData()));
     if (!extension || X509_add_ext(cert.get(), extension.get(), -1) != 1)
-        fail(QStringLiteral("Certificate subject alternative name failed"));
+        identityFail(QStringLiteral("Certificate subject alternative name failed"));
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
-        fail(QStringLiteral("Certificate signing failed"));
+        identityFail(QStringLiteral("Certificate signing failed"));
 
-    BioPtr certBio(BIO_new(BIO_s_mem()));
-    BioPtr keyBio(BIO_new(BIO_s_mem()));
+    IdentityBioPtr certBio(BIO_new(BIO_s_mem()));
+    IdentityBioPtr keyBio(BIO_new(BIO_s_mem()));
     if (!certBio || !keyBio || PEM_write_bio_X509(certBio.get(), cert.get()) != 1
         || PEM_write_bio_PKCS8PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
-        fail(QStringLiteral("PEM encoding failed"));
-    return SelfSignedIdentity{bioText(certBio.get()), bioText(keyBio.get())};
+        identityFail(QStringLiteral("PEM encoding failed"));
+    return SelfSignedIdentity{identityBioText(certBio.get()), identityBioText(keyBio.get())};
 }
 
 RsaPublicNumbers rsaPublicNumbersOfCertificate(const QByteArray &certPem)
 {
-    BioPtr bio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
-    X509Ptr cert(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    IdentityBioPtr bio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
+    IdentityX509Ptr cert(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!cert)
-        fail(QStringLiteral("Certificate could not be read"));
+        identityFail(QStringLiteral("Certificate could not be read"));
     EVP_PKEY *key = X509_get0_pubkey(cert.get());
     BIGNUM *n = nullptr;
     BIGNUM *e = nullptr;
@@ -113,9 +113,9 @@ RsaPublicNumbers rsaPublicNumbersOfCertificate(const QByteArray &certPem)
         lastOpenSslError();
         throw CryptoError(QStringLiteral("Certificate does not contain an RSA key"));
     }
-    BignumPtr modulus(n);
-    BignumPtr exponent(e);
-    return RsaPublicNumbers{unsignedBytes(exponent.get()), unsignedBytes(modulus.get())};
+    IdentityBignumPtr modulus(n);
+    IdentityBignumPtr exponent(e);
+    return RsaPublicNumbers{identityUnsignedBytes(exponent.get()), identityUnsignedBytes(modulus.get())};
 }
 
 QString certificateDerToPem(const QByteArray &der)

@@ -4,18 +4,18 @@ namespace kelzo::androidtv {
 
 namespace {
 
-const QString kBadVarint = QStringLiteral("Truncated or oversized varint");
+const QString kAtvBadVarint = QStringLiteral("Truncated or oversized varint");
 
 // Reads a varint at pos; nullopt when the input ends inside it. Throws when
 // its shift count would pass 63 bits.
-std::optional<quint64> readVarint(const QByteArray &bytes, qsizetype &pos)
+std::optional<quint64> atvReadVarint(const QByteArray &bytes, qsizetype &pos)
 {
     quint64 value = 0;
     int shift = 0;
     qsizetype at = pos;
     while (at < bytes.size()) {
         if (shift > 63)
-            throw AtvFormatError(kBadVarint);
+            throw AtvFormatError(kAtvBadVarint);
         const auto byte = quint8(bytes.at(at++));
         value |= quint64(byte & 0x7F) << shift;
         if ((byte & 0x80) == 0) {
@@ -25,11 +25,11 @@ std::optional<quint64> readVarint(const QByteArray &bytes, qsizetype &pos)
         shift += 7;
     }
     if (shift > 63)
-        throw AtvFormatError(kBadVarint);
+        throw AtvFormatError(kAtvBadVarint);
     return std::nullopt;
 }
 
-QByteArray encoding() { return AtvRemoteProto::message({AtvRemoteProto::uintField(1, 3), AtvRemoteProto::uintField(2, 6)}); }
+QByteArray atvEncoding() { return AtvRemoteProto::message({AtvRemoteProto::uintField(1, 3), AtvRemoteProto::uintField(2, 6)}); }
 
 } // namespace
 
@@ -89,9 +89,9 @@ QList<AtvProtoField> AtvRemoteProto::decode(const QByteArray &bytes)
         return out;
     };
     while (pos < bytes.size()) {
-        const std::optional<quint64> tag = readVarint(bytes, pos);
+        const std::optional<quint64> tag = atvReadVarint(bytes, pos);
         if (!tag)
-            throw AtvFormatError(kBadVarint);
+            throw AtvFormatError(kAtvBadVarint);
         if (*tag < 8)
             throw AtvFormatError(QStringLiteral("Invalid protobuf field 0"));
         AtvProtoField field;
@@ -100,9 +100,9 @@ QList<AtvProtoField> AtvRemoteProto::decode(const QByteArray &bytes)
         field.number = *tag / 8 > quint64(INT_MAX) ? INT_MAX : int(*tag / 8);
         switch (*tag & 7) {
         case 0: {
-            const std::optional<quint64> value = readVarint(bytes, pos);
+            const std::optional<quint64> value = atvReadVarint(bytes, pos);
             if (!value)
-                throw AtvFormatError(kBadVarint);
+                throw AtvFormatError(kAtvBadVarint);
             field.varint = *value;
             break;
         }
@@ -110,9 +110,9 @@ QList<AtvProtoField> AtvRemoteProto::decode(const QByteArray &bytes)
             field.bytes = need(8, QStringLiteral("Truncated 64-bit protobuf field"));
             break;
         case 2: {
-            const std::optional<quint64> length = readVarint(bytes, pos);
+            const std::optional<quint64> length = atvReadVarint(bytes, pos);
             if (!length)
-                throw AtvFormatError(kBadVarint);
+                throw AtvFormatError(kAtvBadVarint);
             if (*length > quint64(bytes.size() - pos))
                 throw AtvFormatError(QStringLiteral("Truncated protobuf field"));
             field.bytes = need(qsizetype(*length), QStringLiteral("Truncated protobuf field"));
@@ -157,12 +157,12 @@ QByteArray AtvRemoteProto::pairingRequest()
 
 QByteArray AtvRemoteProto::pairingOptions()
 {
-    return pairingOuter(20, message({bytesField(1, encoding()), uintField(3, 1)}));
+    return pairingOuter(20, message({bytesField(1, atvEncoding()), uintField(3, 1)}));
 }
 
 QByteArray AtvRemoteProto::pairingConfiguration()
 {
-    return pairingOuter(30, message({bytesField(1, encoding()), uintField(2, 1)}));
+    return pairingOuter(30, message({bytesField(1, atvEncoding()), uintField(2, 1)}));
 }
 
 QByteArray AtvRemoteProto::pairingSecret(const QByteArray &secret)
@@ -216,7 +216,7 @@ QList<QByteArray> AtvFrameReader::feed(const QByteArray &bytes)
         qsizetype pos = 0;
         std::optional<quint64> length;
         try {
-            length = readVarint(m_buffer, pos);
+            length = atvReadVarint(m_buffer, pos);
         } catch (const AtvFormatError &) {
             m_buffer.clear();
             throw AtvFormatError(QStringLiteral("ATV protobuf frame length runs past 64 bits"));
