@@ -68,6 +68,9 @@ void Device::setShowSwitchIds(bool shown)
 
 QList<PortEntry> Device::filterablePorts(PortSide side) const
 {
+    // A switch matrix has no scenes or video walls to filter.
+    if (side != PortSide::inputs && side != PortSide::outputs)
+        return {};
     const QLatin1String type = side == PortSide::inputs ? QLatin1String("Input") : QLatin1String("Output");
     struct Listed
     {
@@ -95,6 +98,8 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
 
 void Device::setPortShown(PortSide side, const QString &key, bool shown)
 {
+    if (side != PortSide::inputs && side != PortSide::outputs)
+        return;
     const std::string k = key.toStdString();
     const QLatin1String type = side == PortSide::inputs ? QLatin1String("Input") : QLatin1String("Output");
     if (!ports.contains(k) || textOf(json::at(ports[k], {"portType"})) != type)
