@@ -1,0 +1,39 @@
+#include "core/dante/dante_route_preset.h"
+
+#include "core/common/json_read.h"
+#include "core/dante/dante_json.h"
+
+namespace kelzo::dante {
+
+Json DanteRoutePreset::toJson() const
+{
+    Json j = Json::object();
+    j["name"] = name;
+    Json list = Json::array();
+    for (const DanteRouteEntry &route : routes)
+        list.push_back(route.toJson());
+    j["routes"] = std::move(list);
+    if (savedAt)
+        j["savedAt"] = *savedAt;
+    if (notes && !notes->isEmpty())
+        j["notes"] = *notes;
+    return j;
+}
+
+DanteRoutePreset DanteRoutePreset::fromJson(const Json &object)
+{
+    DanteRoutePreset preset;
+    preset.name = jsonTextOrEmpty(object, "name");
+    for (const Json &element : json::arrayAt(object, {"routes"})) {
+        if (!element.is_object())
+            continue;
+        DanteRouteEntry entry = DanteRouteEntry::fromJson(element);
+        if (entry.isValid())
+            preset.routes.append(std::move(entry));
+    }
+    preset.savedAt = jsonOptionalText(object, "savedAt");
+    preset.notes = jsonOptionalText(object, "notes");
+    return preset;
+}
+
+} // namespace kelzo::dante
