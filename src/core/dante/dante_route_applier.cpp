@@ -7,6 +7,9 @@
 #include <QSet>
 #include <algorithm>
 
+// Tasks are created in statements of their own and awaited by name: GCC 12
+// mishandles temporaries that live across a co_await in one expression.
+
 namespace kelzo::dante {
 
 namespace {
@@ -99,8 +102,9 @@ QCoro::Task<DanteRouteApplyResult> DanteRouteApplier::_runBulk(Context context, 
                                                   .arg(kMaxConsecutiveFailures)));
             continue;
         }
-        DanteRouteApplyItemResult item =
-            co_await (action == Action::make ? _applyOne(context, entry) : _clearOne(context, entry));
+        QCoro::Task<DanteRouteApplyItemResult> one =
+            action == Action::make ? _applyOne(context, entry) : _clearOne(context, entry);
+        DanteRouteApplyItemResult item = co_await std::move(one);
         if (item.ok) {
             failuresInARow[entry.rxDevice] = 0;
         } else if (++failuresInARow[entry.rxDevice] >= kMaxConsecutiveFailures) {
@@ -117,15 +121,18 @@ QCoro::Task<DanteRouteApplyItemResult> DanteRouteApplier::_applyOne(Context cont
     QHostAddress address;
     try {
         address = rxAddress(context.resolveAddress, entry.rxDevice);
-        write = co_await clientOf(context.client)
-                    .makeSubscription(int(entry.rxChannelId), address, entry.txChannel, entry.txDevice,
-                                      context.version);
+        QCoro::Task<DanteArcExchangeResult> task = clientOf(context.client)
+                                                       .makeSubscription(int(entry.rxChannelId), address,
+                                                                         entry.txChannel, entry.txDevice,
+                                                                         context.version);
+        write = co_await std::move(task);
     } catch (const std::exception &e) {
         co_return failed(entry, errorText(e));
     }
     std::optional<DanteArcExchangeResult> status;
     try {
-        status = co_await clientOf(context.client).queryRxStatus(address, int(entry.rxChannelId));
+        QCoro::Task<DanteArcExchangeResult> task = clientOf(context.client).queryRxStatus(address, int(entry.rxChannelId));
+        status = co_await std::move(task);
     } catch (const std::exception &) {
         // The write went out; the rating does without the status.
     }
@@ -139,13 +146,16 @@ QCoro::Task<DanteRouteApplyItemResult> DanteRouteApplier::_clearOne(Context cont
     QHostAddress address;
     try {
         address = rxAddress(context.resolveAddress, entry.rxDevice);
-        write = co_await clientOf(context.client).clearSubscription(int(entry.rxChannelId), address, context.version);
+        QCoro::Task<DanteArcExchangeResult> task =
+            clientOf(context.client).clearSubscription(int(entry.rxChannelId), address, context.version);
+        write = co_await std::move(task);
     } catch (const std::exception &e) {
         co_return failed(entry, errorText(e));
     }
     std::optional<DanteArcExchangeResult> status;
     try {
-        status = co_await clientOf(context.client).queryRxStatus(address, int(entry.rxChannelId));
+        QCoro::Task<DanteArcExchangeResult> task = clientOf(context.client).queryRxStatus(address, int(entry.rxChannelId));
+        status = co_await std::move(task);
     } catch (const std::exception &) {
         // The clear went out; the rating does without the status.
     }

@@ -10,6 +10,9 @@
 #include <QUdpSocket>
 #include <utility>
 
+// A task is always created in a statement of its own and awaited by name:
+// GCC 12 mishandles temporaries that live across a co_await in one expression.
+
 namespace kelzo::dante {
 
 namespace {
@@ -141,7 +144,8 @@ QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::exchange(QHostAddre
                 client->endTurn();
         }
     } release{this};
-    co_return co_await exchangeTurn(std::move(address), std::move(request), framing, window);
+    QCoro::Task<DanteArcExchangeResult> turn = exchangeTurn(std::move(address), std::move(request), framing, window);
+    co_return co_await std::move(turn);
 }
 
 QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::exchangeTurn(QHostAddress address, QByteArray request,
@@ -173,13 +177,15 @@ DanteSubscriptionClient::exchangeWithFallback(QHostAddress address, std::functio
 {
     QPointer<DanteSubscriptionClient> self(this);
     const DanteArcFraming first = m_framing;
-    DanteArcExchangeResult firstResult = co_await exchange(address, build(first), first, window);
+    QCoro::Task<DanteArcExchangeResult> firstTask = exchange(address, build(first), first, window);
+    DanteArcExchangeResult firstResult = co_await std::move(firstTask);
     if (!firstResult.replies.isEmpty())
         co_return firstResult;
     if (!self)
         throw closedError();
     const DanteArcFraming second = DanteArcFramingX::other(first);
-    DanteArcExchangeResult secondResult = co_await exchange(address, build(second), second, window);
+    QCoro::Task<DanteArcExchangeResult> secondTask = exchange(address, build(second), second, window);
+    DanteArcExchangeResult secondResult = co_await std::move(secondTask);
     if (secondResult.replies.isEmpty())
         co_return firstResult;
     if (self)
@@ -189,15 +195,17 @@ DanteSubscriptionClient::exchangeWithFallback(QHostAddress address, std::functio
 
 QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::queryChannelCount(QHostAddress address)
 {
-    co_return co_await exchangeWithFallback(
+    QCoro::Task<DanteArcExchangeResult> task = exchangeWithFallback(
         std::move(address), [this](DanteArcFraming f) { return buildQueryChannelCount(f); }, m_windows.count);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::queryRxStatus(QHostAddress address,
                                                                            std::optional<int> rxChannelId)
 {
     QPointer<DanteSubscriptionClient> self(this);
-    const DanteArcExchangeResult count = co_await queryChannelCount(address);
+    QCoro::Task<DanteArcExchangeResult> countTask = queryChannelCount(address);
+    const DanteArcExchangeResult count = co_await std::move(countTask);
     if (!self)
         throw closedError();
     QList<int> pages;
@@ -217,9 +225,10 @@ QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::queryRxStatus(QHost
     }
     DanteArcExchangeResult result = count;
     for (const int page : pages) {
-        const DanteArcExchangeResult status = co_await exchangeWithFallback(
+        QCoro::Task<DanteArcExchangeResult> pageTask = exchangeWithFallback(
             address, [this, page](DanteArcFraming f) { return buildQueryRxChannels(f, quint8(page)); },
             m_windows.command);
+        const DanteArcExchangeResult status = co_await std::move(pageTask);
         if (!self)
             throw closedError();
         result.request = status.request;
@@ -237,26 +246,29 @@ QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::makeSubscription(in
     const QByteArray device = arc::asciiOrThrow(txDevice, QStringLiteral("txDevice"));
     const QByteArray channel = arc::asciiOrThrow(txChannel, QStringLiteral("txChannel"));
     const quint16 command = arc::commandCode(DanteProtocolVersionX::opcode(version));
-    co_return co_await exchangeWithFallback(
+    QCoro::Task<DanteArcExchangeResult> task = exchangeWithFallback(
         std::move(address),
         [this, command, rxChannelId, channel, device, version](DanteArcFraming f) {
             return wrapCommand(command, arc::makeSubscriptionBody(rxChannelId, channel, device, version), f);
         },
         m_windows.command);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::clearSubscription(int rxChannelId, QHostAddress address,
                                                                                DanteProtocolVersion version)
 {
-    co_return co_await exchangeWithFallback(
+    QCoro::Task<DanteArcExchangeResult> task = exchangeWithFallback(
         std::move(address),
         [this, rxChannelId, version](DanteArcFraming f) { return buildClearSubscription(f, rxChannelId, version); },
         m_windows.command);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<std::optional<DanteArcFraming>> DanteSubscriptionClient::probeFraming(QHostAddress address)
 {
-    const DanteArcExchangeResult count = co_await queryChannelCount(std::move(address));
+    QCoro::Task<DanteArcExchangeResult> task = queryChannelCount(std::move(address));
+    const DanteArcExchangeResult count = co_await std::move(task);
     if (count.replies.isEmpty())
         co_return std::nullopt;
     co_return count.framing;
