@@ -52,6 +52,18 @@ struct DanteChannel
     bool operator==(const DanteChannel &) const = default;
 };
 
+// What DanteDiscoveredDevice::copyWith changes; an absent member keeps the value.
+struct DanteDeviceChanges
+{
+    std::optional<int> arcPort = std::nullopt;
+    std::optional<QList<DanteChannel>> channels = std::nullopt;
+    std::optional<QString> ip = std::nullopt;
+    std::optional<bool> manual = std::nullopt;
+    std::optional<QString> manufacturer = std::nullopt;
+    std::optional<QString> model = std::nullopt;
+    std::optional<QString> routerVers = std::nullopt;
+};
+
 struct DanteDiscoveredDevice
 {
     QString name;
@@ -64,16 +76,7 @@ struct DanteDiscoveredDevice
     QList<DanteChannel> channels;
 
     // Absent arguments keep the current value; the name never changes.
-    struct Changes
-    {
-        std::optional<int> arcPort;
-        std::optional<QList<DanteChannel>> channels;
-        std::optional<QString> ip;
-        std::optional<bool> manual;
-        std::optional<QString> manufacturer;
-        std::optional<QString> model;
-        std::optional<QString> routerVers;
-    };
+    using Changes = DanteDeviceChanges;
     DanteDiscoveredDevice copyWith(const Changes &changes = {}) const;
 
     bool hasAddress() const { return ip.has_value() && !ip->isEmpty(); }
