@@ -1,0 +1,170 @@
+#include "core/remotes/androidtv/atv_socket.h"
+
+#include "core/common/signal_latch.h"
+#include "core/remotes/remote_error.h"
+
+#include <QCoro/QCoroSignal>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QUrl>
+#include <chrono>
+
+namespace kelzo::androidtv {
+
+AtvSocket::~AtvSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket.data();
+    }
+}
+
+QCoro::Task<std::unique_ptr<AtvSocket>> AtvSocket::open(QString host, quint16 port, QString certPem, QString keyPem,
+                                                         TlsPin pin)
+{
+    std::unique_ptr<AtvSocket> self(new AtvSocket());
+    auto *socket = new QSslSocket(self.get());
+    self->m_socket = socket;
+    QSslConfiguration configuration = socket->sslConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certPem.toLatin1()));
+    configuration.setPrivateKey(QSslKey(keyPem.toLatin1(), QSsl::Rsa));
+    socket->setSslConfiguration(configuration);
+    auto refusal = std::make_shared<QString>();
+    pin.onRefused = [refusal](const QString &reason) { *refusal = reason; };
+    installTofuTrust(socket, std::move(pin));
+
+    SignalLatch settled;
+    QObject::connect(socket, &QSslSocket::encrypted, &settled, [&settled] { settled.release(); });
+    QObject::connect(socket, &QSslSocket::errorOccurred, &settled, [&settled] { settled.release(); });
+    QObject::connect(socket, &QSslSocket::disconnected, &settled, [&settled] { settled.release(); });
+    socket->connectToHostEncrypted(host, port);
+    if (!settled.isReleased())
+        co_await qCoro(&settled, &SignalLatch::released, std::chrono::milliseconds(kConnectTimeout_ms));
+    if (!socket->isEncrypted()) {
+        const QAbstractSocket::SocketError error =
+            socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket->error();
+        const QString text = socket->errorString();
+        socket->abort();
+        if (!refusal->isEmpty())
+            throw RemoteError(RemoteErrorKind::handshake, *refusal);
+        throw remoteSocketError(error, text, QUrl(QStringLiteral("tls://%1:%2").arg(host).arg(port)));
+    }
+    AtvSocket *raw = self.get();
+    QObject::connect(socket, &QSslSocket::readyRead, raw, &AtvSocket::onReadyRead);
+    QObject::connect(socket, &QSslSocket::disconnected, raw, [raw] {
+        raw->onReadyRead();
+        try {
+            raw->m_reader.finish();
+            raw->finish(QStringLiteral("Android TV closed the remote connection"), false);
+        } catch (const AtvFormatError &e) {
+            raw->finish(e.message(), true);
+        }
+    });
+    QObject::connect(socket, &QSslSocket::errorOccurred, raw, [raw, socket](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            raw->finish(socket->errorString(), true);
+    });
+    if (socket->bytesAvailable() > 0)
+        raw->onReadyRead();
+    co_return self;
+}
+
+bool AtvSocket::isOpen() const
+{
+    return !m_ended && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void AtvSocket::send(const QByteArray &message)
+{
+    if (!isOpen())
+        throw RemoteError(RemoteErrorKind::socket, QStringLiteral("Android TV connection is closed"));
+    m_socket->write(AtvRemoteProto::frame(message));
+    m_socket->flush();
+}
+
+QByteArray AtvSocket::peerCertificateDer() const
+{
+    return m_socket ? m_socket->peerCertificate().toDer() : QByteArray();
+}
+
+void AtvSocket::deliverBySignal()
+{
+    m_bySignal = true;
+    QPointer<AtvSocket> self(this);
+    while (self && !m_queue.isEmpty())
+        Q_EMIT messageReceived(m_queue.dequeue());
+}
+
+void AtvSocket::onReadyRead()
+{
+    if (!m_socket || m_ended)
+        return;
+    QList<QByteArray> messages;
+    try {
+        messages = m_reader.feed(m_socket->readAll());
+    } catch (const AtvFormatError &e) {
+        finish(e.message(), true);
+        return;
+    }
+    QPointer<AtvSocket> self(this);
+    for (const QByteArray &message : messages) {
+        if (!self || m_ended)
+            return;
+        if (m_bySignal)
+            Q_EMIT messageReceived(message);
+        else
+            m_queue.enqueue(message);
+    }
+    if (self && m_waiter)
+        m_waiter->release();
+}
+
+void AtvSocket::finish(const QString &reason, bool failed)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (failed)
+        m_error = reason;
+    if (m_waiter)
+        m_waiter->release();
+    Q_EMIT ended(reason);
+}
+
+QCoro::Task<std::optional<QByteArray>> AtvSocket::next(int timeout_ms)
+{
+    QPointer<AtvSocket> self(this);
+    if (m_queue.isEmpty() && !m_ended) {
+        SignalLatch arrived;
+        m_waiter = &arrived;
+        co_await qCoro(&arrived, &SignalLatch::released, std::chrono::milliseconds(timeout_ms));
+        if (!self)
+            co_return std::nullopt;
+        m_waiter = nullptr;
+        if (!arrived.isReleased())
+            throw RemoteError(RemoteErrorKind::timeout, QStringLiteral("no reply from Android TV"), timeout_ms);
+    }
+    if (!m_queue.isEmpty())
+        co_return m_queue.dequeue();
+    if (!m_error.isEmpty())
+        throw RemoteError(RemoteErrorKind::socket, m_error);
+    co_return std::nullopt;
+}
+
+void AtvSocket::close()
+{
+    m_ended = true;
+    if (m_waiter)
+        m_waiter->release();
+    if (QSslSocket *socket = m_socket.data()) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->disconnectFromHost();
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+} // namespace kelzo::androidtv
