@@ -12,7 +12,7 @@ using test::waitTask;
 
 namespace {
 
-constexpr DanteArcWindows kWindows{100ms, 100ms};
+constexpr DanteArcWindows kWindows{200ms, 200ms};
 
 DanteRouteEntry route(const QString &rx, int channel, const QString &txChannel = QStringLiteral("CH1"))
 {

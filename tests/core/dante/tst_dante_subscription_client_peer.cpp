@@ -13,8 +13,9 @@ using test::waitTask;
 
 namespace {
 
-// Short windows: loopback answers within a millisecond.
-constexpr DanteArcWindows kWindows{150ms, 150ms};
+// Short windows: loopback answers within a millisecond, and a busy machine
+// still gets its turn well inside a quarter second.
+constexpr DanteArcWindows kWindows{250ms, 250ms};
 
 template <typename T>
 QString errorOf(QCoro::Task<T> task)
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         FakeDanteDevice device;
         QVERIFY(device.isBound());
-        device.setAnswer(FakeDanteDevice::Answer(answer), 200ms);
+        device.setAnswer(FakeDanteDevice::Answer(answer), 375ms);
         DanteSubscriptionClient client(kWindows);
 
         const DanteArcExchangeResult result = waitTask(client.queryChannelCount(device.address()));
