@@ -7,6 +7,7 @@
 #include "ui/widgets/matrix/flow_layout.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -21,6 +22,7 @@ constexpr int kChipHeight = 36;
 constexpr int kChipIcon = 16;
 constexpr int kChipPadding = 12;
 constexpr int kChipGap = 5;
+constexpr int kGridWidth = 760;
 
 QFont chipFont(const QFont &base)
 {
@@ -135,7 +137,15 @@ RokuGridPad::RokuGridPad(RokuGridPadOptions options, QWidget *parent) : QWidget(
     setTransparent(m_scroll);
     outer->addWidget(m_scroll);
 
-    auto *body = new QWidget(m_scroll);
+    // Centred and at most a comfortable reading width on wide screens.
+    auto *host = new QWidget(m_scroll);
+    auto *centring = new QHBoxLayout(host);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(host);
+    body->setMaximumWidth(kGridWidth);
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
@@ -176,7 +186,7 @@ RokuGridPad::RokuGridPad(RokuGridPadOptions options, QWidget *parent) : QWidget(
         column->addSpacing(10);
     }
     column->addStretch(1);
-    m_scroll->setWidget(body);
+    m_scroll->setWidget(host);
     setRokuPadEnabled(this, m_options.enabled);
 }
 
