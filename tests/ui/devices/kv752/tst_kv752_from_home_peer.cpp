@@ -15,6 +15,7 @@
 #include "ui/devices/kv752/routing_page.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/matrix/filter_dialog.h"
+#include "menu_choice.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,27 +30,6 @@ using kelzo::test::FakeKv752Controller;
 namespace {
 
 constexpr int kWait_ms = 15000;
-
-// Opens the button's menu with a click and picks the entry by its text with
-// the keyboard, as a user does.
-bool choose(QToolButton *button, const QString &text)
-{
-    bool found = false;
-    QTimer::singleShot(300, button, [&found, text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions())
-            if (action->text() == text && action->isEnabled()) {
-                menu->setActiveAction(action);
-                found = true;
-            }
-        QTest::keyClick(menu, found ? Qt::Key_Return : Qt::Key_Escape);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(50);
-    return found;
-}
 
 QStringList since(const FakeKv752Controller &fake, qsizetype from, const QString &prefix)
 {
@@ -106,29 +86,29 @@ private Q_SLOTS:
 
         // "All": one switch per single decoder, none for the wall's.
         qsizetype mark = fake.commands().size();
-        QVERIFY(choose(page->routingPage()->allButton(), QStringLiteral("ENC-002")));
+        QVERIFY(test::chooseFromMenu(page->routingPage()->allButton(), QStringLiteral("ENC-002")));
         QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SET DEC")).size(), 4, kWait_ms);
         QCOMPARE(since(fake, mark, QStringLiteral("KVY SET DEC")),
                  (QStringList{"KVY SET DEC 001 SWITCH 002 ALL USER admin", "KVY SET DEC 002 SWITCH 002 ALL USER admin",
                               "KVY SET DEC 005 SWITCH 002 ALL USER admin", "KVY SET DEC 006 SWITCH 002 ALL USER admin"}));
 
         // With audio routing on, audio-only switches.
-        QVERIFY(choose(page->menuButton(), QStringLiteral("Audio Routing")));
+        QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Audio Routing")));
         mark = fake.commands().size();
-        QVERIFY(choose(page->routingPage()->allButton(), QStringLiteral("ENC-001")));
+        QVERIFY(test::chooseFromMenu(page->routingPage()->allButton(), QStringLiteral("ENC-001")));
         QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SET DEC")).size(), 4, kWait_ms);
         for (const QString &command : since(fake, mark, QStringLiteral("KVY SET DEC")))
             QVERIFY2(command.endsWith(QLatin1String(" SWITCH 001 AUDIO")), qPrintable(command));
 
         // The preset entry 03: store the slot, then apply it.
         mark = fake.commands().size();
-        QVERIFY(choose(page->routingPage()->presetsButton(), QStringLiteral("Matrix Preset 03")));
+        QVERIFY(test::chooseFromMenu(page->routingPage()->presetsButton(), QStringLiteral("Matrix Preset 03")));
         QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY APPLY")).size(), 1, kWait_ms);
         QCOMPARE(since(fake, mark, QStringLiteral("KVY ")).filter(QStringLiteral("PRESET")),
                  (QStringList{"KVY CREATE MATRIX PRESET 03", "KVY APPLY MATRIX PRESET 03"}));
 
         // The filter: the first decoder hidden, a tick at a time.
-        QVERIFY(choose(page->menuButton(), QStringLiteral("Filter")));
+        QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Filter")));
         FilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = home.window()->findChild<FilterDialog *>()) && filter->isVisible());
         QCOMPARE(filter->flags(QStringLiteral("outputs")).size(), 6);
@@ -144,7 +124,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!device->pollingHeld());
 
         // Names page: spaces before, between and after become one name.
-        QVERIFY(choose(page->menuButton(), QStringLiteral("Unit Names")));
+        QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Unit Names")));
         kv752::NamesSetupPage *names = nullptr;
         QTRY_VERIFY((names = qobject_cast<kv752::NamesSetupPage *>(home.navigator()->top())));
         QTRY_COMPARE_WITH_TIMEOUT(names->status(), QStringLiteral("Synced 3 encoder(s), 6 decoder(s)."), kWait_ms);
