@@ -144,6 +144,29 @@ private Q_SLOTS:
         QTRY_VERIFY(std::any_of(grid->cards().cbegin(), grid->cards().cend(),
                                 [](const avip::OutputCard *card) { return card->tile().title == QLatin1String("Main_Hall"); }));
 
+        // A long press on a tile's name renames that decoder, trimmed.
+        avip::OutputCard *renamed = nullptr;
+        for (avip::OutputCard *card : grid->cards())
+            if (card->tile().title == QLatin1String("Main_Hall"))
+                renamed = card;
+        QVERIFY(renamed);
+        const QPoint onTitle = renamed->titleRect().center();
+        QTest::mousePress(renamed, Qt::LeftButton, {}, onTitle);
+        QTest::qWait(avip::OutputCard::kLongPress_ms + 200);
+        QTest::mouseRelease(renamed, Qt::LeftButton, {}, onTitle);
+        QLineEdit *nameField = nullptr;
+        QTRY_VERIFY((nameField = home.window()->findChild<QLineEdit *>(QStringLiteral("nameField"))) && nameField->isVisible());
+        QCOMPARE(nameField->text(), QStringLiteral("Main_Hall"));
+        test::saveScreenshot(nameField->window(), QStringLiteral("kv752_rename"));
+        nameField->selectAll();
+        QTest::keyClicks(nameField, QStringLiteral(" Stage  Left "));
+        mark = fake.commands().size();
+        QTest::keyClick(nameField, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SET")), QStringList{"KVY SET DEC 002 NAME Stage_Left"},
+                                  kWait_ms);
+        QTRY_VERIFY(std::any_of(grid->cards().cbegin(), grid->cards().cend(),
+                                [](const avip::OutputCard *card) { return card->tile().title == QLatin1String("Stage_Left"); }));
+
         // Leaving: the poll stops and the session closes.
         auto *kv752Device = static_cast<kv752::Device *>(device.get());
         QVERIFY(home.navigator()->pop());

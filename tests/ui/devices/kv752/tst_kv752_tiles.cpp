@@ -135,6 +135,22 @@ private Q_SLOTS:
         QTEST(tile.wallLayout, "layout");
         QTEST(tile.pictureKey, "picture");
     }
+
+    // A demo controller opens no stream: its tiles show the still capture,
+    // the wall's tinted by its source's place among the inputs.
+    void demoShowsCaptures()
+    {
+        Device device(m_sandbox.context());
+        device.item.ipaddr = QStringLiteral("999.999.999.999");
+        device.initSettings();
+        device.settings["settings"]["showPreviews"] = true;
+        RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
+        tiles.update();
+        QStringList keys;
+        for (int i = 0; i < tiles.tileCount(); ++i)
+            keys << tiles.tile(i).pictureKey;
+        QCOMPARE(keys, (QStringList{"demo", "demo", "demo_1"}));
+    }
 };
 
 QTEST_MAIN(TestKv752Tiles)
