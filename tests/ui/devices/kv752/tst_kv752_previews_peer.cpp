@@ -14,10 +14,12 @@
 #include "ui/devices/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
 #include "ui/devices/kv752/routing_page.h"
+#include "ui/streams/engine_stream_preview.h"
 #include "ui/streams/stream_preview_player.h"
 #include "menu_choice.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 
@@ -65,6 +67,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(cameras.plays().contains(kNet + QStringLiteral(".11 /chn0/sub"))
                                      && cameras.plays().contains(kNet + QStringLiteral(".12 /chn0/sub")),
                                  kWait_ms);
+        const auto allPlaying = [page] {
+            const auto players = page->findChildren<streams::StreamPreviewPlayer *>();
+            return std::all_of(players.cbegin(), players.cend(), [](streams::StreamPreviewPlayer *player) {
+                return player->enginePreview() && player->enginePreview()->isPlaying();
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kWait_ms);
 
         // A redraw with the same stream keeps the player and its connection.
         QPointer<QWidget> kept = grid->cards()[0]->picture();
