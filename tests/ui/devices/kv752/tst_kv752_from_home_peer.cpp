@@ -18,6 +18,7 @@
 #include "menu_choice.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -106,6 +107,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY APPLY")).size(), 1, kWait_ms);
         QCOMPARE(since(fake, mark, QStringLiteral("KVY ")).filter(QStringLiteral("PRESET")),
                  (QStringList{"KVY CREATE MATRIX PRESET 03", "KVY APPLY MATRIX PRESET 03"}));
+
+        // "Sync Controller" asks first: cancelled it sends nothing, continued it searches the units again.
+        for (const bool proceed : {false, true}) {
+            mark = fake.commands().size();
+            QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Sync Controller")));
+            QDialog *confirm = nullptr;
+            QTRY_VERIFY((confirm = home.window()->findChild<QDialog *>(QStringLiteral("confirmDialog"))) && confirm->isVisible());
+            QTest::mouseClick(confirm->findChild<QPushButton *>(proceed ? QStringLiteral("okButton") : QStringLiteral("cancelButton")),
+                              Qt::LeftButton);
+            if (proceed)
+                QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SEARCH")).size(), 1, kWait_ms);
+            else
+                QTest::qWait(300);
+            QCOMPARE(since(fake, mark, QStringLiteral("KVY")).isEmpty(), !proceed);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(grid->cards().size(), 5, kWait_ms);
 
         // The filter: the first decoder hidden, a tick at a time.
         QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Filter")));
