@@ -305,6 +305,21 @@ private Q_SLOTS:
         QCOMPARE(m_a->reboots + m_a->saves, 0);
     }
 
+    // Going to the background logs out of both switches and stores the
+    // record; coming back logs in again.
+    void backgroundAndReturn()
+    {
+        MainPage *page = open(record());
+        QVERIFY(page);
+        test::waitTask(page->runMenuEntry(KebabMenu::toggleSwitchIds));
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
+        QVERIFY(!m_a->loggedIn() && !m_b->loggedIn());
+        QVERIFY(m_env->stored(58).portnamelist.get().contains(QStringLiteral("\"showSwitchId\":true")));
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::resumed));
+        QVERIFY(m_a->loggedIn() && m_b->loggedIn());
+        QVERIFY(page->matrix()->time);
+    }
+
     // Every output routed, then the page closed at once: the writes still
     // waiting reach the switches before the record is stored, and the record
     // holds what the switches hold.
