@@ -12,7 +12,10 @@
 #include "core/common/user_lock.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/data/product_data.h"
+#include "core/devices/ip694/discovery_bind_preference.h"
+#include "core/devices/ip694/local_ipv4.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "core/devices/kv751/endpoint_controller.h"
 #include "core/streams/stream_engine_registry.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
@@ -86,6 +89,28 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
+
+kv751::Ip694EndpointServices &AppContext::ip694Endpoints()
+{
+    if (!m_ip694Endpoints) {
+        DeviceData *devices = m_devices.get();
+        m_ip694Endpoints = std::make_unique<kv751::Ip694EndpointServices>(
+            [devices](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
+                const bool stored = co_await devices->updateDevice(id, item, false);
+                co_return stored;
+            });
+        AppData *settings = m_settings.get();
+        PlatformServices *platform = m_platform.get();
+        m_ip694Endpoints->bindResolver = [settings, platform](QString host) -> QCoro::Task<std::optional<QString>> {
+            const NetworkInfo *network = platform->get<NetworkInfo>();
+            const ip694::DiscoveryBindPreference preference(*settings, network);
+            const std::optional<QString> preferred = co_await preference.load();
+            co_return ip694::LocalIpv4(network).resolveIp694BindLocalIp(preferred, host);
+        };
+        m_ip694Endpoints->secrets = &secrets();
+    }
+    return *m_ip694Endpoints;
+}
 
 layout::CommandExecutor &AppContext::commandExecutor()
 {

@@ -34,6 +34,9 @@ class McpDeviceLock;
 class McpStarter;
 class SettingsLock;
 class WebConfigServer;
+namespace kv751 {
+struct Ip694EndpointServices;
+}
 namespace kv719 {
 class StreamCache;
 }
@@ -125,6 +128,9 @@ public:
     DeviceFamilies &families() { return *m_families; }
     streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
     kv719::StreamCache &streamCache() { return *m_streamCache; }
+    // What the KV-751 decoder controllers share: record saves, one decoder
+    // operation at a time, the network card choice (made on first use).
+    kv751::Ip694EndpointServices &ip694Endpoints();
     // The queue and transports of layout commands, with their pooled connections.
     // The queue of layout commands, with HTTP sending and re-authentication
     // in place (made on first use, once the secret store is registered).
@@ -179,6 +185,7 @@ private:
     std::unique_ptr<DeviceFamilies> m_families;
     std::unique_ptr<streams::StreamEngineRegistry> m_streamEngines;
     std::unique_ptr<kv719::StreamCache> m_streamCache;
+    std::unique_ptr<kv751::Ip694EndpointServices> m_ip694Endpoints;
     // Before the executor, so that they outlive it.
     std::unique_ptr<layout::HttpCommandTransport> m_httpCommands;
     std::unique_ptr<layout::BlockedCommandReauth> m_commandReauth;

@@ -5,6 +5,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -98,7 +99,19 @@ QCoro::Task<> sendUDP(quint16 port, QByteArray bytes, QString host, QString bind
 QCoro::Task<QList<QByteArray>> sendAndListenUDP(quint16 port, QByteArray bytes, QString localIp,
                                                 std::chrono::milliseconds listenFor, UdpListenOptions options)
 {
-    QList<QByteArray> replies;
+    const QList<UdpReply> replies =
+        co_await sendAndListenUDPFrom(port, std::move(bytes), std::move(localIp), listenFor, std::move(options));
+    QList<QByteArray> payloads;
+    payloads.reserve(replies.size());
+    for (const UdpReply &reply : replies)
+        payloads.append(reply.data);
+    co_return payloads;
+}
+
+QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes, QString localIp,
+                                                  std::chrono::milliseconds listenFor, UdpListenOptions options)
+{
+    QList<UdpReply> replies;
     QUdpSocket socket;
     QTimer listenTimer;
     listenTimer.setSingleShot(true);
@@ -146,8 +159,15 @@ QCoro::Task<QList<QByteArray>> sendAndListenUDP(quint16 port, QByteArray bytes, 
             const auto readAll = [&] {
                 while (socket.hasPendingDatagrams()) {
                     const QNetworkDatagram datagram = socket.receiveDatagram();
-                    if (datagram.isValid())
-                        replies.append(datagram.data());
+                    if (datagram.isValid()) {
+                        QHostAddress sender = datagram.senderAddress();
+                        // An IPv4 peer seen through a dual-stack socket.
+                        bool mapped = false;
+                        const quint32 v4 = sender.toIPv4Address(&mapped);
+                        if (mapped)
+                            sender = QHostAddress(v4);
+                        replies.append(UdpReply{datagram.data(), sender.toString(), quint16(std::max(datagram.senderPort(), 0))});
+                    }
                 }
             };
             QObject::connect(&socket, &QUdpSocket::readyRead, &closed, readAll);

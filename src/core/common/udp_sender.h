@@ -32,4 +32,17 @@ struct UdpListenOptions
 QCoro::Task<QList<QByteArray>> sendAndListenUDP(quint16 port, QByteArray bytes, QString localIp,
                                                 std::chrono::milliseconds listenFor, UdpListenOptions options = {});
 
+// One datagram that came back, with who sent it.
+struct UdpReply
+{
+    QByteArray data;
+    QString sender;
+    quint16 senderPort = 0;
+};
+
+// As sendAndListenUDP, with each reply's sender, so a caller can take only
+// the answers of the host it asked.
+QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes, QString localIp,
+                                                  std::chrono::milliseconds listenFor, UdpListenOptions options = {});
+
 } // namespace kelzo

@@ -60,7 +60,6 @@ const QList<DeviceKind> &plannedKinds()
         {"-16", nullptr, Remote},
         {"-15", nullptr, Login},               // Dante
         {"-17", nullptr, Remote},              // Apple TV
-        {"-18", nullptr, Lock | Remote},       // endpoint controller
         {"-19", nullptr, Lock | Remote},       // stream decoders
         {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},
     };

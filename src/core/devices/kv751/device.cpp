@@ -1,0 +1,209 @@
+#include "core/devices/kv751/device.h"
+
+#include "core/app/app_context.h"
+
+namespace kelzo::kv751 {
+
+Device::Device(AppContext &context) : DeviceObject(context), m_endpoints(context.ip694Endpoints())
+{
+}
+
+Device::~Device() = default;
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    item = std::move(record);
+    resetController();
+    co_return ConnResult::success;
+}
+
+bool Device::isDemo() const
+{
+    return item.ipaddr.isSet() && item.ipaddr.get() == QLatin1String(kDemoAddress);
+}
+
+void Device::resetController()
+{
+    if (isDemo())
+        m_controller = std::make_unique<Ip694EndpointController>(item, m_endpoints, false,
+                                                                 std::make_shared<FakeIp694EndpointTransport>());
+    else
+        m_controller = std::make_unique<Ip694EndpointController>(item, m_endpoints);
+}
+
+Ip694EndpointController &Device::controller()
+{
+    if (!m_controller)
+        resetController();
+    return *m_controller;
+}
+
+QCoro::Task<> Device::save()
+{
+    if (!isDemo())
+        co_await m_endpoints.saves.persist(item);
+}
+
+QCoro::Task<Ip694OpsResult> Device::apply(bool forceRebind)
+{
+    const Ip694OpsResult result = co_await controller().apply(forceRebind);
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::clear()
+{
+    const Ip694OpsResult result = co_await controller().clear();
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::setOsdInfo(Ip694OsdColor color, Ip694OsdCorner corner)
+{
+    const Ip694OpsResult result = co_await controller().setOsdInfo(color, corner);
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::setIdOsd(bool on)
+{
+    const Ip694OpsResult result = co_await controller().setIdOsd(on);
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::setDeviceName(QString name)
+{
+    const Ip694OpsResult result = co_await controller().setDeviceName(std::move(name));
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::reboot()
+{
+    const Ip694OpsResult result = co_await controller().reboot();
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<Ip694OpsResult> Device::factoryReset()
+{
+    const Ip694OpsResult result = co_await controller().factoryReset();
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<> Device::assignSlot(int slot, std::optional<QString> sourceId)
+{
+    controller().assignSlot(slot, std::move(sourceId));
+    co_await save();
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::discardDesiredToLastApplied()
+{
+    controller().discardDesiredToLastApplied();
+    co_await save();
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::setDesiredFromPreset(Ip694ScenePreset preset, bool forceSaved)
+{
+    controller().setDesiredFromPreset(preset, forceSaved);
+    co_await save();
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::saveSources(QList<Ip694Source> list)
+{
+    controller().setSourceLibrary(list);
+    co_await save();
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
+{
+    if (isDemo())
+        Ip694ScenePersistence::setPresets(item, [&] {
+            QList<Ip694ScenePreset> list;
+            for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
+                if (p.id != preset.id)
+                    list << p;
+            list << preset;
+            return list;
+        }());
+    else
+        co_await Ip694ScenePersistence::upsertPreset(m_endpoints.saves, item, preset);
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::deletePreset(QString presetId)
+{
+    if (isDemo()) {
+        QList<Ip694ScenePreset> list;
+        for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
+            if (p.id != presetId)
+                list << p;
+        Ip694ScenePersistence::setPresets(item, list);
+    } else {
+        co_await Ip694ScenePersistence::deletePreset(m_endpoints.saves, item, presetId);
+    }
+    bumpRefresh();
+}
+
+QCoro::Task<> Device::setPresetLocked(QString presetId, bool locked)
+{
+    for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item)) {
+        if (p.id != presetId)
+            continue;
+        if (p.locked != locked)
+            co_await upsertPreset(p.copyWith(locked));
+        co_return;
+    }
+}
+
+QCoro::Task<> Device::restoreSelectedPreset()
+{
+    const QList<Ip694ScenePreset> presets = Ip694ScenePersistence::loadPresets(item);
+    std::optional<QString> id = Ip694ScenePersistence::lastPresetIdOf(item);
+    if (!id)
+        id = Ip694ScenePersistence::resolveSelectedPresetId(item, presets);
+    if (!id)
+        co_return;
+    for (const Ip694ScenePreset &p : presets) {
+        if (p.id == *id) {
+            co_await setDesiredFromPreset(p, true);
+            co_return;
+        }
+    }
+}
+
+Json Device::userLockableMap() const
+{
+    const auto group = [](const char *parent, std::initializer_list<std::pair<const char *, const char *>> functions) {
+        Json entries = Json::object();
+        for (const auto &[key, name] : functions)
+            entries[key] = Json{{"name", name}, {"enabled", false}, {"parent", parent}};
+        return entries;
+    };
+    Json map = Json::object();
+    map["setup"] = group("setup", {{"editSources", "Add / Edit Sources"},
+                                   {"decoderChannel", "Display Output"},
+                                   {"infoOsd", "On-Screen Label (Name/IP)"},
+                                   {"idOsd", "Identification Overlay"},
+                                   {"decoderName", "Decoder Name"},
+                                   {"managePresets", "Manage Presets"},
+                                   {"clearDisplay", "Clear Display"},
+                                   {"wallBackground", "Wall Background"},
+                                   {"reboot", "Reboot"},
+                                   {"factoryReset", "Factory Reset"},
+                                   {"advancedProvision", "Advanced (Streaming / Reclaim)"}});
+    map["operations"] = group("operations", {{"changePreset", "Change Preset"},
+                                             {"presetStickyLock", "Preset Lock Toggle"},
+                                             {"assignSources", "Assign Sources"},
+                                             {"applyLayout", "Apply / Discard"}});
+    map["deviceProperties"] = group("deviceProperties", {{"decoderChannelField", "Decoder Channel / MAC"}});
+    return map;
+}
+
+} // namespace kelzo::kv751

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/devices/framework/family_descriptor.h"
+
+namespace kelzo::kv751 {
+
+const FamilyDescriptor &family();
+
+} // namespace kelzo::kv751
