@@ -3,6 +3,7 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/model/variable_provisioning.h"
 #include "core/layout/storage/layout_serializer.h"
 
 #include <QDebug>
@@ -178,11 +179,15 @@ PagePtr LayoutDocument::duplicatePage(const QString &pageId)
     if (!source)
         return nullptr;
     const qsizetype groupsBefore = m_layout->buttonGroups.size();
+    const qsizetype variablesBefore = m_layout->variables.size();
     PagePtr copy = m_layout->duplicateOperationPage(*source);
     const qsizetype at = m_layout->pages.indexOf(source) + 1;
     m_layout->insertPage(at, copy);
+    ensureVariablesForPage(*copy, *m_layout);
     LayoutChange change;
     change.parts = LayoutChange::pages | LayoutChange::components;
+    if (m_layout->variables.size() != variablesBefore)
+        change.parts |= LayoutChange::variables;
     if (m_layout->buttonGroups.size() != groupsBefore)
         change.parts |= LayoutChange::groups;
     change.pageId = copy->id;
@@ -190,6 +195,30 @@ PagePtr LayoutDocument::duplicatePage(const QString &pageId)
         change.componentIds << component->id;
     commit(change);
     return copy;
+}
+
+bool LayoutDocument::applyPageConfiguration(const ConfigurePagesDialogResult &result)
+{
+    requireEditable();
+    const qint64 epochBefore = m_layout->lastModifiedEpochMs;
+    const Json before = m_layout->toJson();
+    bool changed = applyConfigurePagesResult(*m_layout, result);
+    if (result.draftLayout)
+        mergeDraftLibraryIntoLive(*m_layout, *result.draftLayout);
+    m_layout->invalidateComponentGroupIndex();
+    const qint64 epochAfter = m_layout->lastModifiedEpochMs;
+    m_layout->lastModifiedEpochMs = epochBefore;
+    changed = changed || m_layout->toJson() != before;
+    if (!changed) {
+        syncVariables();
+        return false;
+    }
+    m_layout->lastModifiedEpochMs = epochAfter;
+    LayoutChange change;
+    change.parts = LayoutChange::pages | LayoutChange::components | LayoutChange::variables | LayoutChange::groups
+                   | LayoutChange::commands | LayoutChange::macros | LayoutChange::folders;
+    commit(change);
+    return true;
 }
 
 bool LayoutDocument::addComponent(const QString &pageId, ComponentPtr component)

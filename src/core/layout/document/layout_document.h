@@ -9,6 +9,7 @@
 // and guards a stored layout that no reader accepts from being written over.
 #include "core/data/device_item.h"
 #include "core/layout/document/layout_change.h"
+#include "core/layout/document/page_configuration.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
 #include "core/layout/storage/layout_storage.h"
@@ -81,7 +82,12 @@ public:
     bool removePage(const QString &pageId);
     bool renamePage(const QString &pageId, const QString &name);
     bool reorderPages(const QStringList &pageIds);
+    // The copy goes right after the page, with the variables its controls need.
     PagePtr duplicatePage(const QString &pageId);
+    // The page configuration screen's result taken over in one edit, with
+    // the command library its copy gathered. False, and nothing marked, when
+    // it changes nothing.
+    bool applyPageConfiguration(const ConfigurePagesDialogResult &result);
 
     bool addComponent(const QString &pageId, ComponentPtr component);
     // `edit` changes the component in place.
