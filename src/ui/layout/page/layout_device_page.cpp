@@ -30,6 +30,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -117,6 +118,23 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     connect(m_saveButton, &QToolButton::clicked, this,
             [this] { detachShown(this, persistLayout(true), QStringLiteral("Saving the layout")); });
     scaffold()->addAction(m_saveButton);
+    m_configureButton = new QToolButton(scaffold());
+    m_configureButton->setObjectName(QStringLiteral("configurePagesButton"));
+    m_configureButton->setAutoRaise(true);
+    m_configureButton->setIcon(materialIcon(QStringLiteral("view_carousel")));
+    m_configureButton->setToolTip(QStringLiteral("Configure Pages"));
+    m_configureButton->setAccessibleName(QStringLiteral("Configure Pages"));
+    m_configureButton->hide();
+    connect(m_configureButton, &QToolButton::clicked, this,
+            [this] { detachShown(this, configurePages(), QStringLiteral("Configuring the pages")); });
+    scaffold()->addAction(m_configureButton);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(QApplication::startDragTime() + 200);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_pressedItem && m_pressedItem->isDown())
+            showPageContextMenu(pageIndexOfItem(m_pressedItem), m_pressedAt);
+    });
 
     m_banner = new QFrame(body());
     m_banner->setObjectName(QStringLiteral("layoutHelperBanner"));
@@ -294,6 +312,7 @@ void LayoutDevicePage::refreshTabs(bool reapply)
         selectTab(navIndex);
     else if (reapply && wasShown)
         view->apply();
+    hookNavigationItems();
 }
 
 void LayoutDevicePage::tabChanging(int index)
@@ -342,6 +361,7 @@ void LayoutDevicePage::refreshChrome()
                                     : materialIcon(QStringLiteral("lock")));
     m_editButton->setToolTip(m_editing ? QStringLiteral("Exit Edit Mode") : QStringLiteral("Enter Edit Mode"));
     m_saveButton->setVisible(!m_loading && m_document && m_document->isDirty());
+    m_configureButton->setVisible(!m_loading && m_editing && editable);
     refreshBanner();
 }
 

@@ -17,6 +17,7 @@
 
 class QFrame;
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace kelzo {
@@ -63,11 +64,32 @@ public:
     // Writes the layout now; "Layout saved" or why not.
     QCoro::Task<bool> persistLayout(bool showMessage = true);
 
+    // --- pages (edit mode) ---
+
+    // "Configure Pages" in the app bar, shown in edit mode.
+    QToolButton *configurePagesButton() const { return m_configureButton; }
+    // The navigation item's menu, opened at a global point by a right click,
+    // the context-menu key or a long press; nullptr outside edit mode.
+    QMenu *showPageContextMenu(int pageIndex, QPoint globalPosition);
+    QCoro::Task<> renamePage(int pageIndex);
+    // A new page from the chooser at `index`; the shown page stays shown.
+    QCoro::Task<> insertPage(int index);
+    // The copy goes after the page and is shown.
+    void duplicatePage(int pageIndex);
+    void reorderPage(int from, int to);
+    // Asks first, naming the page's control count; the last page stays.
+    QCoro::Task<> confirmPageDelete(QString pageId);
+    void deletePage(const QString &pageId);
+    // The page configuration page over a copy; its Save is taken over in
+    // one edit, its Cancel changes nothing.
+    QCoro::Task<> configurePages();
+
     // The back guard: held while the layout has unsaved edits.
     bool allowsPop() const override;
     void popHeld(const QVariant &result) override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void fillMenu(QMenu *menu) override;
     void tabChanging(int index) override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
@@ -95,6 +117,13 @@ private:
     void rebuildTimerMacros(bool force);
     bool available(const QString &function) const;
     void showAbout();
+    // Ties the navigation's items to their pages: icon, colour and menu.
+    void hookNavigationItems();
+    QList<QToolButton *> navigationItems() const;
+    // The index in the layout's pages of a navigation item; -1 when none.
+    int pageIndexOfItem(QObject *item) const;
+    // Runs once the closing menu is gone, while the page is open.
+    void runAfterPopupDismissed(std::function<void()> action);
 
     std::shared_ptr<Device> m_device;
     std::shared_ptr<LayoutDocument> m_document;
@@ -104,6 +133,10 @@ private:
     QPointer<MacroOverlay> m_syncOverlay;
     QToolButton *m_editButton;
     QToolButton *m_saveButton;
+    QToolButton *m_configureButton;
+    QTimer *m_longPress;
+    QPointer<QToolButton> m_pressedItem;
+    QPoint m_pressedAt;
     QFrame *m_banner;
     QLabel *m_bannerText;
     QStringList m_navPageIds;

@@ -1,11 +1,14 @@
 #include "ui/layout/page/layout_page_dialogs.h"
 
+#include "core/layout/document/page_configuration.h"
+
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -185,6 +188,81 @@ QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *
     });
     co_await execAsync(dialog);
     co_return choice;
+}
+
+QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank)
+{
+    const QPointer<QWidget> self(context);
+    const std::optional<PageTemplateChoice> choice = co_await showPageTemplateChooser(
+        context, QStringLiteral("Start blank, use a page template, or seed from a layout kit."), QStringLiteral("Add page"));
+    if (!choice || !self)
+        co_return PagePtr();
+    co_return insertBlank();
+}
+
+QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCount, QString pageName)
+{
+    QPointer<QDialog> dialog = new QDialog(windowOf(context));
+    dialog->setObjectName(QStringLiteral("pageDeleteDialog"));
+    QVBoxLayout *column = dialogColumn(dialog, QStringLiteral("Delete page"), pageDeleteConfirmBody(pageName, componentCount));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    markCancelButton(cancel);
+    auto *remove = new QPushButton(QStringLiteral("Delete"), dialog);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    setButtonKind(remove, ButtonKind::destructive);
+    row->addWidget(cancel);
+    row->addWidget(remove);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
+    cancel->setDefault(true);
+    co_return co_await execAsync(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QString name)
+{
+    QPointer<QDialog> dialog = new QDialog(windowOf(context));
+    dialog->setObjectName(QStringLiteral("pageRenameDialog"));
+    dialog->setWindowTitle(QStringLiteral("Rename Page"));
+    dialog->setModal(true);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new QLabel(QStringLiteral("Rename Page"), dialog);
+    setTextRole(heading, TextRole::titleLarge);
+    column->addWidget(heading);
+    auto *caption = new QLabel(QStringLiteral("Page name"), dialog);
+    setTextRole(caption, TextRole::fieldCaption);
+    column->addWidget(caption);
+    auto *field = new QLineEdit(name, dialog);
+    field->setObjectName(QStringLiteral("pageNameField"));
+    field->setMinimumWidth(320);
+    caption->setBuddy(field);
+    field->selectAll();
+    column->addWidget(field);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    markCancelButton(cancel);
+    auto *rename = new QPushButton(QStringLiteral("Rename"), dialog);
+    rename->setObjectName(QStringLiteral("renameButton"));
+    setAccent(rename);
+    rename->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(rename);
+    column->addLayout(row);
+    std::optional<QString> result;
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(rename, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&result, field] { result = field->text(); });
+    field->setFocus();
+    co_await execAsync(dialog);
+    co_return result;
 }
 
 } // namespace kelzo::layout

@@ -1,8 +1,10 @@
 #pragma once
 
 // The questions of the layout device page: what to do with unsaved layout
-// edits before an action would lose them, and how to start a layout that was
-// never stored.
+// edits before an action would lose them, how to start a layout that was
+// never stored or a new page, a page's new name and whether to delete it.
+#include "core/layout/model/operation_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QHash>
@@ -60,5 +62,16 @@ private:
 
 QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
                                                                        QString title);
+
+// Asks how the new page starts ("Add page") and, unless cancelled, inserts
+// it blank through `insertBlank`; the page inserted, or none.
+QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank);
+
+// "Delete page" with the page's name and control count, "Cancel" and
+// "Delete"; true only for Delete.
+QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCount, QString pageName);
+
+// "Rename Page" with the name prefilled; the text given, or none on Cancel.
+QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QString name);
 
 } // namespace kelzo::layout

@@ -1,0 +1,384 @@
+// The pages of a layout managed from its device page in edit mode: the
+// navigation item's menu (right click, context-menu key, long press) and
+// each of its operations with Discard afterwards, the last page kept, and
+// the page configuration page saved and cancelled.
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/model/button_component.h"
+#include "core/layout/model/layout_json.h"
+#include "core/layout/model/layout_model.h"
+#include "support/ui/device_page_fixture.h"
+#include "support/wait_task.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/pages/configure_pages_page.h"
+#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::DevicePageFixture;
+using test::waitTask;
+
+namespace {
+
+const QString kRoute = QStringLiteral("/MainPageRU-2");
+
+DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+{
+    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Pages"},      {"ipaddr", ""},
+                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
+                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
+                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
+                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+}
+
+// Lobby (two buttons), Stage (one), Bar (empty).
+QString threePages(int pages = 3)
+{
+    LayoutModel layout;
+    layout.canvasWidth = 600;
+    layout.canvasHeight = 300;
+    const QStringList names{"Lobby", "Stage", "Bar"};
+    for (int i = 0; i < pages; ++i) {
+        auto page = std::make_shared<OperationPage>(QStringLiteral("p%1").arg(i + 1), names.at(i));
+        page->canvasWidth = 600;
+        page->canvasHeight = 300;
+        for (int b = 0; b < 2 - i; ++b)
+            page->components << std::make_shared<ButtonComponent>(QStringLiteral("b%1%2").arg(i).arg(b),
+                                                                   QStringLiteral("Go"), 10 + b * 150, 10, 140, 48);
+        layout.pages << page;
+    }
+    layout.lastModifiedEpochMs = 1000;
+    return toJsonText(layout.toJson());
+}
+
+LayoutDevicePage *openEditing(DevicePageFixture &f, qint64 id, const QString &text)
+{
+    DeviceItem record = layoutRecord(id, text);
+    waitTask(f.devices().insertDevice(record));
+    waitTask(f.devices().getAllDevice());
+    auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
+        return nullptr;
+    if (!waitTask(page->setEditMode(true)))
+        return nullptr;
+    return page;
+}
+
+QStringList pageNames(LayoutDevicePage *page)
+{
+    QStringList names;
+    for (const PagePtr &each : page->document()->layout().pages)
+        names << each->name;
+    return names;
+}
+
+QString json(LayoutDevicePage *page)
+{
+    Json object = page->document()->layout().toJson();
+    object.erase("lastModifiedEpochMs");
+    return toJsonText(object);
+}
+
+template <typename T = QDialog>
+T *shown(const QString &name)
+{
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<T *>(widget);
+                candidate && candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
+                found = candidate;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QToolButton *navItem(LayoutDevicePage *page, int index)
+{
+    auto *nav = page->findChild<QWidget *>(QStringLiteral("bottomNavigation"));
+    const auto items = nav ? nav->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly) : QList<QToolButton *>();
+    return items.value(index);
+}
+
+// The menu of the navigation item, opened by a right click.
+QMenu *openMenu(LayoutDevicePage *page, int index, QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+{
+    QToolButton *item = navItem(page, index);
+    if (!item)
+        return nullptr;
+    const QPoint at = item->rect().center();
+    QContextMenuEvent event(reason, at, item->mapToGlobal(at));
+    QApplication::sendEvent(item, &event);
+    return shown<QMenu>(QStringLiteral("pageMenu"));
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+bool choose(QMenu *menu, const QString &text)
+{
+    QAction *action = menuAction(menu, text);
+    if (!action || !action->isEnabled())
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    return true;
+}
+
+void click(QWidget *control)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+} // namespace
+
+class TestLayoutPageManagement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menuOperations_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("rename") << 1 << "Rename Page" << QStringList{"Lobby", "Backstage", "Bar"} << "Lobby";
+        QTest::newRow("insert before the shown page") << 0 << "Insert Page Before"
+                                                      << QStringList{"Page 4", "Lobby", "Stage", "Bar"} << "Lobby";
+        QTest::newRow("insert after") << 2 << "Insert Page After" << QStringList{"Lobby", "Stage", "Bar", "Page 4"}
+                                      << "Lobby";
+        QTest::newRow("duplicate shows the copy") << 1 << "Duplicate Page"
+                                                  << QStringList{"Lobby", "Stage", "Stage copy", "Bar"} << "Stage copy";
+        QTest::newRow("move the shown page to the end") << 0 << "Move to end" << QStringList{"Stage", "Bar", "Lobby"}
+                                                        << "Lobby";
+        QTest::newRow("move another across it") << 2 << "Move to start" << QStringList{"Bar", "Lobby", "Stage"}
+                                                << "Lobby";
+        QTest::newRow("move right") << 1 << "Move Right" << QStringList{"Lobby", "Bar", "Stage"} << "Lobby";
+        QTest::newRow("move left") << 1 << "Move Left" << QStringList{"Stage", "Lobby", "Bar"} << "Lobby";
+        QTest::newRow("delete the shown first page") << 0 << "Delete Page" << QStringList{"Stage", "Bar"} << "Stage";
+        QTest::newRow("delete another") << 2 << "Delete Page" << QStringList{"Lobby", "Stage"} << "Lobby";
+    }
+    // Each operation changes the live layout, marks it unsaved and keeps the
+    // right page shown; Discard brings the layout back as it was.
+    void menuOperations()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, action);
+        QFETCH(QStringList, names);
+        QFETCH(QString, shownName);
+        DevicePageFixture f;
+        auto *page = openEditing(f, 60, threePages());
+        QVERIFY(page);
+        const QString before = json(page);
+        QVERIFY(!page->saveButton()->isVisible());
+
+        QMenu *menu = openMenu(page, item);
+        QVERIFY(menu);
+        if (QTest::currentDataTag() == QLatin1String("rename"))
+            test::saveScreenshot(menu, QStringLiteral("layout_page_menu"));
+        QVERIFY(choose(menu, action));
+        if (action == "Rename Page") {
+            auto *dialog = shown(QStringLiteral("pageRenameDialog"));
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pageNameField"));
+            QCOMPARE(field->text(), QStringLiteral("Stage"));
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("  Backstage "));
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (action.startsWith("Insert")) {
+            auto *chooser = shown<PageTemplateChooser>(QString());
+            QVERIFY(chooser);
+            QCOMPARE(chooser->windowTitle(), QStringLiteral("Add page"));
+            QVERIFY(!chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
+            click(chooser->blankButton());
+        } else if (action == "Delete Page") {
+            auto *dialog = shown(QStringLiteral("pageDeleteDialog"));
+            QVERIFY(dialog);
+            const QString name = item == 0 ? "Lobby" : "Bar";
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                     item == 0 ? QStringLiteral("Delete \"Lobby\"? This page has 2 controls. This cannot be undone.")
+                               : QStringLiteral("Delete \"Bar\"? This cannot be undone."));
+            click(dialog->findChild<QPushButton *>(QStringLiteral("deleteButton")));
+        }
+        QTRY_COMPARE(pageNames(page), names);
+        QTRY_COMPARE(page->tabLabels(), names);
+        QTRY_VERIFY(page->pageView());
+        QTRY_COMPARE(page->document()->layout().getPageById(page->pageView()->pageId())->name, shownName);
+        QVERIFY(page->document()->isDirty());
+        QVERIFY(page->saveButton()->isVisible());
+
+        auto leaving = page->setEditMode(false);
+        auto *dialog = shown<UnsavedLayoutDialog>(QString());
+        QVERIFY(dialog);
+        click(dialog->button(UnsavedLayoutChoice::discard));
+        QVERIFY(waitTask(std::move(leaving)));
+        QCOMPARE(json(page), before);
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar"}));
+        QVERIFY(!page->saveButton()->isVisible());
+    }
+
+    // Cancelling a dialog, a blank new name and the menu outside edit mode change nothing.
+    void dismissedOperationsChangeNothing()
+    {
+        DevicePageFixture f;
+        auto *page = openEditing(f, 61, threePages());
+        QVERIFY(page);
+        const QString before = json(page);
+        QVERIFY(choose(openMenu(page, 1, QContextMenuEvent::Keyboard), "Rename Page"));
+        auto *rename = shown(QStringLiteral("pageRenameDialog"));
+        QVERIFY(rename);
+        rename->findChild<QLineEdit *>(QStringLiteral("pageNameField"))->setText(QStringLiteral("   "));
+        click(rename->findChild<QPushButton *>(QStringLiteral("renameButton")));
+        QVERIFY(choose(openMenu(page, 1), "Delete Page"));
+        auto *remove = shown(QStringLiteral("pageDeleteDialog"));
+        QVERIFY(remove);
+        click(remove->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+        QVERIFY(choose(openMenu(page, 1), "Insert Page After"));
+        auto *chooser = shown<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        click(chooser->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(json(page), before);
+        QVERIFY(!page->document()->isDirty());
+
+        // A long press opens the menu too; outside edit mode nothing opens.
+        QToolButton *item = navItem(page, 2);
+        QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());
+        QMenu *menu = shown<QMenu>(QStringLiteral("pageMenu"));
+        QVERIFY(menu);
+        QTest::mouseRelease(item, Qt::LeftButton, {}, item->rect().center());
+        menu->close();
+        QVERIFY(waitTask(page->setEditMode(false)));
+        QVERIFY(!page->showPageContextMenu(0, QPoint(10, 10)));
+    }
+
+    // With one page the menu offers neither moves nor Delete, and deleting is refused.
+    void lastPageStays()
+    {
+        DevicePageFixture f;
+        auto *page = openEditing(f, 62, threePages(1));
+        QVERIFY(page);
+        QMenu *menu = page->showPageContextMenu(0, page->mapToGlobal(QPoint(50, 500)));
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        QCOMPARE(texts, (QStringList{"Rename Page", "Insert Page Before", "Insert Page After", "Duplicate Page"}));
+        menu->close();
+        page->deletePage(QStringLiteral("p1"));
+        waitTask(page->confirmPageDelete(QStringLiteral("p1")));
+        QCOMPARE(pageNames(page), QStringList{"Lobby"});
+        QVERIFY(!page->document()->isDirty());
+    }
+
+    void configurePages_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("save") << true;
+    }
+    // Rename, reorder by drag and keys, hide, recolour, remove and add on the
+    // copy: nothing reaches the layout before Save; Cancel leaves it as it was.
+    void configurePages()
+    {
+        QFETCH(bool, save);
+        DevicePageFixture f(QSize(1024, 700));
+        auto *page = openEditing(f, 63, threePages());
+        QVERIFY(page);
+        const QString before = toJsonText(page->document()->layout().toJson());
+        QVERIFY(page->configurePagesButton()->isVisible());
+        click(page->configurePagesButton());
+        ConfigurePagesPage *config = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (config = page->window()->findChild<ConfigurePagesPage *>()) && config->isVisible(); }));
+        QCOMPARE(config->orderedIds(), (QStringList{"p1", "p2", "p3"}));
+        QCOMPARE(config->rowPart<QLabel>(0, "controlCount")->text(), QStringLiteral("2 controls"));
+        QCOMPARE(config->rowPart<QLabel>(1, "controlCount")->text(), QStringLiteral("1 control"));
+        QCOMPARE(config->rowPart<QLabel>(2, "controlCount")->text(), QStringLiteral("Empty"));
+
+        // Drag Lobby's handle down past Stage's middle: one place down.
+        QLabel *handle = config->rowPart<QLabel>(0, "dragHandle");
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QFrame *target = config->row(1);
+        const QPoint over = handle->mapFromGlobal(target->mapToGlobal(QPoint(20, target->height() * 3 / 4)));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, over);
+        QTRY_COMPARE(config->orderedIds(), (QStringList{"p2", "p1", "p3"}));
+        // Alt+Up in Bar's name field moves it up one place.
+        QLineEdit *barName = config->rowPart<QLineEdit>(2, "nameField");
+        barName->setFocus();
+        QTest::keyClick(barName, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(config->orderedIds(), (QStringList{"p2", "p3", "p1"}));
+
+        QLineEdit *stageName = config->rowPart<QLineEdit>(0, "nameField");
+        stageName->selectAll();
+        QTest::keyClicks(stageName, QStringLiteral("Main stage "));
+        click(config->rowPart<QToolButton>(1, "visibilityButton"));
+        QCOMPARE(config->rowPart<QToolButton>(1, "visibilityButton")->toolTip(), QStringLiteral("Show in bottom nav"));
+
+        // A colour for Stage from the picker.
+        click(config->rowPart<QPushButton>(0, "colorButton"));
+        auto *picker = shown<LayoutColorPickerDialog>(QString());
+        QVERIFY(picker);
+        QCOMPARE(picker->selectedColor(), colorScheme().primary);
+        click(picker->presetSwatches().at(4));
+        click(picker->okButton());
+        QTRY_COMPARE(config->draft()->getPageById("p2")->navColor, std::optional<qint64>(0xFFF44336));
+
+        // Remove Lobby (asking first), then add a page from the chooser.
+        click(config->rowPart<QToolButton>(2, "removeButton"));
+        auto *confirm = shown(QStringLiteral("pageDeleteDialog"));
+        QVERIFY(confirm);
+        click(confirm->findChild<QPushButton *>(QStringLiteral("deleteButton")));
+        QTRY_COMPARE(config->orderedIds(), (QStringList{"p2", "p3"}));
+        click(config->addButton());
+        auto *chooser = shown<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        test::saveScreenshot(chooser, QStringLiteral("layout_page_add_chooser"));
+        click(chooser->blankButton());
+        QTRY_COMPARE(config->orderedIds().size(), 3);
+        const QString added = config->orderedIds().last();
+        QTRY_VERIFY(config->row(2));
+        QCOMPARE(config->rowPart<QLineEdit>(2, "nameField")->text(), QStringLiteral("Page 3"));
+        f.screenshot(QStringLiteral("layout_configure_pages"));
+        QCOMPARE(toJsonText(page->document()->layout().toJson()), before);
+
+        click(save ? config->saveButton() : config->cancelButton());
+        QTRY_VERIFY(!page->window()->findChild<ConfigurePagesPage *>() || !config->isVisible());
+        if (!save) {
+            QTRY_COMPARE(toJsonText(page->document()->layout().toJson()), before);
+            QVERIFY(!page->document()->isDirty());
+            QCOMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar"}));
+            return;
+        }
+        QTRY_COMPARE(pageNames(page), (QStringList{"Main stage", "Bar", "Page 3"}));
+        const LayoutModel &live = page->document()->layout();
+        QCOMPARE(live.pages.at(2)->id, added);
+        QCOMPARE(live.getPageById("p2")->navColor, std::optional<qint64>(0xFFF44336));
+        QVERIFY(!live.getPageById("p3")->navVisible);
+        QVERIFY(page->document()->isDirty());
+        // Bar is hidden from the navigation; the new page shows in it.
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main stage", "Page 3"}));
+    }
+};
+
+QTEST_MAIN(TestLayoutPageManagement)
+#include "tst_layout_page_management.moc"
