@@ -343,6 +343,22 @@ private slots:
         click(picker->okButton());
         QTRY_COMPARE(config->draft()->getPageById("p2")->navColor, std::optional<qint64>(0xFFF44336));
 
+        // An icon for Bar; Cancel keeps it, Default takes it away again.
+        const auto pickIcon = [&](const QString &button) {
+            click(config->rowPart<QPushButton>(1, "iconButton"));
+            auto *picker = shown(QStringLiteral("pageIconPicker"));
+            QVERIFY(picker);
+            click(picker->findChild<QAbstractButton *>(button));
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        };
+        const LayoutIcon star = layoutIconConstants().at(1);
+        pickIcon(QStringLiteral("icon_") + star.name);
+        QTRY_COMPARE(config->draft()->getPageById("p3")->navIcon, std::optional<qint64>(star.codePoint));
+        pickIcon(QStringLiteral("cancelButton"));
+        QCOMPARE(config->draft()->getPageById("p3")->navIcon, std::optional<qint64>(star.codePoint));
+        pickIcon(QStringLiteral("defaultButton"));
+        QTRY_COMPARE(config->draft()->getPageById("p3")->navIcon, std::optional<qint64>());
+
         // Remove Lobby (asking first), then add a page from the chooser.
         click(config->rowPart<QToolButton>(2, "removeButton"));
         auto *confirm = shown(QStringLiteral("pageDeleteDialog"));
