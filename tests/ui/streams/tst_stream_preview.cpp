@@ -158,7 +158,8 @@ private Q_SLOTS:
         source->restart();
         QTRY_VERIFY_WITH_TIMEOUT(source->ready(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(preview.isPlaying() && preview.reconnectAttempts() == 0, kPlayWait_ms);
-        QCOMPARE(texts(statuses).last(), QStringLiteral("Streaming (HTTP)"));
+        // The status reaches its listeners on the next turn of the event loop.
+        QTRY_COMPARE(texts(statuses).last(), QStringLiteral("Streaming (HTTP)"));
     }
 
     void permanentFailures()
