@@ -3,38 +3,17 @@
 // The KV-634's Status tab: one row per output with its number and name, an
 // arrow, and the input it shows with that input's number and name, or "No
 // Data" when the matrix did not say.
-#include <QWidget>
-
-class QLabel;
+#include "ui/devices/framework/routed_status_tab.h"
 
 namespace kelzo::kv634 {
 
 class Device;
 
-class StatusTab : public QWidget
+class StatusTab : public RoutedStatusTab
 {
     Q_OBJECT
 public:
     explicit StatusTab(Device *device, QWidget *parent = nullptr);
-
-    // What row `output` (from 1) shows on its right: the input's name, or "No Data".
-    QString sourceText(int output) const;
-
-protected:
-    // Names are cut to the width their labels get.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    struct Row {
-        QLabel *outputBadge;
-        QLabel *outputName;
-        QLabel *inputBadge;
-        QLabel *inputName;
-    };
-    void sync();
-
-    Device *m_device;
-    QList<Row> m_rows;
 };
 
 } // namespace kelzo::kv634
