@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "platform/linux_services.h"
+#include "platform/mdns_browser.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
 #include "platform/secret_store.h"
@@ -22,24 +23,13 @@ public:
     }
 };
 
-class UnavailableDnsSd : public DnsSdBrowser
-{
-public:
-    void browse(const QString &, int, QObject *, std::function<void(const DnsSdService &)>,
-                std::function<void()> done) override
-    {
-        if (done)
-            done();
-    }
-};
-
 } // namespace
 
 void registerPlatformServices(AppContext &context)
 {
     auto &r = context.platform();
     r.registerService<SystemSettingsOpener>(QStringLiteral("app_settings"), std::make_shared<LinuxSystemSettingsOpener>());
-    r.registerService<DnsSdBrowser>(QStringLiteral("dns_sd"), std::make_shared<UnavailableDnsSd>());
+    r.registerService<DnsSdBrowser>(QStringLiteral("dns_sd"), std::make_shared<MdnsBrowser>());
     r.registerService<FilePicker>(QStringLiteral("file_picker"), std::make_shared<DialogFilePicker>());
     r.registerService<VideoEngine>(QStringLiteral("video_engine"), std::make_shared<MpvVideoEngine>());
     r.registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());

@@ -1,6 +1,8 @@
 #pragma once
 
 // The OS-facing service interfaces, in the order the program registers them.
+#include "platform/dns_sd.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -19,25 +21,6 @@ public:
     virtual ~SystemSettingsOpener() = default;
     // False where the system has no such page.
     virtual bool openAppSettings() = 0;
-};
-
-// DNS-SD (multicast DNS) service browsing.
-struct DnsSdService {
-    QString name;
-    QString type;
-    QString host;
-    QHostAddress address;
-    quint16 port = 0;
-    QMap<QString, QByteArray> txt;
-};
-class DnsSdBrowser
-{
-public:
-    virtual ~DnsSdBrowser() = default;
-    // Browses for services of a type ("_companion-link._tcp") for a while and
-    // reports each resolved service; done is called once at the end.
-    virtual void browse(const QString &type, int duration_ms, QObject *context,
-                        std::function<void(const DnsSdService &)> found, std::function<void()> done) = 0;
 };
 
 // A file open panel.
