@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QVariant>
 #include <algorithm>
 
 namespace kelzo {
