@@ -240,13 +240,6 @@ Json Device::parsePresets(const Json &)
     return modes;
 }
 
-void Device::writeStateIntoRecord()
-{
-    item.portnamelist = jsonEncode(ports);
-    item.modenamelist = jsonEncode(modes);
-    item.savemodelist = jsonEncode(settings);
-}
-
 QCoro::Task<void> Device::storeRecord()
 {
     writeStateIntoRecord();

@@ -289,13 +289,6 @@ Json Device::parsePresets(const Json &)
     return modes;
 }
 
-void Device::writeStateIntoRecord()
-{
-    item.portnamelist = jsonEncode(ports);
-    item.modenamelist = jsonEncode(modes);
-    item.savemodelist = jsonEncode(settings);
-}
-
 QCoro::Task<void> Device::storeRecord()
 {
     writeStateIntoRecord();

@@ -37,7 +37,6 @@ public:
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
-    void writeStateIntoRecord() override;
     // Takes the state the record keeps; the login and the first poll do it when nobody did.
     void init();
 
