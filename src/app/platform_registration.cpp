@@ -1,6 +1,7 @@
 #include "app/platform_registration.h"
 
 #include "core/app/app_context.h"
+#include "platform/adb_client.h"
 #include "platform/linux_services.h"
 #include "platform/mdns_browser.h"
 #include "platform/mpv_video_engine.h"
@@ -42,6 +43,7 @@ void registerPlatformServices(AppContext &context)
     r.registerService<SecretStore>(QStringLiteral("secret_store"),
                                    std::make_shared<KeychainSecretStore>(QStringLiteral("Kelzo Control"),
                                                                          privateKeyFolder(context.paths())));
+    r.registerService<AdbService>(QStringLiteral("adb"), std::make_shared<AdbService>());
 }
 
 } // namespace kelzo
