@@ -58,7 +58,6 @@ const QList<DeviceKind> &plannedKinds()
         {"-13", nullptr, FamilyOffer::RemoteHub},// remote hub
         {"-14", nullptr, Remote},              // TCL and Google TV sets
         {"-16", nullptr, Remote},
-        {"-15", nullptr, Login},               // Dante
         {"-17", nullptr, Remote},              // Apple TV
         {"-19", nullptr, Lock | Remote},       // stream decoders
         {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},

@@ -1,0 +1,76 @@
+#include "core/dante/device.h"
+
+#include "core/app/app_context.h"
+#include "platform/dns_sd.h"
+#include "platform/platform_services.h"
+
+namespace kelzo::dante {
+
+Device::Device(AppContext &context) : Device(context, context.platform().get<DnsSdBrowser>()) {}
+
+Device::Device(AppContext &context, DnsSdBrowser *browser, DanteArcWindows windows)
+    : DeviceObject(context),
+      m_discovery(new DanteDiscovery(browser, this)),
+      m_client(new DanteSubscriptionClient(windows, this))
+{
+}
+
+Device::~Device() = default;
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    item = std::move(record);
+    co_return ConnResult::success;
+}
+
+std::optional<QString> Device::resolveDeviceIp(const QString &name) const
+{
+    if (!m_discovery)
+        return std::nullopt;
+    for (const DanteDiscoveredDevice &device : m_discovery->devices())
+        if (device.name == name && device.hasAddress())
+            return device.ip;
+    return std::nullopt;
+}
+
+DanteRouteApplier Device::routeApplier()
+{
+    const QPointer<Device> self(this);
+    return DanteRouteApplier(
+        m_client, [self](const QString &name) { return self ? self->resolveDeviceIp(name) : std::nullopt; },
+        protocolVersion);
+}
+
+QCoro::Task<DanteRouteApplyResult> Device::applyRoutes(QList<DanteRouteEntry> routes,
+                                                       DanteRouteApplier::IsCancelled isCancelled,
+                                                       DanteRouteApplier::OnProgress onProgress)
+{
+    const DanteRouteApplier applier = routeApplier();
+    co_return co_await applier.applyRoutes(std::move(routes), std::move(isCancelled), std::move(onProgress));
+}
+
+QCoro::Task<DanteRouteApplyResult> Device::applyPresetRoutes(DanteRoutePreset preset,
+                                                             DanteRouteApplier::IsCancelled isCancelled,
+                                                             DanteRouteApplier::OnProgress onProgress)
+{
+    co_return co_await applyRoutes(std::move(preset.routes), std::move(isCancelled), std::move(onProgress));
+}
+
+QCoro::Task<DanteRouteApplyResult> Device::clearRoutes(QList<DanteRouteEntry> routes,
+                                                       DanteRouteApplier::IsCancelled isCancelled,
+                                                       DanteRouteApplier::OnProgress onProgress)
+{
+    const DanteRouteApplier applier = routeApplier();
+    co_return co_await applier.clearRoutes(std::move(routes), std::move(isCancelled), std::move(onProgress));
+}
+
+QCoro::Task<> Device::dispose()
+{
+    const QPointer<Device> self(this);
+    if (m_discovery)
+        co_await m_discovery->dispose();
+    if (self && m_client)
+        m_client->close();
+}
+
+} // namespace kelzo::dante

@@ -1,0 +1,15 @@
+#include "core/dante/family.h"
+
+#include "core/dante/device.h"
+
+namespace kelzo::dante {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{
+        QStringLiteral("Dante"), {QString::fromLatin1(kDanteKind)}, makeDevice<Device>, FamilyOffer::None,
+        LoginRule::LogIn, nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::dante
