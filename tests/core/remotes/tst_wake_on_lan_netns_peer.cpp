@@ -2,38 +2,20 @@
 // onto a real network) over a veth pair: tshark dissects what we send, in
 // order, and our packet equals the one of the wakeonlan tool.
 #include "core/net/wake_on_lan.h"
+#include "support/packet_capture.h"
 #include "support/wait_task.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUdpSocket>
 #include <QtTest>
 
 using namespace kelzo;
 
-namespace {
-
-struct WolRun
-{
-    int code = -1;
-    QString out;
-};
-
-WolRun runTool(const QString &program, const QStringList &args, int timeoutMs = 20000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
-}
-
-} // namespace
+using kelzo::test::PacketCapture;
+using kelzo::test::runTool;
+using kelzo::test::ToolRun;
 
 class TestWakeOnLanNetnsPeer : public QObject
 {
@@ -47,8 +29,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
             QSKIP("needs the ip tool (iproute2)");
         // Only a namespace of our own, holding nothing but loopback, may see broadcasts.
-        const WolRun links = runTool(QStringLiteral("ip"), {"-o", "link", "show"});
-        if (links.code != 0 || links.out.trimmed().split(QLatin1Char('\n')).size() != 1)
+        if (!test::inOwnNetworkNamespace())
             QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
         const QList<QStringList> steps{
             {"link", "add", "kwl0", "type", "veth", "peer", "name", "kwl1"},
@@ -74,26 +55,9 @@ private Q_SLOTS:
         if (tshark.isEmpty() || wakeonlan.isEmpty())
             QSKIP("needs tshark and wakeonlan (packages tshark, wakeonlan)");
 
-        const QString capture = m_dir.filePath(QStringLiteral("wol.pcapng"));
-        QProcess capturing;
-        capturing.setProcessChannelMode(QProcess::MergedChannels);
-        capturing.start(tshark, {"-i", "kwl0", "-f", "udp", "-w", capture, "-P", "-l"});
-        const auto stopCapture = qScopeGuard([&capturing] {
-            if (capturing.state() != QProcess::NotRunning) {
-                capturing.kill();
-                capturing.waitForFinished(5000);
-            }
-        });
-        // tshark prints a line per packet (-P -l): the probes first, then ours.
-        QString said;
-        QUdpSocket probe;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (probe.writeDatagram("probe", QHostAddress(QStringLiteral("10.78.0.60")), 9999),
-             (said += QString::fromUtf8(capturing.readAll())).contains(QStringLiteral("9999"))
-                 || capturing.state() == QProcess::NotRunning),
-            20000);
-        if (capturing.state() == QProcess::NotRunning)
-            QSKIP(qPrintable("tshark cannot capture here: " + said.trimmed()));
+        PacketCapture capturing(m_dir.filePath(QStringLiteral("wol.pcapng")));
+        if (!capturing.start(QStringLiteral("kwl0"), QStringLiteral("udp"), QHostAddress(QStringLiteral("10.78.0.60"))))
+            QSKIP(qPrintable("tshark cannot capture here: " + capturing.printed().trimmed()));
 
         // The default: port 9 and then 7 to each destination.
         QVERIFY(test::waitTask(WakeOnLan::wake(QStringLiteral("AA-BB-CC-DD-EE-FF"), QStringLiteral("10.78.0.60"))));
@@ -107,22 +71,20 @@ private Q_SLOTS:
 
         // Stop once tshark has printed all 13 packets, however slow it is today
         // (the comparison below says what is missing if it never does).
-        const auto packetsSeen = [&said, &capturing] {
-            said += QString::fromUtf8(capturing.readAll());
+        const auto packetsSeen = [&capturing] {
             static const QRegularExpression probeLine(QStringLiteral("\\bLen=5\\b"));
             int seen = 0;
-            for (const QString &line : said.split(QLatin1Char('\n')))
+            for (const QString &line : capturing.printed().split(QLatin1Char('\n')))
                 if (line.contains(QLatin1String("10.78.0.")) && !probeLine.match(line).hasMatch())
                     ++seen;
             return seen;
         };
-        if (!QTest::qWaitFor([&] { return packetsSeen() >= 13 || capturing.state() == QProcess::NotRunning; }, 30000))
-            qInfo().noquote() << "tshark printed only:\n" + said;
-        capturing.terminate();
-        QVERIFY(capturing.waitForFinished(10000));
+        if (!QTest::qWaitFor([&] { return packetsSeen() >= 13 || !capturing.running(); }, 30000))
+            qInfo().noquote() << "tshark printed only:\n" + capturing.printed();
+        QVERIFY(capturing.stop());
 
         // Port 7 is the echo service to tshark; without it the packet is dissected as Wake-on-LAN.
-        const WolRun dissected = runTool(tshark, {"-r", capture, "--disable-protocol", "echo", "-Y", "wol", "-T", "fields",
+        const ToolRun dissected = runTool(tshark, {"-r", capturing.file(), "--disable-protocol", "echo", "-Y", "wol", "-T", "fields",
                                                   "-e", "ip.src", "-e", "ip.dst", "-e", "udp.dstport", "-e", "udp.payload"});
         QCOMPARE(dissected.code, 0);
         QStringList lines = dissected.out.trimmed().split(QLatin1Char('\n'));

@@ -9,11 +9,11 @@
 #include "core/devices/ip694/zuze_codec.h"
 #include "platform/linux_services.h"
 #include "support/sandbox.h"
+#include "support/packet_capture.h"
 #include "support/wait_task.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUdpSocket>
 #include <QtTest>
@@ -21,27 +21,10 @@
 using namespace kelzo;
 using namespace kelzo::ip694;
 
+using Run = kelzo::test::ToolRun;
+using kelzo::test::runTool;
+
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QString &program, const QStringList &args, int timeoutMs = 20000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 const QString kCard = QStringLiteral("eth694");
 const QString kLocal = QStringLiteral("192.168.0.10");
@@ -57,7 +40,7 @@ class TestIp694NetnsPeer : public QObject
     bool m_made = false;
     QTemporaryDir m_dir;
     QProcess m_unit;
-    QProcess m_capture;
+    std::unique_ptr<test::PacketCapture> m_capture;
     QList<Json> m_received;
 
     // What the scripted unit has logged so far.
@@ -89,11 +72,10 @@ private Q_SLOTS:
         for (const char *tool : {"ip", "tshark", "ping"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QFAIL(qPrintable(QStringLiteral("needs %1 (packages iproute2, tshark, iputils-ping)").arg(QLatin1String(tool))));
-        const Run links = run(QStringLiteral("ip"), {"-o", "link", "show"});
-        if (links.code != 0 || links.out.trimmed().split(QLatin1Char('\n')).size() != 1)
+        if (!test::inOwnNetworkNamespace())
             QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
         m_unitNs = QStringLiteral("kzu694_") + QString::number(QCoreApplication::applicationPid());
-        QCOMPARE(run(QStringLiteral("ip"), {"netns", "add", m_unitNs}).code, 0);
+        QCOMPARE(runTool(QStringLiteral("ip"), {"netns", "add", m_unitNs}).code, 0);
         m_made = true;
         const QList<QStringList> steps{
             {"link", "add", kCard, "type", "veth", "peer", "name", "u694"},
@@ -107,20 +89,13 @@ private Q_SLOTS:
             {"-n", m_unitNs, "link", "set", "lo", "up"},
         };
         for (const QStringList &step : steps) {
-            const Run r = run(QStringLiteral("ip"), step);
+            const Run r = runTool(QStringLiteral("ip"), step);
             QVERIFY2(r.code == 0, qPrintable("ip " + step.join(' ') + ": " + r.err));
         }
 
-        const QString capture = m_dir.filePath(QStringLiteral("ip694.pcapng"));
-        m_capture.setProcessChannelMode(QProcess::MergedChannels);
-        m_capture.start(QStringLiteral("tshark"), {"-i", kCard, "-f", "udp or igmp", "-w", capture, "-P", "-l"});
-        QString said;
-        QUdpSocket probe;
-        QTRY_VERIFY_WITH_TIMEOUT((probe.writeDatagram("probe", QHostAddress(QStringLiteral("192.168.0.200")), 9999),
-                                  (said += QString::fromUtf8(m_capture.readAll())).contains(QStringLiteral("9999"))
-                                      || m_capture.state() == QProcess::NotRunning),
-                                 20000);
-        QVERIFY2(m_capture.state() == QProcess::Running, qPrintable("tshark cannot capture here: " + said));
+        m_capture = std::make_unique<test::PacketCapture>(m_dir.filePath(QStringLiteral("ip694.pcapng")));
+        QVERIFY2(m_capture->start(kCard, QStringLiteral("udp or igmp"), QHostAddress(QStringLiteral("192.168.0.200"))),
+                 qPrintable("tshark cannot capture here: " + m_capture->printed()));
 
         const QString script = qEnvironmentVariable("KELZO_SOURCE_DIR", QStringLiteral(".")) + "/tests/peers/ip694/fake_ip694_unit.py";
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
@@ -138,12 +113,9 @@ private Q_SLOTS:
                 m_unit.kill();
             m_unit.waitForFinished(2000);
         }
-        if (m_capture.state() != QProcess::NotRunning) {
-            m_capture.kill();
-            m_capture.waitForFinished(5000);
-        }
+        m_capture.reset();
         if (m_made)
-            run(QStringLiteral("ip"), {"netns", "del", m_unitNs});
+            runTool(QStringLiteral("ip"), {"netns", "del", m_unitNs});
     }
 
     void wholeRoad()
@@ -216,10 +188,9 @@ private Q_SLOTS:
 
         // What left our card: the scan's nine destinations in order, multicast
         // with hop limit 4, everything from the chosen address; the group joins.
-        m_capture.terminate();
-        QVERIFY(m_capture.waitForFinished(10000));
-        const QString capture = m_dir.filePath(QStringLiteral("ip694.pcapng"));
-        const Run scans = run(QStringLiteral("tshark"),
+        QVERIFY(m_capture->stop());
+        const QString capture = m_capture->file();
+        const Run scans = runTool(QStringLiteral("tshark"),
                               {"-r", capture, "-Y", "ip.src == 192.168.0.10 && udp && frame contains 7b22636d64223a227363616e227d",
                                "-T", "fields", "-e", "ip.dst", "-e", "udp.dstport", "-e", "ip.ttl", "-e", "udp.length"});
         QCOMPARE(scans.code, 0);
@@ -231,14 +202,14 @@ private Q_SLOTS:
                                                                                                   : QStringLiteral("64"));
         const QStringList scanLines = scans.out.trimmed().split(QLatin1Char('\n'));
         QVERIFY2(scanLines == expected, qPrintable(scanLines.join(QStringLiteral(" | "))));
-        const Run sources = run(QStringLiteral("tshark"), {"-r", capture, "-Y", "(udp.dstport == 13003 || udp.dstport == 13000 || udp.dstport == 13001 || udp.dstport == 1180)"
+        const Run sources = runTool(QStringLiteral("tshark"), {"-r", capture, "-Y", "(udp.dstport == 13003 || udp.dstport == 13000 || udp.dstport == 13001 || udp.dstport == 1180)"
                                                            " && !(frame contains 7b22636d64223a227363616e227d)",
                                                           "-T", "fields", "-e", "ip.src"});
         const QStringList sourceAddresses = sources.out.trimmed().split(QLatin1Char('\n'));
         QVERIFY2(sourceAddresses.size() == 12, qPrintable(sourceAddresses.join(' ') + sources.err)); // four allocations, the reset pair, six commands
         for (const QString &address : sourceAddresses)
             QCOMPARE(address, kLocal);
-        const Run joins = run(QStringLiteral("tshark"), {"-r", capture, "-Y", "igmp && ip.src == 192.168.0.10", "-T", "fields",
+        const Run joins = runTool(QStringLiteral("tshark"), {"-r", capture, "-Y", "igmp && ip.src == 192.168.0.10", "-T", "fields",
                                                         "-e", "ip.ttl", "-e", "igmp.maddr"});
         QVERIFY2(joins.out.contains(QStringLiteral("230.0.0.15")) && joins.out.contains(QStringLiteral("230.0.0.10")),
                  qPrintable(joins.out));
