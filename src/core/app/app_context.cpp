@@ -29,6 +29,7 @@
 #include "core/mcp/mcp_app_context_app.h"
 #include "core/mcp/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/remotes/hub/remote_hub.h"
 #include "core/services/http/http_service.h"
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_receive_server.h"
@@ -86,6 +87,9 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     // Last made, first gone: no listener outlives what its tools reach.
     m_mcpStarter = std::make_unique<McpStarter>();
     m_lifecycle = std::make_unique<AppLifecycle>(*this);
+
+    // The remote hub: device store hooks and the sender of layout "remote" commands.
+    m_commandExecutor->setRemoteKeySender(&hub::RemoteHub::of(*this).keySender());
 }
 
 AppContext::~AppContext() = default;

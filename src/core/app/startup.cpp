@@ -10,6 +10,7 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
+#include "core/remotes/hub/remote_hub.h"
 #include "core/remotes/remote_pad_settings.h"
 #include "core/remotes/roku/roku_pad_settings.h"
 #include "core/settings/settings_lock.h"
@@ -24,7 +25,7 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
 {
     StartupReport report;
     auto done = [&report](const QString &step) { report.completed.append(step); };
-    auto skip = [&report](const QString &step) {
+    [[maybe_unused]] auto skip = [&report](const QString &step) {
         report.skipped.append(step);
         qInfo().noquote() << "Start-up: " + step + " is not part of this build yet - skipped";
     };
@@ -47,7 +48,8 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     // 4. Settings that screens read synchronously later.
     co_await context.settingsLock().load();
     done(QStringLiteral("settings lock"));
-    skip(QStringLiteral("remote hub settings"));
+    co_await hub::RemoteHub::of(context).settings().load();
+    done(QStringLiteral("remote hub settings"));
     co_await RemotePadSettings::of(context).load();
     done(QStringLiteral("remote pad settings"));
     co_await roku::RokuPadSettings::of(context).load();

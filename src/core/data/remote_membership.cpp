@@ -1,8 +1,8 @@
 #include "core/data/remote_membership.h"
 
 #include "core/devices/framework/family_descriptor.h"
+#include "core/remotes/hub/remote_hub_store.h"
 
-#include <QHash>
 
 namespace kelzo {
 
@@ -16,76 +16,31 @@ bool RemoteMembership::isHubKind(const QString &kvId)
     return kindOffers(kvId, FamilyOffer::RemoteHub);
 }
 
+// The hub store owns the reading rules of hub records; these serve its answers.
 QSet<qint64> RemoteMembership::claimedRemoteIds(const QList<DeviceItem> &devices)
 {
-    QSet<qint64> members;
-    for (const DeviceItem &d : devices) {
-        if (!isHubKind(d.kvId))
-            continue;
-        const Json data = Json::parse(d.data.get().toStdString(), nullptr, false);
-        if (!data.is_object())
-            continue;
-        auto it = data.find("memberIds");
-        if (it == data.end() || !it->is_array())
-            continue;
-        for (const Json &id : *it)
-            if (id.is_number_integer())
-                members.insert(id.get<qint64>());
-    }
-    QSet<qint64> claimed;
-    for (const DeviceItem &d : devices)
-        if (isRemoteKind(d.kvId) && members.contains(d.id))
-            claimed.insert(d.id);
-    return claimed;
+    const QList<qint64> ids = hub::RemoteHubStore::claimedRemoteIds(devices);
+    return QSet<qint64>(ids.begin(), ids.end());
 }
 
 QList<DeviceItem> RemoteMembership::hubs(const QList<DeviceItem> &devices)
 {
-    QList<DeviceItem> found;
-    for (const DeviceItem &d : devices)
-        if (isHubKind(d.kvId))
-            found.append(d);
-    return found;
+    return hub::RemoteHubStore::hubs(devices);
 }
 
 QList<qint64> RemoteMembership::memberIdsOf(const DeviceItem &hub)
 {
-    QList<qint64> ids;
-    const Json data = Json::parse(hub.data.get().toStdString(), nullptr, false);
-    if (!data.is_object())
-        return ids;
-    auto it = data.find("memberIds");
-    if (it == data.end() || !it->is_array())
-        return ids;
-    for (const Json &id : *it)
-        if (id.is_number_integer())
-            ids.append(id.get<qint64>());
-    return ids;
+    return hub::RemoteHubStore::memberIdsOf(hub);
 }
 
 std::optional<DeviceItem> RemoteMembership::hubOwningRemote(const QList<DeviceItem> &devices, qint64 id)
 {
-    for (const DeviceItem &d : devices)
-        if (isHubKind(d.kvId) && memberIdsOf(d).contains(id))
-            return d;
-    return std::nullopt;
+    return hub::RemoteHubStore::hubOwningRemote(id, devices);
 }
 
 QString RemoteMembership::brandLabel(const QString &kvId)
 {
-    static const QHash<QString, QString> brands{
-        {QStringLiteral("-10"), QStringLiteral("Roku")},
-        {QStringLiteral("-11"), QStringLiteral("Samsung")},
-        {QStringLiteral("-12"), QStringLiteral("LG")},
-        {QStringLiteral("-14"), QStringLiteral("TCL")},
-        {QStringLiteral("-16"), QStringLiteral("Google TV")},
-        {QStringLiteral("-17"), QStringLiteral("Apple TV")},
-        {QStringLiteral("-18"), QStringLiteral("KV-IP694TR")},
-        {QStringLiteral("-19"), QStringLiteral("VLM-4417 K7LITE")},
-        {QStringLiteral("-20"), QStringLiteral("VLM-581 QT4NDI")},
-        {QStringLiteral("-21"), QStringLiteral("Vizio")},
-    };
-    return brands.value(kvId, QStringLiteral("Remote"));
+    return hub::RemoteHubStore::brandLabelForKvId(kvId);
 }
 
 QString RemoteMembership::hubLabel(const DeviceItem &hub)

@@ -21,7 +21,7 @@ public:
 
     // The hub records of the list, in list order.
     static QList<DeviceItem> hubs(const QList<DeviceItem> &devices);
-    // The integer entries of a hub's "memberIds"; other values are dropped.
+    // A hub's "memberIds": integers, and texts holding one.
     static QList<qint64> memberIdsOf(const DeviceItem &hub);
     // The first hub of the list, in list order, whose members hold the id.
     static std::optional<DeviceItem> hubOwningRemote(const QList<DeviceItem> &devices, qint64 id);

@@ -1,7 +1,7 @@
 #include "core/layout/layout_device_setup.h"
 
 #include "core/common/value_helpers.h"
-#include "core/layout/exec/transports/remote_key_sender.h"
+#include "core/remotes/hub/remote_hub_store.h"
 
 #include <QDebug>
 
@@ -38,7 +38,7 @@ Json idArray(const QList<qint64> &ids)
 LayoutDeviceSetup readLayoutDeviceSetup(const DeviceItem &record)
 {
     LayoutDeviceSetup setup;
-    setup.remoteHubId = readLayoutRemoteHubId(record);
+    setup.remoteHubId = hub::RemoteHubStore::readLayoutRemoteHubId(record);
     const Json data = recordDataObject(record);
     auto layout = data.find("layout");
     if (layout == data.end() || !layout->is_object())

@@ -55,7 +55,6 @@ const QList<DeviceKind> &plannedKinds()
         {"-11", nullptr, Remote},              // Samsung
         {"-12", nullptr, Remote},              // LG
         {"-21", nullptr, Remote},              // Vizio
-        {"-13", nullptr, FamilyOffer::RemoteHub},// remote hub
         {"-14", nullptr, Remote},              // TCL and Google TV sets
         {"-16", nullptr, Remote},
         {"-17", nullptr, Remote},              // Apple TV

@@ -4,6 +4,7 @@
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/exec/transports/remote_key_sender.h"
 #include "core/layout/model/layout_json.h"
+#include "core/remotes/hub/remote_hub_store.h"
 
 namespace kelzo::layout {
 
@@ -54,7 +55,7 @@ QCoro::Task<CommandResponse> RemoteKeyTransport::send(CommandRequest request)
     };
     if (!hubId && request.context.layoutDeviceId) {
         if (const auto layoutDevice = findRecord(*request.context.layoutDeviceId))
-            hubId = readLayoutRemoteHubId(*layoutDevice);
+            hubId = hub::RemoteHubStore::readLayoutRemoteHubId(*layoutDevice);
     }
     if (!hubId)
         throw CommandError(QStringLiteral("Remote command \"%1\": no hubId (set layout Remote Hub or parameters.hubId)")
@@ -72,7 +73,7 @@ QCoro::Task<CommandResponse> RemoteKeyTransport::send(CommandRequest request)
     QString message = result.summaryLine();
     QStringList failures;
     for (const RemoteMemberResult &member : result.results)
-        if (!member.ok && !member.skipped)
+        if (!member.ok)
             failures << member.label + QStringLiteral(": ") + member.error;
     if (!failures.isEmpty())
         message += QStringLiteral(" — ") + failures.join(QStringLiteral("; "));

@@ -46,7 +46,5 @@ public:
 };
 
 bool isRemoteHub(const DeviceItem &record);
-// "layout" -> "remoteHubId" of the record's data JSON, a number or numeric text.
-std::optional<qint64> readLayoutRemoteHubId(const DeviceItem &record);
 
 } // namespace kelzo::layout

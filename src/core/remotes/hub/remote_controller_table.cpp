@@ -1,0 +1,27 @@
+#include "core/remotes/hub/remote_controller_pool.h"
+
+#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/remote_error.h"
+#include "core/remotes/roku/roku_ecp_client.h"
+#include "core/remotes/roku/roku_remote_controller.h"
+
+namespace kelzo::hub {
+
+// Each brand adds its controller here as it arrives.
+std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record)
+{
+    const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
+    if (kvId == QLatin1String("-10"))
+        return std::make_unique<roku::RokuRemoteController>(
+            std::make_shared<roku::RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString()));
+    if (kvId == QLatin1String("-18") || kvId == QLatin1String("-19") || kvId == QLatin1String("-20"))
+        return std::make_unique<kv751::Ip694RemoteKeyNoOpController>();
+    if (RemoteHubStore::isRemoteKvId(kvId))
+        throw RemoteError(RemoteErrorKind::unsupported,
+                          QStringLiteral("%1 sets cannot be controlled from a hub in this version; use the set's own page")
+                              .arg(RemoteHubStore::brandLabelForKvId(kvId)));
+    throw RemoteError(RemoteErrorKind::unsupported, QStringLiteral("Not a brand remote: ") + kvId);
+}
+
+} // namespace kelzo::hub

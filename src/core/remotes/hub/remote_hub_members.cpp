@@ -1,0 +1,197 @@
+#include "core/remotes/hub/remote_hub_store.h"
+
+#include "core/common/detach.h"
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/devices/ip694/ip694_allocate.h"
+#include "core/devices/kv751/scene_model.h"
+#include "core/devices/kv751/scene_persistence.h"
+#include "core/devices/kv751/source.h"
+#include "core/remotes/hub/remote_controller_pool.h"
+#include "core/remotes/remote_pair_store.h"
+
+#include <QDebug>
+
+namespace kelzo::hub {
+
+namespace {
+
+std::optional<ProductItem> productFor(const ProductData &catalog, const QString &kvId)
+{
+    for (const ProductItem &product : catalog.allProducts)
+        if (product.kvId == kvId)
+            return product;
+    return std::nullopt;
+}
+
+// A record not yet stored. It carries no login: the factory password of the
+// partner decoders is not copied into records; the member's page asks for one.
+DeviceItem newMemberRecord(const ProductItem &product, const QString &tag, const QString &address)
+{
+    DeviceItem record;
+    record.id = -1;
+    record.listorder = 0;
+    record.tag = tag;
+    record.kvId = product.kvId;
+    record.kvIdAlt = product.kvIdAlt;
+    record.displayName = product.displayName;
+    record.modelid = product.id;
+    record.ipaddr = address;
+    record.username = QString();
+    record.password = QString();
+    record.modenamelist = QString();
+    record.portnamelist = QString();
+    record.savemodelist = QString();
+    record.data = QString();
+    record.layoutData = QString();
+    return record;
+}
+
+QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem &hub, QList<DeviceItem> records)
+{
+    const QList<DeviceItem> inserted = co_await store.insertDevices(std::move(records));
+    QList<qint64> ids;
+    for (const DeviceItem &record : inserted)
+        if (record.id.isSet() && record.id.get() >= 0)
+            ids << record.id.get();
+    if (!ids.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, hub, ids))
+        qWarning().noquote() << QStringLiteral("[hub] new members were stored but the hub record was not saved");
+    co_return inserted;
+}
+
+void removeDataKey(DeviceItem &record, const char *key)
+{
+    Json data = RemoteHubStore::parseData(record.data.isSet() ? record.data.get() : QString());
+    if (!data.contains(key))
+        return;
+    data.erase(key);
+    record.data = data.empty() ? QString() : RemoteHubStore::encode(data);
+}
+
+} // namespace
+
+QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &store, const ProductData &catalog,
+                                                                   DeviceItem &hub, QStringList addresses, QString kvId)
+{
+    if (addresses.isEmpty())
+        co_return {};
+    const std::optional<ProductItem> product = productFor(catalog, kvId);
+    if (!product)
+        co_return {};
+    QList<DeviceItem> records;
+    for (const QString &address : std::as_const(addresses))
+        records << newMemberRecord(*product, brandLabelForKvId(kvId) + QLatin1Char(' ') + address, address);
+    co_return co_await insertAndClaim(store, hub, std::move(records));
+}
+
+QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
+                                                                        DeviceItem &hub, QList<FoundIp694Decoder> found)
+{
+    if (found.isEmpty())
+        co_return {};
+    const std::optional<ProductItem> product = productFor(catalog, kIp694Kind);
+    if (!product)
+        co_return {};
+    QList<DeviceItem> records;
+    for (const FoundIp694Decoder &entry : std::as_const(found)) {
+        const QString address = entry.ip.trimmed();
+        if (address.isEmpty())
+            continue;
+        const QString trimmedChannel = entry.channelId.trimmed();
+        const QString channel =
+            trimmedChannel.isEmpty() ? QString() : ip694::Ip694Allocate::normalizeChannelId(trimmedChannel);
+        QString tag = entry.name.value_or(QString()).trimmed();
+        if (tag.isEmpty())
+            tag = QStringLiteral("KV-IP694TR ") + address;
+        DeviceItem record = newMemberRecord(*product, tag, address);
+        if (!channel.isEmpty()) {
+            Json data = kv751::Ip694ScenePersistence::parseData(record);
+            data["decoderChannel"] = channel;
+            kv751::Ip694ScenePersistence::writeData(record, data);
+            RemotePairStore::writeMacAddress(record, kv751::Ip694ChannelInput::ethMacForWol(channel).value_or(channel));
+        }
+        records << record;
+    }
+    if (records.isEmpty())
+        co_return {};
+    co_return co_await insertAndClaim(store, hub, std::move(records));
+}
+
+QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds)
+{
+    const QList<DeviceItem> devices = store.allDevices;
+    bool saved = true;
+    for (const qint64 id : std::as_const(memberIds)) {
+        co_await pool.release(id);
+        std::optional<DeviceItem> record = findById(id, devices);
+        if (!record)
+            continue;
+        RemotePairStore::clearPairing(*record);
+        removeDataKey(*record, "tlsCertFp");
+        Json data = parseData(record->data.isSet() ? record->data.get() : QString());
+        data["pairingForgotten"] = true;
+        record->data = encode(data);
+        saved = co_await persistHub(store, *record) && saved;
+    }
+    co_return saved;
+}
+
+void RemoteHubStore::persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint)
+{
+    RemotePairStore::writeTlsCertFp(record, fingerprint);
+    if (!record.id.isSet() || record.id.get() < 0)
+        return;
+    detach(
+        [](DeviceData &devices, DeviceItem copy) -> QCoro::Task<> {
+            const qint64 id = copy.id.get();
+            if (!co_await devices.updateDevice(id, copy))
+                qWarning().noquote() << QStringLiteral("[hub] the pinned certificate of device %1 was not saved").arg(id);
+        }(store, record),
+        QStringLiteral("[hub] saving a pinned certificate"));
+}
+
+QList<kv751::Ip694Source> RemoteHubStore::ip694SourcesOf(DeviceItem &hub)
+{
+    QList<kv751::Ip694Source> parsed;
+    const Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    const auto it = data.find("ip694Sources");
+    if (it != data.end() && it->is_array())
+        for (const Json &element : *it)
+            if (auto source = kv751::Ip694Source::tryParse(element))
+                parsed << *source;
+    const QList<kv751::Ip694Source> ensured = kv751::Ip694Source::ensureStreamCids(parsed);
+    if (!kv751::Ip694Source::sameLibrary(parsed, ensured))
+        writeIp694Sources(hub, ensured);
+    return ensured;
+}
+
+void RemoteHubStore::writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources)
+{
+    Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    Json array = Json::array();
+    for (const kv751::Ip694Source &source : kv751::Ip694Source::ensureStreamCids(sources))
+        array.push_back(source.toJson());
+    data["ip694Sources"] = std::move(array);
+    hub.data = encode(data);
+}
+
+QString RemoteHubStore::ip694LayoutTemplateOf(const DeviceItem &hub)
+{
+    const Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    const QString stored = jsonText(data, "ip694LayoutTemplate").trimmed();
+    if (!stored.isEmpty() && kv751::Ip694LayoutCatalog::byId(stored))
+        return stored;
+    return kv751::Ip694LayoutCatalog::grid2x2().id;
+}
+
+void RemoteHubStore::writeIp694LayoutTemplate(DeviceItem &hub, const QString &templateId)
+{
+    const QString id = templateId.trimmed();
+    if (id.isEmpty())
+        return;
+    Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    data["ip694LayoutTemplate"] = id;
+    hub.data = encode(data);
+}
+
+} // namespace kelzo::hub

@@ -1,0 +1,85 @@
+#include "core/remotes/hub/remote_hub_settings.h"
+
+#include "core/data/app_data.h"
+#include "core/remotes/hub/remote_controller_pool.h"
+
+#include <algorithm>
+
+namespace kelzo::hub {
+
+namespace {
+
+const QString kConnectKey = QStringLiteral("remote_hub_connect_timeout_sec");
+const QString kSendKey = QStringLiteral("remote_hub_send_timeout_sec");
+const QString kProbeKey = QStringLiteral("remote_hub_probe_timeout_ms");
+const QString kThresholdKey = QStringLiteral("remote_hub_probe_failure_threshold");
+
+int clampTo(qint64 value, int low, int high)
+{
+    return int(std::clamp<qint64>(value, low, high));
+}
+
+} // namespace
+
+RemoteHubSettings::RemoteHubSettings(AppData &store, RemoteControllerPool &pool) : m_store(store), m_pool(pool) {}
+
+int RemoteHubSettings::clampConnectTimeout(qint64 value)
+{
+    return clampTo(value, 5, 120);
+}
+
+int RemoteHubSettings::clampSendTimeout(qint64 value)
+{
+    return clampTo(value, 5, 60);
+}
+
+int RemoteHubSettings::clampProbeTimeout(qint64 value)
+{
+    return clampTo(value, 500, 10000);
+}
+
+int RemoteHubSettings::clampProbeFailureThreshold(qint64 value)
+{
+    return clampTo(value, 1, 5);
+}
+
+QCoro::Task<> RemoteHubSettings::load()
+{
+    connectTimeoutSec = clampConnectTimeout((co_await m_store.getInt(kConnectKey)).value_or(kDefaultConnectTimeoutSec));
+    sendTimeoutSec = clampSendTimeout((co_await m_store.getInt(kSendKey)).value_or(kDefaultSendTimeoutSec));
+    probeTimeoutMs = clampProbeTimeout((co_await m_store.getInt(kProbeKey)).value_or(kDefaultProbeTimeoutMs));
+    probeFailureThreshold =
+        clampProbeFailureThreshold((co_await m_store.getInt(kThresholdKey)).value_or(kDefaultProbeFailureThreshold));
+    apply();
+}
+
+QCoro::Task<> RemoteHubSettings::save()
+{
+    connectTimeoutSec = clampConnectTimeout(connectTimeoutSec);
+    sendTimeoutSec = clampSendTimeout(sendTimeoutSec);
+    probeTimeoutMs = clampProbeTimeout(probeTimeoutMs);
+    probeFailureThreshold = clampProbeFailureThreshold(probeFailureThreshold);
+    co_await m_store.setInt(kConnectKey, connectTimeoutSec);
+    co_await m_store.setInt(kSendKey, sendTimeoutSec);
+    co_await m_store.setInt(kProbeKey, probeTimeoutMs);
+    co_await m_store.setInt(kThresholdKey, probeFailureThreshold);
+    apply();
+}
+
+QCoro::Task<> RemoteHubSettings::resetToDefaults()
+{
+    connectTimeoutSec = kDefaultConnectTimeoutSec;
+    sendTimeoutSec = kDefaultSendTimeoutSec;
+    probeTimeoutMs = kDefaultProbeTimeoutMs;
+    probeFailureThreshold = kDefaultProbeFailureThreshold;
+    co_await save();
+}
+
+void RemoteHubSettings::apply()
+{
+    m_pool.connectTimeout_ms = connectTimeoutSec * 1000;
+    m_pool.sendTimeout_ms = sendTimeoutSec * 1000;
+    m_pool.probeTimeout_ms = probeTimeoutMs;
+}
+
+} // namespace kelzo::hub

@@ -1,0 +1,427 @@
+#include "core/remotes/hub/remote_hub_store.h"
+
+#include "core/data/device_data.h"
+#include "core/remotes/remote_pair_store.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace kelzo::hub {
+
+namespace {
+
+struct RemoteKind
+{
+    const char *brand;
+    const char *route;
+    bool pairs;
+};
+
+const QHash<QString, RemoteKind> &remoteKinds()
+{
+    static const QHash<QString, RemoteKind> kinds{
+        {QStringLiteral("-10"), {"Roku", "MainPageRemoteRoku", false}},
+        {QStringLiteral("-11"), {"Samsung", "MainPageRemoteSamsung", true}},
+        {QStringLiteral("-12"), {"LG", "MainPageRemoteLg", true}},
+        {QStringLiteral("-14"), {"TCL", "MainPageRemoteTcl", true}},
+        {QStringLiteral("-16"), {"Google TV", "MainPageRemoteGoogleTv", true}},
+        {QStringLiteral("-17"), {"Apple TV", "MainPageRemoteAppleTv", true}},
+        {QStringLiteral("-18"), {"KV-IP694TR", "MainPageKV751", false}},
+        {QStringLiteral("-19"), {"VLM-4417 K7LITE", "MainPageRemoteVlm4417", false}},
+        {QStringLiteral("-20"), {"VLM-581 QT4NDI", "MainPageRemoteVlm581", false}},
+        {QStringLiteral("-21"), {"Vizio", "MainPageRemoteVizio", true}},
+    };
+    return kinds;
+}
+
+QString kindOf(const DeviceItem &record)
+{
+    return record.kvId.isSet() ? record.kvId.get() : QString();
+}
+
+qint64 idOf(const DeviceItem &record)
+{
+    return record.id.isSet() ? record.id.get() : -1;
+}
+
+QString dataOf(const DeviceItem &record)
+{
+    return record.data.isSet() ? record.data.get() : QString();
+}
+
+Json idArray(const QList<qint64> &ids)
+{
+    Json array = Json::array();
+    for (const qint64 id : ids)
+        array.push_back(id);
+    return array;
+}
+
+QList<qint64> uniqueNonNegative(const QList<qint64> &ids)
+{
+    QList<qint64> kept;
+    for (const qint64 id : ids)
+        if (id >= 0 && !kept.contains(id))
+            kept << id;
+    return kept;
+}
+
+DeviceItem *findIn(QList<DeviceItem> &devices, qint64 id)
+{
+    for (DeviceItem &record : devices)
+        if (idOf(record) == id)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+bool RemoteHubStore::isHub(const DeviceItem &record)
+{
+    return kindOf(record) == kHubKind;
+}
+
+bool RemoteHubStore::isLayout(const DeviceItem &record)
+{
+    return kindOf(record) == kLayoutKind;
+}
+
+bool RemoteHubStore::isRemoteKvId(const QString &kvId)
+{
+    return remoteKinds().contains(kvId);
+}
+
+bool RemoteHubStore::isRemote(const DeviceItem &record)
+{
+    return isRemoteKvId(kindOf(record));
+}
+
+QString RemoteHubStore::brandLabelForKvId(const QString &kvId)
+{
+    const auto it = remoteKinds().constFind(kvId);
+    return it == remoteKinds().constEnd() ? QStringLiteral("Remote") : QString::fromLatin1(it->brand);
+}
+
+QString RemoteHubStore::brandLabel(const DeviceItem &record)
+{
+    return brandLabelForKvId(kindOf(record));
+}
+
+std::optional<QString> RemoteHubStore::mainActivityForRemote(const DeviceItem &record)
+{
+    const auto it = remoteKinds().constFind(kindOf(record));
+    if (it == remoteKinds().constEnd())
+        return std::nullopt;
+    return QString::fromLatin1(it->route);
+}
+
+bool RemoteHubStore::requiresPairing(const DeviceItem &record)
+{
+    const auto it = remoteKinds().constFind(kindOf(record));
+    return it != remoteKinds().constEnd() && it->pairs;
+}
+
+bool RemoteHubStore::hasPairingCredentials(const DeviceItem &record)
+{
+    if (!record.data.isSet())
+        return false;
+    return RemotePairStore::readPairToken(record) || RemotePairStore::readClientKey(record)
+           || RemotePairStore::hasTclSession(record) || RemotePairStore::readAppleTvCredentials(record);
+}
+
+std::optional<DeviceItem> RemoteHubStore::findById(qint64 id, const QList<DeviceItem> &devices)
+{
+    for (const DeviceItem &record : devices)
+        if (idOf(record) == id)
+            return record;
+    return std::nullopt;
+}
+
+QList<DeviceItem> RemoteHubStore::hubs(const QList<DeviceItem> &devices)
+{
+    QList<DeviceItem> found;
+    for (const DeviceItem &record : devices)
+        if (isHub(record))
+            found << record;
+    return found;
+}
+
+std::optional<DeviceItem> RemoteHubStore::hubOwningRemote(qint64 remoteId, const QList<DeviceItem> &devices)
+{
+    for (const DeviceItem &record : devices)
+        if (isHub(record) && memberIdsOf(record).contains(remoteId))
+            return record;
+    return std::nullopt;
+}
+
+Json RemoteHubStore::parseData(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return Json::object();
+    Json parsed = Json::parse(trimmed.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return Json::object();
+    return parsed;
+}
+
+QString RemoteHubStore::encode(const Json &object)
+{
+    return toJsonText(object);
+}
+
+QList<qint64> RemoteHubStore::memberIdsOf(const DeviceItem &hub)
+{
+    QList<qint64> ids;
+    const Json data = parseData(dataOf(hub));
+    const auto it = data.find("memberIds");
+    if (it == data.end() || !it->is_array())
+        return ids;
+    for (const Json &element : *it) {
+        if (element.is_number_integer()) {
+            ids << element.get<qint64>();
+            continue;
+        }
+        // Reals and nulls do not name a member; texts holding an integer do.
+        bool ok = false;
+        const QString text = element.is_string() ? QString::fromStdString(element.get<std::string>())
+                                                 : QString::fromStdString(element.dump());
+        const qint64 id = text.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+std::optional<qint64> RemoteHubStore::defaultMemberIdOf(const DeviceItem &hub)
+{
+    const Json data = parseData(dataOf(hub));
+    const auto it = data.find("defaultMemberId");
+    if (it == data.end())
+        return std::nullopt;
+    return readLenientId(*it);
+}
+
+QList<DeviceItem> RemoteHubStore::membersOf(const DeviceItem &hub, const QList<DeviceItem> &devices)
+{
+    QList<DeviceItem> members;
+    for (const qint64 id : memberIdsOf(hub)) {
+        const auto record = findById(id, devices);
+        if (record && isRemote(*record))
+            members << *record;
+    }
+    return members;
+}
+
+void RemoteHubStore::writeMembership(DeviceItem &hub, std::optional<qint64> defaultMemberId,
+                                     const QList<qint64> &memberIds)
+{
+    Json data = parseData(dataOf(hub));
+    data["memberIds"] = idArray(memberIds);
+    if (defaultMemberId)
+        data["defaultMemberId"] = *defaultMemberId;
+    else
+        data.erase("defaultMemberId");
+    hub.data = encode(data);
+}
+
+QCoro::Task<bool> RemoteHubStore::persistHub(DeviceData &store, DeviceItem record)
+{
+    if (idOf(record) < 0)
+        co_return true;
+    co_return co_await store.updateDevice(idOf(record), record);
+}
+
+QCoro::Task<bool> RemoteHubStore::setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId)
+{
+    const QList<qint64> members = memberIdsOf(hub);
+    if (memberId && !members.contains(*memberId))
+        throw RemoteHubArgumentError(QStringLiteral("defaultMemberId must be a hub member"));
+    writeMembership(hub, memberId, members);
+    co_return co_await persistHub(store, hub);
+}
+
+void RemoteHubStore::applyClaimRemotesInMemory(DeviceItem &hub, const QList<qint64> &remoteIds,
+                                               QList<DeviceItem> &devices)
+{
+    const QList<qint64> claimed = uniqueNonNegative(remoteIds);
+    if (claimed.isEmpty())
+        return;
+    for (const qint64 id : claimed) {
+        for (DeviceItem &owner : devices) {
+            if (!isHub(owner) || !memberIdsOf(owner).contains(id))
+                continue;
+            if (idOf(owner) != idOf(hub)) {
+                QList<qint64> ids = memberIdsOf(owner);
+                ids.removeOne(id);
+                std::optional<qint64> defaultId = defaultMemberIdOf(owner);
+                if (defaultId == id)
+                    defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
+                writeMembership(owner, defaultId, ids);
+            }
+            break;
+        }
+    }
+    QList<qint64> ids = memberIdsOf(hub);
+    for (const qint64 id : claimed)
+        if (!ids.contains(id))
+            ids << id;
+    std::optional<qint64> defaultId = defaultMemberIdOf(hub);
+    if (!defaultId && !ids.isEmpty())
+        defaultId = ids.first();
+    writeMembership(hub, defaultId, ids);
+}
+
+QCoro::Task<bool> RemoteHubStore::claimRemotes(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds)
+{
+    if (remoteIds.isEmpty())
+        co_return true;
+    QList<DeviceItem> &devices = store.allDevices;
+    DeviceItem *live = findIn(devices, idOf(hub));
+    DeviceItem &target = live ? *live : hub;
+
+    QList<qint64> touched;
+    for (const qint64 id : remoteIds) {
+        if (id < 0)
+            continue;
+        const auto owner = hubOwningRemote(id, devices);
+        if (owner && idOf(*owner) != idOf(target) && !touched.contains(idOf(*owner)))
+            touched << idOf(*owner);
+    }
+    applyClaimRemotesInMemory(target, remoteIds, devices);
+    if (&target != &hub)
+        hub.data = target.data;
+
+    // Saving reloads the store's list, so every record is copied first.
+    QList<DeviceItem> owners;
+    for (const qint64 ownerId : std::as_const(touched))
+        if (const auto owner = findById(ownerId, devices))
+            owners << *owner;
+    const DeviceItem claiming = target;
+    bool saved = true;
+    for (const DeviceItem &owner : std::as_const(owners))
+        saved = co_await persistHub(store, owner) && saved;
+    saved = co_await persistHub(store, claiming) && saved;
+    co_return saved;
+}
+
+void RemoteHubStore::applyRemoveMembersInMemory(DeviceItem &hub, const QList<qint64> &remoteIds)
+{
+    QList<qint64> ids = memberIdsOf(hub);
+    ids.removeIf([&remoteIds](qint64 id) { return remoteIds.contains(id); });
+    std::optional<qint64> defaultId = defaultMemberIdOf(hub);
+    if (defaultId && remoteIds.contains(*defaultId))
+        defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
+    writeMembership(hub, defaultId, ids);
+    pruneGroupsToMembers(hub);
+}
+
+QCoro::Task<bool> RemoteHubStore::removeMembers(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds)
+{
+    if (remoteIds.isEmpty())
+        co_return true;
+    DeviceItem *live = findIn(store.allDevices, idOf(hub));
+    DeviceItem &target = live ? *live : hub;
+    applyRemoveMembersInMemory(target, remoteIds);
+    if (&target != &hub)
+        hub.data = target.data;
+    const DeviceItem copy = target;
+    co_return co_await persistHub(store, copy);
+}
+
+QList<qint64> RemoteHubStore::claimedRemoteIds(const QList<DeviceItem> &devices)
+{
+    QSet<qint64> remotes;
+    for (const DeviceItem &record : devices)
+        if (isRemote(record))
+            remotes.insert(idOf(record));
+    QList<qint64> claimed;
+    for (const DeviceItem &record : devices) {
+        if (!isHub(record))
+            continue;
+        for (const qint64 id : memberIdsOf(record))
+            if (remotes.contains(id) && !claimed.contains(id))
+                claimed << id;
+    }
+    return claimed;
+}
+
+QList<DeviceItem> RemoteHubStore::unclaimedRemotes(const QList<DeviceItem> &devices)
+{
+    const QList<qint64> claimed = claimedRemoteIds(devices);
+    QList<DeviceItem> free;
+    for (const DeviceItem &record : devices)
+        if (isRemote(record) && idOf(record) >= 0 && !claimed.contains(idOf(record)))
+            free << record;
+    return free;
+}
+
+QList<RemoteHubGroup> RemoteHubStore::groupsOf(const DeviceItem &hub)
+{
+    QList<RemoteHubGroup> groups;
+    const Json data = parseData(dataOf(hub));
+    const auto it = data.find("groups");
+    if (it == data.end() || !it->is_array())
+        return groups;
+    for (const Json &element : *it)
+        if (auto group = RemoteHubGroup::tryParse(element))
+            groups << *group;
+    return groups;
+}
+
+void RemoteHubStore::writeGroups(DeviceItem &hub, const QList<RemoteHubGroup> &groups)
+{
+    Json data = parseData(dataOf(hub));
+    if (groups.isEmpty()) {
+        data.erase("groups");
+    } else {
+        Json array = Json::array();
+        for (const RemoteHubGroup &group : groups)
+            array.push_back(group.toJson());
+        data["groups"] = std::move(array);
+    }
+    hub.data = encode(data);
+}
+
+QList<qint64> RemoteHubStore::liveMemberIds(const RemoteHubGroup &group, const DeviceItem &hub)
+{
+    const QList<qint64> members = memberIdsOf(hub);
+    QList<qint64> live;
+    for (const qint64 id : group.memberIds)
+        if (members.contains(id))
+            live << id;
+    return live;
+}
+
+QList<RemoteHubGroup> RemoteHubStore::visibleGroupsOf(const DeviceItem &hub)
+{
+    QList<RemoteHubGroup> visible;
+    for (const RemoteHubGroup &group : groupsOf(hub))
+        if (!liveMemberIds(group, hub).isEmpty())
+            visible << group;
+    return visible;
+}
+
+bool RemoteHubStore::pruneGroupsToMembers(DeviceItem &hub)
+{
+    const QList<RemoteHubGroup> groups = groupsOf(hub);
+    QList<RemoteHubGroup> kept;
+    for (const RemoteHubGroup &group : groups) {
+        const QList<qint64> live = liveMemberIds(group, hub);
+        if (!live.isEmpty())
+            kept << group.copyWith(live);
+    }
+    const auto asJson = [](const QList<RemoteHubGroup> &list) {
+        Json array = Json::array();
+        for (const RemoteHubGroup &group : list)
+            array.push_back(group.toJson());
+        return toJsonText(Json{{"g", std::move(array)}});
+    };
+    if (asJson(groups) == asJson(kept))
+        return false;
+    writeGroups(hub, kept);
+    return true;
+}
+
+} // namespace kelzo::hub

@@ -1,0 +1,136 @@
+#pragma once
+
+// The remote hubs' data over the device records: membership (a remote is in
+// one hub at most), the default member, groups, per-kind labels and routes,
+// member records made for a hub, and the clean-up when a hub or a remote goes.
+// It holds nothing itself; saves go through the device store and report
+// whether they were stored.
+#include "core/data/device_item.h"
+#include "core/remotes/hub/remote_hub_group.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelzo {
+class DeviceData;
+class McpDeviceLock;
+class ProductData;
+namespace layout {
+class LayoutDocuments;
+}
+namespace kv751 {
+struct Ip694Source;
+}
+} // namespace kelzo
+
+namespace kelzo::hub {
+
+class RemoteControllerPool;
+
+// Refused before anything is written.
+class RemoteHubArgumentError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
+// A KV-751 channel as the find-and-add sheet returns it.
+struct FoundIp694Decoder
+{
+    QString channelId;
+    QString ip;
+    std::optional<QString> name;
+};
+
+// What the deletion of a hub rewrites: layouts go through the outside-write
+// path under the device's lock, so an open layout page cannot write the hub back.
+struct RemoteHubLayoutWriter
+{
+    DeviceData &devices;
+    layout::LayoutDocuments &documents;
+    McpDeviceLock &lock;
+};
+
+class RemoteHubStore
+{
+public:
+    static inline const QString kHubKind = QStringLiteral("-13");
+    static inline const QString kLayoutKind = QStringLiteral("-2");
+    static inline const QString kIp694Kind = QStringLiteral("-18");
+
+    // --- kinds and lookup ---
+    static bool isHub(const DeviceItem &record);
+    static bool isLayout(const DeviceItem &record);
+    static bool isRemote(const DeviceItem &record);
+    static bool isRemoteKvId(const QString &kvId);
+    static QString brandLabel(const DeviceItem &record);
+    static QString brandLabelForKvId(const QString &kvId);
+    // The route name of the member's own page.
+    static std::optional<QString> mainActivityForRemote(const DeviceItem &record);
+    static bool requiresPairing(const DeviceItem &record);
+    static bool hasPairingCredentials(const DeviceItem &record);
+    static std::optional<DeviceItem> findById(qint64 id, const QList<DeviceItem> &devices);
+    static QList<DeviceItem> hubs(const QList<DeviceItem> &devices);
+    static std::optional<DeviceItem> hubOwningRemote(qint64 remoteId, const QList<DeviceItem> &devices);
+
+    // --- hub data ---
+    // Never fails: an empty, unreadable or non-object text reads as {}.
+    static Json parseData(const QString &text);
+    static QString encode(const Json &object);
+    static QList<qint64> memberIdsOf(const DeviceItem &hub);
+    static std::optional<qint64> defaultMemberIdOf(const DeviceItem &hub);
+    // Existing remote records of the member ids, in the hub's order.
+    static QList<DeviceItem> membersOf(const DeviceItem &hub, const QList<DeviceItem> &devices);
+    static void writeMembership(DeviceItem &hub, std::optional<qint64> defaultMemberId, const QList<qint64> &memberIds);
+    // False when the store did not keep it; records with a negative id are
+    // not saved and count as kept.
+    static QCoro::Task<bool> persistHub(DeviceData &store, DeviceItem record);
+    // Throws RemoteHubArgumentError for an id that is not a member.
+    static QCoro::Task<bool> setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId);
+    static QCoro::Task<bool> claimRemotes(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds);
+    static QCoro::Task<bool> removeMembers(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds);
+    static void applyClaimRemotesInMemory(DeviceItem &hub, const QList<qint64> &remoteIds, QList<DeviceItem> &devices);
+    static void applyRemoveMembersInMemory(DeviceItem &hub, const QList<qint64> &remoteIds);
+    // In discovery order, without repeats.
+    static QList<qint64> claimedRemoteIds(const QList<DeviceItem> &devices);
+    static QList<DeviceItem> unclaimedRemotes(const QList<DeviceItem> &devices);
+
+    // --- groups ---
+    static QList<RemoteHubGroup> groupsOf(const DeviceItem &hub);
+    static void writeGroups(DeviceItem &hub, const QList<RemoteHubGroup> &groups);
+    static QList<qint64> liveMemberIds(const RemoteHubGroup &group, const DeviceItem &hub);
+    static QList<RemoteHubGroup> visibleGroupsOf(const DeviceItem &hub);
+    // Whether the stored groups changed; the caller saves.
+    static bool pruneGroupsToMembers(DeviceItem &hub);
+
+    // --- deletion and layout hub references ---
+    static QCoro::Task<void> beforeDeviceDeleted(RemoteHubLayoutWriter writer, RemoteControllerPool &pool,
+                                                 DeviceItem record);
+    static QCoro::Task<void> onRemoteDeleted(DeviceData &store, qint64 remoteId);
+    static QCoro::Task<void> onHubDeleted(RemoteHubLayoutWriter writer, qint64 hubId);
+    static std::optional<qint64> readLayoutRemoteHubId(const DeviceItem &record);
+    // Removes "layout"."remoteHubId"; in memory only.
+    static void writeLayoutRemoteHubId(DeviceItem &record);
+    static bool scrubHubIdFromLayoutBlob(DeviceItem &record, qint64 hubId);
+    static bool scrubHubIdFromMacroSteps(Json &steps, qint64 hubId);
+    static bool scrubHubIdFromParametersMap(Json &entry, qint64 hubId);
+    static bool parametersHubIdEquals(const Json &parameters, qint64 hubId);
+
+    // --- member records, pairing reset, KV-751 library ---
+    // New records carry no login: the user enters one on the member's page.
+    static QCoro::Task<QList<DeviceItem>> createRemotesForHub(DeviceData &store, const ProductData &catalog,
+                                                              DeviceItem &hub, QStringList addresses, QString kvId);
+    static QCoro::Task<QList<DeviceItem>> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
+                                                                   DeviceItem &hub, QList<FoundIp694Decoder> found);
+    static QCoro::Task<bool> clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds);
+    static void persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint);
+    static QList<kv751::Ip694Source> ip694SourcesOf(DeviceItem &hub);
+    static void writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources);
+    static QString ip694LayoutTemplateOf(const DeviceItem &hub);
+    static void writeIp694LayoutTemplate(DeviceItem &hub, const QString &templateId);
+};
+
+} // namespace kelzo::hub
