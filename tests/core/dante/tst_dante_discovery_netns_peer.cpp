@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -132,6 +133,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(discovery.devices().size() == 2 && discovery.devices()[1].channels.size() == 2, 15000);
         QVERIFY(discovery.devices().constFirst().manual);
         waitTask(discovery.dispose());
+    }
+
+    // A device that answers a browse with its PTR record alone is asked for
+    // the rest by name.
+    void asksForWhatTheAnswerLacks()
+    {
+        QProcess responder;
+        const QString script = qEnvironmentVariable("KELZO_SOURCE_DIR", QStringLiteral(".")) +
+                               QStringLiteral("/tests/peers/dnssd/minimal_responder.py");
+        responder.start(m_python, {script, QStringLiteral("127.0.0.1")});
+        QVERIFY(responder.waitForReadyRead(10000));
+        QCOMPARE(responder.readLine().trimmed(), QByteArray("ready"));
+        const auto stopResponder = qScopeGuard([&] {
+            responder.closeWriteChannel();
+            if (!responder.waitForFinished(3000))
+                responder.kill();
+            responder.waitForFinished(2000);
+        });
+
+        MdnsBrowser browser;
+        const std::unique_ptr<DnsSdBrowse> browse = browser.startBrowse({DanteDiscovery::kArcType});
+        QSignalSpy resolved(browse.get(), &DnsSdBrowse::serviceResolved);
+        const auto minBox = [&]() -> std::optional<DnsSdService> {
+            for (const auto &args : resolved) {
+                const auto service = args.at(0).value<DnsSdService>();
+                if (service.name == QStringLiteral("Min-Box"))
+                    return service;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(minBox().has_value(), 15000);
+        const DnsSdService service = *minBox();
+        QCOMPARE(service.type, DanteDiscovery::kArcType);
+        QCOMPARE(service.port, quint16(4440));
+        QCOMPARE(service.address, QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(service.host, QStringLiteral("min-box.local"));
+        QCOMPARE(service.txt.value(QStringLiteral("router_vers")), QByteArray("4.2.1.3"));
+        browse->stop();
     }
 };
 
