@@ -6,7 +6,8 @@ code made from both certificates and checks the secret the client sends,
 and control, where it configures the client, sends a text-field state, a
 start message and a ping, and reports what it receives. Events are printed
 as JSON lines. Config (JSON argument): {"clientCert": path to the PEM the
-client presents, "mode": "normal" | "reject-config"}.
+client presents, "mode": "normal" | "reject-config", "features": the feature bits offered,
+-1 for none, "power": the started flag}.
 """
 import hashlib
 import json
@@ -171,7 +172,8 @@ def serve_pairing(conn, server_cert):
 def serve_control(conn):
     frames = Frames(conn)
     emit(event="control-open")
-    frames.write(field_bytes(1, field_uint(1, CONFIG.get("features", 0xFFFF))))
+    features = CONFIG.get("features", 0xFFFF)
+    frames.write(field_bytes(1, field_uint(1, features) if features >= 0 else b""))
     frames.write(field_bytes(21, field_uint(1, 3) + field_uint(2, 9)))
     frames.write(field_bytes(2, b""))
     frames.write(field_bytes(40, field_uint(1, CONFIG.get("power", 1))))

@@ -40,10 +40,14 @@ class TestAndroidTvClientPeer : public QObject
     AtvIdentity m_identity;
 
     // The fake, told to accept only our certificate.
-    QString startFake(test::ScriptPeer &tv, const QString &mode = QStringLiteral("normal"))
+    QString startFake(test::ScriptPeer &tv, const QString &mode = QStringLiteral("normal"), int features = 0xFFFF,
+                      int power = 1)
     {
         return tv.start(QStringLiteral("androidtv/fake_android_tv.py"),
-                        {{"clientCert", m_dir.filePath(QStringLiteral("client.pem"))}, {"mode", mode}});
+                        {{"clientCert", m_dir.filePath(QStringLiteral("client.pem"))},
+                         {"mode", mode},
+                         {"features", features},
+                         {"power", power}});
     }
 
     AtvRemoteClient::Options options(test::ScriptPeer &tv, std::function<QString(const QString &)> typed)
@@ -193,6 +197,32 @@ private Q_SLOTS:
         // The pairing connection is closed in every case.
         QVERIFY(tv.waitForEvents("pairing-closed", 1));
         QVERIFY(tv.events("control-open").isEmpty());
+    }
+
+    void featuresAndPower_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<int>("features");
+        QTest::newRow("one bit, set off") << 1 << 0 << 1;
+        QTest::newRow("none offered") << -1 << 2 << 615;
+    }
+    void featuresAndPower()
+    {
+        QFETCH(int, offered);
+        QFETCH(int, power);
+        QFETCH(int, features);
+        test::ScriptPeer tv;
+        const QString why = startFake(tv, QStringLiteral("normal"), offered, power);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        AtvRemoteClient client(options(tv, [](const QString &code) { return code; }));
+        test::waitTask(client.connect());
+        QCOMPARE(client.features(), features);
+        QCOMPARE(client.readPowerOn(), std::optional<bool>(power != 0));
+        QVERIFY(tv.waitForEvents("configure", 1));
+        QCOMPARE(tv.events("configure").value(0).value("features").toInt(), features);
+        test::waitTask(client.dispose());
     }
 
     void secretNumbers()
