@@ -1,0 +1,250 @@
+#include "ui/devices/kv708/input_page.h"
+
+#include "core/devices/kv708/device.h"
+#include "core/devices/kv708/device_tables.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv708/sharing_gesture.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace kelzo::kv708 {
+
+namespace {
+
+const QColor kGreen{0xFF4CAF50u};
+
+QString kindLabel(InputListView::Kind kind)
+{
+    switch (kind) {
+    case InputListView::Kind::connected: return QStringLiteral("Connected");
+    case InputListView::Kind::mobile: return QStringLiteral("Mobile");
+    case InputListView::Kind::disconnected: return QStringLiteral("Disconnected");
+    }
+    return QString();
+}
+
+bool flag(const Json &record, const char *key)
+{
+    return record.value(key, false) == true;
+}
+
+// The icon of the record's hardware type; its "reserved" number stands in when it has no type.
+QString inputIcon(const Json &record)
+{
+    Json keyed = record;
+    if (!record.contains("type")) {
+        bool ok = false;
+        const int reserved = recordText(record, "reserved").toInt(&ok);
+        keyed["type"] = ok ? Json(reserved) : Json();
+    }
+    return hardwareIcon(keyed, QStringLiteral("input"));
+}
+
+} // namespace
+
+InputListView::InputListView(std::shared_ptr<Device> device, Kind kind, QWidget *parent)
+    : QWidget(parent), m_device(std::move(device)), m_kind(kind)
+{
+    setObjectName(QStringLiteral("inputList_") + kindLabel(kind));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QFrame *panel = new QFrame(this);
+    if (kind == Kind::connected)
+        setCard(panel);
+    outer->addWidget(panel);
+    auto *column = new QVBoxLayout(panel);
+    m_header = new QLabel(panel);
+    setTextRole(m_header, TextRole::strong);
+    column->addWidget(m_header);
+    m_none = new QLabel(QStringLiteral("No devices"), panel);
+    m_none->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_none, 1);
+    m_scroll = new QScrollArea(panel);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_rows = new QWidget;
+    m_rowLayout = new QVBoxLayout(m_rows);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(kind == Kind::connected ? 6 : 0);
+    m_scroll->setWidget(m_rows);
+    setTransparent(m_scroll);
+    column->addWidget(m_scroll, 1);
+    connect(m_device.get(), &DeviceObject::refreshChanged, this, &InputListView::redraw);
+    redraw();
+}
+
+bool InputListView::admits(Kind kind, const Json &record)
+{
+    if (!record.is_object())
+        return false;
+    const bool connected = flag(record, "connected");
+    const bool sharing = flag(record, "sharing");
+    switch (kind) {
+    case Kind::connected: return connected || sharing;
+    case Kind::mobile: return recordText(record, "reserved") == QLatin1String("-1") && sharing;
+    case Kind::disconnected: return !connected && !sharing;
+    }
+    return false;
+}
+
+void InputListView::redraw()
+{
+    while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    const Json inputs = m_device->ports.value("inputs", Json::array());
+    int count = 0;
+    if (inputs.is_array()) {
+        for (const Json &record : inputs) {
+            if (!admits(m_kind, record))
+                continue;
+            m_rowLayout->addWidget(row(record));
+            ++count;
+        }
+    }
+    m_rowLayout->addStretch(1);
+    m_header->setText(QStringLiteral("%1 (%2)").arg(kindLabel(m_kind)).arg(count));
+    m_none->setVisible(count == 0);
+    m_scroll->setVisible(count > 0);
+}
+
+QWidget *InputListView::row(const Json &record)
+{
+    auto *line = new QWidget(m_rows);
+    line->setObjectName(QStringLiteral("inputRow"));
+    auto *layout = new QHBoxLayout(line);
+    const bool wide = m_kind == Kind::connected;
+    layout->setContentsMargins(wide ? 12 : 0, wide ? 4 : 0, wide ? 8 : 0, wide ? 4 : 0);
+    layout->setSpacing(wide ? 16 : 4);
+    const bool active = flag(record, "connected") || flag(record, "sharing");
+    auto *icon = new QLabel(line);
+    icon->setPixmap(materialIconPixmap(inputIcon(record), 24, active ? kGreen : kIdleGrey, devicePixelRatioF()));
+    layout->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    const QString name = recordText(record, "name");
+    auto *title = new QLabel(name.isEmpty() ? recordText(record, "ip") : name, line);
+    title->setObjectName(QStringLiteral("inputTitle"));
+    title->setWordWrap(true);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+    texts->addWidget(title);
+    if (!name.isEmpty()) {
+        auto *address = new QLabel(recordText(record, "ip"), line);
+        setTextRole(address, TextRole::secondary);
+        texts->addWidget(address);
+    }
+    layout->addLayout(texts, 1);
+    if (m_kind == Kind::connected) {
+        auto *cast = new QToolButton(line);
+        cast->setObjectName(QStringLiteral("castButton"));
+        const bool sharing = flag(record, "sharing");
+        cast->setIcon(materialIcon(sharing ? QStringLiteral("cast_connected") : QStringLiteral("cast"),
+                                   sharing ? kSharingBlue : QColor(Qt::white)));
+        cast->setIconSize(QSize(24, 24));
+        cast->setToolTip(sharing ? QStringLiteral("Stop sharing") : QStringLiteral("Share"));
+        cast->setAccessibleName(cast->toolTip());
+        setButtonKind(cast, ButtonKind::bare);
+        connect(cast, &QToolButton::clicked, this, [this, record] {
+            startGesture(m_device, this, SharingOrigin::Input, std::nullopt, record);
+        });
+        layout->addWidget(cast);
+    }
+    return line;
+}
+
+QStringList InputListView::rowTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < m_rowLayout->count(); ++i)
+        if (QWidget *line = m_rowLayout->itemAt(i)->widget())
+            if (auto *title = line->findChild<QLabel *>(QStringLiteral("inputTitle")))
+                titles << title->text();
+    return titles;
+}
+
+QList<QToolButton *> InputListView::castButtons() const
+{
+    QList<QToolButton *> buttons;
+    for (int i = 0; i < m_rowLayout->count(); ++i)
+        if (QWidget *line = m_rowLayout->itemAt(i)->widget())
+            if (auto *cast = line->findChild<QToolButton *>(QStringLiteral("castButton")))
+                buttons << cast;
+    return buttons;
+}
+
+bool InputListView::showsNoDevices() const
+{
+    return !m_none->isHidden();
+}
+
+InputPage::InputPage(std::shared_ptr<Device> device, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kv708InputPage"));
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 8, 0, 8);
+    m_grid->setSpacing(12);
+    for (auto kind : {InputListView::Kind::connected, InputListView::Kind::mobile, InputListView::Kind::disconnected})
+        m_lists << new InputListView(device, kind, this);
+    arrange();
+}
+
+InputListView *InputPage::list(InputListView::Kind kind) const
+{
+    return m_lists.value(int(kind));
+}
+
+void InputPage::arrange()
+{
+    const QWidget *frame = window();
+    const bool wide = frame && frame->height() > 0 && double(frame->width()) / frame->height() > 1.0;
+    if (int(wide) == m_orientation)
+        return;
+    m_orientation = int(wide);
+    for (InputListView *list : std::as_const(m_lists))
+        m_grid->removeWidget(list);
+    for (int i = 0; i < 2; ++i) {
+        m_grid->setRowStretch(i, 0);
+        m_grid->setColumnStretch(i, 0);
+    }
+    if (wide) {
+        m_grid->addWidget(m_lists[0], 0, 0, 2, 1);
+        m_grid->addWidget(m_lists[1], 0, 1);
+        m_grid->addWidget(m_lists[2], 1, 1);
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, 1);
+        m_grid->setRowStretch(0, 1);
+        m_grid->setRowStretch(1, 1);
+        for (InputListView *list : std::as_const(m_lists))
+            list->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        m_grid->addWidget(m_lists[0], 0, 0, 1, 2);
+        m_grid->addWidget(m_lists[1], 1, 0);
+        m_grid->addWidget(m_lists[2], 1, 1);
+        m_grid->setRowStretch(0, 1);
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, 1);
+        const int cap = frame ? int(frame->height() * 0.3) : QWIDGETSIZE_MAX;
+        m_lists[1]->setMaximumHeight(cap);
+        m_lists[2]->setMaximumHeight(cap);
+    }
+}
+
+void InputPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+} // namespace kelzo::kv708

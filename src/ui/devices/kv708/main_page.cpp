@@ -1,0 +1,158 @@
+#include "ui/devices/kv708/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/error_text.h"
+#include "core/devices/kv708/device.h"
+#include "ui/app/navigator.h"
+#include "ui/devices/kv708/control_page.h"
+#include "ui/devices/kv708/input_page.h"
+#include "ui/widgets/about_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+namespace kelzo::kv708 {
+
+namespace {
+
+// The page works on a device object of its own; the one the login made answered the login only.
+std::shared_ptr<Device> ownDevice(AppContext &context, const DevicePageArguments &arguments, const QString &typeId)
+{
+    auto device = std::make_shared<Device>(context, typeId);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    device->initSettings();
+    return device;
+}
+
+QString tagOf(const DeviceItem &item)
+{
+    return item.tag.isSet() ? item.tag.get() : QString();
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &typeId, QWidget *parent)
+    : MainPage(context, ownDevice(context, arguments, typeId), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv708MainPage"));
+    // Nothing of this family is kept in the record.
+    storeRecordOnCloseByFamily();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(QStringLiteral("main"), 3);
+    std::shared_ptr<Device> d = m_device;
+    setTabs({
+        {QStringLiteral("Control"), QStringLiteral("video_settings"),
+         [d](QWidget *parent) -> QWidget * { return new ControlPage(d, parent); }},
+        {QStringLiteral("Input"), QStringLiteral("input"),
+         [d](QWidget *parent) -> QWidget * { return new InputPage(d, parent); }},
+    });
+}
+
+ControlPage *MainPage::controlPage() const
+{
+    return qobject_cast<ControlPage *>(currentTab());
+}
+
+InputPage *MainPage::inputPage() const
+{
+    return qobject_cast<InputPage *>(currentTab());
+}
+
+void MainPage::tabChanging(int index)
+{
+    Q_UNUSED(index);
+    if (!m_device->bottomSheetOpen)
+        return;
+    qInfo().noquote() << QStringLiteral("KV708: Popping route because bottomSheetOpen is true");
+    if (ControlPage *control = controlPage())
+        control->closeLayoutBottomSheet();
+    m_device->bottomSheetOpen = false;
+}
+
+QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
+{
+    Q_UNUSED(state);
+    co_return;
+}
+
+QString MainPage::menuLabel(KebabMenu entry)
+{
+    switch (entry) {
+    case KebabMenu::manual: return QStringLiteral("Product Manual");
+    case KebabMenu::reboot: return QStringLiteral("Reboot");
+    case KebabMenu::about: return QStringLiteral("About");
+    }
+    return QString();
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::reboot, KebabMenu::about}) {
+        QAction *action = menu->addAction(menuLabel(entry));
+        connect(action, &QAction::triggered, this,
+                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
+    }
+}
+
+QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
+{
+    switch (entry) {
+    case KebabMenu::manual:
+        getPdf(this, m_device->typeId());
+        break;
+    case KebabMenu::reboot:
+        co_await reboot();
+        break;
+    case KebabMenu::about:
+        co_await execAsync(new About(context(), window()));
+        break;
+    }
+}
+
+QString MainPage::rebootUrl() const
+{
+    const QString address = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
+    return QStringLiteral("http://") + address + QStringLiteral("/system/rebootNow?_=")
+           + QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+QCoro::Task<void> MainPage::reboot()
+{
+    QPointer<MainPage> self(this);
+    const std::shared_ptr<Device> device = m_device;
+    const int answer = co_await execAsync(new ConfirmationDialog(QStringLiteral("Are you sure you want to reboot?"), window()));
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    try {
+        co_await device->getRequest(rebootUrl());
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV708: reboot failed: ") + errorText(error);
+        if (self)
+            showAdvice(this, QStringLiteral("The reboot could not be sent: %1. Check that the presentation system is "
+                                            "reachable, then try again.")
+                                 .arg(errorText(error)));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString tag = tagOf(device->item);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop();
+    showGreenSnackbar(QStringLiteral("Rebooting ") + tag);
+}
+
+} // namespace kelzo::kv708
