@@ -73,6 +73,7 @@ InputListView::InputListView(std::shared_ptr<Device> device, Kind kind, QWidget 
     m_rows = new QWidget;
     m_rowLayout = new QVBoxLayout(m_rows);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setAlignment(Qt::AlignTop);
     m_rowLayout->setSpacing(kind == Kind::connected ? 6 : 0);
     m_scroll->setWidget(m_rows);
     setTransparent(m_scroll);
@@ -110,11 +111,12 @@ void InputListView::redraw()
         for (const Json &record : inputs) {
             if (!admits(m_kind, record))
                 continue;
-            m_rowLayout->addWidget(row(record));
+            QWidget *line = row(record);
+            m_rowLayout->addWidget(line);
+            line->show(); // at once, also when the list is already on screen
             ++count;
         }
     }
-    m_rowLayout->addStretch(1);
     m_header->setText(QStringLiteral("%1 (%2)").arg(kindLabel(m_kind)).arg(count));
     m_none->setVisible(count == 0);
     m_scroll->setVisible(count > 0);
@@ -124,6 +126,7 @@ QWidget *InputListView::row(const Json &record)
 {
     auto *line = new QWidget(m_rows);
     line->setObjectName(QStringLiteral("inputRow"));
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(line);
     const bool wide = m_kind == Kind::connected;
     layout->setContentsMargins(wide ? 12 : 0, wide ? 4 : 0, wide ? 8 : 0, wide ? 4 : 0);
@@ -139,6 +142,7 @@ QWidget *InputListView::row(const Json &record)
     title->setObjectName(QStringLiteral("inputTitle"));
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     texts->addWidget(title);
     if (!name.isEmpty()) {
         auto *address = new QLabel(recordText(record, "ip"), line);
