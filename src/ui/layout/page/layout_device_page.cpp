@@ -22,6 +22,7 @@
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/macro_overlay.h"
+#include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -36,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +151,12 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     m_bannerText->setWordWrap(true);
     setTextRole(m_bannerText, TextRole::banner);
     bannerRow->addWidget(m_bannerText, 1);
+    m_reviewButton = new QPushButton(QStringLiteral("Review"), m_banner);
+    m_reviewButton->setObjectName(QStringLiteral("reviewLayoutIssues"));
+    setButtonKind(m_reviewButton, ButtonKind::compact);
+    connect(m_reviewButton, &QPushButton::clicked, this,
+            [this] { detachShown(this, openLayoutRecovery(), QStringLiteral("Opening layout recovery")); });
+    bannerRow->addWidget(m_reviewButton);
     auto *dismiss = new QToolButton(m_banner);
     dismiss->setObjectName(QStringLiteral("dismissHelperBanner"));
     dismiss->setIcon(materialIcon(QStringLiteral("close")));
@@ -411,9 +419,47 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
                 detachShown(this, dismissBanner(false), QStringLiteral("Showing the layout helper"));
             });
     }
+    if (loaded && available(QStringLiteral("layoutRecovery")))
+        menu->addAction(QStringLiteral("Layout recovery…"), this, [this] {
+            detachShown(this, openLayoutRecovery(), QStringLiteral("Opening layout recovery"));
+        });
     menu->addAction(QStringLiteral("Sync"), this,
                     [this] { detachShown(this, runSyncMacro(), QStringLiteral("Running the Sync macro")); });
     menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);
+}
+
+QCoro::Task<> LayoutDevicePage::openLayoutRecovery()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (m_loading || !m_document || !available(QStringLiteral("layoutRecovery")))
+        co_return;
+    m_document->beginSession();
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    const QString before = toJsonText(document->layout().toJson());
+    const LayoutReadReport &report = document->readReport();
+    LayoutRecoveryInputs inputs;
+    inputs.layout = document->model();
+    inputs.device = m_device;
+    inputs.loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
+    inputs.storedRawJson = report.storedJsonText;
+    inputs.strictLoadError = report.strictErrorText;
+    inputs.lenientLoadUsed = report.usedLenientReader || report.storedJsonInvalid;
+    auto touched = std::make_shared<bool>(false);
+    inputs.onLayoutChanged = [touched] { *touched = true; };
+    const std::optional<LayoutRecoveryFocusTarget> target = co_await showLayoutRecoveryWizard(this, std::move(inputs));
+    if (!self || document != m_document)
+        co_return;
+    if (toJsonText(document->layout().toJson()) != before) {
+        // Repairs of a layout no reader accepted are the user's choice to write over it.
+        if (document->isUnreadable())
+            document->replaceUnreadable();
+        document->edit(LayoutChange::replacement(), [](LayoutModel &) {});
+    } else if (*touched) {
+        refreshTabs(true);
+    }
+    if (target && target->pageId)
+        goToOperationPage(*target->pageId);
+    refreshChrome();
 }
 
 void LayoutDevicePage::showAbout()

@@ -17,6 +17,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTimer;
 class QToolButton;
 
@@ -49,6 +50,7 @@ public:
     QToolButton *editButton() const { return m_editButton; }
     QToolButton *saveButton() const { return m_saveButton; }
     QFrame *helperBanner() const { return m_banner; }
+    QPushButton *reviewButton() const { return m_reviewButton; }
     // The Sync macro's overlay while it shows.
     QWidget *syncOverlay() const;
 
@@ -83,6 +85,11 @@ public:
     // The page configuration page over a copy; its Save is taken over in
     // one edit, its Cancel changes nothing.
     QCoro::Task<> configurePages();
+
+    // The recovery page over the live layout ("Layout recovery…", the helper
+    // banner's "Review"); the layout counts as edited only when its JSON
+    // changed, and a focus target shows its page.
+    QCoro::Task<> openLayoutRecovery();
 
     // The back guard: held while the layout has unsaved edits.
     bool allowsPop() const override;
@@ -139,6 +146,7 @@ private:
     QPoint m_pressedAt;
     QFrame *m_banner;
     QLabel *m_bannerText;
+    QPushButton *m_reviewButton;
     QStringList m_navPageIds;
     int m_currentPageIndex = 0;
     bool m_loading = true;

@@ -1,0 +1,425 @@
+// The recovery page over a layout stored with one damage of each kind: the
+// issues listed by category, each fix and remap, a batch, the bulk repairs
+// with their undo, the raw JSON editor, the three copies and the reset, all
+// driven from the layout device page; the page's dirty mark follows the
+// layout's JSON.
+#include "core/layout/analysis/layout_integrity_analyzer.h"
+#include "core/layout/model/action_button_components.h"
+#include "core/layout/model/button_component.h"
+#include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/layout_json.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/text_component.h"
+#include "support/ui/device_page_fixture.h"
+#include "support/wait_task.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/recovery/layout_recovery_wizard.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::DevicePageFixture;
+using test::waitTask;
+
+namespace {
+
+const QString kRoute = QStringLiteral("/MainPageRU-2");
+using Cat = LayoutIssueCategory;
+
+DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+{
+    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Recovery"},   {"ipaddr", ""},
+                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
+                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
+                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
+                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+}
+
+LayoutCommand command(const QString &id, const QString &name)
+{
+    LayoutCommand result;
+    result.id = id;
+    result.name = name;
+    return result;
+}
+
+// One damage per kind: b1's command, b2's macro, x1's variable, c2's folder,
+// a stale "c:" order entry, a stale member of g1, pj1's page, d1's orphan
+// group index, and an unknown component type read as a placeholder. c1
+// carries a password as layouts stored before the secret store did.
+QString damagedLayout(bool damaged = true)
+{
+    LayoutModel layout = LayoutModel::empty();
+    layout.canvasWidth = 600;
+    layout.canvasHeight = 300;
+    layout.pages.first()->id = QStringLiteral("p1");
+    layout.pages.append(std::make_shared<OperationPage>(QStringLiteral("p2"), QStringLiteral("Second")));
+    layout.commands = {command("c1", "Power"), command("c2", "Input")};
+    layout.commandOrder = {QStringLiteral("c:c1")};
+    LayoutMacro macro;
+    macro.id = QStringLiteral("m1");
+    macro.name = QStringLiteral("Startup");
+    layout.macros = {macro};
+    layout.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("v1"), QStringLiteral("Input"),
+                                                             VariableType::string, Json("")));
+    QList<ComponentPtr> &components = layout.pages.first()->components;
+    auto b1 = std::make_shared<ButtonComponent>(QStringLiteral("b1"), QStringLiteral("One"), 10, 10, 120, 48);
+    auto b2 = std::make_shared<ButtonComponent>(QStringLiteral("b2"), QStringLiteral("Two"), 140, 10, 120, 48);
+    auto x1 = std::make_shared<TextComponent>(QStringLiteral("x1"), QStringLiteral("T"));
+    auto pj1 = std::make_shared<PageJumpButtonComponent>(QStringLiteral("pj1"));
+    pj1->targetPageId = QStringLiteral("p2");
+    auto d1 = std::make_shared<DropdownComponent>(QStringLiteral("d1"), QStringList{"a", "b"});
+    components << b1 << b2 << x1 << pj1 << d1;
+    ButtonGroup group;
+    group.id = QStringLiteral("g1");
+    group.name = QStringLiteral("Inputs");
+    group.componentIds = {QStringLiteral("b1"), QStringLiteral("b2")};
+    if (damaged) {
+        b1->commandId = QStringLiteral("gone_cmd");
+        b2->macroId = QStringLiteral("gone_macro");
+        x1->variableId = QStringLiteral("gone_var");
+        layout.commands[1].folderId = QStringLiteral("gone_folder");
+        layout.commandOrder << QStringLiteral("c:gone_c");
+        group.componentIds << QStringLiteral("ghost");
+        pj1->targetPageId = QStringLiteral("gone_page");
+        d1->groupIndexValues = GroupIndexValues{{QStringLiteral("i"), 1}};
+    }
+    layout.addGroup(group);
+    Json object = layout.toJson();
+    if (damaged) {
+        object["pages"][0]["components"].push_back(
+            Json{{"id", "h1"}, {"type", "hologram"}, {"x", 0}, {"y", 200}, {"width", 80}, {"height", 40}});
+        object["commands"][0]["basicAuthPassword"] = "hunter2";
+    }
+    object["lastModifiedEpochMs"] = 1000;
+    return toJsonText(object, 2);
+}
+
+void click(QWidget *control)
+{
+    QVERIFY(control);
+    QVERIFY(QTest::qWaitFor([control] { return control->isVisible(); }));
+    if (auto *scroll = qobject_cast<QScrollArea *>(control->window()->findChild<QScrollArea *>(
+            QStringLiteral("recoveryScroll"))))
+        scroll->ensureWidgetVisible(control);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+template <typename T = QDialog>
+T *shown(const QString &name)
+{
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<T *>(widget);
+                candidate && candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
+                found = candidate;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QPushButton *buttonIn(QWidget *parent, const QString &label)
+{
+    if (!parent)
+        return nullptr;
+    for (QPushButton *button : parent->findChildren<QPushButton *>())
+        if (button->text() == label && !button->isHidden())
+            return button;
+    return nullptr;
+}
+
+// Answers the open dialog `name` with the button `label`.
+bool answer(const QString &name, const QString &label)
+{
+    QDialog *dialog = shown(name);
+    QPushButton *button = buttonIn(dialog, label);
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([] { return !QApplication::activeModalWidget(); });
+}
+
+QList<Cat> categories(const LayoutIssues &issues)
+{
+    QList<Cat> result;
+    for (const LayoutIssue &issue : issues)
+        if (!result.contains(issue.category))
+            result << issue.category;
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+struct Opened
+{
+    LayoutDevicePage *page = nullptr;
+    LayoutRecoveryWizardPage *wizard = nullptr;
+};
+
+Opened openWizard(DevicePageFixture &f, qint64 id, const QString &text)
+{
+    Opened opened;
+    DeviceItem record = layoutRecord(id, text);
+    waitTask(f.devices().insertDevice(record));
+    opened.page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    if (!opened.page || !QTest::qWaitFor([&] { return !opened.page->isLoading() && opened.page->pageView(); }))
+        return {};
+    return opened;
+}
+
+LayoutRecoveryWizardPage *review(LayoutDevicePage *page)
+{
+    if (!QTest::qWaitFor([page] { return page->helperBanner()->isVisible(); }))
+        return nullptr;
+    click(page->reviewButton());
+    LayoutRecoveryWizardPage *wizard = nullptr;
+    (void)QTest::qWaitFor([&] {
+        wizard = page->window()->findChild<LayoutRecoveryWizardPage *>();
+        return wizard && wizard->isVisible();
+    });
+    return wizard;
+}
+
+bool hasIssue(LayoutRecoveryWizardPage *wizard, Cat category)
+{
+    const LayoutIssues list = wizard->issues();
+    return std::any_of(list.begin(), list.end(), [category](const LayoutIssue &i) { return i.category == category; });
+}
+
+// The action `label` of the first listed issue of the category.
+QPushButton *action(LayoutRecoveryWizardPage *wizard, Cat category, const QString &label)
+{
+    for (const LayoutIssue &issue : wizard->issues())
+        if (issue.category == category)
+            return buttonIn(wizard->issueTile(issue), label);
+    return nullptr;
+}
+
+QAction *menuAction(LayoutRecoveryWizardPage *wizard, const QString &text)
+{
+    auto *more = wizard->findChild<QToolButton *>(QStringLiteral("recoveryMenu"));
+    for (QAction *action : more->menu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QString layoutJson(LayoutDevicePage *page) { return toJsonText(page->document()->layout().toJson()); }
+
+// Without the modification time, which every read sets anew.
+QString contentJson(LayoutDevicePage *page)
+{
+    Json object = page->document()->layout().toJson();
+    object.erase("lastModifiedEpochMs");
+    return toJsonText(object);
+}
+
+void pickInPicker(const QString &id)
+{
+    auto *picker = shown(QStringLiteral("recoveryPicker"));
+    QVERIFY(picker);
+    auto *filter = picker->findChild<QLineEdit *>(QStringLiteral("pickerFilter"));
+    QTest::keyClicks(filter, id);
+    auto *list = picker->findChild<QListWidget *>(QStringLiteral("pickerList"));
+    QCOMPARE(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+} // namespace
+
+class TestLayoutRecoveryWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void repairsEachIssueAndFollowsTheDirtyMark()
+    {
+        DevicePageFixture f;
+        Opened o = openWizard(f, 71, damagedLayout());
+        QVERIFY(o.page);
+        LayoutRecoveryWizardPage *w = review(o.page);
+        QVERIFY(w);
+        const QList<Cat> all{Cat::parseError, Cat::unknownComponentType, Cat::missingCommand, Cat::missingMacro, Cat::missingVariable,
+                             Cat::invalidCommandFolder,  Cat::buttonGroupStaleComponentIds, Cat::orphanGroupMembership,
+                             Cat::commandOrderStaleEntry, Cat::missingPage};
+        QCOMPARE(categories(w->issues()), all);
+        for (Cat category : all)
+            QVERIFY2(w->findChild<QWidget *>(QStringLiteral("category_") + layoutIssueCategoryName(category)),
+                     qPrintable(layoutIssueCategoryName(category)));
+        QVERIFY(!o.page->document()->isDirty());
+        f.screenshot(QStringLiteral("layout_recovery_800"));
+
+        // Each issue's own action, then its category is gone.
+        QPushButton *fix = action(w, Cat::missingCommand, QStringLiteral("Fix"));
+        QVERIFY(fix);
+        click(fix);
+        QTRY_VERIFY(!hasIssue(w, Cat::missingCommand));
+        QCOMPARE(f.message(), QStringLiteral("Applied fix."));
+
+        QPushButton *remap = action(w, Cat::missingMacro, QStringLiteral("Remap…"));
+        QVERIFY(remap);
+        click(remap);
+        pickInPicker(QStringLiteral("m1"));
+        QTRY_VERIFY(!hasIssue(w, Cat::missingMacro));
+        QCOMPARE(f.message(), QStringLiteral("Remapped reference."));
+
+        click(action(w, Cat::missingVariable, QStringLiteral("Create variable")));
+        QTRY_VERIFY(!hasIssue(w, Cat::missingVariable));
+        QCOMPARE(f.message(), QStringLiteral("Created variable \"gone_var\"."));
+
+        click(action(w, Cat::invalidCommandFolder, QStringLiteral("Create folder…")));
+        auto *folder = shown(QStringLiteral("createFolderDialog"));
+        QVERIFY(folder);
+        QCOMPARE(folder->findChild<QLineEdit *>(QStringLiteral("folderName"))->text(),
+                 QStringLiteral("Recovered (gone_folder)"));
+        folder->findChild<QLineEdit *>(QStringLiteral("folderName"))->clear();
+        QVERIFY(answer(QStringLiteral("createFolderDialog"), QStringLiteral("Create")));
+        QTRY_VERIFY(!hasIssue(w, Cat::invalidCommandFolder));
+        QCOMPARE(o.page->document()->layout().commandFolders.value(0).name, QStringLiteral("Folder"));
+
+        click(action(w, Cat::commandOrderStaleEntry, QStringLiteral("Remap…")));
+        pickInPicker(QStringLiteral("c2"));
+        QTRY_VERIFY(!hasIssue(w, Cat::commandOrderStaleEntry));
+        QVERIFY(o.page->document()->layout().commandOrder.contains(QStringLiteral("c:c2")));
+
+        // A batch of the rest that is fixable: stale member, missing page, orphan index.
+        click(w->findChild<QPushButton *>(QStringLiteral("selectAllFixable")));
+        QTRY_VERIFY(!w->selectedKeys().isEmpty());
+        click(w->findChild<QPushButton *>(QStringLiteral("applySelectedFixes")));
+        QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied ")));
+        // The strict reader's error names no component: it stays, with nothing to do.
+        QCOMPARE(categories(w->issues()), QList<Cat>{Cat::parseError});
+        QVERIFY(w->hasUndoSnapshot());
+
+        // Undo returns to the layout before the batch, twice alike.
+        w->undoAction()->trigger();
+        QTRY_COMPARE(f.message(), QStringLiteral("Restored layout from undo snapshot."));
+        const QString restored = contentJson(o.page);
+        QVERIFY(hasIssue(w, Cat::missingPage));
+        w->undoAction()->trigger();
+        QCOMPARE(contentJson(o.page), restored);
+
+        // Each bulk repair, with its confirmation.
+        const struct { const char *button, *confirm, *message; Cat gone; } bulk[] = {
+            {"clearMissingPages", "Clear", "Cleared missing page refs in 1 place(s).", Cat::missingPage},
+            {"removePlaceholders", "Remove", "Removed 1 placeholder(s).", Cat::unknownComponentType},
+        };
+        for (const auto &row : bulk) {
+            click(w->findChild<QPushButton *>(QString::fromLatin1(row.button)));
+            QVERIFY(answer(QStringLiteral("recoveryConfirm"), QString::fromLatin1(row.confirm)));
+            QTRY_VERIFY2(f.message().startsWith(QString::fromLatin1(row.message)), qPrintable(f.message()));
+            QVERIFY(!hasIssue(w, row.gone));
+        }
+        click(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
+        QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied 1 safe fix(es)")));
+        QVERIFY(!hasIssue(w, Cat::buttonGroupStaleComponentIds));
+
+        // Back: the layout changed, so the page holds unsaved edits that analyse clean but the orphan index.
+        click(w->scaffold()->backButton());
+        QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        QVERIFY(o.page->document()->isDirty());
+    }
+
+    void closingWithoutChangeLeavesTheLayoutClean()
+    {
+        DevicePageFixture f;
+        Opened o = openWizard(f, 72, damagedLayout());
+        QVERIFY(o.page);
+        LayoutRecoveryWizardPage *w = review(o.page);
+        QVERIFY(w);
+        const QString before = layoutJson(o.page);
+        // Cancelled dialogs change nothing either.
+        click(w->findChild<QPushButton *>(QStringLiteral("removePlaceholders")));
+        QVERIFY(answer(QStringLiteral("recoveryConfirm"), QStringLiteral("Cancel")));
+        click(action(w, Cat::missingMacro, QStringLiteral("Remap…")));
+        QVERIFY(answer(QStringLiteral("recoveryPicker"), QStringLiteral("Cancel")));
+        click(w->scaffold()->backButton());
+        QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        QCOMPARE(layoutJson(o.page), before);
+        QVERIFY(!o.page->document()->isDirty());
+    }
+
+    void rawJsonCopiesAndScrap()
+    {
+        DevicePageFixture f(QSize(1920, 1080));
+        Opened o = openWizard(f, 73, damagedLayout());
+        QVERIFY(o.page);
+        LayoutRecoveryWizardPage *w = review(o.page);
+        QVERIFY(w);
+        f.screenshot(QStringLiteral("layout_recovery_1920"));
+
+        // The three copies: none carries the password.
+        const struct { const char *button; const char *message; } copies[] = {
+            {"copyStoredRaw", "Copied raw layout JSON to clipboard."},
+            {"copyCurrentJson", "Copied portable layout JSON"},
+        };
+        for (const auto &row : copies) {
+            click(w->findChild<QPushButton *>(QString::fromLatin1(row.button)));
+            QTRY_COMPARE(f.message(), QString::fromLatin1(row.message));
+            QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("hunter2")));
+            QVERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        }
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\"c1\"")));
+        menuAction(w, QStringLiteral("Copy issue report"))->trigger();
+        QTRY_COMPARE(f.message(), QStringLiteral("Issue report copied to clipboard."));
+        const QString report = QGuiApplication::clipboard()->text();
+        QVERIFY(report.startsWith(QStringLiteral("Layout recovery report (")));
+        QVERIFY(report.contains(QStringLiteral("\nDevice: Recovery\n")));
+        QVERIFY(report.contains(QStringLiteral("] missingCommand: ")));
+        QCOMPARE(maskStoredPasswords(QStringLiteral("{\"basicAuthPassword\": \"a\\\"b\", \"x\": 1}")),
+                 QStringLiteral("{\"basicAuthPassword\": \"********\", \"x\": 1}"));
+
+        // The raw editor: refused texts change nothing, a good one replaces the layout.
+        const QString before = layoutJson(o.page);
+        const QStringList refused{QStringLiteral("[1, 2]"), QStringLiteral("{\"pages\": "),
+                                  QStringLiteral("{\"version\": \"99.0\", \"pages\": []}")};
+        for (const QString &text : refused) {
+            QVERIFY(menuAction(w, QStringLiteral("Edit layout JSON (strict)…")));
+            menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
+            auto *editor = shown(QStringLiteral("rawJsonEditor"));
+            QVERIFY(editor);
+            editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(text);
+            QVERIFY(answer(QStringLiteral("rawJsonEditor"), QStringLiteral("Apply strict parse")));
+            QTRY_VERIFY2(f.message().startsWith(QStringLiteral("Strict parse failed: ")), qPrintable(text));
+            QCOMPARE(layoutJson(o.page), before);
+        }
+        menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
+        auto *editor = shown(QStringLiteral("rawJsonEditor"));
+        QVERIFY(editor);
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(damagedLayout(false));
+        QVERIFY(answer(QStringLiteral("rawJsonEditor"), QStringLiteral("Apply strict parse")));
+        QTRY_COMPARE(f.message(), QStringLiteral("Replaced layout from portable JSON parse"));
+        QVERIFY(w->issues().isEmpty());
+        QTRY_VERIFY(w->findChild<QLabel *>(QStringLiteral("noIssues")));
+        QVERIFY(!w->findChild<QWidget *>(QStringLiteral("recoveryBottomBar"))->isVisible());
+
+        // Scrap: one blank page, and the wizard closes; the page holds the edit.
+        click(w->findChild<QPushButton *>(QStringLiteral("scrapLayout")));
+        QVERIFY(answer(QStringLiteral("recoveryConfirm"), QStringLiteral("Reset")));
+        QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        const LayoutModel &layout = o.page->document()->layout();
+        QCOMPARE(layout.pages.size(), 1);
+        QCOMPARE(layout.pages.first()->name, QStringLiteral("Page 1"));
+        QVERIFY(layout.commands.isEmpty() && layout.macros.isEmpty() && layout.variables.isEmpty()
+                && layout.buttonGroups.isEmpty() && layout.commandOrder.isEmpty());
+        QTRY_VERIFY(o.page->document()->isDirty());
+    }
+};
+
+QTEST_MAIN(TestLayoutRecoveryWizard)
+#include "tst_layout_recovery_wizard.moc"
