@@ -276,6 +276,7 @@ LayoutRecoveryWizardPage::LayoutRecoveryWizardPage(AppContext &context, LayoutRe
     scroll->setObjectName(QStringLiteral("recoveryScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTransparent(scroll);
     auto *content = new QWidget(scroll);
     auto *contentColumn = new QVBoxLayout(content);
@@ -896,8 +897,10 @@ QCoro::Task<> LayoutRecoveryWizardPage::editRawJson()
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("rawJsonEditor"));
     dialog->setWindowTitle(QStringLiteral("Layout JSON (strict parse)"));
-    const QSize screen = recoveryScreenSize(this);
-    dialog->resize(std::clamp(screen.width() - 32, 280, 560), std::clamp(int(screen.height() * 0.55), 240, 420));
+    // On the desktop the editor fills the window it opens over, never less
+    // than the small size.
+    const QSize over = window()->size();
+    dialog->resize(std::max(560, over.width() - 64), std::max(420, over.height() - 64));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 16, 20, 12);
     auto *heading = new QLabel(QStringLiteral("Layout JSON (strict parse)"), dialog);

@@ -235,6 +235,7 @@ void pickInPicker(const QString &id)
     auto *filter = picker->findChild<QLineEdit *>(QStringLiteral("pickerFilter"));
     QTest::keyClicks(filter, id);
     auto *list = picker->findChild<QListWidget *>(QStringLiteral("pickerList"));
+    test::saveScreenshot(picker, QStringLiteral("layout_recovery_picker"));
     QCOMPARE(list->count(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -401,6 +402,7 @@ private slots:
         menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
         auto *editor = shown(QStringLiteral("rawJsonEditor"));
         QVERIFY(editor);
+        test::saveScreenshot(editor, QStringLiteral("layout_recovery_raw_json"));
         editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(damagedLayout(false));
         QVERIFY(answer(QStringLiteral("rawJsonEditor"), QStringLiteral("Apply strict parse")));
         QTRY_COMPARE(f.message(), QStringLiteral("Replaced layout from portable JSON parse"));
