@@ -42,8 +42,6 @@ const QList<DeviceKind> &plannedKinds()
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},
         {"649", nullptr, Editor},
-        {"652", nullptr, Editor},              // PoE switches
-        {"653", nullptr, Editor},
         {"670", nullptr, Lock},                // matrix controller, JSON protocol
         {"722", nullptr, Editor},              // multiview and command-line matrices
         {"742", nullptr, Lock},

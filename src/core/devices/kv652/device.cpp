@@ -1,0 +1,721 @@
+#include "core/devices/kv652/device.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv652/page_scraping.h"
+#include "core/services/http/http_service.h"
+#include "platform/secret_store.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <vector>
+
+namespace kelzo::kv652 {
+
+namespace {
+
+QString kv652Text(const Json &value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+qint64 kv652Int(const Json &value, qint64 fallback = 0)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number())
+        return qint64(value.get<double>());
+    bool ok = false;
+    const qint64 n = bareText(value).toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+const Json &kv652Member(const Json &map, const char *key)
+{
+    static const Json none;
+    if (!map.is_object())
+        return none;
+    const auto it = map.find(key);
+    return it == map.end() ? none : *it;
+}
+
+const Json &kv652Member(const Json &map, const QString &key)
+{
+    return kv652Member(map, key.toStdString().c_str());
+}
+
+Json kv652Stored(const RequiredField<QString> &field, const char *what)
+{
+    const QString text = field.isSet() ? field.get() : QString();
+    if (text.isEmpty() || text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV652: the stored %1 are unreadable: ").arg(QLatin1String(what))
+                                 + errorText(error);
+        return Json();
+    }
+}
+
+bool kv652Empty(const RequiredField<QString> &field)
+{
+    return !field.isSet() || field.get().isEmpty();
+}
+
+Json kv652DefaultPoe(int ports)
+{
+    Json poe = Json::object();
+    poe["port_poe_state"] = Json::array();
+    poe["port_poe_legacy_en"] = Json::array();
+    poe["port_poe_priority"] = Json::array();
+    poe["port_poe_mode"] = Json::array();
+    poe["port_poe_power_info"] = Json::array();
+    poe["port_poe_power_draw"] = Json::array();
+    for (int n = 0; n < ports; ++n) {
+        poe["port_poe_state"].push_back(1);
+        poe["port_poe_legacy_en"].push_back(0);
+        poe["port_poe_priority"].push_back(0);
+        poe["port_poe_mode"].push_back(0);
+        poe["port_poe_power_info"].push_back(true);
+        poe["port_poe_power_draw"].push_back(false);
+    }
+    poe["device_power_info"] = Json::array({0, 600000, 20000, 580000});
+    poe["MaxPortNo"] = ports;
+    poe["SoftwareVersion"] = "01.00.07";
+    poe["BoardType"] = "1";
+    poe["SoftwareUpdateStatus"] = 0;
+    return poe;
+}
+
+// Settings as the record keeps them: every switch password emptied.
+Json kv652WithoutPasswords(Json settings)
+{
+    if (!settings.is_object())
+        return settings;
+    for (auto &[key, entry] : settings.items()) {
+        if (key == "settings" || !entry.is_object())
+            continue;
+        auto s = entry.find("settings");
+        if (s != entry.end() && s->is_object() && s->contains("password"))
+            (*s)["password"] = "";
+    }
+    return settings;
+}
+
+// The form's values for a port's stored priority (0 low, 1 high, 2 critical
+// on the page, 1 to 3 in the form) and legacy mode (1 on, 2 off in the form).
+QPair<int, int> kv652PortOptions(const Json &summary, int port)
+{
+    const Json &priority = kv652Member(summary, "port_poe_priority");
+    const Json &legacy = kv652Member(summary, "port_poe_legacy_en");
+    const qint64 p = priority.is_array() && port >= 1 && port <= qsizetype(priority.size())
+                         ? kv652Int(priority[size_t(port - 1)], 0)
+                         : 0;
+    const qint64 l = legacy.is_array() && port >= 1 && port <= qsizetype(legacy.size())
+                         ? kv652Int(legacy[size_t(port - 1)], 0)
+                         : 0;
+    return {int(std::clamp<qint64>(p, 0, 2)) + 1, l == 1 ? 1 : 2};
+}
+
+QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString password, QString what)
+{
+    const bool stored = co_await store.writeSecret(name, password.toUtf8());
+    if (!stored)
+        qInfo().noquote() << QStringLiteral("KV652: the password of %1 could not be stored in %2")
+                                 .arg(what, store.holderOf(name));
+}
+
+} // namespace
+
+Device::Device(AppContext &context)
+    : DeviceObject(context), m_http(context.http()), m_context(context)
+{
+    pauseTimer = false;
+    settings = Json{{"settings",
+                     {{"lastViewed", "poe"},
+                      {"routingEnabled", false},
+                      {"switchCount", 0},
+                      {"inputCount", 0},
+                      {"outputCount", 0},
+                      {"linkPortCount", 0}}}};
+}
+
+QString Device::secretName(qint64 recordId, const QString &switchId)
+{
+    return QStringLiteral("kv652/%1/switch%2").arg(recordId).arg(switchId);
+}
+
+Json &Device::global()
+{
+    Json &g = settings["settings"];
+    if (!g.is_object())
+        g = Json::object();
+    return g;
+}
+
+const Json &Device::global() const
+{
+    return kv652Member(settings, "settings");
+}
+
+int Device::switchCount() const
+{
+    return int(kv652Int(kv652Member(global(), "switchCount"), 0));
+}
+
+bool Device::routingEnabled() const
+{
+    const Json &on = kv652Member(global(), "routingEnabled");
+    return on.is_boolean() && on.get<bool>();
+}
+
+QStringList Device::switchIds() const
+{
+    QStringList ids;
+    for (int n = 1; n <= switchCount(); ++n)
+        if (kv652Member(settings, QString::number(n)).is_object())
+            ids << QString::number(n);
+    return ids;
+}
+
+SwitchAccess Device::switchAccess(const QString &switchId) const
+{
+    const Json &s = kv652Member(kv652Member(settings, switchId), "settings");
+    return {kv652Text(kv652Member(s, "switchIp")), kv652Text(kv652Member(s, "username")),
+            kv652Text(kv652Member(s, "password"))};
+}
+
+QStringList Device::portKeysOf(const QString &switchId) const
+{
+    QStringList keys;
+    if (!ports.is_object())
+        return keys;
+    for (const auto &[key, port] : ports.items())
+        if (kv652Text(kv652Member(port, "switchId")) == switchId)
+            keys << QString::fromStdString(key);
+    return keys;
+}
+
+Json Device::defaultSettings() const
+{
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    Json s = Json::object();
+    s["settings"] = {{"lastViewed", "poe"},           {"routingEnabled", false}, {"switchCount", 1},
+                     {"inputCount", 0},               {"outputCount", 0},        {"linkPortCount", 0},
+                     {"inputs", Json::array()},       {"outputs", Json::array()}, {"linkPorts", Json::array()}};
+    Json one = Json::object();
+    one[kPoeSummaryPath] = kv652DefaultPoe(portCount);
+    one["settings"] = {{"switchId", "1"},
+                       {"switchPortCount", portCount},
+                       {"switchIp", address},
+                       {"username", item.username.value_or(QString())},
+                       {"password", item.password.value_or(QString())},
+                       {"inputCount", 0},
+                       {"outputCount", 0},
+                       {"inputs", Json::array()},
+                       {"outputs", Json::array()},
+                       {"linkPorts", Json::array()}};
+    s["1"] = one;
+    return s;
+}
+
+Json Device::defaultPorts() const
+{
+    Json map = Json::object();
+    for (int n = 1; n <= portCount; ++n) {
+        const bool favourite = item.isDemo() && QRandomGenerator::global()->generateDouble() < 0.2;
+        map[std::to_string(n)] = {{"switchId", "1"},          {"portNumber", n},        {"position", nullptr},
+                                  {"type", nullptr},          {"name", QString::number(n + 100)},
+                                  {"inputs", Json::array()},  {"outputs", Json::array()},
+                                  {"poeEnabled", false},      {"powerDraw", false},    {"isFavorite", favourite}};
+    }
+    return map;
+}
+
+void Device::init()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    qInfo().noquote() << QStringLiteral("init()");
+    portCount = item.kvId.isSet() && item.kvId.get() == QLatin1String("652") ? 24 : 48;
+    const bool fresh = kv652Empty(item.portnamelist) && kv652Empty(item.modenamelist);
+    if (fresh) {
+        settings = defaultSettings();
+        ports = defaultPorts();
+    }
+    // A record that holds state keeps it; the defaults serve a new record only.
+    if (kv652Empty(item.modenamelist)) {
+        item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+    } else {
+        const Json stored = kv652Stored(item.modenamelist, "settings");
+        if (stored.is_object())
+            settings = stored;
+    }
+    if (kv652Empty(item.portnamelist)) {
+        item.portnamelist = jsonEncode(ports);
+    } else {
+        const Json stored = kv652Stored(item.portnamelist, "ports");
+        if (stored.is_object())
+            ports = stored;
+    }
+    ports = parsePorts(settings);
+    if (switchCount() > 1) {
+        int sum = 0;
+        for (const QString &id : switchIds())
+            sum += int(kv652Int(kv652Member(kv652Member(settings[id.toStdString()], "settings"), "switchPortCount"), 0));
+        portCount = sum;
+    }
+    updateLists();
+}
+
+QCoro::Task<> Device::ready()
+{
+    init();
+    if (m_secretsLoaded)
+        co_return;
+    m_secretsLoaded = true;
+    QPointer<Device> self(this);
+    const qint64 id = item.id.isSet() ? item.id.get() : -1;
+    SecretStore &store = m_context.secrets();
+    for (const QString &switchId : switchIds()) {
+        const QString inRecord = switchAccess(switchId).password;
+        if (!inRecord.isEmpty() || id < 0)
+            continue; // an older record's password: used, and moved at the next write
+        const SecretStore::ReadResult read = co_await store.readSecret(secretName(id, switchId));
+        if (!self)
+            co_return;
+        Json &s = settings[switchId.toStdString()]["settings"];
+        if (read.status == SecretStore::ReadStatus::Found) {
+            s["password"] = QString::fromUtf8(read.secret);
+            m_storedPasswords.insert(switchId, s["password"].get<QString>());
+        } else if (read.status == SecretStore::ReadStatus::NotFound) {
+            // Never stored: the record's login is every switch's default.
+            s["password"] = item.password.value_or(QString());
+        } else {
+            qInfo().noquote() << QStringLiteral("KV652: the password of switch %1 could not be read from %2")
+                                     .arg(switchId, store.holderOf(secretName(id, switchId)));
+        }
+    }
+    storePasswords();
+}
+
+void Device::storePasswords()
+{
+    const qint64 id = item.id.isSet() ? item.id.get() : -1;
+    if (id < 0 || item.isDemo() || !m_secretsLoaded)
+        return;
+    for (const QString &switchId : switchIds()) {
+        const QString password = switchAccess(switchId).password;
+        if (m_storedPasswords.contains(switchId) && m_storedPasswords.value(switchId) == password)
+            continue;
+        m_storedPasswords.insert(switchId, password);
+        const QString what = QStringLiteral("switch ") + switchId;
+        detach(kv652WriteSecret(m_context.secrets(), secretName(id, switchId), password, what),
+               QStringLiteral("KV652: storing the password of ") + what);
+    }
+}
+
+void Device::writeStateIntoRecord()
+{
+    item.portnamelist = jsonEncode(ports);
+    item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+    storePasswords();
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    co_await ready();
+    if (!self)
+        co_return ConnResult::failed;
+    loginFailure.clear();
+    if (item.isDemo())
+        co_return ConnResult::success;
+    const SwitchAccess access{item.ipaddr.isSet() ? item.ipaddr.get() : QString(), item.username.value_or(QString()),
+                              item.password.value_or(QString())};
+    QString why;
+    const ConnResult result = co_await webLogin(m_http, access, &why);
+    if (self && result != ConnResult::success)
+        loginFailure = why;
+    co_return result;
+}
+
+QCoro::Task<> Device::loginAllSwitches()
+{
+    QPointer<Device> self(this);
+    if (item.isDemo())
+        co_return;
+    for (const QString &switchId : switchIds()) {
+        if (!self)
+            co_return;
+        const SwitchAccess access = switchAccess(switchId);
+        if (access.address == kDemoAddress)
+            continue;
+        const ConnResult result = co_await webLogin(m_http, access);
+        if (result != ConnResult::success)
+            qInfo().noquote() << QStringLiteral("KV652: switch %1 did not take the login").arg(switchId);
+    }
+}
+
+QCoro::Task<ConnResult> Device::logout()
+{
+    if (item.isDemo())
+        co_return ConnResult::success;
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    const ConnResult result = co_await webLogout(m_http, address);
+    co_return result;
+}
+
+QCoro::Task<WebReply> Device::post(QString switchId, QString path, QString body)
+{
+    const SwitchAccess access = switchAccess(switchId);
+    if (access.address == kDemoAddress)
+        co_return WebReply{200, QStringLiteral("demo")};
+    const WebReply reply = co_await authenticatedRequest(m_http, access, "POST", path, body);
+    co_return reply;
+}
+
+QCoro::Task<bool> Device::reboot()
+{
+    QPointer<Device> self(this);
+    if (item.isDemo())
+        co_return true;
+    bool all = true;
+    const QStringList ids = switchIds();
+    for (const QString &switchId : ids) {
+        if (!self)
+            co_return false;
+        const WebReply reply = co_await post(switchId, QStringLiteral("/en/reset.asp"), QStringLiteral("act=warm"));
+        if (!reply.ok()) {
+            qInfo().noquote() << QStringLiteral("reboot failed... (switch %1, status %2)").arg(switchId).arg(reply.statusCode);
+            all = false;
+        }
+    }
+    co_return all && !ids.isEmpty();
+}
+
+QCoro::Task<> Device::saveConfigurations()
+{
+    QPointer<Device> self(this);
+    if (item.isDemo())
+        co_return;
+    for (const QString &switchId : switchIds()) {
+        if (!self)
+            co_return;
+        co_await post(switchId, QStringLiteral("/en/save_config.cgi"), QStringLiteral("CCMD="));
+    }
+}
+
+QList<qint64> Device::inputVids() const
+{
+    QList<qint64> vids;
+    const Json &inputs = kv652Member(global(), "inputs");
+    if (inputs.is_array())
+        for (const Json &entry : inputs)
+            vids << kv652Int(kv652Member(entry, "vid"), -1);
+    return vids;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    co_await ready();
+    if (!self)
+        co_return;
+    if (item.isDemo()) {
+        updateLists();
+        co_return;
+    }
+    if (pollingHeld())
+        co_return;
+    const bool summaryDue = refresh() == 0 || m_summaryDue;
+    const bool routing = routingEnabled();
+    const QList<qint64> vids = inputVids();
+    bool stopped = false;
+    for (const QString &switchId : switchIds()) {
+        const std::string key = switchId.toStdString();
+        const SwitchAccess access = switchAccess(switchId);
+        Json copy = settings[key];
+        const Json previousPoe = kv652Member(copy, kPoeSummaryPath);
+        // One login per switch and pass; the pages then carry its cookie.
+        const ConnResult login = co_await webLogin(m_http, access);
+        if (login == ConnResult::success) {
+            QStringList paths;
+            QList<const QString *> patterns;
+            if (summaryDue) {
+                paths << QString::fromLatin1(kPoeSummaryPath);
+                patterns << &poeSummaryPattern();
+            }
+            if (routing)
+                for (qint64 vid : vids) {
+                    paths << vlanPath(vid);
+                    patterns << &vlanPagePattern();
+                }
+            std::vector<QCoro::Task<WebReply>> pages;
+            for (const QString &path : std::as_const(paths))
+                pages.push_back(webRequest(m_http, access, "GET", path));
+            // Every started request is awaited, whatever becomes of the device.
+            QList<WebReply> replies;
+            for (auto &page : pages) {
+                WebReply reply = co_await std::move(page);
+                replies << reply;
+            }
+            if (!self)
+                co_return;
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                if (replies[i].ok())
+                    copy[paths[i].toStdString()] = parseData(replies[i].data, *patterns[i]);
+        } else {
+            qInfo().noquote() << QStringLiteral("KV652: switch %1 refused the login; its pages keep their last state")
+                                     .arg(switchId);
+        }
+        if (!self)
+            co_return;
+        Json &poe = copy[kPoeSummaryPath];
+        if (!poe.is_object() || poe.empty()) {
+            qInfo().noquote() << QStringLiteral("error fetching poe data");
+            poe = previousPoe;
+        } else {
+            treatPoeSummary(poe);
+        }
+        if (pollingHeld()) {
+            stopped = true;
+            break;
+        }
+        settings[key] = copy;
+    }
+    if (stopped)
+        co_return;
+    m_summaryDue = m_summaryDue && !summaryDue;
+    ports = parsePorts(settings);
+    updateLists();
+    writeStateIntoRecord();
+    bumpRefresh();
+}
+
+Json Device::parsePorts(const Json &state)
+{
+    if (!ports.is_object())
+        ports = Json::object();
+    for (auto &[key, port] : ports.items()) {
+        if (!port.is_object())
+            continue;
+        const QString switchId = kv652Text(kv652Member(port, "switchId"));
+        const qint64 number = kv652Int(kv652Member(port, "portNumber"), 0);
+        const Json &poe = kv652Member(kv652Member(state, switchId), kPoeSummaryPath);
+        const Json &on = kv652Member(poe, "port_poe_state");
+        const Json &power = kv652Member(poe, "port_poe_power_info");
+        const size_t index = size_t(number - 1);
+        port["poeEnabled"] = number >= 1 && on.is_array() && index < on.size() && kv652Int(on[index], 0) == 1;
+        port["powerDraw"] = number >= 1 && power.is_array() && index < power.size() && power[index].is_boolean()
+                            && power[index].get<bool>();
+    }
+    const Json &g = kv652Member(state, "settings");
+    const Json &on = kv652Member(g, "routingEnabled");
+    if (!on.is_boolean() || !on.get<bool>())
+        return ports;
+
+    // The masks alone say what feeds an output: an output no mask names any more has no input.
+    for (auto &[key, port] : ports.items())
+        if (port.is_object() && kv652Text(kv652Member(port, "type")) == QLatin1String("Rx"))
+            port["inputs"] = Json::array();
+    const Json inputs = kv652Member(g, "inputs");
+    const int switches = int(kv652Int(kv652Member(g, "switchCount"), 0));
+    auto findPort = [this](qint64 number, const QString &switchId, const char *type) -> Json * {
+        for (auto &[key, port] : ports.items())
+            if (port.is_object() && kv652Int(kv652Member(port, "portNumber"), -1) == number
+                && kv652Text(kv652Member(port, "switchId")) == switchId
+                && (!type || kv652Text(kv652Member(port, "type")) == QLatin1String(type)))
+                return &port;
+        return nullptr;
+    };
+    if (inputs.is_array()) {
+        for (const Json &entry : inputs) {
+            Json *input = findPort(kv652Int(kv652Member(entry, "portNumber"), -1), kv652Text(kv652Member(entry, "switchId")),
+                                   nullptr);
+            if (!input)
+                continue;
+            (*input)["outputs"] = Json::array();
+            (*input)["vid"] = kv652Member(entry, "vid");
+            const qint64 vid = kv652Int(kv652Member(entry, "vid"), -1);
+            for (int k = 1; k <= switches; ++k) {
+                const Json &vlan = kv652Member(kv652Member(state, QString::number(k)), vlanPath(vid));
+                const Json &mask = kv652Member(vlan, "PortMask");
+                if (!mask.is_array() || mask.size() < 2)
+                    continue;
+                for (int q : expandMsk(bareText(mask[0]), bareText(mask[1]))) {
+                    Json *output = findPort(q, QString::number(k), "Rx");
+                    if (!output)
+                        continue;
+                    const Json position = kv652Member(*output, "position");
+                    Json &feeds = (*input)["outputs"];
+                    if (std::find(feeds.begin(), feeds.end(), position) != feeds.end())
+                        continue;
+                    feeds.push_back(position);
+                    (*output)["inputs"] = Json::array({kv652Member(*input, "position")});
+                    qInfo().noquote() << QStringLiteral("added output %1(%2) to %3, reason: %4 found")
+                                             .arg(kv652Int(position, -1) + 1)
+                                             .arg(kv652Text(kv652Member(*output, "vid")), kv652Text((*input)["vid"]))
+                                             .arg(q);
+                }
+            }
+        }
+        // The port maps hold the routing; the entries keep none.
+        if (!inputs.empty() && &state == &settings) {
+            for (const char *list : {"inputs", "outputs"}) {
+                Json &entries = global()[list];
+                if (entries.is_array())
+                    for (Json &entry : entries)
+                        if (entry.is_object()) {
+                            entry["inputs"] = Json::array();
+                            entry["outputs"] = Json::array();
+                        }
+            }
+        }
+    }
+    return ports;
+}
+
+void Device::updateLists()
+{
+    auto collect = [this](const char *list, const char *type, bool placeholder) {
+        QList<Json> found;
+        const Json &entries = kv652Member(global(), list);
+        if (!entries.is_array())
+            return found;
+        for (const Json &entry : entries) {
+            const qint64 number = kv652Int(kv652Member(entry, "portNumber"), -1);
+            const QString switchId = kv652Text(kv652Member(entry, "switchId"));
+            const Json *match = nullptr;
+            if (ports.is_object())
+                for (const auto &[key, port] : ports.items())
+                    if (kv652Int(kv652Member(port, "portNumber"), -2) == number
+                        && kv652Text(kv652Member(port, "switchId")) == switchId
+                        && kv652Text(kv652Member(port, "type")) == QLatin1String(type)) {
+                        match = &port;
+                        break;
+                    }
+            if (match)
+                found << *match;
+            else if (placeholder)
+                found << Json{{"position", nullptr}, {"inputs", Json::array()}, {"outputs", Json::array()}};
+        }
+        return found;
+    };
+    inputPorts = collect("inputs", "Tx", false);
+    outputPorts = collect("outputs", "Rx", true);
+    qInfo().noquote() << QStringLiteral("ports");
+}
+
+QStringList Device::parseConnectedPorts(const Json &port) const
+{
+    const QString type = kv652Text(kv652Member(port, "type"));
+    const bool input = type == QLatin1String("Tx");
+    if (!input && type != QLatin1String("Rx"))
+        return {};
+    const Json &positions = kv652Member(port, input ? "outputs" : "inputs");
+    const QString otherType = input ? QStringLiteral("Rx") : QStringLiteral("Tx");
+    const QString missing = input ? QStringLiteral("No outputs") : QStringLiteral("No inputs");
+    QStringList names;
+    if (positions.is_array() && ports.is_object())
+        for (const Json &position : positions) {
+            QString name = missing;
+            for (const auto &[key, other] : ports.items())
+                if (kv652Member(other, "position") == position && kv652Text(kv652Member(other, "type")) == otherType) {
+                    name = kv652Text(kv652Member(other, "name"));
+                    break;
+                }
+            if (name != missing)
+                names << name;
+        }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Device::setLocalPoe(const QString &portKey, bool enable)
+{
+    if (!ports.is_object() || !ports.contains(portKey.toStdString()))
+        return;
+    Json &port = ports[portKey.toStdString()];
+    port["poeEnabled"] = enable;
+    const QString switchId = kv652Text(kv652Member(port, "switchId"));
+    const qint64 number = kv652Int(kv652Member(port, "portNumber"), 0);
+    Json &state = settings[switchId.toStdString()][kPoeSummaryPath]["port_poe_state"];
+    if (!state.is_array())
+        state = Json::array();
+    if (number >= 1) {
+        while (qint64(state.size()) < number)
+            state.push_back(0);
+        state[size_t(number - 1)] = enable ? 1 : 0;
+    }
+}
+
+QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool enable, QString what)
+{
+    QPointer<Device> self(this);
+    if (item.isDemo())
+        co_return true;
+    delayRefresh(this, 5000);
+    setRefresh(0);
+    // The form sets priority and legacy mode with the state: each group of
+    // ports that share them goes in one request, so none is reset.
+    const Json poe = kv652Member(kv652Member(settings, switchId), kPoeSummaryPath);
+    QList<QPair<int, int>> groups;
+    QList<QStringList> members;
+    for (int port : portList) {
+        const QPair<int, int> options = kv652PortOptions(poe, port);
+        qsizetype g = groups.indexOf(options);
+        if (g < 0) {
+            groups << options;
+            members << QStringList();
+            g = groups.size() - 1;
+        }
+        members[g] << QString::number(port);
+    }
+    bool all = true;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString body = QStringLiteral("PortPoeState=%1&PortPoePri=%2&PortPoeLegacy=%3&port_list=%4")
+                                 .arg(enable ? 1 : 2)
+                                 .arg(groups[g].first)
+                                 .arg(groups[g].second)
+                                 .arg(members[g].join(u','));
+        const WebReply reply = co_await post(switchId, QStringLiteral("/en/poe_set.cgi"), body);
+        if (!reply.ok()) {
+            qInfo().noquote() << what + QStringLiteral(" failed: ") + QString::number(reply.statusCode);
+            all = false;
+        }
+        if (!self)
+            co_return false;
+    }
+    bumpRefresh();
+    co_return all;
+}
+
+QCoro::Task<bool> Device::setPoe(int port, bool enable, int switchIndex)
+{
+    const QString what = QStringLiteral("setPoe");
+    const QList<int> one{port};
+    const bool sent = co_await sendPoe(QString::number(switchIndex + 1), one, enable, what);
+    co_return sent;
+}
+
+QCoro::Task<bool> Device::batchSetPoe(QList<int> portList, bool enable, int switchIndex)
+{
+    const QString what = QStringLiteral("batchSetPoe");
+    const bool sent = co_await sendPoe(QString::number(switchIndex + 1), portList, enable, what);
+    co_return sent;
+}
+
+} // namespace kelzo::kv652

@@ -1,0 +1,108 @@
+#pragma once
+
+// A KV-652 (24 ports) or KV-653 (48 ports): one to four PoE managed switches
+// that the user treats as one device, read from their web pages and driven
+// through their web forms. The record keeps the whole state as JSON: the
+// settings (global entry "settings", one entry per switch "1".."4" with its
+// address, login and the variables of its pages) in "modenamelist", the port
+// map ("1".."N" over all switches, switch 1's ports first) in "portnamelist".
+// Switch passwords never go into that JSON: they live in the secret store,
+// keyed by the record's id and the switch number.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kv652/web_session.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+namespace kelzo {
+class SecretStore;
+}
+
+namespace kelzo::kv652 {
+
+class Device : public DeviceObject, public PolledDevice
+{
+    Q_OBJECT
+public:
+    explicit Device(AppContext &context);
+
+    // Tab shown by the page: 0 PoE control, 1 routing, 2 status.
+    int pageIndex = 0;
+    int portCount = 24;
+    // The port maps of the inputs and outputs, in the order of the global lists.
+    QList<Json> inputPorts;
+    QList<Json> outputPorts;
+
+    // Builds the state from the record, or the defaults of a new record; once.
+    void init();
+    // init, then the switch passwords from the secret store; once.
+    QCoro::Task<> ready();
+
+    // Logs in to the record's switch with the record's login.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    // Logs in to every switch with its own address and login.
+    QCoro::Task<> loginAllSwitches();
+    // Ends the browser session at the record's address.
+    QCoro::Task<ConnResult> logout();
+    // Warm restart of every switch; true when every switch took it.
+    QCoro::Task<bool> reboot();
+    // Makes every switch store its running configuration.
+    QCoro::Task<> saveConfigurations();
+
+    // One poll pass: each switch logged in once, then its pages read together
+    // (the PoE summary only when due, the VLAN page of each input while
+    // routing is on). Nothing is read while the poll is held.
+    QCoro::Task<> getAllSettings() override;
+    // The port map updated from `settings`: PoE state and power per port and,
+    // with routing on, each input's outputs from its VLAN's masks.
+    Json parsePorts(const Json &settings) override;
+    void updateLists();
+    // The names of the ports routed to or from `port`, sorted as text.
+    QStringList parseConnectedPorts(const Json &port) const;
+    // The next poll reads the PoE summary pages too.
+    void markSummaryDue() { m_summaryDue = true; }
+
+    // Switches PoE at one port (1-based) or a list of ports of the switch
+    // `switchIndex` (0-based), with each port's stored priority and legacy
+    // mode. True when the switch took every request. The demo sends nothing.
+    QCoro::Task<bool> setPoe(int port, bool enable, int switchIndex);
+    QCoro::Task<bool> batchSetPoe(QList<int> ports, bool enable, int switchIndex);
+
+    // Switches "1".."switchCount" that have an entry.
+    QStringList switchIds() const;
+    SwitchAccess switchAccess(const QString &switchId) const;
+    int switchCount() const;
+    bool routingEnabled() const;
+    // The keys of `ports` of one switch, in map order.
+    QStringList portKeysOf(const QString &switchId) const;
+    // Sets one port's PoE in the local picture and the switch's state list.
+    void setLocalPoe(const QString &portKey, bool enable);
+
+    // The settings JSON as the record keeps it (passwords empty) and the ports
+    // JSON go into the record; changed passwords go to the secret store.
+    void writeStateIntoRecord() override;
+    static QString secretName(qint64 recordId, const QString &switchId);
+
+private:
+    Json defaultSettings() const;
+    Json defaultPorts() const;
+    Json &global();
+    const Json &global() const;
+    QList<qint64> inputVids() const;
+    QCoro::Task<WebReply> post(QString switchId, QString path, QString body);
+    QCoro::Task<bool> sendPoe(QString switchId, QList<int> ports, bool enable, QString what);
+    void storePasswords();
+
+    HttpService &m_http;
+    AppContext &m_context;
+    bool m_initialised = false;
+    bool m_secretsLoaded = false;
+    bool m_summaryDue = false;
+    // What the secret store holds for each switch, as far as this object wrote or read it.
+    QHash<QString, QString> m_storedPasswords;
+};
+
+} // namespace kelzo::kv652

@@ -1,0 +1,14 @@
+#include "core/devices/kv652/family.h"
+
+#include "core/devices/kv652/device.h"
+
+namespace kelzo::kv652 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-652/653"), {QString(k652), QString(k653)},
+                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv652

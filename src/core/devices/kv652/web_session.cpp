@@ -1,0 +1,176 @@
+#include "core/devices/kv652/web_session.h"
+
+#include "core/common/error_text.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_service.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace kelzo::kv652 {
+
+namespace {
+
+// The switch's pages are made for a browser; they are asked for as one.
+// Qt chooses "Accept-Encoding" itself (and only then unpacks the reply) and
+// writes "Host" with the port, so neither is set here.
+constexpr char kAccept[] = "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8";
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/91.0.4472.124 Safari/537.36";
+constexpr char kLogoutAgent[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                "Chrome/125.0.0.0 Safari/537.36 Edg/125.0.0.0";
+
+QString origin(const QString &address)
+{
+    return QStringLiteral("http://") + address;
+}
+
+HttpHeaders browserHeaders(const SwitchAccess &access, const char *refererPath)
+{
+    const QByteArray from = origin(access.address).toUtf8();
+    return {
+        {"Connection", "keep-alive"},
+        {"Accept", kAccept},
+        {"Accept-Language", "en-US,en;q=0.9"},
+        {"Cache-Control", "max-age=0"},
+        {"Origin", from},
+        {"Referer", from + refererPath},
+        {"Upgrade-Insecure-Requests", "1"},
+        {"User-Agent", kUserAgent},
+        {"Cookie", loginCookie(access)},
+    };
+}
+
+bool cookieSafe(const QString &text)
+{
+    return !text.contains(u';') && !text.contains(u'\r') && !text.contains(u'\n');
+}
+
+} // namespace
+
+QString accessProblem(const SwitchAccess &access)
+{
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(access.address);
+    if (!endpoint || !checkIp(endpoint->host))
+        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the switch's address.")
+            .arg(access.address);
+    if (!cookieSafe(access.username) || !cookieSafe(access.password))
+        return QStringLiteral("The user name or password of the switch at %1 contains \";\" or a line break, which "
+                              "its login cannot carry. Change it on the switch and in the device.")
+            .arg(access.address);
+    return QString();
+}
+
+QByteArray loginCookie(const SwitchAccess &access)
+{
+    return "userName=" + QUrl::toPercentEncoding(access.username) + "; password="
+           + QUrl::toPercentEncoding(access.password);
+}
+
+QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why)
+{
+    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("login error: ") + problem;
+        if (why)
+            *why = problem;
+        co_return ConnResult::failed;
+    }
+    const QString body = QStringLiteral("cookie_exist=true&userName=")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(access.username))
+                         + QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(access.password));
+    HttpOptions options =
+        HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), browserHeaders(access, "/en/login.htm"));
+    try {
+        const HttpResponse reply =
+            co_await http.post(origin(access.address) + QStringLiteral("/en/login_cookie.htm"), body, options);
+        if (reply.statusCode == 200)
+            co_return ConnResult::success;
+        if (reply.statusCode == 401 || reply.statusCode == 403) {
+            if (why)
+                *why = QStringLiteral("The switch at %1 did not accept the user name and password. Check them in the "
+                                      "device's settings.")
+                           .arg(access.address);
+            co_return ConnResult::nameOrPassError;
+        }
+        if (why)
+            *why = QStringLiteral("The switch at %1 answered the login with status %2.").arg(access.address).arg(reply.statusCode);
+        co_return ConnResult::failed;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("login error: ") + errorText(error);
+        if (why)
+            *why = QStringLiteral("The switch at %1 could not be reached: %2. Check that it is on and its address.")
+                       .arg(access.address, errorText(error));
+    }
+    co_return ConnResult::failed;
+}
+
+QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path, QString body)
+{
+    WebReply result;
+    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("authenticatedRequest error: ") + problem;
+        co_return result;
+    }
+    const QString url = origin(access.address) + path;
+    qInfo().noquote() << QStringLiteral("authenticatedRequest: ") + url;
+    const HttpOptions options = HttpService::createOptions(QString(), browserHeaders(access, "/en/login_cookie.htm"));
+    try {
+        HttpResponse reply;
+        if (method == "GET")
+            reply = co_await http.get(url, options);
+        else if (method == "POST")
+            reply = co_await http.post(url, body, options);
+        else
+            throw KelzoException(QStringLiteral("Invalid method"));
+        result.statusCode = reply.statusCode;
+        result.data = reply.text();
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("authenticatedRequest error: ") + errorText(error);
+        result = WebReply();
+    }
+    co_return result;
+}
+
+QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+                                           QString body)
+{
+    const ConnResult login = co_await webLogin(http, access);
+    if (login != ConnResult::success) {
+        qInfo().noquote() << QStringLiteral("authenticatedRequest error: Login failed");
+        co_return WebReply();
+    }
+    const WebReply reply = co_await webRequest(http, access, method, path, body);
+    co_return reply;
+}
+
+QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
+{
+    const SwitchAccess access{address, QString(), QString()};
+    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("logout error: ") + problem;
+        co_return ConnResult::failed;
+    }
+    const QByteArray from = origin(address).toUtf8();
+    const HttpHeaders headers{
+        {"Connection", "keep-alive"},
+        {"Accept", kAccept},
+        {"Accept-Language", "en-US,en;q=0.9"},
+        {"Referer", from + "/en/redirect_login_cookie.htm"},
+        {"Upgrade-Insecure-Requests", "1"},
+        {"User-Agent", kLogoutAgent},
+        {"Cookie", "globalLangCode=en; vldcode=; userName=; password="},
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        try {
+            const HttpResponse reply =
+                co_await http.get(origin(address) + QStringLiteral("/en/login_cookie.htm"), HttpService::createOptions(QString(), headers));
+            co_return reply.statusCode == 401 ? ConnResult::success : ConnResult::failed;
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("logout error: ") + errorText(error);
+        }
+    }
+    co_return ConnResult::failed;
+}
+
+} // namespace kelzo::kv652

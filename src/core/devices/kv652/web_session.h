@@ -1,0 +1,59 @@
+#pragma once
+
+// The switches' web login, done the way a browser does it: a login form, then
+// a cookie that carries the user name and password on every request. The
+// switch keeps no session of its own, so a request is good as long as the
+// cookie's credentials are.
+#include "core/common/conn_result.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace kelzo {
+class HttpService;
+}
+
+namespace kelzo::kv652 {
+
+// Where one switch answers and the login it takes.
+struct SwitchAccess
+{
+    QString address;
+    QString username;
+    QString password;
+};
+
+// What a page or form request gave: 500 with "error" when it failed.
+struct WebReply
+{
+    int statusCode = 500;
+    QString data = QStringLiteral("error");
+    bool ok() const { return statusCode == 200; }
+};
+
+// Why requests cannot go to this switch (an address that is no dotted IPv4
+// address, credentials a cookie cannot carry); empty when they can.
+QString accessProblem(const SwitchAccess &access);
+
+// "userName=...; password=..." with both values percent-encoded.
+QByteArray loginCookie(const SwitchAccess &access);
+
+// Posts the login form. 200 is success, 401 and 403 a refused login, any
+// other answer or a failure to reach the switch failed (and `why` says so).
+QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why = nullptr);
+
+// One GET or POST of `path` with the browser's headers and the login cookie,
+// without logging in first. A POST body goes as it is.
+QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+                                 QString body = {});
+
+// Logs in, then sends the request; a refused login ends it with 500 "error".
+QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+                                           QString body = {});
+
+// Ends the browser session at `address`: the switch answers 401 once the
+// cookie is gone. Tried up to three times when the switch cannot be reached.
+QCoro::Task<ConnResult> webLogout(HttpService &http, QString address);
+
+} // namespace kelzo::kv652
