@@ -129,7 +129,8 @@ QPair<int, int> kv652PortOptions(const Json &summary, int port)
 
 QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString password, QString what)
 {
-    const bool stored = co_await store.writeSecret(name, password.toUtf8());
+    const QByteArray secret = password.toUtf8();
+    const bool stored = co_await store.writeSecret(name, secret);
     if (!stored)
         qInfo().noquote() << QStringLiteral("KV652: the password of %1 could not be stored in %2")
                                  .arg(what, store.holderOf(name));
@@ -292,7 +293,8 @@ QCoro::Task<> Device::ready()
         const QString inRecord = switchAccess(switchId).password;
         if (!inRecord.isEmpty() || id < 0)
             continue; // an older record's password: used, and moved at the next write
-        const SecretStore::ReadResult read = co_await store.readSecret(secretName(id, switchId));
+        const QString name = secretName(id, switchId);
+        const SecretStore::ReadResult read = co_await store.readSecret(name);
         if (!self)
             co_return;
         Json &s = settings[switchId.toStdString()]["settings"];
@@ -383,7 +385,8 @@ QCoro::Task<WebReply> Device::post(QString switchId, QString path, QString body)
     const SwitchAccess access = switchAccess(switchId);
     if (access.address == kDemoAddress)
         co_return WebReply{200, QStringLiteral("demo")};
-    const WebReply reply = co_await authenticatedRequest(m_http, access, "POST", path, body);
+    const QByteArray method("POST");
+    const WebReply reply = co_await authenticatedRequest(m_http, access, method, path, body);
     co_return reply;
 }
 
@@ -397,7 +400,9 @@ QCoro::Task<bool> Device::reboot()
     for (const QString &switchId : ids) {
         if (!self)
             co_return false;
-        const WebReply reply = co_await post(switchId, QStringLiteral("/en/reset.asp"), QStringLiteral("act=warm"));
+        const QString path = QStringLiteral("/en/reset.asp");
+        const QString body = QStringLiteral("act=warm");
+        const WebReply reply = co_await post(switchId, path, body);
         if (!reply.ok()) {
             qInfo().noquote() << QStringLiteral("reboot failed... (switch %1, status %2)").arg(switchId).arg(reply.statusCode);
             all = false;
@@ -414,7 +419,9 @@ QCoro::Task<> Device::saveConfigurations()
     for (const QString &switchId : switchIds()) {
         if (!self)
             co_return;
-        co_await post(switchId, QStringLiteral("/en/save_config.cgi"), QStringLiteral("CCMD="));
+        const QString path = QStringLiteral("/en/save_config.cgi");
+        const QString body = QStringLiteral("CCMD=");
+        co_await post(switchId, path, body);
     }
 }
 
@@ -451,6 +458,8 @@ QCoro::Task<> Device::getAllSettings()
         const Json previousPoe = kv652Member(copy, kPoeSummaryPath);
         // One login per switch and pass; the pages then carry its cookie.
         const ConnResult login = co_await webLogin(m_http, access);
+        if (!self)
+            co_return;
         if (login == ConnResult::success) {
             QStringList paths;
             QList<const QString *> patterns;
@@ -691,7 +700,8 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
                                  .arg(groups[g].first)
                                  .arg(groups[g].second)
                                  .arg(members[g].join(u','));
-        const WebReply reply = co_await post(switchId, QStringLiteral("/en/poe_set.cgi"), body);
+        const QString path = QStringLiteral("/en/poe_set.cgi");
+        const WebReply reply = co_await post(switchId, path, body);
         if (!reply.ok()) {
             qInfo().noquote() << what + QStringLiteral(" failed: ") + QString::number(reply.statusCode);
             all = false;
@@ -707,14 +717,16 @@ QCoro::Task<bool> Device::setPoe(int port, bool enable, int switchIndex)
 {
     const QString what = QStringLiteral("setPoe");
     const QList<int> one{port};
-    const bool sent = co_await sendPoe(QString::number(switchIndex + 1), one, enable, what);
+    const QString switchId = QString::number(switchIndex + 1);
+    const bool sent = co_await sendPoe(switchId, one, enable, what);
     co_return sent;
 }
 
 QCoro::Task<bool> Device::batchSetPoe(QList<int> portList, bool enable, int switchIndex)
 {
     const QString what = QStringLiteral("batchSetPoe");
-    const bool sent = co_await sendPoe(QString::number(switchIndex + 1), portList, enable, what);
+    const QString switchId = QString::number(switchIndex + 1);
+    const bool sent = co_await sendPoe(switchId, portList, enable, what);
     co_return sent;
 }
 

@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
 
 #include <QDebug>
@@ -47,6 +48,18 @@ bool cookieSafe(const QString &text)
     return !text.contains(u';') && !text.contains(u'\r') && !text.contains(u'\n');
 }
 
+// The exchanges of one operation hold the client they started on, so one
+// that outlives its page or the program's HTTP service ends on it safely.
+using Client = std::shared_ptr<HttpClient>;
+
+QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options)
+{
+    const QUrl target(url);
+    const QByteArray bytes = body.toUtf8();
+    const HttpResponse reply = co_await HttpClient::send(client, method, target, bytes, options);
+    co_return reply;
+}
+
 } // namespace
 
 QString accessProblem(const SwitchAccess &access)
@@ -68,7 +81,9 @@ QByteArray loginCookie(const SwitchAccess &access)
            + QUrl::toPercentEncoding(access.password);
 }
 
-QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why)
+namespace {
+
+QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *why)
 {
     if (const QString problem = accessProblem(access); !problem.isEmpty()) {
         qInfo().noquote() << QStringLiteral("login error: ") + problem;
@@ -82,8 +97,9 @@ QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString
     HttpOptions options =
         HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), browserHeaders(access, "/en/login.htm"));
     try {
-        const HttpResponse reply =
-            co_await http.post(origin(access.address) + QStringLiteral("/en/login_cookie.htm"), body, options);
+        const QByteArray post("POST");
+        const QString url = origin(access.address) + QStringLiteral("/en/login_cookie.htm");
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
         if (reply.statusCode == 200)
             co_return ConnResult::success;
         if (reply.statusCode == 401 || reply.statusCode == 403) {
@@ -105,7 +121,7 @@ QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString
     co_return ConnResult::failed;
 }
 
-QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path, QString body)
+QCoro::Task<WebReply> kv652Request(Client client, SwitchAccess access, QByteArray method, QString path, QString body)
 {
     WebReply result;
     if (const QString problem = accessProblem(access); !problem.isEmpty()) {
@@ -116,13 +132,10 @@ QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteAr
     qInfo().noquote() << QStringLiteral("authenticatedRequest: ") + url;
     const HttpOptions options = HttpService::createOptions(QString(), browserHeaders(access, "/en/login_cookie.htm"));
     try {
-        HttpResponse reply;
-        if (method == "GET")
-            reply = co_await http.get(url, options);
-        else if (method == "POST")
-            reply = co_await http.post(url, body, options);
-        else
+        if (method != "GET" && method != "POST")
             throw KelzoException(QStringLiteral("Invalid method"));
+        const QString sent = method == "POST" ? body : QString();
+        const HttpResponse reply = co_await kv652Send(client, method, url, sent, options);
         result.statusCode = reply.statusCode;
         result.data = reply.text();
     } catch (const std::exception &error) {
@@ -132,15 +145,32 @@ QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteAr
     co_return result;
 }
 
+} // namespace
+
+QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why)
+{
+    const Client client = http.client();
+    const ConnResult result = co_await kv652Login(client, access, why);
+    co_return result;
+}
+
+QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path, QString body)
+{
+    const Client client = http.client();
+    const WebReply reply = co_await kv652Request(client, access, method, path, body);
+    co_return reply;
+}
+
 QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
                                            QString body)
 {
-    const ConnResult login = co_await webLogin(http, access);
+    const Client client = http.client();
+    const ConnResult login = co_await kv652Login(client, access, nullptr);
     if (login != ConnResult::success) {
         qInfo().noquote() << QStringLiteral("authenticatedRequest error: Login failed");
         co_return WebReply();
     }
-    const WebReply reply = co_await webRequest(http, access, method, path, body);
+    const WebReply reply = co_await kv652Request(client, access, method, path, body);
     co_return reply;
 }
 
@@ -151,6 +181,7 @@ QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
         qInfo().noquote() << QStringLiteral("logout error: ") + problem;
         co_return ConnResult::failed;
     }
+    const Client client = http.client();
     const QByteArray from = origin(address).toUtf8();
     const HttpHeaders headers{
         {"Connection", "keep-alive"},
@@ -163,8 +194,10 @@ QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
     };
     for (int attempt = 1; attempt <= 3; ++attempt) {
         try {
-            const HttpResponse reply =
-                co_await http.get(origin(address) + QStringLiteral("/en/login_cookie.htm"), HttpService::createOptions(QString(), headers));
+            const QByteArray get("GET");
+            const QString url = origin(address) + QStringLiteral("/en/login_cookie.htm");
+            const HttpOptions options = HttpService::createOptions(QString(), headers);
+            const HttpResponse reply = co_await kv652Send(client, get, url, QString(), options);
             co_return reply.statusCode == 401 ? ConnResult::success : ConnResult::failed;
         } catch (const std::exception &error) {
             qInfo().noquote() << QStringLiteral("logout error: ") + errorText(error);

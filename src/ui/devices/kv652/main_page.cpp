@@ -1,0 +1,175 @@
+#include "ui/devices/kv652/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv652/device.h"
+#include "ui/app/navigator.h"
+#include "ui/devices/kv652/operation_page.h"
+#include "ui/devices/kv652/port_name_dialog.h"
+#include "ui/devices/kv652/status_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <functional>
+#include <QDebug>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+namespace kelzo::kv652 {
+
+namespace {
+
+const QString kManual = QStringLiteral("Product Manual");
+const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kReboot = QStringLiteral("Reboot");
+
+std::shared_ptr<Device> kv652DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+QCoro::Task<> kv652Logout(std::shared_ptr<Device> device)
+{
+    co_await device->logout();
+}
+
+QString kv652Tag(const Device &device)
+{
+    return device.item.tag.isSet() ? device.item.tag.get() : QString();
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, kv652DeviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv652MainPage"));
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    m_device->setRefresh(0);
+    m_device->init();
+    Device *d = m_device.get();
+    QList<Tab> tabs{{QStringLiteral("PoE Control"), QStringLiteral("video_settings"),
+                     [this, d](QWidget *p) -> QWidget * { return new OperationPage(this->context(), d, p); }}};
+    m_tabNames = {QStringLiteral("poe")};
+    // The routing tab takes its place between these two once routing is set up.
+    if (m_device->routingEnabled()) {
+        tabs << Tab{QStringLiteral("Status"), QStringLiteral("info"),
+                    [d](QWidget *p) -> QWidget * { return new StatusPage(d, p); }};
+        m_tabNames << QStringLiteral("status");
+    }
+    const Json &last = m_device->settings["settings"]["lastViewed"];
+    const qsizetype shown = last.is_string() ? m_tabNames.indexOf(last.get<QString>()) : -1;
+    m_device->pageIndex = shown > 0 ? (m_tabNames[shown] == QLatin1String("status") ? 2 : 1) : 0;
+    setTabs(std::move(tabs));
+    if (shown > 0)
+        selectTab(int(shown));
+}
+
+MainPage::~MainPage()
+{
+    detach(kv652Logout(m_device), QStringLiteral("KV652 logout"));
+}
+
+QStringList MainPage::menuLabels()
+{
+    return {kManual, kPortSetup, kReboot};
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (const QString &label : menuLabels())
+        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
+}
+
+void MainPage::runMenuEntry(const QString &label)
+{
+    if (label == kManual)
+        getPdf(this, m_device->item.kvId.isSet() ? m_device->item.kvId.get() : QString());
+    else if (label == kPortSetup)
+        detachShown(this, openPortNames(), label);
+    else if (label == kReboot)
+        detachShown(this, rebootSwitches(), label);
+}
+
+void MainPage::tabChanging(int index)
+{
+    const QString name = m_tabNames.value(index);
+    // The PoE tab reads the switches' PoE summaries again.
+    if (name == QLatin1String("poe"))
+        m_device->markSummaryDue();
+    m_device->settings["settings"]["lastViewed"] = name;
+    m_device->pageIndex = name == QLatin1String("status") ? 2 : (name == QLatin1String("routing") ? 1 : 0);
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    std::shared_ptr<Device> device = m_device;
+    auto *dialog = new PortNameChangeModal652(context(), device.get(), this);
+    co_await execAsync(dialog);
+    device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::rebootSwitches()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    bool rebooted = false;
+    const QString question = QStringLiteral("Are you sure you want to reboot?");
+    std::function<QCoro::Task<>()> action = [device, &rebooted]() -> QCoro::Task<> {
+        const bool done = co_await device->reboot();
+        rebooted = done;
+    };
+    const bool ran = co_await showConfirmationModal(this, question, action);
+    if (!ran || !self)
+        co_return;
+    if (!rebooted) {
+        showNSnackbar(this, QStringLiteral("Reboot failed. Check that every switch is on and its password is right, "
+                                           "then try again."));
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    const QString message = QStringLiteral("Rebooting ") + kv652Tag(*device);
+    if (navigator && navigator->pop()) {
+        if (QWidget *top = navigator->top())
+            showNSnackbar(top, message);
+    } else {
+        showNSnackbar(this, message);
+    }
+}
+
+QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    co_await device->logout();
+    if (!self)
+        co_return;
+    const QString before = device->item.portnamelist.isSet() ? device->item.portnamelist.get() : QString();
+    if (jsonEncode(device->ports) != before)
+        qInfo().noquote() << QStringLiteral("ports changed");
+    co_await DevicePage::enteredBackground(state);
+    co_await device->saveConfigurations();
+}
+
+void MainPage::returned()
+{
+    m_device->markSummaryDue();
+    detach(m_device->loginAllSwitches(), QStringLiteral("KV652 login after resume"));
+}
+
+} // namespace kelzo::kv652
