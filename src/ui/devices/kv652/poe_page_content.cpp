@@ -233,7 +233,7 @@ bool PoePageContent::anyFavorite() const
 void PoePageContent::arrange()
 {
     while (m_lower->count() > 0)
-        m_lower->takeAt(0);
+        delete m_lower->takeAt(0);
     const bool favorites = anyFavorite();
     m_favorites->setVisible(favorites);
     if (m_landscape) {
@@ -262,6 +262,8 @@ void PoePageContent::arrange()
     m_graphic->setScale(m_landscape && w && w->height() < 500 ? 0.6 : 1.0);
     m_graphicScroll->setFixedHeight(std::min(100, m_graphic->sizeHint().height() + 4));
     placeCards();
+    // Placed now, not on a later turn of the event loop: the change shows at once.
+    layout()->activate();
 }
 
 void PoePageContent::placeCards()

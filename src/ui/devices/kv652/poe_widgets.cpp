@@ -109,8 +109,10 @@ void SwitchPoeStatusGraphic::setPorts(QList<Json> ports)
 {
     const bool resized = ports.size() / 2 != m_ports.size() / 2;
     m_ports = std::move(ports);
-    if (resized)
+    if (resized) {
         updateGeometry();
+        resize(sizeHint());
+    }
     update();
 }
 
@@ -118,6 +120,7 @@ void SwitchPoeStatusGraphic::setScale(qreal scale)
 {
     m_scale = scale;
     updateGeometry();
+    resize(sizeHint());
     update();
 }
 

@@ -143,6 +143,10 @@ bool PortNameChangeModal652::checkAll()
         field.error->setVisible(problem.has_value());
         clean = clean && !problem;
     }
+    // The errors take their room at once, under their fields.
+    if (!m_fields.isEmpty())
+        if (QWidget *form = m_fields.first().edit->parentWidget()->parentWidget(); form && form->layout())
+            form->layout()->activate();
     return clean;
 }
 
