@@ -282,6 +282,61 @@ private slots:
         QTRY_COMPARE(env.message(), QStringLiteral("Port names reset for PoE rack"));
     }
 
+    // One logout, then every switch logs in with its own login and stores
+    // its configuration.
+    void leavingTheForegroundSavesEverySwitch()
+    {
+        test::DevicePageFixture env(QSize(800, 600));
+        const QList<PoeSwitchSetup> setup = twoSwitches(false);
+        MainPage *page = open(env, kv652PageRecord(m_one->address(), test::poeSettings(setup, false), test::poePorts(setup)));
+        QVERIFY(page);
+        m_one->peer().clearRecords();
+        m_two->peer().clearRecords();
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
+        QVERIFY(!page->device()->time);
+        auto sent = [](FakePoeSwitch &fake) {
+            QStringList list;
+            for (const auto &request : fake.peer().requests())
+                list << QString::fromLatin1(request.method + ' ' + request.target + ' ' + request.body);
+            return list;
+        };
+        QCOMPARE(sent(*m_one), (QStringList{"GET /en/login_cookie.htm ",
+                                            "POST /en/login_cookie.htm cookie_exist=true&userName=admin&password=admin",
+                                            "POST /en/save_config.cgi CCMD="}));
+        QCOMPARE(sent(*m_two), (QStringList{"POST /en/login_cookie.htm cookie_exist=true&userName=tech&password=pw%20two",
+                                            "POST /en/save_config.cgi CCMD="}));
+    }
+
+    void reboot_data()
+    {
+        QTest::addColumn<int>("secondSwitch");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("both take it") << 200 << true;
+        QTest::newRow("second fails") << 500 << false;
+    }
+    void reboot()
+    {
+        QFETCH(int, secondSwitch);
+        QFETCH(bool, leaves);
+        m_two->rebootStatus = secondSwitch;
+        test::DevicePageFixture env(QSize(800, 600));
+        const QList<PoeSwitchSetup> setup = twoSwitches(false);
+        QPointer<MainPage> page =
+            open(env, kv652PageRecord(m_one->address(), test::poeSettings(setup, false), test::poePorts(setup)));
+        QVERIFY(page);
+        page->runMenuEntry(QStringLiteral("Reboot"));
+        QVERIFY(kv652Continue());
+        QTRY_COMPARE(m_two->requestsTo(QStringLiteral("/en/reset.asp")).size(), 1);
+        QCOMPARE(m_one->requestsTo(QStringLiteral("/en/reset.asp")).size(), 1);
+        if (leaves) {
+            QTRY_VERIFY(!page);
+            QTRY_COMPARE(env.message(), QStringLiteral("Rebooting PoE rack"));
+        } else {
+            QTRY_VERIFY(env.message().startsWith(QLatin1String("Reboot failed")));
+            QVERIFY(page && page->isVisible());
+        }
+    }
+
     void leavingStopsThePoll()
     {
         test::DevicePageFixture env(QSize(800, 600));
