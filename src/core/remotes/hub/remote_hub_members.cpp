@@ -4,6 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
+#include "core/devices/kv751/endpoint_controller.h"
 #include "core/devices/kv751/scene_model.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
@@ -192,6 +193,33 @@ void RemoteHubStore::writeIp694LayoutTemplate(DeviceItem &hub, const QString &te
     Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
     data["ip694LayoutTemplate"] = id;
     hub.data = encode(data);
+}
+
+QCoro::Task<int> RemoteHubStore::provisionIp694SourcesToMembers(kv751::Ip694EndpointServices &services,
+                                                                QList<DeviceItem> members,
+                                                                QList<kv751::Ip694Source> sources)
+{
+    if (sources.isEmpty())
+        co_return 0;
+    int saved = 0;
+    for (DeviceItem &member : members) {
+        if (!member.kvId.isSet() || member.kvId.get() != kIp694Kind)
+            continue;
+        const QList<kv751::Ip694Source> merged =
+            kv751::Ip694ScenePersistence::mergeSources(kv751::Ip694ScenePersistence::sourcesOf(member), sources);
+        if (services.secrets && member.id.isSet() && member.id.get() >= 0
+            && !co_await kv751::Ip694SourceSecrets::storePasswords(*services.secrets, member.id.get(), merged)) {
+            qWarning().noquote() << QStringLiteral("[hub] stream passwords of device %1 were not stored; its sources are left as they were")
+                                        .arg(member.id.get());
+            continue;
+        }
+        kv751::Ip694ScenePersistence::setSources(member, merged);
+        if (co_await services.saves.persist(member))
+            ++saved;
+        else
+            qWarning().noquote() << QStringLiteral("[hub] the sources of device %1 were not saved").arg(member.id.get());
+    }
+    co_return saved;
 }
 
 } // namespace kelzo::hub

@@ -22,8 +22,9 @@ namespace layout {
 class LayoutDocuments;
 }
 namespace kv751 {
+struct Ip694EndpointServices;
 struct Ip694Source;
-}
+} // namespace kv751
 } // namespace kelzo
 
 namespace kelzo::hub {
@@ -131,6 +132,11 @@ public:
     static void writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources);
     static QString ip694LayoutTemplateOf(const DeviceItem &hub);
     static void writeIp694LayoutTemplate(DeviceItem &hub, const QString &templateId);
+    // Merges the sources into every KV-751 record of the list, one saved after
+    // the other (stream passwords go to the secret store); the number saved.
+    static QCoro::Task<int> provisionIp694SourcesToMembers(kv751::Ip694EndpointServices &services,
+                                                           QList<DeviceItem> members,
+                                                           QList<kv751::Ip694Source> sources);
 };
 
 } // namespace kelzo::hub

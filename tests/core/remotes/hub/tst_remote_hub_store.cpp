@@ -3,6 +3,9 @@
 // member records made for a hub, the pairing reset and the KV-751 template.
 #include "core/data/product_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
+#include "core/devices/kv751/endpoint_controller.h"
+#include "core/devices/kv751/scene_persistence.h"
+#include "core/devices/kv751/source.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
@@ -208,6 +211,29 @@ private Q_SLOTS:
             context(), hubRecord("-12", "LG", "10.0.0.7", QStringLiteral(R"({"clientKey":"k","tlsCertFp":"ab"})")));
         QVERIFY(waitTask(RemoteHubStore::clearPairingFor(devices(), RemoteHub::of(context()).pool(), {id, 999})));
         QCOMPARE(storedRecord(context(), id).data.get(), QStringLiteral(R"({"pairingForgotten":true})"));
+    }
+
+    void provisionSourcesToDecoders()
+    {
+        const qint64 decoder = storeRecord(context(), hubRecord("-18", "Dec", "10.0.0.9"));
+        const qint64 roku = storeRecord(context(), hubRecord("-10", "Roku", "10.0.0.2"));
+        kv751::Ip694Source camera;
+        camera.id = QStringLiteral("cam");
+        camera.label = QStringLiteral("Camera");
+        camera.encoderChannel = QStringLiteral("00-11-22-33-44-55-66");
+        camera.encoderIp = QStringLiteral("10.0.0.50");
+        kv751::Ip694EndpointServices &services = context().ip694Endpoints();
+        QCOMPARE(waitTask(RemoteHubStore::provisionIp694SourcesToMembers(
+                     services, {storedRecord(context(), decoder), storedRecord(context(), roku)}, {})),
+                 0);
+        QCOMPARE(waitTask(RemoteHubStore::provisionIp694SourcesToMembers(
+                     services, {storedRecord(context(), decoder), storedRecord(context(), roku)}, {camera})),
+                 1);
+        DeviceItem stored = storedRecord(context(), decoder);
+        const QList<kv751::Ip694Source> sources = kv751::Ip694ScenePersistence::sourcesOf(stored);
+        QCOMPARE(sources.size(), 1);
+        QCOMPARE(sources[0].label, QStringLiteral("Camera"));
+        QCOMPARE(storedRecord(context(), roku).data.get(), QString());
     }
 
     void layoutTemplate_data()
