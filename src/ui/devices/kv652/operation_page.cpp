@@ -68,6 +68,11 @@ OperationPage::~OperationPage()
         cancelRefreshTimer(m_device.data());
 }
 
+PoePageContent *OperationPage::content() const
+{
+    return m_content;
+}
+
 void OperationPage::showSwitch(int index)
 {
     if (m_content) {

@@ -26,7 +26,7 @@ public:
     ~OperationPage() override;
 
     QTabBar *switchTabs() const { return m_tabs; }
-    PoePageContent *content() const { return m_content; }
+    PoePageContent *content() const;
 
 private:
     void showSwitch(int index);
