@@ -7,6 +7,7 @@ that ends every reply with the prompt "KV-IP694C>".
   --log F    append every command line received to F
   --units E D  E encoders and D decoders (3 and 4 by default); decoders 003
              and 004 make the video wall, the others are single decoders
+  --wall H P  the video wall's handle and current preset (01 and 01 by default)
   --net A.B.C  the units' addresses in that network (encoders .11 up,
              decoders .101 up), e.g. a loopback one that test cameras serve
 
@@ -29,6 +30,7 @@ ENCODERS = {"001": ("Laptop", "192.168.001.011"), "002": ("PC", "192.168.001.012
 DECODERS = {"001": ("Lobby", "192.168.001.031"), "002": ("Conference", "192.168.001.032"),
             "003": ("Wall-L", "192.168.001.033"), "004": ("Wall-R", "192.168.001.034")}
 ONLINE = {"001": "ON", "002": "ON", "003": "DISCONNECTED"}
+WALL = ("01", "01")
 
 
 def add_units(encoders, decoders, net):
@@ -88,8 +90,8 @@ class Controller:
     def wall_status(self):
         if "004" not in DECODERS:
             return "VW  Col Row Preset Name"
-        return "\r\n".join(["VW  Col Row Preset Name", "01 2 1 01 Wall-01", "OutID", "003", "004",
-                            "CFG Name", "01 Default", "Group FromIn Layout", "G1 %s H2V1" % self.routes["003"]])
+        return "\r\n".join(["VW  Col Row Preset Name", "%s 2 1 %s Wall-01" % WALL, "OutID", "003", "004",
+                            "CFG Name", "%s Default" % WALL[1], "Group FromIn Layout", "G1 %s H2V1" % self.routes["003"]])
 
     def search(self):
         lines = ["Scan Device Result", "Project Control Input", "NO. Port IP MAC ID"]
@@ -190,7 +192,11 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--units", type=int, nargs=2, metavar=("E", "D"))
     parser.add_argument("--net")
+    parser.add_argument("--wall", nargs=2, metavar=("H", "P"))
     args = parser.parse_args()
+    if args.wall:
+        global WALL
+        WALL = tuple(args.wall)
     if args.units or args.net:
         add_units(*(args.units or (len(ENCODERS), len(DECODERS))), args.net)
     controller = Controller(args.log)

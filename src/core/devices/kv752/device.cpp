@@ -415,6 +415,22 @@ QString Device::getPreviewUrl(const QString &ip) const
     return buildPreviewRtspUrl(ip);
 }
 
+void Device::setEncAudioSource(const QString &source, Json &encoder)
+{
+    const std::optional<QString> id = resolveUnitId(encoder, true);
+    if (!id) {
+        qInfo().noquote() << QStringLiteral("KV752: cannot resolve ENC for audio source");
+        return;
+    }
+    const QString value = source.toUpper() == QLatin1String("ANALOG") ? QStringLiteral("ANALOG") : QStringLiteral("HDMI");
+    const QString command = buildEncAudio(*id, value);
+    qInfo().noquote() << QStringLiteral("KV752: ") + command;
+    writeCommand(command);
+    encoder["audioSource"] = value;
+    applyUnitEnrichment(settings, Json{{"encId", *id}, {"audioSource", value}});
+    bumpRefresh();
+}
+
 bool Device::routeImmediate(const QString &mode, const QString &output, const QString &input)
 {
     return m_refresh->routeImmediate(mode, output, input);

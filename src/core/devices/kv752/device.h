@@ -78,6 +78,9 @@ public:
     // Routes `input` to `output` by mode ("matrix", "video", "audio", "rs232"),
     // shows it at once and pauses the poll; false when an id cannot be found.
     bool routeImmediate(const QString &mode, const QString &output, const QString &input);
+    // Sends the encoder's audio input ("HDMI" or "ANALOG", any case) and
+    // shows it at once in `encoder` and the unit list; nothing without an id.
+    void setEncAudioSource(const QString &source, Json &encoder);
     // Keeps ports, presets and settings in the record.
     QCoro::Task<> persistSessionUi();
     // Forgets everything but the page options and reads the controller again, search included.

@@ -4,7 +4,9 @@
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "ui/devices/avip_controller/tile_grid.h"
+#include "ui/devices/kv752/output_dialog.h"
 #include "ui/devices/kv752/routing_lookups.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QDebug>
@@ -70,6 +72,10 @@ RoutingPage::RoutingPage(AppContext &context, std::shared_ptr<Device> device, QW
     connect(m_allButton->menu(), &QMenu::aboutToShow, this, [this] { fillAllMenu(m_allButton->menu()); });
     connect(m_presetsButton->menu(), &QMenu::aboutToShow, this, [this] { fillPresetsMenu(m_presetsButton->menu()); });
     connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
+    streams::StreamEngineRegistry &engines = context.streamEngines();
+    m_tiles.onTapped = [this, &engines](const Json &tile) {
+        detachShown(this, openOutputDialog(this, m_device, engines, tile), QStringLiteral("The output dialog"));
+    };
     reload();
 }
 

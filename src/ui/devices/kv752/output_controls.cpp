@@ -1,0 +1,286 @@
+#include "ui/devices/kv752/output_controls.h"
+
+#include "core/devices/kv752/device.h"
+#include "core/devices/kv752/kvy_protocol.h"
+#include "core/devices/kv752/kvy_units.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/standard_dialog_buttons.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv752 {
+
+namespace {
+
+constexpr int kVolumeStepSize = 10;
+
+QToolButton *controlIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(materialIcon(icon));
+    button->setIconSize(QSize(28, 28));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void sendUnitCommand(Device &device, const QString &command)
+{
+    qInfo().noquote() << QStringLiteral("KV752: ") + command;
+    device.writeCommand(command);
+}
+
+QFrame *controlPanel(QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    setCard(box);
+    return box;
+}
+
+} // namespace
+
+UnitIdentifyTools::UnitIdentifyTools(Device &device, Json unit, bool isEncoder, QWidget *parent)
+    : QFrame(parent), m_device(&device), m_unit(std::move(unit)), m_encoder(isEncoder)
+{
+    setObjectName(isEncoder ? QStringLiteral("encoderTools") : QStringLiteral("decoderTools"));
+    if (!m_unit.is_object() || m_unit.empty()) {
+        setFixedSize(0, 0);
+        hide();
+        return;
+    }
+    setCard(this);
+    auto *row = new QHBoxLayout(this);
+    m_identify = controlIconButton(QStringLiteral("highlight"), QStringLiteral("Identify (flash LED)"), QStringLiteral("identifyButton"), this);
+    m_solid = controlIconButton(QStringLiteral("highlight_off"), QStringLiteral("LED solid"), QStringLiteral("ledSolidButton"), this);
+    m_reboot = controlIconButton(QStringLiteral("restart_alt"), QStringLiteral("Reboot ") + unitWord(), QStringLiteral("rebootButton"), this);
+    for (QToolButton *button : {m_identify, m_solid, m_reboot}) {
+        row->addStretch(1);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    connect(m_identify, &QToolButton::clicked, this, [this] { sendLed(true); });
+    connect(m_solid, &QToolButton::clicked, this, [this] { sendLed(false); });
+    connect(m_reboot, &QToolButton::clicked, this, [this] { detachShown(this, confirmReboot(), QStringLiteral("Rebooting a unit")); });
+}
+
+QString UnitIdentifyTools::unitWord() const
+{
+    return m_encoder ? QStringLiteral("Encoder") : QStringLiteral("Decoder");
+}
+
+void UnitIdentifyTools::sendLed(bool on)
+{
+    const std::optional<QString> id = resolveUnitId(m_unit, m_encoder);
+    if (!id) {
+        if (on)
+            qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for LED on ") + QString::fromStdString(m_unit.dump());
+        return;
+    }
+    if (m_device)
+        sendUnitCommand(*m_device, m_encoder ? buildEncLed(*id, on) : buildDecLed(*id, on));
+}
+
+QCoro::Task<void> UnitIdentifyTools::confirmReboot()
+{
+    QPointer<UnitIdentifyTools> self(this);
+    const QString word = unitWord();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("rebootDialog"));
+    dialog->setWindowTitle(QStringLiteral("Reboot ") + word);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(QStringLiteral("Reboot ") + word, dialog);
+    setTextRole(heading, TextRole::titleLarge);
+    layout->addWidget(heading);
+    auto *message = new QLabel(QStringLiteral("Are you sure you want to reboot this ") + word + QLatin1Char('?'), dialog);
+    message->setObjectName(QStringLiteral("messageText"));
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("Reboot"));
+    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    const bool confirmed = co_await execAsync(dialog) == QDialog::Accepted;
+    if (!confirmed || !self || !m_device)
+        co_return;
+    const std::optional<QString> id = resolveUnitId(m_unit, m_encoder);
+    if (!id) {
+        qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for reboot");
+        co_return;
+    }
+    sendUnitCommand(*m_device, m_encoder ? buildEncReboot(*id) : buildDecReboot(*id));
+}
+
+EncAudioSourceControls::EncAudioSourceControls(Device &device, Json encoder, QWidget *parent)
+    : QWidget(parent), m_device(&device), m_encoder(std::move(encoder))
+{
+    setObjectName(QStringLiteral("encAudioSource"));
+    if (!m_encoder.is_object() || m_encoder.empty()) {
+        setFixedSize(0, 0);
+        hide();
+        return;
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Input Audio"), this);
+    setTextRole(label, TextRole::strong);
+    column->addWidget(label);
+    QFrame *box = controlPanel(this);
+    auto *row = new QHBoxLayout(box);
+    m_hdmi = new QPushButton(QStringLiteral("HDMI"), box);
+    m_hdmi->setObjectName(QStringLiteral("hdmiButton"));
+    m_analog = new QPushButton(QStringLiteral("Analog"), box);
+    m_analog->setObjectName(QStringLiteral("analogButton"));
+    row->addWidget(m_hdmi);
+    row->addWidget(m_analog);
+    row->addStretch(1);
+    column->addWidget(box);
+    column->addStretch(1);
+    connect(m_hdmi, &QPushButton::clicked, this, [this] { choose(QStringLiteral("HDMI")); });
+    connect(m_analog, &QPushButton::clicked, this, [this] { choose(QStringLiteral("ANALOG")); });
+    showSource();
+}
+
+void EncAudioSourceControls::choose(const QString &source)
+{
+    if (!m_device)
+        return;
+    m_device->setEncAudioSource(source, m_encoder);
+    showSource();
+}
+
+void EncAudioSourceControls::showSource()
+{
+    const QString source = m_encoder.contains("audioSource") ? textAt(m_encoder, "audioSource") : QStringLiteral("HDMI");
+    const bool analog = source.toUpper() == QLatin1String("ANALOG");
+    setChosen(m_hdmi, !analog);
+    setChosen(m_analog, analog);
+}
+
+OutputVolumeControls::OutputVolumeControls(Device &device, UnitAccess decoder, QWidget *parent)
+    : QWidget(parent), m_device(&device), m_decoder(std::move(decoder))
+{
+    setObjectName(QStringLiteral("outputVolume"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Output Settings"), this);
+    setTextRole(label, TextRole::strong);
+    column->addWidget(label);
+    QFrame *box = controlPanel(this);
+    auto *outer = new QHBoxLayout(box);
+    auto *inner = new QWidget(box);
+    inner->setMaximumWidth(300);
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_down = controlIconButton(QStringLiteral("volume_down"), QStringLiteral("Volume Down"), QStringLiteral("volumeDownButton"), inner);
+    m_up = controlIconButton(QStringLiteral("volume_up"), QStringLiteral("Volume Up"), QStringLiteral("volumeUpButton"), inner);
+    m_slider = new QSlider(Qt::Horizontal, inner);
+    m_slider->setObjectName(QStringLiteral("volumeSlider"));
+    m_slider->setRange(0, 100);
+    m_slider->setSingleStep(kVolumeStepSize);
+    m_slider->setPageStep(kVolumeStepSize);
+    m_slider->setTickInterval(kVolumeStepSize);
+    m_slider->setValue(volumeOf(m_decoder()));
+    m_value = new QLabel(inner);
+    m_value->setObjectName(QStringLiteral("volumeValue"));
+    m_value->setMinimumWidth(QFontMetrics(m_value->font()).horizontalAdvance(QStringLiteral("100.0")) + 4);
+    m_value->setVisible(false);
+    row->addWidget(m_down);
+    row->addWidget(m_slider, 1);
+    row->addWidget(m_value);
+    row->addWidget(m_up);
+    outer->addWidget(inner);
+    column->addWidget(box);
+    column->addStretch(1);
+    QPalette untouched = m_slider->palette();
+    untouched.setColor(QPalette::Highlight, QColor(0x9E, 0x9E, 0x9E));
+    m_slider->setPalette(untouched);
+
+    connect(m_slider, &QSlider::sliderPressed, this, [this] {
+        markTouched();
+        m_value->setVisible(true);
+    });
+    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
+        // The slider moves in steps of ten.
+        const int snapped = (value + kVolumeStepSize / 2) / kVolumeStepSize * kVolumeStepSize;
+        if (snapped != value)
+            m_slider->setSliderPosition(snapped);
+        m_value->setText(QString::number(double(snapped), 'f', 1));
+    });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        m_value->setVisible(false);
+        sendVolume(m_slider->value());
+    });
+    // A tap on the track or a key moves it by a step and sends at once.
+    connect(m_slider, &QSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove || m_slider->isSliderDown())
+            return;
+        markTouched();
+        QMetaObject::invokeMethod(this, [this] { sendVolume(m_slider->value()); }, Qt::QueuedConnection);
+    });
+    connect(m_down, &QToolButton::clicked, this, [this] { step(-kVolumeStepSize); });
+    connect(m_up, &QToolButton::clicked, this, [this] { step(kVolumeStepSize); });
+}
+
+int OutputVolumeControls::volumeOf(const Json &decoder)
+{
+    if (!decoder.is_object() || !decoder.contains("volumeAll"))
+        return 100;
+    const Json &value = decoder["volumeAll"];
+    if (value.is_number())
+        return std::clamp(int(value.get<double>()), 0, 100);
+    bool ok = false;
+    const int parsed = textOf(value).toInt(&ok);
+    return ok ? std::clamp(parsed, 0, 100) : 100;
+}
+
+void OutputVolumeControls::markTouched()
+{
+    if (m_touched)
+        return;
+    m_touched = true;
+    QPalette touched = m_slider->palette();
+    touched.setColor(QPalette::Highlight, colorScheme().primary);
+    m_slider->setPalette(touched);
+}
+
+void OutputVolumeControls::sendVolume(int volume)
+{
+    Json &decoder = m_decoder();
+    const std::optional<QString> id = resolveUnitId(decoder, false);
+    if (!id) {
+        qInfo().noquote() << QStringLiteral("KV752: cannot resolve DEC id for volume on ") + textAt(decoder, "aliasName");
+        return;
+    }
+    decoder["volumeAll"] = volume;
+    if (m_device)
+        sendUnitCommand(*m_device, buildDecVolume(*id, volume));
+}
+
+void OutputVolumeControls::step(int delta)
+{
+    Json &decoder = m_decoder();
+    const int volume = std::clamp(volumeOf(decoder) + delta, 0, 100);
+    decoder["volumeAll"] = volume;
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(volume);
+    const std::optional<QString> id = resolveUnitId(decoder, false);
+    if (!id) {
+        qInfo().noquote() << QStringLiteral("KV752: cannot resolve DEC for volume button");
+        return;
+    }
+    if (m_device)
+        sendUnitCommand(*m_device, buildDecVolume(*id, volume));
+}
+
+} // namespace kelzo::kv752
