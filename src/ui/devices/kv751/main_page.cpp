@@ -1,0 +1,578 @@
+#include "ui/devices/kv751/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/common/user_lock.h"
+#include "core/remotes/remote_page_arguments.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv751/preset_row.h"
+#include "ui/devices/kv751/source_editor.h"
+#include "ui/devices/kv751/source_text.h"
+#include "ui/remotes/remote_scene_controls.h"
+#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv751 {
+
+namespace {
+
+const QString kPlaceholderName = QStringLiteral("KV-IP694TR");
+
+DeviceObjectPtr deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    if (auto given = std::dynamic_pointer_cast<Device>(arguments.device))
+        return given;
+    auto device = std::make_shared<Device>(context);
+    device->item = arguments.deviceItem ? *arguments.deviceItem
+                                        : placeholderRemoteItem(kPlaceholderName, QString::fromLatin1(kKv751));
+    device->resetController();
+    return device;
+}
+
+QString titleOf(const DeviceItem &item)
+{
+    const QString name = item.displayName.isSet() ? item.displayName.get().trimmed() : QString();
+    return name.isEmpty() ? kPlaceholderName : name;
+}
+
+// The lock dialog: the preset's label in quotes, "Cancel" and the confirming button.
+QCoro::Task<bool> confirmLockChange(QWidget *context, const Ip694ScenePreset &preset, bool lock)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("presetLockDialog"));
+    const QString title = lock ? QStringLiteral("Lock preset?") : QStringLiteral("Unlock preset?");
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(title, dialog);
+    setTextRole(heading, TextRole::titleMedium);
+    column->addWidget(heading);
+    const QString text = lock ? QStringLiteral("“%1” will keep its saved routing. Assign changes stay until you Apply, "
+                                               "but will not update this preset’s sticky memory.")
+                              : QStringLiteral("“%1” will remember routing changes again after Apply.");
+    auto *body = new QLabel(text.arg(preset.label), dialog);
+    body->setObjectName(QStringLiteral("messageText"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    markCancelButton(cancel);
+    QPushButton *confirm = buttons->addButton(lock ? QStringLiteral("Lock") : QStringLiteral("Unlock"),
+                                              QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("okButton"));
+    confirm->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    const int answer = co_await execAsync(dialog);
+    co_return answer == QDialog::Accepted;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : DevicePage(context, deviceFrom(context, arguments), parent),
+      m_device(std::static_pointer_cast<Device>(deviceObject())),
+      m_scanner(Ip694EncoderFind::defaultScanner(context))
+{
+    setObjectName(QStringLiteral("kv751MainPage"));
+    scaffold()->setTitle(titleOf(m_device->item));
+    open();
+    m_scene = new RemoteSceneScaffold(
+        QString(), true, {},
+        [this](QWidget *parent, const RemoteSceneLayoutInfo &info) {
+            RemoteSceneSlots parts;
+            // The body being replaced goes on the next turn of the loop; it
+            // must not show under the new one until then.
+            if (m_scene)
+                for (QWidget *old : m_scene->findChildren<QWidget *>(QStringLiteral("sceneBody"), Qt::FindDirectChildrenOnly))
+                    if (old != parent)
+                        old->hide();
+            ensureFocusSlot();
+            const bool compact = info.compact;
+            const DeviceItem &item = m_device->item;
+            const DesiredScene desired = m_device->desired();
+            const std::optional<LastAppliedScene> applied = m_device->lastApplied();
+            const QList<Ip694Source> sources = m_device->sources();
+            const ColorScheme scheme = colorScheme();
+
+            m_warning = nullptr;
+            if (Ip694ScenePersistence::decoderChannelOf(item).isEmpty()) {
+                m_warning = new QLabel(compact ? QStringLiteral("Set decoder channel in device edit before Apply.")
+                                               : QStringLiteral("Set decoder channel on the device edit page before Apply."),
+                                       parent);
+                m_warning->setObjectName(QStringLiteral("decoderChannelWarning"));
+                m_warning->setWordWrap(true);
+                setTextRole(m_warning, compact ? TextRole::fieldError : TextRole::error);
+                parts.banner = m_warning;
+            }
+
+            PresetRowState presetState{m_presets,
+                                       m_selectedPresetId,
+                                       desired,
+                                       m_busy,
+                                       allowed(QStringLiteral("changePreset")),
+                                       allowed(QStringLiteral("presetStickyLock")),
+                                       allowed(QStringLiteral("managePresets"))};
+            QPointer<MainPage> self(this);
+            m_presetRow = new PresetRow(
+                presetState, [self] { if (self) detachShown(self, self->restorePreset(), QStringLiteral("Restore preset")); },
+                [self](const Ip694ScenePreset &preset) {
+                    if (self)
+                        detachShown(self, self->togglePresetLock(preset), QStringLiteral("Lock preset"));
+                },
+                [self](const Ip694ScenePreset &preset) {
+                    if (self)
+                        detachShown(self, self->selectPreset(preset), QStringLiteral("Select preset"));
+                },
+                parent);
+            parts.header = m_presetRow;
+
+            // Panes: all pending when the structure changed since the last apply.
+            const LayoutTemplate layout = Ip694LayoutCatalog::resolve(desired.cells, desired.templateId);
+            const bool structureChanged =
+                applied
+                && (applied->templateId != desired.templateId
+                    || (desired.isFreeform() != (applied->cells && !applied->cells->isEmpty())));
+            QList<RemotePaneItem> panes;
+            for (const LayoutCell &cell : layout.cells) {
+                RemotePaneItem pane;
+                pane.index = cell.index;
+                pane.x = cell.frac.x;
+                pane.y = cell.frac.y;
+                pane.w = cell.frac.w;
+                pane.h = cell.frac.h;
+                const std::optional<QString> id = desired.slotMap.value(cell.index);
+                if (id && !id->isEmpty()) {
+                    pane.label = *id;
+                    for (const Ip694Source &source : sources)
+                        if (source.id == *id) {
+                            pane.label = source.label;
+                            break;
+                        }
+                }
+                pane.selected = cell.index == m_focusedSlot;
+                if (structureChanged)
+                    pane.pending = true;
+                else if (!applied)
+                    pane.pending = id && !id->isEmpty();
+                else
+                    pane.pending = !SlotMap::sameEntry(id, applied->slotMap.value(cell.index));
+                panes << pane;
+            }
+            const Ip694CanvasInfo &canvasInfo = Ip694CanvasX::info(Ip694ScenePersistence::canvasOf(item));
+            const bool mayAssign = allowed(QStringLiteral("assignSources"));
+            std::function<void(int)> onClear;
+            if (!m_busy && mayAssign)
+                onClear = [self](int slot) {
+                    if (self)
+                        detachShown(self, self->clearSlot(slot), QStringLiteral("Clear pane"));
+                };
+            m_canvas = new RemotePaneCanvas(
+                panes, qreal(canvasInfo.width) / qreal(canvasInfo.height), scheme.primary,
+                [self](int slot) {
+                    if (!self)
+                        return;
+                    self->m_focusedSlot = slot;
+                    self->rebuild();
+                },
+                onClear, info.canvasMaxHeight(), compact, parent);
+            m_canvas->setObjectName(QStringLiteral("paneCanvas"));
+            parts.canvas = m_canvas;
+
+            m_chips = nullptr;
+            m_emptyHint = nullptr;
+            if (sources.isEmpty()) {
+                const bool mayEdit = allowed(QStringLiteral("editSources"));
+                auto *hint = new QWidget(parent);
+                hint->setObjectName(QStringLiteral("emptySourcesHint"));
+                auto *column = new QVBoxLayout(hint);
+                column->setContentsMargins(0, 0, 0, 0);
+                QString text;
+                if (!mayEdit)
+                    text = compact ? QStringLiteral("No sources available.")
+                                   : QStringLiteral("No sources available. Ask an integrator to unlock source editing.");
+                else
+                    text = compact ? QStringLiteral("Use ⋮ → Add / edit sources.")
+                                   : QStringLiteral("Use ⋮ → Add / edit sources to build the library.");
+                auto *label = new QLabel(text, hint);
+                label->setObjectName(QStringLiteral("emptySourcesText"));
+                label->setWordWrap(true);
+                label->setAlignment(Qt::AlignCenter);
+                setTextRole(label, compact ? TextRole::fieldError : TextRole::error);
+                column->addWidget(label);
+                if (mayEdit && !m_busy) {
+                    auto *edit = new QPushButton(QStringLiteral("Add / edit sources"), hint);
+                    edit->setObjectName(QStringLiteral("editSourcesButton"));
+                    setButtonKind(edit, ButtonKind::link);
+                    connect(edit, &QPushButton::clicked, this, [self] {
+                        if (self)
+                            detachShown(self, self->editSources(), QStringLiteral("Sources"));
+                    });
+                    column->addWidget(edit, 0, Qt::AlignHCenter);
+                }
+                m_emptyHint = hint;
+                parts.sources = hint;
+            } else {
+                const std::optional<QString> focused = desired.slotMap.value(m_focusedSlot);
+                const bool focusedEmpty = !focused || focused->isEmpty();
+                RemoteSourceChipBarOptions options;
+                options.items << RemoteSourceChipItem{kEmptyChipId, QStringLiteral("Empty"),
+                                                      QStringLiteral("Clear focused window"), focusedEmpty, !focusedEmpty};
+                for (const Ip694Source &source : sources)
+                    if (source.visible)
+                        options.items << RemoteSourceChipItem{source.id, source.label, ip694SourceSubtitle(source),
+                                                              !focusedEmpty && *focused == source.id, false};
+                options.showFilter = false;
+                options.alignment = Qt::AlignHCenter;
+                if (mayAssign)
+                    options.onSelect = [self](const QString &id) {
+                        if (self && !self->m_busy)
+                            detachShown(self, self->assignFromChip(id), QStringLiteral("Assign source"));
+                    };
+                m_chips = new RemoteSourceChipBar(options, parent);
+                m_chips->setObjectName(QStringLiteral("sourceChips"));
+                parts.sources = m_chips;
+            }
+
+            m_applyBar = nullptr;
+            if (allowed(QStringLiteral("applyLayout"))) {
+                const int count = desired.pendingChangeCount(applied);
+                m_applyBar = new RemoteStagedApplyBar(
+                    count, scheme.primary, m_busy, compact,
+                    [self, count] {
+                        if (self)
+                            detachShown(self, self->apply(count == 0), QStringLiteral("Apply"));
+                    },
+                    [self] {
+                        if (self)
+                            detachShown(self, self->discard(), QStringLiteral("Discard"));
+                    },
+                    [self] {
+                        if (self)
+                            detachShown(self, self->apply(true), QStringLiteral("Apply"));
+                    },
+                    parent);
+                parts.applyBar = m_applyBar;
+            }
+            return parts;
+        },
+        body());
+    body()->layout()->setContentsMargins(0, 0, 0, 0);
+    body()->layout()->addWidget(m_scene);
+    connect(m_device.get(), &DeviceObject::refreshChanged, this, &MainPage::followDevice);
+}
+
+MainPage::~MainPage() = default;
+
+bool MainPage::allowed(const QString &functionKey) const
+{
+    return checkUserLock(context(), m_device->item, functionKey);
+}
+
+void MainPage::open()
+{
+    DeviceItem &item = m_device->item;
+    m_presets = Ip694ScenePersistence::loadPresets(item);
+    if (Ip694ScenePersistence::isVirginDesired(item)) {
+        std::optional<Ip694ScenePreset> start;
+        for (const Ip694ScenePreset &preset : m_presets)
+            if (preset.id == QLatin1String("builtin_1x1"))
+                start = preset;
+        if (!start && !m_presets.isEmpty())
+            start = m_presets.first();
+        if (start) {
+            m_selectedPresetId = start->id;
+            detach(m_device->setDesiredFromPreset(*start), QStringLiteral("KV751: first scene"));
+        } else {
+            Ip694ScenePersistence::setDesired(item, DesiredScene::empty(Ip694ScenePersistence::canvasOf(item)));
+            if (!m_device->isDemo())
+                detach(context().ip694Endpoints().saves.persist(item), QStringLiteral("KV751: first scene"));
+        }
+    } else {
+        m_selectedPresetId = Ip694ScenePersistence::resolveSelectedPresetId(item, m_presets);
+    }
+    ensureFocusSlot();
+}
+
+void MainPage::followDevice()
+{
+    m_presets = Ip694ScenePersistence::loadPresets(m_device->item);
+    ensureFocusSlot();
+    rebuild();
+}
+
+void MainPage::rebuild()
+{
+    if (m_scene)
+        m_scene->rebuild();
+}
+
+QList<int> MainPage::paneSlots() const
+{
+    const DesiredScene desired = m_device->desired();
+    QList<int> parts;
+    for (const LayoutCell &cell : Ip694LayoutCatalog::resolve(desired.cells, desired.templateId).cells)
+        parts << cell.index;
+    return parts;
+}
+
+void MainPage::ensureFocusSlot()
+{
+    const QList<int> parts = paneSlots();
+    if (!parts.isEmpty() && !parts.contains(m_focusedSlot))
+        m_focusedSlot = parts.first();
+}
+
+int MainPage::routingSlot()
+{
+    ensureFocusSlot();
+    const QList<int> parts = paneSlots();
+    if (parts.contains(m_focusedSlot))
+        return m_focusedSlot;
+    return parts.isEmpty() ? 1 : parts.first();
+}
+
+void MainPage::reresolveSelectedPreset()
+{
+    m_selectedPresetId = Ip694ScenePersistence::resolveSelectedPresetId(m_device->item, m_presets);
+}
+
+void MainPage::showMessage(const QString &text, std::optional<bool> success)
+{
+    if (text.trimmed().isEmpty() || !isVisible())
+        return;
+    clearNSnackBar(this);
+    if (!success)
+        showNSnackbar(this, text);
+    else if (*success)
+        showGreenSnackbar(text);
+    else
+        showAdvice(this, text);
+}
+
+QCoro::Task<> MainPage::run(const std::function<QCoro::Task<>()> &action)
+{
+    if (m_busy)
+        co_return;
+    QPointer<MainPage> self(this);
+    m_busy = true;
+    rebuild();
+    try {
+        QCoro::Task<> running = action();
+        co_await std::move(running);
+    } catch (...) {
+        if (self) {
+            m_busy = false;
+            rebuild();
+        }
+        throw;
+    }
+    if (self) {
+        m_busy = false;
+        rebuild();
+    }
+}
+
+QCoro::Task<> MainPage::apply(bool forceRebind)
+{
+    if (!allowed(QStringLiteral("applyLayout"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device, forceRebind]() -> QCoro::Task<> {
+        QCoro::Task<Ip694OpsResult> applying = device->apply(forceRebind);
+        const Ip694OpsResult result = co_await std::move(applying);
+        if (self)
+            self->showMessage(result.message, result.ok);
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::discard()
+{
+    if (!allowed(QStringLiteral("applyLayout"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device]() -> QCoro::Task<> {
+        QCoro::Task<> discarding = device->discardDesiredToLastApplied();
+        co_await std::move(discarding);
+        if (!self)
+            co_return;
+        self->reresolveSelectedPreset();
+        self->ensureFocusSlot();
+        self->showMessage(QStringLiteral("Changes discarded"));
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::selectPreset(Ip694ScenePreset preset)
+{
+    if (!allowed(QStringLiteral("changePreset"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device, preset]() -> QCoro::Task<> {
+        QCoro::Task<> choosing = device->setDesiredFromPreset(preset);
+        co_await std::move(choosing);
+        if (!self)
+            co_return;
+        self->m_selectedPresetId = preset.id;
+        self->ensureFocusSlot();
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::restorePreset()
+{
+    if (!allowed(QStringLiteral("changePreset"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device]() -> QCoro::Task<> {
+        QCoro::Task<> restoring = device->restoreSelectedPreset();
+        co_await std::move(restoring);
+        if (!self)
+            co_return;
+        self->reresolveSelectedPreset();
+        self->ensureFocusSlot();
+        self->showMessage(QStringLiteral("Preset restored"));
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::togglePresetLock(Ip694ScenePreset preset)
+{
+    if (!allowed(QStringLiteral("presetStickyLock"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    const bool lock = !preset.locked;
+    QCoro::Task<bool> asking = confirmLockChange(this, preset, lock);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self || !isVisible())
+        co_return;
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device, preset, lock]() -> QCoro::Task<> {
+        QCoro::Task<> locking = device->setPresetLocked(preset.id, lock);
+        co_await std::move(locking);
+        if (!self)
+            co_return;
+        self->m_presets = Ip694ScenePersistence::loadPresets(device->item);
+        self->showMessage(lock ? QStringLiteral("Preset locked") : QStringLiteral("Preset unlocked"));
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::assignFromChip(QString chipId)
+{
+    if (m_busy)
+        co_return;
+    if (!allowed(QStringLiteral("assignSources"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    const int slot = routingSlot();
+    if (chipId == kEmptyChipId) {
+        QCoro::Task<> clearing = clearSlot(slot);
+        co_await std::move(clearing);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    m_focusedSlot = slot;
+    QCoro::Task<> assigning = m_device->assignSlot(slot, chipId);
+    co_await std::move(assigning);
+    if (self)
+        m_focusedSlot = slot;
+}
+
+QCoro::Task<> MainPage::clearSlot(int slot)
+{
+    if (!allowed(QStringLiteral("assignSources"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    m_focusedSlot = slot;
+    QCoro::Task<> clearing = m_device->assignSlot(slot, std::nullopt);
+    co_await std::move(clearing);
+    if (self)
+        m_focusedSlot = slot;
+}
+
+QCoro::Task<> MainPage::editSources()
+{
+    if (!allowed(QStringLiteral("editSources"))) {
+        showMessage(kLockedByInstaller, false);
+        co_return;
+    }
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    SecretStore *secrets = context().ip694Endpoints().secrets;
+    const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
+    QList<Ip694Source> library = device->sources();
+    if (secrets) {
+        QCoro::Task<QList<Ip694Source>> reading = Ip694SourceSecrets::withPasswords(*secrets, recordId, library);
+        library = co_await std::move(reading);
+    }
+    if (!self)
+        co_return;
+    QCoro::Task<std::optional<QList<Ip694Source>>> editing = showIp694SourceEditor(this, library, m_scanner);
+    const std::optional<QList<Ip694Source>> edited = co_await std::move(editing);
+    if (!edited)
+        co_return;
+    // The record keeps no stream password: they go to the secret store first,
+    // and the library is not saved when they could not.
+    bool kept = true;
+    if (secrets) {
+        QCoro::Task<bool> storing = Ip694SourceSecrets::storePasswords(*secrets, recordId, *edited);
+        kept = co_await std::move(storing);
+    }
+    if (!kept) {
+        if (self)
+            self->showMessage(QStringLiteral("Could not keep the stream passwords in the secret store; the sources were "
+                                             "not saved. Check the secret store and try again."),
+                              false);
+        co_return;
+    }
+    QCoro::Task<> saving = device->saveSources(*edited);
+    co_await std::move(saving);
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    if (!allowed(QStringLiteral("editSources")))
+        return;
+    QAction *sources = menu->addAction(QStringLiteral("Add / edit sources"));
+    sources->setObjectName(QStringLiteral("menuEditSources"));
+    sources->setEnabled(!m_busy);
+    connect(sources, &QAction::triggered, this, [this] { detachShown(this, editSources(), QStringLiteral("Sources")); });
+}
+
+} // namespace kelzo::kv751

@@ -1,0 +1,228 @@
+// The KV-751 page against a decoder on loopback UDP: opened from the home
+// list, a 2×2 scene composed from source chips is applied as window and bind
+// commands for the filled panes, a changed pane is discarded, a long press
+// applies everything again; the installer's lock takes Apply away; closing
+// stores the scene.
+#include "core/common/user_lock.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv751/device.h"
+#include "peers/kv751/fake_ip694_decoder.h"
+#include "support/test_env.h"
+#include "support/ui/home_rows.h"
+#include "support/wait_task.h"
+#include "ui/devices/kv751/main_page.h"
+#include "ui/devices/kv751/preset_row.h"
+#include "ui/home/home_fixture.h"
+#include "ui/remotes/remote_scene_controls.h"
+#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv751;
+using kelzo::test::FakeIp694Decoder;
+
+namespace {
+
+const QString kChannel = QStringLiteral("aa-bb-cc-dd-ee-01-00-00");
+
+Ip694Source tx(int n)
+{
+    Ip694Source s;
+    s.id = QStringLiteral("enc%1").arg(n);
+    s.label = QStringLiteral("Camera %1").arg(n);
+    s.encoderChannel = QStringLiteral("11-22-33-44-55-%1-00-01").arg(n, 2, 10, QChar(u'0'));
+    s.encoderIp = QStringLiteral("10.0.0.%1").arg(10 + n);
+    return s;
+}
+
+DeviceItem decoderRecord(const QString &address, const Json &lock = Json())
+{
+    DeviceItem item = test::homeRecord(5, QStringLiteral("Wall left"), QString::fromLatin1(kKv751), 10018, 0, address,
+                                       lock.is_null() ? QStringLiteral("{}") : jsonEncode(lock));
+    Ip694ScenePersistence::setDecoderChannel(item, kChannel);
+    Ip694ScenePersistence::setSources(item, {tx(1), tx(2), tx(3), tx(4)});
+    return item;
+}
+
+template <typename T>
+T *topPage(Navigator *navigator)
+{
+    QWidget *top = navigator->top();
+    if (auto *page = qobject_cast<T *>(top))
+        return page;
+    return top ? top->findChild<T *>() : nullptr;
+}
+
+QPushButton *chip(MainPage *page, const QString &id)
+{
+    if (!page->chipBar())
+        return nullptr;
+    for (QWidget *w : page->chipBar()->chips())
+        if (w->property("sourceId").toString() == id)
+            return qobject_cast<QPushButton *>(w);
+    return nullptr;
+}
+
+void tapPane(MainPage *page, int paneIndex)
+{
+    RemotePaneCanvas *canvas = page->canvas();
+    QVERIFY(canvas);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->tileRect(paneIndex).center().toPoint());
+}
+
+// Handles named by the commands sent to one port since `from`.
+QSet<qint64> handlesOn(const FakeIp694Decoder &decoder, quint16 port, qsizetype from = 0)
+{
+    QSet<qint64> handles;
+    for (qsizetype i = from; i < decoder.commands.size(); ++i)
+        if (decoder.commands[i].port == port)
+            for (qint64 h : decoder.commands[i].handles())
+                handles.insert(h);
+    return handles;
+}
+
+QStringList shownMessages(QWidget *context)
+{
+    QStringList texts;
+    QList<QWidget *> bars = overlayMessageBars();
+    if (QWidget *bar = pageMessageBar(context))
+        bars << bar;
+    for (QWidget *bar : bars)
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestKv751MainPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void composeApplyDiscardAndApplyAgain()
+    {
+        FakeIp694Decoder decoder;
+        if (!decoder.listen())
+            QSKIP("no loopback address of 127.0.0.0/8 could be bound");
+        test::HomeFixture f;
+        f.store({decoderRecord(decoder.address())});
+        MyHomePage *home = f.showHome();
+        QVERIFY(home);
+        QTRY_COMPARE(test::homeRowCount(home), 1);
+        test::clickHomeRow(home, 0);
+        QTRY_VERIFY(topPage<MainPage>(f.navigator()));
+        QPointer<MainPage> page = topPage<MainPage>(f.navigator());
+        QTRY_VERIFY(page->canvas() && page->presetRow());
+        QCOMPARE(page->selectedPresetId(), std::optional<QString>(QStringLiteral("builtin_1x1")));
+
+        // The 2×2 template from the preset drop-down.
+        QComboBox *presets = page->presetRow()->dropdown();
+        presets->setFocus();
+        QTest::keyClick(presets, Qt::Key_Down);
+        QTRY_COMPARE(page->device()->desired().templateId, QStringLiteral("grid_2x2"));
+        QTRY_VERIFY(!page->busy());
+
+        for (int n = 1; n <= 3; ++n) {
+            tapPane(page, n - 1);
+            QTRY_COMPARE(page->focusedSlot(), n);
+            QTRY_VERIFY(chip(page, tx(n).id));
+            QTest::mouseClick(chip(page, tx(n).id), Qt::LeftButton);
+            QTRY_COMPARE(page->device()->desired().slotMap.value(n), std::optional<QString>(tx(n).id));
+        }
+        // Never applied: the new layout counts as one change beside the three panes.
+        QCOMPARE(page->device()->desired().pendingChangeCount(page->device()->lastApplied()), 4);
+        QTRY_VERIFY(page->applyBar());
+        QCOMPARE(page->applyBar()->applyButton()->toolTip(), QStringLiteral("Long-press to apply again"));
+        QVERIFY(page->applyBar()->discardButton()->isEnabled());
+        QTRY_VERIFY(chip(page, tx(3).id) && chip(page, tx(3).id)->isChecked());
+        f.window()->resize(1280, 720);
+        QTRY_VERIFY(page->sceneScaffold()->layoutInfo().wide);
+        test::saveScreenshot(f.window(), QStringLiteral("kv751_page_wide_staged"));
+
+        QTest::mouseClick(page->applyBar()->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->device()->lastApplied().has_value() && !page->busy(), 20000);
+        const QSet<qint64> panes{1888888800, 1888888801, 1888888802};
+        QCOMPARE(handlesOn(decoder, 13000), panes);
+        QVERIFY(handlesOn(decoder, 13003).contains(panes));
+        QCOMPARE(page->device()->desired().pendingChangeCount(page->device()->lastApplied()), 0);
+
+        // A changed pane, then discarded.
+        tapPane(page, 0);
+        QTRY_VERIFY(chip(page, tx(4).id));
+        QTest::mouseClick(chip(page, tx(4).id), Qt::LeftButton);
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(4).id));
+        QTRY_VERIFY(page->applyBar() && page->applyBar()->discardButton()->isEnabled());
+        const qsizetype beforeDiscard = decoder.commands.size();
+        QTest::mouseClick(page->applyBar()->discardButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(1).id));
+        QTRY_VERIFY(shownMessages(page).contains(QStringLiteral("Changes discarded")));
+        QCOMPARE(decoder.commands.size(), beforeDiscard);
+        QTRY_VERIFY(page->applyBar() && !page->applyBar()->discardButton()->isEnabled());
+        QCOMPARE(page->applyBar()->applyButton()->toolTip(), QStringLiteral("Apply current layout again"));
+
+        // A long press binds every pane again.
+        f.window()->resize(600, 800);
+        QTRY_VERIFY(page->sceneScaffold()->layoutInfo().compact);
+        QTRY_VERIFY(page->applyBar());
+        test::saveScreenshot(f.window(), QStringLiteral("kv751_page_compact"));
+        const qsizetype beforeAgain = decoder.commands.size();
+        QPointer<QPushButton> apply = page->applyBar()->applyButton();
+        QTest::mousePress(apply, Qt::LeftButton);
+        QTRY_VERIFY(page->busy());
+        // The busy page draws a new bar; the pressed button may be gone.
+        if (apply)
+            QTest::mouseRelease(apply, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 20000);
+        QCOMPARE(handlesOn(decoder, 13000, beforeAgain), panes);
+
+        // Closing stores the scene.
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!page);
+        test::waitTask(awaitPendingStandardDisposeWrite(f.context()));
+        QVERIFY(test::waitTask(f.devices().getAllDevice()));
+        const DeviceItem stored = f.devices().allDevices.first();
+        QCOMPARE(Ip694ScenePersistence::desiredOf(stored).templateId, QStringLiteral("grid_2x2"));
+        QCOMPARE(Ip694ScenePersistence::lastAppliedOf(stored)->slotMap.value(3), std::optional<QString>(tx(3).id));
+    }
+
+    void lockedApplyIsRefused()
+    {
+        FakeIp694Decoder decoder;
+        if (!decoder.listen())
+            QSKIP("no loopback address of 127.0.0.0/8 could be bound");
+        test::HomeFixture f;
+        Json lock = defaultUserLockMap();
+        lock["installer"]["userLock"] = true;
+        lock["installer"]["lockedFunctions"]["operations"]["applyLayout"]["enabled"] = true;
+        f.store({decoderRecord(decoder.address(), lock)});
+        QVERIFY(f.showHome());
+        QWidget *top = f.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV751"),
+            {{QStringLiteral("deviceItem"), QVariant::fromValue(f.devices().allDevices.first())}});
+        QPointer<MainPage> page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->canvas());
+        QVERIFY(!page->applyBar());
+        // The chips still stage; nothing reaches the decoder.
+        QTRY_VERIFY(chip(page, tx(2).id));
+        QTest::mouseClick(chip(page, tx(2).id), Qt::LeftButton);
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(2).id));
+        test::waitTask(page->apply(false));
+        QVERIFY(shownMessages(page).contains(kLockedByInstaller));
+        QTest::qWait(100);
+        QVERIFY(decoder.commands.isEmpty());
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!page);
+        test::waitTask(awaitPendingStandardDisposeWrite(f.context()));
+    }
+};
+
+QTEST_MAIN(TestKv751MainPage)
+#include "tst_kv751_main_page_peer.moc"
