@@ -13,12 +13,15 @@
 #include "support/wait_task.h"
 #include "ui/devices/kv751/main_page.h"
 #include "ui/devices/kv751/preset_row.h"
+#include "ui/devices/kv751/source_dialogs.h"
+#include "ui/devices/kv751/source_editor.h"
 #include "ui/home/home_fixture.h"
 #include "ui/remotes/remote_scene_controls.h"
 #include "ui/remotes/remote_source_chip_bar.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -190,6 +193,47 @@ private Q_SLOTS:
         const DeviceItem stored = f.devices().allDevices.first();
         QCOMPARE(Ip694ScenePersistence::desiredOf(stored).templateId, QStringLiteral("grid_2x2"));
         QCOMPARE(Ip694ScenePersistence::lastAppliedOf(stored)->slotMap.value(3), std::optional<QString>(tx(3).id));
+    }
+
+    void streamPasswordGoesToTheSecretStore()
+    {
+        test::HomeFixture f;
+        DeviceItem record = decoderRecord(QStringLiteral("127.0.0.1"));
+        Ip694ScenePersistence::setSources(record, {});
+        f.store({record});
+        QVERIFY(f.showHome());
+        QWidget *top = f.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV751"),
+            {{QStringLiteral("deviceItem"), QVariant::fromValue(f.devices().allDevices.first())}});
+        QPointer<MainPage> page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->emptySourcesHint());
+        test::saveScreenshot(f.window(), QStringLiteral("kv751_page_no_sources"));
+        QTest::mouseClick(page->emptySourcesHint()->findChild<QPushButton *>(QStringLiteral("editSourcesButton")),
+                          Qt::LeftButton);
+        SourceEditorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = f.window()->findChild<SourceEditorSheet *>()) && sheet->isVisible());
+        QTest::mouseClick(sheet->emptyState()->findChild<QPushButton *>(QStringLiteral("emptyAddStream")), Qt::LeftButton);
+        StreamSourceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = sheet->findChild<StreamSourceDialog *>()) && dialog->isVisible());
+        QTest::keyClicks(dialog->labelField(), QStringLiteral("Lobby"));
+        QTest::keyClicks(dialog->urlField(), QStringLiteral("rtsp://admin:s3cret@10.1.1.5/live"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->sources().size(), 1);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(page->device()->sources().size(), 1);
+        const Ip694Source saved = page->device()->sources().first();
+        QCOMPARE(saved.rtspUrl, QStringLiteral("rtsp://admin@10.1.1.5/live"));
+        QVERIFY(saved.encoderChannel.startsWith(Ip694Source::streamCidPrefix()));
+        QVERIFY(!page->device()->item.data.get().contains(QStringLiteral("s3cret")));
+        const QList<Ip694Source> withPassword = test::waitTask(Ip694SourceSecrets::withPasswords(
+            *f.context().ip694Endpoints().secrets, page->device()->item.id.get(), page->device()->sources()));
+        QCOMPARE(withPassword.first().rtspUrl, QStringLiteral("rtsp://admin:s3cret@10.1.1.5/live"));
+        QTRY_VERIFY(chip(page, saved.id));
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!page);
+        test::waitTask(awaitPendingStandardDisposeWrite(f.context()));
     }
 
     void lockedApplyIsRefused()
