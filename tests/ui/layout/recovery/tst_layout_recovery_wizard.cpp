@@ -9,6 +9,7 @@
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
+#include "core/layout/model/placeholder_component.h"
 #include "core/layout/model/text_component.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -59,7 +61,7 @@ LayoutCommand command(const QString &id, const QString &name)
 
 // One damage per kind: b1's command, b2's macro, x1's variable, c2's folder,
 // a stale "c:" order entry, a stale member of g1, pj1's page, d1's orphan
-// group index, and an unknown component type read as a placeholder. c1
+// group index, a macro step's command, and an unknown component type read as a placeholder. c1
 // carries a password as layouts stored before the secret store did.
 QString damagedLayout(bool damaged = true)
 {
@@ -73,6 +75,11 @@ QString damagedLayout(bool damaged = true)
     LayoutMacro macro;
     macro.id = QStringLiteral("m1");
     macro.name = QStringLiteral("Startup");
+    if (damaged) {
+        MacroStep step;
+        step.commandId = QStringLiteral("gone_step");
+        macro.steps = {step};
+    }
     layout.macros = {macro};
     layout.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("v1"), QStringLiteral("Input"),
                                                              VariableType::string, Json("")));
@@ -194,6 +201,20 @@ LayoutRecoveryWizardPage *review(LayoutDevicePage *page)
     return wizard;
 }
 
+qsizetype count(LayoutRecoveryWizardPage *wizard, Cat category)
+{
+    const LayoutIssues list = wizard->issues();
+    return std::count_if(list.begin(), list.end(), [category](const LayoutIssue &i) { return i.category == category; });
+}
+
+LayoutIssue first(LayoutRecoveryWizardPage *wizard, Cat category)
+{
+    for (const LayoutIssue &issue : wizard->issues())
+        if (issue.category == category)
+            return issue;
+    return {};
+}
+
 bool hasIssue(LayoutRecoveryWizardPage *wizard, Cat category)
 {
     const LayoutIssues list = wizard->issues();
@@ -269,8 +290,10 @@ private slots:
         QPushButton *fix = action(w, Cat::missingCommand, QStringLiteral("Fix"));
         QVERIFY(fix);
         click(fix);
-        QTRY_VERIFY(!hasIssue(w, Cat::missingCommand));
         QCOMPARE(f.message(), QStringLiteral("Applied fix."));
+        // The macro step's missing command is left, with nothing but the information mark.
+        QTRY_COMPARE(count(w, Cat::missingCommand), 1);
+        QVERIFY(w->issueTile(first(w, Cat::missingCommand))->findChild<QLabel *>(QStringLiteral("infoOnly")));
 
         QPushButton *remap = action(w, Cat::missingMacro, QStringLiteral("Remap…"));
         QVERIFY(remap);
@@ -304,7 +327,7 @@ private slots:
         click(w->findChild<QPushButton *>(QStringLiteral("applySelectedFixes")));
         QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied ")));
         // The strict reader's error names no component: it stays, with nothing to do.
-        QCOMPARE(categories(w->issues()), QList<Cat>{Cat::parseError});
+        QCOMPARE(categories(w->issues()), (QList<Cat>{Cat::parseError, Cat::missingCommand}));
         QVERIFY(w->hasUndoSnapshot());
 
         // Undo returns to the layout before the batch, twice alike.
@@ -316,15 +339,34 @@ private slots:
         QCOMPARE(contentJson(o.page), restored);
 
         // Each bulk repair, with its confirmation.
-        const struct { const char *button, *confirm, *message; Cat gone; } bulk[] = {
-            {"clearMissingPages", "Clear", "Cleared missing page refs in 1 place(s).", Cat::missingPage},
-            {"removePlaceholders", "Remove", "Removed 1 placeholder(s).", Cat::unknownComponentType},
+        // Each bulk repair with its confirmation, its undo, and again.
+        const auto placeholders = [&o] {
+            const auto components = o.page->document()->layout().allComponents();
+            return std::any_of(components.begin(), components.end(), [](const ComponentPtr &c) {
+                return std::dynamic_pointer_cast<PlaceholderComponent>(c) != nullptr;
+            });
+        };
+        const struct { const char *button, *confirm, *message; std::function<bool()> present; } bulk[] = {
+            {"clearMissingCommands", "Clear", "Cleared missing command refs in 1 place(s).",
+             [w] { return hasIssue(w, Cat::missingCommand); }},
+            {"clearMissingPages", "Clear", "Cleared missing page refs in 1 place(s).",
+             [w] { return hasIssue(w, Cat::missingPage); }},
+            {"removePlaceholders", "Remove", "Removed 1 placeholder(s).", placeholders},
         };
         for (const auto &row : bulk) {
-            click(w->findChild<QPushButton *>(QString::fromLatin1(row.button)));
-            QVERIFY(answer(QStringLiteral("recoveryConfirm"), QString::fromLatin1(row.confirm)));
-            QTRY_VERIFY2(f.message().startsWith(QString::fromLatin1(row.message)), qPrintable(f.message()));
-            QVERIFY(!hasIssue(w, row.gone));
+            const QString button = QString::fromLatin1(row.button);
+            QVERIFY2(row.present(), row.button);
+            for (int pass = 0; pass < 2; ++pass) {
+                clearNSnackBar(w);
+                click(w->findChild<QPushButton *>(button));
+                QVERIFY(answer(QStringLiteral("recoveryConfirm"), QString::fromLatin1(row.confirm)));
+                QTRY_VERIFY2(f.message().startsWith(QString::fromLatin1(row.message)), qPrintable(f.message()));
+                QVERIFY2(!row.present(), row.button);
+                if (pass == 0) {
+                    w->undoAction()->trigger();
+                    QVERIFY2(row.present(), row.button);
+                }
+            }
         }
         click(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
         QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied 1 safe fix(es)")));
