@@ -40,6 +40,11 @@ bool FakePresentationUnit::listen()
     return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+bool FakePresentationUnit::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
 void FakePresentationUnit::pump(QTcpSocket *socket)
 {
     Peer &peer = m_peers[socket];

@@ -35,6 +35,8 @@ public:
     ~FakePresentationUnit() override;
 
     bool listen();
+    // On a port of loopback chosen by the test (the unit's own 5656, where a namespace allows it).
+    bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
 
     // The login code the unit takes ("login <code>"); another gets "ERROR" and a close.
