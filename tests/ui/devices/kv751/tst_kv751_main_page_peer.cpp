@@ -207,7 +207,7 @@ private Q_SLOTS:
             {{QStringLiteral("deviceItem"), QVariant::fromValue(f.devices().allDevices.first())}});
         QPointer<MainPage> page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
         QVERIFY(page);
-        QTRY_VERIFY(page->emptySourcesHint());
+        QTRY_VERIFY(page->emptySourcesHint() && page->canvas() && page->canvas()->width() > 100);
         test::saveScreenshot(f.window(), QStringLiteral("kv751_page_no_sources"));
         QTest::mouseClick(page->emptySourcesHint()->findChild<QPushButton *>(QStringLiteral("editSourcesButton")),
                           Qt::LeftButton);
