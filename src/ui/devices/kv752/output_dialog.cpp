@@ -234,8 +234,8 @@ void OutputDialog::handleSelection(const QString &mode, const Json &unit)
     qInfo().noquote() << QStringLiteral("KV752: input ") + textAt(unit, "aliasName") + QStringLiteral(" chosen for ")
                              + chosen.join(QStringLiteral(", "));
     const auto setWallSource = [&](WallSend sent) {
-        // The wall shows the new source even when the encoder had no number; the next poll corrects it.
-        if (sent != WallSend::noNumber && isSetText(output(), "videoWallName"))
+        // The wall shows the new source only when the controller was told it.
+        if (sent == WallSend::sent && isSetText(output(), "videoWallName"))
             output()["tx"] = unit.value("aliasName", Json());
     };
     if (!m_targets->isEmpty()) {
@@ -280,6 +280,7 @@ OutputDialog::WallSend OutputDialog::sendWallSource(const Json &unit, const Json
     const std::optional<QString> encId = resolveUnitId(unit, true);
     if (!encId) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve ENC id for wall source ") + QString::fromStdString(unit.dump());
+        adviseEncoderWithoutNumber(m_context, shownUnitName(unit, "aliasName", "trueName"));
         return WallSend::noEncoder;
     }
     const std::optional<QString> handle = wallNumber(isSetText(wall, "wallHandle") ? textAt(wall, "wallHandle") : fallbackHandle);

@@ -47,6 +47,13 @@ void adviseWallWithoutNumber(QWidget *context, const QString &wallName)
                             .arg(wallName));
 }
 
+void adviseEncoderWithoutNumber(QWidget *context, const QString &encoderName)
+{
+    showAdvice(context, QStringLiteral("The encoder \"%1\" has no number the controller knows it by, so nothing was sent. "
+                                       "Use Sync Controller in the menu to read the units again, then try again.")
+                            .arg(encoderName));
+}
+
 bool applyWallPreset(Device &device, const QString &preset, const QString &wallHandle)
 {
     const std::optional<QString> handle = wallNumber(wallHandle);

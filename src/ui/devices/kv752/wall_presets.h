@@ -20,6 +20,8 @@ class Device;
 std::optional<QString> wallNumber(const QString &text);
 // Tells the user that the wall cannot be addressed and what to do.
 void adviseWallWithoutNumber(QWidget *context, const QString &wallName);
+// Tells the user that an encoder's number is unknown, so nothing was sent.
+void adviseEncoderWithoutNumber(QWidget *context, const QString &encoderName);
 
 // Recalls a preset of one wall; false (and nothing sent) when the handle has no number.
 bool applyWallPreset(Device &device, const QString &preset, const QString &wallHandle);

@@ -355,6 +355,22 @@ private Q_SLOTS:
         QCOMPARE(device->ports["videoWalls"][0]["tx"], before["tx"]);
         QVERIFY(pageMessageBar(opened.page));
     }
+
+    void encoderWithoutNumberChangesNothing()
+    {
+        Opened &opened = *m_opened;
+        auto device = std::static_pointer_cast<kv752::Device>(opened.device);
+        const Json wall = device->ports["videoWalls"][0];
+        kv752::OutputDialog model(device, opened.home.context().streamEngines(), wall, opened.page);
+        const qsizetype mark = opened.fake.commands().size();
+        // A unit whose name, alias and record give no encoder number.
+        const Json unit{{"aliasName", "Lobby camera"}, {"trueName", "Lobby camera"}, {"ip", "10.0.0.77"}};
+        model.handleSelection(QStringLiteral("matrix"), unit);
+        QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
+        QCOMPARE(since(opened.fake, mark), QStringList());
+        QCOMPARE(device->ports["videoWalls"][0].value("tx", Json()), wall.value("tx", Json()));
+        QVERIFY(pageMessageBar(opened.page));
+    }
 };
 
 QTEST_MAIN(TestKv752OutputDialog)
