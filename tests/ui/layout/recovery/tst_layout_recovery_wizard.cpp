@@ -397,6 +397,28 @@ private slots:
         QVERIFY(!o.page->document()->isDirty());
     }
 
+    void openInEditorShowsTheIssuesPage()
+    {
+        // The damaged page second: the device page starts on the other one.
+        Json object = parseJson(damagedLayout().toUtf8());
+        std::swap(object["pages"][0], object["pages"][1]);
+        DevicePageFixture f;
+        Opened o = openWizard(f, 74, toJsonText(object));
+        QVERIFY(o.page);
+        QCOMPARE(o.page->currentPageIndex(), 0);
+        LayoutRecoveryWizardPage *w = review(o.page);
+        QVERIFY(w);
+        const LayoutIssue issue = first(w, Cat::missingMacro);
+        const auto target = w->focusTargetForIssue(issue);
+        QVERIFY(target);
+        QCOMPARE(target->pageId, std::optional<QString>(QStringLiteral("p1")));
+        QCOMPARE(target->componentId, QStringLiteral("b2"));
+        click(action(w, Cat::missingMacro, QStringLiteral("Open in editor")));
+        QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        QTRY_COMPARE(o.page->currentPageIndex(), 1);
+        QVERIFY(!o.page->document()->isDirty());
+    }
+
     void rawJsonCopiesAndScrap()
     {
         DevicePageFixture f(QSize(1920, 1080));
