@@ -199,6 +199,8 @@ void RemoteSceneScaffold::rebuild()
     }
     if (m_body) {
         layout()->replaceWidget(m_body, body);
+        // It goes on the next turn of the loop; until then it must not show under the new one.
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = body;

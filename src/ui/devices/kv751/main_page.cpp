@@ -93,12 +93,6 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         QString(), true, {},
         [this](QWidget *parent, const RemoteSceneLayoutInfo &info) {
             RemoteSceneSlots parts;
-            // The body being replaced goes on the next turn of the loop; it
-            // must not show under the new one until then.
-            if (m_scene)
-                for (QWidget *old : m_scene->findChildren<QWidget *>(QStringLiteral("sceneBody"), Qt::FindDirectChildrenOnly))
-                    if (old != parent)
-                        old->hide();
             ensureFocusSlot();
             const bool compact = info.compact;
             const DeviceItem &item = m_device->item;
