@@ -671,6 +671,120 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
     }
 }
 
+QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
+{
+    const int count = int(kv652Int(kv652Member(kv652Member(kv652Member(settings, switchId), "settings"), "switchPortCount"), 0));
+    Json state = Json::array();
+    QList<int> numbers;
+    for (int n = 1; n <= count; ++n) {
+        state.push_back(enable ? 1 : 0);
+        numbers << n;
+    }
+    settings[switchId.toStdString()][kPoeSummaryPath]["port_poe_state"] = state;
+    for (const QString &portKey : portKeysOf(switchId))
+        ports[portKey.toStdString()]["poeEnabled"] = enable;
+    return numbers;
+}
+
+QStringList Device::connectedPortsOf(const QString &portKey) const
+{
+    return parseConnectedPorts(kv652Member(ports, portKey));
+}
+
+QStringList Device::portKeys() const
+{
+    QStringList keys;
+    if (ports.is_object())
+        for (const auto &[key, port] : ports.items())
+            keys << QString::fromStdString(key);
+    return keys;
+}
+
+PoePort Device::poePort(const QString &portKey) const
+{
+    const Json &port = kv652Member(ports, portKey);
+    const auto flag = [&port](const char *key) {
+        const Json &value = kv652Member(port, key);
+        return value.is_boolean() && value.get<bool>();
+    };
+    PoePort out;
+    if (!port.is_object())
+        return out;
+    out.key = portKey;
+    out.switchId = kv652Text(kv652Member(port, "switchId"));
+    out.number = int(kv652Int(kv652Member(port, "portNumber"), 0));
+    out.name = kv652Text(kv652Member(port, "name"));
+    out.type = kv652Text(kv652Member(port, "type"));
+    out.favorite = flag("isFavorite");
+    out.poeEnabled = flag("poeEnabled");
+    out.powerDraw = flag("powerDraw");
+    out.fed = port.contains("inputs");
+    return out;
+}
+
+QStringList Device::favoriteKeysOf(const QString &switchId) const
+{
+    QStringList keys;
+    for (const QString &key : portKeysOf(switchId))
+        if (poePort(key).favorite)
+            keys << key;
+    return keys;
+}
+
+bool Device::anyFavorite() const
+{
+    if (!ports.is_object())
+        return false;
+    for (const auto &[key, port] : ports.items())
+        if (poePort(QString::fromStdString(key)).favorite)
+            return true;
+    return false;
+}
+
+void Device::toggleFavorite(const QString &portKey)
+{
+    if (!ports.is_object() || !ports.contains(portKey.toStdString()))
+        return;
+    ports[portKey.toStdString()]["isFavorite"] = !poePort(portKey).favorite;
+}
+
+void Device::setPortName(const QString &portKey, const QString &name)
+{
+    if (ports.is_object() && ports.contains(portKey.toStdString()))
+        ports[portKey.toStdString()]["name"] = name;
+}
+
+QStringList Device::statusPortKeys() const
+{
+    QStringList keys;
+    if (!ports.is_object())
+        return keys;
+    for (const Json &entry : inputPorts + outputPorts) {
+        const Json &position = kv652Member(entry, "position");
+        const QString type = kv652Text(kv652Member(entry, "type"));
+        if (position.is_null() || type.isEmpty())
+            continue; // an output the switches have no port for
+        for (const auto &[key, port] : ports.items()) {
+            if (kv652Member(port, "position") == position && kv652Text(kv652Member(port, "type")) == type) {
+                keys << QString::fromStdString(key);
+                break;
+            }
+        }
+    }
+    return keys;
+}
+
+QString Device::lastViewed() const
+{
+    const Json &last = kv652Member(kv652Member(settings, "settings"), "lastViewed");
+    return last.is_string() ? last.get<QString>() : QString();
+}
+
+void Device::setLastViewed(const QString &tab)
+{
+    settings["settings"]["lastViewed"] = tab;
+}
+
 QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool enable, QString what)
 {
     QPointer<Device> self(this);

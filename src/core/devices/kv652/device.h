@@ -23,6 +23,21 @@ class SecretStore;
 
 namespace kelzo::kv652 {
 
+// One port as the pages show it.
+struct PoePort {
+    QString key;
+    QString switchId;
+    int number = 0;
+    QString name;
+    // "Tx" for an input, "Rx" for an output.
+    QString type;
+    bool favorite = false;
+    bool poeEnabled = false;
+    bool powerDraw = false;
+    // Inputs are listed for it (an output someone feeds).
+    bool fed = false;
+};
+
 class Device : public DeviceObject, public PolledDevice
 {
     Q_OBJECT
@@ -62,6 +77,7 @@ public:
     void updateLists();
     // The names of the ports routed to or from `port`, sorted as text.
     QStringList parseConnectedPorts(const Json &port) const;
+    QStringList connectedPortsOf(const QString &portKey) const;
     // The next poll reads the PoE summary pages too.
     void markSummaryDue() { m_summaryDue = true; }
 
@@ -80,6 +96,21 @@ public:
     QStringList portKeysOf(const QString &switchId) const;
     // Sets one port's PoE in the local picture and the switch's state list.
     void setLocalPoe(const QString &portKey, bool enable);
+    // The same for every port of a switch; the port numbers it covers.
+    QList<int> setLocalPoeOfSwitch(const QString &switchId, bool enable);
+
+    // The pages' view of the port map.
+    QStringList portKeys() const;
+    PoePort poePort(const QString &portKey) const;
+    QStringList favoriteKeysOf(const QString &switchId) const;
+    bool anyFavorite() const;
+    void toggleFavorite(const QString &portKey);
+    void setPortName(const QString &portKey, const QString &name);
+    // The ports of the inputs, then the outputs, that a switch has.
+    QStringList statusPortKeys() const;
+    // The tab the page showed last ("operation", "status", …).
+    QString lastViewed() const;
+    void setLastViewed(const QString &tab);
 
     // The settings JSON as the record keeps it (passwords empty) and the ports
     // JSON go into the record; changed passwords go to the secret store.

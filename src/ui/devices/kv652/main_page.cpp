@@ -72,8 +72,8 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
                     [d](QWidget *p) -> QWidget * { return new StatusPage(d, p); }};
         m_tabNames << QStringLiteral("status");
     }
-    const Json &last = m_device->settings["settings"]["lastViewed"];
-    const qsizetype shown = last.is_string() ? m_tabNames.indexOf(last.get<QString>()) : -1;
+    const QString last = m_device->lastViewed();
+    const qsizetype shown = last.isEmpty() ? -1 : m_tabNames.indexOf(last);
     m_device->pageIndex = shown > 0 ? (m_tabNames[shown] == QLatin1String("status") ? 2 : 1) : 0;
     setTabs(std::move(tabs));
     if (shown > 0)
@@ -112,7 +112,7 @@ void MainPage::tabChanging(int index)
     // The PoE tab reads the switches' PoE summaries again.
     if (name == QLatin1String("poe"))
         m_device->markSummaryDue();
-    m_device->settings["settings"]["lastViewed"] = name;
+    m_device->setLastViewed(name);
     m_device->pageIndex = name == QLatin1String("status") ? 2 : (name == QLatin1String("routing") ? 1 : 0);
 }
 

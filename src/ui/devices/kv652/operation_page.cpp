@@ -30,7 +30,7 @@ OperationPage::OperationPage(AppContext &context, Device *device, QWidget *paren
     : QWidget(parent), m_context(context), m_device(device)
 {
     setObjectName(QStringLiteral("kv652OperationPage"));
-    device->settings["settings"]["lastViewed"] = "operation";
+    device->setLastViewed(QStringLiteral("operation"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     const int switches = device->switchCount();

@@ -29,24 +29,6 @@ constexpr int kCardHeight = 90;
 constexpr int kGap = 8;
 constexpr int kFavoritesWidth = 260;
 
-QString poeText(const Json &port, const char *key)
-{
-    const auto it = port.find(key);
-    if (it == port.end())
-        return QString();
-    if (it->is_string())
-        return it->get<QString>();
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    return QString();
-}
-
-bool poeBool(const Json &port, const char *key)
-{
-    const auto it = port.find(key);
-    return it != port.end() && it->is_boolean() && it->get<bool>();
-}
-
 QLabel *poeElided(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -106,15 +88,15 @@ PortButtonCard::PortButtonCard(const QString &portKey, QWidget *parent) : QFrame
     column->addLayout(bottom);
 }
 
-void PortButtonCard::show(const Json &port)
+void PortButtonCard::show(const PoePort &port)
 {
-    m_number->setText(poeText(port, "portNumber"));
-    poeSetElided(m_name, poeText(port, "name"));
-    m_star->setFavorite(poeBool(port, "isFavorite"));
+    m_number->setText(QString::number(port.number));
+    poeSetElided(m_name, port.name);
+    m_star->setFavorite(port.favorite);
     const QSignalBlocker quiet(m_switch);
-    m_switch->setChecked(poeBool(port, "poeEnabled"));
-    m_switch->setDrawingPower(poeBool(port, "powerDraw"));
-    m_switch->setAccessibleName(QStringLiteral("PoE port ") + poeText(port, "portNumber"));
+    m_switch->setChecked(port.poeEnabled);
+    m_switch->setDrawingPower(port.powerDraw);
+    m_switch->setAccessibleName(QStringLiteral("PoE port ") + QString::number(port.number));
 }
 
 PoePageContent::PoePageContent(AppContext &context, Device *device, const QString &switchId, QWidget *parent)
@@ -222,12 +204,7 @@ bool PoePageContent::landscape() const
 
 bool PoePageContent::anyFavorite() const
 {
-    if (!m_device || !m_device->ports.is_object())
-        return false;
-    for (const auto &[key, port] : m_device->ports.items())
-        if (poeBool(port, "isFavorite"))
-            return true;
-    return false;
+    return m_device && m_device->anyFavorite();
 }
 
 void PoePageContent::arrange()
@@ -281,11 +258,7 @@ void PoePageContent::placeCards()
 
 void PoePageContent::rebuildFavorites()
 {
-    QStringList keys;
-    if (m_device && m_device->ports.is_object())
-        for (const auto &[key, port] : m_device->ports.items())
-            if (poeText(port, "switchId") == m_switchId && poeBool(port, "isFavorite"))
-                keys << QString::fromStdString(key);
+    const QStringList keys = m_device ? m_device->favoriteKeysOf(m_switchId) : QStringList();
     if (keys != m_favoriteKeys) {
         while (m_favoriteRows->count() > 1) {
             QLayoutItem *row = m_favoriteRows->takeAt(0);
@@ -317,12 +290,12 @@ void PoePageContent::rebuildFavorites()
     }
     for (int i = 0; i < m_favoriteRows->count() - 1; ++i) {
         QWidget *row = m_favoriteRows->itemAt(i)->widget();
-        const Json &port = m_device->ports[m_favoriteKeys[i].toStdString()];
-        poeSetElided(row->findChild<QLabel *>(QStringLiteral("favoriteName")), poeText(port, "name"));
+        const PoePort port = m_device->poePort(m_favoriteKeys[i]);
+        poeSetElided(row->findChild<QLabel *>(QStringLiteral("favoriteName")), port.name);
         auto *toggle = row->findChild<PoeSwitch *>();
         const QSignalBlocker quiet(toggle);
-        toggle->setChecked(poeBool(port, "poeEnabled"));
-        toggle->setDrawingPower(poeBool(port, "powerDraw"));
+        toggle->setChecked(port.poeEnabled);
+        toggle->setDrawingPower(port.powerDraw);
     }
 }
 
@@ -330,9 +303,9 @@ void PoePageContent::refreshView()
 {
     if (!m_device)
         return;
-    QList<Json> shown;
+    QList<PoePort> shown;
     for (PortButtonCard *card : std::as_const(m_cards)) {
-        const Json &port = m_device->ports[card->portKey().toStdString()];
+        const PoePort port = m_device->poePort(card->portKey());
         card->show(port);
         shown << port;
     }
@@ -353,7 +326,7 @@ void PoePageContent::resizeEvent(QResizeEvent *event)
     }
     for (PortButtonCard *card : std::as_const(m_cards))
         if (m_device)
-            card->show(m_device->ports[card->portKey().toStdString()]);
+            card->show(m_device->poePort(card->portKey()));
 }
 
 void PoePageContent::switchPort(const QString &portKey, bool enable)
@@ -362,11 +335,11 @@ void PoePageContent::switchPort(const QString &portKey, bool enable)
         return;
     QPointer<Device> device = m_device;
     device->setLocalPoe(portKey, enable);
-    const Json port = device->ports[portKey.toStdString()];
-    const int number = int(port.value("portNumber", 0));
-    const int switchIndex = poeText(port, "switchId").toInt() - 1;
+    const PoePort port = device->poePort(portKey);
+    const int number = port.number;
+    const int switchIndex = port.switchId.toInt() - 1;
     device->bumpRefresh();
-    const QString switchId = poeText(port, "switchId");
+    const QString switchId = port.switchId;
     QPointer<PoePageContent> self(this);
     detach(
         [](QPointer<Device> device, QPointer<PoePageContent> self, int number, bool enable, int switchIndex,
@@ -386,8 +359,7 @@ QCoro::Task<void> PoePageContent::toggleFavorite(QString portKey)
     QPointer<Device> device = m_device;
     if (!device || !device->ports.contains(portKey.toStdString()))
         co_return;
-    Json &port = device->ports[portKey.toStdString()];
-    port["isFavorite"] = !poeBool(port, "isFavorite");
+    device->toggleFavorite(portKey);
     device->writeStateIntoRecord();
     DeviceItem record = device->item;
     const qint64 id = record.id.get();
@@ -411,17 +383,7 @@ QCoro::Task<void> PoePageContent::switchAll(bool enable)
     std::function<QCoro::Task<>()> action = [device, switchId, enable, &sent]() -> QCoro::Task<> {
         if (!device)
             co_return;
-        const std::string key = switchId.toStdString();
-        const int count = int(device->settings[key]["settings"].value("switchPortCount", 0));
-        Json state = Json::array();
-        QList<int> all;
-        for (int n = 1; n <= count; ++n) {
-            state.push_back(enable ? 1 : 0);
-            all << n;
-        }
-        device->settings[key][kPoeSummaryPath]["port_poe_state"] = state;
-        for (const QString &portKey : device->portKeysOf(switchId))
-            device->ports[portKey.toStdString()]["poeEnabled"] = enable;
+        const QList<int> all = device->setLocalPoeOfSwitch(switchId, enable);
         device->bumpRefresh();
         const int switchIndex = switchId.toInt() - 1;
         const bool done = co_await device->batchSetPoe(all, enable, switchIndex);

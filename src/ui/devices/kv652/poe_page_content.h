@@ -5,7 +5,7 @@
 // its ports with "All Off" and "All On". Wide windows put the favourites
 // beside the grid, tall ones above it. Everything is redrawn in place from
 // the device when its refresh counter changes.
-#include "core/common/json.h"
+#include "core/devices/kv652/device.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -38,7 +38,7 @@ class PortButtonCard : public QFrame
     Q_OBJECT
 public:
     PortButtonCard(const QString &portKey, QWidget *parent = nullptr);
-    void show(const Json &port);
+    void show(const PoePort &port);
     const QString &portKey() const { return m_key; }
     PoeSwitch *poeSwitch() const { return m_switch; }
     FavoriteStar *star() const { return m_star; }

@@ -16,12 +16,6 @@ constexpr int kMark = 24;
 const QColor kDrawingGreen(0x4C, 0xAF, 0x50);
 const QColor kAmber(0xFF, 0xC1, 0x07);
 
-bool poeFlag(const Json &port, const char *key)
-{
-    const auto it = port.find(key);
-    return it != port.end() && it->is_boolean() && it->get<bool>();
-}
-
 // An Ethernet socket seen from the front, in `colour`.
 void drawPortMark(QPainter &painter, const QRectF &area, const QColor &colour, bool flipped)
 {
@@ -40,12 +34,12 @@ void drawPortMark(QPainter &painter, const QRectF &area, const QColor &colour, b
 
 } // namespace
 
-QColor pickColor(const Json &port)
+QColor pickColor(const PoePort &port)
 {
     const ColorScheme scheme = colorScheme();
-    if (!poeFlag(port, "poeEnabled"))
+    if (!port.poeEnabled)
         return scheme.onPrimaryContainer.isValid() ? scheme.onPrimaryContainer : scheme.onPrimary;
-    return poeFlag(port, "powerDraw") ? kDrawingGreen : scheme.primary;
+    return port.powerDraw ? kDrawingGreen : scheme.primary;
 }
 
 PoeSwitch::PoeSwitch(QWidget *parent) : QAbstractButton(parent)
@@ -105,7 +99,7 @@ SwitchPoeStatusGraphic::SwitchPoeStatusGraphic(QWidget *parent) : QWidget(parent
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void SwitchPoeStatusGraphic::setPorts(QList<Json> ports)
+void SwitchPoeStatusGraphic::setPorts(QList<PoePort> ports)
 {
     const bool resized = ports.size() / 2 != m_ports.size() / 2;
     m_ports = std::move(ports);

@@ -3,7 +3,7 @@
 // The small controls of the PoE pages: the on/off switch whose knob shows
 // whether the port draws power, the favourite star, and the front-panel
 // picture of a switch with one mark per port coloured by its PoE state.
-#include "core/common/json.h"
+#include "core/devices/kv652/device.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,7 +14,7 @@ namespace kelzo::kv652 {
 
 // The colour of a port's mark: green when PoE is on and power is drawn, the
 // primary colour when on without power, the neutral colour when off.
-QColor pickColor(const Json &port);
+QColor pickColor(const PoePort &port);
 
 class PoeSwitch : public QAbstractButton
 {
@@ -46,7 +46,7 @@ class SwitchPoeStatusGraphic : public QWidget
     Q_OBJECT
 public:
     explicit SwitchPoeStatusGraphic(QWidget *parent = nullptr);
-    void setPorts(QList<Json> ports);
+    void setPorts(QList<PoePort> ports);
     void setScale(qreal scale);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -55,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<Json> m_ports;
+    QList<PoePort> m_ports;
     qreal m_scale = 1.0;
 };
 

@@ -26,18 +26,6 @@ namespace {
 
 constexpr int kFieldWidth = 220;
 
-QString kv652NameText(const Json &port, const char *key)
-{
-    const auto it = port.find(key);
-    if (it == port.end())
-        return QString();
-    if (it->is_string())
-        return it->get<QString>();
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    return QString();
-}
-
 } // namespace
 
 std::optional<QString> PortNameChangeModal652::validation(const QString &value)
@@ -74,17 +62,17 @@ PortNameChangeModal652::PortNameChangeModal652(AppContext &context, Device *devi
     grid->setVerticalSpacing(6);
     const int columns = m_landscape ? std::max(1, (room.width() - 80) / kFieldWidth) : 1;
     int index = 0;
-    for (const auto &[key, port] : device->ports.items()) {
+    for (const QString &portKey : device->portKeys()) {
+        const PoePort port = device->poePort(portKey);
         auto *cell = new QWidget(form);
         auto *cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(2);
-        auto *label = new QLabel(QStringLiteral("Switch %1 Port %2").arg(kv652NameText(port, "switchId"),
-                                                                          kv652NameText(port, "portNumber")),
+        auto *label = new QLabel(QStringLiteral("Switch %1 Port %2").arg(port.switchId).arg(port.number),
                                  cell);
         setTextRole(label, TextRole::fieldCaption);
-        auto *edit = new QLineEdit(kv652NameText(port, "name"), cell);
-        edit->setObjectName(QStringLiteral("portName_") + QString::fromStdString(key));
+        auto *edit = new QLineEdit(port.name, cell);
+        edit->setObjectName(QStringLiteral("portName_") + portKey);
         edit->setTextMargins(8, 4, 8, 4);
         QFont font = edit->font();
         font.setPixelSize(TextSizes::bodyMedium);
@@ -97,12 +85,11 @@ PortNameChangeModal652::PortNameChangeModal652(AppContext &context, Device *devi
         cellColumn->addWidget(edit);
         cellColumn->addWidget(error);
         grid->addWidget(cell, index / columns, index % columns);
-        const QString portKey = QString::fromStdString(key);
         m_fields << Field{portKey, edit, error};
         connect(edit, &QLineEdit::textEdited, this, [this, portKey](const QString &text) {
             // Wide: the name takes effect as it is typed.
             if (m_landscape && m_device)
-                m_device->ports[portKey.toStdString()]["name"] = text;
+                m_device->setPortName(portKey, text);
             checkAll();
         });
         ++index;
@@ -185,7 +172,7 @@ QCoro::Task<void> PortNameChangeModal652::save()
         co_return;
     m_busy = true;
     for (const Field &field : std::as_const(m_fields))
-        m_device->ports[field.portKey.toStdString()]["name"] = field.edit->text();
+        m_device->setPortName(field.portKey, field.edit->text());
     const QString tag = m_device->item.tag.isSet() ? m_device->item.tag.get() : QString();
     const QString message = QStringLiteral("Change successful for ") + tag;
     co_await store(message);
@@ -207,10 +194,9 @@ QCoro::Task<void> PortNameChangeModal652::reset()
         co_return;
     m_busy = true;
     for (Field &field : m_fields) {
-        Json &port = m_device->ports[field.portKey.toStdString()];
-        const QString name = QString::number(kv652NameText(port, "switchId").toInt() * 100
-                                             + kv652NameText(port, "portNumber").toInt());
-        port["name"] = name;
+        const PoePort port = m_device->poePort(field.portKey);
+        const QString name = QString::number(port.switchId.toInt() * 100 + port.number);
+        m_device->setPortName(field.portKey, name);
         field.edit->setText(name);
     }
     checkAll();

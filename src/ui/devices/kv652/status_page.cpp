@@ -29,12 +29,6 @@ QCoro::Task<void> kv652StatusRead(QPointer<Device> device, QPointer<QWidget> pag
         refreshTimer(QStringLiteral("status"), device.data(), page.data(), 5);
 }
 
-QString kv652PortText(const Json &port, const char *key)
-{
-    const auto it = port.find(key);
-    return it != port.end() && it->is_string() ? it->get<QString>() : QString();
-}
-
 // "Input" over an orange input icon, or "Output" over a blue screen.
 QWidget *portLeadingIcon(bool input, QWidget *parent)
 {
@@ -60,7 +54,7 @@ QWidget *portLeadingIcon(bool input, QWidget *parent)
 StatusPage::StatusPage(Device *device, QWidget *parent) : QWidget(parent), m_device(device)
 {
     setObjectName(QStringLiteral("kv652StatusPage"));
-    device->settings["settings"]["lastViewed"] = "status";
+    device->setLastViewed(QStringLiteral("status"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -81,20 +75,8 @@ StatusPage::StatusPage(Device *device, QWidget *parent) : QWidget(parent), m_dev
     rows->setSpacing(0);
 
     // The rows are fixed when the tab opens: the inputs, then the outputs.
-    QList<Json> entries = device->inputPorts + device->outputPorts;
-    for (const Json &entry : std::as_const(entries)) {
-        const Json position = entry.value("position", Json());
-        const QString type = kv652PortText(entry, "type");
-        if (position.is_null() || type.isEmpty())
-            continue; // an output the switches have no port for
-        QString key;
-        for (const auto &[k, port] : device->ports.items())
-            if (port.value("position", Json()) == position && kv652PortText(port, "type") == type) {
-                key = QString::fromStdString(k);
-                break;
-            }
-        if (key.isEmpty())
-            continue;
+    for (const QString &key : device->statusPortKeys()) {
+        const QString type = device->poePort(key).type;
         auto *row = new QWidget(list);
         row->setObjectName(QStringLiteral("statusRow_") + key);
         auto *line = new QHBoxLayout(row);
@@ -142,14 +124,14 @@ void StatusPage::refreshView()
     if (!m_device)
         return;
     for (const Row &row : std::as_const(m_rows)) {
-        const Json &port = m_device->ports[row.portKey.toStdString()];
-        row.name->setText(kv652PortText(port, "name"));
+        const PoePort port = m_device->poePort(row.portKey);
+        row.name->setText(port.name);
         // Left when nothing feeds this port, right when its inputs are listed.
-        const bool fed = port.contains("inputs");
+        const bool fed = port.fed;
         row.arrow->setPixmap(materialIconPixmap(fed ? QStringLiteral("keyboard_double_arrow_right")
                                                     : QStringLiteral("keyboard_double_arrow_left"),
                                                 18, colorScheme().onSurface, devicePixelRatioF()));
-        row.connected->setText(m_device->parseConnectedPorts(port).join(QStringLiteral(", ")));
+        row.connected->setText(m_device->connectedPortsOf(row.portKey).join(QStringLiteral(", ")));
     }
 }
 
