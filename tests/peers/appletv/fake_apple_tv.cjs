@@ -6,6 +6,7 @@
 // answers), nested (a frame nesting 100 lists before the first session reply),
 // error-reply (key presses answered with "_em"), text-xid ("_x" sent as text),
 // forgetful (pairs, then refuses the pairing at pair-verify as unknown).
+// Options: "port" to listen on (any free one when missing).
 // Prints one JSON line per event on standard output; the first gives the port.
 const net = require('net');
 const crypto = require('crypto');
@@ -270,7 +271,25 @@ function handleConnection(socket) {
   socket.on('error', () => {});
 }
 
-const server = net.createServer(handleConnection);
-server.listen(0, '127.0.0.1', () => emit({ event: 'listening', port: server.address().port }));
+// A line "move <port>" on standard input closes the listening port and opens
+// the given one (0: any free port), as a TV whose Companion port changed does;
+// sessions already open stay.
+let server = null;
+function listen(port) {
+  server = net.createServer(handleConnection);
+  server.on('error', (e) => emit({ event: 'error', message: String(e && e.message) }));
+  server.listen(port, '127.0.0.1', () => emit({ event: 'listening', port: server.address().port }));
+}
+listen(Number(options.port) || 0);
+let commands = '';
+process.stdin.on('data', (chunk) => {
+  commands += chunk.toString('utf8');
+  let end;
+  while ((end = commands.indexOf('\n')) >= 0) {
+    const [command, port] = commands.slice(0, end).trim().split(/\s+/);
+    commands = commands.slice(end + 1);
+    if (command === 'move') { server.close(); listen(Number(port) || 0); }
+  }
+});
 process.stdin.on('end', () => process.exit(0));
 process.stdin.resume();

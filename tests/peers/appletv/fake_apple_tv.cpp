@@ -45,7 +45,8 @@ QString FakeAppleTv::start(const Options &options)
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readLines(); });
-    const QJsonObject config{{QStringLiteral("pin"), options.pin}, {QStringLiteral("mode"), options.mode}};
+    const QJsonObject config{{QStringLiteral("pin"), options.pin}, {QStringLiteral("mode"), options.mode},
+                             {QStringLiteral("port"), int(options.port)}};
     m_process.start(node, {qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/appletv/fake_apple_tv.cjs"),
                            QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
     if (!m_process.waitForStarted(5000))
@@ -54,6 +55,16 @@ QString FakeAppleTv::start(const Options &options)
         return QStringLiteral("the fake Apple TV did not start listening");
     m_port = quint16(events(QStringLiteral("listening")).constFirst().value(QStringLiteral("port")).toInt());
     return QString();
+}
+
+bool FakeAppleTv::moveTo(quint16 port)
+{
+    const qsizetype before = events(QStringLiteral("listening")).size();
+    m_process.write(QStringLiteral("move %1\n").arg(port).toUtf8());
+    if (!waitForEvents(QStringLiteral("listening"), int(before) + 1))
+        return false;
+    m_port = quint16(events(QStringLiteral("listening")).constLast().value(QStringLiteral("port")).toInt());
+    return port == 0 || m_port == port;
 }
 
 void FakeAppleTv::readLines()

@@ -18,6 +18,8 @@ public:
         QString pin = QStringLiteral("1234");
         // normal, bad-signature, silent, nested, error-reply, text-xid
         QString mode = QStringLiteral("normal");
+        // 0: any free port.
+        quint16 port = 0;
     };
 
     FakeAppleTv() = default;
@@ -27,6 +29,9 @@ public:
     // (node or its packages missing: scripts/setup.sh installs them).
     QString start(const Options &options);
     quint16 port() const { return m_port; }
+    // Stops listening on its port and listens on `port` instead (0: any free
+    // one); open sessions and pairings stay. False when it could not.
+    bool moveTo(quint16 port);
     // Events printed so far, optionally only those named `event`.
     QList<QJsonObject> events(const QString &event = QString());
     // Waits (running the event loop) until `count` events named `event` arrived.

@@ -55,7 +55,6 @@ const QList<DeviceKind> &plannedKinds()
         {"-21", nullptr, Remote},              // Vizio
         {"-14", nullptr, Remote},              // TCL and Google TV sets
         {"-16", nullptr, Remote},
-        {"-17", nullptr, Remote},              // Apple TV
         {"-19", nullptr, Lock | Remote},       // stream decoders
         {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},
     };

@@ -1,6 +1,7 @@
 #include "core/remotes/hub/remote_controller_pool.h"
 
 #include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/roku/roku_ecp_client.h"
@@ -15,6 +16,8 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
     if (kvId == QLatin1String("-10"))
         return std::make_unique<roku::RokuRemoteController>(
             std::make_shared<roku::RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString()));
+    if (kvId == QLatin1String("-17"))
+        return std::make_unique<appletv::AppleTvRemoteController>(record);
     if (kvId == QLatin1String("-18") || kvId == QLatin1String("-19") || kvId == QLatin1String("-20"))
         return std::make_unique<kv751::Ip694RemoteKeyNoOpController>();
     if (RemoteHubStore::isRemoteKvId(kvId))

@@ -1,0 +1,415 @@
+#include "core/remotes/appletv/apple_tv_remote_controller.h"
+
+#include "core/common/detach.h"
+#include "core/common/signal_latch.h"
+#include "core/data/device_data.h"
+#include "core/remotes/appletv/apple_tv_discovery.h"
+#include "core/remotes/remote_error.h"
+#include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_pair_store.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+
+namespace kelzo::appletv {
+
+namespace {
+
+const QString kAppleTvBrand = QStringLiteral("Apple TV");
+
+QString appleTvAddress(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get().trimmed() : QString();
+}
+
+// The stored Companion port, or the default one when none (or no usable one) is stored.
+quint16 appleTvCompanionPort(const DeviceItem &record)
+{
+    const std::optional<int> stored = RemotePairStore::readAppleTvPort(record);
+    return stored && *stored <= 65535 ? quint16(*stored) : AppleTvRemoteController::kDefaultPort;
+}
+
+RemoteError appleTvDisposedError()
+{
+    return RemoteError(RemoteErrorKind::state, QStringLiteral("Disposed"));
+}
+
+} // namespace
+
+struct AppleTvRemoteController::PinWait
+{
+    SignalLatch answered;
+    QString text;
+    bool timedOut = false;
+};
+
+AppleTvRemoteController::AppleTvRemoteController(DeviceItem record, AppleTvRemoteServices services,
+                                                 std::shared_ptr<CompanionClient> client, QObject *parent)
+    : RemoteControllerLifecycle(parent)
+    , m_record(std::move(record))
+    , m_services(services)
+    , m_portRefreshBrowse_ms(AppleTvDiscovery::kPortRefreshBrowse_ms)
+{
+    attachClient(client ? std::move(client) : rebuildClient());
+}
+
+AppleTvRemoteController::~AppleTvRemoteController()
+{
+    // A pairing still waiting for the PIN ends as cancelled.
+    if (m_pinWait)
+        m_pinWait->answered.release();
+    if (m_client)
+        QObject::disconnect(m_client.get(), nullptr, this, nullptr);
+}
+
+QString AppleTvRemoteController::connectingText()
+{
+    return QStringLiteral("Connecting to Apple TV\u2026");
+}
+
+QString AppleTvRemoteController::enterPinText()
+{
+    return QStringLiteral("Enter the PIN shown on the Apple TV");
+}
+
+QString AppleTvRemoteController::notReadyText()
+{
+    return QStringLiteral("Apple TV remote is not ready");
+}
+
+std::shared_ptr<CompanionClient> AppleTvRemoteController::makeClient(const DeviceItem &record,
+                                                                     CompanionClient::PinRequest requestPin,
+                                                                     CompanionClient::PairedCallback onPaired)
+{
+    auto *client = new CompanionClient(RemotePairStore::readAppleTvCredentials(record), appleTvAddress(record),
+                                       appleTvCompanionPort(record), std::move(requestPin), std::move(onPaired));
+    // Released on the loop, so that a coroutine of the client that is still
+    // on the stack when its last owner lets go finishes first.
+    return std::shared_ptr<CompanionClient>(client, [](CompanionClient *c) { c->deleteLater(); });
+}
+
+std::shared_ptr<CompanionClient> AppleTvRemoteController::rebuildClient()
+{
+    QPointer<AppleTvRemoteController> self(this);
+    CompanionClient::PinRequest pin = [self]() -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            throw appleTvDisposedError();
+        QCoro::Task<std::optional<QString>> asking = self->requestPin();
+        co_return co_await std::move(asking);
+    };
+    CompanionClient::PairedCallback paired = [self](const QString &credentials) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<> saving = self->persistCredentials(credentials);
+        co_await std::move(saving);
+    };
+    return makeClient(m_record, std::move(pin), std::move(paired));
+}
+
+void AppleTvRemoteController::attachClient(std::shared_ptr<CompanionClient> client)
+{
+    if (const std::shared_ptr<CompanionClient> previous = m_client) {
+        QObject::disconnect(previous.get(), nullptr, this, nullptr);
+        detach([](std::shared_ptr<CompanionClient> old) -> QCoro::Task<> { co_await old->dispose(); }(previous),
+               QStringLiteral("Closing the previous Apple TV session"));
+    }
+    m_client = std::move(client);
+    connect(m_client.get(), &CompanionClient::phaseChanged, this, &AppleTvRemoteController::onPhase);
+}
+
+QCoro::Task<> AppleTvRemoteController::connectOnce()
+{
+    attachClient(rebuildClient());
+    const std::shared_ptr<CompanionClient> client = m_client;
+    co_await client->connect();
+}
+
+QCoro::Task<> AppleTvRemoteController::ensureReady()
+{
+    QPointer<AppleTvRemoteController> self(this);
+    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->attempt();
+    };
+    co_await runExclusiveConnect(routine);
+}
+
+QCoro::Task<> AppleTvRemoteController::attempt()
+{
+    QPointer<AppleTvRemoteController> self(this);
+    if (!isDisposed() && m_client && m_client->isConnected())
+        co_return;
+
+    std::exception_ptr error;
+    try {
+        co_await connectOnce();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || isDisposed())
+        co_return;
+    if (!error) {
+        m_lastError = nullptr;
+        co_return;
+    }
+
+    bool portSuspect = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        portSuspect = looksLikeWrongOrUnreachablePort(e);
+    } catch (...) {
+    }
+    if (portSuspect) {
+        const bool moved = co_await refreshCompanionPortFromMdns();
+        if (!self || isDisposed())
+            co_return;
+        if (moved) {
+            std::exception_ptr again;
+            try {
+                co_await connectOnce();
+            } catch (...) {
+                again = std::current_exception();
+            }
+            if (!self || isDisposed())
+                co_return;
+            if (!again) {
+                m_lastError = nullptr;
+                co_return;
+            }
+            error = again;
+        }
+    }
+
+    m_lastError = error;
+    QString status;
+    bool refused = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        status = friendlyRemoteError(e, kAppleTvBrand);
+        refused = looksLikePairingAuthFailure(e);
+    } catch (...) {
+        status = QStringLiteral("Apple TV connection failed");
+    }
+    if (refused) {
+        // The TV no longer knows this pairing: the next attempt pairs anew.
+        RemotePairStore::clearPairing(m_record);
+        co_await saveRecord();
+        if (!self || isDisposed())
+            co_return;
+    }
+    setConnectionState(RemoteConnectionState::failed);
+    setStatusText(status);
+}
+
+bool AppleTvRemoteController::looksLikeWrongOrUnreachablePort(const std::exception &error)
+{
+    if (const auto *remote = dynamic_cast<const RemoteError *>(&error)) {
+        if (remote->kind() == RemoteErrorKind::timeout)
+            return false;
+        if (remote->kind() == RemoteErrorKind::socket)
+            return true;
+    }
+    const QString text = remoteErrorTextForm(error).toLower();
+    for (const char *word : {"connection refused", "network is unreachable", "failed host lookup", "os error"})
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> AppleTvRemoteController::refreshCompanionPortFromMdns()
+{
+    const QString address = appleTvAddress(m_record);
+    if (address.isEmpty())
+        co_return false;
+    QPointer<AppleTvRemoteController> self(this);
+    auto discovery = std::make_unique<AppleTvDiscovery>(m_services.browser);
+    QList<AppleTvDiscoveredDevice> found;
+    bool browsed = true;
+    try {
+        found = co_await discovery->browse(m_portRefreshBrowse_ms);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "AppleTv: looking up the Companion port failed -" << remoteErrorTextForm(e);
+        browsed = false;
+    }
+    co_await discovery->dispose();
+    if (!browsed || !self)
+        co_return false;
+    for (const AppleTvDiscoveredDevice &device : std::as_const(found)) {
+        if (device.address != address || device.port <= 0)
+            continue;
+        // The port just tried: a second attempt there would fail the same way.
+        if (device.port == appleTvCompanionPort(m_record))
+            co_return false;
+        qDebug().noquote() << "AppleTv: the Companion port moved to" << device.port;
+        RemotePairStore::writeAppleTvPort(m_record, device.port);
+        co_await saveRecord();
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> AppleTvRemoteController::saveRecord()
+{
+    DeviceData *devices = m_services.devices;
+    const qint64 id = m_record.id.isSet() ? m_record.id.get() : -1;
+    if (!devices || id < 0)
+        co_return;
+    // A failed save leaves the change in this record only.
+    DeviceItem copy = m_record;
+    try {
+        co_await devices->updateDevice(id, copy);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "AppleTv: saving the device record failed -" << QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppleTvRemoteController::requestPin()
+{
+    if (isDisposed())
+        throw appleTvDisposedError();
+    QPointer<AppleTvRemoteController> self(this);
+    // In place before the flag goes up, so that an answer given at once counts.
+    const auto wait = std::make_shared<PinWait>();
+    m_pinWait = wait;
+    QTimer::singleShot(m_pinTimeout_ms, &wait->answered, [wait] {
+        if (!wait->answered.isReleased()) {
+            wait->timedOut = true;
+            wait->answered.release();
+        }
+    });
+    setConnectionState(RemoteConnectionState::awaitingTvApproval);
+    setStatusText(enterPinText());
+    setPinRequested(true);
+    if (!wait->answered.isReleased())
+        co_await qCoro(&wait->answered, &SignalLatch::released);
+    if (!self)
+        throw appleTvDisposedError();
+    if (m_pinWait == wait)
+        m_pinWait.reset();
+    if (!isDisposed())
+        setPinRequested(false);
+    if (wait->timedOut)
+        throw RemoteError(RemoteErrorKind::timeout, QStringLiteral("Timed out waiting for Apple TV PIN"), m_pinTimeout_ms);
+    co_return wait->text;
+}
+
+void AppleTvRemoteController::submitPin(const QString &text)
+{
+    if (!m_pinWait || m_pinWait->answered.isReleased())
+        return;
+    m_pinWait->text = text.trimmed();
+    m_pinWait->answered.release();
+}
+
+QCoro::Task<> AppleTvRemoteController::persistCredentials(QString credentials)
+{
+    RemotePairStore::writeAppleTvCredentials(m_record, credentials);
+    co_await saveRecord();
+}
+
+void AppleTvRemoteController::setPinRequested(bool requested)
+{
+    if (isDisposed() || m_pinRequested == requested)
+        return;
+    m_pinRequested = requested;
+    Q_EMIT pinRequestedChanged(requested);
+}
+
+void AppleTvRemoteController::onPhase(CompanionClientPhase phase)
+{
+    if (isDisposed())
+        return;
+    switch (phase) {
+    case CompanionClientPhase::idle:
+        break;
+    case CompanionClientPhase::connecting:
+        setConnectionState(RemoteConnectionState::connecting);
+        setStatusText(connectingText());
+        break;
+    case CompanionClientPhase::awaitingPin:
+        setConnectionState(RemoteConnectionState::awaitingTvApproval);
+        setStatusText(enterPinText());
+        break;
+    case CompanionClientPhase::ready:
+        setConnectionState(RemoteConnectionState::ready);
+        setStatusText(QString());
+        break;
+    case CompanionClientPhase::failed:
+        setConnectionState(RemoteConnectionState::failed);
+        if (statusText().isEmpty())
+            setStatusText(QStringLiteral("Apple TV connection failed"));
+        break;
+    case CompanionClientPhase::disconnected:
+        if (connectionState() != RemoteConnectionState::failed) {
+            setConnectionState(RemoteConnectionState::idle);
+            setStatusText(QString());
+        }
+        break;
+    }
+}
+
+QCoro::Task<> AppleTvRemoteController::send(RemoteKey key)
+{
+    if (isDisposed())
+        co_return;
+    QPointer<AppleTvRemoteController> self(this);
+    if (!m_client || !m_client->isConnected()) {
+        co_await ensureReady();
+        if (!self || isDisposed())
+            co_return;
+    }
+    const std::shared_ptr<CompanionClient> client = m_client;
+    if (client && client->isConnected()) {
+        co_await client->sendKey(key);
+        co_return;
+    }
+    if (m_lastError)
+        std::rethrow_exception(m_lastError);
+    throw RemoteError(RemoteErrorKind::state, notReadyText());
+}
+
+QCoro::Task<> AppleTvRemoteController::rePair()
+{
+    if (isDisposed())
+        co_return;
+    QPointer<AppleTvRemoteController> self(this);
+    RemotePairStore::clearPairing(m_record);
+    RemotePairStore::clearTlsCertFp(m_record);
+    co_await saveRecord();
+    if (!self || isDisposed())
+        co_return;
+    if (const std::shared_ptr<CompanionClient> client = m_client)
+        co_await client->disconnect();
+    if (!self || isDisposed())
+        co_return;
+    co_await waitForConnectIdle();
+    if (!self || isDisposed())
+        co_return;
+    co_await ensureReady();
+}
+
+QCoro::Task<> AppleTvRemoteController::dispose()
+{
+    QPointer<AppleTvRemoteController> self(this);
+    const ConnectRoutine release = [self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        if (self->m_pinWait && !self->m_pinWait->answered.isReleased())
+            self->m_pinWait->answered.release(); // the pairing ends as cancelled
+        const std::shared_ptr<CompanionClient> client = self->m_client;
+        if (client) {
+            QObject::disconnect(client.get(), nullptr, self.data(), nullptr);
+            co_await client->dispose();
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    };
+    co_await markDisposed(release);
+}
+
+} // namespace kelzo::appletv

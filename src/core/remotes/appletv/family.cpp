@@ -1,0 +1,18 @@
+#include "core/remotes/appletv/family.h"
+
+#include "core/remotes/appletv/device.h"
+
+namespace kelzo::appletv {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("Apple TV"),
+                                             {QStringLiteral("-17")},
+                                             makeDevice<Device>,
+                                             FamilyOffer::HubMember,
+                                             LoginRule::LogIn,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::appletv

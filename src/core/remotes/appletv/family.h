@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/devices/framework/family_descriptor.h"
+
+namespace kelzo::appletv {
+
+// Apple TV boxes, controlled over the Companion protocol; a remote hub can hold them.
+const FamilyDescriptor &family();
+
+} // namespace kelzo::appletv
