@@ -1,8 +1,15 @@
 // Apple TV discovery through the program's own mDNS querier against a real
 // mDNS responder (python3-zeroconf), inside this test's own network
-// namespace, where multicast reaches loopback only.
+// namespace, where multicast reaches loopback only; and the controller
+// following the scripted Apple TV from the default Companion port to the
+// port it announces after moving.
+#include "core/data/device_data.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
+#include "core/remotes/appletv/apple_tv_remote_controller.h"
+#include "core/remotes/remote_pair_store.h"
+#include "peers/appletv/fake_apple_tv.h"
 #include "platform/mdns_browser.h"
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 
 #include <QFile>
@@ -11,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -120,6 +128,57 @@ private Q_SLOTS:
         QCOMPARE(found, (QList<AppleTvDiscoveredDevice>{{"attic", "127.0.0.2", 49160},
                                                        {"Living Room", "127.0.0.1", 49153}}));
         QVERIFY(changes.size() >= 3);
+    }
+
+    void controllerFollowsTheMovedPort()
+    {
+        test::FakeAppleTv tv;
+        const QString problem = tv.start({QStringLiteral("1234"), QStringLiteral("normal"),
+                                          AppleTvRemoteController::kDefaultPort});
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        test::Sandbox sandbox;
+        DeviceData &store = sandbox.context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = DeviceItem::fromMap(Json::parse(
+            R"({"id":-1,"tag":"Den","ipaddr":"127.0.0.1","modelid":-1,"kvId":"-17","displayName":"Apple TV","listorder":0})"));
+        QVERIFY(waitTask(store.insertDevice(record)));
+        const auto storedRecord = [&] {
+            for (const DeviceItem &item : store.allDevices)
+                if (item.id.get() == record.id.get())
+                    return item;
+            return DeviceItem();
+        };
+        MdnsBrowser browser;
+        const auto makeController = [&] {
+            auto c = std::make_unique<AppleTvRemoteController>(storedRecord(), AppleTvRemoteServices{&store, &browser});
+            QObject::connect(c.get(), &AppleTvRemoteController::pinRequestedChanged, c.get(), [raw = c.get()](bool on) {
+                if (on)
+                    QTimer::singleShot(0, raw, [raw] { raw->submitPin(QStringLiteral("1234")); });
+            });
+            return c;
+        };
+
+        // Without a stored port the default one is used, and nothing is stored.
+        auto first = makeController();
+        waitTask(first->ensureReady());
+        QCOMPARE(first->connectionState(), RemoteConnectionState::ready);
+        QCOMPARE(RemotePairStore::readAppleTvPort(storedRecord()), std::optional<int>());
+        waitTask(first->dispose());
+
+        QVERIFY(tv.moveTo(49153));
+        Publisher publisher;
+        const QString published =
+            publisher.start(m_python, {companionAdvert("Den", 49153, "den", "127.0.0.1")});
+        QVERIFY2(published.isEmpty(), qPrintable(published));
+
+        auto second = makeController();
+        waitTask(second->send(RemoteKey::select));
+        QCOMPARE(second->connectionState(), RemoteConnectionState::ready);
+        QCOMPARE(RemotePairStore::readAppleTvPort(storedRecord()), std::optional<int>(49153));
+        QVERIFY(tv.waitForEvents(QStringLiteral("hid"), 2));
+        QCOMPARE(tv.events(QStringLiteral("paired")).size(), 1); // the stored pairing was proved, not made anew
+        waitTask(second->dispose());
     }
 };
 
