@@ -51,7 +51,6 @@ const QList<DeviceKind> &plannedKinds()
         {"746", nullptr, Lock},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
         {"-11", nullptr, Remote},              // Samsung
-        {"-12", nullptr, Remote},              // LG
         {"-21", nullptr, Remote},              // Vizio
         {"-14", nullptr, Remote},              // TCL and Google TV sets
         {"-16", nullptr, Remote},

@@ -3,6 +3,7 @@
 #include "core/devices/kv751/hub_scene_send_service.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/lg/lg_remote_controller.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
@@ -18,6 +19,9 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
             std::make_shared<roku::RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString()));
     if (kvId == QLatin1String("-17"))
         return std::make_unique<appletv::AppleTvRemoteController>(record);
+    // Without the device store here, a key or pin learned by a hub controller stays in its copy of the record.
+    if (kvId == QLatin1String("-12"))
+        return std::make_unique<lg::LgRemoteController>(record);
     if (kvId == QLatin1String("-18") || kvId == QLatin1String("-19") || kvId == QLatin1String("-20"))
         return std::make_unique<kv751::Ip694RemoteKeyNoOpController>();
     if (RemoteHubStore::isRemoteKvId(kvId))

@@ -1,0 +1,18 @@
+#include "core/remotes/lg/family.h"
+
+#include "core/remotes/lg/device.h"
+
+namespace kelzo::lg {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("LG webOS"),
+                                             {QStringLiteral("-12")},
+                                             makeDevice<Device>,
+                                             FamilyOffer::HubMember,
+                                             LoginRule::LogIn,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::lg
