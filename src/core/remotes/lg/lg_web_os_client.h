@@ -62,6 +62,8 @@ public:
 
     const QString &address() const { return m_address; }
     quint16 port() const { return m_options.port; }
+    // For the sockets opened from now on.
+    void setPort(quint16 port) { m_options.port = port; }
     QString clientKey() const { return m_clientKey; }
     void setClientKey(const QString &key) { m_clientKey = key; }
     // Applies to the sockets opened from now on. A first-seen fingerprint
