@@ -47,8 +47,6 @@ const QList<DeviceKind> &plannedKinds()
         {"742", nullptr, Lock},
         {"735", nullptr, Login},               // fabric switch matrices
         {"736", nullptr, Login},
-        {"737", nullptr, Lock},                // audio matrices
-        {"746", nullptr, Lock},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
         {"-11", nullptr, Remote},              // Samsung
         {"-21", nullptr, Remote},              // Vizio

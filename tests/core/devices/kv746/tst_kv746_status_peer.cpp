@@ -1,0 +1,186 @@
+// The audio matrix's status read and login against the fake matrix on
+// loopback: a complete reply ends the read at once however the network cuts
+// it, a reply short of one row ends at the read limit with what arrived,
+// reads never overlap, a closed page stops a read, and the login tries four
+// times before it gives up.
+#include "core/devices/kv746/device.h"
+#include "peers/audiomatrix/fake_audio_matrix.h"
+#include "support/log_capture.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+using namespace kelzo;
+using namespace kelzo::kv746;
+using test::FakeAudioMatrix;
+using test::waitTask;
+
+namespace {
+
+std::unique_ptr<Device> matrixDevice(test::Sandbox &sandbox, const FakeAudioMatrix &fake, const QString &kvId = QStringLiteral("746"))
+{
+    auto device = std::make_unique<Device>(sandbox.context());
+    device->item.kvId = kvId;
+    device->item.tag = QStringLiteral("Audio");
+    device->item.ipaddr = QStringLiteral("127.0.0.1");
+    device->matrixPort = fake.port();
+    device->restoreFromRecord();
+    device->initSettings();
+    return device;
+}
+
+} // namespace
+
+class TestKv746StatusPeer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void completeReplyEndsTheReadAtOnce_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("KV-746 whole") << "746" << false;
+        QTest::newRow("KV-746 cut in lines, a character and a line end") << "746" << true;
+        QTest::newRow("KV-737 cut") << "737" << true;
+    }
+
+    void completeReplyEndsTheReadAtOnce()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(bool, cut);
+        const int count = kvId == QLatin1String("737") ? 8 : 16;
+        FakeAudioMatrix fake(count, count);
+        QVERIFY(fake.listen());
+        fake.mix[2] = {{0, -6}, {3, 0}};
+        fake.volumes[5] = -20;
+        fake.volumes[101] = 3;
+        if (cut) {
+            // A banner whose dash (three bytes) and line end are cut, and an
+            // In element cut in the middle of its level.
+            const QByteArray reply = "Audio matrix \xe2\x80\x93 status\r\n" + fake.reply();
+            const qsizetype dash = reply.indexOf("\x80");
+            const qsizetype level = reply.indexOf("-6</In>") + 1;
+            const qsizetype lineEnd = reply.indexOf("\r\n", level) + 1;
+            fake.script = FakeAudioMatrix::cut(reply, {dash, level, lineEnd}, 30);
+        }
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake, kvId);
+        test::LogCapture log;
+        waitTask(device->getAllSettings());
+
+        QVERIFY2(!log.contains(QStringLiteral("Timeout reached")), qPrintable(log.lines().join('\n')));
+        QVERIFY(!log.contains(QStringLiteral("Less than")));
+        QVERIFY(!device->isRefreshing);
+        QCOMPARE(device->ports["outputs"]["3"]["in"], Json::array({0, 3}));
+        QCOMPARE(device->ports["outputs"]["3"]["routingVol"][0], Json(-6));
+        QCOMPARE(int(device->ports["outputs"]["3"]["routingVol"].size()), count);
+        QCOMPARE(device->ports["inputs"]["6"]["vol"][5], Json(-20));
+        QCOMPARE(device->ports["outputs"]["2"]["vol"][1], Json(3));
+        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        // The client closed the connection: the fake's status connection is gone.
+        QTRY_COMPARE(fake.findChildren<QTcpSocket *>().size(), 0);
+    }
+
+    void fifteenRowsEndAtTheReadLimit()
+    {
+        FakeAudioMatrix fake;
+        QVERIFY(fake.listen());
+        fake.missingRows = {15};
+        fake.mix[14] = {{7, 2}};
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake);
+        device->ports["outputs"]["16"]["in"] = Json::array({4});
+        test::LogCapture log;
+        waitTask(device->getAllSettings());
+
+        const QStringList lines = log.lines();
+        const qsizetype timeout = lines.indexOf(QStringLiteral("Timeout reached after 8 seconds, closing socket"));
+        const qsizetype fewer = lines.indexOf(QStringLiteral("Less than 16 </HMmx> occurrences received, closing socket"));
+        QVERIFY2(timeout >= 0 && fewer > timeout, qPrintable(lines.join('\n')));
+        QCOMPARE(device->ports["outputs"]["15"]["in"], Json::array({7}));
+        // The output missing from the reply keeps its mix.
+        QCOMPARE(device->ports["outputs"]["16"]["in"], Json::array({4}));
+        QVERIFY(!device->isRefreshing);
+    }
+
+    void readsDoNotOverlapAndAClosedPageStopsOne()
+    {
+        FakeAudioMatrix fake;
+        QVERIFY(fake.listen());
+        fake.missingRows = {0};
+        // The second half comes late, so the read is still on when the page closes.
+        const QByteArray reply = fake.reply();
+        fake.script = FakeAudioMatrix::cut(reply, {reply.size() / 2}, 1500);
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake);
+        test::LogCapture log;
+        bool firstDone = false;
+        auto first = [&]() -> QCoro::Task<> {
+            co_await device->getAllSettings();
+            firstDone = true;
+        };
+        auto running = first();
+        QTRY_COMPARE(fake.statusReads(), 1);
+        waitTask(device->getAllSettings());
+        QVERIFY(log.contains(QStringLiteral("getAllSettings: Already refreshing, skipping")));
+        QVERIFY(!firstDone);
+
+        // Closing the page: the next line closes the connection, without the "Less than" line.
+        device->dispose();
+        waitTask(std::move(running));
+        QVERIFY(!log.contains(QStringLiteral("Less than")));
+        QVERIFY(!device->isRefreshing);
+        waitTask(device->getAllSettings());
+        QVERIFY(log.contains(QStringLiteral("getAllSettings: Device is disposed, skipping")));
+        QCOMPARE(fake.statusReads(), 1);
+    }
+
+    void unreachableMatrixLeavesThePortsAndSaysWhy()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        FakeAudioMatrix fake;
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake);
+        device->matrixPort = port;
+        device->ports["outputs"]["1"]["in"] = Json::array({2});
+        test::LogCapture log;
+        waitTask(device->getAllSettings());
+        QVERIFY(log.contains(QStringLiteral("Error connecting to 127.0.0.1: ")));
+        QCOMPARE(device->ports["outputs"]["1"]["in"], Json::array({2}));
+        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QVERIFY(device->reachProblem().contains(QStringLiteral("did not answer on port %1").arg(port)));
+
+        // Four tries, then the login fails.
+        const ConnResult result = waitTask(device->login(device->item));
+        QCOMPARE(result, ConnResult::failed);
+        QCOMPARE(log.lines().filter(QStringLiteral("login: ")).size(), 4);
+    }
+
+    void loginAndDemoTouchNothing()
+    {
+        FakeAudioMatrix fake;
+        QVERIFY(fake.listen());
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake);
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QCOMPARE(fake.connections(), 1);
+        QCOMPARE(fake.statusReads(), 0);
+
+        DeviceItem demo = device->item;
+        demo.ipaddr = kDemoAddress;
+        QCOMPARE(waitTask(device->login(demo)), ConnResult::success);
+        waitTask(device->getAllSettings());
+        QCOMPARE(waitTask(device->sendCommand(QStringLiteral("s out 1 remove in 1!"))), std::nullopt);
+        QCOMPARE(fake.connections(), 1);
+    }
+};
+
+QTEST_MAIN(TestKv746StatusPeer)
+#include "tst_kv746_status_peer.moc"
