@@ -81,3 +81,21 @@ private:
 };
 
 } // namespace kelzo::test
+
+#include "core/data/device_item.h"
+#include "core/common/json.h"
+
+namespace kelzo::test {
+
+// A stored record of an audio matrix at `address`; `data` holds the user lock, if any.
+inline DeviceItem audioMatrixRecord(const QString &kvId, const QString &address = QStringLiteral("127.0.0.1"),
+                                    const QString &data = QString())
+{
+    Json map = {{"id", 46},           {"tag", "Audio " + kvId}, {"ipaddr", address},     {"username", ""},
+                {"password", ""},     {"modelid", kvId.toInt()}, {"kvId", kvId},         {"kvIdAlt", ""},
+                {"displayName", "KV-" + kvId}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
+                {"data", data},       {"layoutData", ""},       {"listorder", 0}};
+    return DeviceItem::fromMap(map);
+}
+
+} // namespace kelzo::test

@@ -1,0 +1,33 @@
+#pragma once
+
+// Where the main page gets the pages of the port groups: the page of one
+// group (its outputs' volumes and its inputs switched into the chosen
+// output) and the group editor. Until they are part of the build, a group's
+// tab says so and the menu offers no editor.
+#include "core/common/json.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace kelzo {
+class AppContext;
+}
+
+namespace kelzo::kv746 {
+
+class Device;
+
+// The groups of `settings` → "groups" in the order the pages list them: by
+// id, a group without a readable id first.
+QList<Json> sortedGroups(const Json &settings);
+// The tab label of a group: its name, else "Group " and its id, or "?".
+QString groupLabel(const Json &group);
+
+// The page of the group at `position` of the sorted list.
+QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent);
+// Whether this build has the group editor.
+bool hasGroupEditPage();
+// The group editor, or nullptr while this build has none.
+QWidget *makeGroupEditPage(AppContext &context, std::shared_ptr<Device> device);
+
+} // namespace kelzo::kv746

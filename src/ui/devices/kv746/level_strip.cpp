@@ -1,0 +1,247 @@
+#include "ui/devices/kv746/level_strip.h"
+
+#include "core/devices/kv746/device.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace kelzo::kv746 {
+
+namespace {
+
+std::optional<int> wholeNumberOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent)
+    : QWidget(parent), m_device(std::move(device)), m_kind(std::move(kind)), m_index(index)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(4);
+    m_name = new QLabel(this);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setFixedWidth(70);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("levelField"));
+    m_field->setFixedWidth(80);
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_field->installEventFilter(this);
+    column->addWidget(m_field, 0, Qt::AlignHCenter);
+    m_slider = new QSlider(Qt::Vertical, this);
+    m_slider->setObjectName(QStringLiteral("levelSlider"));
+    m_slider->setRange(kLevelMin, kLevelMax);
+    m_slider->setSingleStep(1);
+    // Only a drag that starts on the handle moves the level.
+    m_slider->setPageStep(0);
+    m_slider->setTickPosition(QSlider::NoTicks);
+    column->addWidget(m_slider, 2, Qt::AlignHCenter);
+
+    m_delayedSend.setSingleShot(true);
+    m_delayedSend.setInterval(500);
+    connect(&m_delayedSend, &QTimer::timeout, this,
+            [this] { detachShown(this, sendVolume(m_pending), QStringLiteral("Setting the volume")); });
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            validateInput();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { commitTyped(); });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_settingSlider)
+            moved(value);
+    });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { released(); });
+
+    m_name->setText(m_name->fontMetrics().elidedText(portName(), Qt::ElideRight, 70));
+    m_name->setToolTip(portName());
+    m_previous = m_confirmed = storedLevel();
+    showStored();
+}
+
+Json *LevelStrip::entry() const
+{
+    Json &ports = m_device->ports;
+    const std::string side = m_kind.toStdString();
+    const std::string key = std::to_string(m_index + 1);
+    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
+        || !ports[side][key].is_object())
+        return nullptr;
+    return &ports[side][key];
+}
+
+QString LevelStrip::portName() const
+{
+    const Json *port = entry();
+    const QString name = port ? jsonText(*port, "name") : QString();
+    if (!name.isEmpty())
+        return name;
+    return (m_kind == QLatin1String("inputs") ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(m_index + 1);
+}
+
+int LevelStrip::storedLevel() const
+{
+    const Json *port = entry();
+    if (!port || !port->contains("vol") || !(*port)["vol"].is_array() || size_t(m_index) >= (*port)["vol"].size())
+        return 0;
+    const Json &value = (*port)["vol"][size_t(m_index)];
+    return value.is_number_integer() ? value.get<int>() : 0;
+}
+
+void LevelStrip::setStoredLevel(int level)
+{
+    Json *port = entry();
+    if (!port)
+        return;
+    const size_t length = size_t(m_kind == QLatin1String("inputs") ? m_device->outputCount() : m_device->inputCount());
+    if (!port->contains("vol") || !(*port)["vol"].is_array() || (*port)["vol"].size() <= size_t(m_index))
+        (*port)["vol"] = Json(std::vector<int>(std::max(length, size_t(m_index) + 1), 0));
+    (*port)["vol"][size_t(m_index)] = level;
+}
+
+void LevelStrip::showStored()
+{
+    const int level = storedLevel();
+    m_settingSlider = true;
+    m_slider->setValue(std::clamp(level, kLevelMin, kLevelMax));
+    m_settingSlider = false;
+    m_settingText = true;
+    m_field->setText(QString::number(level));
+    m_settingText = false;
+}
+
+void LevelStrip::follow()
+{
+    m_name->setText(m_name->fontMetrics().elidedText(portName(), Qt::ElideRight, 70));
+    m_name->setToolTip(portName());
+    m_settingSlider = true;
+    m_slider->setValue(std::clamp(storedLevel(), kLevelMin, kLevelMax));
+    m_settingSlider = false;
+    // A box being edited keeps what the user types.
+    if (!m_field->hasFocus() && m_field->text() != QString::number(storedLevel()) && !m_slider->isSliderDown()) {
+        m_settingText = true;
+        m_field->setText(QString::number(storedLevel()));
+        m_settingText = false;
+        m_previous = storedLevel();
+    }
+    if (!m_delayedSend.isActive() && !m_slider->isSliderDown())
+        m_confirmed = storedLevel();
+}
+
+void LevelStrip::validateInput()
+{
+    const QString text = m_field->text();
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return;
+    const std::optional<int> value = wholeNumberOf(text);
+    if (!value || *value < kLevelMin || *value > kLevelMax) {
+        m_settingText = true;
+        m_field->setText(QString::number(m_previous));
+        m_settingText = false;
+        if (value)
+            m_field->clearFocus();
+    }
+}
+
+void LevelStrip::commitTyped()
+{
+    const std::optional<int> value = wholeNumberOf(m_field->text());
+    if (!value)
+        return;
+    m_settingText = true;
+    if (*value < kLevelMin || *value > kLevelMax) {
+        m_field->setText(QString::number(storedLevel()));
+        m_settingText = false;
+        return;
+    }
+    m_field->setText(QString::number(*value));
+    m_settingText = false;
+    setStoredLevel(*value);
+    m_previous = *value;
+    m_settingSlider = true;
+    m_slider->setValue(*value);
+    m_settingSlider = false;
+    m_field->clearFocus();
+    detachShown(this, sendVolume(*value), QStringLiteral("Setting the volume"));
+}
+
+void LevelStrip::moved(int level)
+{
+    setStoredLevel(level);
+    m_settingText = true;
+    m_field->setText(QString::number(level));
+    m_settingText = false;
+    m_pending = level;
+    m_delayedSend.start();
+}
+
+void LevelStrip::released()
+{
+    const int level = m_slider->value();
+    setStoredLevel(level);
+    m_device->bumpRefresh();
+    detachShown(this, sendVolume(level), QStringLiteral("Setting the volume"));
+}
+
+bool LevelStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field) {
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
+                if (field)
+                    field->selectAll();
+            });
+        else if (event->type() == QEvent::FocusOut)
+            leftField();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> LevelStrip::sendVolume(int level)
+{
+    QPointer<LevelStrip> self(this);
+    const std::shared_ptr<Device> device = m_device;
+    const Json &channels = device->ioTables[m_kind.toStdString()];
+    if (m_index < 0 || size_t(m_index) >= channels.size()) {
+        qInfo().noquote() << QStringLiteral("Error: Invalid index for ioTables lookup.");
+        co_return;
+    }
+    const int channel = channels[size_t(m_index)].get<int>();
+    const QString command = device->generateCommand({m_kind, QString::number(channel), QString::number(level)},
+                                                    QStringLiteral("set_volume"), QStringLiteral("tcp"));
+    qInfo().noquote() << m_kind + QLatin1Char(' ') + QString::number(m_index) + QStringLiteral(" vol: ") + command;
+    const std::optional<QString> problem = co_await device->sendCommand(command);
+    if (!self)
+        co_return;
+    if (!problem) {
+        if (storedLevel() == level)
+            m_confirmed = level;
+        co_return;
+    }
+    qInfo().noquote() << QStringLiteral("set_volume error: ") + *problem;
+    qInfo().noquote() << QStringLiteral("set_volume: tried to send: ") + command;
+    // The matrix keeps its level: so does the page, unless the user moved on meanwhile.
+    if (storedLevel() == level && !m_slider->isSliderDown() && !m_delayedSend.isActive()) {
+        setStoredLevel(m_confirmed);
+        m_previous = m_confirmed;
+        showStored();
+        device->bumpRefresh();
+    }
+    showNSnackbar(this, QStringLiteral("Set volume failed: ") + *problem);
+}
+
+} // namespace kelzo::kv746

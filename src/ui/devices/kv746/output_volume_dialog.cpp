@@ -1,0 +1,211 @@
+#include "ui/devices/kv746/output_volume_dialog.h"
+
+#include "core/devices/kv746/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv746/level_strip.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelzo::kv746 {
+
+namespace {
+
+std::optional<int> typedLevel(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
+        return std::nullopt;
+    return value;
+}
+
+// Selects a box's text when it takes the focus and shows the stored level
+// again when it loses it.
+class LevelBoxFocus : public QObject
+{
+public:
+    LevelBoxFocus(QLineEdit *box, std::function<void()> left) : QObject(box), m_box(box), m_left(std::move(left))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
+        else if (watched == m_box && event->type() == QEvent::FocusOut)
+            m_left();
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+    std::function<void()> m_left;
+};
+
+// The output's entry, without making one.
+Json *outputEntryOf(Device &device, int output)
+{
+    Json &ports = device.ports;
+    const std::string key = std::to_string(output);
+    if (!ports.is_object() || !ports.contains("outputs") || !ports["outputs"].is_object() || !ports["outputs"].contains(key)
+        || !ports["outputs"][key].is_object())
+        return nullptr;
+    return &ports["outputs"][key];
+}
+
+} // namespace
+
+OutputVolumeModal::OutputVolumeModal(std::shared_ptr<Device> device, int output, QWidget *parent)
+    : QDialog(parent), m_device(std::move(device)), m_output(output)
+{
+    setObjectName(QStringLiteral("outputVolumeModal"));
+    setModal(true);
+    const QWidget *host = parent ? parent->window() : nullptr;
+    m_wide = !host || host->width() > host->height();
+    const Json *entry = outputEntryOf(*m_device, output);
+    const QString title = QStringLiteral("Output Volume: ") + (entry ? jsonText(*entry, "name") : QString());
+    setWindowTitle(title);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    setTextRole(heading, TextRole::titleLarge);
+    layout->addWidget(heading);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *lines = new QWidget(scroll);
+    auto *grid = new QGridLayout(lines);
+    for (int input = 0; input < m_device->inputCount(); ++input) {
+        auto *label = new QLabel(QStringLiteral("Input %1").arg(input + 1), lines);
+        auto *slider = new QSlider(Qt::Horizontal, lines);
+        slider->setObjectName(QStringLiteral("mixLevel%1").arg(input + 1));
+        slider->setRange(kLevelMin, kLevelMax);
+        slider->setSingleStep(1);
+        // On a wide window only the handle moves the level; on a tall one the track takes taps too.
+        slider->setPageStep(m_wide ? 0 : 1);
+        auto *box = new QLineEdit(lines);
+        box->setObjectName(QStringLiteral("mixLevelField%1").arg(input + 1));
+        box->setFixedWidth(80);
+        box->setAlignment(Qt::AlignCenter);
+        box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        grid->addWidget(label, input, 0);
+        grid->addWidget(slider, input, 1);
+        grid->addWidget(box, input, 2);
+        m_sliders << slider;
+        m_fields << box;
+        showLevel(input, true);
+        connect(slider, &QSlider::valueChanged, this, [this, input](int value) {
+            if (m_setting)
+                return;
+            setStoredLevel(input, value);
+            showLevel(input, true);
+        });
+        connect(box, &QLineEdit::textChanged, this, [this, input] {
+            if (!m_setting)
+                typed(input);
+        });
+        connect(box, &QLineEdit::returnPressed, this, [this, input] { entered(input); });
+        new LevelBoxFocus(box, [this, input] { showLevel(input, true); });
+    }
+    grid->setColumnStretch(1, 1);
+    scroll->setWidget(lines);
+    layout->addWidget(scroll, 1);
+
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    // Enter in a level box commits that level; it never closes the dialog.
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, [this] {
+        m_device->bumpRefresh();
+        accept();
+    });
+    layout->addWidget(close, 0, Qt::AlignRight);
+
+    if (host) {
+        const int width = int(host->width() * (m_wide ? 0.5 : 0.75));
+        resize(std::max(width, 320), std::min(host->height() - 40, 80 + 44 * m_device->inputCount()));
+    }
+}
+
+int OutputVolumeModal::storedLevel(int input) const
+{
+    const Json *entry = outputEntryOf(*m_device, m_output);
+    if (!entry || !entry->contains("routingVol") || !(*entry)["routingVol"].is_array()
+        || size_t(input) >= (*entry)["routingVol"].size() || !(*entry)["routingVol"][size_t(input)].is_number_integer())
+        return 0;
+    return (*entry)["routingVol"][size_t(input)].get<int>();
+}
+
+void OutputVolumeModal::setStoredLevel(int input, int level)
+{
+    Json *found = outputEntryOf(*m_device, m_output);
+    if (!found)
+        return;
+    Json &entry = *found;
+    if (!entry.contains("routingVol") || !entry["routingVol"].is_array()
+        || entry["routingVol"].size() < size_t(m_device->inputCount()))
+        entry["routingVol"] = Json(std::vector<int>(size_t(m_device->inputCount()), 0));
+    entry["routingVol"][size_t(input)] = level;
+}
+
+void OutputVolumeModal::showLevel(int input, bool text)
+{
+    m_setting = true;
+    m_sliders[input]->setValue(std::clamp(storedLevel(input), kLevelMin, kLevelMax));
+    if (text)
+        m_fields[input]->setText(QString::number(storedLevel(input)));
+    m_setting = false;
+}
+
+void OutputVolumeModal::typed(int input)
+{
+    QLineEdit *box = m_fields[input];
+    const QString text = box->text();
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return;
+    const std::optional<int> value = typedLevel(text);
+    if (m_wide) {
+        if (!value || *value < kLevelMin || *value > kLevelMax) {
+            showLevel(input, true);
+            if (value)
+                box->clearFocus();
+        }
+        return;
+    }
+    // A tall window: the level follows the typing, limited to the range.
+    if (!value)
+        return;
+    const int level = std::clamp(*value, kLevelMin, kLevelMax);
+    setStoredLevel(input, level);
+    m_setting = true;
+    if (level != *value)
+        box->setText(QString::number(level));
+    m_sliders[input]->setValue(level);
+    m_setting = false;
+}
+
+void OutputVolumeModal::entered(int input)
+{
+    QLineEdit *box = m_fields[input];
+    const std::optional<int> value = typedLevel(box->text());
+    if (!value)
+        return;
+    const int level = std::clamp(*value, kLevelMin, kLevelMax);
+    setStoredLevel(input, level);
+    showLevel(input, true);
+    if (m_wide)
+        box->clearFocus();
+}
+
+} // namespace kelzo::kv746

@@ -1,0 +1,220 @@
+#include "ui/devices/kv746/routing_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/user_lock.h"
+#include "core/devices/kv746/device.h"
+#include "ui/devices/kv746/output_volume_dialog.h"
+#include "ui/devices/kv746/output_volume_slider.h"
+#include "ui/devices/kv746/table_widget.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/app/theme.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelzo::kv746 {
+
+namespace {
+
+Json *routingEntry(Json &ports, const char *side, int number)
+{
+    const std::string key = std::to_string(number);
+    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
+        || !ports[side][key].is_object())
+        return nullptr;
+    return &ports[side][key];
+}
+
+// Takes `value` out of the list when it is there, else appends it.
+Json toggled(const Json &list, int value)
+{
+    Json result = Json::array();
+    bool found = false;
+    if (list.is_array()) {
+        for (const Json &element : list) {
+            if (element == Json(value))
+                found = true;
+            else
+                result.push_back(element);
+        }
+    }
+    if (!found)
+        result.push_back(value);
+    return result;
+}
+
+} // namespace
+
+RoutingTable::RoutingTable(std::shared_ptr<Device> device, bool outputNamesOpen, QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("routingTable"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    m_table = new TableWidget(std::move(device), outputNamesOpen, this);
+    setWidget(m_table);
+}
+
+void RoutingTable::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    m_table->rebuild();
+}
+
+VolumeControlRow::VolumeControlRow(std::shared_ptr<Device> device, QWidget *parent)
+    : QScrollArea(parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("volumeControlRow"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    m_row = new QWidget(this);
+    m_layout = new QHBoxLayout(m_row);
+    m_layout->setContentsMargins(4, 4, 4, 4);
+    setWidget(m_row);
+    build();
+}
+
+QList<int> VolumeControlRow::shownOutputs() const
+{
+    QList<int> numbers;
+    const Json &ports = m_device->ports;
+    if (!ports.is_object() || !ports.contains("outputs") || !ports["outputs"].is_object())
+        return numbers;
+    // In the order of the map.
+    for (const auto &[key, entry] : ports["outputs"].items()) {
+        bool ok = false;
+        const int number = QString::fromStdString(key).toInt(&ok);
+        if (ok && entry.is_object() && !(entry.contains("show") && entry["show"] == Json(false)))
+            numbers << number;
+    }
+    return numbers;
+}
+
+void VolumeControlRow::build()
+{
+    qDeleteAll(m_strips);
+    m_strips.clear();
+    while (QLayoutItem *item = m_layout->takeAt(0))
+        delete item;
+    m_outputs = shownOutputs();
+    m_layout->addStretch(1);
+    for (const int output : std::as_const(m_outputs)) {
+        auto *strip = new OutputVolumeSliderVertical(m_device, output - 1, m_row);
+        auto *frame = new QFrame(m_row);
+        setOutlined(frame);
+        auto *inside = new QVBoxLayout(frame);
+        inside->setContentsMargins(0, 0, 0, 0);
+        strip->setParent(frame);
+        inside->addWidget(strip);
+        m_layout->addWidget(frame);
+        m_strips << strip;
+    }
+    m_layout->addStretch(1);
+}
+
+void VolumeControlRow::follow()
+{
+    if (shownOutputs() != m_outputs) {
+        build();
+        return;
+    }
+    for (OutputVolumeSliderVertical *strip : std::as_const(m_strips))
+        strip->follow();
+}
+
+RoutingPage::RoutingPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : QWidget(parent), m_context(context), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("routingPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 0);
+    const bool namesOpen = checkUserLock(context, m_device->item, QStringLiteral("outputVolumeModal"));
+    m_grid = new RoutingTable(m_device, namesOpen, this);
+    column->addWidget(m_grid, 2);
+    m_strips = new VolumeControlRow(m_device, this);
+    column->addWidget(m_strips, 1);
+
+    connect(m_grid->table(), &TableWidget::cellPressed, this, [this](int output, int input, bool wasOn) {
+        detachShown(this, pressCell(output, input, wasOn), QStringLiteral("Changing the mix"));
+    });
+    connect(m_grid->table(), &TableWidget::outputNameClicked, this,
+            [this](int output) { detachShown(this, openOutputVolume(output), QStringLiteral("Output volume")); });
+    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { redraw(); });
+}
+
+TableWidget *RoutingPage::table() const
+{
+    return m_grid->table();
+}
+
+void RoutingPage::redraw()
+{
+    m_grid->table()->rebuild();
+    m_strips->follow();
+}
+
+QCoro::Task<> RoutingPage::pressCell(int output, int input, bool wasOn)
+{
+    QPointer<RoutingPage> self(this);
+    const std::shared_ptr<Device> device = m_device;
+    auto hold = device->holdPolling();
+    Json *outputEntry = routingEntry(device->ports, "outputs", output);
+    if (!outputEntry)
+        co_return;
+    const int i = input - 1;
+    const int o = output - 1;
+    const Json oldIn = outputEntry->contains("in") ? (*outputEntry)["in"] : Json::array();
+    // The state the cell showed decides, not what the list holds by now.
+    Json newIn = Json::array();
+    for (const Json &element : oldIn.is_array() ? oldIn : Json::array())
+        if (!(wasOn && element == Json(i)))
+            newIn.push_back(element);
+    if (!wasOn)
+        newIn.push_back(i);
+    (*outputEntry)["in"] = newIn;
+    const QString set = device->cmdSet();
+    QString command;
+    if (set == QLatin1String("rs232"))
+        command = device->generateCommand({QString::number(i), QString::number(o)},
+                                          wasOn ? QStringLiteral("remove_source") : QStringLiteral("add_source"), set);
+    Json oldOut = Json::array();
+    if (Json *inputEntry = routingEntry(device->ports, "inputs", input)) {
+        oldOut = inputEntry->contains("out") ? (*inputEntry)["out"] : Json::array();
+        (*inputEntry)["out"] = toggled(oldOut, o);
+    }
+    device->bumpRefresh();
+    if (set == QLatin1String("tcp"))
+        command = device->generateCommand({QString::number(i), QString::number(o)}, QStringLiteral("switch_source"), set);
+    qInfo().noquote() << command;
+    if (command.isEmpty())
+        co_return;
+    const std::optional<QString> problem = co_await device->sendCommand(command);
+    if (!problem)
+        co_return;
+    qInfo().noquote() << QStringLiteral("switch_source error: ") + *problem;
+    // The matrix kept its mix: so does the page, unless the mix changed again meanwhile.
+    if (Json *now = routingEntry(device->ports, "outputs", output); now && (*now)["in"] == newIn) {
+        (*now)["in"] = oldIn;
+        if (Json *inputEntry = routingEntry(device->ports, "inputs", input))
+            (*inputEntry)["out"] = oldOut;
+        device->bumpRefresh();
+    }
+    if (self)
+        showNSnackbar(this, QStringLiteral("The mix change was not sent: ") + *problem);
+}
+
+QCoro::Task<> RoutingPage::openOutputVolume(int output)
+{
+    auto hold = m_device->holdPolling();
+    co_await execAsync(new OutputVolumeModal(m_device, output, window()));
+}
+
+} // namespace kelzo::kv746

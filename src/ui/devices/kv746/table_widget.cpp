@@ -1,0 +1,234 @@
+#include "ui/devices/kv746/table_widget.h"
+
+#include "core/devices/kv746/device.h"
+#include "ui/app/theme.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+
+namespace kelzo::kv746 {
+
+namespace {
+
+const QColor kCellOff(0x9E, 0x9E, 0x9E);
+
+// The numbers of the shown ports of one side, ascending.
+QList<int> shownNumbers(const Json &ports, const char *side)
+{
+    QList<int> numbers;
+    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object())
+        return numbers;
+    for (const auto &[key, entry] : ports[side].items()) {
+        bool ok = false;
+        const int number = QString::fromStdString(key).toInt(&ok);
+        if (ok && entry.is_object() && entry.contains("show") && entry["show"] == Json(true))
+            numbers << number;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+const Json *portEntry(const Json &ports, const char *side, int number)
+{
+    const std::string key = std::to_string(number);
+    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
+        || !ports[side][key].is_object())
+        return nullptr;
+    return &ports[side][key];
+}
+
+} // namespace
+
+TableWidget::TableWidget(std::shared_ptr<Device> device, bool outputNamesOpen, QWidget *parent)
+    : QWidget(parent), m_device(std::move(device)), m_namesOpen(outputNamesOpen)
+{
+    setObjectName(QStringLiteral("mixGrid"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rebuild();
+}
+
+QString TableWidget::inputName(int input) const
+{
+    const Json *entry = portEntry(m_device->ports, "inputs", input);
+    const QString name = entry ? jsonText(*entry, "name") : QString();
+    return name.isEmpty() ? QStringLiteral("Input %1").arg(input) : name;
+}
+
+QString TableWidget::outputName(int output) const
+{
+    const Json *entry = portEntry(m_device->ports, "outputs", output);
+    const QString name = entry ? jsonText(*entry, "name") : QString();
+    return name.isEmpty() ? QStringLiteral("Output %1").arg(output) : name;
+}
+
+void TableWidget::rebuild()
+{
+    m_columns = shownNumbers(m_device->ports, "inputs");
+    m_rows = shownNumbers(m_device->ports, "outputs");
+    const QWidget *frame = window();
+    m_turned = frame && frame->height() > 0 && double(frame->width()) / frame->height() <= 1.0;
+    qDeleteAll(m_names);
+    m_names.clear();
+    for (const int output : std::as_const(m_rows)) {
+        QWidget *name;
+        if (m_namesOpen) {
+            auto *button = new QPushButton(this);
+            button->setObjectName(QStringLiteral("outputName%1").arg(output));
+            setButtonKind(button, ButtonKind::link);
+            connect(button, &QPushButton::clicked, this, [this, output] { Q_EMIT outputNameClicked(output); });
+            name = button;
+        } else {
+            auto *label = new QLabel(this);
+            label->setObjectName(QStringLiteral("outputName%1").arg(output));
+            name = label;
+        }
+        name->setToolTip(outputName(output));
+        m_names << name;
+        name->show();
+    }
+    updateGeometry();
+    placeNames();
+    update();
+}
+
+int TableWidget::headerHeight() const
+{
+    if (!m_turned)
+        return 32;
+    int widest = 0;
+    for (const int input : m_columns)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(inputName(input)));
+    return std::clamp(widest + 12, 40, 120);
+}
+
+int TableWidget::columnWidth() const
+{
+    return m_columns.isEmpty() ? 0 : std::max(1, (width() - kNameWidth) / int(m_columns.size()));
+}
+
+QSize TableWidget::sizeHint() const
+{
+    return {kNameWidth + 40 * int(m_columns.size()), headerHeight() + kRowHeight * int(m_rows.size())};
+}
+
+QSize TableWidget::minimumSizeHint() const
+{
+    return {kNameWidth + 16 * int(m_columns.size()), sizeHint().height()};
+}
+
+QRect TableWidget::cellRect(int output, int input) const
+{
+    const qsizetype row = m_rows.indexOf(output);
+    const qsizetype column = m_columns.indexOf(input);
+    if (row < 0 || column < 0)
+        return {};
+    const int w = columnWidth();
+    return {kNameWidth + int(column) * w, headerHeight() + int(row) * kRowHeight, w, kRowHeight};
+}
+
+bool TableWidget::isOn(int output, int input) const
+{
+    const Json *entry = portEntry(m_device->ports, "outputs", output);
+    if (!entry || !entry->contains("in") || !(*entry)["in"].is_array())
+        return false;
+    for (const Json &value : (*entry)["in"])
+        if (value == Json(input - 1))
+            return true;
+    return false;
+}
+
+QString TableWidget::cellText(int output, int input) const
+{
+    const Json &settings = m_device->settings;
+    if (!(settings.contains("showInputMatrixModifiers") && settings["showInputMatrixModifiers"] == Json(true)))
+        return QString();
+    const Json *entry = portEntry(m_device->ports, "outputs", output);
+    int level = 0;
+    if (entry && entry->contains("routingVol") && (*entry)["routingVol"].is_array()
+        && size_t(input - 1) < (*entry)["routingVol"].size() && (*entry)["routingVol"][size_t(input - 1)].is_number_integer())
+        level = (*entry)["routingVol"][size_t(input - 1)].get<int>();
+    return level >= 0 ? QStringLiteral("+%1").arg(level) : QString::number(level);
+}
+
+QAbstractButton *TableWidget::outputNameButton(int output) const
+{
+    const qsizetype row = m_rows.indexOf(output);
+    return row < 0 ? nullptr : qobject_cast<QAbstractButton *>(m_names.value(row));
+}
+
+void TableWidget::placeNames()
+{
+    const int top = headerHeight();
+    for (qsizetype row = 0; row < m_names.size(); ++row) {
+        QWidget *name = m_names.at(row);
+        const QString text = name->fontMetrics().elidedText(outputName(m_rows.at(row)), Qt::ElideRight, kNameWidth - 12);
+        if (auto *button = qobject_cast<QPushButton *>(name))
+            button->setText(text);
+        else if (auto *label = qobject_cast<QLabel *>(name))
+            label->setText(text);
+        name->setGeometry(2, top + int(row) * kRowHeight + 2, kNameWidth - 4, kRowHeight - 4);
+    }
+}
+
+void TableWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNames();
+}
+
+void TableWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ColorScheme scheme = colorScheme();
+    const int w = columnWidth();
+    const int header = headerHeight();
+    painter.setPen(scheme.onSurface);
+    for (qsizetype column = 0; column < m_columns.size(); ++column) {
+        const QRect cell(kNameWidth + int(column) * w, 0, w, header);
+        const QString name = inputName(m_columns.at(column));
+        painter.save();
+        if (m_turned) {
+            // Read from bottom to top.
+            painter.translate(cell.left() + cell.width() / 2, cell.bottom());
+            painter.rotate(-90);
+            const QRect turned(2, -cell.width() / 2, cell.height() - 4, cell.width());
+            painter.drawText(turned, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(name, Qt::ElideRight, turned.width()));
+        } else {
+            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                             painter.fontMetrics().elidedText(name, Qt::ElideRight, cell.width() - 4));
+        }
+        painter.restore();
+    }
+    for (const int output : m_rows) {
+        for (const int input : m_columns) {
+            const QRect cell = cellRect(output, input).adjusted(2, 2, -2, -2);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(isOn(output, input) ? scheme.primary : kCellOff);
+            painter.drawRoundedRect(cell, 4, 4);
+            const QString text = cellText(output, input);
+            if (!text.isEmpty()) {
+                painter.setPen(Qt::black);
+                painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, text);
+            }
+        }
+    }
+}
+
+void TableWidget::mousePressEvent(QMouseEvent *event)
+{
+    for (const int output : std::as_const(m_rows)) {
+        for (const int input : std::as_const(m_columns)) {
+            if (cellRect(output, input).contains(event->position().toPoint())) {
+                Q_EMIT cellPressed(output, input, isOn(output, input));
+                return;
+            }
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace kelzo::kv746
