@@ -50,8 +50,6 @@ const QList<DeviceKind> &plannedKinds()
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
         {"-11", nullptr, Remote},              // Samsung
         {"-21", nullptr, Remote},              // Vizio
-        {"-14", nullptr, Remote},              // TCL and Google TV sets
-        {"-16", nullptr, Remote},
         {"-19", nullptr, Lock | Remote},       // stream decoders
         {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},
     };

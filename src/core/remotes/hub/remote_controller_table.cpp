@@ -7,6 +7,7 @@
 #include "core/remotes/remote_error.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
+#include "core/remotes/tcl/tcl_remote_controller.h"
 
 namespace kelzo::hub {
 
@@ -22,6 +23,8 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
     // Without the device store here, a key or pin learned by a hub controller stays in its copy of the record.
     if (kvId == QLatin1String("-12"))
         return std::make_unique<lg::LgRemoteController>(record);
+    if (kvId == QLatin1String("-14") || kvId == QLatin1String("-16"))
+        return std::make_unique<tcl::TclRemoteController>(std::make_shared<DeviceItem>(record), tcl::TclRemoteServices{});
     if (kvId == QLatin1String("-18") || kvId == QLatin1String("-19") || kvId == QLatin1String("-20"))
         return std::make_unique<kv751::Ip694RemoteKeyNoOpController>();
     if (RemoteHubStore::isRemoteKvId(kvId))

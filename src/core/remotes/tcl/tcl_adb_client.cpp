@@ -198,8 +198,10 @@ QCoro::Task<AdbKeyPair> TclAdbClient::loadOrCreateKey()
         qInfo().noquote() << QStringLiteral("TclAdbClient: _persistKeyPair skipped — not persisted id=%1").arg(recordId);
         co_return key;
     }
-    const bool written = co_await persist(QStringLiteral("key"),
-                                          [map](DeviceItem &item) { RemotePairStore::writeAdbKey(item, map); });
+    // Named: GCC 12 destroys temporaries of an awaited call twice.
+    const QString what = QStringLiteral("key");
+    const std::function<void(DeviceItem &)> write = [map](DeviceItem &item) { RemotePairStore::writeAdbKey(item, map); };
+    const bool written = co_await persist(what, write);
     qInfo().noquote() << QStringLiteral("TclAdbClient: _persistKeyPair dbWrite=%1 id=%2")
                              .arg(written ? QStringLiteral("true") : QStringLiteral("false"))
                              .arg(recordId);
@@ -233,8 +235,9 @@ QCoro::Task<> TclAdbClient::markKeyApproved()
             qInfo().noquote() << QStringLiteral("TclAdbClient: _markKeyApproved in-memory only id=%1").arg(id);
             co_return;
         }
-        const bool written = co_await persist(QStringLiteral("approval"),
-                                              [](DeviceItem &item) { RemotePairStore::writeAdbKeyApproved(item); });
+        const QString what = QStringLiteral("approval");
+        const std::function<void(DeviceItem &)> write = [](DeviceItem &item) { RemotePairStore::writeAdbKeyApproved(item); };
+        const bool written = co_await persist(what, write);
         qInfo().noquote() << QStringLiteral("TclAdbClient: _markKeyApproved dbWrite=%1 id=%2")
                                  .arg(written ? QStringLiteral("true") : QStringLiteral("false"))
                                  .arg(id);
@@ -284,8 +287,11 @@ QCoro::Task<> TclAdbClient::captureHwId()
             co_return;
         }
         const QString value = *hwId;
-        const bool written =
-            co_await persist(QStringLiteral("hwId"), [value](DeviceItem &item) { RemotePairStore::writeTvHwId(item, value); });
+        const QString what = QStringLiteral("hwId");
+        const std::function<void(DeviceItem &)> write = [value](DeviceItem &item) {
+            RemotePairStore::writeTvHwId(item, value);
+        };
+        const bool written = co_await persist(what, write);
         qInfo().noquote() << QStringLiteral("TclAdbClient: captureHwId id=%1 dbWrite=%2")
                                  .arg(value, written ? QStringLiteral("true") : QStringLiteral("false"));
     } catch (const std::exception &e) {

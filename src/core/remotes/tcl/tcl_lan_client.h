@@ -36,6 +36,7 @@ public:
     static QString randomPhoneId();
 
     const QString &host() const { return m_host; }
+    const QString &phoneId() const { return m_phoneId; }
     bool isConnected() const { return m_connected; }
     int algorithm() const { return m_algorithm; }
     // Tests point the client at a loopback peer.

@@ -1,0 +1,33 @@
+#include "core/remotes/tcl/device.h"
+
+#include "core/data/device_data.h"
+#include "core/remotes/remote_pair_store.h"
+#include "core/remotes/tcl/tcl_lan_client.h"
+
+#include <QPointer>
+
+namespace kelzo::tcl {
+
+Device::~Device() = default;
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = std::move(record);
+    std::optional<QString> phoneId = RemotePairStore::readTclPhoneId(item);
+    if (!phoneId) {
+        phoneId = TclLanClient::randomPhoneId();
+        RemotePairStore::writeTclPhoneId(item, *phoneId);
+        const qint64 id = item.id.isSet() ? item.id.get() : -1;
+        if (id >= 0) {
+            DeviceItem copy = item;
+            co_await services().store.updateDevice(id, copy);
+            if (!self)
+                co_return ConnResult::success;
+        }
+    }
+    m_lan = std::make_shared<TclLanClient>(item.ipaddr.isSet() ? item.ipaddr.get() : QString(), *phoneId);
+    co_return ConnResult::success;
+}
+
+} // namespace kelzo::tcl

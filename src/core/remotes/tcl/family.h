@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/devices/framework/family_descriptor.h"
+
+namespace kelzo::tcl {
+
+// TCL sets and Google TV / Android TV sets, controlled over the LAN; a remote hub can hold them.
+const FamilyDescriptor &family();
+
+} // namespace kelzo::tcl
