@@ -64,6 +64,8 @@ public:
     void set(const QString &key, const QJsonValue &value);
     // Closes every main socket from the TV's side.
     void closeConnections() { command(QJsonObject{{"cmd", "close"}}); }
+    // Sends a text frame of the TV's own on every main socket.
+    void sendText(const QString &text) { command(QJsonObject{{"cmd", "send"}, {"text", text}}); }
 
 private:
     void command(const QJsonObject &command);

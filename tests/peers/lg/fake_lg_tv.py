@@ -7,6 +7,9 @@ answered from a small state (power, mute), and a pointer socket at the path
 it names, which it can also name on another host. Every frame it receives
 is printed as a JSON event line; commands arrive as JSON lines on stdin.
 
+Commands: {"cmd": "approve" | "deny" | "close"}, {"cmd": "set", "key", "value"}
+and {"cmd": "send", "text"}, which sends a text frame on every main socket.
+
 Config (JSON argument): {"cert", "key": PEM paths; "clientKey": the key it
 knows ("" for none); "newKey": the key it issues; "approval": "auto" |
 "manual" | "deny"; "powerState": text or null; "mute": bool; "pointer":
@@ -89,8 +92,8 @@ async def on_register(ws, frame):
         await approve_waiting(False)
 
 
-def pointer_address(ws):
-    port = ws.local_address[1]
+def pointer_address():
+    port = STATE["port"]
     mode = STATE["pointer"]
     if mode == "foreign":
         return "wss://127.0.0.2:%d%s" % (port, POINTER_PATH)
@@ -120,13 +123,13 @@ async def on_request(ws, frame):
         STATE["powerState"] = "Suspend"
     elif uri.endswith("/getPointerInputSocket"):
         if STATE["pointer"] != "missing":
-            reply["socketPath"] = pointer_address(ws)
+            reply["socketPath"] = pointer_address()
     await send(ws, {"type": "response", "id": msg_id, "payload": reply})
 
 
 async def main_socket(ws):
     MAIN_SOCKETS.add(ws)
-    emit(event="connection", host=ws.local_address[0])
+    emit(event="connection", host=(ws.local_address or ("",))[0])
     try:
         async for text in ws:
             frame = json.loads(text)
@@ -147,7 +150,7 @@ async def main_socket(ws):
 
 
 async def pointer_socket(ws):
-    emit(event="pointer-open", host=ws.local_address[0])
+    emit(event="pointer-open", host=(ws.local_address or ("",))[0])
     try:
         async for text in ws:
             emit(event="pointer", frame=text)
@@ -175,6 +178,9 @@ async def on_command(command):
     elif name == "close":
         for ws in list(MAIN_SOCKETS):
             await ws.close()
+    elif name == "send":
+        for ws in list(MAIN_SOCKETS):
+            await ws.send(command["text"])
     emit(event="done", cmd=name)
 
 
@@ -191,6 +197,7 @@ async def serve():
     context.load_cert_chain(CONFIG["cert"], CONFIG["key"])
     server = await websockets.serve(handler, "127.0.0.1", 0, ssl=context)
     port = server.sockets[0].getsockname()[1]
+    STATE["port"] = port
     try:
         # The same port on another loopback address: a "foreign" host the client must not open.
         await websockets.serve(handler, "127.0.0.2", port, ssl=context)

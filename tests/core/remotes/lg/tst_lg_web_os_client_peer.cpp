@@ -338,6 +338,56 @@ private Q_SLOTS:
         QCOMPARE(waitTask(client->readPowerOn()), LgPower::unknown);
     }
 
+    void framesTheTvSendsOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("error without id") << "{\"type\":\"error\",\"payload\":{\"errorText\":\"busy\"}}" << true;
+        QTest::newRow("not JSON") << "hello" << true;
+        QTest::newRow("not an object") << "[1,2]" << true;
+        QTest::newRow("error for no request") << "{\"type\":\"error\",\"id\":\"req_99\",\"payload\":{}}" << false;
+        QTest::newRow("unknown type") << "{\"type\":\"hello\",\"id\":\"x\"}" << false;
+        QTest::newRow("registered again") << "{\"type\":\"registered\"}" << false;
+    }
+    void framesTheTvSendsOfItsOwn()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, fails);
+        startTv({});
+        auto client = readyClient(QString());
+        tv->sendText(frame);
+        if (fails) {
+            QTRY_COMPARE(client->phase(), Phase::failed);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(client->phase(), Phase::ready);
+            waitTask(client->sendKey(RemoteKey::volUp));
+        }
+    }
+
+    void muteAlternatesWhenTheTvDoesNotSay()
+    {
+        test::FakeLgTv::Config config;
+        config.errorUris << QStringLiteral("ssap://audio/getMute");
+        config.mute = true;
+        startTv(config);
+        auto client = readyClient(QString());
+        auto mutes = [this] {
+            QList<bool> sent;
+            for (const QJsonObject &request : tv->events("request"))
+                if (request.value("uri") == QLatin1String("ssap://audio/setMute"))
+                    sent << request.value("payload").toObject().value("mute").toBool();
+            return sent;
+        };
+        for (int i = 0; i < 3; ++i)
+            waitTask(client->sendKey(RemoteKey::mute));
+        QCOMPARE(mutes(), (QList<bool>{true, false, true}));
+        // A new connection forgets the last value sent.
+        waitTask(client->connect());
+        waitTask(client->sendKey(RemoteKey::mute));
+        QCOMPARE(mutes(), (QList<bool>{true, false, true, true}));
+    }
+
     void certificateIsPinnedOnFirstSightAndEnforced()
     {
         startTv({});
