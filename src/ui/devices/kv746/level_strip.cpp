@@ -57,8 +57,10 @@ LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, 
     connect(&m_delayedSend, &QTimer::timeout, this,
             [this] { detachShown(this, sendVolume(m_pending), QStringLiteral("Setting the volume")); });
     connect(m_field, &QLineEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            validateInput();
+        if (m_settingText)
+            return;
+        m_edited = true;
+        validateInput();
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { commitTyped(); });
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
@@ -122,6 +124,7 @@ void LevelStrip::showStored()
     m_settingText = true;
     m_field->setText(QString::number(level));
     m_settingText = false;
+    m_edited = false;
 }
 
 void LevelStrip::follow()
@@ -132,7 +135,7 @@ void LevelStrip::follow()
     m_slider->setValue(std::clamp(storedLevel(), kLevelMin, kLevelMax));
     m_settingSlider = false;
     // A box being edited keeps what the user types.
-    if (!m_field->hasFocus() && m_field->text() != QString::number(storedLevel()) && !m_slider->isSliderDown()) {
+    if (!m_edited && m_field->text() != QString::number(storedLevel()) && !m_slider->isSliderDown()) {
         m_settingText = true;
         m_field->setText(QString::number(storedLevel()));
         m_settingText = false;
@@ -152,6 +155,8 @@ void LevelStrip::validateInput()
         m_settingText = true;
         m_field->setText(QString::number(m_previous));
         m_settingText = false;
+        // The box shows a level that was taken already: nothing to commit.
+        m_edited = false;
         if (value)
             m_field->clearFocus();
     }
@@ -166,10 +171,12 @@ void LevelStrip::commitTyped()
     if (*value < kLevelMin || *value > kLevelMax) {
         m_field->setText(QString::number(storedLevel()));
         m_settingText = false;
+        m_edited = false;
         return;
     }
     m_field->setText(QString::number(*value));
     m_settingText = false;
+    m_edited = false;
     setStoredLevel(*value);
     m_previous = *value;
     m_settingSlider = true;
@@ -185,6 +192,7 @@ void LevelStrip::moved(int level)
     m_settingText = true;
     m_field->setText(QString::number(level));
     m_settingText = false;
+    m_edited = false;
     m_pending = level;
     m_delayedSend.start();
 }

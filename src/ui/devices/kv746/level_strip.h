@@ -41,6 +41,8 @@ public:
     void follow();
     // Commits the box's text as Enter does.
     void commitTyped();
+    // The user typed in the box since its text was last set or committed.
+    bool edited() const { return m_edited; }
     // A level was sent to the matrix; what it gave: empty when it took it.
     QCoro::Task<> sendVolume(int level);
 
@@ -72,6 +74,7 @@ private:
     int m_confirmed = 0;
     bool m_settingSlider = false;
     bool m_settingText = false;
+    bool m_edited = false;
 };
 
 } // namespace kelzo::kv746

@@ -1,7 +1,6 @@
 #include "ui/devices/kv746/output_volume_slider.h"
 
 #include <QDebug>
-#include <QLineEdit>
 
 namespace kelzo::kv746 {
 
@@ -14,8 +13,8 @@ OutputVolumeSliderVertical::OutputVolumeSliderVertical(std::shared_ptr<Device> d
 void OutputVolumeSliderVertical::leftField()
 {
     qInfo().noquote() << QStringLiteral("Focus changed: false");
-    // Enter has committed the level already when it took the focus away.
-    if (field()->text() != QString::number(storedLevel()))
+    // Only a level the user typed is sent; Enter has committed it already when it took the focus away.
+    if (edited())
         commitTyped();
 }
 
