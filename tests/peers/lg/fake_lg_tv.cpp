@@ -44,7 +44,8 @@ QString FakeLgTv::start(const Config &config, std::optional<TlsIdentity> identit
                      {"mute", config.mute},
                      {"pointer", config.pointer},
                      {"silent", QJsonArray::fromStringList(config.silent)},
-                     {"errorUris", QJsonArray::fromStringList(config.errorUris)}};
+                     {"errorUris", QJsonArray::fromStringList(config.errorUris)},
+                     {"port", int(config.port)}};
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readLines(); });
     m_process.start(python, {qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/lg/fake_lg_tv.py"),

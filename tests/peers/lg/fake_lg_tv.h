@@ -32,6 +32,8 @@ public:
         QString pointer = QStringLiteral("same");
         QStringList silent;
         QStringList errorUris;
+        // 0: a free one.
+        quint16 port = 0;
     };
 
     FakeLgTv();

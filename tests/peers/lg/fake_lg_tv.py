@@ -14,7 +14,8 @@ Config (JSON argument): {"cert", "key": PEM paths; "clientKey": the key it
 knows ("" for none); "newKey": the key it issues; "approval": "auto" |
 "manual" | "deny"; "powerState": text or null; "mute": bool; "pointer":
 "same" | "foreign" | "plain" | "missing"; "silent": URIs it never answers;
-"errorUris": URIs answered by an error frame with an empty payload}.
+"errorUris": URIs answered by an error frame with an empty payload; "port":
+the port to listen on, 0 for a free one}.
 """
 import asyncio
 import json
@@ -195,7 +196,7 @@ def read_commands(loop):
 async def serve():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(CONFIG["cert"], CONFIG["key"])
-    server = await websockets.serve(handler, "127.0.0.1", 0, ssl=context)
+    server = await websockets.serve(handler, "127.0.0.1", CONFIG.get("port", 0), ssl=context)
     port = server.sockets[0].getsockname()[1]
     STATE["port"] = port
     try:
