@@ -153,6 +153,20 @@ QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes
                                          .arg(std::max<qint64>(sent, 0))
                                          .arg(payload.size())
                                          .arg(target);
+            for (const QString &extra : std::as_const(options.alsoSendTo)) {
+                const QHostAddress address(extra.trimmed());
+                if (address.isNull()) {
+                    qInfo().noquote() << QStringLiteral("UDP: \"%1\" is not an IP address; not sent there").arg(extra);
+                    continue;
+                }
+                const qint64 extraSent = socket.writeDatagram(payload, address, port);
+                if (extraSent < payload.size())
+                    qInfo().noquote() << QStringLiteral("UDP short send (%1 of %2) to %3:%4")
+                                             .arg(std::max<qint64>(extraSent, 0))
+                                             .arg(payload.size())
+                                             .arg(address.toString())
+                                             .arg(port);
+            }
         }
 
         if (listenFor.count() > 0) {

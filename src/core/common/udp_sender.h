@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,10 @@ struct UdpListenOptions
     int sendRepeats = 1;
     std::chrono::milliseconds sendRepeatGap{100};
     int multicastHops = 2;
+    // Further destinations (same port) that each send also goes to, such as
+    // the directed broadcast of one card: a socket bound to every address
+    // sends 255.255.255.255 out of the default route's card only.
+    QStringList alsoSendTo;
 };
 
 // Sends and then collects the payloads that reach the same socket within

@@ -31,7 +31,6 @@ constexpr FamilyOffers Remote = FamilyOffer::HubMember;
 const QList<DeviceKind> &plannedKinds()
 {
     static const QList<DeviceKind> table = {
-        {"627", nullptr, Lock},                // AV-over-IP system
         {"645", nullptr, Editor},              // HDMI matrices with binary status
         {"676", nullptr, Editor},
         {"684", nullptr, Editor},
@@ -60,7 +59,6 @@ const QList<DeviceKind> &plannedKinds()
 const QHash<QString, LoginRule> &plannedLoginRules()
 {
     static const QHash<QString, LoginRule> rules = {
-        {QStringLiteral("627"), LoginRule::OnPage},
         {QStringLiteral("735"), LoginRule::DemoObject},
         {QStringLiteral("736"), LoginRule::DemoObject},
     };

@@ -1,0 +1,19 @@
+#include "core/devices/kv627/family.h"
+
+#include "core/devices/kv627/device.h"
+
+namespace kelzo::kv627 {
+
+const FamilyDescriptor &family()
+{
+    // The installation has no address to log in to: its page makes the object.
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-627"),
+                                             {QString(k627)},
+                                             makeDevice<Device>,
+                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
+                                             LoginRule::OnPage,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv627
