@@ -15,6 +15,10 @@
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cstring>
+#include <netinet/in.h>
+#endif
 
 namespace kelzo {
 
@@ -30,6 +34,41 @@ void setBroadcast(QUdpSocket &socket, bool on)
     Q_UNUSED(socket);
     Q_UNUSED(on);
 #endif
+}
+
+// Sends from `source` on a socket bound to every address: the kernel then
+// routes as for a socket bound to `source`, so a limited broadcast leaves
+// that address's card. Where this cannot be asked for, a plain send.
+qint64 writeFrom(QUdpSocket &socket, const QByteArray &payload, const QHostAddress &to, quint16 port, const QHostAddress &source)
+{
+#ifdef Q_OS_LINUX
+    if (!source.isNull() && source.protocol() == QAbstractSocket::IPv4Protocol && to.protocol() == QAbstractSocket::IPv4Protocol) {
+        sockaddr_in destination{};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons(port);
+        destination.sin_addr.s_addr = htonl(to.toIPv4Address());
+        iovec part{const_cast<char *>(payload.constData()), size_t(payload.size())};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = htonl(source.toIPv4Address());
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+        return ::sendmsg(int(socket.socketDescriptor()), &message, 0);
+    }
+#else
+    Q_UNUSED(source);
+#endif
+    return socket.writeDatagram(payload, to, port);
 }
 
 QCoro::Task<QHostAddress> resolveFirst(QString host)
@@ -143,11 +182,13 @@ QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes
         const QByteArray payload = options.buildSendData ? options.buildSendData(socket.localPort()) : bytes;
         const QString target = QStringLiteral("%1:%2").arg(destination.toString()).arg(port);
 
+        const QHostAddress source(options.sourceAddress.trimmed());
+        const auto write = [&](const QHostAddress &to) { return writeFrom(socket, payload, to, port, source); };
         const int repeats = std::max(1, options.sendRepeats);
         for (int i = 0; i < repeats; ++i) {
             if (i > 0)
                 co_await QCoro::sleepFor(options.sendRepeatGap);
-            const qint64 sent = socket.writeDatagram(payload, destination, port);
+            const qint64 sent = write(destination);
             if (sent < payload.size())
                 qInfo().noquote() << QStringLiteral("UDP short send (%1 of %2) to %3")
                                          .arg(std::max<qint64>(sent, 0))
@@ -159,7 +200,7 @@ QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes
                     qInfo().noquote() << QStringLiteral("UDP: \"%1\" is not an IP address; not sent there").arg(extra);
                     continue;
                 }
-                const qint64 extraSent = socket.writeDatagram(payload, address, port);
+                const qint64 extraSent = write(address);
                 if (extraSent < payload.size())
                     qInfo().noquote() << QStringLiteral("UDP short send (%1 of %2) to %3:%4")
                                              .arg(std::max<qint64>(extraSent, 0))

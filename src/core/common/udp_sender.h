@@ -30,6 +30,10 @@ struct UdpListenOptions
     // the directed broadcast of one card: a socket bound to every address
     // sends 255.255.255.255 out of the default route's card only.
     QStringList alsoSendTo;
+    // The local address the datagrams leave from, where the socket is bound
+    // to every address (so it also receives broadcast answers): a limited
+    // broadcast then leaves that address's card, not the default route's.
+    QString sourceAddress;
 };
 
 // Sends and then collects the payloads that reach the same socket within

@@ -17,6 +17,7 @@ import select
 import socket
 import sys
 import threading
+import time
 
 MAGIC = b"IPTV_CMD"
 REPLY_PORT = 51011
@@ -64,6 +65,7 @@ log_file = None
 
 def log(**entry):
     with log_lock:
+        entry["t"] = time.time()
         log_file.write(json.dumps(entry) + "\n")
         log_file.flush()
 

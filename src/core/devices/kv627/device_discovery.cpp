@@ -217,10 +217,12 @@ QCoro::Task<> Device::udpPolling(std::optional<int> listenDuration_s, std::optio
     options.multicastHops = multicastHops.value_or(intSetting(scan, "multicastHops", 255));
     options.buildSendData = [sender](quint16 localPort) { return generateUDPCommand(sender, localPort); };
     // The socket listens on every address, so that broadcast answers reach it
-    // too; the directed broadcast takes the request out of the chosen card.
+    // too; the requests leave from the chosen card, also as its directed broadcast.
     if (looksLikeIpv4(local) && local != QLatin1String("127.0.0.1"))
-        if (const std::optional<QString> broadcast = directedBroadcastOf(local))
+        if (const std::optional<QString> broadcast = directedBroadcastOf(local)) {
+            options.sourceAddress = local;
             options.alsoSendTo << *broadcast;
+        }
     const QList<UdpReply> replies =
         co_await sendAndListenUDPFrom(udpPort, QByteArray(), QString(), std::chrono::seconds(std::max(0, seconds)), options);
     if (!self)
@@ -346,7 +348,8 @@ QCoro::Task<QString> Device::ensureLocalIp(bool realignToUnits)
 {
     if (const std::optional<QString> chosen = discoveryBindLocalIp(); chosen && nicStillPresent(*chosen)) {
         localIp = *chosen;
-        co_return localIp;
+        // A copy: the task's result is moved out of what co_return names.
+        co_return QString(localIp);
     }
     const QStringList prefixes = preferredScanPrefixes();
     const bool onUnitSubnet = prefixes.isEmpty() || std::any_of(prefixes.cbegin(), prefixes.cend(), [this](const QString &p) {
@@ -359,7 +362,7 @@ QCoro::Task<QString> Device::ensureLocalIp(bool realignToUnits)
         if (!self)
             co_return QString();
     }
-    co_return localIp;
+    co_return QString(localIp);
 }
 
 std::optional<QString> Device::directedBroadcastOf(const QString &ip) const
