@@ -9,6 +9,7 @@
 #include "core/devices/kv627/reply_server.h"
 #include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
+#include "platform/services.h"
 
 #include <QDebug>
 
