@@ -111,8 +111,8 @@ QString LgRemoteController::pointerLimitedText()
 
 QString LgRemoteController::wakeNeedsMacText()
 {
-    return QStringLiteral("The LG TV cannot be reached and no MAC address is stored, so Wake-on-LAN cannot turn it "
-                          "on. Add the TV's MAC address in the device's settings, then try again.");
+    return QStringLiteral("The LG TV cannot be reached and no valid MAC address is stored, so Wake-on-LAN cannot turn "
+                          "it on. Add the TV's MAC address in the device's settings, then try again.");
 }
 
 void LgRemoteController::onPhase(LgClientPhase phase)
@@ -247,7 +247,10 @@ QCoro::Task<> LgRemoteController::send(RemoteKey key)
     const std::shared_ptr<LgWebOsClient> client = m_client;
     const bool power = key == RemoteKey::powerOn || key == RemoteKey::powerOff;
     const bool wol = RemotePairStore::readWolEnabled(m_record);
-    const QString mac = RemotePairStore::readMacAddress(m_record).value_or(QString());
+    // A text that is no MAC address wakes nothing, so it counts as none.
+    QString mac = RemotePairStore::readMacAddress(m_record).value_or(QString());
+    if (!WakeOnLanMac::parseMac(mac))
+        mac.clear();
     if (key == RemoteKey::powerOn && wol && !mac.isEmpty() && m_waker) {
         QCoro::Task<bool> waking = m_waker(mac, addressOf(m_record));
         detach(std::move(waking), QStringLiteral("LG: Wake-on-LAN"));

@@ -233,6 +233,9 @@ private Q_SLOTS:
             << "{\"macAddress\":\"aa:bb:cc:dd:ee:ff\"}" << QString() << QStringList{"aa:bb:cc:dd:ee:ff@127.0.0.1"};
         QTest::newRow("no MAC address to wake")
             << "{}" << QStringLiteral("Exception: ") + LgRemoteController::wakeNeedsMacText() << QStringList();
+        QTest::newRow("a MAC address that is none")
+            << "{\"macAddress\":\"not-a-mac\"}" << QStringLiteral("Exception: ") + LgRemoteController::wakeNeedsMacText()
+            << QStringList();
         QTest::newRow("Wake-on-LAN off")
             << "{\"macAddress\":\"aa:bb:cc:dd:ee:ff\",\"wolEnabled\":false}" << refused << QStringList();
     }
