@@ -66,6 +66,8 @@ public:
     void set(const QString &key, const QJsonValue &value);
     // Closes every main socket from the TV's side.
     void closeConnections() { command(QJsonObject{{"cmd", "close"}}); }
+    // Closes every pointer socket from the TV's side.
+    void closePointerSockets() { command(QJsonObject{{"cmd", "closePointer"}}); }
     // Sends a text frame of the TV's own on every main socket.
     void sendText(const QString &text) { command(QJsonObject{{"cmd", "send"}, {"text", text}}); }
 

@@ -7,7 +7,7 @@ answered from a small state (power, mute), and a pointer socket at the path
 it names, which it can also name on another host. Every frame it receives
 is printed as a JSON event line; commands arrive as JSON lines on stdin.
 
-Commands: {"cmd": "approve" | "deny" | "close"}, {"cmd": "set", "key", "value"}
+Commands: {"cmd": "approve" | "deny" | "close" | "closePointer"}, {"cmd": "set", "key", "value"}
 and {"cmd": "send", "text"}, which sends a text frame on every main socket.
 
 Config (JSON argument): {"cert", "key": PEM paths; "clientKey": the key it
@@ -39,6 +39,7 @@ STATE = {
 }
 LOCK = threading.Lock()
 MAIN_SOCKETS = set()
+POINTER_SOCKETS = set()
 WAITING = []  # (socket, id) of registrations waiting for the user
 POINTER_PATH = "/resources/8d3ea2c1f0/netinput.pointer.sock"
 
@@ -151,12 +152,14 @@ async def main_socket(ws):
 
 
 async def pointer_socket(ws):
+    POINTER_SOCKETS.add(ws)
     emit(event="pointer-open", host=(ws.local_address or ("",))[0])
     try:
         async for text in ws:
             emit(event="pointer", frame=text)
     except websockets.ConnectionClosed:
         pass
+    POINTER_SOCKETS.discard(ws)
     emit(event="pointer-closed")
 
 
@@ -178,6 +181,9 @@ async def on_command(command):
         STATE[command["key"]] = command.get("value")
     elif name == "close":
         for ws in list(MAIN_SOCKETS):
+            await ws.close()
+    elif name == "closePointer":
+        for ws in list(POINTER_SOCKETS):
             await ws.close()
     elif name == "send":
         for ws in list(MAIN_SOCKETS):

@@ -283,6 +283,26 @@ private Q_SLOTS:
         QTRY_COMPARE(tv->events("pointer-closed").size(), tv->events("pointer-open").size());
     }
 
+    void lostPointerSocketIsReportedAndReopenedOnDemand()
+    {
+        startTv({});
+        auto client = makeClient(QString());
+        QList<bool> reports;
+        client->onPointerAvailability = [&reports](bool available) { reports << available; };
+        waitTask(client->connect());
+        QTRY_COMPARE(reports, QList<bool>{true});
+        tv->closePointerSockets();
+        QTRY_COMPARE(reports, (QList<bool>{true, false}));
+        QVERIFY(!client->hasPointerSocket());
+        QTest::qWait(100);
+        QCOMPARE(tv->events("pointer-open").size(), 1);
+        waitTask(client->sendKey(RemoteKey::back));
+        QCOMPARE(reports, (QList<bool>{true, false, true}));
+        QTRY_COMPARE(tv->pointerFrames(), QStringList{"type:button\nname:BACK\n\n"});
+        QCOMPARE(tv->events("pointer-open").size(), 2);
+        QCOMPARE(client->phase(), Phase::ready);
+    }
+
     void powerStateReads_data()
     {
         QTest::addColumn<QVariant>("state");
