@@ -340,7 +340,8 @@ QCoro::Task<> Device::initializeIp()
         qInfo().noquote() << QStringLiteral("KV627: initializeIp: preferred NIC → %1 (%2)").arg(localIp, nics.first().name);
         co_return;
     }
-    if (!looksLikeIpv4(localIp))
+    // 0.0.0.0 is no address to name as the sender or to listen on for answers.
+    if (!looksLikeIpv4(localIp) || localIp == QLatin1String("0.0.0.0"))
         localIp = QStringLiteral("127.0.0.1");
 }
 

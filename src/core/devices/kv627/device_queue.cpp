@@ -207,8 +207,13 @@ QCoro::Task<> Device::processTcpQueue()
         if (!listening)
             qInfo().noquote() << QStringLiteral("KV627: processTcpQueue: reverse-TCP listener on %1 failed — IPTV RETs will be missed").arg(replyPort);
     }
-    const QList<QueueEntry> taken = std::exchange(tcpQueue, {});
-    for (const QueueEntry &entry : taken) {
+    QList<QueueEntry> taken = std::exchange(tcpQueue, {});
+    // A frame built before the address was chosen would send its answer elsewhere.
+    const QString sender = iptvNormalizeSenderIp(localIp);
+    for (QueueEntry &entry : taken)
+        if (!entry.isTelnet())
+            entry.frame = withSenderIp(entry.frame, sender);
+    for (const QueueEntry &entry : std::as_const(taken)) {
         const bool start = !m_lanes.contains(entry.ip);
         m_lanes[entry.ip].entries.append(entry);
         if (start)

@@ -95,6 +95,17 @@ QByteArray encodeIptvCmd(int command, const QByteArray &payload, const QString &
     return frame;
 }
 
+QByteArray withSenderIp(const QByteArray &frame, const QString &senderIp)
+{
+    if (!iptvFrameLength(frame))
+        return frame;
+    QByteArray patched = frame;
+    const QStringList octets = iptvNormalizeSenderIp(senderIp).split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        patched[8 + i] = char(octets[i].toInt() & 0xFF);
+    return patched;
+}
+
 std::optional<int> iptvFrameLength(const QByteArray &bytes)
 {
     if (bytes.size() < kMinFrameSize || !bytes.startsWith(kMagic) || byteAt(bytes, 14) != kConstant)

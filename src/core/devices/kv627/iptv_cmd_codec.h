@@ -61,6 +61,9 @@ struct IptvTcpRet
 QString iptvNormalizeSenderIp(const QString &text);
 // The whole frame; values are cut to their low 8 bits, the payload length is not checked.
 QByteArray encodeIptvCmd(int command, const QByteArray &payload, const QString &senderIp, int senderPort);
+// The frame with another sender address (the checksums do not cover it);
+// bytes that are no frame are given back unchanged.
+QByteArray withSenderIp(const QByteArray &frame, const QString &senderIp);
 // 20 + L when the bytes start with a plausible header.
 std::optional<int> iptvFrameLength(const QByteArray &bytes);
 std::optional<IptvDecoded> decodeIptvCmd(const QByteArray &bytes, bool requirePayloadChecksum = true);

@@ -110,6 +110,15 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(KelzoException, device.generateTCPCommand(command, args));
     }
 
+    void senderReplaced()
+    {
+        const QByteArray frame = encodeIptvCmd(0x13, QByteArray(1, '\0'), QStringLiteral("0.0.0.0"), 51011);
+        const std::optional<IptvDecoded> decoded = decodeIptvCmd(withSenderIp(frame, QStringLiteral("192.168.1.10")));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->senderIp, QStringLiteral("192.168.1.10"));
+        QCOMPARE(withSenderIp(QByteArray("garbage"), QStringLiteral("192.168.1.10")), QByteArray("garbage"));
+    }
+
     void frameLength_data()
     {
         QTest::addColumn<int>("length");
