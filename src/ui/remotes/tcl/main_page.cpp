@@ -1,0 +1,210 @@
+#include "ui/remotes/tcl/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/data/device_data.h"
+#include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_page_arguments.h"
+#include "core/remotes/tcl/device.h"
+#include "platform/adb_client.h"
+#include "platform/platform_services.h"
+#include "ui/remotes/remote_main_scaffold.h"
+#include "ui/remotes/tcl/tcl_choice_sheet.h"
+#include "ui/remotes/tcl/tcl_keyboard_sheet.h"
+#include "ui/remotes/tcl/tcl_pin_dialog.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QVBoxLayout>
+
+namespace kelzo::tcl {
+
+namespace {
+
+struct Variant
+{
+    QString title;
+    QString brand;
+    QColor accent;
+    QString placeholderName;
+    QString kind;
+};
+
+Variant variant(bool googleTv)
+{
+    if (googleTv)
+        return {QStringLiteral("Google TV / Android TV"), QStringLiteral("Google TV"), QColor(0xFF1A73E8u),
+                QStringLiteral("Google TV / Android TV Remote"), QStringLiteral("-16")};
+    return {QStringLiteral("TCL Google TV"), QStringLiteral("TCL TV"), QColor(0xFFE65300u),
+            QStringLiteral("TCL Google TV Remote"), QStringLiteral("-14")};
+}
+
+using Action = std::function<QCoro::Task<>(TclRemoteController &)>;
+
+// Awaits one extra key; its failure goes to the page's message bar.
+QCoro::Task<> runExtra(QPointer<MainPage> page, QPointer<TclRemoteController> controller, Action action)
+{
+    if (!controller)
+        co_return;
+    try {
+        QCoro::Task<> running = action(*controller);
+        co_await std::move(running);
+    } catch (const std::exception &error) {
+        if (page)
+            page->showTclError(error);
+    }
+}
+
+TclRemoteServices servicesOf(AppContext &context)
+{
+    TclRemoteServices services;
+    services.devices = &context.devices();
+    services.adb = context.platform().get<AdbService>();
+    return services;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName, QWidget *parent)
+    : MainPage(context, arguments, routeName, servicesOf(context), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName,
+                   TclRemoteServices services, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("tclRemotePage"));
+    const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
+
+    QVariantMap routeArgs;
+    if (arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
+    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
+    if (!record && device)
+        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
+            if (!device->item.ipaddr.isSet())
+                return std::nullopt;
+            return device->item;
+        });
+    if (record && !arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
+    const QString kind = record && record->kvId.isSet() ? record->kvId.get() : QString();
+    m_isGoogleTv = kind == QLatin1String("-16") || routeName.contains(QLatin1String("GoogleTv"));
+    const Variant look = variant(m_isGoogleTv);
+    if (!record)
+        record = placeholderRemoteItem(look.placeholderName, look.kind);
+    if (device)
+        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+
+    auto *controller = new TclRemoteController(std::make_shared<DeviceItem>(*record), std::move(services),
+                                               device ? device->lanClient() : nullptr);
+    m_controller = controller;
+    connect(controller, &TclRemoteController::awaitingPinChanged, this, &MainPage::onAtvPinRequest);
+
+    RemoteScaffoldOptions options;
+    options.title = look.title;
+    options.accentColor = look.accent;
+    options.supportsPairing = true;
+    options.routeArgs = routeArgs;
+    options.powerOnHint = QStringLiteral("Power on skips if already on (ADB poll or last command). Enable Networked "
+                                         "standby / Quick Start on the TV for wake.");
+    options.powerOffHint = QStringLiteral("Power off skips if already off");
+    options.approvalTimeout = std::chrono::seconds(60);
+    options.brandLabel = look.brand;
+    options.extras = extras();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new RemoteMainScaffold(m_context, controller, std::move(options), this);
+    layout->addWidget(m_scaffold);
+    setFocusProxy(m_scaffold);
+}
+
+MainPage::~MainPage() = default;
+
+TclPinDialog *MainPage::pinDialog() const
+{
+    return m_pinDialog.data();
+}
+
+QList<RemotePadAction> MainPage::extras()
+{
+    QPointer<MainPage> self(this);
+    const auto sends = [self](int adbCode, int lanCode) {
+        return [self, adbCode, lanCode]() -> QCoro::Task<> {
+            const Action action = [adbCode, lanCode](TclRemoteController &c) { return c.sendExtraCode(adbCode, lanCode); };
+            return runExtra(self, self ? self->m_controller : nullptr, action);
+        };
+    };
+    const auto opens = [self](TclChoiceSheet *(MainPage::*open)()) {
+        return [self, open]() -> QCoro::Task<> {
+            if (self)
+                (self->*open)();
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+    };
+    QList<RemotePadAction> actions{
+        {QStringLiteral("guide"), QStringLiteral("Guide"), QStringLiteral("live_tv"),
+         [self]() -> QCoro::Task<> {
+             const Action action = [](TclRemoteController &c) { return c.openGuide(); };
+             return runExtra(self, self ? self->m_controller : nullptr, action);
+         }},
+        {QStringLiteral("menu"), QStringLiteral("Menu"), QStringLiteral("menu"), sends(82, 18)},
+        {QStringLiteral("ch_up"), QStringLiteral("Channel +"), QStringLiteral("add"), sends(166, 27)},
+        {QStringLiteral("ch_down"), QStringLiteral("Channel \u2212"), QStringLiteral("remove"), sends(167, 28)},
+    };
+    for (int digit = 0; digit <= 9; ++digit)
+        actions.append({QStringLiteral("digit_%1").arg(digit), QString::number(digit), QStringLiteral("dialpad"),
+                        sends(7 + digit, digit)});
+    actions.append({QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("keyboard"),
+                    [self]() -> QCoro::Task<> {
+                        if (self)
+                            self->openKeyboard();
+                        return []() -> QCoro::Task<> { co_return; }();
+                    }});
+    actions.append({QStringLiteral("apps"), QStringLiteral("Apps"), QStringLiteral("apps"), opens(&MainPage::openApps)});
+    actions.append(
+        {QStringLiteral("inputs"), QStringLiteral("Inputs"), QStringLiteral("input"), opens(&MainPage::openInputs)});
+    return actions;
+}
+
+TclChoiceSheet *MainPage::openApps()
+{
+    return showTclAppsSheet(this, m_controller);
+}
+
+TclChoiceSheet *MainPage::openInputs()
+{
+    return showTclInputsSheet(this, m_controller);
+}
+
+TclKeyboardSheet *MainPage::openKeyboard()
+{
+    return showTclKeyboardSheet(this, m_controller);
+}
+
+void MainPage::showTclError(const std::exception &error)
+{
+    if (!isVisible())
+        return;
+    // Both looks name the set the same way in their messages.
+    showNSnackbar(this, friendlyRemoteError(error, TclRemoteController::brand()));
+}
+
+void MainPage::onAtvPinRequest(bool awaiting)
+{
+    if (!awaiting || !isVisible() || m_pinDialog)
+        return;
+    QPointer<MainPage> self(this);
+    auto *dialog = new TclPinDialog(
+        [self](const QString &code) {
+            if (self && self->isVisible() && self->m_controller)
+                self->m_controller->submitAtvPin(code);
+        },
+        this);
+    m_pinDialog = dialog;
+    dialog->show();
+    dialog->field()->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace kelzo::tcl
