@@ -59,11 +59,18 @@ AppleTvRemoteController::AppleTvRemoteController(DeviceItem record, AppleTvRemot
 
 AppleTvRemoteController::~AppleTvRemoteController()
 {
-    // A pairing still waiting for the PIN ends as cancelled.
-    if (m_pinWait)
-        m_pinWait->answered.release();
+    // Deleted without dispose(): a pairing still waiting for the PIN ends
+    // here, and the attempt it belongs to stops without touching this object.
+    m_closing = true;
     if (m_client)
         QObject::disconnect(m_client.get(), nullptr, this, nullptr);
+    if (m_pinWait)
+        m_pinWait->answered.release();
+}
+
+bool AppleTvRemoteController::gone() const
+{
+    return m_closing || isDisposed();
 }
 
 QString AppleTvRemoteController::connectingText()
@@ -141,7 +148,7 @@ QCoro::Task<> AppleTvRemoteController::ensureReady()
 QCoro::Task<> AppleTvRemoteController::attempt()
 {
     QPointer<AppleTvRemoteController> self(this);
-    if (!isDisposed() && m_client && m_client->isConnected())
+    if (!gone() && m_client && m_client->isConnected())
         co_return;
 
     std::exception_ptr error;
@@ -150,7 +157,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || isDisposed())
+    if (!self || gone())
         co_return;
     if (!error) {
         m_lastError = nullptr;
@@ -166,7 +173,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
     }
     if (portSuspect) {
         const bool moved = co_await refreshCompanionPortFromMdns();
-        if (!self || isDisposed())
+        if (!self || gone())
             co_return;
         if (moved) {
             std::exception_ptr again;
@@ -175,7 +182,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
             } catch (...) {
                 again = std::current_exception();
             }
-            if (!self || isDisposed())
+            if (!self || gone())
                 co_return;
             if (!again) {
                 m_lastError = nullptr;
@@ -200,7 +207,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
         // The TV no longer knows this pairing: the next attempt pairs anew.
         RemotePairStore::clearPairing(m_record);
         co_await saveRecord();
-        if (!self || isDisposed())
+        if (!self || gone())
             co_return;
     }
     setConnectionState(RemoteConnectionState::failed);
@@ -271,7 +278,7 @@ QCoro::Task<> AppleTvRemoteController::saveRecord()
 
 QCoro::Task<std::optional<QString>> AppleTvRemoteController::requestPin()
 {
-    if (isDisposed())
+    if (gone())
         throw appleTvDisposedError();
     QPointer<AppleTvRemoteController> self(this);
     // In place before the flag goes up, so that an answer given at once counts.
@@ -288,11 +295,11 @@ QCoro::Task<std::optional<QString>> AppleTvRemoteController::requestPin()
     setPinRequested(true);
     if (!wait->answered.isReleased())
         co_await qCoro(&wait->answered, &SignalLatch::released);
-    if (!self)
+    if (!self || m_closing)
         throw appleTvDisposedError();
     if (m_pinWait == wait)
         m_pinWait.reset();
-    if (!isDisposed())
+    if (!gone())
         setPinRequested(false);
     if (wait->timedOut)
         throw RemoteError(RemoteErrorKind::timeout, QStringLiteral("Timed out waiting for Apple TV PIN"), m_pinTimeout_ms);
@@ -315,7 +322,7 @@ QCoro::Task<> AppleTvRemoteController::persistCredentials(QString credentials)
 
 void AppleTvRemoteController::setPinRequested(bool requested)
 {
-    if (isDisposed() || m_pinRequested == requested)
+    if (gone() || m_pinRequested == requested)
         return;
     m_pinRequested = requested;
     Q_EMIT pinRequestedChanged(requested);
@@ -323,7 +330,7 @@ void AppleTvRemoteController::setPinRequested(bool requested)
 
 void AppleTvRemoteController::onPhase(CompanionClientPhase phase)
 {
-    if (isDisposed())
+    if (gone())
         return;
     switch (phase) {
     case CompanionClientPhase::idle:
@@ -356,12 +363,12 @@ void AppleTvRemoteController::onPhase(CompanionClientPhase phase)
 
 QCoro::Task<> AppleTvRemoteController::send(RemoteKey key)
 {
-    if (isDisposed())
+    if (gone())
         co_return;
     QPointer<AppleTvRemoteController> self(this);
     if (!m_client || !m_client->isConnected()) {
         co_await ensureReady();
-        if (!self || isDisposed())
+        if (!self || gone())
             co_return;
     }
     const std::shared_ptr<CompanionClient> client = m_client;
@@ -376,20 +383,20 @@ QCoro::Task<> AppleTvRemoteController::send(RemoteKey key)
 
 QCoro::Task<> AppleTvRemoteController::rePair()
 {
-    if (isDisposed())
+    if (gone())
         co_return;
     QPointer<AppleTvRemoteController> self(this);
     RemotePairStore::clearPairing(m_record);
     RemotePairStore::clearTlsCertFp(m_record);
     co_await saveRecord();
-    if (!self || isDisposed())
+    if (!self || gone())
         co_return;
     if (const std::shared_ptr<CompanionClient> client = m_client)
         co_await client->disconnect();
-    if (!self || isDisposed())
+    if (!self || gone())
         co_return;
     co_await waitForConnectIdle();
-    if (!self || isDisposed())
+    if (!self || gone())
         co_return;
     co_await ensureReady();
 }

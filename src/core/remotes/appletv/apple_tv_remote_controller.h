@@ -85,6 +85,8 @@ private:
     QCoro::Task<> saveRecord();
     void onPhase(CompanionClientPhase phase);
     void setPinRequested(bool requested);
+    // Disposed, or being deleted.
+    bool gone() const;
 
     DeviceItem m_record;
     AppleTvRemoteServices m_services;
@@ -92,6 +94,7 @@ private:
     std::exception_ptr m_lastError;
     std::shared_ptr<PinWait> m_pinWait;
     bool m_pinRequested = false;
+    bool m_closing = false;
     int m_pinTimeout_ms = kPinTimeout_ms;
     int m_portRefreshBrowse_ms;
 };

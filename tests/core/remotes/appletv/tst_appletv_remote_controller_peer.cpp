@@ -345,6 +345,18 @@ private Q_SLOTS:
         QCOMPARE(failureOf(c->send(RemoteKey::select)), QString());
         QCOMPARE(failureOf(c->rePair()), QString());
         QVERIFY(m_tv->events(QStringLiteral("hid")).isEmpty());
+
+        // Deleted without dispose while the PIN is awaited: the attempt ends quietly.
+        auto deleted = controller(savedRecord(m_tv->port()));
+        bool ended = false;
+        detach([](AppleTvRemoteController *controller, bool *done) -> QCoro::Task<> {
+            co_await controller->ensureReady();
+            *done = true;
+        }(deleted.get(), &ended), QStringLiteral("A connection attempt"));
+        QTRY_VERIFY(deleted->pinRequested());
+        deleted.reset();
+        QTRY_VERIFY(ended);
+        QTest::qWait(50);
     }
 
     void deviceLoginMakesAClientWithoutTraffic()
