@@ -75,6 +75,8 @@ void FakeAudioMatrix::close()
 QByteArray FakeAudioMatrix::reply() const
 {
     QByteArray text;
+    for (const QByteArray &line : leadingLines)
+        text += line + "\r\n";
     for (int o = 0; o < m_outputs; ++o) {
         if (missingRows.contains(o))
             continue;

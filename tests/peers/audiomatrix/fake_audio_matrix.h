@@ -42,7 +42,8 @@ public:
     QMap<int, int> volumes;
     // The rows of these outputs are left out of the reply.
     QList<int> missingRows;
-    // Lines put at the end of the reply as they are (channels 96/196, bad elements).
+    // Lines put at the start and at the end of the reply as they are (channels 96/196, bad elements).
+    QList<QByteArray> leadingLines;
     QList<QByteArray> extraLines;
     // How long a connection stays silent before it counts as a status read.
     int statusWait_ms = 150;

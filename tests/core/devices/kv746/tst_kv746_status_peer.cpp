@@ -59,6 +59,9 @@ private Q_SLOTS:
         fake.volumes[5] = -20;
         fake.volumes[101] = 3;
         if (cut) {
+            // The channels the matrix uses for itself change nothing.
+            fake.leadingLines = {"<HMmx no=\"196\">", "<In no=\"1\">5</In>", "</HMmx>", "<HMmx no=\"101\">",
+                                 "<In no=\"96\">4</In>", "</HMmx>", "<HLevCtrl no=\"96\">7</HLevCtrl>"};
             // A banner whose dash (three bytes) and line end are cut, and an
             // In element cut in the middle of its level.
             const QByteArray reply = "Audio matrix \xe2\x80\x93 status\r\n" + fake.reply();
@@ -74,6 +77,7 @@ private Q_SLOTS:
 
         QVERIFY2(!log.contains(QStringLiteral("Timeout reached")), qPrintable(log.lines().join('\n')));
         QVERIFY(!log.contains(QStringLiteral("Less than")));
+        QVERIFY(!log.contains(QStringLiteral("Skipping")));
         QVERIFY(!device->isRefreshing);
         QCOMPARE(device->ports["outputs"]["3"]["in"], Json::array({0, 3}));
         QCOMPARE(device->ports["outputs"]["3"]["routingVol"][0], Json(-6));
@@ -133,6 +137,7 @@ private Q_SLOTS:
         device->dispose();
         waitTask(std::move(running));
         QVERIFY(!log.contains(QStringLiteral("Less than")));
+        QVERIFY(!log.contains(QStringLiteral("Skipping")));
         QVERIFY(!device->isRefreshing);
         waitTask(device->getAllSettings());
         QVERIFY(log.contains(QStringLiteral("getAllSettings: Device is disposed, skipping")));
