@@ -47,8 +47,6 @@ const QList<DeviceKind> &plannedKinds()
         {"735", nullptr, Login},               // fabric switch matrices
         {"736", nullptr, Login},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
-        {"-11", nullptr, Remote},              // Samsung
-        {"-21", nullptr, Remote},              // Vizio
         {"-19", nullptr, Lock | Remote},       // stream decoders
         {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},
     };

@@ -74,7 +74,10 @@ bool RemoteControllerPool::Entry::matches(const DeviceItem &record) const
 
 RemoteControllerPool::RemoteControllerPool(DeviceData *devices, ControllerFactory factory, Probe probe, Waker waker,
                                            QObject *parent)
-    : QObject(parent), m_devices(devices), m_factory(factory ? std::move(factory) : ControllerFactory(createRemoteController)),
+    : QObject(parent), m_devices(devices), m_factory(factory ? std::move(factory)
+                                                               : ControllerFactory([devices](const DeviceItem &record) {
+                                                                     return createRemoteController(record, devices);
+                                                                 })),
       m_probe(probe ? std::move(probe) : Probe(RemoteMemberReachability::probe)),
       m_waker(waker ? std::move(waker) : Waker(wakeIfStored))
 {

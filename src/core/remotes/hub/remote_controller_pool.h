@@ -45,6 +45,9 @@ public:
 };
 
 // The controller of a member record by its kind; throws for a kind that is no brand remote.
+// What a controller learns (tokens, power states) is saved through `devices`
+// when given, and stays in its record otherwise.
+std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record, DeviceData *devices);
 std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record);
 
 class RemoteControllerPool : public QObject

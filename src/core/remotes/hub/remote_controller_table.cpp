@@ -7,12 +7,14 @@
 #include "core/remotes/remote_error.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
+#include "core/remotes/samsung/samsung_remote_controller.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
+#include "core/remotes/vizio/vizio_remote_controller.h"
 
 namespace kelzo::hub {
 
 // Each brand adds its controller here as it arrives.
-std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record)
+std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record, DeviceData *devices)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
     if (kvId == QLatin1String("-10"))
@@ -25,6 +27,10 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
         return std::make_unique<lg::LgRemoteController>(record);
     if (kvId == QLatin1String("-14") || kvId == QLatin1String("-16"))
         return std::make_unique<tcl::TclRemoteController>(std::make_shared<DeviceItem>(record), tcl::TclRemoteServices{});
+    if (kvId == QLatin1String("-11"))
+        return std::make_unique<samsung::SamsungRemoteController>(std::make_shared<DeviceItem>(record), devices);
+    if (kvId == QLatin1String("-21"))
+        return std::make_unique<vizio::VizioRemoteController>(std::make_shared<DeviceItem>(record), devices);
     if (kvId == QLatin1String("-18") || kvId == QLatin1String("-19") || kvId == QLatin1String("-20"))
         return std::make_unique<kv751::Ip694RemoteKeyNoOpController>();
     if (RemoteHubStore::isRemoteKvId(kvId))
@@ -32,6 +38,11 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
                           QStringLiteral("%1 sets cannot be controlled from a hub in this version; use the set's own page")
                               .arg(RemoteHubStore::brandLabelForKvId(kvId)));
     throw RemoteError(RemoteErrorKind::unsupported, QStringLiteral("Not a brand remote: ") + kvId);
+}
+
+std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &record)
+{
+    return createRemoteController(record, nullptr);
 }
 
 } // namespace kelzo::hub

@@ -1,0 +1,18 @@
+#include "core/remotes/vizio/family.h"
+
+#include "core/remotes/vizio/device.h"
+
+namespace kelzo::vizio {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("Vizio"),
+                                             {QStringLiteral("-21")},
+                                             makeDevice<Device>,
+                                             FamilyOffer::HubMember,
+                                             LoginRule::LogIn,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::vizio

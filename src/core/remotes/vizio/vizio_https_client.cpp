@@ -1,0 +1,244 @@
+#include "core/remotes/vizio/vizio_https_client.h"
+
+#include "core/common/signal_latch.h"
+#include "core/remotes/remote_error.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace kelzo::vizio {
+
+namespace {
+
+// The reply of one connection as it streams in; complete once the body has
+// its announced length, its last chunk, or the connection closed.
+class ReplyReader
+{
+public:
+    void append(const QByteArray &bytes) { m_buffer += bytes; }
+    // True once the reply is complete; throws on a head it cannot read.
+    bool complete(bool closed)
+    {
+        if (!m_headDone && !readHead())
+            return false;
+        if (m_chunked)
+            return readChunks();
+        if (m_length)
+            return m_buffer.size() - m_bodyStart >= *m_length;
+        return closed;
+    }
+    VizioHttpReply reply() const
+    {
+        VizioHttpReply out;
+        out.status = m_status;
+        out.reason = m_reason;
+        out.body = m_chunked ? m_decoded : m_buffer.mid(m_bodyStart, m_length ? *m_length : -1);
+        return out;
+    }
+    bool started() const { return !m_buffer.isEmpty(); }
+
+private:
+    bool readHead()
+    {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > 64 * 1024)
+                throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply head too long"));
+            return false;
+        }
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        m_status = status.value(1).toInt(&ok);
+        if (!status.value(0).startsWith("HTTP/") || !ok)
+            throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply is not HTTP"));
+        m_reason = status.mid(2).join(' ');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                m_length = value.toLongLong();
+            else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+                m_chunked = true;
+        }
+        m_headDone = true;
+        m_bodyStart = end + 4;
+        m_chunkAt = m_bodyStart;
+        return true;
+    }
+    bool readChunks()
+    {
+        for (;;) {
+            const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkAt);
+            if (lineEnd < 0)
+                return false;
+            bool ok = false;
+            const qint64 size = m_buffer.mid(m_chunkAt, lineEnd - m_chunkAt).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply has a bad chunk"));
+            if (size == 0)
+                return true;
+            if (m_buffer.size() < lineEnd + 2 + size + 2)
+                return false;
+            m_decoded += m_buffer.mid(lineEnd + 2, size);
+            m_chunkAt = lineEnd + 2 + size + 2;
+        }
+    }
+
+    QByteArray m_buffer;
+    bool m_headDone = false;
+    int m_status = 0;
+    QByteArray m_reason;
+    std::optional<qint64> m_length;
+    bool m_chunked = false;
+    qsizetype m_bodyStart = 0;
+    qsizetype m_chunkAt = 0;
+    QByteArray m_decoded;
+};
+
+} // namespace
+
+VizioHttpsClient::VizioHttpsClient(int connectTimeout_ms, std::optional<QString> pinnedCertFingerprint,
+                                   std::function<void(const QString &)> onCertFingerprintSeen, QObject *parent)
+    : QObject(parent), m_connectTimeout_ms(connectTimeout_ms), m_pinned(std::move(pinnedCertFingerprint)),
+      m_onSeen(std::move(onCertFingerprintSeen))
+{
+}
+
+VizioHttpsClient::~VizioHttpsClient()
+{
+    close();
+}
+
+void VizioHttpsClient::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closing();
+}
+
+QCoro::Task<VizioHttpReply> VizioHttpsClient::send(QByteArray method, QString host, quint16 port, QByteArray path,
+                                                   QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
+                                                   int response_ms)
+{
+    if (m_closed)
+        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio HTTP client closed"));
+    QUrl where;
+    where.setScheme(QStringLiteral("https"));
+    where.setHost(host);
+    where.setPort(port);
+    const QString whereText = uriForText(where);
+
+    QPointer<VizioHttpsClient> self(this);
+    auto *socket = new QSslSocket(this);
+    QPointer<QSslSocket> guard(socket);
+    auto latch = std::make_unique<SignalLatch>();
+    std::optional<RemoteError> failure;
+    QString refused;
+    ReplyReader reader;
+    bool done = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+
+    TlsPin pin;
+    pin.pinned = m_pinned;
+    pin.onCertFingerprintSeen = [self](const QString &fingerprint) {
+        if (!self)
+            return;
+        self->m_pinned = fingerprint;
+        if (self->m_onSeen)
+            self->m_onSeen(fingerprint);
+    };
+    pin.onRefused = [&refused](const QString &reason) { refused = reason; };
+    installTofuTrust(socket, std::move(pin));
+
+    const auto finish = [&latch](bool) { latch->release(); };
+    const auto failWith = [&failure, &latch](const RemoteError &error) {
+        if (!failure)
+            failure = error;
+        latch->release();
+    };
+    const auto check = [&](bool closed) {
+        try {
+            if (reader.complete(closed)) {
+                done = true;
+                finish(true);
+            } else if (closed) {
+                failWith(RemoteError(RemoteErrorKind::socket,
+                                     QStringLiteral("connection closed before the reply was complete (") + whereText
+                                         + QLatin1Char(')')));
+            }
+        } catch (const RemoteError &e) {
+            failWith(e);
+        }
+    };
+
+    QObject::connect(socket, &QSslSocket::encrypted, latch.get(), [&, socket] {
+        QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: " + host.toUtf8() + ':'
+                             + QByteArray::number(port) + "\r\nConnection: close\r\n";
+        for (const auto &[name, value] : std::as_const(headers))
+            request += name + ": " + value + "\r\n";
+        if (!body.isEmpty() || method == "PUT" || method == "POST")
+            request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        request += "\r\n" + body;
+        socket->write(request);
+        timer.start(response_ms);
+    });
+    QObject::connect(socket, &QSslSocket::readyRead, latch.get(), [&, socket] {
+        reader.append(socket->readAll());
+        check(false);
+    });
+    QObject::connect(socket, &QSslSocket::disconnected, latch.get(), [&, socket] {
+        reader.append(socket->readAll());
+        check(true);
+    });
+    QObject::connect(socket, &QSslSocket::errorOccurred, latch.get(), [&, socket](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError && socket->isEncrypted()) {
+            reader.append(socket->readAll());
+            check(true);
+            return;
+        }
+        if (!refused.isEmpty())
+            failWith(RemoteError(RemoteErrorKind::handshake, refused + QStringLiteral(" (") + whereText + QLatin1Char(')')));
+        else
+            failWith(remoteSocketError(error, socket->errorString(), where));
+    });
+    QObject::connect(&timer, &QTimer::timeout, latch.get(), [&, socket] {
+        const bool connected = socket->isEncrypted();
+        failWith(RemoteError(RemoteErrorKind::timeout,
+                             (connected ? QStringLiteral("waiting for the reply of ") : QStringLiteral("connecting to "))
+                                 + whereText,
+                             connected ? response_ms : m_connectTimeout_ms));
+    });
+    QObject::connect(this, &VizioHttpsClient::closing, latch.get(), [&] {
+        failWith(RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio HTTP client closed")));
+    });
+
+    timer.start(m_connectTimeout_ms);
+    socket->connectToHostEncrypted(host, port);
+    if (!latch->isReleased())
+        co_await qCoro(latch.get(), &SignalLatch::released);
+    timer.stop();
+    latch.reset(); // drops the connections above before the locals they use go
+    if (guard) {
+        guard->disconnect();
+        guard->abort();
+        guard->deleteLater();
+    }
+    if (!done && !failure)
+        failure = RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio HTTP client closed"));
+    if (failure)
+        throw *failure;
+    co_return reader.reply();
+}
+
+} // namespace kelzo::vizio

@@ -1,0 +1,157 @@
+#include "ui/remotes/vizio/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/remotes/remote_error.h"
+#include "core/remotes/remote_page_arguments.h"
+#include "core/remotes/vizio/device.h"
+#include "ui/remotes/remote_main_scaffold.h"
+#include "ui/remotes/vizio/vizio_pin_dialog.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QVBoxLayout>
+
+namespace kelzo::vizio {
+
+namespace {
+
+const QColor kAccent(0xFF1A1A1Au);
+const QString kKind = QStringLiteral("-21");
+const QString kTitle = QStringLiteral("Vizio SmartCast Remote");
+
+using Run = std::function<QCoro::Task<>(QPointer<VizioRemoteController>)>;
+
+// A shortcut whose failure the page words itself ("Guide failed: ...").
+RemotePadAction shortcut(QPointer<MainPage> page, QPointer<VizioRemoteController> controller, QString id,
+                         QString label, QString icon, QString failurePrefix, Run run)
+{
+    RemotePadAction action;
+    action.id = std::move(id);
+    action.label = std::move(label);
+    action.icon = std::move(icon);
+    action.run = [page, controller, failurePrefix, run]() -> QCoro::Task<> {
+        if (!controller)
+            co_return;
+        try {
+            co_await run(controller);
+        } catch (const std::exception &error) {
+            if (page)
+                page->showFailure(failurePrefix, error);
+        }
+    };
+    return action;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("vizioRemotePage"));
+    const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
+
+    QVariantMap routeArgs;
+    if (arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
+    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
+    if (!record && device)
+        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
+            if (!device->item.ipaddr.isSet())
+                return std::nullopt;
+            return device->item;
+        });
+    if (record && !arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
+    if (!record)
+        record = placeholderRemoteItem(kTitle, kKind);
+    if (device)
+        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+
+    // With the device object's client the controller works on the device's
+    // record, so what the client pins and what the controller stores land in one record.
+    std::shared_ptr<DeviceItem> shared;
+    std::shared_ptr<VizioSmartCastClient> client;
+    if (device && device->client() && device->record()) {
+        shared = device->record();
+        *shared = *record;
+        client = device->client();
+    } else {
+        shared = std::make_shared<DeviceItem>(*record);
+    }
+    auto *controller = new VizioRemoteController(shared, &context.devices(), client);
+    m_controller = controller;
+    connect(controller, &VizioRemoteController::pinWaitStarted, this, &MainPage::onPinWait);
+
+    RemoteScaffoldOptions options;
+    options.title = kTitle;
+    options.accentColor = kAccent;
+    options.supportsPairing = true;
+    options.routeArgs = routeArgs;
+    options.powerOnHint = QStringLiteral("Reads TV power when reachable; optional Wake-on-LAN if MAC is set.");
+    options.powerOffHint = QStringLiteral("Sends SmartCast power-off when the TV reports on");
+    options.approvalTimeout = std::chrono::seconds(90);
+    options.brandLabel = VizioRemoteController::kBrand;
+    options.extras = extras();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new RemoteMainScaffold(context, controller, std::move(options), this);
+    layout->addWidget(m_scaffold);
+    setFocusProxy(m_scaffold);
+}
+
+MainPage::~MainPage()
+{
+    if (m_controller)
+        m_controller->disconnect(this);
+}
+
+QList<RemotePadAction> MainPage::extras()
+{
+    QPointer<MainPage> self(this);
+    QList<RemotePadAction> list;
+    list << shortcut(self, m_controller, QStringLiteral("guide"), QStringLiteral("Guide"), QStringLiteral("live_tv"),
+                     QStringLiteral("Guide failed: "),
+                     [](QPointer<VizioRemoteController> controller) -> QCoro::Task<> { co_await controller->openGuide(); });
+    for (const VizioAppTarget &app : vizioApps()) {
+        if (app.name == QLatin1String("watchfree"))
+            continue;
+        list << shortcut(self, m_controller, QStringLiteral("app-") + app.name, app.name, QStringLiteral("apps"),
+                         QStringLiteral("Launch failed: "),
+                         [app](QPointer<VizioRemoteController> controller) -> QCoro::Task<> {
+                             co_await controller->launchApp(app);
+                         });
+    }
+    return list;
+}
+
+void MainPage::showFailure(const QString &prefix, const std::exception &error)
+{
+    if (!isVisible())
+        return;
+    showNSnackbar(this, prefix + remoteErrorTextForm(error));
+}
+
+void MainPage::onPinWait()
+{
+    if (!m_controller || !m_controller->pinRequest() || !isVisible())
+        return;
+    // A dialog still open answers the new wait as well.
+    if (m_pinDialog && m_pinDialog->isVisible())
+        return;
+    QPointer<VizioRemoteController> controller = m_controller;
+    auto *dialog = new VizioPinDialog(
+        [controller](const QString &pin) {
+            if (controller)
+                controller->submitPin(pin);
+        },
+        [controller] {
+            if (controller && controller->client())
+                controller->client()->cancelPin();
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_pinDialog = dialog;
+    dialog->open();
+    dialog->field()->setFocus();
+}
+
+} // namespace kelzo::vizio
