@@ -351,9 +351,10 @@ QCoro::Task<> VizioSmartCastClient::pair()
     const auto challenge = item->find("CHALLENGE_TYPE");
     const qint64 challengeType = challenge != item->end() ? integerOf(*challenge).value_or(1) : 1;
 
-    setPhase(VizioClientPhase::awaitingPin);
+    // Made before the phase is told, so a listener may answer at once.
     auto wait = std::make_shared<PinWait>();
     m_pin = wait;
+    setPhase(VizioClientPhase::awaitingPin);
     {
         QTimer timer;
         timer.setSingleShot(true);
