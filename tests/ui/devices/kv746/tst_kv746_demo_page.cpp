@@ -11,15 +11,40 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv746/main_page.h"
+#include "ui/devices/kv746/output_volume_dialog.h"
 #include "ui/devices/kv746/output_volume_slider.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "core/common/detach.h"
 #include "ui/devices/kv746/routing_page.h"
 #include "ui/devices/kv746/table_widget.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::kv746;
+
+namespace {
+
+FilterDialog *shownFilter()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<FilterDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+OutputVolumeModal *shownOutputVolume()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<OutputVolumeModal *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
 
 class TestKv746DemoPage : public QObject
 {
@@ -80,8 +105,25 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(page->device()->ports["outputs"]["1"]["vol"][0], Json(-3));
         QVERIFY(!strip->field()->hasFocus());
-        if (QTest::currentDataTag() == QByteArray("groups by id, one without id first"))
-            test::saveScreenshot(&window, QStringLiteral("kv737_demo_groups"));
+        if (QTest::currentDataTag() != QByteArray("groups by id, one without id first"))
+            return;
+        test::saveScreenshot(&window, QStringLiteral("kv737_demo_groups"));
+
+        // The filter hides a column, a row and its strip; the output's mix levels still list every input.
+        detach(page->runMenuEntry(KebabMenu::filter), QStringLiteral("filter"));
+        QTRY_VERIFY(shownFilter());
+        shownFilter()->box(PortSide::inputs, QStringLiteral("2"))->click();
+        shownFilter()->box(PortSide::outputs, QStringLiteral("3"))->click();
+        shownFilter()->finish();
+        QTRY_VERIFY(!shownFilter());
+        QCOMPARE(grid->columns(), (QList<int>{1, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(grid->rows(), (QList<int>{1, 2, 4, 5, 6, 7, 8}));
+        QCOMPARE(page->routingPage()->strips()->strips().size(), 7);
+        grid->outputNameButton(2)->click();
+        QTRY_VERIFY(shownOutputVolume());
+        QCOMPARE(shownOutputVolume()->fields().size(), 8);
+        shownOutputVolume()->reject();
+        QTRY_VERIFY(!shownOutputVolume());
     }
 };
 

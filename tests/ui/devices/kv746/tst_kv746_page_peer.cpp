@@ -13,6 +13,7 @@
 #include "ui/devices/kv746/routing_page.h"
 #include "ui/devices/kv746/table_widget.h"
 #include "ui/widgets/toggle_switch.h"
+#include "core/app/app_lifecycle.h"
 #include "core/common/detach.h"
 
 #include <QAbstractButton>
@@ -210,6 +211,22 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.f.message().startsWith(QStringLiteral("The mix change was not sent")), 5000);
         QVERIFY(rig.grid()->isOn(1, 1));
         rig.f.screenshot(QStringLiteral("kv746_refused"));
+    }
+
+    void backgroundStoresTheRecordAndResumeReadsAgain()
+    {
+        MatrixRig rig;
+        if (!rig.open())
+            QSKIP("the matrix port 3433 cannot be bound on loopback here");
+        const int reads = rig.fake.statusReads();
+        AppLifecycle &lifecycle = rig.f.context().lifecycle();
+        lifecycle.setWindowShown(false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.stored(46).savemodelist.get().contains(QStringLiteral("\"lastViewedPageIndex\":0")), 5000);
+        QVERIFY(!rig.page->device()->time);
+        // Back in front: read again, but with auto refresh off no poll runs.
+        lifecycle.setWindowShown(true);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.fake.statusReads(), reads + 1, 8000);
+        QTRY_VERIFY(!rig.page->device()->time);
     }
 
     void lockedEntriesAreHidden()
