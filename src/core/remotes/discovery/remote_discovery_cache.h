@@ -1,0 +1,51 @@
+#pragma once
+
+// The hosts of each remote kind that answered recently, kept in the settings
+// store under "remote_discovery_cache_<kind>" so that the next search lists
+// them before the network has answered: at most 24 per kind, forgotten 30 days
+// after the kind's last write. Writes of all kinds run one at a time.
+#include "core/remotes/discovery/remote_discovered_host.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kelzo {
+class AppData;
+}
+
+namespace kelzo::discovery {
+
+class RemoteDiscoveryCache
+{
+public:
+    static constexpr int kMaxHosts = 24;
+    static constexpr qint64 kMaxAge_s = 30LL * 24 * 3600;
+
+    using Clock = std::function<QDateTime()>;
+    // The time stamps and the expiry read this clock; an empty one puts the
+    // system's clock back.
+    static void setClock(Clock clock);
+
+    // Never fails on stored data: anything malformed reads as no hosts.
+    static QCoro::Task<QList<RemoteDiscoveredHost>> load(AppData &settings, QString kind);
+    // Removes the entries of `dropIps`, then stores or refreshes `hosts`.
+    // Fails with this write's error only; later writes still run.
+    static QCoro::Task<void> remember(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
+                                      QStringList dropIps = {});
+    // "ch:<channel>" for an IP694 decoder with a serial, else "ip:<address>".
+    static QString mergeKey(const QString &kind, const RemoteDiscoveredHost &host);
+    // Four dot-separated whole numbers of 0 to 255.
+    static bool looksLikeIpv4(const QString &text);
+
+private:
+    static QDateTime now();
+    static QList<RemoteDiscoveredHost> decode(const QString &text, const QString &kind, const QDateTime &nowUtc);
+    static QCoro::Task<void> rememberUnlocked(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
+                                              QStringList dropIps);
+};
+
+} // namespace kelzo::discovery
