@@ -23,17 +23,19 @@ enum class RemoteDiscoverySource : quint8 {
 };
 Q_DECLARE_FLAGS(RemoteDiscoverySources, RemoteDiscoverySource)
 
+// What copyWith replaces besides the reachability; unset keeps the old value.
+struct RemoteDiscoveredHostChanges
+{
+    std::optional<int> port = std::nullopt;
+    std::optional<QString> name = std::nullopt;
+    std::optional<QString> model = std::nullopt;
+    std::optional<QString> serial = std::nullopt;
+    std::optional<RemoteDiscoverySources> sources = std::nullopt;
+};
+
 struct RemoteDiscoveredHost
 {
-    // What copyWith replaces besides the reachability; unset keeps the old value.
-    struct Changes
-    {
-        std::optional<int> port;
-        std::optional<QString> name;
-        std::optional<QString> model;
-        std::optional<QString> serial;
-        std::optional<RemoteDiscoverySources> sources;
-    };
+    using Changes = RemoteDiscoveredHostChanges;
 
     QString kvId;
     QString ip;
