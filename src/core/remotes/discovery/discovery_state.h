@@ -86,7 +86,9 @@ QCoro::Task<QList<R>> mapConcurrent(QList<T> items, std::function<QCoro::Task<R>
             if (i >= shared->items.size())
                 co_return;
             try {
-                shared->results[i] = co_await shared->action(shared->items[i]);
+                QCoro::Task<R> running = shared->action(shared->items[i]);
+                R result = co_await std::move(running);
+                shared->results[i] = std::move(result);
             } catch (...) {
                 if (!shared->error)
                     shared->error = std::current_exception();

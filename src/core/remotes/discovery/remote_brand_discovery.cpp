@@ -73,13 +73,28 @@ QCoro::Task<QNetworkInterface> sendInterface(State state)
 {
     const ip694::DiscoveryBindPreference preference(state->settings, state->network);
     const ip694::LocalIpv4 cards(state->network);
-    std::optional<QString> local = co_await preference.load();
+    QCoro::Task<std::optional<QString>> loading = preference.load();
+    std::optional<QString> local = co_await std::move(loading);
     if (!local)
         local = ip694::LocalIpv4::pickPreferredLocalIpv4(cards.listLocalIpv4Nics());
     if (!local)
         co_return QNetworkInterface();
     const QString name = cards.interfaceNameOf(*local);
     co_return name.isEmpty() ? QNetworkInterface() : QNetworkInterface::interfaceFromName(name);
+}
+
+// Probes one host that answered the search and merges it when it is known,
+// answers its probe or is in the device list.
+QCoro::Task<bool> probeSsdpCandidate(State state, QString kind, std::shared_ptr<DiscoveredHostIndex> index,
+                                     QStringList knownIps, RemoteBrandDiscovery::FoundCallback onFound,
+                                     RemoteDiscoveredHost candidate)
+{
+    QCoro::Task<RemoteDiscoveredHost> probing = detail::enrich(state, kind, std::move(candidate));
+    const RemoteDiscoveredHost probed = co_await std::move(probing);
+    const bool keep = knownIps.contains(probed.ip) || probed.reachable.value_or(false) || probed.addedTag.has_value();
+    if (keep)
+        detail::tell(onFound, index->mergeByAddress(kind, probed));
+    co_return keep;
 }
 
 QCoro::Task<QList<RemoteDiscoveredHost>> sweepSsdp(State state, QString kind, QList<RemoteDiscoveredHost> known,
@@ -89,12 +104,14 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepSsdp(State state, QString kind, QL
     for (const RemoteDiscoveredHost &host : std::as_const(known))
         index->put(host.ip, host);
 
-    const QNetworkInterface card = co_await sendInterface(state);
-    const QList<SsdpReply> replies = co_await state->ssdp.search(
-        [kind](const SsdpReply &reply) {
-            return RemoteBrandDiscovery::isIpv4(reply.host) && RemoteBrandDiscovery::acceptSsdp(kind, reply);
-        },
-        RemoteBrandDiscovery::defaultPort(kind), RemoteBrandDiscovery::searchTargets(kind), card);
+    QCoro::Task<QNetworkInterface> choosing = sendInterface(state);
+    const QNetworkInterface card = co_await std::move(choosing);
+    RemoteSsdpClient::Accept accept = [kind](const SsdpReply &reply) {
+        return RemoteBrandDiscovery::isIpv4(reply.host) && RemoteBrandDiscovery::acceptSsdp(kind, reply);
+    };
+    QCoro::Task<QList<SsdpReply>> searching = state->ssdp.search(std::move(accept), RemoteBrandDiscovery::defaultPort(kind),
+                                                                 RemoteBrandDiscovery::searchTargets(kind), card);
+    const QList<SsdpReply> replies = co_await std::move(searching);
 
     const QStringList knownIps = index->ips();
     QList<RemoteDiscoveredHost> candidates;
@@ -107,15 +124,12 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepSsdp(State state, QString kind, QL
         candidate.sources = RemoteDiscoverySource::ssdp;
         candidates << candidate;
     }
-    co_await detail::mapConcurrent<RemoteDiscoveredHost, bool>(
-        candidates, [state, kind, index, knownIps, onFound](RemoteDiscoveredHost candidate) -> QCoro::Task<bool> {
-            const RemoteDiscoveredHost probed = co_await detail::enrich(state, kind, candidate);
-            const bool keep = knownIps.contains(probed.ip) || probed.reachable.value_or(false)
-                              || probed.addedTag.has_value();
-            if (keep)
-                detail::tell(onFound, index->mergeByAddress(kind, probed));
-            co_return keep;
-        });
+    std::function<QCoro::Task<bool>(RemoteDiscoveredHost)> probe = [state, kind, index, knownIps,
+                                                                     onFound](RemoteDiscoveredHost candidate) {
+        return probeSsdpCandidate(state, kind, index, knownIps, onFound, std::move(candidate));
+    };
+    QCoro::Task<QList<bool>> probing = detail::mapConcurrent(std::move(candidates), std::move(probe));
+    co_await std::move(probing);
 
     const QList<RemoteDiscoveredHost> result = RemoteBrandDiscovery::sorted(index->hosts());
     QList<RemoteDiscoveredHost> answered;
@@ -126,7 +140,8 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepSsdp(State state, QString kind, QL
         else if (host.reachable == false && host.sources.testFlag(RemoteDiscoverySource::probed))
             dropIps << host.ip;
     }
-    co_await RemoteDiscoveryCache::remember(state->settings, kind, answered, dropIps);
+    QCoro::Task<void> remembering = RemoteDiscoveryCache::remember(state->settings, kind, answered, dropIps);
+    co_await std::move(remembering);
     co_return result;
 }
 
@@ -334,7 +349,8 @@ std::pair<std::optional<QString>, std::optional<QString>> RemoteBrandDiscovery::
 QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::seed(QString kind)
 {
     const State state = m_state;
-    const QList<RemoteDiscoveredHost> cached = co_await RemoteDiscoveryCache::load(state->settings, kind);
+    QCoro::Task<QList<RemoteDiscoveredHost>> loading = RemoteDiscoveryCache::load(state->settings, kind);
+    const QList<RemoteDiscoveredHost> cached = co_await std::move(loading);
     DiscoveredHostIndex index;
     for (const RemoteDiscoveredHost &host : cached)
         index.put(RemoteDiscoveryCache::mergeKey(kind, host), host);
@@ -374,13 +390,17 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::probeKnown(QStrin
     if (hosts.isEmpty())
         co_return hosts;
     const State state = m_state;
-    const QList<RemoteDiscoveredHost> probed = co_await detail::mapConcurrent<RemoteDiscoveredHost, RemoteDiscoveredHost>(
-        hosts, [state, kind](RemoteDiscoveredHost host) { return detail::enrich(state, kind, host); });
+    std::function<QCoro::Task<RemoteDiscoveredHost>(RemoteDiscoveredHost)> probe = [state, kind](RemoteDiscoveredHost host) {
+        return detail::enrich(state, kind, std::move(host));
+    };
+    QCoro::Task<QList<RemoteDiscoveredHost>> probing = detail::mapConcurrent(std::move(hosts), std::move(probe));
+    const QList<RemoteDiscoveredHost> probed = co_await std::move(probing);
     QList<RemoteDiscoveredHost> answered;
     for (const RemoteDiscoveredHost &host : probed)
         if (host.reachable == true)
             answered << host;
-    co_await RemoteDiscoveryCache::remember(state->settings, kind, answered);
+    QCoro::Task<void> remembering = RemoteDiscoveryCache::remember(state->settings, kind, answered);
+    co_await std::move(remembering);
     co_return sorted(probed);
 }
 
@@ -388,13 +408,17 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::sweep(QString kin
                                                                      QStringList extraProbeIps, FoundCallback onFound)
 {
     const State state = m_state;
+    std::optional<QCoro::Task<QList<RemoteDiscoveredHost>>> sweeping;
     if (kind == kTcl)
-        co_return co_await detail::sweepTcl(state, std::move(known), std::move(onFound));
-    if (kind == kAppleTv)
-        co_return co_await detail::sweepAppleTv(state, std::move(known), std::move(onFound));
-    if (kind == kIp694)
-        co_return co_await detail::sweepIp694(state, std::move(known), std::move(extraProbeIps), std::move(onFound));
-    co_return co_await sweepSsdp(state, std::move(kind), std::move(known), std::move(onFound));
+        sweeping = detail::sweepTcl(state, std::move(known), std::move(onFound));
+    else if (kind == kAppleTv)
+        sweeping = detail::sweepAppleTv(state, std::move(known), std::move(onFound));
+    else if (kind == kIp694)
+        sweeping = detail::sweepIp694(state, std::move(known), std::move(extraProbeIps), std::move(onFound));
+    else
+        sweeping = sweepSsdp(state, std::move(kind), std::move(known), std::move(onFound));
+    QList<RemoteDiscoveredHost> result = co_await std::move(*sweeping);
+    co_return result;
 }
 
 } // namespace kelzo::discovery

@@ -44,15 +44,19 @@ QCoro::Task<bool> tcpOpens(QString host, int port, std::chrono::milliseconds tim
 // The Android TV remote port, then ADB, a second each.
 QCoro::Task<bool> androidPortOpens(QString host)
 {
-    if (co_await tcpOpens(host, 6466, 1s))
+    QCoro::Task<bool> remote = tcpOpens(host, 6466, 1s);
+    if (co_await std::move(remote))
         co_return true;
-    co_return co_await tcpOpens(host, 5555, 1s);
+    QCoro::Task<bool> adb = tcpOpens(host, 5555, 1s);
+    const bool open = co_await std::move(adb);
+    co_return open;
 }
 
 QCoro::Task<std::optional<HttpResponse>> httpGet(State state, QUrl url)
 {
     try {
-        HttpResponse response = co_await HttpClient::send(state->http, "GET", url, {}, {});
+        QCoro::Task<HttpResponse> sending = HttpClient::send(state->http, "GET", url, QByteArray(), HttpOptions());
+        HttpResponse response = co_await std::move(sending);
         co_return response;
     } catch (const std::exception &) {
         co_return std::nullopt;
@@ -88,7 +92,8 @@ RemoteDiscoverySources plus(const RemoteDiscoveredHost &host, RemoteDiscoverySou
 QCoro::Task<RemoteDiscoveredHost> enrichRoku(State state, RemoteDiscoveredHost host)
 {
     const int port = host.port.value_or(8060);
-    const std::optional<HttpResponse> response = co_await httpGet(state, hostUrl(host.ip, port, QStringLiteral("/query/device-info")));
+    QCoro::Task<std::optional<HttpResponse>> asking = httpGet(state, hostUrl(host.ip, port, QStringLiteral("/query/device-info")));
+    const std::optional<HttpResponse> response = co_await std::move(asking);
     if (!succeeded(response))
         co_return host.copyWith(false);
     const roku::RokuDeviceInfo info = roku::RokuEcpClient::parseDeviceInfoXml(response->text());
@@ -102,7 +107,8 @@ QCoro::Task<RemoteDiscoveredHost> enrichRoku(State state, RemoteDiscoveredHost h
 
 QCoro::Task<RemoteDiscoveredHost> enrichSamsung(State state, RemoteDiscoveredHost host)
 {
-    const std::optional<HttpResponse> response = co_await httpGet(state, hostUrl(host.ip, 8001, QStringLiteral("/api/v2/")));
+    QCoro::Task<std::optional<HttpResponse>> asking = httpGet(state, hostUrl(host.ip, 8001, QStringLiteral("/api/v2/")));
+    const std::optional<HttpResponse> response = co_await std::move(asking);
     if (!succeeded(response))
         co_return host.copyWith(false);
     const auto [name, model] = RemoteBrandDiscovery::samsungNameAndModel(response->body);
@@ -117,7 +123,8 @@ QCoro::Task<RemoteDiscoveredHost> enrichSamsung(State state, RemoteDiscoveredHos
 QCoro::Task<RemoteDiscoveredHost> enrichLg(RemoteDiscoveredHost host)
 {
     const int port = host.port.value_or(3001);
-    if (!co_await tcpOpens(host.ip, port, 2s))
+    QCoro::Task<bool> connecting = tcpOpens(host.ip, port, 2s);
+    if (!co_await std::move(connecting))
         co_return host.copyWith(false);
     RemoteDiscoveredHost::Changes changes;
     changes.port = port;
@@ -127,9 +134,12 @@ QCoro::Task<RemoteDiscoveredHost> enrichLg(RemoteDiscoveredHost host)
 
 QCoro::Task<RemoteDiscoveredHost> enrichTcl(RemoteDiscoveredHost host)
 {
-    bool open = co_await tcl::TclLanDiscovery::probeControlPort(host.ip, quint16(host.port.value_or(6553)));
-    if (!open)
-        open = co_await androidPortOpens(host.ip);
+    QCoro::Task<bool> control = tcl::TclLanDiscovery::probeControlPort(host.ip, quint16(host.port.value_or(6553)));
+    bool open = co_await std::move(control);
+    if (!open) {
+        QCoro::Task<bool> android = androidPortOpens(host.ip);
+        open = co_await std::move(android);
+    }
     RemoteDiscoveredHost::Changes changes;
     changes.port = 6553;
     changes.sources = plus(host, RemoteDiscoverySource::probed);
@@ -138,7 +148,8 @@ QCoro::Task<RemoteDiscoveredHost> enrichTcl(RemoteDiscoveredHost host)
 
 QCoro::Task<RemoteDiscoveredHost> enrichGoogleTv(RemoteDiscoveredHost host)
 {
-    const bool open = co_await androidPortOpens(host.ip);
+    QCoro::Task<bool> android = androidPortOpens(host.ip);
+    const bool open = co_await std::move(android);
     RemoteDiscoveredHost::Changes changes;
     changes.port = 6466;
     changes.sources = plus(host, RemoteDiscoverySource::probed);
@@ -148,7 +159,8 @@ QCoro::Task<RemoteDiscoveredHost> enrichGoogleTv(RemoteDiscoveredHost host)
 QCoro::Task<RemoteDiscoveredHost> enrichAppleTv(RemoteDiscoveredHost host)
 {
     const int port = host.port.value_or(49152);
-    const bool open = co_await tcpOpens(host.ip, port, 1s);
+    QCoro::Task<bool> connecting = tcpOpens(host.ip, port, 1s);
+    const bool open = co_await std::move(connecting);
     RemoteDiscoveredHost::Changes changes;
     changes.port = port;
     changes.sources = plus(host, RemoteDiscoverySource::probed);
@@ -157,7 +169,8 @@ QCoro::Task<RemoteDiscoveredHost> enrichAppleTv(RemoteDiscoveredHost host)
 
 QCoro::Task<RemoteDiscoveredHost> enrichIp694(RemoteDiscoveredHost host)
 {
-    const QList<ip694::Ip694ScanCandidate> candidates = co_await unicastIp694Scan(host.ip);
+    QCoro::Task<QList<ip694::Ip694ScanCandidate>> scanning = unicastIp694Scan(host.ip);
+    const QList<ip694::Ip694ScanCandidate> candidates = co_await std::move(scanning);
     for (const ip694::Ip694ScanCandidate &candidate : candidates) {
         if (!candidate.isDecoderChannel())
             continue;
@@ -178,24 +191,30 @@ QCoro::Task<RemoteDiscoveredHost> enrichIp694(RemoteDiscoveredHost host)
 
 QCoro::Task<RemoteDiscoveredHost> enrich(State state, QString kind, RemoteDiscoveredHost host)
 {
+    std::optional<QCoro::Task<RemoteDiscoveredHost>> probing;
+    if (kind == QLatin1String("-10"))
+        probing = enrichRoku(state, host);
+    else if (kind == QLatin1String("-11"))
+        probing = enrichSamsung(state, host);
+    else if (kind == QLatin1String("-12"))
+        probing = enrichLg(host);
+    else if (kind == QLatin1String("-14"))
+        probing = enrichTcl(host);
+    else if (kind == QLatin1String("-16"))
+        probing = enrichGoogleTv(host);
+    else if (kind == QLatin1String("-17"))
+        probing = enrichAppleTv(host);
+    else if (kind == QLatin1String("-18"))
+        probing = enrichIp694(host);
+    if (!probing)
+        co_return host.copyWith(false);
+    std::optional<RemoteDiscoveredHost> probed;
     try {
-        if (kind == QLatin1String("-10"))
-            co_return co_await enrichRoku(state, host);
-        if (kind == QLatin1String("-11"))
-            co_return co_await enrichSamsung(state, host);
-        if (kind == QLatin1String("-12"))
-            co_return co_await enrichLg(host);
-        if (kind == QLatin1String("-14"))
-            co_return co_await enrichTcl(host);
-        if (kind == QLatin1String("-16"))
-            co_return co_await enrichGoogleTv(host);
-        if (kind == QLatin1String("-17"))
-            co_return co_await enrichAppleTv(host);
-        if (kind == QLatin1String("-18"))
-            co_return co_await enrichIp694(host);
+        probed = co_await std::move(*probing);
     } catch (const std::exception &) {
+        probed = host.copyWith(false);
     }
-    co_return host.copyWith(false);
+    co_return *probed;
 }
 
 QCoro::Task<QList<ip694::Ip694ScanCandidate>> unicastIp694Scan(QString address)
@@ -219,7 +238,8 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> unicastIp694Scan(QString address)
         const QHostAddress to(address);
         for (const quint16 port : {ip694::ports::command, ip694::ports::scanAlt, ip694::ports::scanLegacy})
             raw->writeDatagram(request, to, port); // a failed send is skipped
-        co_await QCoro::sleepFor(std::chrono::milliseconds(kUnicastScanWait_ms));
+        const std::chrono::milliseconds wait(kUnicastScanWait_ms);
+        co_await QCoro::sleepFor(wait);
         QObject::disconnect(raw, nullptr, nullptr, nullptr);
         raw->close();
     } catch (const std::exception &) {

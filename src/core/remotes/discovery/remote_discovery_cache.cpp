@@ -88,7 +88,8 @@ QList<RemoteDiscoveredHost> RemoteDiscoveryCache::decode(const QString &text, co
 
 QCoro::Task<QList<RemoteDiscoveredHost>> RemoteDiscoveryCache::load(AppData &settings, QString kind)
 {
-    const std::optional<QString> stored = co_await settings.get(AppDataKeys::remoteDiscoveryCacheKey(kind));
+    QCoro::Task<std::optional<QString>> reading = settings.get(AppDataKeys::remoteDiscoveryCacheKey(kind));
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || stored->isEmpty())
         co_return QList<RemoteDiscoveredHost>();
     co_return decode(*stored, kind, now());
@@ -97,8 +98,10 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteDiscoveryCache::load(AppData &set
 QCoro::Task<void> RemoteDiscoveryCache::remember(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
                                                  QStringList dropIps)
 {
-    const KeyedTurns::Turn turn = co_await writeChain().acquire(0);
-    co_await rememberUnlocked(settings, std::move(kind), std::move(hosts), std::move(dropIps));
+    QCoro::Task<KeyedTurns::Turn> waiting = writeChain().acquire(0);
+    const KeyedTurns::Turn turn = co_await std::move(waiting);
+    QCoro::Task<void> writing = rememberUnlocked(settings, std::move(kind), std::move(hosts), std::move(dropIps));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QString kind,
@@ -111,7 +114,8 @@ QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QStr
             order << key;
         entries.insert(key, host);
     };
-    const QList<RemoteDiscoveredHost> loaded = co_await load(settings, kind);
+    QCoro::Task<QList<RemoteDiscoveredHost>> loading = load(settings, kind);
+    const QList<RemoteDiscoveredHost> loaded = co_await std::move(loading);
     for (const RemoteDiscoveredHost &host : loaded)
         put(mergeKey(kind, host), host);
     if (!dropIps.isEmpty()) {
@@ -162,7 +166,8 @@ QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QStr
     Json array = Json::array();
     for (const RemoteDiscoveredHost &entry : std::as_const(kept))
         array.push_back(entry.toCacheJson(stamp));
-    co_await settings.set(AppDataKeys::remoteDiscoveryCacheKey(kind), toJsonText(array));
+    QCoro::Task<void> storing = settings.set(AppDataKeys::remoteDiscoveryCacheKey(kind), toJsonText(array));
+    co_await std::move(storing);
 }
 
 } // namespace kelzo::discovery

@@ -21,14 +21,19 @@ const QString kIp694 = QStringLiteral("-18");
 QCoro::Task<QList<tcl::TclDiscoveredTv>> realTclDiscover()
 {
     tcl::TclLanDiscovery discovery;
-    co_return co_await discovery.discover();
+    QCoro::Task<QList<tcl::TclDiscoveredTv>> discovering = discovery.discover();
+    QList<tcl::TclDiscoveredTv> tvs = co_await std::move(discovering);
+    co_return tvs;
 }
 
 QCoro::Task<QList<ip694::Ip694ScanCandidate>> realIp694Scan(State state)
 {
     const ip694::DiscoveryBindPreference preference(state->settings, state->network);
-    const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
-    co_return co_await client.scan(std::chrono::seconds(3));
+    QCoro::Task<ip694::Ip694UdpClient> making = preference.createIp694Client();
+    const ip694::Ip694UdpClient client = co_await std::move(making);
+    QCoro::Task<QList<ip694::Ip694ScanCandidate>> scanning = client.scan(std::chrono::seconds(3));
+    QList<ip694::Ip694ScanCandidate> found = co_await std::move(scanning);
+    co_return found;
 }
 
 // Remembers the hosts that answered; with `dropUnanswered` first forgets the
@@ -43,7 +48,8 @@ QCoro::Task<void> rememberResult(State state, QString kind, QList<RemoteDiscover
         else if (dropUnanswered && host.reachable == false && host.sources.testFlag(RemoteDiscoverySource::probed))
             dropIps << host.ip;
     }
-    co_await RemoteDiscoveryCache::remember(state->settings, kind, answered, dropIps);
+    QCoro::Task<void> remembering = RemoteDiscoveryCache::remember(state->settings, kind, answered, dropIps);
+    co_await std::move(remembering);
 }
 
 std::optional<QString> addedTagForChannel(const DiscoveryState &state, const QString &channel,
@@ -88,6 +94,26 @@ void ingestCandidate(const DiscoveryState &state, DiscoveredHostIndex &index, co
         tell(onFound, *stored);
 }
 
+// Every probed TCL host is merged, answering or not.
+QCoro::Task<bool> probeTclHost(State state, std::shared_ptr<DiscoveredHostIndex> index,
+                               RemoteBrandDiscovery::FoundCallback onFound, RemoteDiscoveredHost host)
+{
+    QCoro::Task<RemoteDiscoveredHost> probing = enrich(state, kTcl, std::move(host));
+    const RemoteDiscoveredHost probed = co_await std::move(probing);
+    tell(onFound, index->mergeByAddress(kTcl, probed));
+    co_return true;
+}
+
+QCoro::Task<bool> scanIp694Address(State state, std::shared_ptr<DiscoveredHostIndex> index,
+                                   RemoteBrandDiscovery::FoundCallback onFound, QString address)
+{
+    QCoro::Task<QList<ip694::Ip694ScanCandidate>> scanning = unicastIp694Scan(std::move(address));
+    const QList<ip694::Ip694ScanCandidate> candidates = co_await std::move(scanning);
+    for (const ip694::Ip694ScanCandidate &candidate : candidates)
+        ingestCandidate(*state, *index, candidate, true, onFound);
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<QList<RemoteDiscoveredHost>> sweepTcl(State state, QList<RemoteDiscoveredHost> known,
@@ -97,7 +123,12 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepTcl(State state, QList<RemoteDisco
     for (const RemoteDiscoveredHost &host : std::as_const(known))
         index->put(host.ip, host);
 
-    const QList<tcl::TclDiscoveredTv> tvs = co_await (state->tclDiscover ? state->tclDiscover() : realTclDiscover());
+    std::optional<QCoro::Task<QList<tcl::TclDiscoveredTv>>> discovering;
+    if (state->tclDiscover)
+        discovering = state->tclDiscover();
+    else
+        discovering = realTclDiscover();
+    const QList<tcl::TclDiscoveredTv> tvs = co_await std::move(*discovering);
 
     QList<RemoteDiscoveredHost> toProbe;
     QSet<QString> answering;
@@ -125,15 +156,15 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepTcl(State state, QList<RemoteDisco
         toProbe << host;
     }
 
-    co_await mapConcurrent<RemoteDiscoveredHost, bool>(
-        toProbe, [state, index, onFound](RemoteDiscoveredHost host) -> QCoro::Task<bool> {
-            const RemoteDiscoveredHost probed = co_await enrich(state, kTcl, host);
-            tell(onFound, index->mergeByAddress(kTcl, probed));
-            co_return true;
-        });
+    std::function<QCoro::Task<bool>(RemoteDiscoveredHost)> probe = [state, index, onFound](RemoteDiscoveredHost host) {
+        return probeTclHost(state, index, onFound, std::move(host));
+    };
+    QCoro::Task<QList<bool>> probing = mapConcurrent(std::move(toProbe), std::move(probe));
+    co_await std::move(probing);
 
     const QList<RemoteDiscoveredHost> result = RemoteBrandDiscovery::sorted(index->hosts());
-    co_await rememberResult(state, kTcl, result, true);
+    QCoro::Task<void> remembering = rememberResult(state, kTcl, result, true);
+    co_await std::move(remembering);
     co_return result;
 }
 
@@ -146,7 +177,8 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepAppleTv(State state, QList<RemoteD
 
     if (!state->appleTvBrowse)
         throw KelzoException(QStringLiteral("Apple TVs cannot be searched for on this computer"));
-    const QList<AppleTvSighting> sightings = co_await state->appleTvBrowse(3000);
+    QCoro::Task<QList<AppleTvSighting>> browsing = state->appleTvBrowse(3000);
+    const QList<AppleTvSighting> sightings = co_await std::move(browsing);
     for (const AppleTvSighting &sighting : sightings) {
         RemoteDiscoveredHost host;
         host.kvId = kAppleTv;
@@ -159,13 +191,17 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepAppleTv(State state, QList<RemoteD
         tell(onFound, index.mergeByAddress(kAppleTv, host));
     }
 
-    const QList<RemoteDiscoveredHost> probed = co_await mapConcurrent<RemoteDiscoveredHost, RemoteDiscoveredHost>(
-        index.hosts(), [state](RemoteDiscoveredHost host) { return enrich(state, kAppleTv, host); });
+    std::function<QCoro::Task<RemoteDiscoveredHost>(RemoteDiscoveredHost)> probe = [state](RemoteDiscoveredHost host) {
+        return enrich(state, kAppleTv, std::move(host));
+    };
+    QCoro::Task<QList<RemoteDiscoveredHost>> probing = mapConcurrent(index.hosts(), std::move(probe));
+    const QList<RemoteDiscoveredHost> probed = co_await std::move(probing);
     for (const RemoteDiscoveredHost &host : probed)
         index.put(host.ip, host);
 
     const QList<RemoteDiscoveredHost> result = RemoteBrandDiscovery::sorted(index.hosts());
-    co_await rememberResult(state, kAppleTv, result, false);
+    QCoro::Task<void> remembering = rememberResult(state, kAppleTv, result, false);
+    co_await std::move(remembering);
     co_return result;
 }
 
@@ -177,8 +213,12 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepIp694(State state, QList<RemoteDis
     for (const RemoteDiscoveredHost &host : std::as_const(known))
         index->put(RemoteDiscoveryCache::mergeKey(kIp694, host), host);
 
-    const QList<ip694::Ip694ScanCandidate> broadcast =
-        co_await (state->ip694Scan ? state->ip694Scan() : realIp694Scan(state));
+    std::optional<QCoro::Task<QList<ip694::Ip694ScanCandidate>>> scanning;
+    if (state->ip694Scan)
+        scanning = state->ip694Scan();
+    else
+        scanning = realIp694Scan(state);
+    const QList<ip694::Ip694ScanCandidate> broadcast = co_await std::move(*scanning);
     for (const ip694::Ip694ScanCandidate &candidate : broadcast)
         ingestCandidate(*state, *index, candidate, false, onFound);
 
@@ -193,15 +233,15 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepIp694(State state, QList<RemoteDis
         if (!toProbe.contains(address) && RemoteBrandDiscovery::isIpv4(address))
             toProbe << address;
 
-    co_await mapConcurrent<QString, bool>(toProbe, [state, index, onFound](QString address) -> QCoro::Task<bool> {
-        const QList<ip694::Ip694ScanCandidate> candidates = co_await unicastIp694Scan(address);
-        for (const ip694::Ip694ScanCandidate &candidate : candidates)
-            ingestCandidate(*state, *index, candidate, true, onFound);
-        co_return true;
-    });
+    std::function<QCoro::Task<bool>(QString)> probe = [state, index, onFound](QString address) {
+        return scanIp694Address(state, index, onFound, std::move(address));
+    };
+    QCoro::Task<QList<bool>> probing = mapConcurrent(std::move(toProbe), std::move(probe));
+    co_await std::move(probing);
 
     const QList<RemoteDiscoveredHost> result = RemoteBrandDiscovery::sorted(index->hosts());
-    co_await rememberResult(state, kIp694, result, false);
+    QCoro::Task<void> remembering = rememberResult(state, kIp694, result, false);
+    co_await std::move(remembering);
     co_return result;
 }
 

@@ -129,7 +129,8 @@ QCoro::Task<QList<SsdpReply>> RemoteSsdpClient::search(Accept accept, int defaul
                 raw->close();
                 throw KelzoException(QStringLiteral("SSDP search: cannot send: ") + why);
             }
-            co_await QCoro::sleepFor(copy == 0 ? self.repeatGap : self.targetGap);
+            const std::chrono::milliseconds gap = copy == 0 ? self.repeatGap : self.targetGap;
+            co_await QCoro::sleepFor(gap);
         }
     }
     co_await QCoro::sleepFor(self.listenAfterLast);
