@@ -14,6 +14,8 @@
 #   .28 answers no search; device-info over HTTP on 8060 (the liar's victim)
 # TCL LAN discovery (UDP 6537, broadcast): .25 answers and opens TCP 6553;
 # .29 answers and opens nothing.
+# Apple TV: .27 opens its Companion port 49153 (its DNS-SD advert comes from
+# the test's mDNS responder).
 import json
 import select
 import socket
@@ -97,7 +99,8 @@ http_server(NET + "21", 8060, {"/query/device-info": DEVICE_INFO.format(serial="
 http_server(NET + "28", 8060, {"/query/device-info": DEVICE_INFO.format(serial="VV00VICTIM01", name="Victim Roku")})
 http_server(NET + "23", 8001, {"/api/v2/": json.dumps(
     {"device": {"name": "[TV]+Samsung+Q80", "modelName": "QN65Q80", "type": "Samsung SmartTV"}})})
-listeners = [tcp_listener(NET + "22", 3001), tcp_listener(NET + "26", 6466), tcp_listener(NET + "25", 6553)]
+listeners = [tcp_listener(NET + "22", 3001), tcp_listener(NET + "26", 6466), tcp_listener(NET + "25", 6553),
+             tcp_listener(NET + "27", 49153)]
 
 ssdp = udp("0.0.0.0", 1900)
 ssdp.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,

@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
 
+#include <QHash>
 #include <algorithm>
 #include <exception>
 

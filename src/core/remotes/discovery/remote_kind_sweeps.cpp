@@ -7,8 +7,11 @@
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/data/device_data.h"
 #include "core/remotes/discovery/discovery_state.h"
+#include "core/remotes/appletv/apple_tv_discovery.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "core/remotes/tcl/tcl_lan_discovery.h"
+
+#include <QSet>
 
 namespace kelzo::discovery::detail {
 
@@ -34,6 +37,29 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> realIp694Scan(State state)
     QCoro::Task<QList<ip694::Ip694ScanCandidate>> scanning = client.scan(std::chrono::seconds(3));
     QList<ip694::Ip694ScanCandidate> found = co_await std::move(scanning);
     co_return found;
+}
+
+// Browses the Companion service for the duration; the browser is disposed
+// also when browsing fails, and the failure is then passed on.
+QCoro::Task<QList<AppleTvSighting>> realAppleTvBrowse(DnsSdBrowser *browser, int duration_ms)
+{
+    auto discovery = std::make_unique<appletv::AppleTvDiscovery>(browser);
+    QList<appletv::AppleTvDiscoveredDevice> devices;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QList<appletv::AppleTvDiscoveredDevice>> browsing = discovery->browse(duration_ms);
+        devices = co_await std::move(browsing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QCoro::Task<> disposing = discovery->dispose();
+    co_await std::move(disposing);
+    if (failure)
+        std::rethrow_exception(failure);
+    QList<AppleTvSighting> sightings;
+    for (const appletv::AppleTvDiscoveredDevice &device : std::as_const(devices))
+        sightings << AppleTvSighting{device.name, device.address, device.port};
+    co_return sightings;
 }
 
 // Remembers the hosts that answered; with `dropUnanswered` first forgets the
@@ -175,10 +201,13 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepAppleTv(State state, QList<RemoteD
     for (const RemoteDiscoveredHost &host : std::as_const(known))
         index.put(host.ip, host);
 
-    if (!state->appleTvBrowse)
-        throw KelzoException(QStringLiteral("Apple TVs cannot be searched for on this computer"));
-    QCoro::Task<QList<AppleTvSighting>> browsing = state->appleTvBrowse(3000);
-    const QList<AppleTvSighting> sightings = co_await std::move(browsing);
+    const int browse_ms = appletv::AppleTvDiscovery::kSweepBrowse_ms;
+    std::optional<QCoro::Task<QList<AppleTvSighting>>> browsing;
+    if (state->appleTvBrowse)
+        browsing = state->appleTvBrowse(browse_ms);
+    else
+        browsing = realAppleTvBrowse(state->dnsSd, browse_ms);
+    const QList<AppleTvSighting> sightings = co_await std::move(*browsing);
     for (const AppleTvSighting &sighting : sightings) {
         RemoteDiscoveredHost host;
         host.kvId = kAppleTv;

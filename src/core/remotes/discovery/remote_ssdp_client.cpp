@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUdpSocket>
 #include <QUrl>
+#include <QVariant>
 #include <algorithm>
 #include <memory>
 

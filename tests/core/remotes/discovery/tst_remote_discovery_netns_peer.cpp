@@ -11,10 +11,14 @@
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "core/remotes/hub/hub_records.h"
 #include "platform/linux_services.h"
+#include "platform/mdns_browser.h"
 #include "support/packet_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QtTest>
 #include <csignal>
@@ -71,6 +75,7 @@ class TestRemoteDiscoveryNetnsPeer : public QObject
     QProcess m_responders;
     QProcess m_unit;
     QProcess m_light;
+    QProcess m_adverts;
     std::unique_ptr<PacketCapture> m_capture;
     std::unique_ptr<Sandbox> m_sandbox;
     LinuxNetworkInfo m_network;
@@ -127,7 +132,7 @@ private Q_SLOTS:
             "-n " + m_lightNs + " addr add 192.168.0.30/24 dev kdl1", "-n " + m_lightNs + " link set kdl1 up",
             "-n " + m_lightNs + " link set lo up", "-n " + m_lightNs + " route add default dev kdl1",
         };
-        for (const char *host : {"21", "22", "23", "24", "25", "26", "28", "29", "200", "202"})
+        for (const char *host : {"21", "22", "23", "24", "25", "26", "27", "28", "29", "200", "202"})
             steps << "-n " + m_peerNs + " addr add 192.168.0." + QLatin1String(host) + "/24 dev kdp1";
         steps << "-n " + m_peerNs + " link set kdp1 up" << "-n " + m_peerNs + " link set lo up"
               << "-n " + m_peerNs + " route add default dev kdp1";
@@ -149,6 +154,21 @@ private Q_SLOTS:
         m_unit.start(QStringLiteral("ip"), {"netns", "exec", m_peerNs, python(), peers + "ip694/fake_ip694_unit.py"});
         QVERIFY(m_unit.waitForReadyRead(10000));
         QCOMPARE(m_unit.readLine().trimmed(), QByteArray("ready"));
+        // Two Apple TVs: the one at .27 opens its Companion port, the one at .28 does not.
+        const auto advert = [](const QString &name, int port, const QString &address) {
+            return QJsonObject{{"type", "_companion-link._tcp"}, {"name", name}, {"port", port},
+                               {"host", name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
+                               {"address", address}, {"txt", QJsonObject{{"rpMac", "2"}}}};
+        };
+        if (runTool(python(), {"-c", "import zeroconf"}).code == 0) {
+            const QJsonArray adverts{advert("Living Room", 49153, "192.168.0.27"), advert("Bedroom", 49160, "192.168.0.28")};
+            m_adverts.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_adverts.start(QStringLiteral("ip"), {"netns", "exec", m_peerNs, python(), peers + "dnssd/publish_services.py",
+                                                   QString::fromUtf8(QJsonDocument(adverts).toJson(QJsonDocument::Compact)),
+                                                   "192.168.0.27"});
+            QVERIFY(m_adverts.waitForReadyRead(30000));
+            QCOMPARE(m_adverts.readLine().trimmed(), QByteArray("ready"));
+        }
         m_light.setProcessChannelMode(QProcess::MergedChannels);
         startGroup(m_light, QStringLiteral("ip"),
                    {"netns", "exec", m_lightNs, "xvfb-run", "-a", "gupnp-network-light", "-i", "kdl1", "-n", "Porch light"});
@@ -166,6 +186,7 @@ private Q_SLOTS:
         stopGroup(m_light);
         stopGroup(m_responders);
         stopGroup(m_unit);
+        stopGroup(m_adverts);
         m_capture.reset();
         m_sandbox.reset();
         if (m_made) {
@@ -287,6 +308,30 @@ private Q_SLOTS:
         QCOMPARE(decoder.reachable, true);
         QVERIFY(decoder.sources.testFlag(RemoteDiscoverySource::zuze) && decoder.sources.testFlag(RemoteDiscoverySource::probed));
         QCOMPARE(ipsOf(cached(QStringLiteral("-18"))), QStringList{"192.168.0.77"});
+    }
+
+    // Apple TVs come from their DNS-SD adverts; one whose Companion port does
+    // not open is listed as not responding and not remembered.
+    void appleTvSweepProbesWhatTheBrowserFinds()
+    {
+        if (m_adverts.state() == QProcess::NotRunning)
+            QSKIP("needs python3-zeroconf, the mDNS responder the Apple TV adverts come from");
+        MdnsBrowser browser;
+        RemoteBrandDiscovery finder(context().devices(), context().settings(), &m_network, &browser);
+        QList<RemoteDiscoveredHost> seen;
+        const QList<RemoteDiscoveredHost> found = waitTask(
+            finder.sweep(QStringLiteral("-17"), {}, {}, [&seen](const RemoteDiscoveredHost &h) { seen << h; }));
+        QCOMPARE(ipsOf(found), (QStringList{"192.168.0.27", "192.168.0.28"}));
+        QCOMPARE(found[0].name, QStringLiteral("Living Room"));
+        QCOMPARE(found[0].port, 49153);
+        QCOMPARE(found[0].reachable, true);
+        QCOMPARE(found[0].sources, RemoteDiscoverySource::mdns | RemoteDiscoverySource::probed);
+        QCOMPARE(found[1].name, QStringLiteral("Bedroom"));
+        QCOMPARE(found[1].reachable, false);
+        // The browser's finds were shown while the sweep ran, both as answering.
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(seen[0].reachable == true && seen[1].reachable == true);
+        QCOMPARE(ipsOf(cached(QStringLiteral("-17"))), QStringList{"192.168.0.27"});
     }
 
     // Every search left through the chosen card, twice per target, with MX 2
