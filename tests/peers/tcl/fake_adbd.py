@@ -176,8 +176,6 @@ def main():
     def loop():
         while True:
             conn, _ = server.accept()
-            # A set answers each message at once; Nagle would hold the second of two small replies.
-            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             emit(event="connection")
             threading.Thread(target=run, args=(conn,), daemon=True).start()
 
