@@ -14,7 +14,9 @@ namespace kelzo::vizio {
 
 namespace {
 
-const QColor kAccent(0xFF1A1A1Au);
+// The brand's near-black would vanish on the dark theme's black: its keys
+// are drawn in a light grey instead.
+const QColor kAccent(0xFFB0B0B0u);
 const QString kKind = QStringLiteral("-21");
 const QString kTitle = QStringLiteral("Vizio SmartCast Remote");
 
