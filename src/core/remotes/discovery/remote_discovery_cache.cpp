@@ -3,6 +3,7 @@
 #include "core/common/keyed_turns.h"
 #include "core/data/app_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
+#include "core/remotes/appletv/apple_tv_discovery.h"
 
 #include <QHash>
 #include <algorithm>
@@ -41,19 +42,7 @@ QDateTime RemoteDiscoveryCache::now()
 
 bool RemoteDiscoveryCache::looksLikeIpv4(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (const QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
+    return appletv::AppleTvDiscovery::looksLikeIpv4(text);
 }
 
 QString RemoteDiscoveryCache::mergeKey(const QString &kind, const RemoteDiscoveredHost &host)

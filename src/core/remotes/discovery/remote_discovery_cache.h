@@ -38,7 +38,7 @@ public:
                                       QStringList dropIps = {});
     // "ch:<channel>" for an IP694 decoder with a serial, else "ip:<address>".
     static QString mergeKey(const QString &kind, const RemoteDiscoveredHost &host);
-    // Four dot-separated whole numbers of 0 to 255.
+    // Four dot-separated whole numbers of 0 to 255, as the Apple TV discovery reads addresses.
     static bool looksLikeIpv4(const QString &text);
 
 private:
