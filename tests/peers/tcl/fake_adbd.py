@@ -176,6 +176,9 @@ def main():
     def loop():
         while True:
             conn, _ = server.accept()
+            # Each reply goes out at once, so a command's opening, output and
+            # close can reach the client together, as from a quick set.
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             emit(event="connection")
             threading.Thread(target=run, args=(conn,), daemon=True).start()
 

@@ -333,15 +333,20 @@ QCoro::Task<std::optional<QString>> TclAdbClient::runShell(QString command)
     std::unique_ptr<AdbStream> stream;
     try {
         if (m_connected && m_connection) {
-            stream = co_await m_connection->open(QStringLiteral("shell:") + command, 3000);
-            if (self && !stream->isClosed()) {
+            const QString destination = QStringLiteral("shell:") + command;
+            stream = co_await m_connection->open(destination, 3000);
+            // A short command's output and close can arrive with the stream's
+            // opening: what came is read whether the stream is still open or not.
+            if (self) {
                 const QString text = QString::fromUtf8(co_await stream->readAll(3000)).trimmed();
                 if (!text.isEmpty())
                     result = text;
-                try {
-                    stream->close();
-                } catch (const std::exception &) {
-                    stream->closeLocally();
+                if (!stream->isClosed()) {
+                    try {
+                        stream->close();
+                    } catch (const std::exception &) {
+                        stream->closeLocally();
+                    }
                 }
             }
         }
@@ -367,10 +372,11 @@ QCoro::Task<QString> TclAdbClient::openShellAndCollect(QString command, int time
             releaseShell();
             throw adbStateError(QStringLiteral("TCL ADB not connected"));
         }
-        stream = co_await m_connection->open(QStringLiteral("shell:") + command, timeout_ms);
-        if (self && !stream->isClosed()) {
+        const QString destination = QStringLiteral("shell:") + command;
+        stream = co_await m_connection->open(destination, timeout_ms);
+        if (self) {
             output = QString::fromUtf8(co_await stream->readAll(timeout_ms));
-            if (self) {
+            if (self && !stream->isClosed()) {
                 try {
                     stream->close();
                 } catch (const std::exception &) {
