@@ -286,4 +286,31 @@ QCoro::Task<void> RemoteControllerPool::disposeAll()
     }
 }
 
+QCoro::Task<void> RemoteControllerPool::releaseAll()
+{
+    const QList<qint64> ids = m_order;
+    QPointer<RemoteControllerPool> self(this);
+    for (const qint64 id : ids) {
+        if (!self)
+            co_return;
+        co_await release(id);
+    }
+}
+
+QCoro::Task<bool> RemoteControllerPool::probe(DeviceItem member)
+{
+    const Probe probe = m_probe;
+    co_return co_await probe(std::move(member), probeTimeout_ms);
+}
+
+void RemoteControllerPool::setControllerFactory(ControllerFactory factory)
+{
+    m_factory = factory ? std::move(factory) : ControllerFactory(createRemoteController);
+}
+
+void RemoteControllerPool::setProbe(Probe probe)
+{
+    m_probe = probe ? std::move(probe) : Probe(RemoteMemberReachability::probe);
+}
+
 } // namespace kelzo::hub

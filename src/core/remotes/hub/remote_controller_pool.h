@@ -79,11 +79,21 @@ public:
     QCoro::Task<void> release(qint64 memberId);
     QCoro::Task<void> markPadActive(qint64 memberId);
     QCoro::Task<void> clearPadActive(qint64 memberId);
+    // Clears every pad-active mark, whoever set it, and releases every controller.
     QCoro::Task<void> disposeAll();
+    // Releases every pooled controller, one after the other in its lane; the
+    // pad-active marks stay with the pads that set them.
+    QCoro::Task<void> releaseAll();
 
     int length() const { return int(m_entries.size()); }
     bool contains(qint64 memberId) const { return m_entries.count(memberId) > 0; }
     bool isPadActive(qint64 memberId) const { return m_padActive.value(memberId) > 0; }
+
+    // Whether the member answers, by the probe the pool checks members with.
+    QCoro::Task<bool> probe(DeviceItem member);
+    // Replace how controllers are built and members probed (fake members).
+    void setControllerFactory(ControllerFactory factory);
+    void setProbe(Probe probe);
 
     // Sends a Wake-on-LAN packet when the record stores a MAC and allows it.
     static QCoro::Task<void> wakeIfStored(DeviceItem record);

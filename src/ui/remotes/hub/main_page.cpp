@@ -1,0 +1,483 @@
+#include "ui/remotes/hub/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/data/device_data.h"
+#include "core/remotes/hub/device.h"
+#include "core/remotes/hub/remote_hub.h"
+#include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/remote_page_arguments.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/remotes/hub/hub_command_board.h"
+#include "ui/remotes/hub/hub_member_rail.h"
+#include "ui/remotes/hub/hub_message_bar.h"
+#include "ui/remotes/hub/hub_target_strip.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::hub {
+
+namespace {
+
+QString hubMemberKvId(const DeviceItem &record)
+{
+    return record.kvId.isSet() ? record.kvId.get() : QString();
+}
+
+QString hubRemotesWord(qsizetype count)
+{
+    return count == 1 ? QStringLiteral(" remote") : QStringLiteral(" remotes");
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : QWidget(parent), m_context(context), m_services(&RemoteHub::of(context))
+{
+    setObjectName(QStringLiteral("remoteHubPage"));
+    setAutoFillBackground(true);
+    const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
+    QVariantMap routeArgs;
+    if (arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
+    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
+        if (!device)
+            return std::nullopt;
+        return device->item;
+    });
+    m_hub = record ? *record : placeholderRemoteItem(QStringLiteral("Remote Hub"), RemoteHubStore::kHubKind);
+    refreshHubFromStore();
+    m_selection.syncToMembers(members());
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    auto *accent = new QFrame(this);
+    accent->setObjectName(QStringLiteral("hubAccentLine"));
+    accent->setFixedHeight(2);
+    accent->setAutoFillBackground(true);
+    QPalette palette = accent->palette();
+    palette.setColor(QPalette::Window, colorScheme().primary);
+    accent->setPalette(palette);
+    column->addWidget(accent);
+
+    auto *body = new QWidget(this);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_rail = new HubMemberRail(body);
+    row->addWidget(m_rail);
+    auto *divider = new QFrame(body);
+    setDivider(divider);
+    divider->setFrameShape(QFrame::VLine);
+    row->addWidget(divider);
+    m_mainColumn = buildMainColumn();
+    m_mainColumn->setParent(body);
+    row->addWidget(m_mainColumn, 1);
+    column->addWidget(body, 1);
+
+    m_messages = new HubMessageBar(this);
+
+    auto *selectAll = new QShortcut(QKeySequence::SelectAll, this);
+    selectAll->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(selectAll, &QShortcut::activated, this, [this] { selectAllMembers(); });
+    // The desktop's pull-to-refresh.
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (!m_busy)
+            detach(reload(), QStringLiteral("[hub] reload"), [self = QPointer<MainPage>(this)](const QString &m) {
+                if (self)
+                    self->showMessage(m);
+            });
+    });
+
+    applyRailWidth();
+    rebuild();
+}
+
+MainPage::~MainPage()
+{
+    if (!m_services)
+        return;
+    // Only this page's pad marks go: a device panel open on a layout keeps its own.
+    RemoteControllerPool &pool = m_services->pool();
+    for (auto it = m_ownPadMarks.cbegin(); it != m_ownPadMarks.cend(); ++it)
+        for (int i = 0; i < it.value(); ++i)
+            detach(pool.clearPadActive(it.key()), QStringLiteral("[hub] clearing a pad mark"));
+    detach(pool.releaseAll(), QStringLiteral("[hub] releasing the remote controllers"));
+}
+
+QWidget *MainPage::buildAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setFixedHeight(56);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 12, 0);
+    row->setSpacing(8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), colorScheme().onSurface, 24));
+    back->setIconSize(QSize(24, 24));
+    back->setToolTip(QStringLiteral("Back"));
+    setButtonKind(back, ButtonKind::bare);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(back);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = new QLabel(bar);
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
+    setTextRole(m_title, TextRole::titleMedium);
+    m_subtitle = new QLabel(bar);
+    m_subtitle->setObjectName(QStringLiteral("hubSubtitle"));
+    setTextRole(m_subtitle, TextRole::small);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
+    return bar;
+}
+
+QWidget *MainPage::buildMainColumn()
+{
+    auto *host = new QWidget(this);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(12, 10, 12, 0);
+    column->setSpacing(8);
+
+    m_strip = new HubTargetStrip(host);
+    column->addWidget(m_strip);
+
+    m_verifyRow = new QWidget(host);
+    auto *verifyRow = new QHBoxLayout(m_verifyRow);
+    verifyRow->setContentsMargins(0, 0, 0, 0);
+    verifyRow->setSpacing(8);
+    m_verify = new QPushButton(materialIcon(QStringLiteral("network_check"), colorScheme().onSurface, 18),
+                               QStringLiteral("Verify"), m_verifyRow);
+    m_verify->setObjectName(QStringLiteral("hubVerify"));
+    m_retry = new QPushButton(materialIcon(QStringLiteral("replay"), colorScheme().onSurface, 18),
+                              QStringLiteral("Retry failed"), m_verifyRow);
+    m_retry->setObjectName(QStringLiteral("hubRetryFailed"));
+    for (QPushButton *button : {m_verify, m_retry}) {
+        button->setAutoDefault(false);
+        verifyRow->addWidget(button, 1);
+    }
+    QPointer<MainPage> self(this);
+    auto tell = [self](const QString &message) {
+        if (self)
+            self->showMessage(message);
+    };
+    connect(m_verify, &QPushButton::clicked, this, [this, tell] { detach(verifyAll(), QStringLiteral("[hub] verify"), tell); });
+    connect(m_retry, &QPushButton::clicked, this, [this, tell] {
+        detach(retryFailed(), QStringLiteral("[hub] retry failed"), tell);
+    });
+    column->addWidget(m_verifyRow);
+
+    m_progress = new QProgressBar(host);
+    m_progress->setObjectName(QStringLiteral("hubBusyBar"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    m_progress->setRange(0, 0);
+    column->addWidget(m_progress);
+
+    m_scroll = new QScrollArea(host);
+    m_scroll->setObjectName(QStringLiteral("hubBoardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(m_scroll);
+    auto *content = new QWidget(m_scroll);
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 4, 4, 12);
+    list->setSpacing(12);
+    m_board = new HubCommandBoard(
+        [self, tell](RemoteKey key) {
+            if (self)
+                detach(self->fanOutKey(key), QStringLiteral("[hub] sending a key"), tell);
+        },
+        content);
+    list->addWidget(m_board);
+    m_hint = new QLabel(content);
+    m_hint->setObjectName(QStringLiteral("hubHint"));
+    m_hint->setWordWrap(true);
+    setTextRole(m_hint, TextRole::caption);
+    list->addWidget(m_hint);
+    m_empty = new QLabel(QStringLiteral("No remotes yet.\nUse + to add existing or new remotes."), content);
+    m_empty->setObjectName(QStringLiteral("hubEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    setTextRole(m_empty, TextRole::secondary);
+    list->addWidget(m_empty);
+    list->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+    return host;
+}
+
+int MainPage::railWidthFor(int bodyWidth)
+{
+    if (bodyWidth >= kCompactBelow)
+        return qBound(200, int(0.32 * bodyWidth), 280);
+    if (bodyWidth >= 380)
+        return 148;
+    return 112;
+}
+
+QColor MainPage::brandColor(const DeviceItem &member)
+{
+    static const QHash<QString, QRgb> colors{
+        {QStringLiteral("-10"), 0xFF6C2BD9u}, {QStringLiteral("-11"), 0xFF1428A0u}, {QStringLiteral("-12"), 0xFFA50034u},
+        {QStringLiteral("-14"), 0xFFE65300u}, {QStringLiteral("-16"), 0xFF1A73E8u}, {QStringLiteral("-17"), 0xFF555555u},
+        {QStringLiteral("-18"), 0xFF1565C0u}, {QStringLiteral("-19"), 0xFF00695Cu}, {QStringLiteral("-20"), 0xFF00838Fu},
+        {QStringLiteral("-21"), 0xFF1A1A1Au},
+    };
+    const auto it = colors.constFind(hubMemberKvId(member));
+    return it == colors.cend() ? colorScheme().primary : QColor::fromRgb(*it);
+}
+
+QList<DeviceItem> MainPage::members() const
+{
+    return RemoteHubStore::membersOf(m_hub, m_context.devices().allDevices);
+}
+
+void MainPage::refreshHubFromStore()
+{
+    if (const auto stored = RemoteHubStore::findById(memberIdOf(m_hub), m_context.devices().allDevices))
+        m_hub = *stored;
+}
+
+int MainPage::probeFailureThreshold() const
+{
+    return m_services ? m_services->settings().probeFailureThreshold : RemoteHubSettings::kDefaultProbeFailureThreshold;
+}
+
+QString MainPage::onlineLabel(const DeviceItem &member) const
+{
+    const std::optional<bool> mark = m_marks.mark(memberIdOf(member));
+    if (!mark)
+        return QStringLiteral("Checking");
+    return *mark ? QStringLiteral("Online") : QStringLiteral("Offline");
+}
+
+QColor MainPage::onlineDotColor(const DeviceItem &member) const
+{
+    const std::optional<bool> mark = m_marks.mark(memberIdOf(member));
+    if (!mark)
+        return QColor(0xFFFF9800u);
+    return *mark ? QColor(0xFF4CAF50u) : QColor(0xFF9E9E9Eu);
+}
+
+QString MainPage::title() const
+{
+    const QString tag = m_hub.tag.isSet() ? m_hub.tag.get() : QString();
+    return tag.isEmpty() ? QStringLiteral("Remote Hub") : tag;
+}
+
+QString MainPage::subtitle() const
+{
+    const QList<DeviceItem> all = members();
+    const qsizetype n = all.size();
+    if (m_busy && m_sendTotal > 0)
+        return QStringLiteral("Sending %1 of %2…").arg(m_sendDone).arg(m_sendTotal);
+    const qsizetype selected = m_selection.targetPool(all).size();
+    if (selected == 0)
+        return QString::number(n) + hubRemotesWord(n) + QStringLiteral(" · none selected");
+    if (m_selection.isAllSelected(all))
+        return QString::number(n) + hubRemotesWord(n) + QStringLiteral(" · all");
+    return QStringLiteral("%1 of %2 selected").arg(selected).arg(n);
+}
+
+void MainPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    rebuild();
+}
+
+void MainPage::showMessage(const QString &text)
+{
+    m_messages->post(text);
+}
+
+void MainPage::toggleSelected(qint64 id)
+{
+    if (m_busy)
+        return;
+    m_selection.toggle(id, members());
+    rebuild();
+}
+
+void MainPage::selectAllMembers()
+{
+    if (m_busy)
+        return;
+    m_selection.selectAll(members());
+    rebuild();
+}
+
+void MainPage::clearSelection()
+{
+    if (m_busy)
+        return;
+    m_selection.clear();
+    rebuild();
+}
+
+void MainPage::applyGroup(const RemoteHubGroup &group)
+{
+    if (m_busy)
+        return;
+    refreshHubFromStore();
+    if (!m_selection.applyGroup(group, m_hub)) {
+        showMessage(QStringLiteral("\u201c%1\u201d has no remotes on this hub").arg(group.name));
+        return;
+    }
+    rebuild();
+}
+
+QCoro::Task<> MainPage::reload()
+{
+    QPointer<MainPage> self(this);
+    refreshHubFromStore();
+    m_selection.syncToMembers(members());
+    if (RemoteHubStore::pruneGroupsToMembers(m_hub)) {
+        const bool saved = co_await RemoteHubStore::persistHub(m_context.devices(), m_hub);
+        if (!self)
+            co_return;
+        if (!saved)
+            showMessage(QStringLiteral("Could not save the hub's groups — check the device list storage and try again"));
+    }
+    rebuild();
+    co_await probeMembers();
+}
+
+void MainPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame, so the page shows before any probe waits.
+    QTimer::singleShot(0, this, [this] {
+        m_selection.syncToMembers(members());
+        rebuild();
+        detach(probeMembers(), QStringLiteral("[hub] reachability"));
+    });
+}
+
+void MainPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyRailWidth();
+}
+
+void MainPage::applyRailWidth()
+{
+    if (!m_rail)
+        return;
+    const int width = railWidthFor(this->width());
+    m_rail->setFixedWidth(width);
+    const bool compact = width < 160;
+    if (compact != m_compact) {
+        m_compact = compact;
+        rebuild();
+    }
+}
+
+void MainPage::rebuild()
+{
+    if (!m_rail)
+        return;
+    refreshHubFromStore();
+    const QList<DeviceItem> all = members();
+    const std::optional<qint64> defaultId = RemoteHubStore::defaultMemberIdOf(m_hub);
+    QList<RemoteHubGroup> groups;
+    for (const RemoteHubGroup &group : RemoteHubStore::visibleGroupsOf(m_hub))
+        groups << group.copyWith(RemoteHubStore::liveMemberIds(group, m_hub));
+    const QList<DeviceItem> targets = m_selection.targetPool(all);
+    const bool allSelected = m_selection.isAllSelected(all);
+    const std::optional<qint64> activeGroup = m_selection.activeGroupId(groups, all);
+    const bool enabled = !m_busy;
+    QPointer<MainPage> self(this);
+
+    m_title->setText(title());
+    m_subtitle->setText(subtitle());
+
+    HubMemberRailInputs rail;
+    rail.members = all;
+    rail.selectedIds = m_selection.selected();
+    rail.onToggle = [self](qint64 id) {
+        if (self)
+            self->toggleSelected(id);
+    };
+    rail.onSelectAll = [self] {
+        if (self)
+            self->selectAllMembers();
+    };
+    rail.onClear = [self] {
+        if (self)
+            self->clearSelection();
+    };
+    rail.brandColor = [](const DeviceItem &member) { return brandColor(member); };
+    rail.onlineDotColor = [self](const DeviceItem &member) { return self ? self->onlineDotColor(member) : QColor(); };
+    rail.onlineLabel = [self](const DeviceItem &member) { return self ? self->onlineLabel(member) : QString(); };
+    rail.defaultMemberId = defaultId;
+    rail.compact = m_compact;
+    rail.enabled = enabled;
+    m_rail->setInputs(std::move(rail));
+
+    const bool hasMembers = !all.isEmpty();
+    m_strip->setVisible(hasMembers);
+    m_verifyRow->setVisible(hasMembers);
+    if (hasMembers) {
+        HubTargetStripInputs strip;
+        strip.memberCount = int(all.size());
+        strip.selectedCount = int(targets.size());
+        strip.allSelected = allSelected;
+        strip.groups = groups;
+        strip.activeGroupId = activeGroup;
+        strip.onSelectAll = rail.onSelectAll;
+        strip.onClear = [self] {
+            if (self)
+                self->clearSelection();
+        };
+        strip.onApplyGroup = [self](const RemoteHubGroup &group) {
+            if (self)
+                self->applyGroup(group);
+        };
+        strip.enabled = enabled;
+        m_strip->setInputs(std::move(strip));
+    }
+    m_retry->setText(m_compact ? QStringLiteral("Retry") : QStringLiteral("Retry failed"));
+    m_verify->setEnabled(enabled);
+    m_retry->setEnabled(enabled);
+    m_progress->setVisible(m_busy);
+
+    m_board->setVisible(hasMembers);
+    m_board->setInputs(targets, enabled && !targets.isEmpty());
+    m_hint->setVisible(hasMembers);
+    m_hint->setText(targets.isEmpty()
+                        ? QStringLiteral("Select remotes in the sidebar or tap All, then use the command board. Clear "
+                                         "means nothing is sent.")
+                        : QStringLiteral("N/M = selected remotes that map this command. Long-press a remote to open its "
+                                         "pad. IP694 scenes fan out below the TV keys."));
+    m_empty->setVisible(!hasMembers);
+    m_empty->setMinimumHeight(int(0.4 * m_scroll->viewport()->height()));
+}
+
+} // namespace kelzo::hub

@@ -1,0 +1,142 @@
+#pragma once
+
+// The page of a remote hub: its members in a rail at the left, the targeted
+// members chosen by member, group or all, and a board of remote keys that
+// sends one key to every targeted member through the shared controller pool,
+// with live progress, one summary message and the members' online marks.
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/hub/remote_send_service.h"
+#include "ui/remotes/hub/hub_page_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+
+namespace kelzo {
+class AppContext;
+}
+
+namespace kelzo::hub {
+
+class HubCommandBoard;
+class HubMemberRail;
+class HubMessageBar;
+class HubTargetStrip;
+class RemoteHub;
+
+class MainPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The body width below which the rail is compact.
+    static constexpr int kCompactBelow = 520;
+
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    ~MainPage() override;
+
+    static int railWidthFor(int bodyWidth);
+    static QColor brandColor(const DeviceItem &member);
+
+    const DeviceItem &hub() const { return m_hub; }
+    QList<DeviceItem> members() const;
+    const HubSelection &selection() const { return m_selection; }
+    const HubReachabilityMarks &marks() const { return m_marks; }
+    bool busy() const { return m_busy; }
+    QString title() const;
+    QString subtitle() const;
+    QString onlineLabel(const DeviceItem &member) const;
+    QColor onlineDotColor(const DeviceItem &member) const;
+
+    HubMemberRail *rail() const { return m_rail; }
+    HubTargetStrip *strip() const { return m_strip; }
+    HubCommandBoard *board() const { return m_board; }
+    HubMessageBar *messageBar() const { return m_messages; }
+    QPushButton *verifyButton() const { return m_verify; }
+    QPushButton *retryButton() const { return m_retry; }
+    QLabel *hintLabel() const { return m_hint; }
+    QLabel *emptyLabel() const { return m_empty; }
+
+    // Selection; each does nothing while busy.
+    void toggleSelected(qint64 id);
+    void selectAllMembers();
+    void clearSelection();
+    void applyGroup(const RemoteHubGroup &group);
+
+    // Reads the hub again from the device store, fits the selection, drops
+    // departed members from the groups and probes every member.
+    QCoro::Task<> reload();
+    QCoro::Task<> fanOutKey(RemoteKey key);
+    // Probes the members (those of `onlyIds` when given) all at once.
+    QCoro::Task<> probeMembers(std::optional<QList<qint64>> onlyIds = std::nullopt);
+    QCoro::Task<> verifyAll();
+    QCoro::Task<> retryFailed();
+
+    // One KV-751 operation on the targeted KV-751 members: `run` starts it on
+    // the members, calls its progress once per finished member and gives one
+    // result per member. `label` names it in the summary.
+    using Ip694Run = std::function<QCoro::Task<QList<kv751::Ip694HubMemberResult>>(
+        QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress onProgress)>;
+    QCoro::Task<> fanOutIp694(QString label, Ip694Run run);
+
+    // A member's own pad opened from this page keeps the pool off that member
+    // until it closes; the page clears only the marks it set when it closes.
+    QCoro::Task<> markPadOpen(qint64 memberId);
+    QCoro::Task<> markPadClosed(qint64 memberId);
+
+    // Long operations hold the page busy: everything that starts work is off.
+    void setBusy(bool busy);
+    void showMessage(const QString &text);
+    // Draws the page afresh from the hub as the store keeps it.
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildAppBar();
+    QWidget *buildMainColumn();
+    void refreshHubFromStore();
+    void onSendProgress(const RemoteSendMemberResult &result, int done, int total);
+    void showSendResult(const RemoteSendAggregateResult &aggregate);
+    int probeFailureThreshold() const;
+    void applyRailWidth();
+
+    AppContext &m_context;
+    QPointer<RemoteHub> m_services;
+    DeviceItem m_hub;
+    HubSelection m_selection;
+    HubReachabilityMarks m_marks;
+    QHash<qint64, int> m_ownPadMarks;
+    bool m_busy = false;
+    int m_sendDone = 0;
+    int m_sendTotal = 0;
+    bool m_started = false;
+    bool m_compact = false;
+
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    HubMemberRail *m_rail = nullptr;
+    QWidget *m_mainColumn = nullptr;
+    HubTargetStrip *m_strip = nullptr;
+    QWidget *m_verifyRow = nullptr;
+    QPushButton *m_verify = nullptr;
+    QPushButton *m_retry = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    HubCommandBoard *m_board = nullptr;
+    QLabel *m_hint = nullptr;
+    QLabel *m_empty = nullptr;
+    HubMessageBar *m_messages = nullptr;
+};
+
+} // namespace kelzo::hub
