@@ -44,7 +44,16 @@ HubCommandTile::HubCommandTile(const HubCommandSpec &spec, QWidget *parent) : QA
 
 QSize HubCommandTile::sizeHint() const
 {
-    return QSize(84, 62);
+    return m_size;
+}
+
+void HubCommandTile::setTileSize(QSize size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    updateGeometry();
+    update();
 }
 
 QString HubCommandTile::countText() const
@@ -85,16 +94,18 @@ void HubCommandTile::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, 10, 10);
 
     const QColor ink = active ? scheme.onSurface : faded(scheme.onSurface, 0.35);
-    const int iconSize = 22;
+    const bool large = height() >= 76;
+    const int iconSize = large ? 28 : 22;
+    const int top = (height() - iconSize - 30) / 2;
     const QPixmap icon = materialIconPixmap(m_spec.icon, iconSize, ink, devicePixelRatioF());
-    painter.drawPixmap(QPointF((width() - iconSize) / 2.0, 6), icon);
+    painter.drawPixmap(QPointF((width() - iconSize) / 2.0, top), icon);
 
     QFont labelFont = font();
-    labelFont.setPixelSize(TextSizes::labelMedium);
+    labelFont.setPixelSize(large ? TextSizes::labelLarge : TextSizes::labelMedium);
     labelFont.setWeight(QFont::DemiBold);
     painter.setFont(labelFont);
     painter.setPen(ink);
-    const QRect labelRect(2, 6 + iconSize, width() - 4, 16);
+    const QRect labelRect(2, top + iconSize, width() - 4, 16);
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      QFontMetrics(labelFont).elidedText(m_spec.label, Qt::ElideRight, labelRect.width()));
 
@@ -192,7 +203,7 @@ HubCommandTile *HubCommandBoard::tile(RemoteKey key) const
 int HubCommandBoard::arrange(int width, bool apply) const
 {
     width = qMax(width, HubCommandTile::kMinWidth);
-    const QSize tileSize = m_tiles.isEmpty() ? QSize() : m_tiles.first()->sizeHint();
+    const QSize tileSize = tileSizeFor(width);
     int x = 0;
     int y = 0;
     int rowHeight = 0;
@@ -211,6 +222,8 @@ int HubCommandBoard::arrange(int width, bool apply) const
             rowHeight = 0;
         }
         if (apply) {
+            for (HubCommandTile *tile : tiles)
+                tile->setTileSize(tileSize);
             title->setGeometry(x, y, qMax(sectionWidth, title->sizeHint().width()), titleHeight);
             for (int i = 0; i < tiles.size(); ++i) {
                 const int column = i % columns;
@@ -224,6 +237,15 @@ int HubCommandBoard::arrange(int width, bool apply) const
         x += sectionWidth + kSectionColumnGap;
     }
     return y + rowHeight;
+}
+
+QSize HubCommandBoard::tileSizeFor(int width)
+{
+    if (width >= 1300)
+        return QSize(116, 84);
+    if (width >= 1000)
+        return QSize(100, 76);
+    return QSize(84, 62);
 }
 
 int HubCommandBoard::heightForWidth(int width) const

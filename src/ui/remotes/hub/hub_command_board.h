@@ -46,6 +46,7 @@ public:
     bool isActive() const { return isEnabled(); }
 
     QSize sizeHint() const override;
+    void setTileSize(QSize size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,6 +56,7 @@ private:
     HubCommandSpec m_spec;
     int m_supported = 0;
     int m_members = 0;
+    QSize m_size{84, 62};
 };
 
 class HubCommandBoard : public QWidget
@@ -82,6 +84,8 @@ protected:
 
 private:
     int arrange(int width, bool apply) const;
+    // Larger tiles where the board has the room.
+    static QSize tileSizeFor(int width);
     void moveFocus(HubCommandTile *from, int key);
 
     std::function<void(RemoteKey)> m_onKey;

@@ -26,6 +26,13 @@ namespace kelzo::hub {
 
 namespace {
 
+// Runs a copy: the callback may lead to new inputs replacing the one running.
+void invokeCopy(const std::function<void()> &callback)
+{
+    if (const std::function<void()> run = callback)
+        run();
+}
+
 // One line cut with an ellipsis at whatever width the row gives it.
 class ElidedLabel : public QLabel
 {
@@ -110,7 +117,7 @@ HubMemberRow::HubMemberRow(QWidget *parent) : QFrame(parent)
     connect(m_longPress, &QTimer::timeout, this, [this] {
         m_longPressed = true;
         if (m_inputs.onOpen && m_inputs.enabled)
-            m_inputs.onOpen();
+            invokeCopy(m_inputs.onOpen);
     });
     new QHBoxLayout(this);
 }
@@ -267,7 +274,7 @@ void HubMemberRow::mouseReleaseEvent(QMouseEvent *event)
         m_longPress->stop();
         m_longPressed = false;
         if (pressed && m_inputs.enabled && rect().contains(event->position().toPoint()) && m_inputs.onTap)
-            m_inputs.onTap();
+            invokeCopy(m_inputs.onTap);
         event->accept();
         return;
     }
@@ -278,7 +285,7 @@ void HubMemberRow::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && m_inputs.enabled && m_inputs.onTap) {
-        m_inputs.onTap();
+        invokeCopy(m_inputs.onTap);
         return;
     }
     if (event->key() == Qt::Key_Menu) {
@@ -334,15 +341,15 @@ HubMemberRail::HubMemberRail(QWidget *parent) : QWidget(parent)
     column->addWidget(m_buttons);
     connect(m_all, &QPushButton::clicked, this, [this] {
         if (m_inputs.onSelectAll)
-            m_inputs.onSelectAll();
+            invokeCopy(m_inputs.onSelectAll);
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         if (m_inputs.onClear)
-            m_inputs.onClear();
+            invokeCopy(m_inputs.onClear);
     });
     connect(m_groups, &QPushButton::clicked, this, [this] {
         if (m_inputs.onGroups)
-            m_inputs.onGroups();
+            invokeCopy(m_inputs.onGroups);
     });
 
     auto *rule = new QFrame(this);

@@ -5,7 +5,6 @@
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/selectable_chip.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,70 +83,86 @@ void HubTargetStrip::setInputs(HubTargetStripInputs inputs)
     if (m_inputs.selectedCount != 0)
         setTextColor(m_subtitle, colorScheme().onSurfaceVariant);
 
-    // The chips are made anew; the keyboard focus stays on the chip of the same name.
-    QWidget *focused = QApplication::focusWidget();
-    const QString focusedName = focused && focused->parentWidget() == m_chipHost ? focused->objectName() : QString();
-    // A chip may be the one whose click led here: it goes once its signal is done.
-    while (QLayoutItem *item = m_chips->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    struct Spec
+    {
+        QString name;
+        QString text;
+        QString icon;
+        bool selectable = false;
+        bool chosen = false;
+        bool enabled = false;
+        std::function<void()> run;
+    };
     const bool enabled = m_inputs.enabled;
-    auto selectable = [this](const QString &text, const QString &name, bool chosen, bool on,
-                             std::function<void()> run) {
-        auto *chip = new SelectableChip(text, m_chipHost);
-        chip->setObjectName(name);
-        chip->setChecked(chosen);
-        chip->setEnabled(on);
-        // The page decides what is chosen; a click only asks.
-        connect(chip, &QPushButton::clicked, chip, [chip, chosen, run] {
-            chip->setChecked(chosen);
-            if (run)
-                run();
-        });
-        m_chips->addWidget(chip);
-    };
-    auto action = [this](const QString &text, const QString &name, const QString &icon, bool on,
-                         std::function<void()> run) {
-        auto *chip = new QPushButton(text, m_chipHost);
-        chip->setObjectName(name);
-        chip->setAutoDefault(false);
-        if (!icon.isEmpty())
-            chip->setIcon(materialIcon(icon, colorScheme().onSurface, 18));
-        setButtonKind(chip, ButtonKind::compact);
-        chip->setEnabled(on);
-        connect(chip, &QPushButton::clicked, chip, [run] {
-            if (run)
-                run();
-        });
-        m_chips->addWidget(chip);
-    };
-
-    selectable(QStringLiteral("All"), QStringLiteral("hubChipAll"), m_inputs.allSelected && m_inputs.memberCount > 0,
-               enabled && m_inputs.memberCount > 0, m_inputs.onSelectAll);
+    QList<Spec> specs;
+    specs.append({QStringLiteral("hubChipAll"), QStringLiteral("All"), QString(), true,
+                  m_inputs.allSelected && m_inputs.memberCount > 0, enabled && m_inputs.memberCount > 0,
+                  m_inputs.onSelectAll});
     for (const RemoteHubGroup &group : std::as_const(m_inputs.groups)) {
         auto apply = m_inputs.onApplyGroup;
-        selectable(QStringLiteral("%1 (%2)").arg(group.name).arg(group.memberIds.size()),
-                   QStringLiteral("hubChipGroup_%1").arg(group.id),
-                   m_inputs.activeGroupId && *m_inputs.activeGroupId == group.id, enabled, [apply, group] {
-                       if (apply)
-                           apply(group);
-                   });
+        specs.append({QStringLiteral("hubChipGroup_%1").arg(group.id),
+                      QStringLiteral("%1 (%2)").arg(group.name).arg(group.memberIds.size()), QString(), true,
+                      m_inputs.activeGroupId && *m_inputs.activeGroupId == group.id, enabled, [apply, group] {
+                          if (apply)
+                              apply(group);
+                      }});
     }
-    action(QStringLiteral("Clear"), QStringLiteral("hubChipClear"), QString(), enabled && m_inputs.selectedCount > 0,
-           m_inputs.onClear);
+    specs.append({QStringLiteral("hubChipClear"), QStringLiteral("Clear"), QString(), false, false,
+                  enabled && m_inputs.selectedCount > 0, m_inputs.onClear});
     if (m_inputs.onSaveAsGroup)
-        action(QStringLiteral("Save as group"), QStringLiteral("hubChipSaveGroup"), QStringLiteral("bookmark_border"),
-               enabled, m_inputs.onSaveAsGroup);
+        specs.append({QStringLiteral("hubChipSaveGroup"), QStringLiteral("Save as group"), QStringLiteral("bookmark_border"),
+                      false, false, enabled, m_inputs.onSaveAsGroup});
     if (m_inputs.onManage)
-        action(QStringLiteral("Manage"), QStringLiteral("hubChipManage"), QStringLiteral("folder_open"), enabled,
-               m_inputs.onManage);
-    if (!focusedName.isEmpty())
-        if (QPushButton *again = chip(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
+        specs.append({QStringLiteral("hubChipManage"), QStringLiteral("Manage"), QStringLiteral("folder_open"), false,
+                      false, enabled, m_inputs.onManage});
+
+    // The chips stay while their names and texts do, so the keyboard focus stays too.
+    QList<QPushButton *> current = chips();
+    bool same = current.size() == specs.size();
+    for (int i = 0; same && i < specs.size(); ++i)
+        same = current[i]->objectName() == specs[i].name && current[i]->text() == specs[i].text;
+    if (!same) {
+        // A chip may be the one whose click led here: it goes once its signal is done.
+        while (QLayoutItem *item = m_chips->takeAt(0)) {
+            if (QWidget *old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
+        }
+        current.clear();
+        for (const Spec &spec : std::as_const(specs)) {
+            QPushButton *chip = spec.selectable ? new SelectableChip(spec.text, m_chipHost)
+                                                : new QPushButton(spec.text, m_chipHost);
+            chip->setObjectName(spec.name);
+            chip->setAutoDefault(false);
+            // The actions look like the chips beside them, without a chosen state.
+            if (!spec.selectable)
+                chip->setProperty("chip", true);
+            if (!spec.icon.isEmpty())
+                chip->setIcon(materialIcon(spec.icon, colorScheme().onSurface, 18));
+            const QString name = spec.name;
+            // The page decides what is chosen; a click only asks.
+            connect(chip, &QPushButton::clicked, this, [this, chip, name] {
+                if (chip->isCheckable())
+                    chip->setChecked(m_chosen.value(name));
+                if (const std::function<void()> run = m_actions.value(name))
+                    run();
+            });
+            m_chips->addWidget(chip);
+            current << chip;
+        }
+    }
+    m_actions.clear();
+    m_chosen.clear();
+    for (int i = 0; i < specs.size(); ++i) {
+        m_actions.insert(specs[i].name, specs[i].run);
+        m_chosen.insert(specs[i].name, specs[i].chosen);
+        current[i]->setChecked(specs[i].chosen);
+        current[i]->setEnabled(specs[i].enabled);
+    }
+    // A chosen chip grows by its check mark.
+    m_chips->invalidate();
     m_chipHost->updateGeometry();
 }
 

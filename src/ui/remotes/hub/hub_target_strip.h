@@ -5,6 +5,7 @@
 // It holds no state; an absent callback hides its chip.
 #include "core/remotes/hub/remote_hub_group.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -54,6 +55,8 @@ private:
     QLabel *m_subtitle;
     QWidget *m_chipHost;
     FlowLayout *m_chips;
+    QHash<QString, std::function<void()>> m_actions;
+    QHash<QString, bool> m_chosen;
 };
 
 } // namespace kelzo::hub

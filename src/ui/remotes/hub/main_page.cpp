@@ -98,10 +98,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] {
         if (!m_busy)
-            detach(reload(), QStringLiteral("[hub] reload"), [self = QPointer<MainPage>(this)](const QString &m) {
-                if (self)
-                    self->showMessage(m);
-            });
+            detach(reload(), QStringLiteral("[hub] reload"), failureNotice());
     });
 
     applyRailWidth();
@@ -177,15 +174,10 @@ QWidget *MainPage::buildMainColumn()
         button->setAutoDefault(false);
         verifyRow->addWidget(button, 1);
     }
-    QPointer<MainPage> self(this);
-    auto tell = [self](const QString &message) {
-        if (self)
-            self->showMessage(message);
-    };
-    connect(m_verify, &QPushButton::clicked, this, [this, tell] { detach(verifyAll(), QStringLiteral("[hub] verify"), tell); });
-    connect(m_retry, &QPushButton::clicked, this, [this, tell] {
-        detach(retryFailed(), QStringLiteral("[hub] retry failed"), tell);
-    });
+    connect(m_verify, &QPushButton::clicked, this,
+            [this] { detach(verifyAll(), QStringLiteral("[hub] verify"), failureNotice()); });
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { detach(retryFailed(), QStringLiteral("[hub] retry failed"), failureNotice()); });
     column->addWidget(m_verifyRow);
 
     m_progress = new QProgressBar(host);
@@ -199,18 +191,15 @@ QWidget *MainPage::buildMainColumn()
     m_scroll->setObjectName(QStringLiteral("hubBoardScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTransparent(m_scroll);
     auto *content = new QWidget(m_scroll);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 4, 4, 12);
     list->setSpacing(12);
+    // The page's children never outlive it, so their callbacks hold the page itself.
     m_board = new HubCommandBoard(
-        [self, tell](RemoteKey key) {
-            if (self)
-                detach(self->fanOutKey(key), QStringLiteral("[hub] sending a key"), tell);
-        },
+        [this](RemoteKey key) { detach(fanOutKey(key), QStringLiteral("[hub] sending a key"), failureNotice()); },
         content);
     list->addWidget(m_board);
     m_hint = new QLabel(content);
@@ -253,13 +242,19 @@ QColor MainPage::brandColor(const DeviceItem &member)
 
 QList<DeviceItem> MainPage::members() const
 {
-    return RemoteHubStore::membersOf(m_hub, m_context.devices().allDevices);
+    return m_members;
 }
 
+// While the store reloads its list, the list is empty for a moment: the page
+// keeps what it read last rather than losing every member and the selection.
 void MainPage::refreshHubFromStore()
 {
-    if (const auto stored = RemoteHubStore::findById(memberIdOf(m_hub), m_context.devices().allDevices))
+    const QList<DeviceItem> &devices = m_context.devices().allDevices;
+    if (const auto stored = RemoteHubStore::findById(memberIdOf(m_hub), devices))
         m_hub = *stored;
+    else if (memberIdOf(m_hub) >= 0)
+        return;
+    m_members = RemoteHubStore::membersOf(m_hub, devices);
 }
 
 int MainPage::probeFailureThreshold() const
@@ -312,6 +307,14 @@ void MainPage::setBusy(bool busy)
 void MainPage::showMessage(const QString &text)
 {
     m_messages->post(text);
+}
+
+FailureNotice MainPage::failureNotice()
+{
+    return [self = QPointer<MainPage>(this)](const QString &message) {
+        if (self)
+            self->showMessage(message);
+    };
 }
 
 void MainPage::toggleSelected(qint64 id)
@@ -374,6 +377,7 @@ void MainPage::showEvent(QShowEvent *event)
     m_started = true;
     // After the first frame, so the page shows before any probe waits.
     QTimer::singleShot(0, this, [this] {
+        refreshHubFromStore();
         m_selection.syncToMembers(members());
         rebuild();
         detach(probeMembers(), QStringLiteral("[hub] reachability"));
@@ -413,7 +417,6 @@ void MainPage::rebuild()
     const bool allSelected = m_selection.isAllSelected(all);
     const std::optional<qint64> activeGroup = m_selection.activeGroupId(groups, all);
     const bool enabled = !m_busy;
-    QPointer<MainPage> self(this);
 
     m_title->setText(title());
     m_subtitle->setText(subtitle());
@@ -421,21 +424,12 @@ void MainPage::rebuild()
     HubMemberRailInputs rail;
     rail.members = all;
     rail.selectedIds = m_selection.selected();
-    rail.onToggle = [self](qint64 id) {
-        if (self)
-            self->toggleSelected(id);
-    };
-    rail.onSelectAll = [self] {
-        if (self)
-            self->selectAllMembers();
-    };
-    rail.onClear = [self] {
-        if (self)
-            self->clearSelection();
-    };
+    rail.onToggle = [this](qint64 id) { toggleSelected(id); };
+    rail.onSelectAll = [this] { selectAllMembers(); };
+    rail.onClear = [this] { clearSelection(); };
     rail.brandColor = [](const DeviceItem &member) { return brandColor(member); };
-    rail.onlineDotColor = [self](const DeviceItem &member) { return self ? self->onlineDotColor(member) : QColor(); };
-    rail.onlineLabel = [self](const DeviceItem &member) { return self ? self->onlineLabel(member) : QString(); };
+    rail.onlineDotColor = [this](const DeviceItem &member) { return onlineDotColor(member); };
+    rail.onlineLabel = [this](const DeviceItem &member) { return onlineLabel(member); };
     rail.defaultMemberId = defaultId;
     rail.compact = m_compact;
     rail.enabled = enabled;
@@ -451,15 +445,9 @@ void MainPage::rebuild()
         strip.allSelected = allSelected;
         strip.groups = groups;
         strip.activeGroupId = activeGroup;
-        strip.onSelectAll = rail.onSelectAll;
-        strip.onClear = [self] {
-            if (self)
-                self->clearSelection();
-        };
-        strip.onApplyGroup = [self](const RemoteHubGroup &group) {
-            if (self)
-                self->applyGroup(group);
-        };
+        strip.onSelectAll = [this] { selectAllMembers(); };
+        strip.onClear = [this] { clearSelection(); };
+        strip.onApplyGroup = [this](const RemoteHubGroup &group) { applyGroup(group); };
         strip.enabled = enabled;
         m_strip->setInputs(std::move(strip));
     }

@@ -4,6 +4,7 @@
 // members chosen by member, group or all, and a board of remote keys that
 // sends one key to every targeted member through the shared controller pool,
 // with live progress, one summary message and the members' online marks.
+#include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/hub_scene_send_service.h"
 #include "core/remotes/hub/remote_send_service.h"
@@ -109,11 +110,14 @@ private:
     void onSendProgress(const RemoteSendMemberResult &result, int done, int total);
     void showSendResult(const RemoteSendAggregateResult &aggregate);
     int probeFailureThreshold() const;
+    // Shows a failure of detached work here, while the page lives.
+    FailureNotice failureNotice();
     void applyRailWidth();
 
     AppContext &m_context;
     QPointer<RemoteHub> m_services;
     DeviceItem m_hub;
+    QList<DeviceItem> m_members;
     HubSelection m_selection;
     HubReachabilityMarks m_marks;
     QHash<qint64, int> m_ownPadMarks;

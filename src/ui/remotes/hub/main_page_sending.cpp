@@ -74,6 +74,7 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
 {
     if (m_busy)
         co_return;
+    refreshHubFromStore();
     const QList<DeviceItem> targets = m_selection.targetPool(members());
     if (targets.isEmpty()) {
         showMessage(QStringLiteral("Nothing selected — pick remotes or All"));
@@ -94,11 +95,12 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
     // The service lives in this frame, which outlasts the page if it closes meanwhile.
     RemoteSendService service = m_services->sendService();
     try {
-        const RemoteSendAggregateResult result = co_await service.sendToMembers(
-            supporting, key, [self](const RemoteSendMemberResult &member, int done, int total) {
-                if (self)
-                    self->onSendProgress(member, done, total);
-            });
+        // Named, not a temporary of the co_await expression (the compiler destroys those twice).
+        RemoteSendService::Progress progress = [self](const RemoteSendMemberResult &member, int done, int total) {
+            if (self)
+                self->onSendProgress(member, done, total);
+        };
+        const RemoteSendAggregateResult result = co_await service.sendToMembers(supporting, key, std::move(progress));
         if (!self)
             co_return;
         showSendResult(result);
@@ -117,6 +119,7 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
 {
     if (m_busy)
         co_return;
+    refreshHubFromStore();
     const QList<DeviceItem> decoders = kv751::Ip694HubSceneSendService::ip694Members(m_selection.targetPool(members()));
     if (decoders.isEmpty()) {
         showMessage(QStringLiteral("No IP694 remotes in selection"));
@@ -128,13 +131,13 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
     m_sendTotal = int(decoders.size());
     rebuild();
     try {
-        const QList<kv751::Ip694HubMemberResult> results =
-            co_await run(decoders, [self](const kv751::Ip694HubMemberResult &) {
-                if (!self)
-                    return;
-                ++self->m_sendDone;
-                self->rebuild();
-            });
+        kv751::Ip694HubSceneSendService::Progress progress = [self](const kv751::Ip694HubMemberResult &) {
+            if (!self)
+                return;
+            ++self->m_sendDone;
+            self->rebuild();
+        };
+        const QList<kv751::Ip694HubMemberResult> results = co_await run(decoders, std::move(progress));
         if (!self)
             co_return;
         int ok = 0;
@@ -194,9 +197,9 @@ QCoro::Task<> MainPage::probeMembers(std::optional<QList<qint64>> onlyIds)
         if (self->m_marks.mark(id) != before)
             self->rebuild();
     };
+    const std::function<void()> allDone = [latch] { latch->release(); };
     for (const DeviceItem &member : std::as_const(listed))
-        detach(probeOne(m_services, member, record, left, [latch] { latch->release(); }),
-               QStringLiteral("[hub] probing a member"));
+        detach(probeOne(m_services, member, record, left, allDone), QStringLiteral("[hub] probing a member"));
     if (!latch->isReleased())
         co_await qCoro(latch.get(), &SignalLatch::released);
 }
