@@ -305,7 +305,9 @@ QCoro::Task<bool> RemoteControllerPool::probe(DeviceItem member)
 
 void RemoteControllerPool::setControllerFactory(ControllerFactory factory)
 {
-    m_factory = factory ? std::move(factory) : ControllerFactory(createRemoteController);
+    m_factory = factory ? std::move(factory) : ControllerFactory([devices = m_devices](const DeviceItem &record) {
+        return createRemoteController(record, devices);
+    });
 }
 
 void RemoteControllerPool::setProbe(Probe probe)
