@@ -82,7 +82,9 @@ QCoro::Task<QList<SsdpReply>> RemoteSsdpClient::search(Accept accept, int defaul
     const RemoteSsdpClient self = *this;
     auto socket = std::make_unique<QUdpSocket>();
     if (!socket->bind(QHostAddress::AnyIPv4, 0))
-        throw KelzoException(QStringLiteral("SSDP search: cannot open a socket: ") + socket->errorString());
+        throw KelzoException(QStringLiteral("Cannot search the network: %1. Check that this computer is connected "
+                                            "to the network, or enter the address by hand.")
+                                 .arg(socket->errorString()));
     // A failure to set the hop limit leaves the system's default.
     socket->setSocketOption(QAbstractSocket::MulticastTtlOption, kHopLimit);
     if (sendInterface.isValid())
@@ -128,7 +130,9 @@ QCoro::Task<QList<SsdpReply>> RemoteSsdpClient::search(Accept accept, int defaul
                 const QString why = raw->errorString();
                 QObject::disconnect(raw, nullptr, nullptr, nullptr);
                 raw->close();
-                throw KelzoException(QStringLiteral("SSDP search: cannot send: ") + why);
+                throw KelzoException(QStringLiteral("Cannot search the network: %1. Check that this computer is "
+                                                    "connected to the network, or enter the address by hand.")
+                                         .arg(why));
             }
             const std::chrono::milliseconds gap = copy == 0 ? self.repeatGap : self.targetGap;
             co_await QCoro::sleepFor(gap);

@@ -376,6 +376,22 @@ private Q_SLOTS:
         const ToolRun lookups = runTool(QStringLiteral("tshark"), {"-r", m_capture->file(), "-Y", "arp.dst.proto_ipv4 == 192.168.0.77"});
         QVERIFY2(!lookups.out.trimmed().isEmpty(), qPrintable(lookups.err));
     }
+
+    // With no way out, a search fails at once and says why and what to do.
+    void searchWithoutARouteFails()
+    {
+        for (const QString &step : {QStringLiteral("route del 239.255.255.250/32 dev kdx0"),
+                                    QStringLiteral("route del default dev klan0")})
+            QCOMPARE(runTool(QStringLiteral("ip"), step.split(QLatin1Char(' '))).code, 0);
+        const RemoteSsdpClient client;
+        try {
+            waitTask(client.search([](const SsdpReply &) { return true; }, 80, {QStringLiteral("ssdp:all")}));
+            QFAIL("a search without a route did not fail");
+        } catch (const KelzoException &e) {
+            QVERIFY2(e.message().startsWith(QLatin1String("Cannot search the network: ")), qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(QLatin1String("or enter the address by hand.")), qPrintable(e.message()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRemoteDiscoveryNetnsPeer)
