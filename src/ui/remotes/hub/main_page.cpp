@@ -15,6 +15,7 @@
 #include "ui/remotes/hub/hub_target_strip.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -300,8 +301,18 @@ QString MainPage::subtitle() const
 
 void MainPage::setBusy(bool busy)
 {
+    // The controls go off while busy, which moves the keyboard focus away;
+    // it comes back to where it was (the key just sent) afterwards.
+    if (busy && !m_busy) {
+        QWidget *focused = QApplication::focusWidget();
+        m_focusBeforeBusy = focused && isAncestorOf(focused) ? focused : nullptr;
+    }
     m_busy = busy;
     rebuild();
+    if (!busy && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
+        m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+    if (!busy)
+        m_focusBeforeBusy = nullptr;
 }
 
 void MainPage::showMessage(const QString &text)

@@ -122,6 +122,7 @@ private:
     HubReachabilityMarks m_marks;
     QHash<qint64, int> m_ownPadMarks;
     bool m_busy = false;
+    QPointer<QWidget> m_focusBeforeBusy;
     int m_sendDone = 0;
     int m_sendTotal = 0;
     bool m_started = false;

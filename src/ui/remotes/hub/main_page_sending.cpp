@@ -88,10 +88,9 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
     if (!m_services)
         co_return;
     QPointer<MainPage> self(this);
-    m_busy = true;
     m_sendDone = 0;
     m_sendTotal = int(supporting.size());
-    rebuild();
+    setBusy(true);
     // The service lives in this frame, which outlasts the page if it closes meanwhile.
     RemoteSendService service = m_services->sendService();
     try {
@@ -109,10 +108,9 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
             co_return;
         showMessage(friendlyRemoteError(error));
     }
-    m_busy = false;
     m_sendDone = 0;
     m_sendTotal = 0;
-    rebuild();
+    setBusy(false);
 }
 
 QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
@@ -126,10 +124,9 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
         co_return;
     }
     QPointer<MainPage> self(this);
-    m_busy = true;
     m_sendDone = 0;
     m_sendTotal = int(decoders.size());
-    rebuild();
+    setBusy(true);
     try {
         kv751::Ip694HubSceneSendService::Progress progress = [self](const kv751::Ip694HubMemberResult &) {
             if (!self)
@@ -166,10 +163,9 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
             co_return;
         showMessage(friendlyRemoteError(error));
     }
-    m_busy = false;
     m_sendDone = 0;
     m_sendTotal = 0;
-    rebuild();
+    setBusy(false);
 }
 
 QCoro::Task<> MainPage::probeMembers(std::optional<QList<qint64>> onlyIds)

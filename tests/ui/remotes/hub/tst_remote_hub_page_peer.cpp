@@ -15,6 +15,7 @@
 #include "ui/remotes/hub/hub_target_strip.h"
 #include "ui/remotes/hub/main_page.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QtTest>
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
     // Steps: "toggle N" (the N-th member, from 0), "all", "clear", "group N"
     // (the N-th stored group, by its chip), "join" (a new member joins; the
-    // page reloads).
+    // page is reloaded with F5).
     void selectionRules_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -167,7 +168,9 @@ private Q_SLOTS:
             } else if (step == QLatin1String("join")) {
                 const qint64 id = store(kSamsung, QStringLiteral("Patio"), QStringLiteral("127.0.94.9"));
                 join(hub, id);
-                waitTask(page->reload());
+                // F5 reloads, as a pull does on a touch screen.
+                QTest::keyClick(page->rail()->row(ids[0]), Qt::Key_F5);
+                QTRY_COMPARE(page->members().size(), 4);
             }
         }
         QCOMPARE(page->subtitle(), subtitle);
@@ -188,6 +191,7 @@ private Q_SLOTS:
         QVERIFY(page->emptyLabel()->isVisible());
         QVERIFY(page->rail()->isVisible());
         QCOMPARE(page->rail()->summaryText(), QStringLiteral("No remotes"));
+        QTest::qWait(100);
         m_fixture->screenshot(QStringLiteral("remote_hub_page_empty_800x600"));
 
         const qint64 a = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
@@ -229,6 +233,8 @@ private Q_SLOTS:
         QVERIFY(!page->board()->tile(RemoteKey::up)->isEnabled() && !page->verifyButton()->isEnabled());
         QTRY_VERIFY(!page->busy());
         QCOMPARE(lastMessage(page), QStringLiteral("Sent to 2, skipped 1 (Attic)"));
+        // The keyboard focus is back on the key just sent.
+        QCOMPARE(QApplication::focusWidget(), volUp);
         QCOMPARE(den.commands(), QStringList{QStringLiteral("/keypress/VolumeUp")});
         QCOMPARE(bar.requestCount(), 0);
         QCOMPARE(page->subtitle(), QStringLiteral("4 of 5 selected"));
@@ -236,6 +242,7 @@ private Q_SLOTS:
         QCOMPARE(page->onlineDotColor(storedRecord(context(), attic)), QColor(0xFF9E9E9Eu));
         QVERIFY(detailOf(page, denId).endsWith(QLatin1String("Online")));
         QVERIFY(detailOf(page, lg).endsWith(QLatin1String("Online")));
+        QTest::qWait(100);
         m_fixture->screenshot(QStringLiteral("remote_hub_page_sent_800x600"));
         waitTask(pool().releaseAll());
         QTRY_COMPARE(m_kinds.sent.value(QStringLiteral("127.0.94.3")), QList<RemoteKey>{RemoteKey::volUp});
@@ -415,6 +422,8 @@ private Q_SLOTS:
         QCOMPARE(page->rail()->width(), MainPage::railWidthFor(page->width()));
         QVERIFY(page->board()->tile(RemoteKey::up)->isVisible());
         const QString name = QStringLiteral("remote_hub_page_%1x%2_%3_members").arg(size.width()).arg(size.height()).arg(count);
+        // The scroll bars and chips settle on the loop's next turns.
+        QTest::qWait(100);
         m_fixture->screenshot(name);
 
     }
