@@ -210,7 +210,7 @@ private Q_SLOTS:
         FakeRokuEcp den, bar;
         if (!den.start() || !bar.start())
             QSKIP("no free loopback address for the fake Rokus");
-        den.commandDelay_ms = 400;
+        den.commandDelay_ms = 1000;
         const qint64 denId = store(kRoku, QStringLiteral("Den"), den.address());
         const qint64 barId = store(kRoku, QStringLiteral("Bar"), bar.address());
         const qint64 lg = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.94.3"), kPaired);
