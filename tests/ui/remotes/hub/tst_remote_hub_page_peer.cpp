@@ -181,6 +181,28 @@ private Q_SLOTS:
         QVERIFY(!page->strip()->chip(QStringLiteral("hubChipGroup_2"))->isChecked());
     }
 
+    // A group whose members all left is not offered; a reload deletes it from the stored hub.
+    void departedGroupIsPrunedOnReload()
+    {
+        const qint64 stays = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
+        const qint64 leaves = store(kLg, QStringLiteral("Bar"), QStringLiteral("127.0.94.2"), kPaired);
+        const Json groups = Json::array({Json{{"id", 1}, {"name", "Gone"}, {"memberIds", Json::array({leaves})}},
+                                         Json{{"id", 2}, {"name", "Kept"}, {"memberIds", Json::array({stays, leaves})}}});
+        const qint64 hub = storeHub({stays, leaves}, groups);
+        MainPage *page = open(hub);
+        QVERIFY(page);
+        QVERIFY(page->strip()->chip(QStringLiteral("hubChipGroup_1")));
+
+        DeviceItem record = storedRecord(context(), hub);
+        RemoteHubStore::writeMembership(record, std::nullopt, {stays});
+        QVERIFY(waitTask(RemoteHubStore::persistHub(context().devices(), record)));
+        QTest::keyClick(page->rail()->row(stays), Qt::Key_F5);
+        QTRY_VERIFY(!page->strip()->chip(QStringLiteral("hubChipGroup_1")));
+        QCOMPARE(page->strip()->chip(QStringLiteral("hubChipGroup_2"))->text(), QStringLiteral("Kept (1)"));
+        QTRY_COMPARE(RemoteHubStore::groupsOf(m_fixture->stored(hub)).size(), 1);
+        QCOMPARE(RemoteHubStore::groupsOf(m_fixture->stored(hub)).first().memberIds, QList<qint64>{stays});
+    }
+
     void emptyHubAndCtrlA()
     {
         const qint64 hub = storeHub({});
