@@ -1,10 +1,9 @@
 #include "ui/devices/kv746/group_pages.h"
 
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/devices/kv746/group_edit_page.h"
+#include "ui/devices/kv746/group_page.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
@@ -66,33 +65,18 @@ QString groupLabel(const Json &group)
 
 QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent)
 {
-    Q_UNUSED(context);
-    const QList<Json> groups = sortedGroups(device->settings);
-    const QString name = position >= 0 && position < groups.size() ? groupLabel(groups.at(position)) : QString();
-    auto *page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("groupPage"));
-    auto *column = new QVBoxLayout(page);
-    auto *text = new QLabel(QStringLiteral("The controls of the group \"%1\" are not part of this version. Use the Matrix "
-                                           "page to mix this group's inputs into its outputs.")
-                                .arg(name),
-                            page);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    setTextRole(text, TextRole::muted);
-    column->addWidget(text, 1);
-    return page;
+    return new GroupPage(context, std::move(device), position, parent);
 }
 
 bool hasGroupEditPage()
 {
-    return false;
+    return true;
 }
 
 QWidget *makeGroupEditPage(AppContext &context, std::shared_ptr<Device> device)
 {
     Q_UNUSED(context);
-    Q_UNUSED(device);
-    return nullptr;
+    return new GroupEditPage(std::move(device));
 }
 
 } // namespace kelzo::kv746

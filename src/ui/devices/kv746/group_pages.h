@@ -2,8 +2,7 @@
 
 // Where the main page gets the pages of the port groups: the page of one
 // group (its outputs' volumes and its inputs switched into the chosen
-// output) and the group editor. Until they are part of the build, a group's
-// tab says so and the menu offers no editor.
+// output) and the group editor.
 #include "core/common/json.h"
 
 #include <QWidget>
@@ -27,7 +26,7 @@ QString groupLabel(const Json &group);
 QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent);
 // Whether this build has the group editor.
 bool hasGroupEditPage();
-// The group editor, or nullptr while this build has none.
+// The group editor, or nullptr when this build has none.
 QWidget *makeGroupEditPage(AppContext &context, std::shared_ptr<Device> device);
 
 } // namespace kelzo::kv746

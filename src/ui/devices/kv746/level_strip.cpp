@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -26,31 +27,44 @@ std::optional<int> wholeNumberOf(const QString &text)
 
 } // namespace
 
-LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent)
+LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent, Qt::Orientation orientation)
     : QWidget(parent), m_device(std::move(device)), m_kind(std::move(kind)), m_index(index)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(4);
+    const bool across = orientation == Qt::Horizontal;
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(across ? 8 : 0, 4, across ? 8 : 0, 4);
+    m_rows->setSpacing(4);
     m_name = new QLabel(this);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setFixedWidth(70);
-    column->addWidget(m_name, 0, Qt::AlignHCenter);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("levelField"));
     m_field->setFixedWidth(80);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->installEventFilter(this);
-    column->addWidget(m_field, 0, Qt::AlignHCenter);
-    m_slider = new QSlider(Qt::Vertical, this);
+    if (across) {
+        auto *top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(m_name);
+        top->addStretch(1);
+        top->addWidget(m_field);
+        m_rows->addLayout(top);
+    } else {
+        m_rows->addWidget(m_name, 0, Qt::AlignHCenter);
+        m_rows->addWidget(m_field, 0, Qt::AlignHCenter);
+    }
+    m_slider = new QSlider(orientation, this);
     m_slider->setObjectName(QStringLiteral("levelSlider"));
     m_slider->setRange(kLevelMin, kLevelMax);
     m_slider->setSingleStep(1);
     // Only a drag that starts on the handle moves the level.
     m_slider->setPageStep(0);
     m_slider->setTickPosition(QSlider::NoTicks);
-    column->addWidget(m_slider, 2, Qt::AlignHCenter);
+    if (across)
+        m_rows->addWidget(m_slider);
+    else
+        m_rows->addWidget(m_slider, 2, Qt::AlignHCenter);
 
     m_delayedSend.setSingleShot(true);
     m_delayedSend.setInterval(500);

@@ -5,7 +5,8 @@
 // level 500 ms after the last movement and once more on release; Enter in
 // the box sends a typed level. A level the matrix did not take is put back
 // and the user is told why. The two kinds of port differ only in what
-// leaving the box does.
+// leaving the box does. Laid across, the name and the box share the top row
+// and the slider runs from -100 (left) to 12 (right) below them.
 #include "core/common/json.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QVBoxLayout;
 
 namespace kelzo::kv746 {
 
@@ -29,7 +31,8 @@ class LevelStrip : public QWidget
     Q_OBJECT
 public:
     // `kind` is "inputs" or "outputs"; `index` counts from 0.
-    LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent = nullptr);
+    LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent = nullptr,
+               Qt::Orientation orientation = Qt::Vertical);
 
     QLineEdit *field() const { return m_field; }
     QSlider *slider() const { return m_slider; }
@@ -53,6 +56,8 @@ protected:
     void showStored();
     void setStoredLevel(int level);
     QString portName() const;
+    // The strip's rows, top to bottom, for a kind that adds one.
+    QVBoxLayout *rows() const { return m_rows; }
 
     std::shared_ptr<Device> m_device;
 
@@ -64,6 +69,7 @@ private:
 
     QString m_kind;
     int m_index;
+    QVBoxLayout *m_rows;
     QLabel *m_name;
     QLineEdit *m_field;
     QSlider *m_slider;

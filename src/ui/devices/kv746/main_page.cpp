@@ -8,6 +8,7 @@
 #include "core/devices/kv746/device.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv746/command_set_dialog.h"
+#include "ui/devices/kv746/group_page.h"
 #include "ui/devices/kv746/group_pages.h"
 #include "ui/devices/kv746/input_volume_dialog.h"
 #include "ui/devices/kv746/routing_page.h"
@@ -110,6 +111,9 @@ void MainPage::syncTabs()
         tabs.append({groupLabel(groups.at(position)), QStringLiteral("layers"),
                      [app, device, position](QWidget *parent) { return makeGroupPage(*app, device, int(position), parent); }});
     setTabs(tabs);
+    // A group page that stayed shown while the groups changed may sit at another place now.
+    if (auto *group = qobject_cast<GroupPage *>(currentTab()))
+        group->setPosition(selectedTab() - 1);
 }
 
 QCoro::Task<> MainPage::firstPull()
