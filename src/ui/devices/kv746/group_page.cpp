@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -78,6 +79,18 @@ bool hasOwnVolume(Json &ports, int output)
     const Json *entry = memberEntry(ports, "outputs", output);
     return output >= 1 && entry && entry->contains("vol") && (*entry)["vol"].is_array()
            && size_t(output - 1) < (*entry)["vol"].size();
+}
+
+// A routed input's button is filled with the primary colour; the others keep the plain look.
+void showRouted(QPushButton *button, bool routed)
+{
+    if (routed) {
+        setChosen(button, true);
+    } else if (button->property("chosen").isValid()) {
+        button->setProperty("chosen", QVariant());
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
 }
 
 } // namespace
@@ -205,10 +218,9 @@ void InputSelector::showFor(const QList<int> &groupInputs, std::optional<int> se
         m_inputs = inputs;
         qDeleteAll(m_buttons);
         m_buttons.clear();
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            delete item->layout();
+        // A row is a layout of its own: deleting it deletes the item.
+        while (QLayoutItem *item = m_rows->takeAt(0))
             delete item;
-        }
         // The first row holds the larger half.
         const qsizetype first = (m_inputs.size() + 1) / 2;
         for (const auto &[from, to] : {std::pair{qsizetype(0), first}, std::pair{first, m_inputs.size()}}) {
@@ -227,6 +239,8 @@ void InputSelector::showFor(const QList<int> &groupInputs, std::optional<int> se
                     detachShown(this, routeInputToSelectedOutputs(input), QStringLiteral("Changing the mix"));
                 });
                 row->addWidget(button);
+                // Shown now, so that the bank's height counts it at once.
+                button->show();
                 m_buttons << button;
             }
             row->addStretch(1);
@@ -239,7 +253,7 @@ void InputSelector::showFor(const QList<int> &groupInputs, std::optional<int> se
         const QString name = entry ? jsonText(*entry, "name") : QString();
         QPushButton *button = m_buttons.at(at);
         button->setText(name.isEmpty() ? QStringLiteral("Input %1").arg(input) : name);
-        setChosen(button, routed(input));
+        showRouted(button, routed(input));
     }
     setVisible(!m_inputs.isEmpty());
     m_bank->adjustSize();
@@ -377,9 +391,9 @@ VolumeSliderHorizontal *GroupPage::card(int output) const
     return nullptr;
 }
 
-QSize GroupPage::cardSize(int windowWidth)
+QSize GroupPage::cardSize(int pageWidth)
 {
-    return {int(windowWidth / (windowWidth > 500 ? 4.3 : 2.3)), 125};
+    return {int(pageWidth / (pageWidth > 500 ? 4.3 : 2.3)), 125};
 }
 
 void GroupPage::redraw()
@@ -423,14 +437,17 @@ void GroupPage::buildCards()
     for (const int output : std::as_const(m_outputs)) {
         if (!hasOwnVolume(m_device->ports, output)) {
             auto *err = new QLabel(QStringLiteral("Err"), m_cardHolder);
+            err->setObjectName(QStringLiteral("errCard%1").arg(output));
             err->setAlignment(Qt::AlignCenter);
             m_flow->addWidget(err);
+            err->show();
             m_cardWidgets << err;
             continue;
         }
         auto *card = new VolumeSliderHorizontal(m_device, output, m_selected == output, m_cardHolder);
         connect(card, &VolumeSliderHorizontal::tapped, this, [this, output] { select(output); });
         m_flow->addWidget(card);
+        card->show();
         m_cardWidgets << card;
         m_cards << card;
     }
@@ -439,7 +456,8 @@ void GroupPage::buildCards()
 
 void GroupPage::sizeCards()
 {
-    const QSize size = cardSize(window()->width());
+    // The page spans the window but for the frame around it.
+    const QSize size = cardSize(width());
     for (QWidget *widget : std::as_const(m_cardWidgets)) {
         if (qobject_cast<VolumeSliderHorizontal *>(widget))
             widget->setFixedSize(size);

@@ -104,8 +104,9 @@ public:
     QList<VolumeSliderHorizontal *> cards() const { return m_cards; }
     VolumeSliderHorizontal *card(int output) const;
     InputSelector *inputSelector() const { return m_selector; }
-    // The cards' size for the window's width.
-    static QSize cardSize(int windowWidth);
+    // The cards' size for the page's width: four and more to a row above
+    // 500, two below.
+    static QSize cardSize(int pageWidth);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
