@@ -3,6 +3,8 @@
 // The settings store: text values under fixed snake-case keys in the box
 // "app_prefs", which the device store opens and owns. No state of its own; a
 // closed store reads as empty and ignores writes.
+#include "core/common/keyed_turns.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
@@ -37,10 +39,15 @@ public:
 
     static std::optional<qint64> parseIntLiteral(const QString &text);
 
+    // A read-modify-write of a stored value takes its turn here, so two
+    // writers of one value never lose each other's change.
+    KeyedTurns &valueTurns() { return m_valueTurns; }
+
 private:
     std::shared_ptr<KvBox> openSettings() const;
 
     DeviceData &m_devices;
+    KeyedTurns m_valueTurns;
 };
 
 class AppDataKeys

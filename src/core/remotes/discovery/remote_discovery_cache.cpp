@@ -13,31 +13,18 @@ namespace kelzo::discovery {
 
 namespace {
 
-RemoteDiscoveryCache::Clock &clockSlot()
+// Writes of every kind share one turn, so a write always starts from the
+// result of every earlier one.
+quint64 cacheWriteTurnKey()
 {
-    static RemoteDiscoveryCache::Clock clock;
-    return clock;
-}
-
-// One chain for every kind, so a write always starts from the result of every
-// earlier one.
-KeyedTurns &writeChain()
-{
-    static KeyedTurns turns;
-    return turns;
+    return qHash(QStringLiteral("remote_discovery_cache"));
 }
 
 } // namespace
 
-void RemoteDiscoveryCache::setClock(Clock clock)
+QDateTime RemoteDiscoveryCache::utcOrNow(const QDateTime &nowUtc)
 {
-    clockSlot() = std::move(clock);
-}
-
-QDateTime RemoteDiscoveryCache::now()
-{
-    const Clock &clock = clockSlot();
-    return (clock ? clock() : QDateTime::currentDateTimeUtc()).toUTC();
+    return (nowUtc.isValid() ? nowUtc : QDateTime::currentDateTimeUtc()).toUTC();
 }
 
 bool RemoteDiscoveryCache::looksLikeIpv4(const QString &text)
@@ -76,26 +63,28 @@ QList<RemoteDiscoveredHost> RemoteDiscoveryCache::decode(const QString &text, co
     return hosts;
 }
 
-QCoro::Task<QList<RemoteDiscoveredHost>> RemoteDiscoveryCache::load(AppData &settings, QString kind)
+QCoro::Task<QList<RemoteDiscoveredHost>> RemoteDiscoveryCache::load(AppData &settings, QString kind, QDateTime nowUtc)
 {
     QCoro::Task<std::optional<QString>> reading = settings.get(AppDataKeys::remoteDiscoveryCacheKey(kind));
     const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || stored->isEmpty())
         co_return QList<RemoteDiscoveredHost>();
-    co_return decode(*stored, kind, now());
+    co_return decode(*stored, kind, utcOrNow(nowUtc));
 }
 
 QCoro::Task<void> RemoteDiscoveryCache::remember(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
-                                                 QStringList dropIps)
+                                                 QStringList dropIps, QDateTime nowUtc)
 {
-    QCoro::Task<KeyedTurns::Turn> waiting = writeChain().acquire(0);
+    QCoro::Task<KeyedTurns::Turn> waiting = settings.valueTurns().acquire(cacheWriteTurnKey());
     const KeyedTurns::Turn turn = co_await std::move(waiting);
-    QCoro::Task<void> writing = rememberUnlocked(settings, std::move(kind), std::move(hosts), std::move(dropIps));
+    QCoro::Task<void> writing =
+        rememberUnlocked(settings, std::move(kind), std::move(hosts), std::move(dropIps), std::move(nowUtc));
     co_await std::move(writing);
 }
 
 QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QString kind,
-                                                         QList<RemoteDiscoveredHost> hosts, QStringList dropIps)
+                                                         QList<RemoteDiscoveredHost> hosts, QStringList dropIps,
+                                                         QDateTime nowUtc)
 {
     QList<QString> order;
     QHash<QString, RemoteDiscoveredHost> entries;
@@ -104,7 +93,7 @@ QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QStr
             order << key;
         entries.insert(key, host);
     };
-    QCoro::Task<QList<RemoteDiscoveredHost>> loading = load(settings, kind);
+    QCoro::Task<QList<RemoteDiscoveredHost>> loading = load(settings, kind, nowUtc);
     const QList<RemoteDiscoveredHost> loaded = co_await std::move(loading);
     for (const RemoteDiscoveredHost &host : loaded)
         put(mergeKey(kind, host), host);
@@ -152,7 +141,7 @@ QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QStr
     if (kept.size() > kMaxHosts)
         kept.resize(kMaxHosts);
 
-    const QDateTime stamp = now();
+    const QDateTime stamp = utcOrNow(nowUtc);
     Json array = Json::array();
     for (const RemoteDiscoveredHost &entry : std::as_const(kept))
         array.push_back(entry.toCacheJson(stamp));

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace kelzo {
 class AppData;
@@ -25,27 +24,24 @@ public:
     static constexpr int kMaxHosts = 24;
     static constexpr qint64 kMaxAge_s = 30LL * 24 * 3600;
 
-    using Clock = std::function<QDateTime()>;
-    // The time stamps and the expiry read this clock; an empty one puts the
-    // system's clock back.
-    static void setClock(Clock clock);
-
+    // The time stamps and the expiry use `nowUtc`; an invalid time means the
+    // system's clock.
     // Never fails on stored data: anything malformed reads as no hosts.
-    static QCoro::Task<QList<RemoteDiscoveredHost>> load(AppData &settings, QString kind);
+    static QCoro::Task<QList<RemoteDiscoveredHost>> load(AppData &settings, QString kind, QDateTime nowUtc = {});
     // Removes the entries of `dropIps`, then stores or refreshes `hosts`.
     // Fails with this write's error only; later writes still run.
     static QCoro::Task<void> remember(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
-                                      QStringList dropIps = {});
+                                      QStringList dropIps = {}, QDateTime nowUtc = {});
     // "ch:<channel>" for an IP694 decoder with a serial, else "ip:<address>".
     static QString mergeKey(const QString &kind, const RemoteDiscoveredHost &host);
     // Four dot-separated whole numbers of 0 to 255, as the Apple TV discovery reads addresses.
     static bool looksLikeIpv4(const QString &text);
 
 private:
-    static QDateTime now();
+    static QDateTime utcOrNow(const QDateTime &nowUtc);
     static QList<RemoteDiscoveredHost> decode(const QString &text, const QString &kind, const QDateTime &nowUtc);
     static QCoro::Task<void> rememberUnlocked(AppData &settings, QString kind, QList<RemoteDiscoveredHost> hosts,
-                                              QStringList dropIps);
+                                              QStringList dropIps, QDateTime nowUtc);
 };
 
 } // namespace kelzo::discovery

@@ -57,11 +57,9 @@ private Q_SLOTS:
         m_sandbox = std::make_unique<test::Sandbox>();
         waitTask(m_sandbox->context().devices().initDatabase());
         m_now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
-        RemoteDiscoveryCache::setClock([this] { return m_now; });
     }
     void cleanup()
     {
-        RemoteDiscoveryCache::setClock({});
         m_sandbox.reset();
     }
 
@@ -89,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ips);
         if (!text.isNull())
             waitTask(settings().set(AppDataKeys::remoteDiscoveryCacheKey(kRoku), text));
-        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kRoku));
+        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kRoku, m_now));
         QCOMPARE(ipsOf(hosts), ips);
         for (const RemoteDiscoveredHost &h : hosts) {
             QCOMPARE(h.kvId, kRoku);
@@ -107,7 +105,7 @@ private Q_SLOTS:
               << host(QStringLiteral("10.0.1.10"), QStringLiteral("Hall"), QStringLiteral("B"))
               << host(QStringLiteral("10.0.1.1"), QStringLiteral("Attic"), QStringLiteral("A"))
               << host(QStringLiteral("10.0.1.2"), QString(), QStringLiteral("0"));
-        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, hosts));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, hosts, {}, m_now));
 
         const Json stored = parseJson(this->stored(kRoku).toUtf8());
         QCOMPARE(stored.size(), size_t(24));
@@ -126,14 +124,14 @@ private Q_SLOTS:
 
     void everyWriteStampsTheKindWhichExpiresAfterThirtyDays()
     {
-        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.1")}));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.1")}, {}, m_now));
         m_now = m_now.addDays(20);
-        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.2")}));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.2")}, {}, m_now));
         // The older entry was stamped again by the second write.
         m_now = m_now.addDays(30);
-        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku))), (QStringList{"10.0.0.1", "10.0.0.2"}));
+        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku, m_now))), (QStringList{"10.0.0.1", "10.0.0.2"}));
         m_now = m_now.addSecs(1);
-        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku))), QStringList());
+        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku, m_now))), QStringList());
         // Another kind is not touched.
         QCOMPARE(stored(kIp694), QString());
     }
@@ -142,12 +140,13 @@ private Q_SLOTS:
     {
         waitTask(RemoteDiscoveryCache::remember(settings(), kRoku,
                                                 {host("10.0.0.1", QStringLiteral("Den"), QStringLiteral("S1"), 8060),
-                                                 host("10.0.0.2"), host("10.0.0.3")}));
+                                                 host("10.0.0.2"), host("10.0.0.3")},
+                                                {}, m_now));
         // A refresh without fields keeps the stored ones.
-        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.1")}, {"10.0.0.2"}));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {host("10.0.0.1")}, {"10.0.0.2"}, m_now));
         m_now = m_now.addDays(1);
-        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {}, {"10.0.0.3"}));
-        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kRoku));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kRoku, {}, {"10.0.0.3"}, m_now));
+        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kRoku, m_now));
         QCOMPARE(hosts.size(), 1);
         QCOMPARE(hosts[0].name, QStringLiteral("Den"));
         QCOMPARE(hosts[0].serial, QStringLiteral("S1"));
@@ -169,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(RemoteDiscoveryCache::mergeKey(kIp694, bare), QStringLiteral("ip:10.0.0.9"));
         QCOMPARE(RemoteDiscoveryCache::mergeKey(kRoku, first), QStringLiteral("ip:10.0.0.7"));
 
-        waitTask(RemoteDiscoveryCache::remember(settings(), kIp694, {first, second, bare}));
-        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kIp694));
+        waitTask(RemoteDiscoveryCache::remember(settings(), kIp694, {first, second, bare}, {}, m_now));
+        const QList<RemoteDiscoveredHost> hosts = waitTask(RemoteDiscoveryCache::load(settings(), kIp694, m_now));
         QCOMPARE(hosts.size(), 2);
         QCOMPARE(hosts[0].ip, QStringLiteral("10.0.0.8"));
         QCOMPARE(hosts[0].name, QStringLiteral("Lobby"));
@@ -188,8 +187,8 @@ private Q_SLOTS:
         waitTask(std::move(a));
         waitTask(std::move(b));
         waitTask(std::move(c));
-        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku))), (QStringList{"10.0.0.1", "10.0.0.2"}));
-        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kIp694))), QStringList{"10.0.0.3"});
+        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kRoku, m_now))), (QStringList{"10.0.0.1", "10.0.0.2"}));
+        QCOMPARE(ipsOf(waitTask(RemoteDiscoveryCache::load(settings(), kIp694, m_now))), QStringList{"10.0.0.3"});
     }
 };
 
