@@ -269,6 +269,8 @@ GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, Json *group, bool f
     : QFrame(parent), m_device(std::move(device)), m_group(group)
 {
     setCard(this);
+    // The grid gives the width: the columns share the page.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(4);
@@ -296,6 +298,8 @@ GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, Json *group, bool f
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("groupNameError"));
     setTextRole(m_error, TextRole::fieldError);
+    // The line keeps its place while empty, so a message does not squeeze the card.
+    m_error->setMinimumHeight(m_error->fontMetrics().height());
     rows->addWidget(m_error);
     m_inputs = new QLabel(this);
     m_inputs->setObjectName(QStringLiteral("groupInputsLine"));
@@ -370,7 +374,6 @@ void GroupEditCard::redraw()
         m_id->setText(QStringLiteral("Group ID: ") + shownId(*m_group));
     const QString error = errorText();
     m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
     m_inputsText = QStringLiteral("Inputs: ") + portNames(portList((*m_group)["inputs"]), QStringLiteral("inputs"));
     m_outputsText = QStringLiteral("Outputs: ") + portNames(portList((*m_group)["outputs"]), QStringLiteral("outputs"));
     elide();
@@ -674,8 +677,6 @@ void GroupEditPage::refreshState()
 
 void GroupEditPage::placeCards()
 {
-    while (QLayoutItem *item = m_gridLayout->takeAt(0))
-        delete item;
     const QWidget *frame = window();
     const QSize size = frame ? frame->size() : this->size();
     const int columns = size.width() > 600 ? 3 : size.width() > 400 ? 2 : 1;
@@ -683,10 +684,25 @@ void GroupEditPage::placeCards()
     const int spacing = m_gridLayout->spacing();
     const int available = std::max(m_grid->width(), 1);
     const int cardWidth = std::max((available - spacing * (columns - 1)) / columns, 1);
+    // The cards keep their proportion unless their content needs more height; all are alike.
+    int height = int(cardWidth / ratio);
+    for (GroupEditCard *card : std::as_const(m_cards))
+        height = std::max(height, card->minimumSizeHint().height());
+    for (GroupEditCard *card : std::as_const(m_cards))
+        if (card->height() != height || card->minimumHeight() != height)
+            card->setFixedHeight(height);
+    // The grid is laid out again only when its cards or its columns changed.
+    QList<QWidget *> placed;
+    for (int at = 0; at < m_gridLayout->count(); ++at)
+        placed << m_gridLayout->itemAt(at)->widget();
+    QList<QWidget *> wanted(m_cards.begin(), m_cards.end());
+    if (placed == wanted && columns == m_columns)
+        return;
+    m_columns = columns;
+    while (QLayoutItem *item = m_gridLayout->takeAt(0))
+        delete item;
     for (qsizetype index = 0; index < m_cards.size(); ++index) {
         GroupEditCard *card = m_cards.at(index);
-        // The card keeps its proportion unless its content needs more height.
-        card->setFixedHeight(std::max(int(cardWidth / ratio), card->minimumSizeHint().height()));
         m_gridLayout->addWidget(card, int(index / columns), int(index % columns));
         card->show();
     }

@@ -161,6 +161,7 @@ private:
     QList<Json> m_groups;
     QList<GroupEditCard *> m_cards;
     bool m_hasChanges = false;
+    int m_columns = 0;
 };
 
 } // namespace kelzo::kv746
