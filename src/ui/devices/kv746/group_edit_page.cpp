@@ -477,6 +477,13 @@ GroupEditPage::GroupEditPage(std::shared_ptr<Device> device, QWidget *parent) : 
     initializeState();
 }
 
+GroupEditPage::~GroupEditPage()
+{
+    // The cards point into the working records: they go first.
+    qDeleteAll(m_cards);
+    m_cards.clear();
+}
+
 void GroupEditPage::initializeState()
 {
     qDeleteAll(m_cards);

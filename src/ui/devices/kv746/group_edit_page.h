@@ -121,6 +121,7 @@ class GroupEditPage : public QWidget
     Q_OBJECT
 public:
     GroupEditPage(std::shared_ptr<Device> device, QWidget *parent = nullptr);
+    ~GroupEditPage() override;
 
     PageScaffold *scaffold() const { return m_scaffold; }
     QList<GroupEditCard *> cards() const { return m_cards; }
