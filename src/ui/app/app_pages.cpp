@@ -116,6 +116,7 @@ DevicePageArguments devicePageArguments(const QVariantMap &arguments)
     const QVariant device = arguments.value(QStringLiteral("device"));
     if (device.canConvert<DeviceObjectPtr>())
         typed.device = device.value<DeviceObjectPtr>();
+    typed.embedded = arguments.value(QStringLiteral("embedded")).toBool();
     return typed;
 }
 

@@ -20,6 +20,8 @@ struct DevicePageArguments
 {
     std::optional<DeviceItem> deviceItem;
     DeviceObjectPtr device;
+    // Shown inside another page's panel: the page leaves out its title bar.
+    bool embedded = false;
 };
 
 // Writes the port, preset and settings maps into the record and stores it;

@@ -13,6 +13,7 @@
 #include "core/layout/model/text_component.h"
 #include "core/layout/model/toggle_button_component.h"
 #include "platform/app_paths.h"
+#include "ui/layout/panel/layout_device_panel_button.h"
 #include "ui/layout/runtime/layout_action_menu.h"
 #include "ui/layout/runtime/layout_dropdown.h"
 #include "ui/layout/runtime/layout_image.h"
@@ -279,6 +280,8 @@ QWidget *buildLayoutComponent(const ComponentFactoryInputs &inputs, const Compon
         control = new LayoutSlider(
             *slider, LayoutSliderBinding{variableById(inputs, slider->variableId), commandById(inputs, slider->commandId)},
             runtime, parent);
+    } else if (auto *panelButton = dynamic_cast<DevicePanelButtonComponent *>(component.get())) {
+        control = new LayoutDevicePanelButton(*panelButton, runtime, parent);
     } else if (auto *popup = dynamic_cast<PopupMenuComponent *>(component.get())) {
         control = new LayoutPopupMenu(*popup, inputs.commands, runtime, parent);
     } else if (auto *image = dynamic_cast<ImageComponent *>(component.get())) {

@@ -22,6 +22,8 @@
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/macro_overlay.h"
+#include "ui/layout/panel/device_panel_host.h"
+#include "ui/layout/panel/device_panel_overlay.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
@@ -97,7 +99,8 @@ struct PageReauthCommandRunner
 
 LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
     : DevicePage(context, layoutDevice(context, arguments), parent),
-      m_device(std::static_pointer_cast<Device>(deviceObject()))
+      m_device(std::static_pointer_cast<Device>(deviceObject())),
+      m_panelHost(new DevicePanelHost(context, this)), m_panelOverlay(nullptr)
 {
     setObjectName(QStringLiteral("layoutDevicePage"));
     // The layout device never polls: the frame's poll is not started.
@@ -173,6 +176,8 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     m_spinner = new BusySpinner(body(), colorScheme().primary);
     m_spinner->setObjectName(QStringLiteral("layoutLoading"));
     column->addWidget(m_spinner, 1, Qt::AlignCenter);
+    // Over the banner and the pages, under the app bar.
+    m_panelOverlay = new DevicePanelOverlay(m_panelHost, body());
     refreshChrome();
 
     m_document = context.layoutDocuments().open(recordId(m_device->item));
@@ -308,6 +313,10 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                         inputs.pageId = pageId;
                         const QPointer<LayoutDevicePage> self(this);
                         inputs.goToPage = [self](const QString &id) { return self && self->goToOperationPage(id); };
+                        inputs.openDevicePanel = [host = QPointer<DevicePanelHost>(m_panelHost)](QWidget *control,
+                                                                                                  qint64 deviceId) {
+                            return openDevicePanelFor(host, control, deviceId);
+                        };
                         return new LayoutOperationPage(context(), m_document->model(), inputs, m_editing, parent);
                     }};
     }
@@ -476,6 +485,7 @@ QCoro::Task<bool> LayoutDevicePage::setEditMode(bool on)
     if (on) {
         m_editing = true;
         m_document->setEditing(true);
+        m_panelHost->requestClose();
     } else {
         const bool proceed =
             co_await confirmUnsavedOrProceed(QStringLiteral("You have unsaved layout changes. Save them before leaving edit mode?"),
@@ -545,11 +555,15 @@ void LayoutDevicePage::discardEdits()
 
 bool LayoutDevicePage::allowsPop() const
 {
-    return !m_document || !m_document->isDirty();
+    return !m_panelHost->isOpen() && (!m_document || !m_document->isDirty());
 }
 
 void LayoutDevicePage::popHeld(const QVariant &result)
 {
+    if (m_panelHost->isOpen()) {
+        m_panelHost->requestClose();
+        return;
+    }
     if (m_leaving)
         return;
     detachShown(this, leaveAfterAsking(result), QStringLiteral("Leaving the layout"));

@@ -28,6 +28,8 @@ class BusySpinner;
 
 namespace kelzo::layout {
 
+class DevicePanelHost;
+class DevicePanelOverlay;
 class LayoutOperationPage;
 class MacroOverlay;
 class ScheduledMacroHost;
@@ -53,6 +55,9 @@ public:
     QPushButton *reviewButton() const { return m_reviewButton; }
     // The Sync macro's overlay while it shows.
     QWidget *syncOverlay() const;
+    // The panel of another device beside the layout, and what draws it.
+    DevicePanelHost *devicePanelHost() const { return m_panelHost; }
+    DevicePanelOverlay *devicePanelOverlay() const { return m_panelOverlay; }
 
     // Shows the operation page with that id; false when the layout has none.
     bool goToOperationPage(const QString &pageId);
@@ -91,7 +96,8 @@ public:
     // changed, and a focus target shows its page.
     QCoro::Task<> openLayoutRecovery();
 
-    // The back guard: held while the layout has unsaved edits.
+    // The back guard: held while the device panel is open (a back request
+    // closes it) or the layout has unsaved edits.
     bool allowsPop() const override;
     void popHeld(const QVariant &result) override;
 
@@ -138,6 +144,8 @@ private:
     std::unique_ptr<ScheduledMacroHost> m_timerMacros;
     QPointer<BusySpinner> m_spinner;
     QPointer<MacroOverlay> m_syncOverlay;
+    DevicePanelHost *m_panelHost;
+    DevicePanelOverlay *m_panelOverlay;
     QToolButton *m_editButton;
     QToolButton *m_saveButton;
     QToolButton *m_configureButton;

@@ -182,6 +182,7 @@ void LayoutOperationPage::buildCanvas()
     runtime.showFeedbackBubbles = bubbles.is_boolean() && bubbles.get<bool>();
     runtime.isEditMode = m_editing;
     runtime.makeTimer = m_inputs.makeTimer;
+    runtime.openDevicePanel = m_inputs.openDevicePanel;
 
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("operation_canvas_") + m_inputs.pageId);

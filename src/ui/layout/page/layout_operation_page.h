@@ -43,6 +43,8 @@ public:
         // Shows the page with that id; false when the layout has none.
         PageJumpCallback goToPage;
         ControlTimerFactory makeTimer;
+        // The page's device panel; none for a page without one.
+        OpenDevicePanel openDevicePanel;
     };
 
     LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,

@@ -43,6 +43,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         record = placeholderRemoteItem(title(), kKind);
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
 
     auto *controller = new AppleTvRemoteController(
         *record, AppleTvRemoteServices{&context.devices(), context.platform().get<DnsSdBrowser>()},

@@ -66,6 +66,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         record = placeholderRemoteItem(kTitle, kKind);
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
 
     // A client that an earlier page already closed for good cannot serve this one.
     std::shared_ptr<LgWebOsClient> client =

@@ -72,6 +72,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         record = placeholderRemoteItem(QStringLiteral("Roku Remote"), kKind);
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
 
     m_client = device && device->client() ? device->client()
                                           : std::make_shared<RokuEcpClient>(record->ipaddr.isSet() ? record->ipaddr.get()
