@@ -36,6 +36,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         record = placeholderRemoteItem(kTitle, kKind);
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
 
     // With the device object's client the controller works on the device's
     // record, so what the client pins and what the controller stores land in one record.

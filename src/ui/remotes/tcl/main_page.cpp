@@ -95,6 +95,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, co
         record = placeholderRemoteItem(look.placeholderName, look.kind);
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
 
     auto *controller = new TclRemoteController(std::make_shared<DeviceItem>(*record), std::move(services),
                                                device ? device->lanClient() : nullptr);

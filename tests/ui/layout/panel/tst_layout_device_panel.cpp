@@ -12,6 +12,11 @@
 #include "ui/app/theme.h"
 #include "ui/layout/panel/device_panel_host.h"
 #include "ui/layout/panel/device_panel_overlay.h"
+#include "ui/layout/panel/remote_device_panel_adapter.h"
+#include "ui/remotes/remote_main_scaffold.h"
+#include "core/remotes/hub/remote_hub_store.h"
+#include "ui/app/navigator.h"
+#include "ui/devices/framework/family_pages.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QApplication>
@@ -311,6 +316,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!b.pool.isPadActive(kDen));
         QCOMPARE(b.script->releases, QList<qint64>{kDen});
         QTRY_VERIFY(!panel);
+    }
+
+    // Every TV kind whose page this build has shows that page without its
+    // title bar, on a navigator of its own; a kind without one says so.
+    void remoteKindsEmbedTheirOwnPage_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        for (const char *kvId : {"-10", "-11", "-12", "-14", "-16", "-17", "-19", "-20", "-21"})
+            QTest::newRow(kvId) << QString::fromLatin1(kvId);
+    }
+    void remoteKindsEmbedTheirOwnPage()
+    {
+        QFETCH(QString, kvId);
+        test::Sandbox sandbox;
+        RemoteDevicePanelAdapter adapter(sandbox.context(), nullptr);
+        const DeviceItem tv = record(31, QStringLiteral("Lounge TV"), kvId);
+        QVERIFY(adapter.supports(tv));
+        const QString route = Navigator::normalizeRouteName(*hub::RemoteHubStore::mainActivityForRemote(tv));
+        const QList<FamilyPage> pages = collectedFamilyPages();
+        const bool built = std::any_of(pages.cbegin(), pages.cend(),
+                                       [&route](const FamilyPage &page) { return page.route == route; });
+        DevicePanelBuildResult result = waitTask(adapter.buildPanel(nullptr, tv, {}));
+        std::unique_ptr<QWidget> panel(result.panel);
+        QVERIFY(panel);
+        QVERIFY(result.release);
+        if (!built) {
+            auto *note = panel->findChild<QLabel *>(QStringLiteral("remotePanelWithoutPageText"));
+            QVERIFY(note);
+            QCOMPARE(note->text(), QStringLiteral("No panel UI for remote kvId ") + kvId);
+            return;
+        }
+        QCOMPARE(panel->objectName(), QStringLiteral("device-panel-nav-31"));
+        QVERIFY(Navigator::of(panel->findChildren<QWidget *>().constFirst()));
+        auto *scaffold = panel->findChild<RemoteMainScaffold *>();
+        QVERIFY2(scaffold, qPrintable(route));
+        QVERIFY2(scaffold->embedded(), qPrintable(route));
+        QVERIFY(!scaffold->findChild<QWidget *>(QStringLiteral("remoteBack")));
     }
 
     void overlayDrawsTheSessionAndKeepsTheFocus()
