@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/devices/framework/family_descriptor.h"
+
+namespace kelzo::decoders {
+
+// The VLM-4417 decoder; the VLM-581 declares its own kind in vlm581/.
+const FamilyDescriptor &family();
+
+} // namespace kelzo::decoders
