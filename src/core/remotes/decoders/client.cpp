@@ -243,9 +243,9 @@ FakeVlmDecoderCgi::FakeVlmDecoderCgi(VlmDecoderCapabilities caps) : m_caps(std::
         m_vopos.windows.append(VlmWindowGeom{0, 0, 1920, 1080, i, i == 0 ? 1 : 0});
 }
 
-QCoro::Task<VlmStatus> FakeVlmDecoderCgi::getStatus() { co_return m_status; }
-QCoro::Task<VlmVopos> FakeVlmDecoderCgi::getVopos() { co_return m_vopos; }
-QCoro::Task<VlmPlaylist> FakeVlmDecoderCgi::getPlaylist() { co_return m_playlist; }
+QCoro::Task<VlmStatus> FakeVlmDecoderCgi::getStatus() { co_return VlmStatus(m_status); }
+QCoro::Task<VlmVopos> FakeVlmDecoderCgi::getVopos() { co_return VlmVopos(m_vopos); }
+QCoro::Task<VlmPlaylist> FakeVlmDecoderCgi::getPlaylist() { co_return VlmPlaylist(m_playlist); }
 
 QCoro::Task<VlmCgiResult> FakeVlmDecoderCgi::setVopos(VlmVopos vopos)
 {

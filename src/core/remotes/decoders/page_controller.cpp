@@ -460,13 +460,17 @@ QCoro::Task<> VlmDecoderPageController::refreshFromDevice(bool forcePlaylist)
 void VlmDecoderPageController::applyRead(const VlmStatus &status, const VlmPlaylist &playlist,
                                          const std::optional<VlmVopos> &vopos, bool stillStaged)
 {
+    // Nothing staged before the read also lets the staged copy follow: the
+    // first read of a page with no stored state would otherwise leave every
+    // window "changed" and an Apply would blank the decoder's playlist.
+    const bool cleanBefore = !dirty();
     m_status = status;
     m_liveVopos = vopos;
     m_appliedPreset = VlmDecoderLayouts::matchRecipe(m_liveVopos, allPresets());
     setStatusLine(true);
     if (!stillStaged) {
         syncLiveFromPlaylist(playlist);
-        if (!layoutDirty() && !playlistDirty()) {
+        if (cleanBefore || (!layoutDirty() && !playlistDirty())) {
             syncStagedFromLive();
             m_desiredVopos = vopos;
             m_selectedPreset = m_appliedPreset;

@@ -1,0 +1,343 @@
+// The decoder page's state without widgets, over a scripted client whose
+// reads and writes can be held open: refresh requests folding into one
+// queued read, reads that overlap a write, the follow-up read of each poll
+// mode after an apply, edits kept by a poll tick and replaced by a forced
+// read, hydration and capture of the stored state.
+#include "core/remotes/decoders/device.h"
+#include "core/remotes/decoders/page_controller.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::decoders;
+using kelzo::test::waitTask;
+
+namespace {
+
+// A decoder in memory that logs each call and, while `hold` is set, keeps
+// every call waiting until release().
+class ScriptedDecoder : public QObject, public VlmDecoderCgi
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    bool hold = false;
+    bool refuseWrites = false;
+    VlmStatus status;
+    VlmPlaylist playlist{4, VlmLayoutPreset::stockDefaultSlots(QStringList{QStringLiteral("rtsp://cam/a"), QStringLiteral("rtsp://cam/b")})};
+    VlmVopos vopos = VlmDecoderPageController::defaultVopos();
+
+    ScriptedDecoder()
+    {
+        status.module = QStringLiteral("K7");
+        status.version = QStringLiteral("2.1");
+        status.vo = QStringLiteral("hdmi");
+        status.wndnum = 1;
+    }
+    void release() { Q_EMIT released(); }
+    int count(const QString &call) const { return int(calls.count(call)); }
+
+    VlmDecoderCapabilities capabilities() const override { return VlmDecoderCapabilities::vlm4417(); }
+    QCoro::Task<VlmStatus> getStatus() override
+    {
+        co_await step(QStringLiteral("status"));
+        co_return VlmStatus(status);
+    }
+    QCoro::Task<VlmVopos> getVopos() override
+    {
+        co_await step(QStringLiteral("vopos"));
+        co_return VlmVopos(vopos);
+    }
+    QCoro::Task<VlmPlaylist> getPlaylist() override
+    {
+        co_await step(QStringLiteral("playlist"));
+        co_return VlmPlaylist(playlist);
+    }
+    QCoro::Task<VlmCgiResult> setVopos(VlmVopos) override { co_return VlmCgiResult::success(); }
+    QCoro::Task<VlmCgiResult> setPlaylist(VlmPlaylist) override { co_return VlmCgiResult::success(); }
+    QCoro::Task<VlmCgiResult> applyLayoutPreset(VlmLayoutPreset preset) override
+    {
+        co_await step(QStringLiteral("applyLayout"));
+        if (refuseWrites)
+            co_return VlmCgiResult::fail(QStringLiteral("set_vopos failed: HTTP 500"));
+        vopos = VlmDecoderRmw::applyPreset(vopos, preset);
+        if (preset.playlist)
+            playlist.uris = *preset.playlist;
+        co_return VlmCgiResult::success();
+    }
+    QCoro::Task<VlmCgiResult> applyPlaylistUris(QStringList uris) override
+    {
+        co_await step(QStringLiteral("applyPlaylist"));
+        if (refuseWrites)
+            co_return VlmCgiResult::fail(QStringLiteral("set_playlist failed: HTTP 500"));
+        playlist = VlmDecoderRmw::replaceAllUris(playlist, uris);
+        co_return VlmCgiResult::success();
+    }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QCoro::Task<> step(QString call)
+    {
+        calls.append(call);
+        if (hold)
+            co_await qCoro(this, &ScriptedDecoder::released);
+    }
+};
+
+struct Harness
+{
+    test::Sandbox sandbox;
+    std::shared_ptr<ScriptedDecoder> decoder = std::make_shared<ScriptedDecoder>();
+    std::shared_ptr<VlmDecoderDevice> device = std::make_shared<Vlm4417Device>(sandbox.context());
+    QStringList messages;
+    QList<int> pollPeriods;
+    int saves = 0;
+    std::unique_ptr<VlmDecoderPageController> page;
+
+    explicit Harness(VlmPollMode mode = VlmPollMode::Off, const QString &data = QStringLiteral("{}"))
+    {
+        device->item.id = 7;
+        device->item.data = data;
+        Json map = Json::parse(data.toStdString());
+        map["vlmPollMode"] = VlmPollModes::name(mode).toStdString();
+        device->item.data = QString::fromStdString(map.dump());
+        VlmDecoderPageController::Hooks hooks;
+        hooks.toast = [this](const QString &text, std::optional<bool>) { messages.append(text); };
+        hooks.confirmDiscard = [](QString) -> QCoro::Task<bool> { co_return true; };
+        hooks.restartPolling = [this](int period_s) { pollPeriods.append(period_s); };
+        page = std::make_unique<VlmDecoderPageController>(
+            device, decoder, VlmLayoutPresetStore([this](qint64, DeviceItem &) -> QCoro::Task<bool> {
+                ++saves;
+                co_return true;
+            }),
+            std::move(hooks));
+    }
+    int reads() const { return decoder->count(QStringLiteral("status")); }
+};
+
+VlmLayoutPreset builtIn(const QString &id)
+{
+    for (const VlmLayoutPreset &preset : VlmDecoderLayouts::builtInPresets())
+        if (preset.id == id)
+            return preset;
+    return {};
+}
+
+} // namespace
+
+class TestVlmPageState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void openingByPollMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("period");
+        QTest::newRow("off reads nothing") << int(VlmPollMode::Off) << 0 << 0;
+        QTest::newRow("load reads once") << int(VlmPollMode::Load) << 1 << 0;
+        QTest::newRow("steady polls every 10 s") << int(VlmPollMode::Steady) << 1 << 10;
+        QTest::newRow("full polls every 5 s") << int(VlmPollMode::Full) << 1 << 5;
+    }
+    void openingByPollMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, reads);
+        QFETCH(int, period);
+        Harness h{VlmPollMode(mode)};
+        waitTask(h.page->start());
+        QCOMPARE(h.reads(), reads);
+        QCOMPARE(h.pollPeriods.last(), period);
+        QCOMPARE(h.page->status().has_value(), reads > 0);
+        QCOMPARE(h.page->favoriteIds(), (QStringList{"builtin_1x1", "builtin_2x2"}));
+        if (reads)
+            QCOMPARE(h.page->statusLine(), QStringLiteral("K7 · fw 2.1 · vo hdmi · 1×1 · wnd 1"));
+        h.page->close();
+        QCOMPARE(h.pollPeriods.last(), 0);
+    }
+
+    // Requests made while a read runs fold into one further read, forced
+    // when any of them was.
+    void requestsDuringARead_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<bool>("second");
+        QTest::newRow("two poll ticks") << false << false;
+        QTest::newRow("a tick and a forced read") << false << true;
+        QTest::newRow("a forced read and a tick") << true << false;
+    }
+    void requestsDuringARead()
+    {
+        QFETCH(bool, first);
+        QFETCH(bool, second);
+        Harness h;
+        waitTask(h.page->start());
+        h.decoder->hold = true;
+        QCoro::Task<> running = h.page->refreshFromDevice(false);
+        QVERIFY(h.page->refreshing());
+        waitTask(h.page->refreshFromDevice(first));
+        waitTask(h.page->refreshFromDevice(second));
+        QVERIFY(h.page->refreshQueued());
+        QCOMPARE(h.page->queuedForcePlaylist(), first || second);
+        h.decoder->hold = false;
+        h.decoder->release();
+        waitTask(std::move(running));
+        QCOMPARE(h.reads(), 2);
+        QVERIFY(!h.page->refreshing() && !h.page->refreshQueued());
+    }
+
+    // During a write a poll tick is skipped and never runs later, while a
+    // forced read waits for the write and runs once after it.
+    void readsDuringAWrite()
+    {
+        Harness h(VlmPollMode::Load);
+        waitTask(h.page->start());
+        QCOMPARE(h.reads(), 1);
+        h.page->stagePreset(builtIn(QStringLiteral("builtin_2x2")));
+        h.decoder->hold = true;
+        QCoro::Task<> applying = h.page->applyDesired();
+        waitTask(h.page->pollTick());
+        waitTask(h.page->refreshFromDevice(false));
+        QVERIFY(!h.page->refreshQueued());
+        waitTask(h.page->refreshFromDevice(true));
+        QVERIFY(h.page->refreshQueued() && h.page->queuedForcePlaylist());
+        h.decoder->hold = false;
+        h.decoder->release();
+        waitTask(std::move(applying));
+        QCOMPARE(h.reads(), 2);
+        QVERIFY(!h.page->refreshQueued());
+        QCOMPARE(h.page->appliedPreset()->id, QStringLiteral("builtin_2x2"));
+    }
+
+    void applyFollowUpByPollMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("readsAfter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("off keeps the optimistic state") << int(VlmPollMode::Off) << false << 0 << "Applied “2×2”";
+        QTest::newRow("load reads nothing more") << int(VlmPollMode::Load) << false << 0 << "Applied “2×2”";
+        QTest::newRow("confirm reads once") << int(VlmPollMode::Confirm) << false << 1 << "Applied “2×2”";
+        QTest::newRow("full reads once") << int(VlmPollMode::Full) << false << 1 << "Applied “2×2”";
+        QTest::newRow("off, refused, reads the device") << int(VlmPollMode::Off) << true << 1
+                                                        << "set_vopos failed: HTTP 500";
+    }
+    void applyFollowUpByPollMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        QFETCH(int, readsAfter);
+        QFETCH(QString, message);
+        Harness h{VlmPollMode(mode)};
+        waitTask(h.page->start());
+        const int readsBefore = h.reads();
+        h.decoder->refuseWrites = refused;
+        h.page->stagePreset(builtIn(QStringLiteral("builtin_2x2")));
+        h.page->selectWindow(1);
+        h.page->stageSource(VlmSourceDraft{QStringLiteral("x"), QStringLiteral(" rtsp://cam/c "), {}, true});
+        QCOMPARE(h.page->pendingChangeCount(), 2);
+        QCOMPARE(h.page->desiredUris().at(1), QStringLiteral("rtsp://cam/c"));
+
+        h.decoder->hold = true;
+        QCoro::Task<> applying = h.page->applyDesired();
+        // Optimistic at once; the frame's poll is held while the write runs.
+        QVERIFY(h.device->pollingHeld());
+        QVERIFY(h.page->syncing());
+        QCOMPARE(h.page->appliedPreset()->id, QStringLiteral("builtin_2x2"));
+        waitTask(h.page->applyDesired());   // a second tap while writing sends nothing
+        h.decoder->hold = false;
+        h.decoder->release();
+        waitTask(std::move(applying));
+
+        QCOMPARE(h.decoder->count(QStringLiteral("applyLayout")), 1);
+        QCOMPARE(h.reads() - readsBefore, readsAfter);
+        QVERIFY(h.messages.contains(message));
+        QVERIFY(!h.device->pollingHeld());
+        QCOMPARE(h.page->pendingChangeCount(), 0);
+        // After a refusal the device's own layout shows, nothing pending.
+        QCOMPARE(h.page->appliedPreset()->id, refused ? QStringLiteral("builtin_1x1") : QStringLiteral("builtin_2x2"));
+        QCOMPARE(h.page->liveUris().at(1), refused ? QStringLiteral("rtsp://cam/b") : QStringLiteral("rtsp://cam/c"));
+    }
+
+    void stagedEditsAgainstReads_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("a poll tick keeps the staged and live copies") << false;
+        QTest::newRow("a forced read takes the device playlist") << true;
+    }
+    void stagedEditsAgainstReads()
+    {
+        QFETCH(bool, forced);
+        Harness h(VlmPollMode::Load);
+        waitTask(h.page->start());
+        h.page->stageSource(VlmSourceDraft{QStringLiteral("x"), QStringLiteral("rtsp://cam/z"), {}, true});
+        h.decoder->playlist.uris[0].uri = QStringLiteral("rtsp://cam/new");
+        h.decoder->status.version = QStringLiteral("2.2");
+        waitTask(forced ? h.page->refreshFromDevice(true) : h.page->pollTick());
+        QVERIFY(h.page->statusLine().contains(QStringLiteral("fw 2.2")));
+        QCOMPARE(h.page->liveUris().at(0), forced ? QStringLiteral("rtsp://cam/new") : QStringLiteral("rtsp://cam/a"));
+        QCOMPARE(h.page->desiredUris().at(0), QStringLiteral("rtsp://cam/z"));
+        QVERIFY(h.page->dirty());
+        bool merged = false;
+        for (const VlmSourceDraft &source : h.page->sources())
+            merged = merged || source.uri == QStringLiteral("rtsp://cam/new");
+        QCOMPARE(merged, forced);
+    }
+
+    void hydrationAndCapture()
+    {
+        const QString stored = QStringLiteral(
+            "{\"vlmCurrentState\":{\"playlist\":[\"rtsp://cam/a\"],"
+            "\"desiredPlaylist\":[\"rtsp://cam/q\"],"
+            "\"sources\":[{\"id\":\"s3\",\"uri\":\" rtsp://cam/a \"},{\"id\":\"s_1f\",\"uri\":\"rtsp://cam/r\"},"
+            "{\"id\":\"s9x\",\"uri\":\"  \"}]}}");
+        Harness h(VlmPollMode::Off, stored);
+        waitTask(h.page->start());
+        QCOMPARE(h.reads(), 0);
+        QCOMPARE(h.page->desiredUris().at(0), QStringLiteral("rtsp://cam/q"));
+        QVERIFY(h.page->statusLine().startsWith(QStringLiteral("Last known · ")));
+        QStringList ids;
+        for (const VlmSourceDraft &source : h.page->sources())
+            ids << source.id + u'=' + source.uri;
+        // The staged URI no source had joins as the next generated id.
+        QCOMPARE(ids, (QStringList{"s3=rtsp://cam/a", "s_1f=rtsp://cam/r", "s4=rtsp://cam/q"}));
+
+        h.page->addSource(QStringLiteral("Lobby"), QStringLiteral("rtsp://cam/r"));
+        const auto state = h.page->captureCurrentState();
+        QVERIFY(state);
+        QCOMPARE(state->sources.size(), 3);   // the duplicate URI is left out
+        QVERIFY(state->desiredPlaylist);
+        QCOMPARE(state->desiredPlaylist->at(0).uri, QStringLiteral("rtsp://cam/q"));
+    }
+
+    void sourcesAndSamples()
+    {
+        Harness h;
+        waitTask(h.page->start());
+        QVERIFY(!h.page->captureCurrentState());
+        h.page->addSource(QStringLiteral("Alias only"), QStringLiteral("   "));
+        QVERIFY(h.page->sources().isEmpty());
+        h.page->addSampleUris();
+        h.page->addSampleUris();
+        QCOMPARE(h.page->sources().size(), 4);
+        // Nothing read yet: the stored state says it was made locally.
+        QCOMPARE(h.page->captureCurrentState()->status.module, QStringLiteral("local"));
+        QCOMPARE(h.messages.count(QStringLiteral("Sample URIs added to sources")), 2);
+        const VlmSourceDraft first = h.page->sources().first();
+        h.page->editSource(first, QStringLiteral("Door"), QStringLiteral("rtsp://cam/door"));
+        QCOMPARE(h.page->sources().first().alias, QStringLiteral("Door"));
+        QCOMPARE(h.page->sources().first().id, first.id);
+        h.page->setSourceVisibility({{first.id, false}});
+        QVERIFY(!h.page->sources().first().visible);
+        h.page->removeSource(first.id);
+        QCOMPARE(h.page->sources().size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVlmPageState)
+#include "tst_vlm_page_state.moc"
