@@ -218,6 +218,42 @@ private Q_SLOTS:
         QCOMPARE(editor->cards().at(1)->errorText(), QStringLiteral("Name must be unique"));
     }
 
+    void groupsThatAreMissingOrWithoutId()
+    {
+        EditRig rig;
+        QVERIFY(rig.open());
+        // No groups map: an empty one is put in place, and the first group added is "All" with every port.
+        rig.page->device()->settings["groups"] = "none";
+        GroupEditPage *editor = rig.editor();
+        QVERIFY(editor);
+        QVERIFY(editor->cards().isEmpty());
+        QCOMPARE(rig.groups(), Json::object());
+        editor->addButton()->click();
+        QCOMPARE(editor->groups().at(0)["id"], Json(0));
+        QCOMPARE(editor->groups().at(0)["name"], Json("All"));
+        QCOMPARE(editor->groups().at(0)["inputs"].size(), size_t(16));
+        QCOMPARE(editor->groups().at(0)["outputs"].size(), size_t(16));
+        editor->saveAction()->click();
+        QTRY_COMPARE(shownMessage(), QStringLiteral("Success: Group configuration saved successfully."));
+        closeMessage();
+        QCOMPARE(rig.groups()["0"]["name"], Json("All"));
+        rig.back();
+        QTRY_VERIFY(!qobject_cast<GroupEditPage *>(rig.window->navigator()->top()));
+
+        // A group without a readable id stops the save and names the group.
+        rig.groups()["x"] = Json{{"name", "Odd"}, {"inputs", Json::array({1})}};
+        const Json before = rig.groups();
+        editor = rig.editor();
+        QVERIFY(editor);
+        QCOMPARE(names(editor), (QStringList{"Odd", "All"}));
+        editor->cards().at(1)->nameField()->setText(QStringLiteral("Everything"));
+        editor->saveAction()->click();
+        QTRY_COMPARE(shownMessage(), QStringLiteral("Save Error: Failed to save group \"Odd\": Invalid ID found."));
+        closeMessage();
+        QCOMPARE(rig.groups(), before);
+        QVERIFY(editor->saveAction()->isEnabled());
+    }
+
     void portDialogKeepsOrDropsUnknownPorts()
     {
         EditRig rig;
