@@ -4,7 +4,9 @@
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/app/navigator.h"
+#include "ui/devices/framework/device_page.h"
 #include "ui/devices/framework/family_pages.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -53,7 +55,14 @@ QWidget *RemoteDevicePanelAdapter::buildRemoteMainPage(DeviceObjectPtr device, c
     arguments.deviceItem = record;
     arguments.device = std::move(device);
     arguments.embedded = true;
-    return build(m_context, arguments);
+    QWidget *page = build(m_context, arguments);
+    // A page in the device frame keeps its menu; the panel's header names
+    // the device and closes it.
+    if (auto *framed = qobject_cast<DevicePage *>(page)) {
+        framed->scaffold()->setBackVisible(false);
+        framed->scaffold()->titleLabel()->hide();
+    }
+    return page;
 }
 
 QCoro::Task<DevicePanelBuildResult> RemoteDevicePanelAdapter::buildPanel(DeviceObjectPtr device, DeviceItem record,

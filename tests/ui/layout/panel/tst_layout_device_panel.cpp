@@ -16,7 +16,9 @@
 #include "ui/remotes/remote_main_scaffold.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/app/navigator.h"
+#include "ui/devices/framework/device_page.h"
 #include "ui/devices/framework/family_pages.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QApplication>
@@ -323,7 +325,7 @@ private Q_SLOTS:
     void remoteKindsEmbedTheirOwnPage_data()
     {
         QTest::addColumn<QString>("kvId");
-        for (const char *kvId : {"-10", "-11", "-12", "-14", "-16", "-17", "-19", "-20", "-21"})
+        for (const char *kvId : {"-10", "-11", "-12", "-14", "-16", "-17", "-18", "-19", "-20", "-21"})
             QTest::newRow(kvId) << QString::fromLatin1(kvId);
     }
     void remoteKindsEmbedTheirOwnPage()
@@ -349,6 +351,12 @@ private Q_SLOTS:
         }
         QCOMPARE(panel->objectName(), QStringLiteral("device-panel-nav-31"));
         QVERIFY(Navigator::of(panel->findChildren<QWidget *>().constFirst()));
+        // A page in the device frame: no back control, no second title.
+        if (auto *framed = panel->findChild<DevicePage *>()) {
+            QVERIFY(framed->scaffold()->backButton()->isHidden());
+            QVERIFY(framed->scaffold()->titleLabel()->isHidden());
+            return;
+        }
         auto *scaffold = panel->findChild<RemoteMainScaffold *>();
         QVERIFY2(scaffold, qPrintable(route));
         QVERIFY2(scaffold->embedded(), qPrintable(route));

@@ -76,7 +76,16 @@ QString panelLayout()
         return createComponentFromJson(object);
     };
     page->components << button("den", 10, "Den TV", kDenRoku) << button("bar", 130, "Bar TV", kBarRoku)
-                     << button("matrix", 250, "Matrix", kMatrix) << button("none", 370, "Nothing", std::nullopt);
+                     << button("matrix", 250, "Matrix", kMatrix) << button("none", 370, "Nothing", std::nullopt)
+                     << createComponentFromJson(Json{{"type", "popupMenu"},
+                                                     {"id", "menu"},
+                                                     {"x", 10},
+                                                     {"y", 100},
+                                                     {"width", 110},
+                                                     {"height", 48},
+                                                     {"label", "Menu"},
+                                                     {"items", Json::array({Json{{"label", "Bar remote"},
+                                                                                 {"openDeviceId", kBarRoku}}})}});
     layout.pages << page;
     layout.lastModifiedEpochMs = 1000;
     return toJsonText(layout.toJson());
@@ -246,6 +255,12 @@ private Q_SLOTS:
         const QList<roku::MainPage *> pages = b.overlay()->findChildren<roku::MainPage *>();
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.first()->scaffold()->record()->id.get(), kBarRoku);
+
+        // A menu item that opens a device panel takes the same road.
+        waitTask(b.host->close());
+        QVERIFY(!b.host->isOpen());
+        QTest::mouseClick(b.page->pageView()->control(QStringLiteral("menu")), Qt::LeftButton);
+        QTRY_VERIFY(phaseIs(b.host, DevicePanelPhase::open, kBarRoku));
 
         // Entering edit mode closes it.
         QVERIFY(waitTask(b.page->setEditMode(true)));
