@@ -1,0 +1,99 @@
+#include "ui/devices/kv627/discovered_units_sheet.h"
+
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kelzo::kv627 {
+
+DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QDialog(parent), m_device(device)
+{
+    setObjectName(QStringLiteral("discoveredUnitsSheet"));
+    setWindowTitle(QStringLiteral("Discovered units"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    auto *heading = new QLabel(QStringLiteral("Units found on the network"), this);
+    setTextRole(heading, TextRole::titleMedium);
+    top->addWidget(heading, 1);
+    m_addAll = new QPushButton(QStringLiteral("Add All"), this);
+    m_addAll->setObjectName(QStringLiteral("addAll"));
+    setAccent(m_addAll);
+    connect(m_addAll, &QPushButton::clicked, this, &DiscoveredUnitsSheet::addAll);
+    top->addWidget(m_addAll);
+    layout->addLayout(top);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *grid = new QGridLayout(content);
+    grid->setSpacing(8);
+    const int columns = 3;
+    int index = 0;
+    for (const Json &unit : device->discoveredUnits) {
+        auto *chip = new QFrame(content);
+        setOutlined(chip);
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(8, 4, 4, 4);
+        auto *icon = new QLabel(chip);
+        const bool tx = jsonText(unit, "type") == QLatin1String("tx");
+        icon->setPixmap(materialIconPixmap(tx ? QStringLiteral("input") : QStringLiteral("tv"), 20, Qt::white, devicePixelRatioF()));
+        row->addWidget(icon);
+        auto *texts = new QLabel(jsonText(unit, "name") + QLatin1Char('\n') + jsonText(unit, "ip"), chip);
+        row->addWidget(texts, 1);
+        auto *add = new QPushButton(materialIcon(QStringLiteral("add")), QString(), chip);
+        add->setObjectName(QStringLiteral("addUnit"));
+        add->setToolTip(QStringLiteral("Add ") + jsonText(unit, "name"));
+        setButtonKind(add, ButtonKind::bare);
+        connect(add, &QPushButton::clicked, this, [this, index] { addOne(index); });
+        row->addWidget(add);
+        m_chips << add;
+        grid->addWidget(chip, index / columns, index % columns);
+        ++index;
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    scroll->setWidget(content);
+    setTransparent(scroll);
+    layout->addWidget(scroll, 1);
+    resize(640, 320);
+}
+
+void DiscoveredUnitsSheet::addOne(int index)
+{
+    if (!m_device || index < 0 || size_t(index) >= m_device->discoveredUnits.size())
+        return;
+    const Json unit = m_device->discoveredUnits[size_t(index)];
+    const std::string type = jsonText(unit, "type").toStdString();
+    if (m_device->settings.contains(type) && m_device->settings[type].is_array())
+        m_device->settings[type].push_back(unit);
+    m_device->discoveredUnits.erase(m_device->discoveredUnits.begin() + index);
+    m_device->bumpRefresh();
+    accept();
+}
+
+void DiscoveredUnitsSheet::addAll()
+{
+    if (!m_device)
+        return;
+    for (const Json &unit : m_device->discoveredUnits) {
+        const QString type = jsonText(unit, "type");
+        if (type == QLatin1String("tx") || type == QLatin1String("rx")) {
+            Json &list = m_device->settings[type.toStdString()];
+            if (!list.is_array())
+                list = Json::array();
+            list.push_back(unit);
+        }
+    }
+    m_device->discoveredUnits = Json::array();
+    m_device->bumpRefresh();
+    accept();
+}
+
+} // namespace kelzo::kv627

@@ -1,0 +1,83 @@
+#pragma once
+
+// The groups of a KV-627 installation: each group's receivers as tiles that
+// tell which transmitter each follows. A receiver, or a whole group at once,
+// is switched to a transmitter from a menu. In device-editing mode groups
+// are added, edited and given their receivers.
+#include "core/devices/kv627/device.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+class QGridLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kelzo {
+class AppContext;
+}
+
+namespace kelzo::kv627 {
+
+// One receiver of a group and the transmitter it follows.
+class ReceiverTile : public QFrame
+{
+    Q_OBJECT
+public:
+    ReceiverTile(Device *device, const Json &group, int receiverId, QWidget *parent = nullptr);
+    QString receiverName() const { return m_receiver; }
+    QString transmitterName() const { return m_transmitter; }
+    int groupId() const { return m_groupId; }
+    // Switches the receiver to the transmitter at `index` of the list.
+    void chooseTransmitter(int index);
+    QSize sizeHint() const override;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<Device> m_device;
+    UnitRef m_unit;
+    bool m_known = false;
+    QString m_receiver;
+    QString m_transmitter;
+    int m_groupId = -1;
+    QColor m_color;
+    bool m_noColor = false;
+};
+
+class GroupsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    GroupsPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+
+    QStringList groupTitles() const;
+    QList<ReceiverTile *> tiles(int groupIndex) const;
+    // The header buttons of a group: "edit", "receivers", "transmitters".
+    QToolButton *headerButton(int groupIndex, const QString &name) const;
+    QPushButton *addGroupButton() const { return m_addGroup; }
+    QString chosenColor() const { return m_chosenColor; }
+    // Switches every receiver of the group to the transmitter at `index`.
+    void switchGroupTo(int groupIndex, int transmitterIndex);
+    void rebuild();
+    void openAddGroup();
+    void openEditGroup(int groupId);
+    void openReceiverChoice(int groupId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<Device> m_device;
+    QVBoxLayout *m_sections;
+    QPushButton *m_addGroup;
+    QList<QWidget *> m_groupBoxes;
+    QString m_chosenColor = QStringLiteral("None");
+    int m_columns = 0;
+};
+
+} // namespace kelzo::kv627

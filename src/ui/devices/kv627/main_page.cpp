@@ -1,0 +1,289 @@
+#include "ui/devices/kv627/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/common/user_lock.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv627/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv627/devices_page.h"
+#include "ui/devices/kv627/discovered_units_sheet.h"
+#include "ui/devices/kv627/groups_page.h"
+#include "ui/devices/kv627/settings_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv627 {
+
+namespace {
+
+std::shared_ptr<Device> kv627DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+// The interface first: the reply server names the address it listens on.
+QCoro::Task<> startNetwork(QPointer<Device> device)
+{
+    if (!device)
+        co_return;
+    co_await device->initializeIp();
+    if (device)
+        co_await device->ensureTcpReplyServer();
+}
+
+Json &scanParams(Device &device)
+{
+    Json &scan = device.settings["scanParams"];
+    if (!scan.is_object())
+        scan = Json::object();
+    return scan;
+}
+
+bool pollingOn(Device &device)
+{
+    return scanParams(device).value("polling", Json()) == Json(1);
+}
+
+int pollingInterval(Device &device)
+{
+    const Json value = scanParams(device).value("pollingInterval", Json());
+    return value.is_number_integer() && value.get<int>() > 0 ? value.get<int>() : 5;
+}
+
+void resumePollingIfAsked(Device &device)
+{
+    Json &scan = scanParams(device);
+    if (scan.value("resumePolling", Json()) == Json(1))
+        scan["polling"] = 1;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, kv627DeviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv627MainPage"));
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    Device *d = m_device.get();
+    d->setRefresh(0);
+    if (d->item.portnamelist.isSet() && !d->item.portnamelist.get().isEmpty()) {
+        try {
+            const Json ports = jsonDecode(d->item.portnamelist.get());
+            if (ports.is_object() && !ports.empty())
+                d->ports = ports;
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("KV627: stored ports unreadable: ") + errorText(error);
+        }
+    }
+    d->loadSaveModeList(d->item.savemodelist.isSet() ? d->item.savemodelist.get() : QString());
+    detach(startNetwork(d), QStringLiteral("KV627: starting the network"));
+
+    Json &scan = scanParams(*d);
+    if (!scan.contains("pollingInterval"))
+        scan["pollingInterval"] = 5;
+    if (!scan.contains("polling"))
+        scan["polling"] = 0;
+    // The period follows "polling" as stored; a resumed poll runs at the default.
+    m_period_s = pollingOn(*d) ? pollingInterval(*d) : 5;
+    startPolling(QStringLiteral("kv627"), m_period_s);
+    if (!pollingOn(*d))
+        d->bumpRefresh();
+    resumePollingIfAsked(*d);
+
+    // The groups' edit switch sits between the spinner and the menu.
+    m_editButton = new QToolButton(scaffold());
+    m_editButton->setObjectName(QStringLiteral("deviceEditing"));
+    m_editButton->setAutoRaise(true);
+    m_editButton->setToolTip(QStringLiteral("Edit groups"));
+    connect(m_editButton, &QToolButton::clicked, this, &MainPage::toggleDeviceEditing);
+    bool placed = false;
+    for (QHBoxLayout *row : scaffold()->findChildren<QHBoxLayout *>()) {
+        const int at = row->indexOf(menuButton());
+        if (at >= 0) {
+            row->insertWidget(at, m_editButton);
+            placed = true;
+            break;
+        }
+    }
+    if (!placed)
+        scaffold()->addAction(m_editButton);
+
+    AppContext *ctx = &context;
+    setTabs({{QStringLiteral("Devices"), QStringLiteral("input"),
+              [this, ctx, d](QWidget *parent) -> QWidget * {
+                  auto *tab = new QWidget(parent);
+                  auto *column = new QVBoxLayout(tab);
+                  column->setContentsMargins(0, 0, 0, 0);
+                  column->addWidget(new DevicesPage(*ctx, d, tab), 1);
+                  m_discovered = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Discovered units"), tab);
+                  m_discovered->setObjectName(QStringLiteral("discoveredUnits"));
+                  m_discovered->setToolTip(QStringLiteral("Add the units found on the network"));
+                  setAccent(m_discovered);
+                  connect(m_discovered, &QPushButton::clicked, this, &MainPage::openDiscovered);
+                  column->addWidget(m_discovered, 0, Qt::AlignHCenter);
+                  updateBar();
+                  return tab;
+              }},
+             {QStringLiteral("Groups"), QStringLiteral("lan"),
+              [ctx, d](QWidget *parent) -> QWidget * { return new GroupsPage(*ctx, d, parent); }}});
+    if (jsonText(d->settings, "lastScreen") == QLatin1String("groups"))
+        selectTab(1);
+    connect(d, &DeviceObject::refreshChanged, this, [this] { updateBar(); });
+    updateBar();
+}
+
+MainPage::~MainPage()
+{
+    m_device->closeTcpReplyServer();
+}
+
+int MainPage::pollPeriod() const
+{
+    return m_period_s;
+}
+
+DevicesPage *MainPage::devicesPage() const
+{
+    return currentTab() ? currentTab()->findChild<DevicesPage *>() : nullptr;
+}
+
+GroupsPage *MainPage::groupsPage() const
+{
+    return qobject_cast<GroupsPage *>(currentTab());
+}
+
+void MainPage::updateBar()
+{
+    const bool groups = selectedTab() == 1;
+    const bool mayEditGroups = checkUserLock(context(), m_device->item, QStringLiteral("portGroupsEdit"));
+    m_editButton->setVisible(groups && mayEditGroups);
+    m_editButton->setIcon(materialIcon(QStringLiteral("edit_note"), m_device->deviceEditing ? colorScheme().primary : QColor(Qt::white)));
+    if (m_discovered && selectedTab() == 0) {
+        const bool offer = !m_device->discoveredUnits.empty() && checkUserLock(context(), m_device->item, QStringLiteral("portAdd"));
+        m_discovered->setVisible(offer);
+        m_discovered->setText(QStringLiteral("Discovered units (%1)").arg(m_device->discoveredUnits.size()));
+    }
+}
+
+void MainPage::toggleDeviceEditing()
+{
+    m_device->deviceEditing = !m_device->deviceEditing;
+    m_device->selectedReceivers.clear();
+    showNSnackbar(this, QStringLiteral("Device Editing: ") + (m_device->deviceEditing ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
+    m_device->bumpRefresh();
+}
+
+void MainPage::tabChanging(int index)
+{
+    if (index != 0)
+        m_discovered = nullptr;
+    m_device->settings["lastScreen"] = index == 1 ? "groups" : "devices";
+}
+
+void MainPage::returned()
+{
+    resumePollingIfAsked(*m_device);
+}
+
+void MainPage::openDiscovered()
+{
+    auto *sheet = new DiscoveredUnitsSheet(m_device.get(), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+QList<KebabMenu> MainPage::menuEntries() const
+{
+    QList<KebabMenu> entries{KebabMenu::manual, KebabMenu::refreshUnitList, KebabMenu::refreshUnitNames};
+    if (checkUserLock(context(), m_device->item, QStringLiteral("debugFeatures")))
+        entries << KebabMenu::settings;
+    return entries;
+}
+
+QString MainPage::menuLabel(KebabMenu entry)
+{
+    switch (entry) {
+    case KebabMenu::manual: return QStringLiteral("Product Manual");
+    case KebabMenu::refreshUnitList: return QStringLiteral("Refresh Group IDs");
+    case KebabMenu::refreshUnitNames: return QStringLiteral("Refresh Device Names");
+    case KebabMenu::settings: return QStringLiteral("Settings");
+    }
+    return QString();
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (KebabMenu entry : menuEntries()) {
+        QAction *action = menu->addAction(menuLabel(entry));
+        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
+    }
+}
+
+QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    switch (entry) {
+    case KebabMenu::manual: getPdf(this, device->item.kvId.isSet() ? device->item.kvId.get() : QStringLiteral("627")); break;
+    case KebabMenu::refreshUnitList:
+        co_await device->getAllDeviceGroupIds();
+        device->bumpRefresh();
+        break;
+    case KebabMenu::refreshUnitNames:
+        co_await device->getAllDeviceNames();
+        device->bumpRefresh();
+        break;
+    case KebabMenu::settings: co_await openSettings(); break;
+    }
+    Q_UNUSED(self);
+}
+
+QCoro::Task<void> MainPage::openSettings()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    co_await openHeld(new SettingsPage(context(), device.get()), QStringLiteral("/kv627Settings"));
+    co_await device->updateSaveModeList();
+    if (!self)
+        co_return;
+    if (pollingOn(*device)) {
+        device->setRefresh(0);
+        co_await device->getAllSettings();
+        device->bumpRefresh();
+        if (!self)
+            co_return;
+        m_period_s = pollingInterval(*device);
+        startPolling(QStringLiteral("kv627"), m_period_s);
+        co_return;
+    }
+    // Polling is off: the installation is only looked at for discovery, at the default pace.
+    m_period_s = 5;
+    startPolling(QStringLiteral("kv627"), m_period_s);
+    device->bumpRefresh();
+}
+
+} // namespace kelzo::kv627
