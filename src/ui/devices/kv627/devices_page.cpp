@@ -104,6 +104,7 @@ void DevicesPage::rebuild()
     const qsizetype picked = m_device->selectedReceivers.size();
     m_selection->setText(picked == 1 ? QStringLiteral("1 receiver selected.")
                                      : QString::number(picked) + QStringLiteral(" receivers selected."));
+    m_selection->setMinimumWidth(m_selection->fontMetrics().horizontalAdvance(m_selection->text()) + 40);
     m_selection->setVisible(picked > 0);
 }
 
@@ -135,6 +136,7 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
             // The big transmitter button keeps a pick made before.
             connect(big, &QPushButton::clicked, this, [openAdd, rx] { openAdd(rx); });
             half->addWidget(big);
+            big->show();
         }
         half->addStretch();
         return;
@@ -146,12 +148,16 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
         setButtonKind(small, ButtonKind::compact);
         connect(small, &QPushButton::clicked, this, [openAdd] { openAdd(true); });
         half->addWidget(small, 0, Qt::AlignHCenter);
+        small->show();
     }
     int position = 0;
     for (const Json &unit : list) {
         if (!unit.is_object())
             continue;
-        half->addWidget(new TxRxListViewCard(m_context, m_device, unit, position++, content));
+        // A child added to a shown parent would appear only on a later turn of the loop.
+        auto *card = new TxRxListViewCard(m_context, m_device, unit, position++, content);
+        half->addWidget(card);
+        card->show();
     }
     half->addSpacing(kRoomUnderList);
     half->addStretch();

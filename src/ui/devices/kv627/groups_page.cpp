@@ -274,6 +274,7 @@ void GroupsPage::rebuild()
             grid->setColumnStretch(c, 1);
         column->addLayout(grid);
         m_sections->addWidget(box);
+        box->show();
         m_groupBoxes << box;
         ++position;
     }

@@ -100,7 +100,8 @@ void GroupIdDisplayChip::paintEvent(QPaintEvent *)
         return;
     }
     if (m_badge) {
-        painter.setPen(Qt::NoPen);
+        // A conflict badge sits on a card of the same colour: its white edge keeps it apart.
+        painter.setPen(m_conflict ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
         painter.setBrush(m_conflict ? colorScheme().error : kBadgeBlue);
         painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 6, 6);
     }
