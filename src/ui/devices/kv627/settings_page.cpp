@@ -89,6 +89,7 @@ SettingsPage::SettingsPage(AppContext &context, Device *device, QWidget *parent)
 
     auto *scroll = new QScrollArea(m_scaffold);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     content->setMaximumWidth(900);

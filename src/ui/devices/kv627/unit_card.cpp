@@ -179,6 +179,7 @@ TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Js
 
     m_chip = new GroupIdDisplayChip(*device, unit, this);
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Tap to pick or assign; hold or right-click to edit"));
 }

@@ -1,0 +1,311 @@
+// A KV-627 installation opened as the home list opens it, against scripted
+// units in a second network namespace behind a veth pair (the units' ports
+// are fixed, so the test runs in a namespace of its own): discovery offers
+// the units and the sheet adds them, picking a receiver and tapping a
+// transmitter sends the group id (and the name after it on the console), a
+// whole group switches at once, the settings page sets the poll, and what
+// changed is in the record when the page is opened again.
+#include "core/app/app_context.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv627/device.h"
+#include "peers/kv627/fake_kv627_units.h"
+#include "platform/linux_services.h"
+#include "platform/platform_services.h"
+#include "support/packet_capture.h"
+#include "support/sandbox.h"
+#include "support/test_env.h"
+#include "support/wait_task.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv627/devices_page.h"
+#include "ui/devices/kv627/discovered_units_sheet.h"
+#include "ui/devices/kv627/groups_page.h"
+#include "ui/devices/kv627/installation_edits.h"
+#include "ui/devices/kv627/main_page.h"
+#include "ui/devices/kv627/settings_page.h"
+#include "ui/devices/kv627/unit_card.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::kv627;
+using kelzo::test::runTool;
+using kelzo::test::waitTask;
+
+namespace {
+
+const QString kCard = QStringLiteral("eth627");
+const QString kLocal = QStringLiteral("192.168.1.10");
+const QString kLobby = QStringLiteral("192.168.1.21");
+const QString kBar = QStringLiteral("192.168.1.22");
+const QString kPatio = QStringLiteral("192.168.1.23");
+
+template <typename T>
+T *shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+TxRxListViewCard *card(MainPage *page, const QString &type, const QString &name)
+{
+    DevicesPage *devices = page->devicesPage();
+    if (!devices)
+        return nullptr;
+    for (TxRxListViewCard *c : devices->cards(type))
+        if (c->title() == name)
+            return c;
+    return nullptr;
+}
+
+// The group ids the binary channel set on a unit, in order.
+QList<int> binaryGroupIds(const test::FakeKv627Units &units, const QString &ip)
+{
+    QList<int> ids;
+    for (const Json &r : units.requests(QStringLiteral("tcp"), ip))
+        if (r.value("code", 0) == 5)
+            ids << QString::fromStdString(r.value("payload", std::string())).toInt(nullptr, 16);
+    return ids;
+}
+
+QStringList consoleLines(const test::FakeKv627Units &units, const QString &ip)
+{
+    QStringList lines;
+    for (const Json &r : units.requests(QStringLiteral("telnet"), ip)) {
+        const QString line = jsonText(r, "line");
+        if (line.startsWith(QLatin1String("set_")))
+            lines << line;
+    }
+    return lines;
+}
+
+int groupIdAt(Device *device, const char *list, const QString &name)
+{
+    for (const Json &u : device->settings[list])
+        if (jsonText(u, "name") == name)
+            return u.value("groupId", -1);
+    return -2;
+}
+
+// Opens the page as the home list does for an installation, which has no
+// address to log in to: the record is stored and its route pushed with it.
+class Rig
+{
+public:
+    Rig()
+    {
+        applyTheme(*qApp);
+        m_sandbox = std::make_unique<test::Sandbox>();
+        waitTask(context().devices().initDatabase());
+    }
+    ~Rig()
+    {
+        m_window.reset();
+        m_sandbox.reset();
+    }
+    MainPage *open(DeviceItem record)
+    {
+        waitTask(context().devices().getAllDevice());
+        bool known = false;
+        for (const DeviceItem &item : std::as_const(context().devices().allDevices))
+            known = known || item.id.get() == record.id.get();
+        if (!known && !waitTask(context().devices().insertDevice(record)))
+            return nullptr;
+        if (!m_window) {
+            m_window = std::make_unique<MainWindow>(context());
+            m_window->resize(1024, 700);
+            m_window->show();
+            if (!QTest::qWaitForWindowExposed(m_window.get()))
+                return nullptr;
+        }
+        QWidget *top = navigator()->pushNamed(QStringLiteral("/MainPageKV627"), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        return top ? (qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>()) : nullptr;
+    }
+    DeviceItem stored(qint64 id)
+    {
+        waitTask(context().devices().getAllDevice());
+        for (const DeviceItem &item : std::as_const(context().devices().allDevices))
+            if (item.id.get() == id)
+                return item;
+        return DeviceItem();
+    }
+    void screenshot(const QString &name) const { test::saveScreenshot(m_window.get(), name); }
+    AppContext &context() { return m_sandbox->context(); }
+    Navigator *navigator() const { return m_window ? m_window->navigator() : nullptr; }
+
+private:
+    std::unique_ptr<test::Sandbox> m_sandbox;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+class TestKv627PageNetnsPeer : public QObject
+{
+    Q_OBJECT
+
+    QString m_unitNs;
+    bool m_made = false;
+    test::FakeKv627Units m_units;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *tool : {"ip", "python3"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("needs %1 (packages iproute2, python3)").arg(QLatin1String(tool))));
+        if (!test::inOwnNetworkNamespace())
+            QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
+        m_unitNs = QStringLiteral("kzp627_") + QString::number(QCoreApplication::applicationPid());
+        QCOMPARE(runTool(QStringLiteral("ip"), {"netns", "add", m_unitNs}).code, 0);
+        m_made = true;
+        QList<QStringList> steps{
+            {"link", "add", kCard, "type", "veth", "peer", "name", "u627"},
+            {"link", "set", "u627", "netns", m_unitNs},
+            {"addr", "add", kLocal + "/24", "dev", kCard},
+            {"link", "set", kCard, "up"},
+            {"link", "set", "lo", "up"},
+        };
+        for (const char *host : {"21", "22", "23", "25", "26"})
+            steps << QStringList{"-n", m_unitNs, "addr", "add", QStringLiteral("192.168.1.%1/24").arg(QLatin1String(host)), "dev", "u627"};
+        steps << QStringList{"-n", m_unitNs, "link", "set", "u627", "up"} << QStringList{"-n", m_unitNs, "link", "set", "lo", "up"};
+        for (const QStringList &step : std::as_const(steps)) {
+            const test::ToolRun r = runTool(QStringLiteral("ip"), step);
+            QVERIFY2(r.code == 0, qPrintable("ip " + step.join(' ') + ": " + r.err));
+        }
+        QVERIFY(m_units.start({{kLobby, "Lobby TX", "tx", 12, {}},
+                               {kBar, "Bar RX", "rx", 5, {}},
+                               {kPatio, "Patio RX", "rx", 8, {}},
+                               {"192.168.1.25", "Stage TX", "tx", 12, {}},
+                               {"192.168.1.26", "Cellar TX", "tx", 20, {}}},
+                              m_unitNs));
+    }
+
+    void cleanupTestCase()
+    {
+        m_units.stop();
+        if (m_made)
+            runTool(QStringLiteral("ip"), {"netns", "del", m_unitNs});
+    }
+
+    void discoverAssignSwitchAndKeep()
+    {
+        Rig f;
+        f.context().platform().registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
+        DeviceItem record = test::kv627Record();
+        Json stored = Device::defaultSettings();
+        stored["scanParams"] = Json{{"listenDuration", 1}, {"multicastHops", 2}, {"discovery", 1}, {"polling", 1},
+                                    {"resumePolling", 0},  {"bindLocalIp", kLocal}, {"pollingInterval", 5}};
+        stored["networkControlMode"] = "tcp";
+        record.savemodelist = QString::fromStdString(stored.dump());
+        QPointer<MainPage> page = f.open(record);
+        QVERIFY(page);
+        Device *device = page->device();
+        device->entryGap = std::chrono::milliseconds(100);
+        QCOMPARE(page->tabLabels(), (QStringList{"Devices", "Groups"}));
+        QCOMPARE(page->pollPeriod(), 5);
+        QVERIFY(page->editButton()->isHidden());
+
+        // Discovery offers the five units; the sheet adds them all.
+        QTRY_VERIFY_WITH_TIMEOUT(page->discoveredButton() && page->discoveredButton()->isVisible(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(device->discoveredUnits.size(), size_t(5), 10000);
+        f.screenshot(QStringLiteral("kv627_devices_discovered"));
+        page->discoveredButton()->click();
+        QTRY_VERIFY(shown<DiscoveredUnitsSheet>());
+        test::saveScreenshot(shown<DiscoveredUnitsSheet>(), QStringLiteral("kv627_discovered_sheet"));
+        shown<DiscoveredUnitsSheet>()->addAllButton()->click();
+        QCOMPARE(device->settings["rx"].size(), size_t(2));
+        QCOMPARE(device->settings["tx"].size(), size_t(3));
+        QTRY_VERIFY(!page->discoveredButton()->isVisible());
+
+        // Two transmitters share group id 12.
+        QTRY_VERIFY(card(page, "tx", "Stage TX"));
+        QVERIFY(card(page, "tx", "Lobby TX")->subtitles().contains(QStringLiteral("Group ID conflict")));
+        QVERIFY(card(page, "tx", "Stage TX")->subtitles().contains(QStringLiteral("Group ID conflict")));
+        QVERIFY(!card(page, "tx", "Cellar TX")->subtitles().contains(QStringLiteral("Group ID conflict")));
+
+        // Binary channel: the receiver is sent the transmitter's group id.
+        card(page, "rx", "Bar RX")->tap();
+        QTRY_VERIFY(card(page, "rx", "Bar RX") && card(page, "rx", "Bar RX")->tone() == TileTone::SelectedReceiver);
+        f.screenshot(QStringLiteral("kv627_devices_picking"));
+        card(page, "tx", "Lobby TX")->tap();
+        QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 12);
+        QTRY_COMPARE_WITH_TIMEOUT(binaryGroupIds(m_units, kBar), (QList<int>{12}), 10000);
+        QVERIFY(device->selectedReceivers.isEmpty());
+
+        // Console: the group id, then the name again.
+        device->settings["networkControlMode"] = "telnet";
+        card(page, "rx", "Patio RX")->tap();
+        card(page, "tx", "Lobby TX")->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(consoleLines(m_units, kPatio), (QStringList{"set_group_id 12", "set_device_name Patio RX"}), 10000);
+        QTRY_VERIFY(!device->tcpQueueRunning());
+        f.screenshot(QStringLiteral("kv627_devices"));
+
+        // The whole group switches at once, receiver by receiver.
+        page->selectTab(1);
+        QVERIFY(page->editButton()->isVisible());
+        page->toggleDeviceEditing();
+        QVERIFY(device->deviceEditing);
+        QList<int> ids;
+        for (const Json &rx : device->settings["rx"])
+            ids << rx["id"].get<int>();
+        saveReceiverChoice(*device, 0, ids);
+        GroupsPage *groups = page->groupsPage();
+        QVERIFY(groups);
+        QCOMPARE(groups->groupTitles(), (QStringList{"Group 1 (2)"}));
+        QVERIFY(groups->headerButton(0, QStringLiteral("receivers")));
+        groups->switchGroupTo(0, 2);
+        QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 20);
+        QCOMPARE(groupIdAt(device, "rx", "Patio RX"), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(consoleLines(m_units, kBar), (QStringList{"set_group_id 20", "set_device_name Bar RX"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(consoleLines(m_units, kPatio).mid(2), (QStringList{"set_group_id 20", "set_device_name Patio RX"}), 10000);
+        QTRY_COMPARE(page->groupsPage()->tiles(0).value(0)->transmitterName(), QStringLiteral("Cellar TX"));
+        f.screenshot(QStringLiteral("kv627_groups"));
+
+        // Settings: the slider's last place is 60 s; closing restarts the poll at it.
+        detach(page->runMenuEntry(KebabMenu::settings), QStringLiteral("settings"));
+        QTRY_VERIFY(qobject_cast<SettingsPage *>(f.navigator()->top()));
+        auto *settings = qobject_cast<SettingsPage *>(f.navigator()->top());
+        QVERIFY(device->pollingHeld());
+        QVERIFY(settings->pollingRows()->isVisible());
+        settings->intervalSlider()->setValue(10);
+        settings->modeButton(QStringLiteral("tcp"))->click();
+        f.screenshot(QStringLiteral("kv627_settings"));
+        QCOMPARE(device->settings["scanParams"]["pollingInterval"], 60);
+        f.navigator()->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pollPeriod(), 60, 15000);
+        QVERIFY(!device->pollingHeld());
+
+        // Leaving the page stops the poll and stores the installation.
+        QPointer<Device> left = device;
+        f.navigator()->pop();
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!left || !left->time);
+        waitTask(awaitPendingStandardDisposeWrite(f.context()));
+        const DeviceItem kept = f.stored(record.id.get());
+        const Json keptSettings = Json::parse(kept.savemodelist.get().toStdString());
+        QCOMPARE(keptSettings["scanParams"]["pollingInterval"], 60);
+        QCOMPARE(keptSettings["networkControlMode"], "tcp");
+        QCOMPARE(keptSettings["lastScreen"], "groups");
+        QCOMPARE(keptSettings["rx"].size(), size_t(2));
+        QCOMPARE(keptSettings["tx"].size(), size_t(3));
+
+        // Opened again: the units, their group ids and the tab are back.
+        QPointer<MainPage> again = f.open(kept);
+        QVERIFY(again);
+        QCOMPARE(again->selectedTab(), 1);
+        QCOMPARE(again->pollPeriod(), 60);
+        QCOMPARE(groupIdAt(again->device(), "rx", "Patio RX"), 20);
+        QCOMPARE(again->groupsPage()->groupTitles(), (QStringList{"Group 1 (2)"}));
+    }
+};
+
+QTEST_MAIN(TestKv627PageNetnsPeer)
+#include "tst_kv627_page_netns_peer.moc"
