@@ -127,6 +127,11 @@ QList<RemotePadAction> MainPage::extras()
     return list;
 }
 
+VizioPinDialog *MainPage::pinDialog() const
+{
+    return m_pinDialog;
+}
+
 void MainPage::showFailure(const QString &prefix, const std::exception &error)
 {
     if (!isVisible())

@@ -31,7 +31,7 @@ public:
     RemoteMainScaffold *scaffold() const { return m_scaffold; }
     VizioRemoteController *controller() const { return m_controller; }
     // The open PIN dialog, if any.
-    VizioPinDialog *pinDialog() const { return m_pinDialog; }
+    VizioPinDialog *pinDialog() const;
     // A failure of a shortcut as the page's short message, while the page is shown.
     void showFailure(const QString &prefix, const std::exception &error);
 
