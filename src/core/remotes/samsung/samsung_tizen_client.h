@@ -49,6 +49,7 @@ public:
     // The next connection trusts the first certificate it meets again.
     void dropPinnedCertificate() { m_pinned.reset(); }
     SamsungClientPhase phase() const { return m_phase; }
+    bool isDisposed() const { return m_closed; }
 
     // Completes once the TV admitted the application; throws otherwise (phase failed).
     QCoro::Task<> connect();

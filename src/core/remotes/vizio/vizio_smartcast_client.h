@@ -59,6 +59,7 @@ public:
     // The next HTTP client trusts the first certificate it meets again.
     void dropPinnedCertificate() { m_pinned.reset(); }
     VizioClientPhase phase() const { return m_phase; }
+    bool isDisposed() const { return m_closed; }
 
     // Completes when ready; throws otherwise (phase failed).
     QCoro::Task<> connect();

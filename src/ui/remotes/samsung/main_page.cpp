@@ -46,7 +46,9 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (device && device->client() && device->record()) {
         shared = device->record();
         *shared = *record;
-        client = device->client();
+        // A client an earlier page disposed of is not used again.
+        if (!device->client()->isDisposed())
+            client = device->client();
     } else {
         shared = std::make_shared<DeviceItem>(*record);
     }

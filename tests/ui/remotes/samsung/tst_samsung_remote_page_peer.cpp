@@ -50,6 +50,7 @@ public:
     }
 
     DeviceItem record;
+    std::shared_ptr<Device> device;
 
     MainPage *open(const QString &data = QString())
     {
@@ -64,7 +65,7 @@ public:
         map["data"] = data;
         record = DeviceItem::staticToItem(map);
         [&] { QVERIFY(waitTask(m_context.devices().insertDevice(record))); }();
-        auto device = std::make_shared<Device>(m_context);
+        device = std::make_shared<Device>(m_context);
         waitTask(device->login(record));
         QVariantMap args{{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
                          {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}};
@@ -73,6 +74,18 @@ public:
         [&] { QTRY_VERIFY((page = m_window->findChild<MainPage *>()) && page->isVisible()); }();
         if (page)
             [&] { QVERIFY(page->controller()->client() == device->client()); }();
+        return page;
+    }
+    // The same route again, with the same device object, after the page was left.
+    MainPage *reopen()
+    {
+        m_window->navigator()->pop();
+        [&] { QTRY_VERIFY(!m_window->findChild<MainPage *>()); }();
+        QVariantMap args{{QStringLiteral("deviceItem"), QVariant::fromValue(stored())},
+                         {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}};
+        m_window->navigator()->pushNamed(QStringLiteral("/MainPageRemoteSamsung"), args);
+        MainPage *page = nullptr;
+        [&] { QTRY_VERIFY((page = m_window->findChild<MainPage *>()) && page->isVisible()); }();
         return page;
     }
     DeviceItem stored() const
@@ -178,6 +191,11 @@ private Q_SLOTS:
         QTRY_COMPARE(scaffold->banner()->text(), QStringLiteral("Samsung already on"));
         QCOMPARE(tv->keyCodes().size(), 5);
         host.shots(QStringLiteral("samsung_remote_pad"));
+
+        // Left and opened again with the same device object: the page connects anew with the stored token.
+        page = host.reopen();
+        QTRY_COMPARE(page->controller()->connectionState(), State::ready);
+        QCOMPARE(tv->queries().last().queryItemValue(QStringLiteral("token")), QStringLiteral("71463592"));
     }
 
     void refusedAppIsCoachedAndForgotten()
