@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLayout;
+class QWidget;
 
 namespace kelzo::dante {
 
@@ -16,5 +17,8 @@ QColor danteAccent();
 QHostAddress parseDanteAddress(const QString &text);
 // Removes and deletes every item of the layout (widgets later, on the loop).
 void clearDanteLayout(QLayout *layout);
+// The Enter key in the field moves the focus to `next`, or does nothing when
+// there is none; it never reaches the dialog's default button.
+void keepEnterKey(QWidget *field, QWidget *next = nullptr);
 
 } // namespace kelzo::dante

@@ -360,10 +360,7 @@ QCoro::Task<> MainPage::_addManual()
     buttons.accept->setObjectName(QStringLiteral("addButton"));
     connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     // Enter in the name field moves on to the address.
-    buttons.accept->setAutoDefault(false);
-    buttons.accept->setDefault(false);
-    connect(name, &QLineEdit::returnPressed, ip, [ip] { ip->setFocus(); });
-    connect(ip, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    keepEnterKey(name, ip);
     name->setFocus();
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     // execAsync deletes the dialog; read the fields before it does.
@@ -657,9 +654,14 @@ void MainPage::fillDevices()
         setTextRole(empty, TextRole::muted);
         rows->addSpacing(24);
         rows->addWidget(empty);
+        empty->show();
     }
-    for (const DanteDiscoveredDevice &device : shown)
-        rows->addWidget(deviceCard(device, m_devicesList));
+    for (const DanteDiscoveredDevice &device : shown) {
+        QWidget *card = deviceCard(device, m_devicesList);
+        rows->addWidget(card);
+        // Shown now, not on a later turn of the loop, so the list never blinks empty.
+        card->show();
+    }
     rows->addStretch(1);
 }
 
@@ -669,6 +671,7 @@ QWidget *MainPage::deviceCard(const DanteDiscoveredDevice &device, QWidget *pare
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("deviceCard_") + device.name);
     setCard(card);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 8, 8);
     auto *head = new QHBoxLayout;
@@ -699,7 +702,6 @@ QWidget *MainPage::deviceCard(const DanteDiscoveredDevice &device, QWidget *pare
     auto *subtitle = new QLabel(parts.isEmpty() ? QStringLiteral("No IP yet") : parts.join(QStringLiteral(" \u00B7 ")),
                                 card);
     subtitle->setObjectName(QStringLiteral("deviceSubtitle"));
-    subtitle->setWordWrap(true);
     setTextRole(subtitle, TextRole::secondary);
     texts->addWidget(subtitle);
     head->addLayout(texts, 1);

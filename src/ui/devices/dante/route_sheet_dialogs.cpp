@@ -1,6 +1,7 @@
 #include "ui/devices/dante/route_sheet_dialogs.h"
 
 #include "ui/app/theme.h"
+#include "ui/devices/dante/dante_page_looks.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
@@ -129,7 +130,7 @@ QCoro::Task<> showDanteRouteDiffDialog(QWidget *context, DanteRouteDiff diff)
         for (const DanteRouteDiffRow &row : std::as_const(diff.rows)) {
             auto *line = new QLabel(danteDiffRowText(row), list);
             line->setObjectName(QStringLiteral("diffRow"));
-            setTextRole(line, TextRole::body);
+            // No text role: a role's style would override the kind's colour.
             switch (row.kind) {
             case DanteRouteDiffKind::added: setTextColor(line, QColor(0xFF81C784u)); break;
             case DanteRouteDiffKind::removed: setTextColor(line, scheme.error); break;
@@ -212,6 +213,7 @@ QCoro::Task<std::optional<QString>> pickExportFormat(QWidget *context)
         auto *button = new QCommandLinkButton(QString::fromLatin1(row.label), dialog);
         button->setObjectName(QStringLiteral("export_") + QString::fromLatin1(row.value));
         button->setIcon(materialIcon(QString::fromLatin1(row.icon), scheme.onSurface));
+        button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, choice, value = QString::fromLatin1(row.value)] {
             *choice = value;
             dialog->accept();
@@ -246,6 +248,7 @@ QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, 
     rows->setContentsMargins(0, 0, 0, 0);
     auto answer = std::make_shared<std::optional<DantePresetChoice>>();
     const ColorScheme scheme = colorScheme();
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const DanteRoutePreset &preset : std::as_const(presets)) {
         auto *row = new QWidget(list);
         row->setObjectName(QStringLiteral("presetRow"));
@@ -254,6 +257,7 @@ QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, 
         auto *pick = new QCommandLinkButton(preset.name, dantePresetSubtitle(preset), row);
         pick->setObjectName(QStringLiteral("presetPick"));
         pick->setIcon(QIcon());
+        pick->setAutoDefault(false);
         QObject::connect(pick, &QPushButton::clicked, dialog, [dialog, answer, preset] {
             *answer = DantePresetChoice{DantePresetChoice::Action::apply, preset};
             dialog->accept();
@@ -299,10 +303,7 @@ QCoro::Task<std::optional<QString>> promptDantePresetName(QWidget *context)
     DialogButtons buttons = addDialogButtons(dialog, column, QStringLiteral("Save"));
     buttons.accept->setObjectName(QStringLiteral("saveButton"));
     // Enter in the box does not save: only the button does.
-    buttons.accept->setDefault(false);
-    buttons.accept->setAutoDefault(false);
-    if (buttons.reject)
-        buttons.reject->setAutoDefault(false);
+    keepEnterKey(field);
     auto name = std::make_shared<QString>();
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, [dialog, field, name] {
         *name = field->text().trimmed();

@@ -157,6 +157,7 @@ void MainPage::fillRouting()
         setTextRole(empty, TextRole::muted);
         column->addSpacing(24);
         column->addWidget(empty);
+        empty->show();
         column->addStretch(1);
         return;
     }
@@ -183,8 +184,12 @@ void MainPage::fillRouting()
     boxColumn->addWidget(infoText);
     column->addWidget(box);
     const QList<DanteTxEndpoint> choices = model.txEndpoints();
-    for (const DanteRxEndpoint &row : rows)
-        column->addWidget(routingRow(row, choices, m_routingHost));
+    box->show();
+    for (const DanteRxEndpoint &row : rows) {
+        QWidget *card = routingRow(row, choices, m_routingHost);
+        column->addWidget(card);
+        card->show();
+    }
     column->addStretch(1);
 }
 
@@ -196,6 +201,7 @@ QWidget *MainPage::routingRow(const DanteRxEndpoint &row, const QList<DanteTxEnd
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("routingRow_") + key);
     setCard(card);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
@@ -217,7 +223,10 @@ QWidget *MainPage::routingRow(const DanteRxEndpoint &row, const QList<DanteTxEnd
                                      + confidenceWord(subscription->confidence),
                                  card);
         state->setObjectName(QStringLiteral("rowSubscription"));
-        setTextRole(state, TextRole::strong);
+        QFont font = state->font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        state->setFont(font);
         setTextColor(state, confidenceColor(subscription->confidence));
         line->addWidget(state, 1);
         auto *recheck = new QToolButton(card);
