@@ -663,6 +663,7 @@ void MainPage::fillDevices()
         card->show();
     }
     rows->addStretch(1);
+    rows->activate();
 }
 
 QWidget *MainPage::deviceCard(const DanteDiscoveredDevice &device, QWidget *parent)

@@ -248,6 +248,7 @@ QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, 
     rows->setContentsMargins(0, 0, 0, 0);
     auto answer = std::make_shared<std::optional<DantePresetChoice>>();
     const ColorScheme scheme = colorScheme();
+    int rowHeight = 0;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const DanteRoutePreset &preset : std::as_const(presets)) {
         auto *row = new QWidget(list);
@@ -258,6 +259,9 @@ QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, 
         pick->setObjectName(QStringLiteral("presetPick"));
         pick->setIcon(QIcon());
         pick->setAutoDefault(false);
+        // Long names give way to the delete button rather than push it out.
+        pick->setMinimumWidth(1);
+        rowHeight = qMax(rowHeight, pick->sizeHint().height());
         QObject::connect(pick, &QPushButton::clicked, dialog, [dialog, answer, preset] {
             *answer = DantePresetChoice{DantePresetChoice::Action::apply, preset};
             dialog->accept();
@@ -278,7 +282,7 @@ QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, 
     scroll->setWidget(list);
     setTransparent(scroll);
     // As tall as its rows, scrolling once they pass the window's height.
-    const int wanted = list->sizeHint().height() + 4;
+    const int wanted = int(presets.size()) * (rowHeight + rows->spacing()) + 4;
     const int room = context && context->window() ? context->window()->height() - 200 : 400;
     scroll->setMinimumHeight(qMax(60, qMin(wanted, room)));
     column->addWidget(scroll, 1);

@@ -108,7 +108,12 @@ public:
     }
 
     QString screenshot(const QString &name) const { return saveScreenshot(m_window.get(), name); }
-    static QString screenshotOf(QWidget *widget, const QString &name) { return saveScreenshot(widget, name); }
+    // After the dialog's layout has settled on the loop.
+    static QString screenshotOf(QWidget *widget, const QString &name)
+    {
+        QTest::qWait(50);
+        return saveScreenshot(widget, name);
+    }
 
     bool closePage()
     {
