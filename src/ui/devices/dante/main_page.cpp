@@ -588,8 +588,27 @@ void MainPage::rebuild()
 {
     updateBanner();
     updateAppBar();
-    fillDevices();
-    fillRouting();
+    updateCountLine();
+    // The lists are made again once per turn of the loop: a scan sends a
+    // device-list event per advert, and each would otherwise remake every card.
+    if (m_listsQueued)
+        return;
+    m_listsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_listsQueued = false;
+        fillDevices();
+        fillRouting();
+    });
+}
+
+void MainPage::updateCountLine()
+{
+    if (!m_countLine)
+        return;
+    QString count = countText(filtered().size(), QStringLiteral("device"));
+    if (!m_favorites.isEmpty())
+        count += QStringLiteral(" \u00B7 ") + QString::number(m_favorites.size()) + QStringLiteral(" favorite");
+    m_countLine->setText(count);
 }
 
 // ---- Devices tab ------------------------------------------------------------
@@ -637,10 +656,7 @@ void MainPage::fillDevices()
     if (!m_devicesList)
         return;
     const QList<DanteDiscoveredDevice> shown = filtered();
-    QString count = countText(shown.size(), QStringLiteral("device"));
-    if (!m_favorites.isEmpty())
-        count += QStringLiteral(" \u00B7 ") + QString::number(m_favorites.size()) + QStringLiteral(" favorite");
-    m_countLine->setText(count);
+    updateCountLine();
     auto *rows = static_cast<QVBoxLayout *>(m_devicesList->layout());
     clearDanteLayout(rows);
     if (shown.isEmpty()) {

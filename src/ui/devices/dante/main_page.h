@@ -120,6 +120,7 @@ private:
     QCoro::Task<> _mergeApplyResult(DanteRouteApplyResult result, bool clearing);
     void _snack(const QString &text);
     void rebuild();
+    void updateCountLine();
     void buildBanner();
     void updateBanner();
     void updateAppBar();
@@ -160,6 +161,7 @@ private:
     QList<Json> m_storedManuals;
     int m_manualWrites = 0;
     QSet<QString> m_expanded;
+    bool m_listsQueued = false;
 
     QWidget *m_banner = nullptr;
     QWidget *m_bannerIcon = nullptr;

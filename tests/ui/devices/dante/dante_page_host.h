@@ -107,7 +107,12 @@ public:
         return label ? label->text() : QString();
     }
 
-    QString screenshot(const QString &name) const { return saveScreenshot(m_window.get(), name); }
+    // After the page's lists have been made again on the loop.
+    QString screenshot(const QString &name) const
+    {
+        QTest::qWait(50);
+        return saveScreenshot(m_window.get(), name);
+    }
     // After the dialog's layout has settled on the loop.
     static QString screenshotOf(QWidget *widget, const QString &name)
     {

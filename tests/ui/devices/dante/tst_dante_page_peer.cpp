@@ -55,6 +55,12 @@ QWidget *shown(QWidget *parent, const QString &name)
     return parent->findChild<QWidget *>(name);
 }
 
+QString textOf(QWidget *parent, const QString &name)
+{
+    auto *label = parent ? parent->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
 QWidget *row(MainPage *page, const QString &key)
 {
     return shown(page, QStringLiteral("routingRow_") + key);
@@ -154,7 +160,8 @@ private Q_SLOTS:
         click(add, QStringLiteral("addButton"));
         QTRY_COMPARE(m_host->message(), QStringLiteral("Added Booth"));
         QCOMPARE(page->devices().size(), 3);
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("deviceCard_Booth")));
+        QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("deviceCard_Booth")));
+        QTRY_VERIFY(shown(page, QStringLiteral("deviceCard_Stage-Box")));
         QCOMPARE(page->manualDeviceWrites(), 1);
         // Expanded cards list the channels.
         shown(page, QStringLiteral("deviceCard_Stage-Box"))->findChild<QToolButton *>(QStringLiteral("expand"))->click();
@@ -182,7 +189,7 @@ private Q_SLOTS:
 
         waitTask(page->runMenuEntry(QStringLiteral("debug")));
         QVERIFY(page->arcDebug(QStringLiteral("Stage-Box|1")).startsWith(QStringLiteral("query[wrap2830]: ")));
-        QVERIFY(row(page, QStringLiteral("Stage-Box|1"))->findChild<QLabel *>(QStringLiteral("rowDebug")));
+        QTRY_VERIFY(row(page, QStringLiteral("Stage-Box|1"))->findChild<QLabel *>(QStringLiteral("rowDebug")));
         m_host->screenshot(QStringLiteral("dante_page_routing_debug"));
 
         clickRowButton(page, QStringLiteral("Stage-Box|1"), QStringLiteral("clearRow"));
@@ -208,8 +215,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRowBusy(QStringLiteral("Stage-Box|1")), 5000);
         // The first has ended; the second still waits for its turn in the client.
         QVERIFY(page->isRowBusy(QStringLiteral("Stage-Box|2")));
+        QTRY_VERIFY(row(page, QStringLiteral("Stage-Box|1"))->findChild<QComboBox *>()->isEnabled());
+        QVERIFY(page->isRowBusy(QStringLiteral("Stage-Box|2")));
         QVERIFY(!row(page, QStringLiteral("Stage-Box|2"))->findChild<QComboBox *>()->isEnabled());
-        QVERIFY(row(page, QStringLiteral("Stage-Box|1"))->findChild<QComboBox *>()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 5000);
         QCOMPARE(m_stage->subscriptions.size(), 2);
     }
@@ -323,10 +331,8 @@ private Q_SLOTS:
         for (const DanteSubscription &s : page->optimistic())
             QCOMPARE(s.confidence, DanteSubConfidence::unknown);
         QCOMPARE(int(m_stage->frames.size()), framesBefore);
-        QVERIFY(row(page, QStringLiteral("Stage-Box|1"))
-                    ->findChild<QLabel *>(QStringLiteral("rowSubscription"))
-                    ->text()
-                    .endsWith(QStringLiteral("unverified")));
+        QTRY_VERIFY(textOf(row(page, QStringLiteral("Stage-Box|1")), QStringLiteral("rowSubscription"))
+                        .endsWith(QStringLiteral("unverified")));
 
         // A sheet that cannot be read changes nothing and says why.
         QGuiApplication::clipboard()->setText(QStringLiteral("{\"format\":\"other\"}"));
@@ -402,8 +408,7 @@ private Q_SLOTS:
         button->click();
         QTRY_COMPARE(page->phase(), DanteDiscoveryPhase::scanning);
         QCOMPARE(button->text(), QStringLiteral("Stop"));
-        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("devicesEmpty"))->text(),
-                 QStringLiteral("Waiting for mDNS advertisements\u2026"));
+        QTRY_COMPARE(textOf(page, QStringLiteral("devicesEmpty")), QStringLiteral("Waiting for mDNS advertisements\u2026"));
         m_host->screenshot(QStringLiteral("dante_banner_scanning"));
 
         // A 4.2 device switches the dialect by itself until one is picked.
