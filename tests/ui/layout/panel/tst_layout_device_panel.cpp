@@ -55,6 +55,14 @@ QCoro::Task<> pass(std::shared_ptr<SignalLatch> gate)
         co_await qCoro(gate.get(), &SignalLatch::released);
 }
 
+// A logged-in device object that needs nothing.
+class IdleDevice : public DeviceObject
+{
+public:
+    using DeviceObject::DeviceObject;
+    QCoro::Task<ConnResult> login(DeviceItem) override { co_return ConnResult::success; }
+};
+
 // What the scripted parts were asked, shared with the adapter.
 struct Script
 {
@@ -67,6 +75,8 @@ struct Script
     QSet<qint64> failBuild;
     bool failRelease = false;
     QList<QPointer<QWidget>> panels;
+    // The objects the logins handed out.
+    QList<std::weak_ptr<DeviceObject>> objects;
 };
 
 // Takes the kind "-10": a label naming the device, released into the script.
@@ -75,7 +85,8 @@ class ScriptedAdapter : public DevicePanelAdapter
 public:
     explicit ScriptedAdapter(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
     bool supports(const DeviceItem &item) const override { return item.kvId.get() == QLatin1String("-10"); }
-    QCoro::Task<DevicePanelBuildResult> buildPanel(DeviceObjectPtr, DeviceItem item, std::function<void()>) override
+    QCoro::Task<DevicePanelBuildResult> buildPanel(DeviceObjectPtr device, DeviceItem item,
+                                                   std::function<void()>) override
     {
         const std::shared_ptr<Script> script = m_script;
         const qint64 id = item.id.get();
@@ -86,6 +97,8 @@ public:
             throw KelzoException(QStringLiteral("pad refused"));
         auto *panel = new QLabel(QStringLiteral("Panel of ") + item.tag.get());
         panel->setObjectName(QStringLiteral("scriptedPanel"));
+        // The panel works on the device object for as long as it lives.
+        QObject::connect(panel, &QObject::destroyed, [device] { Q_UNUSED(device); });
         script->panels << panel;
         co_return DevicePanelBuildResult{panel, [script, id]() -> QCoro::Task<> {
                                              script->releases << id;
@@ -112,12 +125,16 @@ public:
             context(),
             DevicePanelAdapterRegistry({std::make_shared<ScriptedAdapter>(script),
                                         std::make_shared<UnsupportedDevicePanelAdapter>()}),
-            [script = script](DeviceItem item) -> QCoro::Task<LoginResult> {
+            [script = script, contextOf = &context()](DeviceItem item) -> QCoro::Task<LoginResult> {
                 const qint64 id = item.id.get();
                 script->logins << id;
                 const std::shared_ptr<SignalLatch> gate = script->loginGates.value(id);
                 co_await pass(gate);
-                co_return LoginResult{script->failLogin.contains(id) ? ConnResult::failed : ConnResult::success, {}};
+                if (script->failLogin.contains(id))
+                    co_return LoginResult{ConnResult::failed, {}};
+                auto device = std::make_shared<IdleDevice>(*contextOf);
+                script->objects << device;
+                co_return LoginResult{ConnResult::success, device};
             },
             &pool);
     }
@@ -182,6 +199,8 @@ private Q_SLOTS:
         QVERIFY(!b.pool.isPadActive(kDen));
         QCOMPARE(b.script->releases, QList<qint64>{kDen});
         QTRY_VERIFY(!b.script->panels.first());
+        // Nothing keeps the logged-in object once its panel is gone.
+        QTRY_VERIFY(b.script->objects.first().expired());
         // Another device replaces an open panel, giving the first one's back.
         QVERIFY(waitTask(b.host->open({kDen})));
         QVERIFY(waitTask(b.host->open({kBar})));
