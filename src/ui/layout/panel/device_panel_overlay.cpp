@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -236,6 +237,26 @@ bool DevicePanelOverlay::focusNextPrevChild(bool next)
     const qsizetype count = chain.size();
     chain.at(((next ? at + 1 : at - 1) + count) % count)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+bool DevicePanelOverlay::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && !isHidden()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DevicePanelOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_host) {
+        event->accept();
+        m_host->requestClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool DevicePanelOverlay::eventFilter(QObject *watched, QEvent *event)

@@ -38,6 +38,9 @@ public:
     QLabel *errorLabel() const { return m_error; }
 
 protected:
+    // Escape inside the panel closes it, before the window takes it for Back.
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

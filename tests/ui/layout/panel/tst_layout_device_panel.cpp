@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -440,6 +441,17 @@ private Q_SLOTS:
         QTRY_COMPARE(overlay->sheet()->geometry(), QRect(36, 0, 464, 400));
         overlay->closeButton()->click();
         QTRY_VERIFY(overlay->isHidden());
+        // Escape inside the panel closes it before the window's Back takes it.
+        int backs = 0;
+        auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), &page);
+        connect(back, &QShortcut::activated, this, [&backs] { ++backs; });
+        QVERIFY(waitTask(b.host->open({kMatrix})));
+        QTRY_VERIFY(overlay->sheet()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(overlay->isHidden());
+        QCOMPARE(backs, 0);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(backs, 1);
     }
 };
 
