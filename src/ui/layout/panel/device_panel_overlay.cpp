@@ -261,8 +261,13 @@ void DevicePanelOverlay::keyPressEvent(QKeyEvent *event)
 
 bool DevicePanelOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
-        placeSheet();
+    if (watched == parentWidget() && !isHidden()) {
+        if (event->type() == QEvent::Resize)
+            placeSheet();
+        // A page the layout shows meanwhile goes under the panel.
+        else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child() != this)
+            raise();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

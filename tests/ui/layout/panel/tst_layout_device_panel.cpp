@@ -424,6 +424,10 @@ private Q_SLOTS:
             test::saveScreenshot(&page, QStringLiteral("device_panel_error_%1x%2").arg(size.width()).arg(size.height()));
         }
 
+        // What the page adds meanwhile stays under the panel.
+        auto *later = new QLabel(QStringLiteral("Next page"), &page);
+        later->show();
+        QCOMPARE(page.children().constLast(), overlay);
         // Tab and Shift+Tab go round inside the sheet.
         QTRY_VERIFY(overlay->sheet()->isAncestorOf(QApplication::focusWidget()));
         for (int i = 0; i < 4; ++i) {
