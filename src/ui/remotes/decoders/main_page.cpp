@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -265,6 +267,10 @@ RemoteSceneSlots VlmDecoderMainPage::buildSlots(QWidget *parent, const RemoteSce
         },
         compact, !syncing, parent);
     m_favorites->setObjectName(QStringLiteral("favoriteBar"));
+    // The chip row scrolls sideways: keep it tall enough for its chips and the bar.
+    if (auto *chips = m_favorites->findChild<QScrollArea *>(QStringLiteral("favoriteChips")); chips && chips->widget())
+        chips->setMinimumHeight(chips->widget()->sizeHint().height()
+                                + chips->horizontalScrollBar()->sizeHint().height() + 4);
     parts.header = m_favorites;
 
     const std::optional<VlmVopos> vopos = state->desiredVopos();

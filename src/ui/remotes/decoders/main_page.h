@@ -31,6 +31,7 @@ public:
     VlmDecoderPageController *controller() const { return m_controller; }
     QString title() const { return m_title; }
 
+    RemoteSceneScaffold *sceneScaffold() const { return m_scene; }
     // The parts of the current build; absent ones are null.
     QWidget *banner() const { return m_banner; }
     RemoteLayoutFavoriteBar *favoriteBar() const { return m_favorites; }

@@ -44,8 +44,10 @@ QWidget *scrollingBody(PageScaffold *scaffold, QVBoxLayout *&rows)
 void clearRows(QVBoxLayout *rows)
 {
     while (QLayoutItem *entry = rows->takeAt(0)) {
-        if (entry->widget())
+        if (entry->widget()) {
+            entry->widget()->hide();
             entry->widget()->deleteLater();
+        }
         if (entry->layout())
             delete entry->layout();
         delete entry;
@@ -380,8 +382,10 @@ void VlmPresetEditorPage::redraw()
     clearRows(static_cast<QVBoxLayout *>(m_cards->layout()));
     auto *chipLine = static_cast<QHBoxLayout *>(m_chipRow->layout());
     while (QLayoutItem *entry = chipLine->takeAt(0)) {
-        if (entry->widget())
+        if (entry->widget()) {
+            entry->widget()->hide();
             entry->widget()->deleteLater();
+        }
         delete entry;
     }
     m_chips.clear();
