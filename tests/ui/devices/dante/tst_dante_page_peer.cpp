@@ -357,6 +357,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_stage->subscriptions.contains(1), 5000);
     }
 
+    // Only the rows the name filter shows are cleared; the grid keeps the others.
+    void clearAllVisibleClearsTheFilteredRowsOnly()
+    {
+        MainPage *page = openWithDevices(QStringLiteral(
+            R"({"optimisticSubs":[{"rxDevice":"Stage-Box","rxChannelId":1,"txDevice":"Desk","txChannel":"Mic 1"},)"
+            R"({"rxDevice":"Desk","rxChannelId":1,"txDevice":"Stage-Box","txChannel":"In 1"}]})"));
+        QVERIFY(page);
+        m_stage->subscriptions.insert(1, {"Mic 1", "Desk"});
+        m_desk->subscriptions.insert(1, {"In 1", "Stage-Box"});
+        page->findChild<QLineEdit *>(QStringLiteral("deviceFilter"))->setText(QStringLiteral("stage"));
+        QCoro::Task<> clearing = page->runMenuEntry(QStringLiteral("clear_all"));
+        QDialog *sure = DantePageHost::dialog(QStringLiteral("danteConfirmDialog"));
+        QVERIFY(sure);
+        QCOMPARE(sure->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                 QStringLiteral("Clears 2 receive channel(s) on the LAN. Experimental \u2014 verify in Dante Controller."));
+        click(sure, QStringLiteral("okButton"));
+        waitTask(std::move(clearing));
+        QCOMPARE(m_host->message(), QStringLiteral("Clearing RX done: 2 ok, 0 failed"));
+        QVERIFY(m_stage->subscriptions.isEmpty());
+        QCOMPARE(m_desk->subscriptions.size(), 1);
+        QCOMPARE(page->optimistic().keys(), QStringList{QStringLiteral("Desk|1")});
+        QCOMPARE(page->lastKnown(), page->optimistic());
+    }
+
     // A scan sends many device-list events; the manual devices are written
     // only when they change, and closing stops discovery and keeps the session.
     void manualDevicesWrittenOnlyOnChangeAndCloseStopsDiscovery()
