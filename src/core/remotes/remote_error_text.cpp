@@ -106,4 +106,15 @@ bool looksLikePairingAuthFailure(const std::exception &error)
     return looksLikePairingAuthFailureText(remoteErrorTextForm(error));
 }
 
+RemoteConnectFailure describeConnectFailure(const std::exception_ptr &failure, const QString &brand)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return {friendlyRemoteError(e, brand), looksLikePairingAuthFailure(e)};
+    } catch (...) {
+        return {brand + QStringLiteral(" connection failed"), false};
+    }
+}
+
 } // namespace kelzo

@@ -15,4 +15,13 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
 bool looksLikePairingAuthFailure(const std::exception &error);
 bool looksLikePairingAuthFailureText(const QString &textForm);
 
+// What a failed connection attempt tells the user, and whether the set
+// refused or revoked the pairing (the caller then forgets it).
+struct RemoteConnectFailure
+{
+    QString friendly;
+    bool pairingRefused = false;
+};
+RemoteConnectFailure describeConnectFailure(const std::exception_ptr &failure, const QString &brand);
+
 } // namespace kelzo

@@ -193,16 +193,9 @@ QCoro::Task<> AppleTvRemoteController::attempt()
     }
 
     m_lastError = error;
-    QString status;
-    bool refused = false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        status = friendlyRemoteError(e, kAppleTvBrand);
-        refused = looksLikePairingAuthFailure(e);
-    } catch (...) {
-        status = QStringLiteral("Apple TV connection failed");
-    }
+    const RemoteConnectFailure described = describeConnectFailure(error, kAppleTvBrand);
+    const QString status = described.friendly;
+    const bool refused = described.pairingRefused;
     if (refused) {
         // The TV no longer knows this pairing: the next attempt pairs anew.
         RemotePairStore::clearPairing(m_record);

@@ -218,14 +218,9 @@ QCoro::Task<> LgRemoteController::connectOnce()
     m_lastConnectError = failure;
     if (isDisposed())
         co_return;
-    QString friendly;
-    bool refused = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        friendly = friendlyRemoteError(e, kBrand);
-        refused = looksLikePairingAuthFailure(e);
-    }
+    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
+    const QString friendly = described.friendly;
+    const bool refused = described.pairingRefused;
     if (refused) {
         // The TV refused or revoked the key: the next attempt registers afresh and the TV prompts again.
         RemotePairStore::clearPairing(m_record);

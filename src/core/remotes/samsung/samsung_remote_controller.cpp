@@ -146,16 +146,9 @@ QCoro::Task<> SamsungRemoteController::attempt()
     m_lastError = failure;
     if (isDisposed())
         co_return;
-    QString friendly;
-    bool refused = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        friendly = friendlyRemoteError(e, kBrand);
-        refused = looksLikePairingAuthFailure(e);
-    } catch (...) {
-        friendly = QStringLiteral("Samsung connection failed");
-    }
+    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
+    const QString friendly = described.friendly;
+    const bool refused = described.pairingRefused;
     if (refused) {
         RemotePairStore::clearPairing(*record);
         client->setToken(std::nullopt);

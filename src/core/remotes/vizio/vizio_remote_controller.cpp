@@ -167,16 +167,9 @@ QCoro::Task<> VizioRemoteController::attempt()
     m_lastError = failure;
     if (isDisposed())
         co_return;
-    QString friendly;
-    bool refused = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        friendly = friendlyRemoteError(e, kBrand);
-        refused = looksLikePairingAuthFailure(e);
-    } catch (...) {
-        friendly = QStringLiteral("Vizio connection failed");
-    }
+    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
+    const QString friendly = described.friendly;
+    const bool refused = described.pairingRefused;
     if (refused) {
         RemotePairStore::clearPairing(*record);
         client->setToken(std::nullopt);
