@@ -7,7 +7,9 @@
 #include "ui/catalog/catalog_pages.h"
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/devices/add_edit/add_edit_page_layout.h"
+#include "ui/devices/add_edit/add_edit_page_remote.h"
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
+#include "ui/devices/add_edit/add_edit_page_remote_hub.h"
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 #include "ui/home/home_page.h"
 #include "ui/media/media_manager_page.h"
@@ -40,8 +42,8 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/AddEditPage"), Plain, page<AddEditPage>()},
         {QStringLiteral("/AddEditPageNoIp"), Plain, page<AddEditPageNoIp>()},
         {QStringLiteral("/AddEditPageLayout"), Plain, page<AddEditPageLayout>()},
-        {QStringLiteral("/AddEditPageRemote"), Plain, notBuilt},
-        {QStringLiteral("/AddEditPageRemoteHub"), Plain, notBuilt},
+        {QStringLiteral("/AddEditPageRemote"), Plain, page<AddEditPageRemote>()},
+        {QStringLiteral("/AddEditPageRemoteHub"), Plain, page<AddEditPageRemoteHub>()},
         {QStringLiteral("/AddEditPageRemoteDante"), Plain, page<AddEditPageRemoteDante>()},
         {QStringLiteral("/AddEditPageWebLink"), Plain, page<AddEditPageWebLink>()},
         {QStringLiteral("/WebConfigPage"), Plain, [](AppContext &context, const QVariantMap &) -> QWidget * { return new WebConfigPage(context); }},

@@ -1,0 +1,188 @@
+#pragma once
+
+// The add and edit page of a remote-controlled device (TVs, streamers and
+// stream decoders): name, address and login, the Wake-on-LAN MAC, the
+// decoder channel, finding the device on the LAN beside the form, the setup
+// steps of the kind, and for IP694 decoders the streaming and reclaim
+// recoveries. Nothing is stored before Save.
+#include "core/add_edit/record_actions.h"
+#include "core/data/device_item.h"
+#include "core/data/product_item.h"
+#include "core/remotes/discovery/remote_discovered_host.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kelzo::discovery {
+class RemoteBrandDiscovery;
+}
+
+namespace kelzo {
+
+class AppContext;
+class FormField;
+
+class AddEditPageRemote : public PageScaffold
+{
+    Q_OBJECT
+public:
+    using Host = discovery::RemoteDiscoveredHost;
+
+    AddEditPageRemote(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
+    ~AddEditPageRemote() override;
+
+    const DeviceItem &record() const { return m_record; }
+    EditMode mode() const { return m_mode; }
+    discovery::RemoteBrandDiscovery &discovery() { return *m_discovery; }
+    const QList<Host> &hosts() const { return m_hosts; }
+    bool scanning() const { return m_scanning; }
+    bool ip694Busy() const { return m_scanning || m_enablingStreaming || m_resetting; }
+    QString findError() const { return m_findError.value_or(QString()); }
+    QString findStatus() const { return m_findStatus.value_or(QString()); }
+    bool userLocked() const { return m_userLocked; }
+    // True while the found hosts stand in a column beside the form.
+    bool findBesideForm() const { return m_besideForm; }
+
+    FormField *nameField() const { return m_name; }
+    FormField *ipField() const { return m_ip; }
+    FormField *userField() const { return m_user; }
+    FormField *passwordField() const { return m_password; }
+    FormField *channelField() const { return m_channel; }
+    FormField *macField() const { return m_mac; }
+    QCheckBox *wolSwitch() const { return m_wol; }
+    QComboBox *modelBox() const { return m_modelBox; }
+    QToolButton *ipFindButton() const { return m_ipFind; }
+    QPushButton *findButton() const { return m_findButton; }
+    QPushButton *ip694OpenButton() const { return m_ip694Open; }
+    QPushButton *ip694FindButton() const { return m_ip694Find; }
+    QComboBox *nicBox() const { return m_nicBox; }
+    QToolButton *advancedButton() const { return m_advanced; }
+    QAction *streamAction() const { return m_streamAction; }
+    QAction *reclaimAction() const { return m_reclaimAction; }
+    QPushButton *userLockButton() const { return m_userLockButton; }
+    QToolButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *helpButton() const { return m_help; }
+    // The rows of the found hosts, in list order.
+    QList<QWidget *> hostRows() const;
+
+    // The flows behind the buttons; each ends on its own when the page closes.
+    QCoro::Task<> save();
+    QCoro::Task<> deleteRecord();
+    QCoro::Task<> editUserLock();
+    QCoro::Task<> loadSeed();
+    QCoro::Task<> findOnNetwork();
+    QCoro::Task<> openIp694DiscoveryAndFind();
+    QCoro::Task<> prepareRtspClient();
+    QCoro::Task<> reclaimDecoder();
+    void applyHost(const Host &host);
+    void selectDecoderModel(const QString &kvId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildPage();
+    void buildFields(QVBoxLayout *form);
+    QWidget *buildFindSection();
+    QWidget *buildIp694Section();
+    QWidget *buildSetupPanel();
+    QWidget *buildFooter();
+    void buildAdvancedMenu();
+    void refreshKind();
+    void refreshLocks();
+    void refreshFind();
+    void refreshIp694();
+    void fillHostRows(QVBoxLayout *rows, bool decoderRows);
+    QWidget *hostRow(const Host &host, bool decoderRow, QWidget *parent);
+    void arrange();
+    bool validate();
+    void applyFields();
+    bool isFindKind() const;
+    bool isIp694() const;
+    QString kind() const { return m_record.kvId.get(); }
+    bool unlocked(const QString &function) const;
+    bool isEditedDevice(const Host &host) const;
+    void mergeFound(const Host &host);
+    // The channel and display name both recoveries send, or a notice and none.
+    std::optional<std::pair<QString, QString>> ip694Preconditions();
+    QCoro::Task<bool> askToProceed(QString title, QString text, QString confirm);
+    QCoro::Task<> loadNicChoices();
+
+    AppContext &m_context;
+    const EditMode m_mode;
+    const bool m_returnToCaller;
+    ProductItem m_product;
+    DeviceItem m_record;
+    QString m_originalIp;
+    bool m_wolEnabled = true;
+    std::unique_ptr<discovery::RemoteBrandDiscovery> m_discovery;
+    bool m_scanning = false;
+    bool m_enablingStreaming = false;
+    bool m_resetting = false;
+    std::optional<QString> m_findError;
+    std::optional<QString> m_findStatus;
+    QList<Host> m_hosts;
+    int m_findGeneration = 0;
+    bool m_ip694DiscoveryOpen = false;
+    bool m_userLocked = false;
+    bool m_busy = false;
+    bool m_besideForm = false;
+    bool m_arranged = false;
+    QString m_channelText;
+
+    QFrame *m_accent = nullptr;
+    QBoxLayout *m_content = nullptr;
+    QScrollArea *m_formScroll = nullptr;
+    QVBoxLayout *m_formLayout = nullptr;
+    QScrollArea *m_sideScroll = nullptr;
+    QComboBox *m_modelBox = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_ip = nullptr;
+    QToolButton *m_ipFind = nullptr;
+    QWidget *m_login = nullptr;
+    FormField *m_user = nullptr;
+    FormField *m_password = nullptr;
+    FormField *m_channel = nullptr;
+    QWidget *m_wolGroup = nullptr;
+    FormField *m_mac = nullptr;
+    QCheckBox *m_wol = nullptr;
+    QWidget *m_findSection = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QLabel *m_findStatusLabel = nullptr;
+    QLabel *m_findErrorLabel = nullptr;
+    QLabel *m_hostsHeading = nullptr;
+    QVBoxLayout *m_hostRows = nullptr;
+    QWidget *m_ip694Section = nullptr;
+    QPushButton *m_ip694Open = nullptr;
+    QWidget *m_ip694Opened = nullptr;
+    QComboBox *m_nicBox = nullptr;
+    QPushButton *m_ip694Find = nullptr;
+    QLabel *m_ip694Error = nullptr;
+    QVBoxLayout *m_ip694Rows = nullptr;
+    QWidget *m_setupPanel = nullptr;
+    QToolButton *m_advanced = nullptr;
+    QAction *m_streamAction = nullptr;
+    QAction *m_reclaimAction = nullptr;
+    QPushButton *m_userLockButton = nullptr;
+    QToolButton *m_delete = nullptr;
+    QPushButton *m_help = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+} // namespace kelzo

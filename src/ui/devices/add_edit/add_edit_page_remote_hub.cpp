@@ -1,0 +1,223 @@
+#include "ui/devices/add_edit/add_edit_page_remote_hub.h"
+
+#include "core/add_edit/device_form_rules.h"
+#include "core/app/app_context.h"
+#include "core/catalog/catalog_order.h"
+#include "core/data/device_data.h"
+#include "core/remotes/hub/remote_hub_store.h"
+#include "ui/app/theme.h"
+#include "ui/devices/add_edit/form_field.h"
+#include "ui/devices/add_edit/hub_device_selection_section.h"
+#include "ui/devices/add_edit/record_flow.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <exception>
+
+namespace kelzo {
+
+namespace {
+
+const QColor kSlate = QColor::fromRgba(0xFF455A64u);
+
+// The slate bar under the title, or the slate left border of a panel.
+class SlateFrame : public QFrame
+{
+public:
+    SlateFrame(bool leftBorder, QWidget *parent) : QFrame(parent), m_leftBorder(leftBorder) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(m_leftBorder ? QRect(0, 0, 4, height()) : rect(), kSlate);
+    }
+
+private:
+    const bool m_leftBorder;
+};
+
+} // namespace
+
+HubDeviceSelectionConfig AddEditPageRemoteHub::memberConfig()
+{
+    HubDeviceSelectionConfig config;
+    config.deviceFilter = [](const DeviceItem &record) { return hub::RemoteHubStore::isRemote(record); };
+    config.title = QStringLiteral("Member Remotes");
+    config.emptyText = QStringLiteral("No remotes added to this hub yet. Tap \"Add Devices\" above to select existing "
+                                      "remotes.");
+    config.allowDefault = true;
+    config.showOwningHub = true;
+    return config;
+}
+
+AddEditPageRemoteHub::AddEditPageRemoteHub(AppContext &context, const QVariantMap &arguments, QWidget *parent)
+    : PageScaffold(QString(), parent), m_context(context),
+      m_mode(editModeOf(arguments.value(QStringLiteral("mode")).toString())),
+      m_product(arguments.value(QStringLiteral("product")).value<ProductItem>())
+{
+    setObjectName(QStringLiteral("addEditPageRemoteHub"));
+    setTitle(m_product.modelName);
+    if (m_mode == EditMode::edit) {
+        m_record = arguments.value(QStringLiteral("item")).value<DeviceItem>();
+        m_memberIds = hub::RemoteHubStore::memberIdsOf(m_record);
+        m_defaultMemberId = hub::RemoteHubStore::defaultMemberIdOf(m_record);
+        m_delete = addDeleteButton(this);
+        connect(m_delete, &QToolButton::clicked, this,
+                [this] { detachShown(this, deleteRecord(), QStringLiteral("Deleting the hub")); });
+    } else {
+        m_record = newRecordFor(m_product);
+        m_record.username = QString();
+        m_record.password = QString();
+        m_record.data = QStringLiteral("{\"memberIds\":[]}");
+    }
+
+    auto *body = new QWidget(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new SlateFrame(false, body);
+    bar->setObjectName(QStringLiteral("hubAccentBar"));
+    bar->setFixedHeight(3);
+    column->addWidget(bar);
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(10);
+    m_name = new FormField(QStringLiteral("Display Name"), QStringLiteral("displayName"), FormField::Echo::plain, form);
+    m_name->setText(m_record.tag.get());
+    connect(m_name, &FormField::submitted, this, [this] { m_name->edit()->clearFocus(); });
+    layout->addWidget(m_name);
+
+    m_members = new HubDeviceSelectionSection(context.devices(), memberConfig(), form);
+    m_members->setSelectedIds(m_memberIds);
+    m_members->setDefaultId(m_defaultMemberId);
+    m_members->setCurrentHubId(m_mode == EditMode::edit ? std::optional<qint64>(m_record.id.get()) : std::nullopt);
+    connect(m_members, &HubDeviceSelectionSection::selectedIdsChanged, this, [this](QList<qint64> ids) {
+        m_memberIds = ids;
+        m_members->setSelectedIds(m_memberIds);
+    });
+    connect(m_members, &HubDeviceSelectionSection::defaultIdChanged, this, [this](std::optional<qint64> id) {
+        m_defaultMemberId = id;
+        m_members->setDefaultId(m_defaultMemberId);
+    });
+    layout->addWidget(m_members);
+
+    auto *info = new SlateFrame(true, form);
+    info->setObjectName(QStringLiteral("hubInfoPanel"));
+    setCard(info);
+    auto *infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(16, 10, 12, 10);
+    auto *infoText = new QLabel(QStringLiteral("Claimed remotes are managed by this hub and hidden from Home. Star a "
+                                               "remote to set it as the primary default."),
+                                info);
+    infoText->setWordWrap(true);
+    setTextRole(infoText, TextRole::panel);
+    infoLayout->addWidget(infoText);
+    layout->addWidget(info);
+    layout->addStretch(1);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+
+    auto *footer = new QWidget(body);
+    footer->setObjectName(QStringLiteral("footer"));
+    setFooter(footer);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->addStretch(1);
+    m_save = new QPushButton(QStringLiteral("Save"), footer);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setAutoDefault(false);
+    setAccent(m_save);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detachShown(this, save(), QStringLiteral("Saving the hub")); });
+    row->addWidget(m_save);
+    column->addWidget(footer);
+    setBody(body);
+}
+
+QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
+{
+    DeviceData &store = m_context.devices();
+    using hub::RemoteHubStore;
+    if (m_mode == EditMode::edit) {
+        QList<qint64> removed;
+        for (qint64 id : RemoteHubStore::memberIdsOf(m_record))
+            if (!m_memberIds.contains(id))
+                removed.append(id);
+        if (!removed.isEmpty() && !co_await RemoteHubStore::removeMembers(store, m_record, removed))
+            co_return false;
+        if (!m_memberIds.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds))
+            co_return false;
+        if (!co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId))
+            co_return false;
+        co_return co_await store.updateDevice(m_record.id.get(), m_record);
+    }
+    if (!co_await store.insertDevice(m_record))
+        co_return false;
+    // Stored now: a retry after a failed member step must not insert it again.
+    m_mode = EditMode::edit;
+    m_members->setCurrentHubId(m_record.id.get());
+    if (!m_memberIds.isEmpty()) {
+        if (!co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds))
+            co_return false;
+        if (m_defaultMemberId && !co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId))
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> AddEditPageRemoteHub::save()
+{
+    if (m_busy)
+        co_return;
+    setFocus();
+    if (!m_name->setError(displayNameError(m_context.devices(), m_name->text(), m_record.id.get())))
+        co_return;
+    m_record.tag = m_name->text();
+    m_record.ipaddr = QString();
+    showNSnackbar(this, QStringLiteral("Saving..."));
+    QPointer<AddEditPageRemoteHub> self(this);
+    m_busy = true;
+    bool stored = false;
+    QString failure = QStringLiteral("Failed to save the device.");
+    try {
+        stored = co_await storeMembership();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!stored) {
+        showNSnackbar(this, failure);
+        co_return;
+    }
+    returnToHomeList(this);
+}
+
+QCoro::Task<> AddEditPageRemoteHub::deleteRecord()
+{
+    if (m_busy)
+        co_return;
+    const bool deleted = co_await deleteFromPage(
+        m_context.devices(), this,
+        QStringLiteral("Delete this Remote Hub? Managed remotes stay in the app and reappear on Home."), m_record.id.get());
+    if (deleted)
+        returnToHomeList(this);
+}
+
+} // namespace kelzo
