@@ -230,7 +230,9 @@ QCoro::Task<> AddEditPageRemote::findOnNetwork()
     refreshFind();
     refreshIp694();
     try {
-        QList<Host> list = m_hosts.isEmpty() ? co_await m_discovery->seed(kvId) : m_hosts;
+        QList<Host> list = m_hosts;
+        if (list.isEmpty())
+            list = co_await m_discovery->seed(kvId);
         if (!current())
             co_return;
         m_hosts = list;

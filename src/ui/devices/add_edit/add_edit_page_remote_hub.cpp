@@ -153,31 +153,34 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
 {
     DeviceData &store = m_context.devices();
     using hub::RemoteHubStore;
+    bool ok = true;
     if (m_mode == EditMode::edit) {
         QList<qint64> removed;
         for (qint64 id : RemoteHubStore::memberIdsOf(m_record))
             if (!m_memberIds.contains(id))
                 removed.append(id);
-        if (!removed.isEmpty() && !co_await RemoteHubStore::removeMembers(store, m_record, removed))
-            co_return false;
-        if (!m_memberIds.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds))
-            co_return false;
-        if (!co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId))
-            co_return false;
-        co_return co_await store.updateDevice(m_record.id.get(), m_record);
+        if (!removed.isEmpty())
+            ok = co_await RemoteHubStore::removeMembers(store, m_record, removed);
+        if (ok && !m_memberIds.isEmpty())
+            ok = co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds);
+        if (ok)
+            ok = co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId);
+        if (ok)
+            ok = co_await store.updateDevice(m_record.id.get(), m_record);
+        co_return ok;
     }
-    if (!co_await store.insertDevice(m_record))
+    ok = co_await store.insertDevice(m_record);
+    if (!ok)
         co_return false;
     // Stored now: a retry after a failed member step must not insert it again.
     m_mode = EditMode::edit;
     m_members->setCurrentHubId(m_record.id.get());
     if (!m_memberIds.isEmpty()) {
-        if (!co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds))
-            co_return false;
-        if (m_defaultMemberId && !co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId))
-            co_return false;
+        ok = co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds);
+        if (ok && m_defaultMemberId)
+            ok = co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId);
     }
-    co_return true;
+    co_return ok;
 }
 
 QCoro::Task<> AddEditPageRemoteHub::save()

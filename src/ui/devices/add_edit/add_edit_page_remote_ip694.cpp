@@ -304,7 +304,7 @@ QCoro::Task<> AddEditPageRemote::reclaimDecoder()
     const QString address = m_ip->text().trimmed();
     QPointer<AddEditPageRemote> self(this);
     const bool factory = address == kFactoryAddress;
-    const bool go = co_await (
+    QCoro::Task<bool> asking =
         factory ? askToProceed(QStringLiteral("Claim factory unit?"),
                                QStringLiteral("This unit is still at the factory address (") + address
                                    + QStringLiteral("). It will be assigned the IP in the form and prepared for "
@@ -316,7 +316,8 @@ QCoro::Task<> AddEditPageRemote::reclaimDecoder()
                                                     "use this if an IP694C (or other controller) already adopted the "
                                                     "unit — that removes it from the controller. For controller-owned "
                                                     "decoders, Save IP + channel only."),
-                               QStringLiteral("Reset")));
+                               QStringLiteral("Reset"));
+    const bool go = co_await std::move(asking);
     if (!self || !go || ip694Busy())
         co_return;
     m_resetting = true;
