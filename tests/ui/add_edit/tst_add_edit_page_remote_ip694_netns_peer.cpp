@@ -134,7 +134,8 @@ private Q_SLOTS:
         // The card the unit is reached through.
         page->nicBox()->setCurrentIndex(page->nicBox()->findData(kLocal));
         Q_EMIT page->nicBox()->activated(page->nicBox()->currentIndex());
-        QTRY_COMPARE(test::waitTask(ip694::DiscoveryBindPreference(f.settings(), nullptr).load()).value_or(QString()),
+        const LinuxNetworkInfo network;
+        QTRY_COMPARE(test::waitTask(ip694::DiscoveryBindPreference(f.settings(), &network).load()).value_or(QString()),
                      kLocal);
 
         // An address of the right shape that is no address is refused.
@@ -156,6 +157,9 @@ private Q_SLOTS:
         type(page->ipField(), kTarget);
         page->reclaimAction()->trigger();
         QVERIFY(confirmIp694Question(f.window(), QStringLiteral("Reset & reclaim?")));
+        QTRY_VERIFY(page->ip694Busy());
+        QCOMPARE(page->reclaimAction()->text(), QStringLiteral("Resetting…"));
+        QVERIFY(!page->streamAction()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!page->ip694Busy(), 60000);
         QVERIFY2(f.pageMessage(page).startsWith(QStringLiteral("Ready at ") + kTarget), qPrintable(f.pageMessage(page)));
         test::saveScreenshot(f.window(), QStringLiteral("remote_page_ip694_reclaimed"));

@@ -288,9 +288,11 @@ QWidget *AddEditPageRemote::buildSetupPanel()
     layout->addLayout(heading);
     for (const QString &step : RemoteKindLook::setupSteps(kind())) {
         auto *row = new QHBoxLayout;
-        auto *bullet = new QLabel(QStringLiteral("•  "), panel);
-        setTextRole(bullet, TextRole::strong);
-        setTextColor(bullet, RemoteKindLook::accent(kind()));
+        // The bullet in the kind's accent colour.
+        auto *bullet = new QLabel(panel);
+        bullet->setObjectName(QStringLiteral("setupBullet"));
+        bullet->setPixmap(materialIconPixmap(QStringLiteral("circle"), 8, RemoteKindLook::accent(kind()), devicePixelRatioF()));
+        bullet->setContentsMargins(4, 6, 8, 0);
         auto *text = new QLabel(step, panel);
         text->setObjectName(QStringLiteral("setupStep"));
         text->setWordWrap(true);
@@ -403,6 +405,8 @@ void AddEditPageRemote::arrange()
     m_arranged = true;
     m_besideForm = beside;
     QWidget *section = isIp694() ? m_ip694Section : m_findSection;
+    // Beside the form the column keeps the page's right margin.
+    section->layout()->setContentsMargins(0, beside ? 16 : 8, beside ? 24 : 0, 8);
     if (beside) {
         m_formLayout->removeWidget(section);
         m_sideScroll->setWidget(section);

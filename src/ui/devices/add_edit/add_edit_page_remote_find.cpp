@@ -176,7 +176,7 @@ QWidget *AddEditPageRemote::hostRow(const Host &host, bool decoderRow, QWidget *
             setTextRole(chip, TextRole::muted);
         else
             setChipTone(chip, ChipTone::neutral);
-        layout->addWidget(chip);
+        layout->addWidget(chip, 0, Qt::AlignVCenter);
     } else {
         auto *chevron = new QLabel(row);
         chevron->setPixmap(materialIconPixmap(QStringLiteral("chevron_right"), 20, scheme.outline, devicePixelRatioF()));
