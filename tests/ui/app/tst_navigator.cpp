@@ -129,8 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("device page") << "/MainPageKV649" << true << kUnsupportedText << "Rack 3";
         // A screen that is not a device page is named.
-        QTest::newRow("plain page") << "/AddEditPageRemoteHub" << false
-                                    << "Remote hub setup is not available in this version." << "Remote hub setup";
+        QTest::newRow("plain page") << "/tools/av-bulk-provision" << false
+                                    << "AV Bulk Provisioning is not available in this version." << "AV Bulk Provisioning";
         QTest::newRow("network scanner") << "/tools/network-scanner" << false
                                          << "Network Scanner is not available in this version." << "Network Scanner";
         QTest::newRow("tools") << "tools" << false << "Tools is not available in this version." << "Tools";
