@@ -63,6 +63,12 @@ QString cancelIp694Question(QWidget *window)
     return title;
 }
 
+// Lets the probes a page started on opening end before the fixture's store
+// goes; declared after the fixture, it is destroyed first.
+struct LetProbesEnd {
+    ~LetProbesEnd() { QTest::qWait(1500); }
+};
+
 } // namespace
 
 class TestAddEditPageRemote : public QObject
@@ -72,6 +78,7 @@ private Q_SLOTS:
     void addsRemotesAndAHubOfTwo()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *roku = f.open<AddEditPageRemote>("-10", "add");
         QVERIFY(roku);
         QVERIFY(!roku->wolSwitch()->isVisibleTo(roku));
@@ -146,6 +153,7 @@ private Q_SLOTS:
     void appleTvPickedFromTheFoundList()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         f.store({homeRecord(7, "Kitchen TV", "-17", 10017, 0, "127.0.0.31")});
         auto *page = f.open<AddEditPageRemote>("-17", "add");
         QVERIFY(page);
@@ -180,6 +188,7 @@ private Q_SLOTS:
     void failedFindKeepsTheHostsItHad()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         f.store({homeRecord(7, "Kitchen TV", "-17", 10017, 0, "127.0.0.31")});
         auto *page = f.open<AddEditPageRemote>("-17", "edit", homeRecord(7, "Kitchen TV", "-17", 10017, 0, "127.0.0.31"));
         QVERIFY(page);
@@ -221,6 +230,7 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         QFETCH(QStringList, dropped);
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         const QString data = QStringLiteral("{\"clientKey\":\"k1\",\"tlsCertFp\":\"ab:cd\",\"appleTvPort\":49153,"
                                             "\"macAddress\":\"aa:bb:cc:dd:ee:ff\"}");
         const DeviceItem record = homeRecord(5, "Hall TV", kind, 10000 - kind.toInt(), 0, "127.0.0.41", data);
@@ -255,6 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, nameError);
         QFETCH(QString, ipError);
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         f.store({homeRecord(3, "Den TV", "-11", 10011, 0, "127.0.0.51")});
         auto *page = f.open<AddEditPageRemote>("-12", "add");
         QVERIFY(page);
@@ -271,6 +282,7 @@ private Q_SLOTS:
     void refusedStoreKeepsThePageOpen()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-10", "add");
         QVERIFY(page);
         f.context().kv().closeAll();
@@ -285,6 +297,7 @@ private Q_SLOTS:
     void decoderChannelIsStoredWithItsMac()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
         QVERIFY(page->channelField()->isVisibleTo(page));
@@ -329,6 +342,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(QString, notice);
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
         QVERIFY(page->advancedButton()->isVisibleTo(page));
@@ -345,6 +359,7 @@ private Q_SLOTS:
     void reclaimAsksByAddress()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
         QTest::keyClicks(page->channelField()->edit(), QStringLiteral("2ea47b01d516"));
@@ -362,6 +377,7 @@ private Q_SLOTS:
     void decoderModelSwitchKeepsTypedLogin()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-19", "add");
         QVERIFY(page);
         QCOMPARE(page->title(), QStringLiteral("VLM-4417 K7LITE"));
@@ -383,6 +399,7 @@ private Q_SLOTS:
         test::FakeRokuEcp roku;
         QVERIFY(roku.start());
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-10", "add");
         QVERIFY(page);
         type(page->nameField(), "Stage Roku");
@@ -400,6 +417,7 @@ private Q_SLOTS:
     void looksOfEveryKind()
     {
         test::AddEditFixture f;
+        const LetProbesEnd settle;
         QVERIFY(f.showHome());
         const QStringList kinds{"-10", "-11", "-12", "-14", "-16", "-17", "-18", "-19", "-20", "-21"};
         for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
