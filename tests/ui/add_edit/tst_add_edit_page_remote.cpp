@@ -167,7 +167,12 @@ private Q_SLOTS:
         QCOMPARE(page->findStatus(), QStringLiteral("Merged LAN scan with recent/saved devices."));
         QCOMPARE(page->hosts().size(), 2);
         QTRY_VERIFY(rowFor(page, QStringLiteral("127.0.0.32")));
-        test::saveScreenshot(f.window(), QStringLiteral("remote_page_found_list_900"));
+        for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+            f.window()->resize(size);
+            QTest::qWait(30);
+            QVERIFY(page->findBesideForm());
+            test::saveScreenshot(f.window(), QStringLiteral("remote_page_found_list_%1").arg(size.width()));
+        }
 
         // A host stored as another record only tells where it is.
         QTest::mouseClick(rowFor(page, QStringLiteral("127.0.0.31")), Qt::LeftButton);
