@@ -2,6 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/remotes/decoders/uri_secrets.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,9 +31,18 @@ bool hasWindows(const std::optional<VlmVopos> &vopos)
 }
 
 // Saves without waiting; the store writes the record at once and keeps the
-// saves of one device in order.
-QCoro::Task<> saveStateOf(std::shared_ptr<DeviceObject> device, VlmLayoutPresetStore store, VlmDecoderCurrentState state)
+// saves of one device in order. Stream passwords go to the secret store
+// first; a save overtaken meanwhile by a newer one is left out.
+QCoro::Task<> saveStateOf(std::shared_ptr<DeviceObject> device, VlmLayoutPresetStore store,
+                          VlmDecoderCurrentState state, SecretStore *secrets, std::shared_ptr<quint64> lastSave,
+                          quint64 ticket)
 {
+    if (secrets) {
+        const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
+        co_await VlmUriSecrets::stash(*secrets, recordId, state);
+        if (*lastSave != ticket)
+            co_return;
+    }
     co_await store.saveCurrentState(device->item, std::move(state));
 }
 
@@ -40,9 +50,9 @@ QCoro::Task<> saveStateOf(std::shared_ptr<DeviceObject> device, VlmLayoutPresetS
 
 VlmDecoderPageController::VlmDecoderPageController(std::shared_ptr<DeviceObject> device,
                                                    std::shared_ptr<VlmDecoderCgi> client, VlmLayoutPresetStore store,
-                                                   Hooks hooks, QObject *parent)
+                                                   Hooks hooks, SecretStore *secrets, QObject *parent)
     : QObject(parent), m_device(std::move(device)), m_client(std::move(client)), m_store(std::move(store)),
-      m_hooks(std::move(hooks))
+      m_hooks(std::move(hooks)), m_secrets(secrets)
 {
 }
 
@@ -195,10 +205,17 @@ QCoro::Task<> VlmDecoderPageController::start()
     m_userPresets = VlmLayoutPresetStore::load(record);
     m_favoriteIds = VlmLayoutPresetStore::loadFavoriteIds(record);
     m_pollMode = VlmLayoutPresetStore::loadPollMode(record);
-    if (const auto stored = VlmLayoutPresetStore::loadCurrentState(record))
-        hydrate(*stored);
-    Q_EMIT changed();
     QPointer<VlmDecoderPageController> self(this);
+    if (std::optional<VlmDecoderCurrentState> stored = VlmLayoutPresetStore::loadCurrentState(record)) {
+        if (m_secrets) {
+            const qint64 recordId = record.id.isSet() ? record.id.get() : -1;
+            co_await VlmUriSecrets::restore(*m_secrets, recordId, *stored);
+            if (!self || !m_open)
+                co_return;
+        }
+        hydrate(*stored);
+    }
+    Q_EMIT changed();
     if (m_pollMode != VlmPollMode::Off) {
         co_await refresh();
         if (!self || !m_open)
@@ -314,7 +331,9 @@ void VlmDecoderPageController::schedulePersistCurrentState()
     if (!state)
         return;
     QPointer<VlmDecoderPageController> self(this);
-    detach(saveStateOf(m_device, m_store, *state), QStringLiteral("VLM: save current state"),
+    const quint64 ticket = ++*m_lastSave;
+    detach(saveStateOf(m_device, m_store, *state, m_secrets, m_lastSave, ticket),
+           QStringLiteral("VLM: save current state"),
            [self](const QString &message) {
                if (self)
                    self->toast(message, false);

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+namespace kelzo {
+class SecretStore;
+}
+
 namespace kelzo::decoders {
 
 class VlmDecoderPageController : public QObject
@@ -37,7 +41,8 @@ public:
     };
 
     VlmDecoderPageController(std::shared_ptr<DeviceObject> device, std::shared_ptr<VlmDecoderCgi> client,
-                             VlmLayoutPresetStore store, Hooks hooks, QObject *parent = nullptr);
+                             VlmLayoutPresetStore store, Hooks hooks, SecretStore *secrets = nullptr,
+                             QObject *parent = nullptr);
     ~VlmDecoderPageController() override;
 
     // Loads the record's settings and state; then, unless the poll mode is
@@ -143,6 +148,10 @@ private:
     std::shared_ptr<VlmDecoderCgi> m_client;
     VlmLayoutPresetStore m_store;
     Hooks m_hooks;
+    // Where the passwords of stream addresses are kept; none: not stored.
+    SecretStore *m_secrets = nullptr;
+    // The newest save; an older one still waiting for the secret store is dropped.
+    std::shared_ptr<quint64> m_lastSave = std::make_shared<quint64>(0);
     bool m_open = true;
 
     quint64 m_nextWriteTurn = 0;

@@ -99,7 +99,7 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
             self->setPollPeriod(period_s);
     };
     m_controller = new VlmDecoderPageController(m_device, m_device->client(), recordStore(m_device->services().store),
-                                                std::move(hooks), this);
+                                                std::move(hooks), &context.secrets(), this);
     m_device->setPageController(m_controller);
     connect(m_controller, &VlmDecoderPageController::changed, this, &VlmDecoderMainPage::rebuild);
 

@@ -5,6 +5,7 @@
 // read, hydration and capture of the stored state.
 #include "core/remotes/decoders/device.h"
 #include "core/remotes/decoders/page_controller.h"
+#include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -99,7 +100,8 @@ struct Harness
     int saves = 0;
     std::unique_ptr<VlmDecoderPageController> page;
 
-    explicit Harness(VlmPollMode mode = VlmPollMode::Off, const QString &data = QStringLiteral("{}"))
+    explicit Harness(VlmPollMode mode = VlmPollMode::Off, const QString &data = QStringLiteral("{}"),
+                     SecretStore *secrets = nullptr)
     {
         device->item.id = 7;
         device->item.data = data;
@@ -115,7 +117,7 @@ struct Harness
                 ++saves;
                 co_return true;
             }),
-            std::move(hooks));
+            std::move(hooks), secrets);
     }
     int reads() const { return decoder->count(QStringLiteral("status")); }
 };
@@ -315,6 +317,8 @@ private Q_SLOTS:
         QCOMPARE(state->desiredPlaylist->at(0).uri, QStringLiteral("rtsp://cam/q"));
     }
 
+    void streamPasswordsStayOutOfTheRecord();
+
     void sourcesAndSamples()
     {
         Harness h;
@@ -338,6 +342,27 @@ private Q_SLOTS:
         QCOMPARE(h.page->sources().size(), 3);
     }
 };
+
+// The record keeps stream addresses without their passwords; the secret
+// store has them and the next page puts them back.
+void TestVlmPageState::streamPasswordsStayOutOfTheRecord()
+{
+    test::MemorySecretStore secrets;
+    QString data;
+    {
+        Harness h(VlmPollMode::Off, QStringLiteral("{}"), &secrets);
+        waitTask(h.page->start());
+        h.page->addSource(QStringLiteral("Door"), QStringLiteral("rtsp://admin:pa%3Ass@cam/door"));
+        QTRY_COMPARE(h.saves, 1);
+        data = h.device->item.data.get();
+    }
+    QVERIFY(!data.contains(QStringLiteral("pa%3Ass")) && !data.contains(QStringLiteral("pa:ss")));
+    QVERIFY(data.contains(QStringLiteral("rtsp://admin@cam/door")));
+    QCOMPARE(secrets.secrets.size(), 1);
+    Harness again(VlmPollMode::Off, data, &secrets);
+    waitTask(again.page->start());
+    QCOMPARE(again.page->sources().first().uri, QStringLiteral("rtsp://admin:pa%3Ass@cam/door"));
+}
 
 QTEST_GUILESS_MAIN(TestVlmPageState)
 #include "tst_vlm_page_state.moc"
