@@ -74,6 +74,11 @@ QString typeOfMode(const Json &mode)
 
 PortEditorModel::PortEditorModel(Device *device, QObject *parent) : QObject(parent), m_device(device) {}
 
+Device *PortEditorModel::device() const
+{
+    return m_device;
+}
+
 PortEditorModel::~PortEditorModel()
 {
     for (QTimer *timer : std::as_const(m_saveTimers))

@@ -51,7 +51,7 @@ public:
     // Cancels every timer; pending edits are neither applied nor saved.
     ~PortEditorModel() override;
 
-    Device *device() const { return m_device; }
+    Device *device() const;
     const QList<Row> &rows() const { return m_rows; }
     bool busy() const { return m_busy; }
 

@@ -10,6 +10,7 @@
 #include "core/devices/kv758/device.h"
 #include "core/devices/kv758/switch_vlan_matrix.h"
 #include "ui/app/theme.h"
+#include "ui/devices/kv758/port_edit_page.h"
 #include "ui/devices/kv758/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -196,10 +197,10 @@ QList<KebabMenu> MainPage::menuEntries() const
     QList<KebabMenu> entries{KebabMenu::about};
     if (!m_switches)
         return entries;
-    // The port editor (Input/Output Setup) is not part of this page yet.
-    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::switchManagement, KebabMenu::filterPorts, KebabMenu::saveConfig,
+    const bool editsPorts = dynamic_cast<Device *>(matrix()) != nullptr;
+    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::portInfo, KebabMenu::switchManagement, KebabMenu::filterPorts, KebabMenu::saveConfig,
                             KebabMenu::reboot, KebabMenu::toggleSwitchIds})
-        if (allowed(entry))
+        if (allowed(entry) && (entry != KebabMenu::portInfo || editsPorts))
             entries << entry;
     return entries;
 }
@@ -251,6 +252,11 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
             openManual();
             break;
         case KebabMenu::portInfo:
+            if (auto *ports = dynamic_cast<Device *>(device.get())) {
+                co_await openHeld(new PortEditPage(ports), QStringLiteral("/PortNameChangePage"));
+                if (self)
+                    device->bumpRefresh();
+            }
             break;
         case KebabMenu::switchManagement:
             co_await openHeld(new SwitchManagementPage(device.get(), switches), QStringLiteral("/SwitchManagementPage"));

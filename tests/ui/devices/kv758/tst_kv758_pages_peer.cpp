@@ -294,7 +294,7 @@ private Q_SLOTS:
         MainPage *page = open(withLock(record(), {"reboot", "filterPorts", "saveConfig"}));
         QVERIFY(page);
         const QList<KebabMenu> entries = page->menuEntries();
-        QCOMPARE(entries, (QList<KebabMenu>{KebabMenu::about, KebabMenu::manual, KebabMenu::switchManagement,
+        QCOMPARE(entries, (QList<KebabMenu>{KebabMenu::about, KebabMenu::manual, KebabMenu::portInfo, KebabMenu::switchManagement,
                                             KebabMenu::toggleSwitchIds}));
         for (KebabMenu locked : {KebabMenu::reboot, KebabMenu::saveConfig, KebabMenu::filterPorts}) {
             test::waitTask(page->runMenuEntry(locked));
