@@ -91,6 +91,7 @@ ReceiverTile::ReceiverTile(Device *device, const Json &group, int receiverId, QW
     setToolTip(m_known ? QStringLiteral("Choose the transmitter this receiver follows") : QString());
     setCursor(m_known ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setMinimumSize(110, 74);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize ReceiverTile::sizeHint() const

@@ -13,6 +13,9 @@
 #include "ui/devices/kv627/devices_page.h"
 #include "ui/devices/kv627/edit_unit_dialog.h"
 #include "ui/devices/kv627/group_dialogs.h"
+#include "ui/devices/kv627/groups_page.h"
+#include "ui/devices/kv627/settings_page.h"
+#include "ui/widgets/toggle_switch.h"
 #include "ui/devices/kv627/installation_edits.h"
 #include "ui/devices/kv627/unit_card.h"
 
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 
 using namespace kelzo;
@@ -481,6 +485,72 @@ private Q_SLOTS:
         QVERIFY(device.settings["groups"].empty());
         QVERIFY(device.settings["rx"][0]["commandGroup"].empty());
         QCOMPARE(device.settings["rx"][0]["groupId"].get<int>(), -1);
+    }
+
+    void groupsPageTitlesAndNewGroups()
+    {
+        Device &device = makeDevice(true);
+        device.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", "Bar", 3)});
+        device.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "Lobby", 3)});
+        device.settings["groups"] = Json::array({Json{{"id", 0}, {"name", "Lounge"}, {"color", "Green"}, {"icon", "Bar"}, {"receivers", {1}}},
+                                                 Json{{"id", 5}, {"name", ""}, {"color", "None"}}});
+        GroupsPage page(m_sandbox->context(), &device);
+        page.resize(800, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.groupTitles(), (QStringList{"Lounge (1)", "Group 2 (0)"}));
+        QCOMPARE(page.tiles(0).value(0)->transmitterName(), QStringLiteral("Lobby"));
+        // Outside editing: no add, edit or receiver buttons, the transmitter menu stays.
+        QVERIFY(!page.headerButton(0, QStringLiteral("edit")));
+        QVERIFY(page.headerButton(0, QStringLiteral("transmitters")));
+        QVERIFY(page.addGroupButton()->isHidden());
+        device.deviceEditing = true;
+        device.bumpRefresh();
+        QVERIFY(page.headerButton(1, QStringLiteral("receivers")));
+        saveScreenshot(&page, QStringLiteral("kv627_groups_editing"));
+
+        // A new group: the next id, "Group 3", the colour chosen stays for the next one.
+        QString chosen = QStringLiteral("None");
+        AddGroupDialog dialog(&device, &chosen, &page);
+        QCOMPARE(dialog.nameField()->text(), QStringLiteral("Group 3"));
+        dialog.save();
+        QCOMPARE(device.settings["groups"][2]["id"].get<int>(), 6);
+        QCOMPARE(jsonText(device.settings["groups"][2], "color"), QStringLiteral("None"));
+        QCOMPARE(page.groupTitles().value(2), QStringLiteral("Group 3 (0)"));
+    }
+
+    void settingsWriteAtOnce()
+    {
+        Device &device = makeDevice(true);
+        device.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", "Bar"), unit("rx", 2, "10.0.0.2", "Den")});
+        device.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "Lobby")});
+        device.settings["scanParams"] = Json{{"polling", 0}};
+        device.settings.erase("networkControlMode");
+        device.discoveredUnits = Json::array({unit("tx", 9, "10.0.0.50")});
+        SettingsPage page(m_sandbox->context(), &device);
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.pollingRows()->isVisible());
+        QVERIFY(page.modeButton(QStringLiteral("tcp"))->property("chosen").toBool());
+        QVERIFY(!device.settings.contains("networkControlMode"));
+        QCOMPARE(page.rebootChoice()->count(), 6);
+        QCOMPARE(page.rebootChoice()->itemText(3), QStringLiteral("rx: Bar | 10.0.0.1"));
+        saveScreenshot(&page, QStringLiteral("kv627_settings_polling_off"));
+
+        page.pollingSwitch()->click();
+        QVERIFY(page.pollingRows()->isVisible());
+        QCOMPARE(device.settings["scanParams"]["polling"], 1);
+        QCOMPARE(device.settings["scanParams"]["resumePolling"], 0);
+        QCOMPARE(page.intervalSlider()->value(), 0);
+        page.intervalSlider()->setValue(10);
+        QCOMPARE(device.settings["scanParams"]["pollingInterval"], 60);
+        page.discoverySwitch()->click();
+        QCOMPARE(device.settings["scanParams"]["discovery"], 1);
+        QVERIFY(device.discoveredUnits.empty());
+        page.modeButton(QStringLiteral("telnet"))->click();
+        QCOMPARE(device.settings["networkControlMode"], "telnet");
+
     }
 };
 
