@@ -6,6 +6,7 @@
 // changes or discards them. The state and the reads and writes are the
 // controller's; the page shows it and asks the user. The frame's poll reads
 // the decoder by the poll mode; writes hold it.
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/decoders/device.h"
 #include "core/remotes/decoders/page_controller.h"
 #include "ui/devices/framework/device_page.h"
