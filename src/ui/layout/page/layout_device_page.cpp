@@ -25,6 +25,7 @@
 #include "ui/layout/panel/device_panel_host.h"
 #include "ui/layout/panel/device_panel_overlay.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
+#include "ui/layout/settings/connection_manager_dialog.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -420,6 +421,8 @@ QCoro::Task<> LayoutDevicePage::dismissBanner(bool dismissed)
 void LayoutDevicePage::fillMenu(QMenu *menu)
 {
     const bool loaded = !m_loading && m_document;
+    if (available(QStringLiteral("tcpConnections")))
+        menu->addAction(QStringLiteral("TCP / Telnet Connections"), this, [this] { openConnectionManager(); });
     if (loaded && available(QStringLiteral("layoutRecovery")) && m_bannerDismissed) {
         const LayoutReadReport &report = m_document->readReport();
         const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
@@ -469,6 +472,15 @@ QCoro::Task<> LayoutDevicePage::openLayoutRecovery()
     if (target && target->pageId)
         goToOperationPage(*target->pageId);
     refreshChrome();
+}
+
+QDialog *LayoutDevicePage::openConnectionManager()
+{
+    CommandExecutor &executor = context().commandExecutor();
+    auto *dialog = new ConnectionManagerDialog(executor.tcpConnections(), executor.telnetConnections(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 void LayoutDevicePage::showAbout()

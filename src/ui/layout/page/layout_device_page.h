@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <memory>
 
+class QDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -95,6 +96,9 @@ public:
     // banner's "Review"); the layout counts as edited only when its JSON
     // changed, and a focus target shows its page.
     QCoro::Task<> openLayoutRecovery();
+
+    // "TCP / Telnet Connections" over the executor's pools, not awaited.
+    QDialog *openConnectionManager();
 
     // The back guard: held while the device panel is open (a back request
     // closes it) or the layout has unsaved edits.
