@@ -11,6 +11,7 @@
 #include "core/devices/kv751/source.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/remote_pair_store.h"
+#include "core/services/web_config/web_config_credentials.h"
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -89,7 +90,7 @@ AddEditPageRemote::AddEditPageRemote(AppContext &context, const QVariantMap &arg
     } else {
         m_record = newRecordFor(m_product);
         m_record.username = m_product.haspass ? QStringLiteral("admin") : QString();
-        m_record.password = m_product.haspass ? QStringLiteral("wexto") : QString();
+        m_record.password = m_product.haspass ? webconfig::deviceDefaultPassword(m_context.settings()) : QString();
     }
     m_wolEnabled = RemotePairStore::readWolEnabled(m_record);
     m_userLocked = recordLockOn(m_record);
@@ -556,7 +557,7 @@ void AddEditPageRemote::selectDecoderModel(const QString &kvId)
         if (m_user->text().isEmpty())
             m_user->setText(QStringLiteral("admin"));
         if (m_password->text().isEmpty())
-            m_password->setText(QStringLiteral("wexto"));
+            m_password->setText(webconfig::deviceDefaultPassword(m_context.settings()));
     }
     ++m_findGeneration;
     m_hosts.clear();
