@@ -1,13 +1,21 @@
 #include "ui/devices/kv751/main_page.h"
 
 #include "core/app/app_context.h"
+#include "core/app/asset_files.h"
+#include "core/devices/ip694/ip694_image_rgba.h"
+#include "core/devices/ip694/ip694_nv12.h"
+#include "core/devices/ip694/ip694_wall_bg.h"
+#include "platform/kelzo_exception.h"
+#include "platform/services.h"
 #include "core/common/detach.h"
 #include "core/common/user_lock.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv751/preset_row.h"
+#include "ui/devices/kv751/presets_page.h"
 #include "ui/devices/kv751/source_editor.h"
 #include "ui/devices/kv751/source_text.h"
+#include "ui/devices/kv751/unit_sheets.h"
 #include "ui/remotes/remote_scene_controls.h"
 #include "ui/remotes/remote_source_chip_bar.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -16,6 +24,8 @@
 #include "ui/widgets/page_scaffold.h"
 
 #include <QDialog>
+#include <QToolButton>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
@@ -88,6 +98,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 {
     setObjectName(QStringLiteral("kv751MainPage"));
     scaffold()->setTitle(titleOf(m_device->item));
+    if (menuButton())
+        menuButton()->setToolTip(QStringLiteral("More"));
     open();
     m_scene = new RemoteSceneScaffold(
         QString(), true, {},
@@ -309,6 +321,8 @@ void MainPage::followDevice()
 
 void MainPage::rebuild()
 {
+    if (menuButton())
+        menuButton()->setEnabled(!m_busy);
     if (m_scene)
         m_scene->rebuild();
 }
@@ -559,14 +573,288 @@ QCoro::Task<> MainPage::editSources()
     co_await std::move(saving);
 }
 
+QCoro::Task<> MainPage::openSourceVisibilityFilter()
+{
+    if (!allowedNow(QStringLiteral("editSources")))
+        co_return;
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    QList<RemoteSourceVisibilityRow> rows;
+    for (const Ip694Source &source : device->sources())
+        rows << RemoteSourceVisibilityRow{source.id, source.label, source.visible, ip694SourceSubtitle(source)};
+    QCoro::Task<std::optional<QHash<QString, bool>>> asking = showRemoteSourceVisibilityDialog(this, rows);
+    const std::optional<QHash<QString, bool>> chosen = co_await std::move(asking);
+    if (!chosen)
+        co_return;
+    QList<Ip694Source> library = device->sources();
+    for (Ip694Source &source : library)
+        source.visible = chosen->value(source.id, source.visible);
+    QCoro::Task<> saving = device->saveSources(library);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> MainPage::openDisplayOutput()
+{
+    if (!allowedNow(QStringLiteral("decoderChannel")))
+        co_return;
+    QPointer<MainPage> self(this);
+    QCoro::Task<> showing = showIp694DisplayOutputSheet(this, m_device);
+    co_await std::move(showing);
+    if (self && self->isVisible())
+        self->rebuild();
+}
+
+QCoro::Task<> MainPage::openInfoOsd()
+{
+    if (!allowedNow(QStringLiteral("infoOsd")))
+        co_return;
+    QCoro::Task<> showing = showIp694InfoOsdSheet(this, m_device);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> MainPage::openIdOsd()
+{
+    if (!allowedNow(QStringLiteral("idOsd")))
+        co_return;
+    QCoro::Task<> showing = showIp694IdOsdSheet(this, m_device);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> MainPage::openDecoderName()
+{
+    if (!allowedNow(QStringLiteral("decoderName")))
+        co_return;
+    QCoro::Task<> showing = showIp694DecoderNameDialog(this, m_device);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> MainPage::openPresetsPage()
+{
+    if (!allowedNow(QStringLiteral("managePresets")))
+        co_return;
+    QPointer<MainPage> self(this);
+    QCoro::Task<> showing = openIp694PresetsPage(this, m_device);
+    co_await std::move(showing);
+    if (!self || !self->isVisible())
+        co_return;
+    m_presets = Ip694ScenePersistence::loadPresets(m_device->item);
+    if (m_selectedPresetId) {
+        bool kept = false;
+        for (const Ip694ScenePreset &preset : m_presets)
+            kept = kept || preset.id == *m_selectedPresetId;
+        if (!kept)
+            m_selectedPresetId.reset();
+    }
+    rebuild();
+}
+
+QCoro::Task<> MainPage::clearDisplay()
+{
+    if (!allowedNow(QStringLiteral("clearDisplay")))
+        co_return;
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device]() -> QCoro::Task<> {
+        QCoro::Task<Ip694OpsResult> clearing = device->clear();
+        const Ip694OpsResult result = co_await std::move(clearing);
+        if (!self)
+            co_return;
+        self->reresolveSelectedPreset();
+        self->ensureFocusSlot();
+        self->showMessage(result.message, result.ok);
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::pushWallBackground(bool clearing)
+{
+    if (!allowedNow(QStringLiteral("wallBackground")))
+        co_return;
+    QPointer<MainPage> self(this);
+    const QString decoderIp = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
+    PlatformServices *platform = &context().platform();
+    const auto bind = m_wallBind ? m_wallBind : context().ip694Endpoints().bindResolver;
+    const std::function<QCoro::Task<>()> action = [self, clearing, decoderIp, platform, bind]() -> QCoro::Task<> {
+        if (decoderIp.isEmpty()) {
+            self->showMessage(QStringLiteral("Decoder IP not set"), false);
+            co_return;
+        }
+        QByteArray frame;
+        if (clearing) {
+            QCoro::Task<bool> asking = confirmUnitAction(
+                self, QStringLiteral("wallClearConfirm"), QStringLiteral("Clear wall background?"),
+                QStringLiteral("Overwrites the underlay with black. Open content windows stay above it. This does not "
+                               "factory-reset the unit."),
+                QStringLiteral("Clear"));
+            const bool yes = co_await std::move(asking);
+            if (!yes || !self || !self->isVisible())
+                co_return;
+            frame = ip694::Ip694Nv12::black();
+        } else {
+            const std::optional<QByteArray> picked = LocalImagePick::pickImageBytes(*platform);
+            if (!picked || !self)
+                co_return;
+            self->showMessage(QStringLiteral("Preparing image…"));
+            try {
+                frame = ip694::Ip694Nv12::fromRgba8888(ip694::Ip694ImageRgba::decodeToWallRgba(*picked));
+            } catch (const KelzoException &error) {
+                self->showMessage(QStringLiteral("Could not read image: ") + error.message(), false);
+                co_return;
+            } catch (const std::exception &error) {
+                self->showMessage(QStringLiteral("Could not read image: ") + QString::fromUtf8(error.what()), false);
+                co_return;
+            }
+        }
+        std::optional<QString> local;
+        if (bind) {
+            QCoro::Task<std::optional<QString>> resolving = bind(decoderIp);
+            local = co_await std::move(resolving);
+        }
+        QCoro::Task<ip694::Ip694WallBgResult> pushing =
+            ip694::Ip694WallBg::pushNv12(local, decoderIp, frame, [self](const QString &text) {
+                if (self && self->isVisible())
+                    self->showMessage(text);
+            });
+        const ip694::Ip694WallBgResult result = co_await std::move(pushing);
+        if (!self || !self->isVisible())
+            co_return;
+        if (result.ok)
+            self->showMessage(clearing ? QStringLiteral("Background cleared") : QStringLiteral("Background uploaded"),
+                              true);
+        else
+            self->showMessage(result.message.value_or(QString()).isEmpty() ? QStringLiteral("Background upload failed")
+                                                                            : *result.message,
+                              false);
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::reboot()
+{
+    if (!allowedNow(QStringLiteral("reboot")))
+        co_return;
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device]() -> QCoro::Task<> {
+        QCoro::Task<bool> asking = confirmUnitAction(
+            self, QStringLiteral("rebootConfirm"), QStringLiteral("Reboot decoder?"),
+            QStringLiteral("The display will go offline briefly, then come back on the same network address."),
+            QStringLiteral("Reboot"));
+        const bool yes = co_await std::move(asking);
+        if (!yes || !self || !self->isVisible())
+            co_return;
+        QCoro::Task<Ip694OpsResult> rebooting = device->reboot();
+        const Ip694OpsResult result = co_await std::move(rebooting);
+        if (self)
+            self->showMessage(result.message, result.ok);
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QCoro::Task<> MainPage::factoryReset()
+{
+    if (!allowedNow(QStringLiteral("factoryReset")))
+        co_return;
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const std::function<QCoro::Task<>()> action = [self, device]() -> QCoro::Task<> {
+        QCoro::Task<bool> asking = confirmUnitAction(
+            self, QStringLiteral("factoryResetConfirm"), QStringLiteral("Factory reset decoder?"),
+            QStringLiteral("This erases the unit’s settings and returns it to the default address 192.168.0.200. You "
+                           "will need to find and set it up again. This cannot be undone from the app."),
+            QStringLiteral("Factory reset"), true);
+        const bool yes = co_await std::move(asking);
+        if (!yes || !self || !self->isVisible())
+            co_return;
+        QCoro::Task<Ip694OpsResult> resetting = device->factoryReset();
+        const Ip694OpsResult result = co_await std::move(resetting);
+        if (self)
+            self->showMessage(result.message, result.ok);
+    };
+    QCoro::Task<> guarded = run(action);
+    co_await std::move(guarded);
+}
+
+QString MainPage::channelLabel(const QString &channel)
+{
+    if (channel.isEmpty())
+        return QStringLiteral("—");
+    if (channel.size() <= 23)
+        return channel;
+    return channel.left(11) + QStringLiteral("…") + channel.right(8);
+}
+
+bool MainPage::allowedNow(const QString &functionKey)
+{
+    if (allowed(functionKey))
+        return true;
+    showMessage(kLockedByInstaller, false);
+    return false;
+}
+
+void MainPage::runEntry(const QString &functionKey, const QString &what, std::function<QCoro::Task<>()> action)
+{
+    // The lock may have been set while the menu was open.
+    if (!allowedNow(functionKey))
+        return;
+    detachShown(this, action(), what);
+}
+
 void MainPage::fillMenu(QMenu *menu)
 {
-    if (!allowed(QStringLiteral("editSources")))
-        return;
-    QAction *sources = menu->addAction(QStringLiteral("Add / edit sources"));
-    sources->setObjectName(QStringLiteral("menuEditSources"));
-    sources->setEnabled(!m_busy);
-    connect(sources, &QAction::triggered, this, [this] { detachShown(this, editSources(), QStringLiteral("Sources")); });
+    const DeviceItem &item = m_device->item;
+    const QString ip = item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
+    QAction *address = menu->addAction(QStringLiteral("IP ") + (ip.isEmpty() ? QStringLiteral("—") : ip));
+    address->setObjectName(QStringLiteral("menuAddress"));
+    address->setEnabled(false);
+    QAction *channel =
+        menu->addAction(QStringLiteral("MAC ") + channelLabel(Ip694ScenePersistence::decoderChannelOf(item)));
+    channel->setObjectName(QStringLiteral("menuChannel"));
+    channel->setEnabled(false);
+
+    const auto add = [this, menu](const QString &key, const QString &name, const QString &label,
+                                  std::function<QCoro::Task<>()> action) {
+        if (!allowed(key))
+            return;
+        QAction *entry = menu->addAction(label);
+        entry->setObjectName(name);
+        connect(entry, &QAction::triggered, this, [this, key, label, action] { runEntry(key, label, action); });
+    };
+    const QStringList keys{QStringLiteral("editSources"), QStringLiteral("decoderChannel"), QStringLiteral("infoOsd"),
+                           QStringLiteral("idOsd"), QStringLiteral("decoderName"), QStringLiteral("clearDisplay"),
+                           QStringLiteral("managePresets"), QStringLiteral("wallBackground"), QStringLiteral("reboot"),
+                           QStringLiteral("factoryReset")};
+    if (std::any_of(keys.begin(), keys.end(), [this](const QString &key) { return allowed(key); }))
+        menu->addSeparator();
+    add(QStringLiteral("editSources"), QStringLiteral("menuEditSources"), QStringLiteral("Add / edit sources"),
+        [this] { return editSources(); });
+    add(QStringLiteral("editSources"), QStringLiteral("menuFilter"), QStringLiteral("Show / hide sources"),
+        [this] { return openSourceVisibilityFilter(); });
+    add(QStringLiteral("decoderChannel"), QStringLiteral("menuDisplay"), QStringLiteral("Display output"),
+        [this] { return openDisplayOutput(); });
+    add(QStringLiteral("infoOsd"), QStringLiteral("menuOsd"), QStringLiteral("On-screen label…"),
+        [this] { return openInfoOsd(); });
+    add(QStringLiteral("idOsd"), QStringLiteral("menuIdOsd"), QStringLiteral("Identification overlay…"),
+        [this] { return openIdOsd(); });
+    add(QStringLiteral("decoderName"), QStringLiteral("menuName"), QStringLiteral("Decoder name…"),
+        [this] { return openDecoderName(); });
+    add(QStringLiteral("managePresets"), QStringLiteral("menuPresets"), QStringLiteral("Presets"),
+        [this] { return openPresetsPage(); });
+    add(QStringLiteral("clearDisplay"), QStringLiteral("menuClear"), QStringLiteral("Clear display"),
+        [this] { return clearDisplay(); });
+    menu->addSeparator();
+    add(QStringLiteral("wallBackground"), QStringLiteral("menuBg"), QStringLiteral("Set wall background…"),
+        [this] { return pushWallBackground(false); });
+    add(QStringLiteral("wallBackground"), QStringLiteral("menuBgClear"), QStringLiteral("Clear wall background"),
+        [this] { return pushWallBackground(true); });
+    if (allowed(QStringLiteral("reboot")) || allowed(QStringLiteral("factoryReset")))
+        menu->addSeparator();
+    add(QStringLiteral("reboot"), QStringLiteral("menuReboot"), QStringLiteral("Reboot"), [this] { return reboot(); });
+    add(QStringLiteral("factoryReset"), QStringLiteral("menuFactoryReset"), QStringLiteral("Factory reset…"),
+        [this] { return factoryReset(); });
 }
 
 } // namespace kelzo::kv751

@@ -57,12 +57,35 @@ public:
     QCoro::Task<> assignFromChip(QString chipId);
     QCoro::Task<> clearSlot(int slot);
     QCoro::Task<> editSources();
+    QCoro::Task<> openSourceVisibilityFilter();
+    QCoro::Task<> openDisplayOutput();
+    QCoro::Task<> openInfoOsd();
+    QCoro::Task<> openIdOsd();
+    QCoro::Task<> openDecoderName();
+    QCoro::Task<> openPresetsPage();
+    QCoro::Task<> clearDisplay();
+    QCoro::Task<> pushWallBackground(bool clearing);
+    QCoro::Task<> reboot();
+    QCoro::Task<> factoryReset();
+
+    // The "MAC" row's text: the channel, shortened in the middle when longer
+    // than the dashed form.
+    static QString channelLabel(const QString &channel);
+    // Where the wall background is sent from (tests point it at loopback).
+    void setWallBackgroundBind(std::function<QCoro::Task<std::optional<QString>>(QString)> resolve)
+    {
+        m_wallBind = std::move(resolve);
+    }
 
 protected:
     void fillMenu(QMenu *menu) override;
 
 private:
     bool allowed(const QString &functionKey) const;
+    // False, with the lock's message, when the function is locked now.
+    bool allowedNow(const QString &functionKey);
+    // Runs a menu entry's action when its function is still allowed.
+    void runEntry(const QString &functionKey, const QString &what, std::function<QCoro::Task<>()> action);
     // Runs one action while no other runs; a second one is dropped.
     // `action` must outlive the run (the caller awaits it).
     QCoro::Task<> run(const std::function<QCoro::Task<>()> &action);
@@ -78,6 +101,7 @@ private:
     std::shared_ptr<Device> m_device;
     RemoteSceneScaffold *m_scene = nullptr;
     Ip694EncoderFind::Scanner m_scanner;
+    std::function<QCoro::Task<std::optional<QString>>(QString)> m_wallBind;
     bool m_busy = false;
     int m_focusedSlot = 0;
     std::optional<QString> m_selectedPresetId;

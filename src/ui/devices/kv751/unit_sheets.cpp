@@ -1,0 +1,445 @@
+#include "ui/devices/kv751/unit_sheets.h"
+
+#include "core/devices/kv751/scene_persistence.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/selectable_chip.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kelzo::kv751 {
+
+namespace {
+
+constexpr int kMaxNameLength = 16;
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    setTextRole(label, TextRole::section);
+    return label;
+}
+
+QPushButton *choiceChip(const QString &text, QGridLayout *grid, int columns, QWidget *parent)
+{
+    auto *chip = new SelectableChip(text, parent);
+    chip->setCheckable(true);
+    const int n = grid->count();
+    grid->addWidget(chip, n / columns, n % columns);
+    return chip;
+}
+
+} // namespace
+
+QCoro::Task<bool> confirmUnitAction(QWidget *context, QString objectName, QString title, QString text,
+                                    QString confirmLabel, bool destructive)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto *head = new QLabel(title, dialog);
+    setTextRole(head, TextRole::titleMedium);
+    column->addWidget(head);
+    auto *body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("messageText"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    markCancelButton(cancel);
+    QPushButton *confirm = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("okButton"));
+    if (destructive)
+        setButtonKind(confirm, ButtonKind::destructive);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    const int answer = co_await execAsync(dialog);
+    co_return answer == QDialog::Accepted;
+}
+
+UnitSheet::UnitSheet(std::shared_ptr<Device> device, const QString &title, const QString &explanation, QWidget *parent)
+    : QDialog(parent), m_device(std::move(device))
+{
+    setWindowTitle(title);
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 20);
+    auto *head = new QLabel(title, this);
+    setTextRole(head, TextRole::titleMedium);
+    column->addWidget(head);
+    if (!explanation.isEmpty()) {
+        auto *text = new QLabel(explanation, this);
+        text->setObjectName(QStringLiteral("explanation"));
+        text->setWordWrap(true);
+        setTextRole(text, TextRole::secondary);
+        column->addWidget(text);
+    }
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusLine"));
+    m_status->setWordWrap(true);
+    setTextRole(m_status, TextRole::note);
+    m_status->hide();
+    column->addWidget(m_status);
+    m_content = new QWidget(this);
+    new QVBoxLayout(m_content);
+    m_content->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_content, 1);
+    setMinimumWidth(360);
+}
+
+QString UnitSheet::status() const
+{
+    return m_status->isHidden() ? QString() : m_status->text();
+}
+
+void UnitSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    refreshControls();
+}
+
+void UnitSheet::setStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+DisplayOutputSheet::DisplayOutputSheet(std::shared_ptr<Device> device, QWidget *parent)
+    : UnitSheet(std::move(device), QStringLiteral("Display output"), QString(), parent),
+      m_selected(Ip694ScenePersistence::canvasOf(m_device->item))
+{
+    setObjectName(QStringLiteral("displayOutputSheet"));
+    auto *column = static_cast<QVBoxLayout *>(content()->layout());
+    auto *row = new QWidget(content());
+    auto *rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(0);
+    rowColumn->addWidget(new QLabel(QStringLiteral("App profile"), row));
+    m_appProfile = new QLabel(row);
+    m_appProfile->setObjectName(QStringLiteral("appProfile"));
+    setTextRole(m_appProfile, TextRole::secondary);
+    rowColumn->addWidget(m_appProfile);
+    column->addWidget(row);
+    column->addWidget(heading(QStringLiteral("Profile"), content()));
+
+    auto *scroll = new QScrollArea(content());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(220);
+    auto *chips = new QWidget(scroll);
+    setTransparent(scroll);
+    auto *grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (Ip694Canvas canvas : Ip694CanvasX::profilePickerOrder()) {
+        QPushButton *chip = choiceChip(Ip694CanvasX::info(canvas).label, grid, 4, chips);
+        chip->setObjectName(QStringLiteral("profile_") + Ip694CanvasX::info(canvas).label);
+        connect(chip, &QPushButton::clicked, this, [this, canvas] {
+            m_selected = canvas;
+            refreshControls();
+        });
+        m_chips << qMakePair(canvas, chip);
+    }
+    scroll->setWidget(chips);
+    column->addWidget(scroll);
+
+    m_apply = new QPushButton(QStringLiteral("Apply to decoder"), content());
+    m_apply->setObjectName(QStringLiteral("applyButton"));
+    setButtonKind(m_apply, ButtonKind::prominent);
+    connect(m_apply, &QPushButton::clicked, this, [this] { detachShown(this, send(), QStringLiteral("Send")); });
+    column->addWidget(m_apply);
+    refreshControls();
+}
+
+QPushButton *DisplayOutputSheet::chip(Ip694Canvas canvas) const
+{
+    for (const auto &entry : m_chips)
+        if (entry.first == canvas)
+            return entry.second;
+    return nullptr;
+}
+
+void DisplayOutputSheet::refreshControls()
+{
+    m_appProfile->setText(Ip694CanvasX::info(Ip694ScenePersistence::canvasOf(m_device->item)).label);
+    for (const auto &entry : m_chips) {
+        entry.second->setChecked(entry.first == m_selected);
+        entry.second->setEnabled(!busy());
+    }
+    m_apply->setEnabled(!busy());
+}
+
+QCoro::Task<> DisplayOutputSheet::send()
+{
+    if (busy())
+        co_return;
+    QPointer<DisplayOutputSheet> self(this);
+    const Ip694Canvas chosen = m_selected;
+    QCoro::Task<bool> asking = confirmUnitAction(
+        this, QStringLiteral("displayOutputConfirm"), QStringLiteral("Change display output?"),
+        QStringLiteral("Sets HDMI timing on this decoder to %1.").arg(Ip694CanvasX::info(chosen).label),
+        QStringLiteral("Apply to decoder"));
+    const bool yes = co_await std::move(asking);
+    if (!yes || !self || !isVisible())
+        co_return;
+    std::shared_ptr<Device> device = m_device;
+    setBusy(true);
+    setStatus(QStringLiteral("Sending SetRes…"));
+    Ip694OpsResult result;
+    try {
+        QCoro::Task<Ip694OpsResult> sending = device->controller().setCanvas(chosen);
+        result = co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    m_selected = Ip694ScenePersistence::canvasOf(device->item);
+    setStatus(result.message);
+    device->bumpRefresh();
+    setBusy(false);
+}
+
+InfoOsdSheet::InfoOsdSheet(std::shared_ptr<Device> device, QWidget *parent)
+    : UnitSheet(std::move(device), QStringLiteral("On-screen label"),
+                QStringLiteral("Choose where the decoder shows its name and IP. This label stays on — you can only "
+                               "move or recolor it."),
+                parent)
+{
+    setObjectName(QStringLiteral("infoOsdSheet"));
+    auto *column = static_cast<QVBoxLayout *>(content()->layout());
+    column->addWidget(heading(QStringLiteral("Corner"), content()));
+    auto *corners = new QWidget(content());
+    auto *cornerGrid = new QGridLayout(corners);
+    cornerGrid->setContentsMargins(0, 0, 0, 0);
+    for (Ip694OsdCorner corner : {Ip694OsdCorner::lt, Ip694OsdCorner::rt, Ip694OsdCorner::lb, Ip694OsdCorner::rb}) {
+        QPushButton *chip = choiceChip(Ip694OsdX::corner(corner).label, cornerGrid, 4, corners);
+        chip->setObjectName(QStringLiteral("corner_") + Ip694OsdX::corner(corner).shortLabel);
+        connect(chip, &QPushButton::clicked, this, [this, corner] {
+            m_corner = corner;
+            refreshControls();
+        });
+        m_corners << qMakePair(corner, chip);
+    }
+    column->addWidget(corners);
+    column->addWidget(heading(QStringLiteral("Text color"), content()));
+    auto *colors = new QWidget(content());
+    auto *colorGrid = new QGridLayout(colors);
+    colorGrid->setContentsMargins(0, 0, 0, 0);
+    for (Ip694OsdColor color : {Ip694OsdColor::black, Ip694OsdColor::white}) {
+        QPushButton *chip = choiceChip(Ip694OsdX::colorLabel(color), colorGrid, 4, colors);
+        chip->setObjectName(QStringLiteral("color_") + Ip694OsdX::colorLabel(color));
+        connect(chip, &QPushButton::clicked, this, [this, color] {
+            m_color = color;
+            refreshControls();
+        });
+        m_colors << qMakePair(color, chip);
+    }
+    column->addWidget(colors);
+    m_apply = new QPushButton(QStringLiteral("Apply label"), content());
+    m_apply->setObjectName(QStringLiteral("applyButton"));
+    setButtonKind(m_apply, ButtonKind::prominent);
+    connect(m_apply, &QPushButton::clicked, this, [this] { detachShown(this, send(), QStringLiteral("Send")); });
+    column->addWidget(m_apply);
+    refreshControls();
+}
+
+QPushButton *InfoOsdSheet::cornerChip(Ip694OsdCorner corner) const
+{
+    for (const auto &entry : m_corners)
+        if (entry.first == corner)
+            return entry.second;
+    return nullptr;
+}
+
+QPushButton *InfoOsdSheet::colorChip(Ip694OsdColor color) const
+{
+    for (const auto &entry : m_colors)
+        if (entry.first == color)
+            return entry.second;
+    return nullptr;
+}
+
+void InfoOsdSheet::refreshControls()
+{
+    for (const auto &entry : m_corners) {
+        entry.second->setChecked(entry.first == m_corner);
+        entry.second->setEnabled(!busy());
+    }
+    for (const auto &entry : m_colors) {
+        entry.second->setChecked(entry.first == m_color);
+        entry.second->setEnabled(!busy());
+    }
+    m_apply->setEnabled(!busy());
+}
+
+QCoro::Task<> InfoOsdSheet::send()
+{
+    if (busy())
+        co_return;
+    QPointer<InfoOsdSheet> self(this);
+    std::shared_ptr<Device> device = m_device;
+    setBusy(true);
+    setStatus(QStringLiteral("Updating label…"));
+    Ip694OpsResult result;
+    try {
+        QCoro::Task<Ip694OpsResult> sending = device->setOsdInfo(m_color, m_corner);
+        result = co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    setStatus(result.message);
+    setBusy(false);
+}
+
+IdOsdSheet::IdOsdSheet(std::shared_ptr<Device> device, QWidget *parent)
+    : UnitSheet(std::move(device), QStringLiteral("Identification overlay"),
+                QStringLiteral("Puts a full-screen ID pattern on the display so you can tell which decoder you are "
+                               "looking at. Turn it off when finished."),
+                parent)
+{
+    setObjectName(QStringLiteral("idOsdSheet"));
+    auto *column = static_cast<QVBoxLayout *>(content()->layout());
+    m_show = new QPushButton(QStringLiteral("Show identification"), content());
+    m_show->setObjectName(QStringLiteral("showButton"));
+    setButtonKind(m_show, ButtonKind::prominent);
+    m_hide = new QPushButton(QStringLiteral("Hide identification"), content());
+    m_hide->setObjectName(QStringLiteral("hideButton"));
+    connect(m_show, &QPushButton::clicked, this, [this] { detachShown(this, send(true), QStringLiteral("Show identification")); });
+    connect(m_hide, &QPushButton::clicked, this, [this] { detachShown(this, send(false), QStringLiteral("Hide identification")); });
+    column->addWidget(m_show);
+    column->addWidget(m_hide);
+    refreshControls();
+}
+
+void IdOsdSheet::refreshControls()
+{
+    m_show->setEnabled(!busy());
+    m_hide->setEnabled(!busy());
+}
+
+QCoro::Task<> IdOsdSheet::send(bool on)
+{
+    if (busy())
+        co_return;
+    QPointer<IdOsdSheet> self(this);
+    std::shared_ptr<Device> device = m_device;
+    setBusy(true);
+    setStatus(on ? QStringLiteral("Turning on…") : QStringLiteral("Turning off…"));
+    Ip694OpsResult result;
+    try {
+        QCoro::Task<Ip694OpsResult> sending = device->setIdOsd(on);
+        result = co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    setStatus(result.message);
+    setBusy(false);
+}
+
+DecoderNameDialog::DecoderNameDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("decoderNameDialog"));
+    setWindowTitle(QStringLiteral("Decoder name"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto *head = new QLabel(QStringLiteral("Decoder name"), this);
+    setTextRole(head, TextRole::titleMedium);
+    column->addWidget(head);
+    auto *text = new QLabel(QStringLiteral("Shown on the display as the decoder’s name (up to 16 characters)."), this);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *caption = new QLabel(QStringLiteral("Name"), this);
+    setTextRole(caption, TextRole::fieldCaption);
+    column->addWidget(caption);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("nameField"));
+    m_field->setMaxLength(kMaxNameLength);
+    column->addWidget(m_field);
+    m_counter = new QLabel(QStringLiteral("0/%1").arg(kMaxNameLength), this);
+    m_counter->setObjectName(QStringLiteral("nameCounter"));
+    m_counter->setAlignment(Qt::AlignRight);
+    setTextRole(m_counter, TextRole::caption);
+    column->addWidget(m_counter);
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString &t) { m_counter->setText(QStringLiteral("%1/%2").arg(t.size()).arg(kMaxNameLength)); });
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    markCancelButton(cancel);
+    m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("okButton"));
+    m_save->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    m_field->setFocus();
+}
+
+namespace {
+
+QCoro::Task<> showSheet(QDialog *sheet)
+{
+    sheet->resize(qMax(sheet->sizeHint().width(), 480), sheet->sizeHint().height());
+    const int answer = co_await execAsync(sheet);
+    Q_UNUSED(answer);
+}
+
+} // namespace
+
+QCoro::Task<> showIp694DisplayOutputSheet(QWidget *context, std::shared_ptr<Device> device)
+{
+    QCoro::Task<> showing = showSheet(new DisplayOutputSheet(std::move(device), context ? context->window() : nullptr));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> showIp694InfoOsdSheet(QWidget *context, std::shared_ptr<Device> device)
+{
+    QCoro::Task<> showing = showSheet(new InfoOsdSheet(std::move(device), context ? context->window() : nullptr));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> showIp694IdOsdSheet(QWidget *context, std::shared_ptr<Device> device)
+{
+    QCoro::Task<> showing = showSheet(new IdOsdSheet(std::move(device), context ? context->window() : nullptr));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> showIp694DecoderNameDialog(QWidget *context, std::shared_ptr<Device> device)
+{
+    QPointer<QWidget> page(context);
+    auto *dialog = new DecoderNameDialog(context ? context->window() : nullptr);
+    QPointer<DecoderNameDialog> guard(dialog);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog] { dialog->setProperty("typed", dialog->field()->text()); });
+    const int answer = co_await execAsync(dialog);
+    if (answer != QDialog::Accepted || !guard || !page)
+        co_return;
+    const QString typed = guard->property("typed").toString();
+    QCoro::Task<Ip694OpsResult> naming = device->setDeviceName(typed);
+    const Ip694OpsResult result = co_await std::move(naming);
+    if (page && page->isVisible() && !result.message.isEmpty())
+        showNSnackbar(page, result.message);
+}
+
+} // namespace kelzo::kv751
