@@ -845,7 +845,8 @@ void MainPage::fillMenu(QMenu *menu)
         [this] { return openPresetsPage(); });
     add(QStringLiteral("clearDisplay"), QStringLiteral("menuClear"), QStringLiteral("Clear display"),
         [this] { return clearDisplay(); });
-    menu->addSeparator();
+    if (allowed(QStringLiteral("wallBackground")))
+        menu->addSeparator();
     add(QStringLiteral("wallBackground"), QStringLiteral("menuBg"), QStringLiteral("Set wall background…"),
         [this] { return pushWallBackground(false); });
     add(QStringLiteral("wallBackground"), QStringLiteral("menuBgClear"), QStringLiteral("Clear wall background"),

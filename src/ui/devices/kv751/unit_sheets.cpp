@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::kv751 {
 
@@ -143,7 +144,7 @@ DisplayOutputSheet::DisplayOutputSheet(std::shared_ptr<Device> device, QWidget *
     auto *grid = new QGridLayout(chips);
     grid->setContentsMargins(0, 0, 0, 0);
     for (Ip694Canvas canvas : Ip694CanvasX::profilePickerOrder()) {
-        QPushButton *chip = choiceChip(Ip694CanvasX::info(canvas).label, grid, 4, chips);
+        QPushButton *chip = choiceChip(Ip694CanvasX::info(canvas).label, grid, 3, chips);
         chip->setObjectName(QStringLiteral("profile_") + Ip694CanvasX::info(canvas).label);
         connect(chip, &QPushButton::clicked, this, [this, canvas] {
             m_selected = canvas;
@@ -152,6 +153,8 @@ DisplayOutputSheet::DisplayOutputSheet(std::shared_ptr<Device> device, QWidget *
         m_chips << qMakePair(canvas, chip);
     }
     scroll->setWidget(chips);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(std::min(220, chips->sizeHint().height() + 4));
     column->addWidget(scroll);
 
     m_apply = new QPushButton(QStringLiteral("Apply to decoder"), content());
@@ -401,7 +404,7 @@ namespace {
 
 QCoro::Task<> showSheet(QDialog *sheet)
 {
-    sheet->resize(qMax(sheet->sizeHint().width(), 480), sheet->sizeHint().height());
+    sheet->resize(qMax(sheet->sizeHint().width(), 520), sheet->sizeHint().height());
     const int answer = co_await execAsync(sheet);
     Q_UNUSED(answer);
 }
