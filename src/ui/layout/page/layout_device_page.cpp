@@ -26,6 +26,7 @@
 #include "ui/layout/panel/device_panel_overlay.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/settings/connection_manager_dialog.h"
+#include "ui/layout/settings/feedback_settings_dialog.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -423,6 +424,10 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
     const bool loaded = !m_loading && m_document;
     if (available(QStringLiteral("tcpConnections")))
         menu->addAction(QStringLiteral("TCP / Telnet Connections"), this, [this] { openConnectionManager(); });
+    if (available(QStringLiteral("feedbackBubblesToggle")))
+        menu->addAction(QStringLiteral("Feedback Settings"), this, [this] {
+            detachShown(this, openFeedbackSettings(), QStringLiteral("Opening the feedback settings"));
+        })->setEnabled(loaded);
     if (loaded && available(QStringLiteral("layoutRecovery")) && m_bannerDismissed) {
         const LayoutReadReport &report = m_document->readReport();
         const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
@@ -481,6 +486,24 @@ QDialog *LayoutDevicePage::openConnectionManager()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
+}
+
+QCoro::Task<> LayoutDevicePage::openFeedbackSettings()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (m_loading || !m_document)
+        co_return;
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    document->beginSession();
+    auto *dialog = new FeedbackSettingsDialog(document->layout(), window());
+    const QPointer<FeedbackSettingsDialog> guard(dialog);
+    bool shown = false;
+    connect(dialog, &QDialog::accepted, dialog, [dialog, &shown] { shown = dialog->showBubbles(); });
+    const int result = co_await execAsync(dialog);
+    if (!self || document != m_document || result != QDialog::Accepted)
+        co_return;
+    document->setMetadataValue(QStringLiteral("showFeedbackBubbles"), Json(shown));
+    refreshChrome();
 }
 
 void LayoutDevicePage::showAbout()

@@ -99,6 +99,8 @@ public:
 
     // "TCP / Telnet Connections" over the executor's pools, not awaited.
     QDialog *openConnectionManager();
+    // "Feedback Settings" over the live layout; Save writes the switch as an edit.
+    QCoro::Task<> openFeedbackSettings();
 
     // The back guard: held while the device panel is open (a back request
     // closes it) or the layout has unsaved edits.

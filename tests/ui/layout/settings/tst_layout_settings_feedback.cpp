@@ -1,0 +1,158 @@
+// "Feedback Settings" from the layout page's menu: the switch starts from
+// the stored value, Cancel leaves the layout as it was, Save writes the
+// value as an unsaved edit (also when it did not change).
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/model/layout_json.h"
+#include "core/layout/model/layout_model.h"
+#include "support/test_env.h"
+#include "support/ui/device_page_fixture.h"
+#include "support/wait_task.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/settings/feedback_settings_dialog.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::DevicePageFixture;
+using test::waitTask;
+
+namespace {
+
+const QString kRoute = QStringLiteral("/MainPageRU-2");
+
+DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+{
+    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Feedback"},   {"ipaddr", ""},
+                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
+                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
+                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
+                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+}
+
+QString onePage(std::optional<Json> metadata)
+{
+    LayoutModel layout;
+    layout.pages << std::make_shared<OperationPage>(QStringLiteral("p1"), QStringLiteral("Main"));
+    layout.metadata = std::move(metadata);
+    layout.lastModifiedEpochMs = 1000;
+    return toJsonText(layout.toJson());
+}
+
+LayoutDevicePage *openPage(DevicePageFixture &f, qint64 id, const QString &text)
+{
+    DeviceItem record = layoutRecord(id, text);
+    waitTask(f.devices().insertDevice(record));
+    waitTask(f.devices().getAllDevice());
+    auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
+        return nullptr;
+    return page;
+}
+
+FeedbackSettingsDialog *shownDialog()
+{
+    FeedbackSettingsDialog *dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<FeedbackSettingsDialog *>(widget); found && found->isVisible())
+                dialog = found;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+} // namespace
+
+class TestLayoutSettingsFeedback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsFromStoredValue_data()
+    {
+        QTest::addColumn<QString>("metadata"); // empty: no metadata at all
+        QTest::addColumn<bool>("on");
+        QTest::newRow("no metadata") << QString() << false;
+        QTest::newRow("no key") << QStringLiteral("{}") << false;
+        QTest::newRow("true") << QStringLiteral(R"({"showFeedbackBubbles":true})") << true;
+        QTest::newRow("false") << QStringLiteral(R"({"showFeedbackBubbles":false})") << false;
+        QTest::newRow("not a boolean") << QStringLiteral(R"({"showFeedbackBubbles":"yes"})") << false;
+    }
+    void startsFromStoredValue()
+    {
+        QFETCH(QString, metadata);
+        QFETCH(bool, on);
+        LayoutModel layout;
+        if (!metadata.isEmpty())
+            layout.metadata = Json::parse(metadata.toStdString());
+        FeedbackSettingsDialog dialog(layout);
+        QCOMPARE(dialog.bubblesSwitch()->isChecked(), on);
+        QCOMPARE(dialog.showBubbles(), on);
+    }
+
+    void cancelKeepsAndSaveWritesAnEdit()
+    {
+        DevicePageFixture f;
+        LayoutDevicePage *page = openPage(f, 801, onePage(std::nullopt));
+        QVERIFY(page);
+        const std::shared_ptr<LayoutDocument> document = page->document();
+        const QString before = toJsonText(document->layout().toJson());
+
+        // Switched on, then Cancel: nothing changes.
+        auto opening = page->openFeedbackSettings();
+        FeedbackSettingsDialog *dialog = shownDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->bubblesSwitch()->isChecked());
+        QTest::mouseClick(dialog->bubblesSwitch(), Qt::LeftButton);
+        QVERIFY(dialog->bubblesSwitch()->isChecked());
+        test::saveScreenshot(dialog, QStringLiteral("layout_settings_feedback_dialog"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        waitTask(std::move(opening));
+        QCOMPARE(toJsonText(document->layout().toJson()), before);
+        QVERIFY(!document->isDirty());
+
+        // Escape cancels too.
+        opening = page->openFeedbackSettings();
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        waitTask(std::move(opening));
+        QVERIFY(!document->isDirty());
+
+        // Save with the switch still off creates the metadata with false.
+        opening = page->openFeedbackSettings();
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        waitTask(std::move(opening));
+        QVERIFY(document->layout().metadata);
+        QCOMPARE(document->layout().metadata->value("showFeedbackBubbles", Json()), Json(false));
+        QVERIFY(document->isDirty());
+        QVERIFY(page->saveButton()->isVisible());
+
+        // Switched on and saved; the next opening starts on.
+        opening = page->openFeedbackSettings();
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        dialog->bubblesSwitch()->click();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        waitTask(std::move(opening));
+        QCOMPARE(document->layout().metadata->value("showFeedbackBubbles", Json()), Json(true));
+        opening = page->openFeedbackSettings();
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->bubblesSwitch()->isChecked());
+        dialog->reject();
+        waitTask(std::move(opening));
+    }
+};
+
+QTEST_MAIN(TestLayoutSettingsFeedback)
+#include "tst_layout_settings_feedback.moc"
