@@ -162,6 +162,19 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
         }
         return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
     }
+    if (target == QLatin1String("/en/vlan_modify.cgi") && request.method == "POST") {
+        // The masks as the form writes them ("0x" and hex digits), kept as decimal text.
+        const QMap<QString, QString> form = poeForm(request.body);
+        const int vid = form.value(QStringLiteral("VID")).toInt();
+        bool lowOk = false;
+        bool highOk = false;
+        const quint32 low = form.value(QStringLiteral("MskLow")).remove(QStringLiteral("0x")).toUInt(&lowOk, 16);
+        const quint32 high = form.value(QStringLiteral("MskHi")).remove(QStringLiteral("0x")).toUInt(&highOk, 16);
+        if (vid < 1 || !lowOk || !highOk)
+            return HttpPeerReply::text(400, "bad form", "text/html");
+        vlanMasks.insert(vid, {QString::number(low), QString::number(high)});
+        return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
+    }
     if (target == QLatin1String("/en/reset.asp") && request.method == "POST")
         return HttpPeerReply::text(rebootStatus, "", "text/html");
     if (target == QLatin1String("/en/save_config.cgi") && request.method == "POST")

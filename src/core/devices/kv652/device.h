@@ -23,6 +23,13 @@ class SecretStore;
 
 namespace kelzo::kv652 {
 
+// A VLAN's member ports as the VLAN form takes them: two 32-bit words of 8
+// lowercase hex digits, bit 0 of `mskLo` port 1, bit 0 of `mskHi` port 33.
+struct PortMasks {
+    QString mskLo;
+    QString mskHi;
+};
+
 // One port as the pages show it.
 struct PoePort {
     QString key;
@@ -50,6 +57,9 @@ public:
     // The port maps of the inputs and outputs, in the order of the global lists.
     QList<Json> inputPorts;
     QList<Json> outputPorts;
+    // The routing page's selections, by input and output position.
+    QList<int> selectedInputs;
+    QList<int> selectedOutputs;
 
     // Builds the state from the record, or the defaults of a new record; once.
     void init();
@@ -86,6 +96,20 @@ public:
     // mode. True when the switch took every request. The demo sends nothing.
     QCoro::Task<bool> setPoe(int port, bool enable, int switchIndex);
     QCoro::Task<bool> batchSetPoe(QList<int> ports, bool enable, int switchIndex);
+
+    // Ports outside 1..64 are left out; a repeated port counts once.
+    static PortMasks createMask(const QList<int> &portNumbers);
+    // Selects the output at `position`, or deselects it when it is selected.
+    void toggleOutput(int position);
+    // Selects every output, or none when all are selected.
+    void selectAllOutputs();
+    // Routes the selected outputs to the input at `position`: each output's
+    // switch gets the input's VLAN with the output and its link ports added,
+    // and the VLAN of the input the output showed before without the output.
+    QCoro::Task<> routeSelectedTo(int position);
+    // Takes the selected outputs out of the VLANs of the inputs they show, on
+    // every switch that holds one of them; inputs and link ports stay members.
+    QCoro::Task<> unlinkSelected();
 
     // Switches "1".."switchCount" that have an entry.
     QStringList switchIds() const;
@@ -126,6 +150,13 @@ private:
     QCoro::Task<WebReply> post(QString switchId, QString path, QString body);
     QCoro::Task<bool> sendPoe(QString switchId, QList<int> ports, bool enable, QString what);
     void storePasswords();
+    Json *portAt(qint64 position, const char *type);
+    Json *portOn(const QString &switchId, qint64 number, const char *type);
+    QList<int> linkPortsOf(const QString &switchId) const;
+    // The members the stored VLAN page of `vid` on a switch names; false when none is stored.
+    bool storedMembers(const QString &switchId, qint64 vid, QList<int> *members) const;
+    // Stores the masks as the VLAN page's and gives the body of the VLAN form.
+    QString vlanModifyBody(const QString &switchId, qint64 vid, const QList<int> &members);
 
     HttpService &m_http;
     AppContext &m_context;
