@@ -7,6 +7,7 @@
 #include "ui/app/navigator.h"
 #include "ui/devices/kv652/operation_page.h"
 #include "ui/devices/kv652/port_name_dialog.h"
+#include "ui/devices/kv652/routing_page.h"
 #include "ui/devices/kv652/status_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -66,15 +67,17 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     QList<Tab> tabs{{QStringLiteral("PoE Control"), QStringLiteral("video_settings"),
                      [this, d](QWidget *p) -> QWidget * { return new OperationPage(this->context(), d, p); }}};
     m_tabNames = {QStringLiteral("poe")};
-    // The routing tab takes its place between these two once routing is set up.
     if (m_device->routingEnabled()) {
+        tabs << Tab{QStringLiteral("Routing"), QStringLiteral("notes"),
+                    [d](QWidget *p) -> QWidget * { return new RoutingPage(d, p); }};
+        m_tabNames << QStringLiteral("routing");
         tabs << Tab{QStringLiteral("Status"), QStringLiteral("info"),
                     [d](QWidget *p) -> QWidget * { return new StatusPage(d, p); }};
         m_tabNames << QStringLiteral("status");
     }
     const QString last = m_device->lastViewed();
     const qsizetype shown = last.isEmpty() ? -1 : m_tabNames.indexOf(last);
-    m_device->pageIndex = shown > 0 ? (m_tabNames[shown] == QLatin1String("status") ? 2 : 1) : 0;
+    m_device->pageIndex = shown > 0 ? int(shown) : 0;
     setTabs(std::move(tabs));
     if (shown > 0)
         selectTab(int(shown));

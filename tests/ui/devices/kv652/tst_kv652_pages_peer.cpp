@@ -217,7 +217,7 @@ private slots:
         settings["settings"]["lastViewed"] = "status";
         MainPage *page = open(env, kv652PageRecord(m_one->address(), settings, test::poePorts(setup)));
         QVERIFY(page);
-        QCOMPARE(page->tabLabels(), (QStringList{"PoE Control", "Status"}));
+        QCOMPARE(page->tabLabels(), (QStringList{"PoE Control", "Routing", "Status"}));
         auto *status = page->findChild<StatusPage *>();
         QVERIFY(status);
         QCOMPARE(status->rows().size(), 4);
