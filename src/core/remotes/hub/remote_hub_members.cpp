@@ -12,6 +12,7 @@
 #include "core/remotes/remote_pair_store.h"
 
 #include <QDebug>
+#include <algorithm>
 
 namespace kelzo::hub {
 
@@ -161,19 +162,59 @@ QList<kv751::Ip694Source> RemoteHubStore::ip694SourcesOf(DeviceItem &hub)
             if (auto source = kv751::Ip694Source::tryParse(element))
                 parsed << *source;
     const QList<kv751::Ip694Source> ensured = kv751::Ip694Source::ensureStreamCids(parsed);
+    // A password an older record still holds stays until it has been moved
+    // to the secret store (moveOutIp694SourcePasswords).
     if (!kv751::Ip694Source::sameLibrary(parsed, ensured))
-        writeIp694Sources(hub, ensured);
+        writeIp694SourcesJson(hub, ensured, false);
     return ensured;
 }
 
 void RemoteHubStore::writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources)
 {
+    writeIp694SourcesJson(hub, sources, true);
+}
+
+void RemoteHubStore::writeIp694SourcesJson(DeviceItem &hub, const QList<kv751::Ip694Source> &sources,
+                                           bool stripPasswords)
+{
     Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
     Json array = Json::array();
-    for (const kv751::Ip694Source &source : kv751::Ip694Source::ensureStreamCids(sources))
+    for (kv751::Ip694Source source : kv751::Ip694Source::ensureStreamCids(sources)) {
+        if (stripPasswords)
+            source.rtspUrl = kv751::Ip694Source::withoutPassword(source.rtspUrl);
         array.push_back(source.toJson());
+    }
     data["ip694Sources"] = std::move(array);
     hub.data = encode(data);
+}
+
+bool RemoteHubStore::ip694SourcesHoldPasswords(DeviceItem &hub)
+{
+    const QList<kv751::Ip694Source> sources = ip694SourcesOf(hub);
+    return std::any_of(sources.begin(), sources.end(), [](const kv751::Ip694Source &source) {
+        return kv751::Ip694Source::withoutPassword(source.rtspUrl) != source.rtspUrl;
+    });
+}
+
+QCoro::Task<QList<kv751::Ip694Source>> RemoteHubStore::ip694SourcesWithPasswords(SecretStore *secrets,
+                                                                                 DeviceItem hub)
+{
+    const QList<kv751::Ip694Source> sources = ip694SourcesOf(hub);
+    const qint64 hubId = hub.id.isSet() ? hub.id.get() : -1;
+    if (!secrets || hubId < 0)
+        co_return sources;
+    const QList<kv751::Ip694Source> full = co_await kv751::Ip694SourceSecrets::withPasswords(*secrets, hubId, sources);
+    co_return full;
+}
+
+QCoro::Task<bool> RemoteHubStore::storeIp694SourcePasswords(SecretStore *secrets, qint64 hubId,
+                                                            QList<kv751::Ip694Source> sources)
+{
+    // A hub that is not stored keeps its library (and passwords) in memory only.
+    if (!secrets || hubId < 0)
+        co_return true;
+    const bool stored = co_await kv751::Ip694SourceSecrets::storePasswords(*secrets, hubId, sources);
+    co_return stored;
 }
 
 QString RemoteHubStore::ip694LayoutTemplateOf(const DeviceItem &hub)

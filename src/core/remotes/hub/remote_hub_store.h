@@ -18,6 +18,7 @@ namespace kelzo {
 class DeviceData;
 class McpDeviceLock;
 class ProductData;
+class SecretStore;
 namespace layout {
 class LayoutDocuments;
 }
@@ -128,8 +129,19 @@ public:
                                                                    DeviceItem &hub, QList<FoundIp694Decoder> found);
     static QCoro::Task<bool> clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds);
     static void persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint);
+    // The hub library as the record keeps it (stream URLs without passwords,
+    // except in a record written before they moved to the secret store).
     static QList<kv751::Ip694Source> ip694SourcesOf(DeviceItem &hub);
+    // Stored without stream passwords: store them first with
+    // storeIp694SourcePasswords. In memory only.
     static void writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources);
+    static bool ip694SourcesHoldPasswords(DeviceItem &hub);
+    // The hub library with its stream passwords back in the URLs.
+    static QCoro::Task<QList<kv751::Ip694Source>> ip694SourcesWithPasswords(SecretStore *secrets, DeviceItem hub);
+    // Keeps the passwords of the sources' URLs in the secret store under the
+    // hub; false when a write failed. Nothing to do for a hub not stored.
+    static QCoro::Task<bool> storeIp694SourcePasswords(SecretStore *secrets, qint64 hubId,
+                                                       QList<kv751::Ip694Source> sources);
     static QString ip694LayoutTemplateOf(const DeviceItem &hub);
     static void writeIp694LayoutTemplate(DeviceItem &hub, const QString &templateId);
     // Merges the sources into every KV-751 record of the list, one saved after
@@ -137,6 +149,9 @@ public:
     static QCoro::Task<int> provisionIp694SourcesToMembers(kv751::Ip694EndpointServices &services,
                                                            QList<DeviceItem> members,
                                                            QList<kv751::Ip694Source> sources);
+
+private:
+    static void writeIp694SourcesJson(DeviceItem &hub, const QList<kv751::Ip694Source> &sources, bool stripPasswords);
 };
 
 } // namespace kelzo::hub

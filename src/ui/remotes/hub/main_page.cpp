@@ -10,6 +10,7 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/remotes/hub/hub_command_board.h"
+#include "ui/remotes/hub/hub_ip694_scene_panel.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/remotes/hub/hub_message_bar.h"
 #include "ui/remotes/hub/hub_target_strip.h"
@@ -203,6 +204,8 @@ QWidget *MainPage::buildMainColumn()
         [this](RemoteKey key) { detach(fanOutKey(key), QStringLiteral("[hub] sending a key"), failureNotice()); },
         content);
     list->addWidget(m_board);
+    m_ip694Panel = new HubIp694ScenePanel(m_context, content);
+    list->addWidget(m_ip694Panel);
     m_hint = new QLabel(content);
     m_hint->setObjectName(QStringLiteral("hubHint"));
     m_hint->setWordWrap(true);
@@ -469,6 +472,19 @@ void MainPage::rebuild()
 
     m_board->setVisible(hasMembers);
     m_board->setInputs(targets, enabled && !targets.isEmpty());
+    m_ip694Panel->setVisible(hasMembers);
+    if (hasMembers) {
+        HubIp694ScenePanelInputs panel;
+        panel.hub = &m_hub;
+        panel.members = targets;
+        panel.enabled = enabled && !targets.isEmpty();
+        panel.onApplyScene = [this](kv751::SceneRecipe recipe) { return applyIp694Scene(std::move(recipe)); };
+        panel.onClear = [this] { return clearIp694(); };
+        panel.onSetCanvas = [this](kv751::Ip694Canvas canvas) { return setIp694Canvas(canvas); };
+        panel.onHubChanged = [this] { return storeHubAndRefresh(); };
+        panel.onMessage = [this](const QString &text) { showMessage(text); };
+        m_ip694Panel->setInputs(std::move(panel));
+    }
     m_hint->setVisible(hasMembers);
     m_hint->setText(targets.isEmpty()
                         ? QStringLiteral("Select remotes in the sidebar or tap All, then use the command board. Clear "

@@ -29,6 +29,7 @@ class AppContext;
 namespace kelzo::hub {
 
 class HubCommandBoard;
+class HubIp694ScenePanel;
 class HubMemberRail;
 class HubMessageBar;
 class HubTargetStrip;
@@ -60,6 +61,7 @@ public:
     HubMemberRail *rail() const { return m_rail; }
     HubTargetStrip *strip() const { return m_strip; }
     HubCommandBoard *board() const { return m_board; }
+    HubIp694ScenePanel *ip694Panel() const { return m_ip694Panel; }
     HubMessageBar *messageBar() const { return m_messages; }
     QPushButton *verifyButton() const { return m_verify; }
     QPushButton *retryButton() const { return m_retry; }
@@ -86,7 +88,15 @@ public:
     // result per member. `label` names it in the summary.
     using Ip694Run = std::function<QCoro::Task<QList<kv751::Ip694HubMemberResult>>(
         QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress onProgress)>;
-    QCoro::Task<> fanOutIp694(QString label, Ip694Run run);
+    // With a lock key, a member whose installer locked that function is
+    // skipped and counted in the summary.
+    QCoro::Task<> fanOutIp694(QString label, Ip694Run run, QString lockKey = QString());
+    // The KV-751 panel's sends to the targeted KV-751 members.
+    QCoro::Task<> applyIp694Scene(kv751::SceneRecipe recipe);
+    QCoro::Task<> clearIp694();
+    QCoro::Task<> setIp694Canvas(kv751::Ip694Canvas canvas);
+    // Stores the hub record as the panel changed it, then draws the page afresh.
+    QCoro::Task<> storeHubAndRefresh();
 
     // A member's own pad opened from this page keeps the pool off that member
     // until it closes; the page clears only the marks it set when it closes.
@@ -139,6 +149,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QScrollArea *m_scroll = nullptr;
     HubCommandBoard *m_board = nullptr;
+    HubIp694ScenePanel *m_ip694Panel = nullptr;
     QLabel *m_hint = nullptr;
     QLabel *m_empty = nullptr;
     HubMessageBar *m_messages = nullptr;

@@ -12,6 +12,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
+#include "core/common/user_lock.h"
 
 #include <QCoro/QCoroSignal>
 #include <memory>
@@ -113,14 +114,28 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
     setBusy(false);
 }
 
-QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
+QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run, QString lockKey)
 {
     if (m_busy)
         co_return;
     refreshHubFromStore();
-    const QList<DeviceItem> decoders = kv751::Ip694HubSceneSendService::ip694Members(m_selection.targetPool(members()));
-    if (decoders.isEmpty()) {
+    const QList<DeviceItem> targets = kv751::Ip694HubSceneSendService::ip694Members(m_selection.targetPool(members()));
+    if (targets.isEmpty()) {
         showMessage(QStringLiteral("No IP694 remotes in selection"));
+        co_return;
+    }
+    // The installer's lock holds on the hub as on the member's own page.
+    QList<DeviceItem> decoders;
+    int locked = 0;
+    for (const DeviceItem &member : targets) {
+        if (lockKey.isEmpty() || checkUserLock(m_context, member, lockKey))
+            decoders << member;
+        else
+            ++locked;
+    }
+    const QString lockedNote = locked > 0 ? QStringLiteral(", %1 skipped (locked)").arg(locked) : QString();
+    if (decoders.isEmpty()) {
+        showMessage(QStringLiteral("%1: %2 skipped (locked)").arg(label).arg(locked));
         co_return;
     }
     QPointer<MainPage> self(this);
@@ -149,15 +164,16 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
                 ++failed;
         }
         if (partial == 0 && failed == 0)
-            showMessage(QStringLiteral("%1: ok on %2").arg(label).arg(ok));
+            showMessage(QStringLiteral("%1: ok on %2").arg(label).arg(ok) + lockedNote);
         else if (partial == 0)
-            showMessage(QStringLiteral("%1: %2 ok, %3 failed").arg(label).arg(ok).arg(failed));
+            showMessage(QStringLiteral("%1: %2 ok, %3 failed").arg(label).arg(ok).arg(failed) + lockedNote);
         else
             showMessage(QStringLiteral("%1: %2 ok, %3 partial (timing may be set — Apply layout), %4 failed")
                             .arg(label)
                             .arg(ok)
                             .arg(partial)
-                            .arg(failed));
+                            .arg(failed)
+                        + lockedNote);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -166,6 +182,62 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run)
     m_sendDone = 0;
     m_sendTotal = 0;
     setBusy(false);
+}
+
+QCoro::Task<> MainPage::applyIp694Scene(kv751::SceneRecipe recipe)
+{
+    AppContext *context = &m_context;
+    co_await fanOutIp694(
+        QStringLiteral("Apply scene"),
+        [context, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+            const QList<kv751::Ip694HubMemberResult> results =
+                co_await service.applySceneToMembers(std::move(members), std::move(progress), recipe);
+            co_return results;
+        },
+        QStringLiteral("applyLayout"));
+}
+
+QCoro::Task<> MainPage::clearIp694()
+{
+    AppContext *context = &m_context;
+    co_await fanOutIp694(
+        QStringLiteral("Clear"),
+        [context](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+            const QList<kv751::Ip694HubMemberResult> results =
+                co_await service.clearMembers(std::move(members), std::move(progress));
+            co_return results;
+        },
+        QStringLiteral("clearDisplay"));
+}
+
+QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
+{
+    AppContext *context = &m_context;
+    co_await fanOutIp694(
+        QStringLiteral("Set display output"),
+        [context, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+            const QList<kv751::Ip694HubMemberResult> results =
+                co_await service.setCanvasOnMembers(canvas, std::move(members), std::move(progress));
+            co_return results;
+        },
+        QStringLiteral("decoderChannel"));
+}
+
+QCoro::Task<> MainPage::storeHubAndRefresh()
+{
+    QPointer<MainPage> self(this);
+    const bool saved = co_await RemoteHubStore::persistHub(m_context.devices(), m_hub);
+    if (!self)
+        co_return;
+    if (!saved)
+        showMessage(QStringLiteral("Could not save the hub — check the device list storage and try again"));
+    rebuild();
 }
 
 QCoro::Task<> MainPage::probeMembers(std::optional<QList<qint64>> onlyIds)
