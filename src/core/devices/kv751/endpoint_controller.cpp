@@ -649,9 +649,11 @@ QCoro::Task<Ip694OpsResult> Ip694EndpointController::applyScene(SceneRecipe reci
         // The record keeps no stream password; the binds read them back from
         // the secret store, so a recipe's passwords go there first.
         const qint64 recordId = m_item.id.isSet() ? m_item.id.get() : -1;
-        if (m_services.secrets && recordId >= 0
-            && !co_await Ip694SourceSecrets::storePasswords(*m_services.secrets, recordId, recipe.sources))
-            qWarning().noquote() << QStringLiteral("Ip694Apply stream passwords of device %1 were not stored").arg(recordId);
+        if (m_services.secrets && recordId >= 0) {
+            QCoro::Task<bool> storing = Ip694SourceSecrets::storePasswords(*m_services.secrets, recordId, recipe.sources);
+            if (!co_await std::move(storing))
+                qWarning().noquote() << QStringLiteral("Ip694Apply stream passwords of device %1 were not stored").arg(recordId);
+        }
         upsertSources(recipe.sources);
     }
     const std::optional<LayoutTemplate> layout = Ip694LayoutCatalog::byId(recipe.templateId);

@@ -32,16 +32,18 @@ QCoro::Task<QList<Ip694HubMemberResult>> Ip694HubSceneSendService::setCanvasOnMe
                                                                                       QList<DeviceItem> members,
                                                                                       Progress progress)
 {
-    const QList<Ip694HubMemberResult> results = co_await fanOut(
-        ip694Members(members), std::move(progress),
-        [canvas](Ip694EndpointController &c) { return c.setCanvas(canvas); });
+    // Named: temporaries of a co_await expression are destroyed twice by the compiler.
+    Operation operation = [canvas](Ip694EndpointController &c) { return c.setCanvas(canvas); };
+    QCoro::Task<QList<Ip694HubMemberResult>> running = fanOut(ip694Members(members), std::move(progress), std::move(operation));
+    const QList<Ip694HubMemberResult> results = co_await std::move(running);
     co_return results;
 }
 
 QCoro::Task<QList<Ip694HubMemberResult>> Ip694HubSceneSendService::clearMembers(QList<DeviceItem> members, Progress progress)
 {
-    const QList<Ip694HubMemberResult> results =
-        co_await fanOut(ip694Members(members), std::move(progress), [](Ip694EndpointController &c) { return c.clear(); });
+    Operation operation = [](Ip694EndpointController &c) { return c.clear(); };
+    QCoro::Task<QList<Ip694HubMemberResult>> running = fanOut(ip694Members(members), std::move(progress), std::move(operation));
+    const QList<Ip694HubMemberResult> results = co_await std::move(running);
     co_return results;
 }
 
@@ -49,9 +51,10 @@ QCoro::Task<QList<Ip694HubMemberResult>> Ip694HubSceneSendService::applySceneToM
                                                                                        Progress progress,
                                                                                        SceneRecipe recipe)
 {
-    const QList<Ip694HubMemberResult> results = co_await fanOut(
-        ip694Members(members), std::move(progress),
-        [recipe](Ip694EndpointController &c) { return c.applyScene(recipe); });
+    // The recipe's lambda was a temporary of the co_await and went twice.
+    Operation operation = [recipe](Ip694EndpointController &c) { return c.applyScene(recipe); };
+    QCoro::Task<QList<Ip694HubMemberResult>> running = fanOut(ip694Members(members), std::move(progress), std::move(operation));
+    const QList<Ip694HubMemberResult> results = co_await std::move(running);
     co_return results;
 }
 

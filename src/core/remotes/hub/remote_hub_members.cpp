@@ -203,7 +203,8 @@ QCoro::Task<QList<kv751::Ip694Source>> RemoteHubStore::ip694SourcesWithPasswords
     const qint64 hubId = hub.id.isSet() ? hub.id.get() : -1;
     if (!secrets || hubId < 0)
         co_return sources;
-    const QList<kv751::Ip694Source> full = co_await kv751::Ip694SourceSecrets::withPasswords(*secrets, hubId, sources);
+    QCoro::Task<QList<kv751::Ip694Source>> reading = kv751::Ip694SourceSecrets::withPasswords(*secrets, hubId, sources);
+    const QList<kv751::Ip694Source> full = co_await std::move(reading);
     co_return full;
 }
 
@@ -213,7 +214,8 @@ QCoro::Task<bool> RemoteHubStore::storeIp694SourcePasswords(SecretStore *secrets
     // A hub that is not stored keeps its library (and passwords) in memory only.
     if (!secrets || hubId < 0)
         co_return true;
-    const bool stored = co_await kv751::Ip694SourceSecrets::storePasswords(*secrets, hubId, sources);
+    QCoro::Task<bool> storing = kv751::Ip694SourceSecrets::storePasswords(*secrets, hubId, sources);
+    const bool stored = co_await std::move(storing);
     co_return stored;
 }
 

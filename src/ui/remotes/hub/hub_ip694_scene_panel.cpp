@@ -128,14 +128,16 @@ QCoro::Task<> HubIp694ScenePanel::loadPasswords(qint64 hubId)
         co_return;
     const DeviceItem hub = *m_inputs.hub;
     SecretStore *secrets = m_context.ip694Endpoints().secrets;
-    const QList<Ip694Source> full = co_await RemoteHubStore::ip694SourcesWithPasswords(secrets, hub);
+    QCoro::Task<QList<Ip694Source>> reading = RemoteHubStore::ip694SourcesWithPasswords(secrets, hub);
+    const QList<Ip694Source> full = co_await std::move(reading);
     if (!self || version != m_libraryVersion || m_hubId != hubId)
         co_return;
     m_sources = full;
     DeviceItem copy = hub;
     if (!RemoteHubStore::ip694SourcesHoldPasswords(copy))
         co_return;
-    const bool stored = co_await RemoteHubStore::storeIp694SourcePasswords(secrets, hubId, full);
+    QCoro::Task<bool> storing = RemoteHubStore::storeIp694SourcePasswords(secrets, hubId, full);
+    const bool stored = co_await std::move(storing);
     if (!self || !stored || version != m_libraryVersion || m_hubId != hubId)
         co_return;
     co_await saveDraft();
@@ -215,8 +217,9 @@ QCoro::Task<bool> HubIp694ScenePanel::saveDraft()
         co_return false;
     const qint64 hubId = m_inputs.hub->id.isSet() ? m_inputs.hub->id.get() : -1;
     const QList<Ip694Source> sources = m_sources;
-    const bool kept =
-        co_await RemoteHubStore::storeIp694SourcePasswords(m_context.ip694Endpoints().secrets, hubId, sources);
+    QCoro::Task<bool> storing =
+        RemoteHubStore::storeIp694SourcePasswords(m_context.ip694Endpoints().secrets, hubId, sources);
+    const bool kept = co_await std::move(storing);
     if (!self)
         co_return false;
     if (!kept) {
@@ -256,18 +259,22 @@ QCoro::Task<> HubIp694ScenePanel::removeSourceAt(int index)
         co_return;
     QPointer<HubIp694ScenePanel> self(this);
     const Ip694Source source = m_sources.at(index);
-    const bool yes = co_await confirm(this, QStringLiteral("removeSourceDialog"), QStringLiteral("Remove source?"),
-                                      QStringLiteral("Remove \u201c%1\u201d from the hub library?").arg(source.label),
-                                      QStringLiteral("Remove"));
+    // Named: temporaries of a co_await expression are destroyed twice by the compiler.
+    QCoro::Task<bool> asking =
+        confirm(this, QStringLiteral("removeSourceDialog"), QStringLiteral("Remove source?"),
+                QStringLiteral("Remove \u201c%1\u201d from the hub library?").arg(source.label), QStringLiteral("Remove"));
+    const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;
     // The list may have changed while the dialog was open: remove that source.
-    const auto it = std::find_if(m_sources.begin(), m_sources.end(),
-                                 [&](const Ip694Source &s) { return s.id == source.id; });
-    if (it == m_sources.end())
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_sources.size() && at < 0; ++i)
+        if (m_sources.at(i).id == source.id)
+            at = i;
+    if (at < 0)
         co_return;
     ++m_libraryVersion;
-    m_sources.erase(it);
+    m_sources.removeAt(at);
     rebuild();
     co_await saveDraft();
 }
@@ -313,7 +320,8 @@ QCoro::Task<> HubIp694ScenePanel::provisionSourcesOnly()
             ++locked;
     }
     const QList<Ip694Source> sources = m_sources;
-    const int copied = co_await RemoteHubStore::provisionIp694SourcesToMembers(m_context.ip694Endpoints(), open, sources);
+    QCoro::Task<int> copying = RemoteHubStore::provisionIp694SourcesToMembers(m_context.ip694Endpoints(), open, sources);
+    const int copied = co_await std::move(copying);
     if (!self)
         co_return;
     QString text = QStringLiteral("Copied %1 source(s) to %2 device(s)").arg(sources.size()).arg(copied);
@@ -334,7 +342,8 @@ QCoro::Task<> HubIp694ScenePanel::applyIndexedLayout()
     const kv751::SceneRecipe recipe = Ip694IndexRecipes::indexedLayout(m_sources, m_templateId);
     if (m_inputs.onApplyScene) {
         std::function<QCoro::Task<>(kv751::SceneRecipe)> apply = m_inputs.onApplyScene;
-        co_await apply(recipe);
+        QCoro::Task<> applying = apply(recipe);
+        co_await std::move(applying);
     }
 }
 
@@ -350,7 +359,8 @@ QCoro::Task<> HubIp694ScenePanel::applyFullscreenFirst()
         co_return;
     if (m_inputs.onApplyScene) {
         std::function<QCoro::Task<>(kv751::SceneRecipe)> apply = m_inputs.onApplyScene;
-        co_await apply(*recipe);
+        QCoro::Task<> applying = apply(*recipe);
+        co_await std::move(applying);
     }
 }
 
@@ -358,7 +368,9 @@ QCoro::Task<> HubIp694ScenePanel::applyLayoutOnly()
 {
     if (m_inputs.onApplyScene) {
         std::function<QCoro::Task<>(kv751::SceneRecipe)> apply = m_inputs.onApplyScene;
-        co_await apply(Ip694IndexRecipes::layoutShapeOnly(m_templateId));
+        const kv751::SceneRecipe recipe = Ip694IndexRecipes::layoutShapeOnly(m_templateId);
+        QCoro::Task<> applying = apply(recipe);
+        co_await std::move(applying);
     }
 }
 
@@ -367,17 +379,19 @@ QCoro::Task<> HubIp694ScenePanel::setDisplayOutput()
     QPointer<HubIp694ScenePanel> self(this);
     const Ip694Canvas canvas = m_canvas;
     const QString label = Ip694CanvasX::info(canvas).label;
-    const bool yes = co_await confirm(
+    QCoro::Task<bool> asking = confirm(
         this, QStringLiteral("setDisplayOutputDialog"), QStringLiteral("Set display output?"),
         QStringLiteral("Sets HDMI timing to %1 on every selected IP694 decoder. Layout presets are not changed — use "
                        "Apply layout afterward if panes need rescaling.")
             .arg(label),
         QStringLiteral("Set display output"));
+    const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;
     if (m_inputs.onSetCanvas) {
         std::function<QCoro::Task<>(Ip694Canvas)> set = m_inputs.onSetCanvas;
-        co_await set(canvas);
+        QCoro::Task<> setting = set(canvas);
+        co_await std::move(setting);
     }
 }
 
@@ -636,8 +650,10 @@ QWidget *HubIp694ScenePanel::buildSourceList(QWidget *parent)
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    scroll->setMaximumHeight(std::min(kListMaxHeight, list->sizeHint().height() + 4));
-    scroll->setMinimumHeight(std::min(kListMaxHeight, list->sizeHint().height() + 4));
+    list->ensurePolished();
+    const int listHeight = std::min(kListMaxHeight, list->sizeHint().height() + 16);
+    scroll->setMaximumHeight(listHeight);
+    scroll->setMinimumHeight(listHeight);
     return scroll;
 }
 

@@ -187,52 +187,53 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run, QString lockKey
 QCoro::Task<> MainPage::applyIp694Scene(kv751::SceneRecipe recipe)
 {
     AppContext *context = &m_context;
-    co_await fanOutIp694(
-        QStringLiteral("Apply scene"),
-        [context, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
-            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
-            const QList<kv751::Ip694HubMemberResult> results =
-                co_await service.applySceneToMembers(std::move(members), std::move(progress), recipe);
-            co_return results;
-        },
-        QStringLiteral("applyLayout"));
+    // Named: temporaries of a co_await expression are destroyed twice by the compiler.
+    Ip694Run run = [context, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+        -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.applySceneToMembers(std::move(members), std::move(progress), recipe);
+        const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
+        co_return results;
+    };
+    QCoro::Task<> sending = fanOutIp694(QStringLiteral("Apply scene"), std::move(run), QStringLiteral("applyLayout"));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> MainPage::clearIp694()
 {
     AppContext *context = &m_context;
-    co_await fanOutIp694(
-        QStringLiteral("Clear"),
-        [context](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
-            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
-            const QList<kv751::Ip694HubMemberResult> results =
-                co_await service.clearMembers(std::move(members), std::move(progress));
-            co_return results;
-        },
-        QStringLiteral("clearDisplay"));
+    // Named: temporaries of a co_await expression are destroyed twice by the compiler.
+    Ip694Run run = [context](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+        -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.clearMembers(std::move(members), std::move(progress));
+        const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
+        co_return results;
+    };
+    QCoro::Task<> sending = fanOutIp694(QStringLiteral("Clear"), std::move(run), QStringLiteral("clearDisplay"));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
 {
     AppContext *context = &m_context;
-    co_await fanOutIp694(
-        QStringLiteral("Set display output"),
-        [context, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
-            -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-            kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
-            const QList<kv751::Ip694HubMemberResult> results =
-                co_await service.setCanvasOnMembers(canvas, std::move(members), std::move(progress));
-            co_return results;
-        },
-        QStringLiteral("decoderChannel"));
+    // Named: temporaries of a co_await expression are destroyed twice by the compiler.
+    Ip694Run run = [context, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+        -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
+        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.setCanvasOnMembers(canvas, std::move(members), std::move(progress));
+        const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
+        co_return results;
+    };
+    QCoro::Task<> sending = fanOutIp694(QStringLiteral("Set display output"), std::move(run), QStringLiteral("decoderChannel"));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> MainPage::storeHubAndRefresh()
 {
     QPointer<MainPage> self(this);
-    const bool saved = co_await RemoteHubStore::persistHub(m_context.devices(), m_hub);
+    QCoro::Task<bool> storing = RemoteHubStore::persistHub(m_context.devices(), m_hub);
+    const bool saved = co_await std::move(storing);
     if (!self)
         co_return;
     if (!saved)

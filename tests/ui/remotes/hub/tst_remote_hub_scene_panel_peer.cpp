@@ -116,7 +116,7 @@ class TestRemoteHubScenePanelPeer : public QObject
         DeviceItem record = hubRecord(kDecoder, tag, ip, toJsonText(lock));
         if (channel)
             Ip694ScenePersistence::setDecoderChannel(
-                record, QStringLiteral("aa-bb-cc-dd-ee-%1-00-00").arg(ip.section(u'.', 3), 2, u'0'));
+                record, QStringLiteral("aa-bb-cc-dd-ee-%1-00-00").arg(ip.section(u'.', 3).toInt() % 256, 2, 16, QChar(u'0')));
         return storeRecord(context(), record);
     }
     qint64 storeHub(const QList<qint64> &members, const QList<Ip694Source> &sources,
@@ -133,6 +133,17 @@ class TestRemoteHubScenePanelPeer : public QObject
     {
         const QStringList pending = page->messageBar()->pending();
         return pending.isEmpty() ? page->messageBar()->current() : pending.last();
+    }
+    // The record's data as the store keeps it; empty while the store reloads its list.
+    QString storedData(qint64 id)
+    {
+        const auto found = RemoteHubStore::findById(id, context().devices().allDevices);
+        return found && found->data.isSet() ? found->data.get() : QString();
+    }
+    DeviceItem storedOrEmpty(qint64 id)
+    {
+        const auto found = RemoteHubStore::findById(id, context().devices().allDevices);
+        return found ? *found : DeviceItem();
     }
     QByteArray secret(qint64 recordId, const QString &sourceId)
     {
@@ -219,7 +230,8 @@ private Q_SLOTS:
         HubIp694ScenePanel *panel = page->ip694Panel();
 
         // The password the older record held in the clear moves out on opening.
-        QTRY_VERIFY(!storedRecord(context(), hubId).data.get().contains(QStringLiteral("s3cret")));
+        QTRY_VERIFY(storedData(hubId).contains(QStringLiteral("ip694Sources"))
+                    && !storedData(hubId).contains(QStringLiteral("s3cret")));
         QCOMPARE(secret(hubId, stream().id), QByteArray("s3cret"));
         QCOMPARE(panel->sources().size(), 5);
         QCOMPARE(panel->sources().last().rtspUrl, kStreamUrl);
@@ -305,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(full >= 0);
         box->setCurrentIndex(full);
         emit box->activated(full);
-        QTRY_COMPARE(RemoteHubStore::ip694LayoutTemplateOf(storedRecord(context(), hubId)), QStringLiteral("full"));
+        QTRY_COMPARE(RemoteHubStore::ip694LayoutTemplateOf(storedOrEmpty(hubId)), QStringLiteral("full"));
         QTRY_COMPARE(panel->templateBox()->currentData().toString(), QStringLiteral("full"));
         panel->canvasChips().last()->click();
         QVERIFY(panel->chosenCanvas() != kv751::Ip694Canvas::p1080);
@@ -341,8 +353,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(panel->sources().size(), 1);
         QCOMPARE(panel->sources().first().id, tx(2).id);
-        DeviceItem stored = storedRecord(context(), hubId);
-        QTRY_COMPARE((stored = storedRecord(context(), hubId), RemoteHubStore::ip694SourcesOf(stored).size()), 1);
+        DeviceItem stored;
+        QTRY_COMPARE((stored = storedOrEmpty(hubId), RemoteHubStore::ip694SourcesOf(stored).size()), 1);
     }
 
     void pictures_data()
