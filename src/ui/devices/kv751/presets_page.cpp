@@ -143,6 +143,7 @@ PresetEditorPage::PresetEditorPage(Ip694Canvas canvas, QList<Ip694Source> source
     auto *scroll = new QScrollArea(m_scaffold);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTransparent(scroll);
     auto *content = new QWidget(scroll);
     content->setMaximumWidth(960);
@@ -300,12 +301,15 @@ QWidget *PresetEditorPage::buildCard(const LayoutCell &cell, QWidget *parent)
 void PresetEditorPage::rebuildCards()
 {
     for (const auto &entry : m_cards)
-        if (entry.second)
+        if (entry.second) {
+            entry.second->hide();
             entry.second->deleteLater();
+        }
     m_cards.clear();
     for (const LayoutCell &cell : m_cells) {
         QWidget *c = buildCard(cell, m_cardColumn->parentWidget());
         m_cardColumn->addWidget(c);
+        c->show();
         m_cards << qMakePair(cell.index, QPointer<QWidget>(c));
     }
     refreshDerived();
@@ -331,13 +335,16 @@ void PresetEditorPage::refreshDerived()
         pane.label = paneLabel(cell.index);
         panes << pane;
     }
-    if (m_preview)
+    if (m_preview) {
+        m_preview->hide();
         m_preview->deleteLater();
+    }
     const Ip694CanvasInfo &info = Ip694CanvasX::info(m_canvas);
     m_preview = new RemotePaneCanvas(panes, qreal(info.width) / qreal(info.height), colorScheme().primary, {}, {}, 140.0,
                                      true, m_previewHost);
     m_preview->setObjectName(QStringLiteral("presetPreview"));
     m_previewHost->layout()->addWidget(m_preview);
+    m_preview->show();
 }
 
 bool PresetEditorPage::matchesStarter() const
@@ -508,10 +515,11 @@ QList<QWidget *> PresetsPage::rows() const
 void PresetsPage::reload()
 {
     m_presets = Ip694ScenePersistence::loadPresets(m_device->item);
-    if (m_list)
-        m_list->deleteLater();
-    if (m_empty)
-        m_empty->deleteLater();
+    for (QWidget *old : {m_list.data(), m_empty.data()})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
     QWidget *body = m_column->parentWidget();
     if (m_presets.isEmpty()) {
         auto *empty = new QWidget(body);
@@ -539,11 +547,13 @@ void PresetsPage::reload()
         column->addStretch(2);
         m_empty = empty;
         m_column->addWidget(empty, 1);
+        empty->show();
         return;
     }
     auto *scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTransparent(scroll);
     auto *list = new QWidget(scroll);
     auto *column = new QVBoxLayout(list);
@@ -593,6 +603,7 @@ void PresetsPage::reload()
     scroll->setWidget(list);
     m_list = scroll;
     m_column->addWidget(scroll, 1);
+    scroll->show();
 }
 
 QCoro::Task<> PresetsPage::openEditor(std::optional<Ip694ScenePreset> existing)
