@@ -27,6 +27,7 @@
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/settings/connection_manager_dialog.h"
 #include "ui/layout/settings/feedback_settings_dialog.h"
+#include "ui/layout/settings/http_sessions_dialog.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -424,6 +425,8 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
     const bool loaded = !m_loading && m_document;
     if (available(QStringLiteral("tcpConnections")))
         menu->addAction(QStringLiteral("TCP / Telnet Connections"), this, [this] { openConnectionManager(); });
+    if (available(QStringLiteral("httpSessions")))
+        menu->addAction(QStringLiteral("HTTP Sessions"), this, [this] { openHttpSessions(); });
     if (available(QStringLiteral("feedbackBubblesToggle")))
         menu->addAction(QStringLiteral("Feedback Settings"), this, [this] {
             detachShown(this, openFeedbackSettings(), QStringLiteral("Opening the feedback settings"));
@@ -483,6 +486,28 @@ QDialog *LayoutDevicePage::openConnectionManager()
 {
     CommandExecutor &executor = context().commandExecutor();
     auto *dialog = new ConnectionManagerDialog(executor.tcpConnections(), executor.telnetConnections(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+QDialog *LayoutDevicePage::openHttpSessions()
+{
+    auto *http = dynamic_cast<HttpCommandTransport *>(context().commandExecutor().transportFor(Protocol::http));
+    if (!http)
+        return nullptr;
+    std::shared_ptr<const LayoutModel> layout;
+    std::function<void(Json)> save;
+    if (!m_loading && m_document) {
+        m_document->beginSession();
+        layout = m_document->model();
+        const std::weak_ptr<LayoutDocument> weak = m_document;
+        save = [weak](Json connections) {
+            if (const std::shared_ptr<LayoutDocument> document = weak.lock())
+                document->setMetadataValue(QStringLiteral("httpConnections"), connections);
+        };
+    }
+    auto *dialog = new HttpSessionsDialog(http->connections(), std::move(layout), std::move(save), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -99,6 +99,9 @@ public:
 
     // "TCP / Telnet Connections" over the executor's pools, not awaited.
     QDialog *openConnectionManager();
+    // "HTTP Sessions" over the HTTP transport's connections; each change of
+    // them is written into the layout as an edit. Null without the transport.
+    QDialog *openHttpSessions();
     // "Feedback Settings" over the live layout; Save writes the switch as an edit.
     QCoro::Task<> openFeedbackSettings();
 
