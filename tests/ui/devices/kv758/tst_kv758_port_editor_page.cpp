@@ -7,6 +7,8 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
+#include "ui/app/main_window.h"
+#include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv758/batch_edit_dialog.h"
 #include "ui/devices/kv758/port_edit_page.h"
@@ -163,6 +165,28 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).alias, QStringLiteral("Cam2"));
         settle();
         QVERIFY(!m_page->row(0)->inputId()->isVisible());
+    }
+
+    // Back is handled by the page: two quick requests close it once and
+    // leave the page under it open.
+    void backTwiceClosesOnce()
+    {
+        auto device = std::make_unique<Device>(m_sandbox->context());
+        device->item = test::kv758Record({}, QStringLiteral("admin"), QStringLiteral("999.999.999.999"));
+        device->init();
+        MainWindow window(m_sandbox->context());
+        window.show();
+        Navigator *navigator = window.navigator();
+        const int below = navigator->depth();
+        QPointer<PortEditPage> page = new PortEditPage(device.get());
+        navigator->push(page, QStringLiteral("/PortNameChangePage"));
+        QCOMPARE(navigator->depth(), below + 1);
+        QVERIFY(!navigator->maybePop());
+        QVERIFY(!navigator->maybePop());
+        QTRY_COMPARE(navigator->depth(), below);
+        QTest::qWait(50);
+        QCOMPARE(navigator->depth(), below);
+        QTRY_VERIFY(page.isNull());
     }
 };
 
