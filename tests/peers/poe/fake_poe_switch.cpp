@@ -144,6 +144,8 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
         return poeHtml(summaryPage());
     if (target.startsWith(QLatin1String("/en/vlan.cgi?act=modify&VID="))) {
         const int vid = target.mid(target.indexOf(u'=', 20) + 1).toInt();
+        if (onlyKnownVlans && !vlanMasks.contains(vid))
+            return poeHtml("<html><body><script>alert(\"The VLAN does not exist. Please try again.\");</script></body></html>");
         const QPair<QString, QString> masks = vlanMasks.value(vid, {QStringLiteral("0"), QStringLiteral("0")});
         QByteArray page = "<script LANGUAGE=\"JavaScript\" TYPE=\"text/javascript\">\n";
         page += "var VID = " + QByteArray::number(vid) + ";\n";
@@ -160,6 +162,16 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
             if (n >= 1 && n <= poeState.size())
                 poeState[n - 1] = state;
         }
+        return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
+    }
+    if (target == QLatin1String("/clientcookie/vlan_create.cgi") && request.method == "POST") {
+        const QMap<QString, QString> form = poeForm(request.body);
+        const int vid = form.value(QStringLiteral("VID")).toInt();
+        if (createStatus != 200 || vid < 1)
+            return HttpPeerReply::text(createStatus == 200 ? 400 : createStatus, "", "text/html");
+        const quint32 low = form.value(QStringLiteral("MskLow")).remove(QStringLiteral("0x")).toUInt(nullptr, 16);
+        const quint32 high = form.value(QStringLiteral("MskHi")).remove(QStringLiteral("0x")).toUInt(nullptr, 16);
+        vlanMasks.insert(vid, {QString::number(low), QString::number(high)});
         return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
     }
     if (target == QLatin1String("/en/vlan_modify.cgi") && request.method == "POST") {

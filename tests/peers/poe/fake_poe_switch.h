@@ -36,6 +36,10 @@ public:
     QHash<int, QPair<QString, QString>> vlanMasks;
     // The status of answers to the login form, reboot and the PoE form (200 when unset).
     int loginStatus = 0;
+    // When set, a VLAN page of an id not in `vlanMasks` says the VLAN does not exist.
+    bool onlyKnownVlans = false;
+    // The status of answers to the VLAN-create form.
+    int createStatus = 200;
     int rebootStatus = 200;
 
     // Requests as they came, by path ("/en/poe_set.cgi"), and their bodies.

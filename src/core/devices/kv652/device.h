@@ -111,6 +111,15 @@ public:
     // every switch that holds one of them; inputs and link ports stay members.
     QCoro::Task<> unlinkSelected();
 
+    // Creates the VLAN of every input of `settings` on one switch, one after
+    // another 1.5 s apart: with the input's port as its member on the input's
+    // own switch, with none elsewhere. One result per input, in order.
+    QCoro::Task<QList<bool>> setupSwitchVlans(QString password, QString switchId, QString switchIp, Json settings,
+                                              QString username);
+    // Whether the switch holds the VLAN of each of its own inputs with the
+    // input's port as a member, in the order of the switch's "inputs".
+    QCoro::Task<QList<bool>> checkSwitchVlans(Json switchSettings);
+
     // Switches "1".."switchCount" that have an entry.
     QStringList switchIds() const;
     SwitchAccess switchAccess(const QString &switchId) const;

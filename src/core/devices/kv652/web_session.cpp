@@ -206,4 +206,42 @@ QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
     co_return ConnResult::failed;
 }
 
+QCoro::Task<WebReply> vlanCreateRequest(HttpService &http, SwitchAccess access, QString body, QByteArray formCookie)
+{
+    const Client client = http.client();
+    WebReply result;
+    const ConnResult login = co_await kv652Login(client, access, nullptr);
+    if (login != ConnResult::success) {
+        qInfo().noquote() << QStringLiteral("authenticatedRequest error: Login failed");
+        co_return result;
+    }
+    const QByteArray from = origin(access.address).toUtf8();
+    const QByteArray cookie = "ItemName=undefined; UserNameUrl=admin; SelectMenu=pic_network; " + loginCookie(access)
+                              + "; globalLangCode=en; vldcode=; BeforeTimeoutUrl=en/vlan_create.htm; " + formCookie;
+    const HttpHeaders headers{
+        {"Accept", kAccept},
+        {"Accept-Language", "en-US,en;q=0.9"},
+        {"Cache-Control", "max-age=0"},
+        {"Connection", "keep-alive"},
+        {"Origin", from},
+        {"Referer", from + "/clientcookie/vlan.cgi?act=create"},
+        {"Cookie", cookie},
+        {"Upgrade-Insecure-Requests", "1"},
+        {"User-Agent", kUserAgent},
+    };
+    const HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    const QString url = origin(access.address) + QStringLiteral("/clientcookie/vlan_create.cgi");
+    qInfo().noquote() << QStringLiteral("authenticatedRequest: ") + url;
+    try {
+        const QByteArray post("POST");
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
+        result.statusCode = reply.statusCode;
+        result.data = reply.text();
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("Error: ") + errorText(error);
+        result = WebReply();
+    }
+    co_return result;
+}
+
 } // namespace kelzo::kv652

@@ -52,6 +52,11 @@ QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteAr
 QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
                                            QString body = {});
 
+// The VLAN-create form of the switch's "clientcookie" pages: logs in, then
+// posts `body` as a form with the page's cookie, which carries the login and
+// the form's values (`formCookie`, appended after the login).
+QCoro::Task<WebReply> vlanCreateRequest(HttpService &http, SwitchAccess access, QString body, QByteArray formCookie);
+
 // Ends the browser session at `address`: the switch answers 401 once the
 // cookie is gone. Tried up to three times when the switch cannot be reached.
 QCoro::Task<ConnResult> webLogout(HttpService &http, QString address);

@@ -1,0 +1,164 @@
+// Preparing the switches for routing: the VLAN of every input on every
+// switch, and the check that each switch holds its own inputs' VLANs.
+#include "core/devices/kv652/device.h"
+
+#include "core/app/app_context.h"
+#include "core/devices/kv652/page_scraping.h"
+#include "core/services/http/http_service.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <chrono>
+#include <vector>
+
+namespace kelzo::kv652 {
+
+namespace {
+
+const Json &kv652vMember(const Json &map, const char *key)
+{
+    static const Json none;
+    if (!map.is_object())
+        return none;
+    const auto it = map.find(key);
+    return it == map.end() ? none : *it;
+}
+
+qint64 kv652vInt(const Json &value, qint64 fallback)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    bool ok = false;
+    const qint64 n = bareText(value).toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+QString kv652vText(const Json &value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+constexpr int kVlanCreateGapMs = 1500;
+
+} // namespace
+
+QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString switchId, QString switchIp, Json state,
+                                                  QString username)
+{
+    QPointer<Device> self(this);
+    const Json &inputs = kv652vMember(kv652vMember(state, "settings"), "inputs");
+    QList<bool> results;
+    if (switchIp == kDemoAddress) {
+        for (int i = 0; i < 128; ++i)
+            results << true;
+        co_return results;
+    }
+    struct Create {
+        qint64 vid;
+        PortMasks masks;
+        QString body;
+        QByteArray cookie;
+    };
+    QList<Create> creates;
+    if (inputs.is_array())
+        for (const Json &entry : inputs) {
+            const qint64 vid = kv652vInt(kv652vMember(entry, "vid"), -1);
+            qInfo().noquote() << QStringLiteral("Processing VLAN %1...").arg(vid);
+            QList<int> members;
+            if (kv652vText(kv652vMember(entry, "switchId")) == switchId)
+                members << int(kv652vInt(kv652vMember(entry, "portNumber"), -1));
+            const PortMasks m = createMask(members);
+            const QString range = members.size() >= 2 ? QStringLiteral("1") : QStringLiteral("0");
+            const QString body = QStringLiteral("MskLow=0x%1&MskHi=0x%2&is_range=%3&is_desc=1&VID=%4&vlanDec=%4&ok=Apply")
+                                     .arg(m.mskLo, m.mskHi, range)
+                                     .arg(vid);
+            const QByteArray cookie = QStringLiteral("VID_VALUE=%1; VALUE_DEC=%1; is_range_VALUE=%2; Msk_VALUE=").arg(vid).arg(range).toUtf8()
+                                      + QByteArray::number(m.mskLo.toUInt(nullptr, 16)) + "%2C"
+                                      + QByteArray::number(m.mskHi.toUInt(nullptr, 16));
+            creates << Create{vid, m, body, cookie};
+        }
+    const SwitchAccess access{switchIp, username, password};
+    for (qsizetype i = 0; i < creates.size(); ++i) {
+        const Create &c = creates[i];
+        const WebReply created = co_await vlanCreateRequest(m_http, access, c.body, c.cookie);
+        if (!self)
+            co_return results;
+        // On the input's own switch the input's port becomes the member.
+        if (QString::number(c.vid).left(1) == switchId) {
+            const QString modify = QStringLiteral("VID=%1&MskLow=0x%2&MskHi=0x%3&is_desc=255&ok=Apply")
+                                       .arg(c.vid)
+                                       .arg(c.masks.mskLo, c.masks.mskHi);
+            const QByteArray post("POST");
+            co_await authenticatedRequest(m_http, access, post, QStringLiteral("/en/vlan_modify.cgi"), modify);
+            if (!self)
+                co_return results;
+        }
+        if (created.ok()) {
+            results << true;
+        } else {
+            qInfo().noquote() << QStringLiteral("Request failed with status: %1.").arg(created.statusCode);
+            qInfo().noquote() << QStringLiteral("Max attempts reached for VLAN %1").arg(c.vid);
+            results << false;
+        }
+        if (i + 1 < creates.size()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(kVlanCreateGapMs));
+            if (!self)
+                co_return results;
+        }
+    }
+    co_return results;
+}
+
+QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
+{
+    QPointer<Device> self(this);
+    const Json &s = kv652vMember(switchSettings, "settings");
+    const Json &inputs = kv652vMember(s, "inputs");
+    QList<bool> found;
+    const int count = inputs.is_array() ? int(inputs.size()) : 0;
+    bool allMarked = true;
+    for (int i = 0; i < count; ++i) {
+        const Json &mark = kv652vMember(inputs[size_t(i)], "vlanExists");
+        allMarked = allMarked && mark.is_boolean() && mark.get<bool>();
+    }
+    const SwitchAccess access{kv652vText(kv652vMember(s, "switchIp")), kv652vText(kv652vMember(s, "username")),
+                              kv652vText(kv652vMember(s, "password"))};
+    if (access.address == kDemoAddress || allMarked) {
+        for (int i = 0; i < count; ++i)
+            found << true;
+        co_return found;
+    }
+    const ConnResult login = co_await webLogin(m_http, access);
+    if (!self || login != ConnResult::success) {
+        for (int i = 0; i < count; ++i)
+            found << false;
+        co_return found;
+    }
+    std::vector<QCoro::Task<WebReply>> pages;
+    for (int i = 0; i < count; ++i)
+        pages.push_back(webRequest(m_http, access, "GET", vlanPath(kv652vInt(kv652vMember(inputs[size_t(i)], "vid"), -1))));
+    QList<WebReply> replies;
+    for (auto &page : pages)
+        replies << co_await std::move(page);
+    for (int i = 0; i < count; ++i) {
+        const QString text = replies[i].data;
+        bool exists = false;
+        if (replies[i].ok() && !text.contains(QLatin1String("The VLAN does not exist. Please try again."))) {
+            const Json parsed = parseData(text, vlanPagePattern());
+            const Json &mask = kv652vMember(parsed, "PortMask");
+            if (mask.is_array() && mask.size() >= 2)
+                exists = expandMsk(bareText(mask[0]), bareText(mask[1]))
+                             .contains(int(kv652vInt(kv652vMember(inputs[size_t(i)], "portNumber"), -1)));
+        }
+        found << exists;
+    }
+    qInfo().noquote() << (found.contains(false) ? QStringLiteral("VLANs do not exist") : QStringLiteral("VLANs exist"));
+    co_return found;
+}
+
+} // namespace kelzo::kv652
