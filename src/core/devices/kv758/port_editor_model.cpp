@@ -683,7 +683,8 @@ QCoro::Task<> PortEditorModel::applyChange(int row, QString field, QString key)
             ++m_appliedChanges;
             resetSaveConfigurationTimer();
         }
-        m_rows[row].changedFields.removeAll(field);
+        if (row < m_rows.size())
+            m_rows[row].changedFields.removeAll(field);
         device->bumpRefresh();
         emit changed();
     } catch (const std::exception &error) {
