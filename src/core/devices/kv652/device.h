@@ -120,6 +120,14 @@ public:
     // input's port as a member, in the order of the switch's "inputs".
     QCoro::Task<QList<bool>> checkSwitchVlans(Json switchSettings);
 
+    // Takes the routing setup of `working` (the switches with their assigned
+    // inputs, outputs and link ports): the totals and joined lists, a new port
+    // map over all switches (inputs and outputs numbered in port order; names
+    // and favourites of ports that stay kept by switch and port number), and
+    // default PoE and VLAN pages until the switches are read. The record's
+    // fields are written; storing the record is the caller's.
+    void applyRoutingSetup(Json working);
+
     // Switches "1".."switchCount" that have an entry.
     QStringList switchIds() const;
     SwitchAccess switchAccess(const QString &switchId) const;

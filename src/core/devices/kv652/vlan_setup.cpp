@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <QHash>
+#include <QRegularExpression>
 #include <QPointer>
 #include <chrono>
 #include <vector>
@@ -159,6 +161,145 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
     }
     qInfo().noquote() << (found.contains(false) ? QStringLiteral("VLANs do not exist") : QStringLiteral("VLANs exist"));
     co_return found;
+}
+
+} // namespace kelzo::kv652
+
+namespace kelzo::kv652 {
+
+namespace {
+
+Json kv652vDefaultPoe(int ports)
+{
+    Json poe = Json::object();
+    for (const char *list : {"port_poe_state", "port_poe_legacy_en", "port_poe_priority", "port_poe_mode",
+                             "port_poe_power_info", "port_poe_power_draw"})
+        poe[list] = Json::array();
+    for (int n = 0; n < ports; ++n) {
+        poe["port_poe_state"].push_back(1);
+        poe["port_poe_legacy_en"].push_back(0);
+        poe["port_poe_priority"].push_back(0);
+        poe["port_poe_mode"].push_back(0);
+        poe["port_poe_power_info"].push_back(true);
+        poe["port_poe_power_draw"].push_back(false);
+    }
+    poe["device_power_info"] = Json::array({0, 600000, 20000, 580000});
+    poe["MaxPortNo"] = ports;
+    poe["SoftwareVersion"] = "01.00.07";
+    poe["BoardType"] = "1";
+    poe["SoftwareUpdateStatus"] = 0;
+    return poe;
+}
+
+bool kv652vHasPort(const Json &list, qint64 port)
+{
+    if (list.is_array())
+        for (const Json &entry : list)
+            if (kv652vInt(kv652vMember(entry, "portNumber"), -1) == port)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void Device::applyRoutingSetup(Json working)
+{
+    Json &g = working["settings"];
+    const int switches = int(kv652vInt(kv652vMember(g, "switchCount"), 0));
+    Json inputs = Json::array();
+    Json outputs = Json::array();
+    qint64 inputCount = 0;
+    qint64 outputCount = 0;
+    for (int n = 1; n <= switches; ++n) {
+        const Json &s = kv652vMember(kv652vMember(working, QString::number(n).toStdString().c_str()), "settings");
+        inputCount += kv652vInt(kv652vMember(s, "inputCount"), 0);
+        outputCount += kv652vInt(kv652vMember(s, "outputCount"), 0);
+        for (const char *list : {"inputs", "outputs"})
+            if (kv652vMember(s, list).is_array())
+                for (const Json &entry : kv652vMember(s, list))
+                    (QByteArrayView(list) == "inputs" ? inputs : outputs).push_back(entry);
+    }
+    g["inputCount"] = inputCount;
+    g["outputCount"] = outputCount;
+    g["inputs"] = inputs;
+    g["outputs"] = outputs;
+    g["routingEnabled"] = true;
+
+    // What the user gave the ports so far, by switch and port number.
+    QHash<QString, QPair<Json, bool>> kept;
+    if (ports.is_object())
+        for (const auto &[key, port] : ports.items()) {
+            const Json &fav = kv652vMember(port, "isFavorite");
+            kept.insert(kv652vText(kv652vMember(port, "switchId")) + u'/'
+                            + QString::number(kv652vInt(kv652vMember(port, "portNumber"), -1)),
+                        {kv652vMember(port, "name"), fav.is_boolean() && fav.get<bool>()});
+        }
+
+    Json map = Json::object();
+    int inputsSoFar = 0;
+    int outputsSoFar = 0;
+    int count = 0;
+    for (int n = 1; n <= switches; ++n) {
+        const std::string id = std::to_string(n);
+        Json &sw = working[id];
+        const Json &s = kv652vMember(sw, "settings");
+        const int m = int(kv652vInt(kv652vMember(s, "switchPortCount"), 0));
+        for (int p = 1; p <= m; ++p) {
+            Json port = {{"name", QString::number(p)}, {"type", ""}, {"vid", 100 * n + p},
+                         {"outputs", Json::array()}, {"inputs", Json::array()}, {"switchId", QString::number(n)},
+                         {"portNumber", p}, {"position", nullptr}, {"poeEnabled", true},
+                         {"powerDraw", false}, {"isFavorite", false}};
+            if (kv652vHasPort(kv652vMember(s, "inputs"), p)) {
+                port["type"] = "Tx";
+                port["name"] = QStringLiteral("Input %1").arg(inputsSoFar + 1);
+                port["position"] = inputsSoFar++;
+            } else if (kv652vHasPort(kv652vMember(s, "outputs"), p)) {
+                port["type"] = "Rx";
+                port["name"] = QStringLiteral("Output %1").arg(outputsSoFar + 1);
+                port["position"] = outputsSoFar++;
+            }
+            const auto before = kept.constFind(QString::number(n) + u'/' + QString::number(p));
+            if (before != kept.cend()) {
+                // A name the user gave; numbered and default names follow the new setup.
+                static const QRegularExpression numbered(QStringLiteral("^(Input|Output) \\d+$"));
+                const QString name = before->first.is_string() ? before->first.get<QString>() : QString();
+                if (!name.isEmpty() && !numbered.match(name).hasMatch() && name != QString::number(p)
+                    && name != QString::number(100 * n + p) && name != QString::number(100 + p))
+                    port["name"] = name;
+                port["isFavorite"] = before->second;
+            }
+            map[std::to_string(++count)] = port;
+        }
+        sw[kPoeSummaryPath] = kv652vDefaultPoe(m);
+        QList<const Json *> pages;
+        const Json &own = kv652vMember(s, "inputs");
+        Json ownCopy = own.is_array() ? own : Json::array();
+        for (const Json &entry : ownCopy)
+            pages << &entry;
+        for (const Json &entry : inputs)
+            pages << &entry;
+        for (const Json *entry : std::as_const(pages)) {
+            const qint64 vid = kv652vInt(kv652vMember(*entry, "vid"), -1);
+            sw[vlanPath(vid).toStdString()] = {{"numPorts", m},
+                                               {"vid", vid},
+                                               {"VlanDesc", QString::number(vid)},
+                                               {"PortMask", Json::array({"0", "0"})},
+                                               {"AccPortMask", Json::array({"4294967295", "983039"})},
+                                               {"AggPortInfo", Json::array()},
+                                               {"voip_vlan", "0"},
+                                               {"vvlanAutoArray", Json::array({"0"})},
+                                               {"user_level", "1"}};
+        }
+    }
+    settings = working;
+    ports = map;
+    portCount = count;
+    inputPorts.clear();
+    outputPorts.clear();
+    writeStateIntoRecord();
+    ports = parsePorts(settings);
+    updateLists();
+    setRefresh(0);
 }
 
 } // namespace kelzo::kv652
