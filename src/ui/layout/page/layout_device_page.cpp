@@ -26,6 +26,7 @@
 #include "ui/layout/panel/device_panel_overlay.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/settings/connection_manager_dialog.h"
+#include "ui/layout/settings/canvas_settings_dialog.h"
 #include "ui/layout/settings/feedback_settings_dialog.h"
 #include "ui/layout/settings/http_sessions_dialog.h"
 #include "ui/layout/runtime/button_feedback.h"
@@ -427,6 +428,10 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
         menu->addAction(QStringLiteral("TCP / Telnet Connections"), this, [this] { openConnectionManager(); });
     if (available(QStringLiteral("httpSessions")))
         menu->addAction(QStringLiteral("HTTP Sessions"), this, [this] { openHttpSessions(); });
+    if (available(QStringLiteral("canvasSettings")) && m_editing)
+        menu->addAction(QStringLiteral("Canvas Settings"), this, [this] {
+            detachShown(this, openCanvasSettings(), QStringLiteral("Opening the canvas settings"));
+        })->setEnabled(loaded);
     if (available(QStringLiteral("feedbackBubblesToggle")))
         menu->addAction(QStringLiteral("Feedback Settings"), this, [this] {
             detachShown(this, openFeedbackSettings(), QStringLiteral("Opening the feedback settings"));
@@ -511,6 +516,32 @@ QDialog *LayoutDevicePage::openHttpSessions()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
+}
+
+QCoro::Task<> LayoutDevicePage::openCanvasSettings()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (m_loading || !m_document || !m_editing)
+        co_return;
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    document->beginSession();
+    const CanvasZoomSettings before = CanvasZoomSettings::fromMetadata(document->layout().metadata);
+    const QList<PagePtr> &pages = document->layout().pages;
+    const PagePtr page = pages.isEmpty() ? nullptr : pages.at(currentPageIndex());
+    auto *dialog = new CanvasSettingsDialog(document->layout(), page, window());
+    // The dialog goes when it closes; what Save applies is taken while it is there.
+    auto changes = std::make_shared<std::function<void(LayoutModel &)>>();
+    connect(dialog, &QDialog::accepted, dialog, [dialog, changes] { *changes = dialog->changes(); });
+    const int result = co_await execAsync(dialog);
+    if (!self || document != m_document || result != QDialog::Accepted || !*changes)
+        co_return;
+    LayoutChange change;
+    change.parts = LayoutChange::Parts(LayoutChange::metadata | LayoutChange::pages);
+    document->edit(change, *changes);
+    if (CanvasZoomSettings::fromMetadata(document->layout().metadata).defaultZoom != before.defaultZoom)
+        if (LayoutOperationPage *view = pageView())
+            view->applyDefaultZoom();
+    refreshChrome();
 }
 
 QCoro::Task<> LayoutDevicePage::openFeedbackSettings()

@@ -102,6 +102,9 @@ public:
     // "HTTP Sessions" over the HTTP transport's connections; each change of
     // them is written into the layout as an edit. Null without the transport.
     QDialog *openHttpSessions();
+    // "Canvas Settings" for the shown page (edit mode); Save applies them in
+    // one edit and shows the new default zoom when it changed.
+    QCoro::Task<> openCanvasSettings();
     // "Feedback Settings" over the live layout; Save writes the switch as an edit.
     QCoro::Task<> openFeedbackSettings();
 

@@ -440,12 +440,15 @@ QCoro::Task<> HttpSessionsDialog::applyBasicAuth(QString host, int port, std::op
     const QPointer<HttpConnectionManager> manager = m_manager;
     if (!manager)
         co_return;
-    // The configuration changes at once; the password reaches the secret store later.
-    QCoro::Task<bool> storing = manager->setBasicAuth(host, port, std::move(user), std::move(password));
+    // The layout's copy is written only once the password is in the secret
+    // store: writing it makes the page load the configurations again, and
+    // the password is read back from there.
+    const bool stored = co_await manager->setBasicAuth(host, port, std::move(user), std::move(password));
+    if (!self)
+        co_return;
     saveToLayout();
     reload();
-    const bool stored = co_await std::move(storing);
-    if (self && !stored)
+    if (!stored)
         showNSnackbar(parentWidget() ? parentWidget() : this,
                       QStringLiteral("The password could not be stored; it is kept until the application closes"));
 }

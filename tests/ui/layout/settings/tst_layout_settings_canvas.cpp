@@ -1,0 +1,255 @@
+// "Canvas Settings": what it starts from, what Save writes (and the sizes it
+// leaves alone), the refusals of a bad size, the target list with its
+// headings, the device frames, and from the layout page: Cancel changes
+// nothing, Save is an unsaved edit, a change of the free zoom alone keeps
+// the zoom shown.
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/model/layout_json.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/operation_page.h"
+#include "support/test_env.h"
+#include "support/ui/device_page_fixture.h"
+#include "support/wait_task.h"
+#include "ui/app/theme.h"
+#include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_operation_page.h"
+#include "ui/layout/runtime/pan_zoom_controller.h"
+#include "ui/layout/settings/canvas_settings_dialog.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using test::DevicePageFixture;
+using test::waitTask;
+
+namespace {
+
+const QString kRoute = QStringLiteral("/MainPageRU-2");
+
+// Layout 1920 × 1080 with the pages "a" (1280 × 720) and "b" (800 × 600).
+std::shared_ptr<LayoutModel> twoPages()
+{
+    auto layout = std::make_shared<LayoutModel>();
+    auto a = std::make_shared<OperationPage>(QStringLiteral("a"), QStringLiteral("A"));
+    a->canvasWidth = 1280;
+    a->canvasHeight = 720;
+    auto b = std::make_shared<OperationPage>(QStringLiteral("b"), QStringLiteral("B"));
+    b->canvasWidth = 800;
+    b->canvasHeight = 600;
+    layout->pages << a << b;
+    return layout;
+}
+
+void choose(QComboBox *box, const QString &value)
+{
+    const int index = box->findData(value, Qt::UserRole);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+{
+    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Canvas"},     {"ipaddr", ""},
+                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
+                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
+                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
+                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+}
+
+CanvasSettingsDialog *shownDialog()
+{
+    CanvasSettingsDialog *dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<CanvasSettingsDialog *>(widget); found && found->isVisible())
+                dialog = found;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+} // namespace
+
+class TestLayoutSettingsCanvas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+
+    void startsFromTheLayout()
+    {
+        auto layout = twoPages();
+        layout->canvasWidth = 1280.5;
+        for (const char *stored : {R"({"designTarget":"phone_portrait"})", R"({"designTarget":{"id":"phone_portrait"}})",
+                                   R"({"designTarget":""})", R"({"designTarget":"nope"})"}) {
+            layout->metadata = Json::parse(stored);
+            const bool known = QByteArray(stored).contains("phone_portrait");
+            QCOMPARE(storedDesignTarget(layout->metadata).has_value(), known);
+            CanvasSettingsDialog dialog(*layout, nullptr);
+            QCOMPARE(dialog.targetChoice()->currentData(Qt::UserRole).toString(),
+                     known ? QStringLiteral("phone_portrait") : QStringLiteral("none"));
+            QCOMPARE(dialog.widthField()->text(), QStringLiteral("1281"));
+            QCOMPARE(dialog.applyTargetSizeButton()->isVisibleTo(&dialog), known);
+        }
+        CanvasSettingsDialog forPage(*layout, layout->pages.at(1));
+        QCOMPARE(forPage.widthField()->text(), QStringLiteral("800"));
+        QCOMPARE(forPage.heightField()->text(), QStringLiteral("600"));
+        QVERIFY(forPage.rulerSwitch()->isChecked());
+        QVERIFY(!forPage.freeZoomSwitch()->isChecked());
+        QCOMPARE(forPage.zoomLabel()->text(), QStringLiteral("100%"));
+    }
+
+    void saveWritesSizesOnlyWhenTheyChange_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("layoutWidth");
+        QTest::addColumn<double>("pageAWidth");
+        QTest::newRow("unchanged") << "1280" << "720" << true << 1920.0 << 1280.0;
+        QTest::newRow("rounds to stored") << "1280.4" << "720" << true << 1920.0 << 1280.0;
+        QTest::newRow("new width") << "1281" << "720" << true << 1281.0 << 1281.0;
+        QTest::newRow("blanks around") << " 1024 " << "720" << true << 1024.0 << 1024.0;
+        QTest::newRow("zero") << "0" << "720" << false << 1920.0 << 1280.0;
+        QTest::newRow("negative") << "-5" << "720" << false << 1920.0 << 1280.0;
+        QTest::newRow("word") << "wide" << "720" << false << 1920.0 << 1280.0;
+        QTest::newRow("empty height") << "1280" << "" << false << 1920.0 << 1280.0;
+    }
+    void saveWritesSizesOnlyWhenTheyChange()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(bool, accepted);
+        QFETCH(double, layoutWidth);
+        QFETCH(double, pageAWidth);
+        auto layout = twoPages();
+        CanvasSettingsDialog dialog(*layout, layout->pages.at(0));
+        dialog.show();
+        dialog.widthField()->setText(width);
+        dialog.heightField()->setText(height);
+        dialog.saveButton()->click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(dialog.errorLabel()->isVisible(), !accepted);
+        if (!accepted) {
+            QCOMPARE(dialog.errorLabel()->text(), QStringLiteral("Enter positive width and height (document size)."));
+            // The next edit clears it.
+            QTest::keyClick(dialog.widthField(), Qt::Key_1);
+            QVERIFY(!dialog.errorLabel()->isVisible());
+            QVERIFY(!layout->metadata);
+            return;
+        }
+        dialog.applyTo(*layout);
+        QCOMPARE(layout->canvasWidth, layoutWidth);
+        QCOMPARE(layout->pages.at(0)->canvasWidth, pageAWidth);
+        QCOMPARE(layout->pages.at(1)->canvasWidth, 800.0);
+        QCOMPARE(layout->metadata->value("canvasZoom", Json()), (Json{{"wheelZoomEnabled", false}, {"defaultZoom", 1.0}}));
+        QVERIFY(layout->metadata->contains("canvasGuides"));
+        QVERIFY(!layout->metadata->contains("designTarget"));
+    }
+
+    void editsReachTheMetadata()
+    {
+        auto layout = std::make_shared<LayoutModel>();
+        layout->metadata = Json{{"designTarget", "ipad_9_7"}};
+        CanvasSettingsDialog dialog(*layout, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.zoomSlider()->setValue(73);
+        QCOMPARE(dialog.zoomLabel()->text(), QStringLiteral("73%"));
+        QCOMPARE(dialog.zoom().defaultZoom, 0.73);
+        // A heading cannot be chosen: the selection stays.
+        choose(dialog.targetChoice(), QStringLiteral("__hdr_phone"));
+        QCOMPARE(dialog.targetChoice()->currentData(Qt::UserRole).toString(), QStringLiteral("ipad_9_7"));
+        QCOMPARE(dialog.targetChoice()->itemText(dialog.targetChoice()->currentIndex()).trimmed(),
+                 QStringLiteral("iPad 9.7\" (1024×768)"));
+        choose(dialog.targetChoice(), QStringLiteral("phone_portrait"));
+        QCOMPARE(dialog.applyTargetSizeButton()->text(), QStringLiteral("Set document size to 390×844"));
+        dialog.applyTargetSizeButton()->click();
+        QCOMPARE(dialog.widthField()->text(), QStringLiteral("390"));
+        QCOMPARE(dialog.heightField()->text(), QStringLiteral("844"));
+        // Frames ticked in any order are saved sorted; ticked and unticked is no change.
+        dialog.frameBox(QStringLiteral("phone_portrait"))->click();
+        dialog.frameBox(QStringLiteral("ipad_9_7"))->click();
+        dialog.frameBox(QStringLiteral("phone_portrait_small"))->click();
+        dialog.frameBox(QStringLiteral("phone_portrait_small"))->click();
+        dialog.freeZoomSwitch()->click();
+        dialog.rulerSwitch()->click();
+        dialog.infiniteSwitch()->click();
+        test::saveScreenshot(&dialog, QStringLiteral("layout_settings_canvas"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        dialog.applyTo(*layout);
+        QCOMPARE(layout->canvasWidth, 390.0);
+        QVERIFY(layout->infiniteCanvasMode);
+        const Json &metadata = *layout->metadata;
+        QCOMPARE(metadata["canvasGuides"], (Json{{"showRuler", false}, {"deviceIds", {"ipad_9_7", "phone_portrait"}}}));
+        QCOMPARE(metadata["canvasZoom"], (Json{{"wheelZoomEnabled", true}, {"defaultZoom", 0.73}}));
+        QCOMPARE(metadata["designTarget"]["id"], Json("phone_portrait"));
+        QCOMPARE(metadata["designTarget"]["width"], Json(390.0));
+
+        // "None (adaptive canvas)" removes the stored target.
+        CanvasSettingsDialog again(*layout, nullptr);
+        choose(again.targetChoice(), QStringLiteral("none"));
+        again.saveButton()->click();
+        again.applyTo(*layout);
+        QVERIFY(!layout->metadata->contains("designTarget"));
+    }
+
+    void fromTheLayoutPage()
+    {
+        DevicePageFixture f;
+        auto layout = twoPages();
+        layout->lastModifiedEpochMs = 1000;
+        DeviceItem record = layoutRecord(901, toJsonText(layout->toJson()));
+        waitTask(f.devices().insertDevice(record));
+        waitTask(f.devices().getAllDevice());
+        auto *page = f.open<LayoutDevicePage>(f.stored(901), kRoute);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }));
+        QVERIFY(waitTask(page->setEditMode(true)));
+        const std::shared_ptr<LayoutDocument> document = page->document();
+        const QString before = toJsonText(document->layout().toJson());
+        page->pageView()->panZoom()->setZoom(0.8);
+        QTRY_COMPARE(page->pageView()->panZoom()->zoomLevel(), 0.8);
+
+        // Cancel after edits changes nothing.
+        auto opening = page->openCanvasSettings();
+        CanvasSettingsDialog *dialog = shownDialog();
+        QVERIFY(dialog);
+        dialog->freeZoomSwitch()->click();
+        dialog->widthField()->setText(QStringLiteral("999"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        waitTask(std::move(opening));
+        QCOMPARE(toJsonText(document->layout().toJson()), before);
+        QVERIFY(!document->isDirty());
+
+        // Only the free zoom: an unsaved edit, and the zoom shown stays.
+        opening = page->openCanvasSettings();
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->widthField()->text(), QStringLiteral("1280"));
+        dialog->freeZoomSwitch()->click();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        waitTask(std::move(opening));
+        QVERIFY(document->isDirty());
+        QVERIFY(CanvasZoomSettings::fromMetadata(document->layout().metadata).wheelZoomEnabled);
+        QCOMPARE(document->layout().pages.at(0)->canvasWidth, 1280.0);
+        QTRY_VERIFY(page->pageView());
+        QCOMPARE(page->pageView()->panZoom()->zoomLevel(), 0.8);
+    }
+};
+
+QTEST_MAIN(TestLayoutSettingsCanvas)
+#include "tst_layout_settings_canvas.moc"
