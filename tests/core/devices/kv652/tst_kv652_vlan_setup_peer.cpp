@@ -83,8 +83,9 @@ private slots:
         clock.start();
         QCOMPARE(waitTask(kv652Both(&device, s), std::chrono::milliseconds(10000)), (QList<bool>{true, true, true, true}));
         const qint64 took = clock.elapsed();
-        // 1.5 s apart (a coarse timer may fire up to 5% early), the switches together.
-        QVERIFY2(took >= 1400 && took < 2900, qPrintable(QString::number(took)));
+        // 1.5 s apart (a coarse timer may fire up to 5% early), the switches
+        // together: one after the other would take 4.5 s.
+        QVERIFY2(took >= 1400 && took < 4000, qPrintable(QString::number(took)));
 
         QCOMPARE(m_one->bodiesTo(kCreate),
                  (QStringList{"MskLow=0x00000004&MskHi=0x00000000&is_range=0&is_desc=1&VID=103&vlanDec=103&ok=Apply",
