@@ -468,6 +468,24 @@ private Q_SLOTS:
         closePage(f, page);
     }
 
+    // No address and no channel: both rows end in a dash, the wall
+    // background stops before its dialog.
+    void recordWithoutAddress()
+    {
+        test::HomeFixture f;
+        DeviceItem item = decoderRecord(QString());
+        Ip694ScenePersistence::setDecoderChannel(item, QString());
+        f.store({item});
+        QPointer<MainPage> page = openPage(f);
+        QVERIFY(page);
+        QCOMPARE(menuShape(page).mid(0, 2), (QStringList{QStringLiteral("IP —"), QStringLiteral("MAC —")}));
+        menuEntry(page, QStringLiteral("menuBgClear"))->trigger();
+        QTRY_VERIFY(shownMessages(page).contains(QStringLiteral("Decoder IP not set")));
+        QTRY_VERIFY(!page->busy());
+        QVERIFY(!openDialog(QStringLiteral("wallClearConfirm")));
+        closePage(f, page);
+    }
+
     void channelLabelIsShortenedInTheMiddle()
     {
         QCOMPARE(MainPage::channelLabel(QString()), QStringLiteral("—"));
