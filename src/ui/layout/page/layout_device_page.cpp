@@ -448,6 +448,14 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
         menu->addAction(QStringLiteral("Layout recovery…"), this, [this] {
             detachShown(this, openLayoutRecovery(), QStringLiteral("Opening layout recovery"));
         });
+    if (loaded && m_editing) {
+        menu->addAction(QStringLiteral("Export layout with media…"), this, [this] {
+            detachShown(this, exportLayoutWithMedia(), QStringLiteral("Exporting the layout with media"));
+        });
+        menu->addAction(QStringLiteral("Import layout with media…"), this, [this] {
+            detachShown(this, importLayoutWithMedia(), QStringLiteral("Importing a layout with media"));
+        });
+    }
     menu->addAction(QStringLiteral("Sync"), this,
                     [this] { detachShown(this, runSyncMacro(), QStringLiteral("Running the Sync macro")); });
     menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);

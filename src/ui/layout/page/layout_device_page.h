@@ -105,6 +105,11 @@ public:
     // "Canvas Settings" for the shown page (edit mode); Save applies them in
     // one edit and shows the new default zoom when it changed.
     QCoro::Task<> openCanvasSettings();
+    // The layout with its local images into a portable file the user picks;
+    // the notes (missing images, where it went) in the message bar.
+    QCoro::Task<> exportLayoutWithMedia();
+    // A portable file replaces the live layout (after asking) and is saved.
+    QCoro::Task<> importLayoutWithMedia();
     // "Feedback Settings" over the live layout; Save writes the switch as an edit.
     QCoro::Task<> openFeedbackSettings();
 
