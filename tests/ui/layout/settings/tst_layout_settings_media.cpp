@@ -1,6 +1,7 @@
 // Export of a layout with two local images from one application instance
-// into a file the user picks, with both images in it; on a second instance
-// in the same process a file that is not a layout changes nothing.
+// into a file the user picks, and its import on a second instance in the
+// same process: the images arrive and the layout is saved; a file that is
+// not a layout changes nothing.
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/image_component.h"
@@ -13,7 +14,10 @@
 
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -85,9 +89,20 @@ bool pick(const QString &dialogName, const QString &path)
     QFileDialog *picker = shown<QFileDialog>(dialogName);
     if (!picker)
         return false;
-    picker->selectFile(path);
+    // Typed as a user would: an open dialog lists the folder only later.
+    picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
     static_cast<QDialog *>(picker)->done(QDialog::Accepted);
     return true;
+}
+
+// Whether a shown label starts with the text (the message bar's).
+bool shownText(const QString &start)
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [&](QWidget *widget) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        return label && label->isVisible() && label->text().startsWith(start);
+    });
 }
 
 // Confirms the import question and picks the file.
@@ -149,7 +164,14 @@ private Q_SLOTS:
         QVERIFY(runImport(page, wrong));
         QCOMPARE(toJsonText(document->layout().toJson()), before);
         QVERIFY(!document->isDirty());
+        QVERIFY(shownText(QStringLiteral("Import failed: ")));
 
+        QVERIFY(runImport(page, path));
+        QCOMPARE(document->layout().pages.first()->components.size(), 2);
+        QVERIFY(!document->isDirty());
+        QVERIFY(shownText(QStringLiteral("Layout imported · 2 image(s) added")));
+        for (const auto &[ref, bytes] : {std::pair{refs.at(0), first}, std::pair{refs.at(1), second}})
+            QCOMPARE(receiver.context().layoutImages().getLocalBytes(ref), std::optional(bytes));
         QCOMPARE(page->document(), document);
     }
 };
