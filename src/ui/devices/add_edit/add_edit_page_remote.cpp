@@ -535,8 +535,8 @@ QCoro::Task<> AddEditPageRemote::editUserLock()
     m_busy = false;
     if (answer && answer->contains("installer") && (*answer)["installer"].is_object()
         && (*answer)["installer"].contains("userLock")) {
-        m_userLocked = (*answer)["installer"]["userLock"] == Json(true);
         m_record.data = jsonEncode(*answer);
+        m_userLocked = lockMapLockOn(*answer);
     }
     refreshLocks();
 }
