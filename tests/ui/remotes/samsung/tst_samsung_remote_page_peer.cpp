@@ -206,8 +206,8 @@ private Q_SLOTS:
         MainPage *page = host.open(QStringLiteral("{\"pairToken\":\"71463592\",\"samsungPower\":\"on\"}"));
         QTRY_COMPARE(page->controller()->connectionState(), State::failed);
         QTRY_VERIFY(page->scaffold()->coach()->isVisibleTo(page->scaffold()));
-        QCOMPARE(page->controller()->statusText(),
-                 QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the Samsung TV."));
+        QTRY_COMPARE(page->controller()->statusText(),
+                     QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the Samsung TV."));
         QTRY_COMPARE(RemotePairStore::readPairToken(host.stored()), std::nullopt);
         QCOMPARE(RemotePairStore::readSamsungPowerOn(host.stored()), std::nullopt);
         host.shots(QStringLiteral("samsung_remote_refused"));
