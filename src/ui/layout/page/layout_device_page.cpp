@@ -432,10 +432,13 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
         menu->addAction(QStringLiteral("Canvas Settings"), this, [this] {
             detachShown(this, openCanvasSettings(), QStringLiteral("Opening the canvas settings"));
         })->setEnabled(loaded);
+    // The layout's pages come first in the navigation; a tab after them is
+    // one of the libraries (commands, macros, variables), not a page.
+    const bool pageShown = loaded && selectedTab() < m_navPageIds.size();
     if (available(QStringLiteral("feedbackBubblesToggle")))
         menu->addAction(QStringLiteral("Feedback Settings"), this, [this] {
             detachShown(this, openFeedbackSettings(), QStringLiteral("Opening the feedback settings"));
-        })->setEnabled(loaded);
+        })->setEnabled(pageShown);
     if (loaded && available(QStringLiteral("layoutRecovery")) && m_bannerDismissed) {
         const LayoutReadReport &report = m_document->readReport();
         const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();

@@ -1,6 +1,8 @@
 // "Feedback Settings" from the layout page's menu: the switch starts from
 // the stored value, Cancel leaves the layout as it was, Save writes the
-// value as an unsaved edit (also when it did not change).
+// value as an unsaved edit (also when it did not change); the menu entry
+// follows the installer's lock.
+#include "core/common/value_helpers.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
@@ -12,6 +14,7 @@
 #include "ui/layout/settings/feedback_settings_dialog.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -27,13 +30,22 @@ namespace {
 
 const QString kRoute = QStringLiteral("/MainPageRU-2");
 
-DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+DeviceItem layoutRecord(qint64 id, const QString &layoutText, const QString &data = QString())
 {
     return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Feedback"},   {"ipaddr", ""},
                                     {"username", ""},     {"password", ""},      {"modelid", 10002},
                                     {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
                                     {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+                                    {"data", data},       {"layoutData", layoutText}, {"listorder", id}});
+}
+
+// The installer's lock on, over the feedback switch only.
+QString feedbackLocked()
+{
+    Json data = Json::object();
+    data["installer"]["userLock"] = true;
+    data["installer"]["lockedFunctions"]["layout"]["feedbackBubblesToggle"]["enabled"] = true;
+    return jsonEncode(data);
 }
 
 QString onePage(std::optional<Json> metadata)
@@ -45,9 +57,9 @@ QString onePage(std::optional<Json> metadata)
     return toJsonText(layout.toJson());
 }
 
-LayoutDevicePage *openPage(DevicePageFixture &f, qint64 id, const QString &text)
+LayoutDevicePage *openPage(DevicePageFixture &f, qint64 id, const QString &text, const QString &data = QString())
 {
-    DeviceItem record = layoutRecord(id, text);
+    DeviceItem record = layoutRecord(id, text, data);
     waitTask(f.devices().insertDevice(record));
     waitTask(f.devices().getAllDevice());
     auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
@@ -66,6 +78,17 @@ FeedbackSettingsDialog *shownDialog()
         return dialog != nullptr;
     });
     return dialog;
+}
+
+// The overflow menu's entry as it is filled when the menu opens.
+QAction *menuEntry(LayoutDevicePage *page, const QString &text)
+{
+    QMenu *menu = page->menuButton()->menu();
+    Q_EMIT menu->aboutToShow();
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }
 
 } // namespace
@@ -95,6 +118,34 @@ private Q_SLOTS:
         FeedbackSettingsDialog dialog(layout);
         QCOMPARE(dialog.bubblesSwitch()->isChecked(), on);
         QCOMPARE(dialog.showBubbles(), on);
+    }
+
+    void menuEntryFollowsTheLock_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("allowed") << false;
+        QTest::newRow("locked") << true;
+    }
+    void menuEntryFollowsTheLock()
+    {
+        QFETCH(bool, locked);
+        DevicePageFixture f;
+        LayoutDevicePage *page = openPage(f, 802, onePage(std::nullopt), locked ? feedbackLocked() : QString());
+        QVERIFY(page);
+        // The lock covers this entry only.
+        QVERIFY(menuEntry(page, QStringLiteral("HTTP Sessions")));
+        QAction *entry = menuEntry(page, QStringLiteral("Feedback Settings"));
+        QCOMPARE(entry != nullptr, !locked);
+        if (locked)
+            return;
+        // Enabled while a page of the loaded layout shows; it opens the dialog.
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        const QPointer<FeedbackSettingsDialog> dialog = shownDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!page->document()->isDirty());
     }
 
     void cancelKeepsAndSaveWritesAnEdit()

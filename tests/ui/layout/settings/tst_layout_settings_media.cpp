@@ -1,20 +1,23 @@
 // Export of a layout with two local images from one application instance
 // into a file the user picks, and its import on a second instance in the
 // same process: the images arrive and the layout is saved; a file that is
-// not a layout changes nothing.
+// not a layout changes nothing; a save that fails after the import says so
+// and keeps the imported layout for Save. The exported file carries no
+// HTTP password and names the images whose bytes are gone.
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/image_component.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
+#include "core/layout/storage/layout_storage.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
-
+#include "ui/layout/settings/http_sessions_dialog.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +25,9 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -119,6 +124,40 @@ bool runImport(LayoutDevicePage *page, const QString &path)
     return true;
 }
 
+// The device store's writer, refusing every write while `failing` holds.
+class SwitchableWriter : public LayoutRecordWriter
+{
+public:
+    explicit SwitchableWriter(DeviceData &devices) : m_devices(devices) {}
+    QCoro::Task<bool> write(DeviceItem record) override
+    {
+        if (failing)
+            co_return false;
+        const qint64 id = record.id.get();
+        co_return co_await m_devices.updateDevice(id, record, false);
+    }
+    bool failing = false;
+
+private:
+    DeviceData &m_devices;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Exports into `path` through the save dialog.
+bool runExport(LayoutDevicePage *page, const QString &path)
+{
+    auto exporting = page->exportLayoutWithMedia();
+    if (!pick(QStringLiteral("exportFileDialog"), path))
+        return false;
+    waitTask(std::move(exporting));
+    return QFile::exists(path);
+}
+
 } // namespace
 
 class TestLayoutSettingsMedia : public QObject
@@ -139,17 +178,15 @@ private Q_SLOTS:
                  << *sender.context().layoutImages().putLocalBytes(second, QStringLiteral("png"));
             LayoutDevicePage *page = openEditing(sender, 501, layoutWithImages(refs));
             QVERIFY(page);
-            auto exporting = page->exportLayoutWithMedia();
-            QVERIFY(pick(QStringLiteral("exportFileDialog"), path));
-            waitTask(std::move(exporting));
-            QVERIFY(QFile::exists(path));
-            QFile exported(path);
-            QVERIFY(exported.open(QIODevice::ReadOnly));
-            const Json file = Json::parse(exported.readAll().toStdString());
+            QVERIFY(runExport(page, path));
+            const Json file = Json::parse(fileBytes(path).toStdString());
             QCOMPARE(file["imageAssets"].size(), std::size_t(2));
         }
 
         DevicePageFixture receiver;
+        auto writer = std::make_unique<SwitchableWriter>(receiver.devices());
+        SwitchableWriter *store = writer.get();
+        receiver.context().layouts().setWriter(std::move(writer));
         LayoutDevicePage *page = openEditing(receiver, 502, layoutWithImages({}));
         QVERIFY(page);
         const std::shared_ptr<LayoutDocument> document = page->document();
@@ -166,6 +203,22 @@ private Q_SLOTS:
         QVERIFY(!document->isDirty());
         QVERIFY(shownText(QStringLiteral("Import failed: ")));
 
+        // The store refuses the save: the imported layout stays live and
+        // unsaved, and the message says so; Save then writes it.
+        store->failing = true;
+        QVERIFY(runImport(page, path));
+        QCOMPARE(document->layout().pages.first()->components.size(), 2);
+        QVERIFY(document->isDirty());
+        QVERIFY(page->saveButton()->isVisible());
+        QVERIFY(shownText(QStringLiteral("Layout imported but not saved: the layout could not be written. "
+                                         "Press Save to try again · 2 image(s) added")));
+        QVERIFY(!receiver.stored(502).layoutData.get().contains(refs.at(0)));
+        store->failing = false;
+        page->saveButton()->click();
+        QTRY_VERIFY(!document->isDirty());
+        QVERIFY(receiver.stored(502).layoutData.get().contains(refs.at(0)));
+
+        // A second import over the saved one goes through at once.
         QVERIFY(runImport(page, path));
         QCOMPARE(document->layout().pages.first()->components.size(), 2);
         QVERIFY(!document->isDirty());
@@ -173,6 +226,57 @@ private Q_SLOTS:
         for (const auto &[ref, bytes] : {std::pair{refs.at(0), first}, std::pair{refs.at(1), second}})
             QCOMPARE(receiver.context().layoutImages().getLocalBytes(ref), std::optional(bytes));
         QCOMPARE(page->document(), document);
+    }
+
+    void exportCarriesNoPasswordAndNamesMissingImages()
+    {
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("sessions.json"));
+        const QString password = QStringLiteral("pw-Export-77");
+        DevicePageFixture f;
+        const QString kept = *f.context().layoutImages().putLocalBytes(picture('k'), QStringLiteral("png"));
+        const QString gone = QStringLiteral("kv2local:") + sha256Hex(picture('g'));
+        LayoutDevicePage *page = openEditing(f, 503, layoutWithImages({kept, gone}));
+        QVERIFY(page);
+
+        // Credentials typed into "HTTP Sessions" on the page.
+        auto *sessions = qobject_cast<HttpSessionsDialog *>(page->openHttpSessions());
+        QVERIFY(sessions);
+        sessions->addButton()->click();
+        QDialog *adding = nullptr;
+        QTRY_VERIFY((adding = sessions->findChild<QDialog *>(QStringLiteral("addConnectionDialog"))));
+        adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.1"));
+        adding->findChild<QLineEdit *>(QStringLiteral("portField"))->setText(QStringLiteral("8080"));
+        adding->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+        const QString key = QStringLiteral("127.0.0.1:8080");
+        QTRY_VERIFY(sessions->cardKeys().contains(key));
+        sessions->cardButton(key, QStringLiteral("expand"))->click();
+        sessions->cardButton(key, QStringLiteral("editAuth"))->click();
+        QDialog *auth = nullptr;
+        QTRY_VERIFY((auth = sessions->findChild<QDialog *>(QStringLiteral("basicAuthDialog"))));
+        QTest::keyClicks(auth->findChild<QLineEdit *>(QStringLiteral("usernameField")), QStringLiteral("admin"));
+        QTest::keyClicks(auth->findChild<QLineEdit *>(QStringLiteral("passwordField")), password);
+        QTest::keyClick(auth->findChild<QLineEdit *>(QStringLiteral("passwordField")), Qt::Key_Return);
+        QTRY_VERIFY(sessions->card(key) && sessions->card(key)->findChild<QLabel *>(QStringLiteral("authChip")));
+        sessions->doneButton()->click();
+        QVERIFY(page->document()->isDirty());
+        QVERIFY(waitTask(page->persistLayout(false)));
+
+        // The stored layout and the exported file name the user, never the password.
+        const QString stored = f.stored(503).layoutData.get();
+        QVERIFY(stored.contains(QStringLiteral("admin")));
+        QVERIFY(!stored.contains(password));
+        QVERIFY(runExport(page, path));
+        const QByteArray exported = fileBytes(path);
+        QVERIFY(exported.contains("admin"));
+        QVERIFY(!exported.contains(password.toUtf8()));
+        QVERIFY(!exported.contains(password.toUtf8().toBase64()));
+        QVERIFY(!exported.contains(QByteArray("admin:" + password.toUtf8()).toBase64()));
+
+        // One image went into the file; the other's bytes are gone.
+        const Json file = Json::parse(exported.toStdString());
+        QCOMPARE(file["imageAssets"].size(), std::size_t(1));
+        QVERIFY(shownText(QStringLiteral("1 local image(s) missing bytes · Saved portable layout file")));
     }
 };
 
