@@ -34,9 +34,6 @@ const QList<DeviceKind> &plannedKinds()
         {"645", nullptr, Editor},              // HDMI matrices with binary status
         {"676", nullptr, Editor},
         {"684", nullptr, Editor},
-        {"657", nullptr, Login},               // form-login matrix family
-        {"661", nullptr, Editor},
-        {"664", nullptr, Login},
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},
