@@ -548,9 +548,10 @@ QCoro::Task<> Device::getAllSettings()
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
-    const QString before = toJsonText(settings);
-    Json copy = settings;
-    kv661EnsureShapes(copy);
+    // Only the two replies are swapped in at the end: the page's own options
+    // may change while the reads are out.
+    Json answer = Json{{kCaptionKey, json::at(settings, {kCaptionKey})}, {kRoutingKey, json::at(settings, {kRoutingKey})}};
+    kv661EnsureShapes(answer);
 
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
@@ -566,31 +567,33 @@ QCoro::Task<> Device::getAllSettings()
 
     const bool read = caption.reply && routing.reply;
     if (read) {
-        copy[kCaptionKey] = parseCaptionPage(caption.reply->text());
+        answer[kCaptionKey] = parseCaptionPage(caption.reply->text());
         try {
-            copy[kRoutingKey] = jsonDecode(routing.reply->text());
+            answer[kRoutingKey] = jsonDecode(routing.reply->text());
         } catch (const std::exception &error) {
             kv661Log(QStringLiteral("Failed to decode %1: %2").arg(QLatin1String(kRoutingKey), errorText(error)));
-            copy[kRoutingKey] = Json::array();
+            answer[kRoutingKey] = Json::array();
         }
         setReach(DeviceReach::Reachable);
     } else {
         const QString why = caption.reply ? routing.error : caption.error;
         kv661Log(QStringLiteral("getAllSettings exception: ") + why);
         setReach(DeviceReach::Unreachable, unreachable(QStringLiteral("The names and routing were not read")));
+        co_return;
     }
-    kv661EnsureShapes(copy);
     if (!passIsCurrent(pass)) {
         kv661Log(QStringLiteral("a change was made while the matrix was read; this older answer is dropped"));
         co_return;
     }
-    ports = parsePorts(copy);
-    modes = parsePresets(copy);
-    if (read)
-        markAnswered();
-    const bool changedAnswer = toJsonText(copy) != before;
-    if (changedAnswer)
-        settings = copy;
+    Json fresh = settings;
+    fresh[kCaptionKey] = answer[kCaptionKey];
+    fresh[kRoutingKey] = answer[kRoutingKey];
+    kv661EnsureShapes(fresh);
+    const bool changedAnswer = toJsonText(fresh) != toJsonText(settings);
+    settings = fresh;
+    ports = parsePorts(settings);
+    modes = parsePresets(settings);
+    markAnswered();
     publish(pass, derive());
     if (!changedAnswer)
         co_return;
