@@ -132,8 +132,8 @@ HttpPeerReply FakeKv661Matrix::handle(const HttpPeerRequest &request)
             return HttpPeerReply::text(200, loginPage(), "text/html");
         HttpPeerReply reply = HttpPeerReply::redirect("/index.php");
         for (const QByteArray &cookie : setCookies)
-            reply.headers.append({"Set-Cookie", cookie});
-        reply.headers.append({"Content-Type", "text/html"});
+            reply.headers.append(qMakePair(QByteArray("Set-Cookie"), cookie));
+        reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
         reply.body = loginPage();
         return reply;
     }

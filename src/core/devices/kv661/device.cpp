@@ -29,17 +29,6 @@ void kv661Log(const QString &line)
     qInfo().noquote() << QStringLiteral("KV661: ") + line;
 }
 
-QString kv661Text(const Json &value)
-{
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_null())
-        return QString();
-    return toJsonText(value);
-}
-
 // A port key or position as the caption page writes it, without leading zeros ("0" when nothing is left).
 QString kv661Unpadded(const QString &text)
 {
@@ -160,7 +149,7 @@ std::optional<ModelCounts> modelCounts(const QString &kvId)
 Device::Device(AppContext &context) : MatrixDevice(context)
 {
     pauseTimer = false;
-    m_library = commandLibrary();
+    m_library = kv661::commandLibrary();
     m_handler = std::make_unique<CommandHandler>(services().http, m_library);
     settings = Json{{kLoginKey,
                      {{"mx_port", 18}, {"mx_host", "192.168.0.80"}, {"mx_key", "5f3c9a1e7b2d4c6f8a0e1b3d5c7f9a2e"}, {"mx_login", 1}}},
@@ -483,29 +472,19 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         loginFailure = why;
         co_return ConnResult::failed;
     }
-    if (!m_loginClient) {
-        // The matrix answers a good login with a redirect whose cookie is the
-        // session: the redirect is the answer, not followed.
-        HttpClient::Defaults defaults = services().http.client()->defaults();
-        defaults.maxRedirects = 0;
-        m_loginClient = std::make_shared<HttpClient>(std::move(defaults));
-    }
     const QByteArray body = "username=" + formEncode(record.username.value_or(QString())) + "&password="
                             + formEncode(record.password.value_or(QString()));
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
     options.totalTimeout_ms = kRequest_ms;
+    // The matrix answers a good login with a redirect whose cookie is the
+    // session, and its page variables in the body: the redirect is the answer.
+    options.followRedirects = false;
     const QUrl url(DeviceEndpoint::of(address()).url(QStringLiteral("/login.php")));
     ConnResult result = ConnResult::failed;
     try {
-        HttpResponse reply;
-        try {
-            reply = co_await HttpClient::send(m_loginClient, "POST", url, body, options);
-        } catch (const HttpError &error) {
-            if (error.kind() != HttpErrorKind::tooManyRedirects || !error.response())
-                throw;
-            reply = *error.response();
-        }
+        // Straight to the client: the service would log a failed reply's body.
+        const HttpResponse reply = co_await HttpClient::send(services().http.client(), "POST", url, body, options);
         if (!self)
             co_return ConnResult::failed;
         const Json variables = parseLoginVariables(reply.text());
@@ -829,8 +808,9 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 
 std::optional<QString> Device::portNameProblem(const QString &name) const
 {
-    for (const QString &denied : *deniedInput())
-        if (name.contains(denied))
+    const QStringList denied = deniedInput().value_or(QStringList());
+    for (const QString &character : denied)
+        if (name.contains(character))
             return QStringLiteral("Invalid character input. A name may hold letters, digits, blanks and \"_\" only.");
     return std::nullopt;
 }

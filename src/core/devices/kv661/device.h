@@ -24,10 +24,6 @@
 #include <memory>
 #include <optional>
 
-namespace kelzo {
-class HttpClient;
-}
-
 namespace kelzo::kv661 {
 
 inline constexpr int kPresets = 40;
@@ -140,7 +136,6 @@ private:
     ModelCounts m_counts{0, 0, kPresets, 0};
     Json m_library;
     std::unique_ptr<CommandHandler> m_handler;
-    std::shared_ptr<HttpClient> m_loginClient;
     QString m_cookie;
     bool m_initialised = false;
 };

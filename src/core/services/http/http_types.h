@@ -37,6 +37,8 @@ struct HttpOptions {
     QPointer<HttpCancelToken> cancelToken;
     // Upload progress of the request body: bytes sent, bytes in all.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
+    // False: a redirect is the answer, handed out with its headers and body.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -160,7 +160,8 @@ private Q_SLOTS:
         const DeviceItem stored = m_sandbox->context().devices().allDevices.constLast();
         QVERIFY(stored.portnamelist.get().contains(QStringLiteral("Blu ray")));
         device->writeStateIntoRecord();
-        QVERIFY(!device->item.savemodelist.get().contains(QStringLiteral("mx_key")));
+        QVERIFY(!device->item.savemodelist.get().contains(QStringLiteral("\"mx_key\"")));
+        QVERIFY(!device->item.savemodelist.get().contains(QStringLiteral("0123456789abcdef")));
         QVERIFY(device->item.savemodelist.get().contains(QStringLiteral("mx_port")));
 
         // The same answer again writes nothing.

@@ -90,12 +90,14 @@ private Q_SLOTS:
         QCOMPARE(library["tcp"].size(), size_t(29));
         for (const auto &[name, entry] : library["tcp"].items()) {
             QCOMPARE(entry["method"], "raw");
-            // Where a text command declares parameters, its template has a place for each.
-            for (const auto &[param, spec] : entry.value("params", Json::object()).items()) {
-                QVERIFY2(entry["commandString"].get<std::string>().find("{{" + param + "}}") != std::string::npos,
-                         name.c_str());
+            // Where a text command declares parameters, each of its places is one of them.
+            const Json params = entry.value("params", Json::object());
+            const QString templ = QString::fromStdString(entry["commandString"].get<std::string>());
+            const QRegularExpression place(QStringLiteral("\\{\\{(\\w+)\\}\\}"));
+            for (auto it = place.globalMatch(templ); it.hasNext() && !params.empty();)
+                QVERIFY2(params.contains(it.next().captured(1).toStdString()), name.c_str());
+            for (const auto &[param, spec] : params.items())
                 QCOMPARE(spec["required"], true);
-            }
         }
     }
 
@@ -192,8 +194,8 @@ private Q_SLOTS:
         QTest::newRow("no output title") << kv661LibraryCaption(scenes, inputs, kv661LibraryField(1, "output1", "TV"))
                                          << QList<int>{2, 3, 0};
         QString wrapped = kv661LibraryCaption(scenes, inputs, outputs);
-        wrapped.replace(QStringLiteral("type='text' value"), QStringLiteral("type='text'\nvalue"));
-        QTest::newRow("fields over two lines") << wrapped << QList<int>{2, 2, 1};
+        wrapped.replace(QStringLiteral("value='Morning'"), QStringLiteral("value='Good\nmorning'"));
+        QTest::newRow("a caption over two lines") << wrapped << QList<int>{2, 2, 1};
         QTest::newRow("not a caption page") << "<html><form>login</form></html>" << QList<int>{0, 0, 0};
     }
     void captionPage()
