@@ -786,7 +786,6 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
-    QPointer<Device> self(this);
     for (const QString &alias : aliases)
         if (const auto why = portNameProblem(alias))
             co_return Outcome::failure(*why);
@@ -796,12 +795,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
             preset = Json::object();
         preset["name"] = aliases[p - 1].trimmed();
     }
-    publishLocal(derive());
-    const Outcome outcome = co_await writeNames();
-    if (!self)
-        co_return outcome;
-    co_await storeRecord(false);
-    co_return outcome;
+    co_return co_await writeNames();
 }
 
 // ---- Names
@@ -833,13 +827,18 @@ QCoro::Task<bool> Device::remoteSetPortNames()
 
 QCoro::Task<Outcome> Device::writeNames()
 {
+    QPointer<Device> self(this);
+    publishLocal(derive());
     const bool sent = co_await remoteSetPortNames();
-    co_return sent ? Outcome::success() : Outcome::failure(unreachable(QStringLiteral("Command failed")));
+    const Outcome outcome = sent ? Outcome::success() : Outcome::failure(unreachable(QStringLiteral("Command failed")));
+    if (!self)
+        co_return outcome;
+    co_await storeRecord(false);
+    co_return outcome;
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
-    QPointer<Device> self(this);
     if (inputs.size() != inputCount() || outputs.size() != outputCount())
         co_return Outcome::failure(
             QStringLiteral("This matrix needs %1 input and %2 output names.").arg(inputCount()).arg(outputCount()));
@@ -850,12 +849,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
         ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1];
     for (int n = 1; n <= outputCount(); ++n)
         ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1];
-    publishLocal(derive());
-    const Outcome outcome = co_await writeNames();
-    if (!self)
-        co_return outcome;
-    co_await storeRecord(false);
-    co_return outcome;
+    co_return co_await writeNames();
 }
 
 // ---- Port filter

@@ -129,6 +129,7 @@ private:
     // Puts a routing list in place and shows it as the user's change.
     void showRouting(const std::function<void(Json &list)> &change);
     QCoro::Task<Outcome> sendCommand(QString name, Json parameters, QString what);
+    // Shows the names, posts them all and stores the record.
     QCoro::Task<Outcome> writeNames();
     QCoro::Task<void> storeRecord(bool refreshList);
     QString unreachable(const QString &what) const;
