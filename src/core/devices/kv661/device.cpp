@@ -205,8 +205,8 @@ QString Device::unreachable(const QString &what) const
         return QStringLiteral("Demo mode is read only");
     if (const QString why = offline(); !why.isEmpty())
         return why;
-    return QStringLiteral("%1: the matrix at %2 did not take the request. Check that it is on and reachable, then try "
-                          "again.")
+    return QStringLiteral("%1: the matrix at %2 refused the request or did not answer. Check that it is on and "
+                          "reachable, then try again.")
         .arg(what, address());
 }
 
@@ -557,7 +557,10 @@ QCoro::Task<> Device::getAllSettings()
     } else {
         const QString why = caption.reply ? routing.error : caption.error;
         kv661Log(QStringLiteral("getAllSettings exception: ") + why);
-        setReach(DeviceReach::Unreachable, unreachable(QStringLiteral("The names and routing were not read")));
+        setReach(DeviceReach::Unreachable,
+                 QStringLiteral("The matrix at %1 did not send its names and routing (%2). The last ones read are shown; "
+                                "check that the matrix is on and reachable.")
+                     .arg(address(), why));
         co_return;
     }
     if (!passIsCurrent(pass)) {
