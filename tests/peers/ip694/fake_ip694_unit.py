@@ -12,6 +12,8 @@
 # - the name-and-network "config": the unit registers at the sender's port
 #   13010 twice from one port and once from a second; the neighbour once.
 # - SCHD frames on 1180 are logged.
+# - Each argument MAC@ADDRESS[@NAME] adds the decoder channel of one more unit
+#   to the scan answers (the namespace must own its address for unicast scans).
 import json
 import select
 import socket
@@ -59,6 +61,14 @@ def param_keys(obj):
             keys.extend(p.keys())
     return keys
 
+
+EXTRA_UNITS = []
+for arg in sys.argv[1:]:
+    mac, address, *name = arg.split("@")
+    unit = {"mac": mac, "ip": "[%s]:0|112" % address, "type": 24}
+    if name:
+        unit["name"] = name[0]
+    EXTRA_UNITS.append(unit)
 
 listeners = {}
 for port in (13003, 13002, 8002):
@@ -112,7 +122,7 @@ while True:
         if cmd == "scan":
             s.sendto(frame({"cmd": "scan", "devices": [
                 {"mac": "AA:BB:CC:DD:EE:FF", "ip": "[192.168.0.200]:0|112", "type": 24, "name": " Lobby "},
-                {"mac": "aabbccddeeff0001", "model": "E1"}]}), sender)
+                {"mac": "aabbccddeeff0001", "model": "E1"}] + EXTRA_UNITS}), sender)
         elif cmd == "config" and "additional param/dhcp2" in param_keys(obj):
             if mac == "aa-bb-cc-dd-ee-ff-00-00":
                 s.sendto(frame({"cmd": "config ok", "mac": mac}), sender)

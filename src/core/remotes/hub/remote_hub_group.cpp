@@ -1,5 +1,8 @@
 #include "core/remotes/hub/remote_hub_group.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kelzo::hub {
@@ -54,6 +57,29 @@ Json RemoteHubGroup::toJson() const
 RemoteHubGroup RemoteHubGroup::copyWith(QList<qint64> ids, std::optional<QString> newName) const
 {
     return RemoteHubGroup{id, newName.value_or(name), std::move(ids)};
+}
+
+qint64 nextGroupId(const QList<RemoteHubGroup> &stored)
+{
+    if (stored.isEmpty())
+        return 1;
+    const auto largest = std::max_element(stored.cbegin(), stored.cend(),
+                                          [](const RemoteHubGroup &a, const RemoteHubGroup &b) { return a.id < b.id; });
+    return largest->id + 1;
+}
+
+QList<qint64> groupMemberIdsFrom(const QList<qint64> &picked, const QList<qint64> &members)
+{
+    const QSet<qint64> allowed(members.cbegin(), members.cend());
+    QSet<qint64> seen;
+    QList<qint64> ids;
+    for (const qint64 id : picked)
+        if (allowed.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace kelzo::hub

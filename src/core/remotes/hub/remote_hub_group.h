@@ -22,6 +22,14 @@ struct RemoteHubGroup
     bool operator==(const RemoteHubGroup &other) const = default;
 };
 
+// The id a new group of the hub gets: one above the largest id stored, also
+// of groups whose members all left; 1 when none is stored.
+qint64 nextGroupId(const QList<RemoteHubGroup> &stored);
+
+// The ids a group may hold: those of `picked` that are ids of `members`,
+// without repeats, in ascending order.
+QList<qint64> groupMemberIdsFrom(const QList<qint64> &picked, const QList<qint64> &members);
+
 // An id read leniently: an integer as it is, another number truncated, a
 // text (or any other value turned into text) parsed as a decimal integer.
 std::optional<qint64> readLenientId(const Json &value);

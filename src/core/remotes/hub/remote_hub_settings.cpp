@@ -4,6 +4,7 @@
 #include "core/remotes/hub/remote_controller_pool.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelzo::hub {
 
@@ -41,6 +42,38 @@ int RemoteHubSettings::clampProbeTimeout(qint64 value)
 int RemoteHubSettings::clampProbeFailureThreshold(qint64 value)
 {
     return clampTo(value, 1, 5);
+}
+
+std::optional<qint64> RemoteHubSettings::parseWholeNumber(const QString &text)
+{
+    QStringView rest = QStringView(text).trimmed();
+    bool negative = false;
+    if (!rest.isEmpty() && (rest.front() == u'+' || rest.front() == u'-')) {
+        negative = rest.front() == u'-';
+        rest = rest.mid(1);
+    }
+    int base = 10;
+    if (rest.size() > 2 && rest.front() == u'0' && (rest[1] == u'x' || rest[1] == u'X')) {
+        base = 16;
+        rest = rest.mid(2);
+    }
+    if (rest.isEmpty())
+        return std::nullopt;
+    constexpr qint64 kLimit = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (const QChar c : rest) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value > (kLimit - digit) / base ? kLimit : value * base + digit;
+    }
+    return negative ? -value : value;
 }
 
 QCoro::Task<> RemoteHubSettings::load()

@@ -4,6 +4,8 @@
 // count after which the hub page marks a member offline. Stored in the
 // settings store, clamped when read and written, pushed into the pool.
 #include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
 
 namespace kelzo {
 class AppData;
@@ -37,6 +39,10 @@ public:
     static int clampSendTimeout(qint64 value);
     static int clampProbeTimeout(qint64 value);
     static int clampProbeFailureThreshold(qint64 value);
+    // A whole number as the tuning form takes it, surrounding blanks aside:
+    // an optional sign, then decimal digits or "0x" and hexadecimal digits.
+    // Beyond the 64-bit range it saturates (every bound clamps it anyway).
+    static std::optional<qint64> parseWholeNumber(const QString &text);
 
 private:
     AppData &m_store;
