@@ -9,6 +9,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -43,6 +44,29 @@ QLineEdit *addGroupNameField(QDialog *dialog, QVBoxLayout *column)
     column->addWidget(caption);
     column->addWidget(field);
     return field;
+}
+
+// The keyboard starts on `start` once the dialog is first active (before
+// that, the window's activation would move the focus to its first field).
+void focusWhenShown(QWidget *start)
+{
+    class FirstActivation : public QObject
+    {
+    public:
+        explicit FirstActivation(QWidget *target) : QObject(target), m_target(target) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::WindowActivate) {
+                m_target->setFocus(Qt::ActiveWindowFocusReason);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QWidget *m_target;
+    };
+    start->window()->installEventFilter(new FirstActivation(start));
 }
 
 QList<qint64> idsOfMembers(const QList<DeviceItem> &members)
@@ -104,10 +128,8 @@ HubGroupEditorDialog::HubGroupEditorDialog(const QList<DeviceItem> &members,
     m_save = buttons.accept;
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumWidth(420);
-    if (!existing)
-        m_name->setFocus(Qt::OtherFocusReason);
-    else
-        m_save->setFocus(Qt::OtherFocusReason);
+    // Editing starts on "Save": the name is often kept as it is.
+    focusWhenShown(existing ? static_cast<QWidget *>(m_save) : m_name);
 }
 
 HubTickRow *HubGroupEditorDialog::row(qint64 memberId) const
@@ -142,7 +164,7 @@ HubGroupNameDialog::HubGroupNameDialog(QWidget *parent) : QDialog(parent)
     const DialogButtons buttons = addDialogButtons(this, column, QStringLiteral("Save"));
     connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumWidth(360);
-    m_name->setFocus(Qt::OtherFocusReason);
+    focusWhenShown(m_name);
 }
 
 QString HubGroupNameDialog::name() const

@@ -341,7 +341,6 @@ QCoro::Task<> HubManageGroupsDialog::deleteGroup(RemoteHubGroup group)
     if (!saved) {
         m_hub->data = before;
         notify(hubSaveFailedMessage());
-        rebuildRows();
         co_return;
     }
     reload();

@@ -98,7 +98,7 @@ QLineEdit *HubTuningDialog::addField(const QString &label, const QString &help, 
     caption->setBuddy(field);
     auto *helpText = new QLabel(help, m_form);
     helpText->setWordWrap(true);
-    setTextRole(helpText, TextRole::hint);
+    setTextRole(helpText, TextRole::caption);
     form->addSpacing(6);
     form->addWidget(caption);
     form->addWidget(field);

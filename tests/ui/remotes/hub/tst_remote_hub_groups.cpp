@@ -3,6 +3,7 @@
 // with pruning, editing and deletion, and what the user reads when the
 // device store refuses to save the hub. Driven by mouse and keyboard.
 #include "core/data/kv_store.h"
+#include "platform/app_paths.h"
 #include "core/remotes/hub/hub_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -31,11 +32,13 @@ template <typename Dialog>
 Dialog *waitForDialog(QWidget *under = nullptr)
 {
     Dialog *dialog = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         return dialog && dialog != under && dialog->isVisible();
     });
-    return dialog != under ? dialog : nullptr;
+    if (!shown || dialog == under || !QTest::qWaitForWindowActive(dialog))
+        return nullptr;
+    return dialog;
 }
 
 // "id:name:[ids]" per stored group, in stored order.
@@ -70,7 +73,13 @@ class TestRemoteHubGroups : public QObject
 
     AppContext &context() { return m_sandbox->context(); }
     DeviceData &store() { return context().devices(); }
-    DeviceItem hub() { return storedRecord(context(), m_hub); }
+    // The hub as stored, once the store's list is not being reloaded.
+    DeviceItem hub()
+    {
+        if (!QTest::qWaitFor([this] { return RemoteHubStore::findById(m_hub, store().allDevices).has_value(); }))
+            return DeviceItem();
+        return storedRecord(context(), m_hub);
+    }
     QList<DeviceItem> members() { return RemoteHubStore::membersOf(hub(), store().allDevices); }
     HubShowMessage messages()
     {
@@ -200,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), existing ? QStringLiteral("Edit group") : QStringLiteral("New group"));
         QCOMPARE(dialog->nameField()->placeholderText(), QStringLiteral("Lobby wall"));
         // Creating starts in the name field; editing does not.
-        QCOMPARE(dialog->nameField()->hasFocus(), !existing);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     existing ? static_cast<QWidget *>(dialog->saveButton()) : dialog->nameField());
         // Only current members are offered, labelled by tag or product name and brand.
         QCOMPARE(dialog->rows().size(), m_ids.size());
         QCOMPARE(dialog->row(m_ids[2])->title(), QStringLiteral("KV-751"));
@@ -281,7 +291,7 @@ private Q_SLOTS:
             auto *dialog = waitForDialog<HubGroupNameDialog>();
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Save as group"));
-            QVERIFY(dialog->nameField()->hasFocus());
+            QTRY_VERIFY(dialog->nameField()->hasFocus());
             if (name == QLatin1String(" Stage "))
                 saveScreenshot(dialog, QStringLiteral("hub_save_as_group"));
             QTest::keyClicks(dialog->nameField(), name);
@@ -325,6 +335,7 @@ private Q_SLOTS:
         saveScreenshot(sheet, QStringLiteral("hub_manage_groups"));
 
         // A row opens the editor on its group.
+        QTRY_VERIFY(sheet->row(5)->isVisible());
         QTest::mouseClick(sheet->row(5), Qt::LeftButton);
         auto *editor = waitForDialog<HubGroupEditorDialog>();
         QVERIFY(editor);
@@ -347,6 +358,8 @@ private Q_SLOTS:
 
         // Deleting asks first; "Cancel" keeps the group, "Delete" removes it.
         for (const bool confirm : {false, true}) {
+            // The sheet takes one change at a time: the last one has ended.
+            QTRY_VERIFY(sheet->addButton()->isEnabled() && sheet->deleteButton(1)->isVisible());
             QTest::mouseClick(sheet->deleteButton(1), Qt::LeftButton);
             auto *question = waitForDialog<QDialog>(sheet);
             QVERIFY(question);
@@ -428,12 +441,13 @@ private Q_SLOTS:
         QCoro::Task<> managing = showHubManageGroupsSheet(m_page.get(), store(), hub(), members(), {}, messages());
         auto *sheet = waitForDialog<HubManageGroupsDialog>();
         QVERIFY(sheet);
+        QTRY_VERIFY(sheet->deleteButton(1)->isVisible());
         QTest::mouseClick(sheet->deleteButton(1), Qt::LeftButton);
         auto *question = waitForDialog<QDialog>(sheet);
         QVERIFY(question);
         QTest::keyClick(question, Qt::Key_Return);
         QTRY_COMPARE(sheet->notice(), failure);
-        QVERIFY(sheet->row(1));
+        QVERIFY(sheet->row(1)->isVisible());
         saveScreenshot(sheet, QStringLiteral("hub_manage_groups_save_failed"));
         QTest::keyClick(sheet, Qt::Key_Escape);
         waitTask(std::move(managing));

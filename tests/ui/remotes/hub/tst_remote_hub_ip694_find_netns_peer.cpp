@@ -40,11 +40,11 @@ const QString kLocal = QStringLiteral("192.168.0.10");
 HubIp694FindDialog *waitForFindDialog()
 {
     HubIp694FindDialog *dialog = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         dialog = qobject_cast<HubIp694FindDialog *>(QApplication::activeModalWidget());
         return dialog && dialog->isVisible();
     });
-    return dialog;
+    return shown ? dialog : nullptr;
 }
 
 QStringList rowTexts(const HubIp694FindDialog *dialog)
@@ -196,6 +196,7 @@ private Q_SLOTS:
         QCOMPARE(found->at(1).ip, QStringLiteral("192.168.0.200"));
 
         // The hub adds them as KV-751 members carrying their channels.
+        QVERIFY(waitTask(context().catalog().getAllProduct()));
         DeviceItem hub = storedRecord(context(), hubId);
         const QList<DeviceItem> created = waitTask(
             RemoteHubStore::createIp694RemotesForHub(context().devices(), context().catalog(), hub, *found));
