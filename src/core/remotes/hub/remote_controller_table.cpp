@@ -20,13 +20,17 @@ std::unique_ptr<RemoteController> createRemoteController(const DeviceItem &recor
     if (kvId == QLatin1String("-10"))
         return std::make_unique<roku::RokuRemoteController>(
             std::make_shared<roku::RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString()));
+    // The hub has no DNS-SD browser: a moved Companion port is found again on the Apple TV's own page.
     if (kvId == QLatin1String("-17"))
-        return std::make_unique<appletv::AppleTvRemoteController>(record);
-    // Without the device store here, a key or pin learned by a hub controller stays in its copy of the record.
+        return std::make_unique<appletv::AppleTvRemoteController>(record,
+                                                                  appletv::AppleTvRemoteServices{devices, nullptr});
     if (kvId == QLatin1String("-12"))
-        return std::make_unique<lg::LgRemoteController>(record);
-    if (kvId == QLatin1String("-14") || kvId == QLatin1String("-16"))
-        return std::make_unique<tcl::TclRemoteController>(std::make_shared<DeviceItem>(record), tcl::TclRemoteServices{});
+        return std::make_unique<lg::LgRemoteController>(record, nullptr, devices);
+    if (kvId == QLatin1String("-14") || kvId == QLatin1String("-16")) {
+        tcl::TclRemoteServices services;
+        services.devices = devices;
+        return std::make_unique<tcl::TclRemoteController>(std::make_shared<DeviceItem>(record), std::move(services));
+    }
     if (kvId == QLatin1String("-11"))
         return std::make_unique<samsung::SamsungRemoteController>(std::make_shared<DeviceItem>(record), devices);
     if (kvId == QLatin1String("-21"))
