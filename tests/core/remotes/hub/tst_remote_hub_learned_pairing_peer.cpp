@@ -32,6 +32,13 @@ QStringList pairingOf(const DeviceItem &record)
     return {RemotePairStore::readTclPhoneId(record).value_or(QString())};
 }
 
+// The pairing of the stored record `id`; none while the store reloads its list.
+QStringList storedPairingOf(AppContext &context, qint64 id)
+{
+    const std::optional<DeviceItem> record = hub::RemoteHubStore::findById(id, context.devices().allDevices);
+    return record ? pairingOf(*record) : QStringList{QStringLiteral("(reloading)")};
+}
+
 } // namespace learned_pairing
 
 class TestRemoteHubLearnedPairing : public QObject
@@ -69,7 +76,7 @@ private Q_SLOTS:
             RemotePairStore::writeAppleTvPort(member, appleTv.port());
         }
         const qint64 id = storeRecord(sandbox.context(), member);
-        QCOMPARE(learned_pairing::pairingOf(storedRecord(sandbox.context(), id)).join(QString()), QString());
+        QCOMPARE(learned_pairing::storedPairingOf(sandbox.context(), id).join(QString()), QString());
 
         std::unique_ptr<RemoteController> controller = hub::createRemoteController(storedRecord(sandbox.context(), id),
                                                                                    &store);
@@ -96,10 +103,10 @@ private Q_SLOTS:
         }
         QVERIFY(!expected.contains(QString()));
 
-        QTRY_COMPARE(learned_pairing::pairingOf(storedRecord(sandbox.context(), id)), expected);
+        QTRY_COMPARE(learned_pairing::storedPairingOf(sandbox.context(), id), expected);
         // Read back from the database, not only from the list in memory.
-        waitTask(store.getAllDevice());
-        QCOMPARE(learned_pairing::pairingOf(storedRecord(sandbox.context(), id)), expected);
+        QVERIFY(waitTask(store.getAllDevice()));
+        QCOMPARE(learned_pairing::storedPairingOf(sandbox.context(), id), expected);
         waitTask(controller->dispose());
     }
 };
