@@ -9,6 +9,7 @@
 #include "peers/http_peer.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -21,6 +22,9 @@ public:
     explicit FakePoeSwitch(int portCount = 24, QObject *parent = nullptr);
 
     bool listen() { return m_peer.listen(); }
+    // At a loopback address and port 80, as a switch typed into a form by its
+    // address alone is reached (inside a network namespace of the test's own).
+    bool listenAt(const QString &loopback) { return m_peer.listen(QHostAddress(loopback), 80); }
     QString address() const { return m_peer.hostAndPort(); }
     HttpPeer &peer() { return m_peer; }
 

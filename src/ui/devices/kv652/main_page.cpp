@@ -8,6 +8,7 @@
 #include "ui/devices/kv652/operation_page.h"
 #include "ui/devices/kv652/port_name_dialog.h"
 #include "ui/devices/kv652/routing_page.h"
+#include "ui/devices/kv652/routing_wizard_page.h"
 #include "ui/devices/kv652/status_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -27,6 +28,7 @@ namespace {
 
 const QString kManual = QStringLiteral("Product Manual");
 const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kRoutingWizard = QStringLiteral("Routing Wizard");
 const QString kReboot = QStringLiteral("Reboot");
 
 std::shared_ptr<Device> kv652DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
@@ -63,6 +65,11 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     m_device->setRefresh(0);
     m_device->init();
+    buildTabs();
+}
+
+void MainPage::buildTabs()
+{
     Device *d = m_device.get();
     QList<Tab> tabs{{QStringLiteral("PoE Control"), QStringLiteral("video_settings"),
                      [this, d](QWidget *p) -> QWidget * { return new OperationPage(this->context(), d, p); }}};
@@ -90,7 +97,7 @@ MainPage::~MainPage()
 
 QStringList MainPage::menuLabels()
 {
-    return {kManual, kPortSetup, kReboot};
+    return {kManual, kPortSetup, kRoutingWizard, kReboot};
 }
 
 void MainPage::fillMenu(QMenu *menu)
@@ -105,6 +112,8 @@ void MainPage::runMenuEntry(const QString &label)
         getPdf(this, m_device->item.kvId.isSet() ? m_device->item.kvId.get() : QString());
     else if (label == kPortSetup)
         detachShown(this, openPortNames(), label);
+    else if (label == kRoutingWizard)
+        detachShown(this, openRoutingWizard(), label);
     else if (label == kReboot)
         detachShown(this, rebootSwitches(), label);
 }
@@ -124,6 +133,19 @@ QCoro::Task<void> MainPage::openPortNames()
     std::shared_ptr<Device> device = m_device;
     auto *dialog = new PortNameChangeModal652(context(), device.get(), this);
     co_await execAsync(dialog);
+    device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::openRoutingWizard()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    // The poll stays off while the wizard is open.
+    co_await openHeld(new RoutingWizardPage(context(), device.get()), QStringLiteral("/RoutingWizardPage"));
+    if (!self)
+        co_return;
+    // A finished wizard turns routing on: the Routing and Status tabs appear.
+    buildTabs();
     device->bumpRefresh();
 }
 

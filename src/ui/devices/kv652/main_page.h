@@ -1,8 +1,8 @@
 #pragma once
 
 // The device page of a KV-652/653: PoE Control and, once routing is set up,
-// Status in the bottom bar; the menu with the manual, the port names and
-// reboot. Leaving the foreground logs out, stores the record and makes every
+// Status in the bottom bar; the menu with the manual, the port names, the
+// routing wizard and reboot. Leaving the foreground logs out, stores the record and makes every
 // switch save its configuration; coming back logs in to every switch.
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/framework/device_page.h"
@@ -26,6 +26,7 @@ public:
     void runMenuEntry(const QString &label);
 
     QCoro::Task<void> openPortNames();
+    QCoro::Task<void> openRoutingWizard();
     QCoro::Task<void> rebootSwitches();
 
 protected:
@@ -36,6 +37,7 @@ protected:
 
 private:
     MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    void buildTabs();
 
     std::shared_ptr<Device> m_device;
     QStringList m_tabNames;
