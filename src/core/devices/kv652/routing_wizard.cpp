@@ -128,7 +128,7 @@ std::optional<QString> wizardCountProblem(const QString &text)
 RoutingWizard::RoutingWizard(const Device &device)
     : working(jsonDecode(jsonEncode(device.settings))),
       m_devicePortCount(device.portCount),
-      m_address(device.item.ipaddr.value_or(QString())),
+      m_address(device.item.ipaddr.isSet() ? device.item.ipaddr.get() : QString()),
       m_username(device.item.username.value_or(QString())),
       m_password(device.item.password.value_or(QString()))
 {

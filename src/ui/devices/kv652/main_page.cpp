@@ -144,9 +144,10 @@ QCoro::Task<void> MainPage::openRoutingWizard()
     co_await openHeld(new RoutingWizardPage(context(), device.get()), QStringLiteral("/RoutingWizardPage"));
     if (!self)
         co_return;
-    // A finished wizard turns routing on: the Routing and Status tabs appear.
+    // A finished wizard turns routing on (the Routing and Status tabs appear)
+    // and may change the ports: the shown tab is built anew.
     buildTabs();
-    device->bumpRefresh();
+    selectTab(selectedTab());
 }
 
 QCoro::Task<void> MainPage::rebootSwitches()

@@ -6,6 +6,7 @@
 // Continue. Continue on the last step asks before it applies the setup to
 // the device and stores the record; every other way out writes nothing.
 #include "core/devices/kv652/routing_wizard.h"
+#include "ui/devices/kv652/routing_wizard_steps.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -23,7 +24,6 @@ class AppContext;
 namespace kelzo::kv652 {
 
 class Device;
-class WizardStepView;
 
 class RoutingWizardPage : public QWidget
 {

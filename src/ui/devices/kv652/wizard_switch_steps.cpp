@@ -192,11 +192,11 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
 
         // The keyboard's submit moves along the switch's fields.
         const int base = (n - 1) * fieldsPerSwitch;
-        for (int which = address; which < linkCount; ++which) {
+        for (int which = FieldIndex::address; which < FieldIndex::linkCount; ++which) {
             QLineEdit *next = m_fields[base + which + 1].edit;
             connect(m_fields[base + which].edit, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
         }
-        connect(m_fields[base + linkCount].edit, &QLineEdit::returnPressed, this, [this, n] { linkSubmitted(n); });
+        connect(m_fields[base + FieldIndex::linkCount].edit, &QLineEdit::returnPressed, this, [this, n] { linkSubmitted(n); });
     }
     column->addStretch(1);
     scroll->setWidget(content);

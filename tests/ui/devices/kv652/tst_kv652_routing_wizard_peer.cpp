@@ -115,7 +115,7 @@ private slots:
 
     void setsUpTwoSwitchesEndToEnd()
     {
-        test::DevicePageFixture env(QSize(1024, 700));
+        test::DevicePageFixture env(QSize(800, 600));
         auto *page = env.open<MainPage>(kv652WizardPeerRecord(), QStringLiteral("/MainPageKV652"));
         QVERIFY(page);
         Device *device = page->device();
