@@ -242,7 +242,8 @@ void Device::applyRoutingSetup(Json working)
     for (int n = 1; n <= switches; ++n) {
         const std::string id = std::to_string(n);
         Json &sw = working[id];
-        const Json &s = kv652vMember(sw, "settings");
+        // A copy: adding the pages below may move the switch object's members.
+        const Json s = kv652vMember(sw, "settings");
         const int m = int(kv652vInt(kv652vMember(s, "switchPortCount"), 0));
         for (int p = 1; p <= m; ++p) {
             Json port = {{"name", QString::number(p)}, {"type", ""}, {"vid", 100 * n + p},

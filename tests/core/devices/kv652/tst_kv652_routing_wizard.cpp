@@ -144,8 +144,14 @@ private slots:
         wizard.takeVlanCheck(2, {true, true});
         QCOMPARE(wizard.working["2"]["settings"]["inputs"][1]["vlanExists"].get<bool>(), true);
 
-        // The device's own settings were never touched.
+        // The device's own settings were never touched until the result is applied;
+        // the rebuilt switch objects hold nothing but their settings then.
         QCOMPARE(device.settings, untouched);
+        device.applyRoutingSetup(wizard.working);
+        QCOMPARE(device.portCount, 48);
+        QCOMPARE(device.ports["3"]["name"].get<QString>(), QStringLiteral("Input 1"));
+        QCOMPARE(device.ports["31"]["type"].get<QString>(), QStringLiteral("Tx"));
+        QCOMPARE(device.settings["2"]["/en/vlan.cgi?act=modify&VID=207"]["numPorts"].get<int>(), 24);
     }
 
     void movesBackAndRefusals()
