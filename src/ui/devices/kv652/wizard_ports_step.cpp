@@ -102,7 +102,8 @@ SwitchPortsStep::SwitchPortsStep(RoutingWizard &wizard, GoToStep goToStep, QWidg
                 auto *error = new QLabel(content);
                 setTextRole(error, TextRole::fieldError);
                 error->setAlignment(Qt::AlignCenter);
-                error->hide();
+                error->ensurePolished();
+            error->setFixedHeight(error->fontMetrics().height() + 2);
                 auto *cell = new QWidget(content);
                 auto *cellColumn = new QVBoxLayout(cell);
                 cellColumn->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +114,14 @@ SwitchPortsStep::SwitchPortsStep(RoutingWizard &wizard, GoToStep goToStep, QWidg
                 grid->addWidget(cell, j / perRow, j % perRow);
                 const int focusIndex = int(m_fields.size());
                 m_fields << PortField{WizardField{edit, error, wizardCountProblem}, n, kind, j};
-                connect(edit, &QLineEdit::textEdited, this, [this] { m_wizard.changed[2] = true; });
+                cell->setMaximumWidth(110);
+                connect(edit, &QLineEdit::textEdited, this, [this, focusIndex] {
+                    m_wizard.changed[2] = true;
+                    // A message already shown follows the text.
+                    const WizardField &field = m_fields[focusIndex].field;
+                    if (!field.error->text().isEmpty())
+                        field.validate();
+                });
                 connect(edit, &QLineEdit::returnPressed, this, [this, focusIndex] { submitted(focusIndex); });
             }
             for (int c = 0; c < perRow; ++c)

@@ -37,8 +37,8 @@ QLabel *kv652wzHeading(const QString &title, const QString &hint, QVBoxLayout *c
 bool WizardField::validate() const
 {
     const std::optional<QString> problem = check ? check(edit->text()) : std::nullopt;
+    // The message line keeps its room, so a message never squeezes the fields.
     error->setText(problem.value_or(QString()));
-    error->setVisible(problem.has_value());
     return !problem;
 }
 
@@ -138,7 +138,8 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
             auto *error = new QLabel(card);
             setTextRole(error, TextRole::fieldError);
             error->setAlignment(Qt::AlignCenter);
-            error->hide();
+            error->ensurePolished();
+            error->setFixedHeight(error->fontMetrics().height() + 2);
             auto *box = new QWidget(card);
             auto *boxColumn = new QVBoxLayout(box);
             boxColumn->setContentsMargins(0, 0, 0, 0);
@@ -146,8 +147,14 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
             boxColumn->addWidget(labelledField(label, edit, box));
             boxColumn->addWidget(error);
             boxColumn->addStretch(1);
+            const qsizetype index = m_fields.size();
             m_fields << WizardField{edit, error, std::move(check)};
-            connect(edit, &QLineEdit::textEdited, this, [this] { m_wizard.changed[1] = true; });
+            connect(edit, &QLineEdit::textEdited, this, [this, index] {
+                m_wizard.changed[1] = true;
+                // A message already shown follows the text.
+                if (!m_fields[index].error->text().isEmpty())
+                    m_fields[index].validate();
+            });
             return box;
         };
         auto number = [&](const char *key) {
