@@ -23,18 +23,21 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::HttpPeerRequest;
 
 namespace {
 
 const QString kCreate = QStringLiteral("/clientcookie/vlan_create.cgi");
 const QString kModify = QStringLiteral("/en/vlan_modify.cgi");
 
-DeviceItem kv652WizardPeerRecord()
+DeviceItem kv652WizardPeerRecord(int id = 75, const Json &settings = Json(), const Json &ports = Json())
 {
-    Json map = {{"id", 75},          {"tag", "PoE wizard"}, {"ipaddr", "127.0.0.1"}, {"username", "admin"},
+    Json map = {{"id", id},          {"tag", "PoE wizard"}, {"ipaddr", "127.0.0.1"}, {"username", "admin"},
                 {"password", "admin"}, {"modelid", 652},    {"kvId", "652"},          {"kvIdAlt", ""},
-                {"displayName", "KV-652"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
-                {"data", "{}"},      {"layoutData", ""},    {"listorder", 0}};
+                {"displayName", "KV-652"},
+                {"modenamelist", settings.is_null() ? std::string() : settings.dump()},
+                {"portnamelist", ports.is_null() ? std::string() : ports.dump()},
+                {"savemodelist", ""}, {"data", "{}"}, {"layoutData", ""}, {"listorder", 0}};
     return DeviceItem::fromMap(map);
 }
 
@@ -88,6 +91,21 @@ class TestKv652RoutingWizardPeer : public QObject
         if (!QTest::qWaitFor([&] { return qobject_cast<RoutingWizardPage *>(env.navigator()->top()) != nullptr; }, 3000))
             return nullptr;
         return qobject_cast<RoutingWizardPage *>(env.navigator()->top());
+    }
+
+    int logouts() const
+    {
+        int count = 0;
+        for (const HttpPeerRequest &request : m_one->requestsTo(QStringLiteral("/en/login_cookie.htm")))
+            count += request.method == "GET" ? 1 : 0;
+        return count;
+    }
+    // Closes the device page and waits for its logout, which outlives the page.
+    void closeDevicePage(test::DevicePageFixture &env)
+    {
+        const int before = logouts();
+        QVERIFY(env.navigator()->pop());
+        QTRY_VERIFY(logouts() > before);
     }
 
     template <typename Step>
@@ -268,11 +286,68 @@ private slots:
         const QString before = env.stored(75).portnamelist.get();
         wizard = openWizard(env, page);
         QVERIFY(wizard);
-        for (int step = 0; step < 4; ++step)
+        for (int step = 0; step < 3; ++step)
             wizard->continueButton()->click();
+        QTRY_VERIFY(stepOf<SwitchVlansStep>(wizard) && !stepOf<SwitchVlansStep>(wizard)->checking());
+        wizard->continueButton()->click();
         QTRY_COMPARE(env.navigator()->top()->findChild<MainPage *>(), page);
         QVERIFY(!kv652WizardDialog());
         QCOMPARE(env.stored(75).portnamelist.get(), before);
+        closeDevicePage(env);
+    }
+
+    // A set-up device: a far tab is refused while the step is incomplete, a
+    // create request the switch refuses ends the run with an error, going back
+    // from step 3 after a change reopens steps 3 and 4, and leaving from step 1
+    // asks first and writes nothing.
+    void refusalsFailuresAndTheWayBack()
+    {
+        const QList<test::PoeSwitchSetup> setup{{"127.0.0.1", "admin", "admin", 24, {3}, {5}},
+                                                {"127.0.0.2", "admin", "admin", 24, {4}, {6}}};
+        test::DevicePageFixture env(QSize(1280, 720));
+        auto *page = env.open<MainPage>(kv652WizardPeerRecord(76, test::poeSettings(setup, true), test::poePorts(setup)),
+                                        QStringLiteral("/MainPageKV652"));
+        QVERIFY(page);
+        Device *device = page->device();
+        const Json settingsBefore = device->settings;
+        const QString portsBefore = device->item.portnamelist.get();
+        RoutingWizardPage *wizard = openWizard(env, page);
+        QVERIFY(wizard);
+
+        QTest::mouseClick(wizard->stepTabs().value(3), Qt::LeftButton);
+        QCOMPARE(wizard->wizard().currentStep, 0);
+        QVERIFY(stepOf<SwitchCountStep>(wizard));
+        QVERIFY(!wizard->tabLit(3));
+
+        for (int step = 0; step < 3; ++step)
+            wizard->continueButton()->click();
+        QTRY_VERIFY(stepOf<SwitchVlansStep>(wizard));
+        auto *vlans = stepOf<SwitchVlansStep>(wizard);
+        QTRY_VERIFY(!vlans->checking());
+        m_two->createStatus = 404;
+        vlans->createButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!vlans->creating(), 15000);
+        QTRY_COMPARE(env.message(), QStringLiteral("Error creating VLANs"));
+        QCOMPARE(m_two->requestsTo(kCreate).size(), 2);
+
+        // Back from step 4 undoes nothing; a change on step 3 and Back reopens steps 3 and 4.
+        wizard->backButton()->click();
+        QTRY_VERIFY(stepOf<SwitchPortsStep>(wizard));
+        QVERIFY(wizard->wizard().completed[2]);
+        kv652WizardType(stepOf<SwitchPortsStep>(wizard)->fields(WizardPortKind::output).value(0), QStringLiteral("7"));
+        wizard->backButton()->click();
+        QTRY_VERIFY(stepOf<SwitchPropertiesStep>(wizard));
+        QVERIFY(!wizard->wizard().completed[2] && !wizard->wizard().completed[3]);
+        QVERIFY(!wizard->tabLit(3));
+        env.screenshot(QStringLiteral("kv652_wizard_back_to_step2"));
+        wizard->backButton()->click();
+        QTRY_VERIFY(stepOf<SwitchCountStep>(wizard));
+        wizard->backButton()->click();
+        QVERIFY(kv652WizardConfirm());
+        QTRY_COMPARE(env.navigator()->top()->findChild<MainPage *>(), page);
+        QCOMPARE(device->settings, settingsBefore);
+        QCOMPARE(device->item.portnamelist.get(), portsBefore);
+        closeDevicePage(env);
     }
 };
 
