@@ -206,6 +206,9 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
         connect(m_fields[base + FieldIndex::linkCount].edit, &QLineEdit::returnPressed, this, [this, n] { linkSubmitted(n); });
     }
     column->addStretch(1);
+    // On wide screens the cards keep a readable width, centred.
+    content->setMaximumWidth(1000);
+    scroll->setAlignment(Qt::AlignHCenter);
     scroll->setWidget(content);
 }
 
