@@ -5,6 +5,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "core/services/http/http_service.h"
 #include "platform/secret_store.h"
@@ -18,40 +19,6 @@
 namespace kelzo::kv652 {
 
 namespace {
-
-QString kv652Text(const Json &value)
-{
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return QString();
-}
-
-qint64 kv652Int(const Json &value, qint64 fallback = 0)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    bool ok = false;
-    const qint64 n = bareText(value).toLongLong(&ok);
-    return ok ? n : fallback;
-}
-
-const Json &kv652Member(const Json &map, const char *key)
-{
-    static const Json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
-}
-
-const Json &kv652Member(const Json &map, const QString &key)
-{
-    return kv652Member(map, key.toStdString().c_str());
-}
 
 Json kv652Stored(const RequiredField<QString> &field, const char *what)
 {
@@ -116,13 +83,13 @@ Json kv652WithoutPasswords(Json settings)
 // on the page, 1 to 3 in the form) and legacy mode (1 on, 2 off in the form).
 QPair<int, int> kv652PortOptions(const Json &summary, int port)
 {
-    const Json &priority = kv652Member(summary, "port_poe_priority");
-    const Json &legacy = kv652Member(summary, "port_poe_legacy_en");
+    const Json &priority = jsonMember(summary, "port_poe_priority");
+    const Json &legacy = jsonMember(summary, "port_poe_legacy_en");
     const qint64 p = priority.is_array() && port >= 1 && port <= qsizetype(priority.size())
-                         ? kv652Int(priority[size_t(port - 1)], 0)
+                         ? jsonInt(priority[size_t(port - 1)], 0)
                          : 0;
     const qint64 l = legacy.is_array() && port >= 1 && port <= qsizetype(legacy.size())
-                         ? kv652Int(legacy[size_t(port - 1)], 0)
+                         ? jsonInt(legacy[size_t(port - 1)], 0)
                          : 0;
     return {int(std::clamp<qint64>(p, 0, 2)) + 1, l == 1 ? 1 : 2};
 }
@@ -166,17 +133,17 @@ Json &Device::global()
 
 const Json &Device::global() const
 {
-    return kv652Member(settings, "settings");
+    return jsonMember(settings, "settings");
 }
 
 int Device::switchCount() const
 {
-    return int(kv652Int(kv652Member(global(), "switchCount"), 0));
+    return int(jsonInt(jsonMember(global(), "switchCount"), 0));
 }
 
 bool Device::routingEnabled() const
 {
-    const Json &on = kv652Member(global(), "routingEnabled");
+    const Json &on = jsonMember(global(), "routingEnabled");
     return on.is_boolean() && on.get<bool>();
 }
 
@@ -184,16 +151,16 @@ QStringList Device::switchIds() const
 {
     QStringList ids;
     for (int n = 1; n <= switchCount(); ++n)
-        if (kv652Member(settings, QString::number(n)).is_object())
+        if (jsonMember(settings, QString::number(n)).is_object())
             ids << QString::number(n);
     return ids;
 }
 
 SwitchAccess Device::switchAccess(const QString &switchId) const
 {
-    const Json &s = kv652Member(kv652Member(settings, switchId), "settings");
-    return {kv652Text(kv652Member(s, "switchIp")), kv652Text(kv652Member(s, "username")),
-            kv652Text(kv652Member(s, "password"))};
+    const Json &s = jsonMember(jsonMember(settings, switchId), "settings");
+    return {jsonText(jsonMember(s, "switchIp")), jsonText(jsonMember(s, "username")),
+            jsonText(jsonMember(s, "password"))};
 }
 
 QStringList Device::portKeysOf(const QString &switchId) const
@@ -202,7 +169,7 @@ QStringList Device::portKeysOf(const QString &switchId) const
     if (!ports.is_object())
         return keys;
     for (const auto &[key, port] : ports.items())
-        if (kv652Text(kv652Member(port, "switchId")) == switchId)
+        if (jsonText(jsonMember(port, "switchId")) == switchId)
             keys << QString::fromStdString(key);
     return keys;
 }
@@ -274,7 +241,7 @@ void Device::init()
     if (switchCount() > 1) {
         int sum = 0;
         for (const QString &id : switchIds())
-            sum += int(kv652Int(kv652Member(kv652Member(settings[id.toStdString()], "settings"), "switchPortCount"), 0));
+            sum += int(jsonInt(jsonMember(jsonMember(settings[id.toStdString()], "settings"), "switchPortCount"), 0));
         portCount = sum;
     }
     updateLists();
@@ -428,10 +395,10 @@ QCoro::Task<> Device::saveConfigurations()
 QList<qint64> Device::inputVids() const
 {
     QList<qint64> vids;
-    const Json &inputs = kv652Member(global(), "inputs");
+    const Json &inputs = jsonMember(global(), "inputs");
     if (inputs.is_array())
         for (const Json &entry : inputs)
-            vids << kv652Int(kv652Member(entry, "vid"), -1);
+            vids << jsonInt(jsonMember(entry, "vid"), -1);
     return vids;
 }
 
@@ -455,7 +422,7 @@ QCoro::Task<> Device::getAllSettings()
         const std::string key = switchId.toStdString();
         const SwitchAccess access = switchAccess(switchId);
         Json copy = settings[key];
-        const Json previousPoe = kv652Member(copy, kPoeSummaryPath);
+        const Json previousPoe = jsonMember(copy, kPoeSummaryPath);
         // One login per switch and pass; the pages then carry its cookie.
         const ConnResult login = co_await webLogin(m_http, access);
         if (!self)
@@ -521,62 +488,62 @@ Json Device::parsePorts(const Json &state)
     for (auto &[key, port] : ports.items()) {
         if (!port.is_object())
             continue;
-        const QString switchId = kv652Text(kv652Member(port, "switchId"));
-        const qint64 number = kv652Int(kv652Member(port, "portNumber"), 0);
-        const Json &poe = kv652Member(kv652Member(state, switchId), kPoeSummaryPath);
-        const Json &on = kv652Member(poe, "port_poe_state");
-        const Json &power = kv652Member(poe, "port_poe_power_info");
+        const QString switchId = jsonText(jsonMember(port, "switchId"));
+        const qint64 number = jsonInt(jsonMember(port, "portNumber"), 0);
+        const Json &poe = jsonMember(jsonMember(state, switchId), kPoeSummaryPath);
+        const Json &on = jsonMember(poe, "port_poe_state");
+        const Json &power = jsonMember(poe, "port_poe_power_info");
         const size_t index = size_t(number - 1);
-        port["poeEnabled"] = number >= 1 && on.is_array() && index < on.size() && kv652Int(on[index], 0) == 1;
+        port["poeEnabled"] = number >= 1 && on.is_array() && index < on.size() && jsonInt(on[index], 0) == 1;
         port["powerDraw"] = number >= 1 && power.is_array() && index < power.size() && power[index].is_boolean()
                             && power[index].get<bool>();
     }
-    const Json &g = kv652Member(state, "settings");
-    const Json &on = kv652Member(g, "routingEnabled");
+    const Json &g = jsonMember(state, "settings");
+    const Json &on = jsonMember(g, "routingEnabled");
     if (!on.is_boolean() || !on.get<bool>())
         return ports;
 
     // The masks alone say what feeds an output: an output no mask names any more has no input.
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && kv652Text(kv652Member(port, "type")) == QLatin1String("Rx"))
+        if (port.is_object() && jsonText(jsonMember(port, "type")) == QLatin1String("Rx"))
             port["inputs"] = Json::array();
-    const Json inputs = kv652Member(g, "inputs");
-    const int switches = int(kv652Int(kv652Member(g, "switchCount"), 0));
+    const Json inputs = jsonMember(g, "inputs");
+    const int switches = int(jsonInt(jsonMember(g, "switchCount"), 0));
     auto findPort = [this](qint64 number, const QString &switchId, const char *type) -> Json * {
         for (auto &[key, port] : ports.items())
-            if (port.is_object() && kv652Int(kv652Member(port, "portNumber"), -1) == number
-                && kv652Text(kv652Member(port, "switchId")) == switchId
-                && (!type || kv652Text(kv652Member(port, "type")) == QLatin1String(type)))
+            if (port.is_object() && jsonInt(jsonMember(port, "portNumber"), -1) == number
+                && jsonText(jsonMember(port, "switchId")) == switchId
+                && (!type || jsonText(jsonMember(port, "type")) == QLatin1String(type)))
                 return &port;
         return nullptr;
     };
     if (inputs.is_array()) {
         for (const Json &entry : inputs) {
-            Json *input = findPort(kv652Int(kv652Member(entry, "portNumber"), -1), kv652Text(kv652Member(entry, "switchId")),
+            Json *input = findPort(jsonInt(jsonMember(entry, "portNumber"), -1), jsonText(jsonMember(entry, "switchId")),
                                    nullptr);
             if (!input)
                 continue;
             (*input)["outputs"] = Json::array();
-            (*input)["vid"] = kv652Member(entry, "vid");
-            const qint64 vid = kv652Int(kv652Member(entry, "vid"), -1);
+            (*input)["vid"] = jsonMember(entry, "vid");
+            const qint64 vid = jsonInt(jsonMember(entry, "vid"), -1);
             for (int k = 1; k <= switches; ++k) {
-                const Json &vlan = kv652Member(kv652Member(state, QString::number(k)), vlanPath(vid));
-                const Json &mask = kv652Member(vlan, "PortMask");
+                const Json &vlan = jsonMember(jsonMember(state, QString::number(k)), vlanPath(vid));
+                const Json &mask = jsonMember(vlan, "PortMask");
                 if (!mask.is_array() || mask.size() < 2)
                     continue;
                 for (int q : expandMsk(bareText(mask[0]), bareText(mask[1]))) {
                     Json *output = findPort(q, QString::number(k), "Rx");
                     if (!output)
                         continue;
-                    const Json position = kv652Member(*output, "position");
+                    const Json position = jsonMember(*output, "position");
                     Json &feeds = (*input)["outputs"];
                     if (std::find(feeds.begin(), feeds.end(), position) != feeds.end())
                         continue;
                     feeds.push_back(position);
-                    (*output)["inputs"] = Json::array({kv652Member(*input, "position")});
+                    (*output)["inputs"] = Json::array({jsonMember(*input, "position")});
                     qInfo().noquote() << QStringLiteral("added output %1(%2) to %3, reason: %4 found")
-                                             .arg(kv652Int(position, -1) + 1)
-                                             .arg(kv652Text(kv652Member(*output, "vid")), kv652Text((*input)["vid"]))
+                                             .arg(jsonInt(position, -1) + 1)
+                                             .arg(jsonText(jsonMember(*output, "vid")), jsonText((*input)["vid"]))
                                              .arg(q);
                 }
             }
@@ -601,18 +568,18 @@ void Device::updateLists()
 {
     auto collect = [this](const char *list, const char *type, bool placeholder) {
         QList<Json> found;
-        const Json &entries = kv652Member(global(), list);
+        const Json &entries = jsonMember(global(), list);
         if (!entries.is_array())
             return found;
         for (const Json &entry : entries) {
-            const qint64 number = kv652Int(kv652Member(entry, "portNumber"), -1);
-            const QString switchId = kv652Text(kv652Member(entry, "switchId"));
+            const qint64 number = jsonInt(jsonMember(entry, "portNumber"), -1);
+            const QString switchId = jsonText(jsonMember(entry, "switchId"));
             const Json *match = nullptr;
             if (ports.is_object())
                 for (const auto &[key, port] : ports.items())
-                    if (kv652Int(kv652Member(port, "portNumber"), -2) == number
-                        && kv652Text(kv652Member(port, "switchId")) == switchId
-                        && kv652Text(kv652Member(port, "type")) == QLatin1String(type)) {
+                    if (jsonInt(jsonMember(port, "portNumber"), -2) == number
+                        && jsonText(jsonMember(port, "switchId")) == switchId
+                        && jsonText(jsonMember(port, "type")) == QLatin1String(type)) {
                         match = &port;
                         break;
                     }
@@ -630,11 +597,11 @@ void Device::updateLists()
 
 QStringList Device::parseConnectedPorts(const Json &port) const
 {
-    const QString type = kv652Text(kv652Member(port, "type"));
+    const QString type = jsonText(jsonMember(port, "type"));
     const bool input = type == QLatin1String("Tx");
     if (!input && type != QLatin1String("Rx"))
         return {};
-    const Json &positions = kv652Member(port, input ? "outputs" : "inputs");
+    const Json &positions = jsonMember(port, input ? "outputs" : "inputs");
     const QString otherType = input ? QStringLiteral("Rx") : QStringLiteral("Tx");
     const QString missing = input ? QStringLiteral("No outputs") : QStringLiteral("No inputs");
     QStringList names;
@@ -642,8 +609,8 @@ QStringList Device::parseConnectedPorts(const Json &port) const
         for (const Json &position : positions) {
             QString name = missing;
             for (const auto &[key, other] : ports.items())
-                if (kv652Member(other, "position") == position && kv652Text(kv652Member(other, "type")) == otherType) {
-                    name = kv652Text(kv652Member(other, "name"));
+                if (jsonMember(other, "position") == position && jsonText(jsonMember(other, "type")) == otherType) {
+                    name = jsonText(jsonMember(other, "name"));
                     break;
                 }
             if (name != missing)
@@ -659,8 +626,8 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
         return;
     Json &port = ports[portKey.toStdString()];
     port["poeEnabled"] = enable;
-    const QString switchId = kv652Text(kv652Member(port, "switchId"));
-    const qint64 number = kv652Int(kv652Member(port, "portNumber"), 0);
+    const QString switchId = jsonText(jsonMember(port, "switchId"));
+    const qint64 number = jsonInt(jsonMember(port, "portNumber"), 0);
     Json &state = settings[switchId.toStdString()][kPoeSummaryPath]["port_poe_state"];
     if (!state.is_array())
         state = Json::array();
@@ -673,7 +640,7 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
 
 QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
 {
-    const int count = int(kv652Int(kv652Member(kv652Member(kv652Member(settings, switchId), "settings"), "switchPortCount"), 0));
+    const int count = int(jsonInt(jsonMember(jsonMember(jsonMember(settings, switchId), "settings"), "switchPortCount"), 0));
     Json state = Json::array();
     QList<int> numbers;
     for (int n = 1; n <= count; ++n) {
@@ -688,7 +655,7 @@ QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
 
 QStringList Device::connectedPortsOf(const QString &portKey) const
 {
-    return parseConnectedPorts(kv652Member(ports, portKey));
+    return parseConnectedPorts(jsonMember(ports, portKey));
 }
 
 QStringList Device::portKeys() const
@@ -702,19 +669,19 @@ QStringList Device::portKeys() const
 
 PoePort Device::poePort(const QString &portKey) const
 {
-    const Json &port = kv652Member(ports, portKey);
+    const Json &port = jsonMember(ports, portKey);
     const auto flag = [&port](const char *key) {
-        const Json &value = kv652Member(port, key);
+        const Json &value = jsonMember(port, key);
         return value.is_boolean() && value.get<bool>();
     };
     PoePort out;
     if (!port.is_object())
         return out;
     out.key = portKey;
-    out.switchId = kv652Text(kv652Member(port, "switchId"));
-    out.number = int(kv652Int(kv652Member(port, "portNumber"), 0));
-    out.name = kv652Text(kv652Member(port, "name"));
-    out.type = kv652Text(kv652Member(port, "type"));
+    out.switchId = jsonText(jsonMember(port, "switchId"));
+    out.number = int(jsonInt(jsonMember(port, "portNumber"), 0));
+    out.name = jsonText(jsonMember(port, "name"));
+    out.type = jsonText(jsonMember(port, "type"));
     out.favorite = flag("isFavorite");
     out.poeEnabled = flag("poeEnabled");
     out.powerDraw = flag("powerDraw");
@@ -760,12 +727,12 @@ QStringList Device::statusPortKeys() const
     if (!ports.is_object())
         return keys;
     for (const Json &entry : inputPorts + outputPorts) {
-        const Json &position = kv652Member(entry, "position");
-        const QString type = kv652Text(kv652Member(entry, "type"));
+        const Json &position = jsonMember(entry, "position");
+        const QString type = jsonText(jsonMember(entry, "type"));
         if (position.is_null() || type.isEmpty())
             continue; // an output the switches have no port for
         for (const auto &[key, port] : ports.items()) {
-            if (kv652Member(port, "position") == position && kv652Text(kv652Member(port, "type")) == type) {
+            if (jsonMember(port, "position") == position && jsonText(jsonMember(port, "type")) == type) {
                 keys << QString::fromStdString(key);
                 break;
             }
@@ -776,7 +743,7 @@ QStringList Device::statusPortKeys() const
 
 QString Device::lastViewed() const
 {
-    const Json &last = kv652Member(kv652Member(settings, "settings"), "lastViewed");
+    const Json &last = jsonMember(jsonMember(settings, "settings"), "lastViewed");
     return last.is_string() ? last.get<QString>() : QString();
 }
 
@@ -794,7 +761,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
     setRefresh(0);
     // The form sets priority and legacy mode with the state: each group of
     // ports that share them goes in one request, so none is reset.
-    const Json poe = kv652Member(kv652Member(settings, switchId), kPoeSummaryPath);
+    const Json poe = jsonMember(jsonMember(settings, switchId), kPoeSummaryPath);
     QList<QPair<int, int>> groups;
     QList<QStringList> members;
     for (int port : portList) {

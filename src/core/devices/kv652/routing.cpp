@@ -4,6 +4,7 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 
 #include <QDebug>
@@ -14,35 +15,6 @@
 namespace kelzo::kv652 {
 
 namespace {
-
-const Json &kv652rMember(const Json &map, const char *key)
-{
-    static const Json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
-}
-
-qint64 kv652rInt(const Json &value, qint64 fallback)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    bool ok = false;
-    const qint64 n = bareText(value).toLongLong(&ok);
-    return ok ? n : fallback;
-}
-
-QString kv652rText(const Json &value)
-{
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return QString();
-}
 
 QString kv652rWord(const QList<int> &ports, int first)
 {
@@ -81,9 +53,9 @@ void Device::selectAllOutputs()
     selectedOutputs.clear();
     if (!all)
         for (const Json &entry : std::as_const(outputPorts)) {
-            const Json &position = kv652rMember(entry, "position");
+            const Json &position = jsonMember(entry, "position");
             if (!position.is_null())
-                selectedOutputs << int(kv652rInt(position, -1));
+                selectedOutputs << int(jsonInt(position, -1));
         }
     bumpRefresh();
 }
@@ -93,9 +65,9 @@ Json *Device::portAt(qint64 position, const char *type)
     if (!ports.is_object())
         return nullptr;
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && !kv652rMember(port, "position").is_null()
-            && kv652rInt(kv652rMember(port, "position"), -1) == position
-            && kv652rText(kv652rMember(port, "type")) == QLatin1String(type))
+        if (port.is_object() && !jsonMember(port, "position").is_null()
+            && jsonInt(jsonMember(port, "position"), -1) == position
+            && jsonText(jsonMember(port, "type")) == QLatin1String(type))
             return &port;
     return nullptr;
 }
@@ -105,9 +77,9 @@ Json *Device::portOn(const QString &switchId, qint64 number, const char *type)
     if (!ports.is_object())
         return nullptr;
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && kv652rInt(kv652rMember(port, "portNumber"), -1) == number
-            && kv652rText(kv652rMember(port, "switchId")) == switchId
-            && kv652rText(kv652rMember(port, "type")) == QLatin1String(type))
+        if (port.is_object() && jsonInt(jsonMember(port, "portNumber"), -1) == number
+            && jsonText(jsonMember(port, "switchId")) == switchId
+            && jsonText(jsonMember(port, "type")) == QLatin1String(type))
             return &port;
     return nullptr;
 }
@@ -115,11 +87,11 @@ Json *Device::portOn(const QString &switchId, qint64 number, const char *type)
 QList<int> Device::linkPortsOf(const QString &switchId) const
 {
     QList<int> numbers;
-    const Json &links = kv652rMember(kv652rMember(kv652rMember(settings, switchId.toStdString().c_str()), "settings"),
+    const Json &links = jsonMember(jsonMember(jsonMember(settings, switchId.toStdString().c_str()), "settings"),
                                      "linkPorts");
     if (links.is_array())
         for (const Json &link : links) {
-            const qint64 n = kv652rInt(kv652rMember(link, "portNumber"), -1);
+            const qint64 n = jsonInt(jsonMember(link, "portNumber"), -1);
             if (n >= 1)
                 kv652rAddOnce(numbers, int(n));
         }
@@ -128,8 +100,8 @@ QList<int> Device::linkPortsOf(const QString &switchId) const
 
 bool Device::storedMembers(const QString &switchId, qint64 vid, QList<int> *members) const
 {
-    const Json &page = kv652rMember(kv652rMember(settings, switchId.toStdString().c_str()), vlanPath(vid).toStdString().c_str());
-    const Json &mask = kv652rMember(page, "PortMask");
+    const Json &page = jsonMember(jsonMember(settings, switchId.toStdString().c_str()), vlanPath(vid).toStdString().c_str());
+    const Json &mask = jsonMember(page, "PortMask");
     if (!mask.is_array() || mask.size() < 2)
         return false;
     *members = expandMsk(bareText(mask[0]), bareText(mask[1]));
@@ -162,9 +134,9 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         bumpRefresh();
         co_return;
     }
-    const QString inputSwitch = kv652rText(kv652rMember(*input, "switchId"));
-    const qint64 inputPort = kv652rInt(kv652rMember(*input, "portNumber"), -1);
-    const qint64 vid = kv652rInt(kv652rMember(*input, "vid"), -1);
+    const QString inputSwitch = jsonText(jsonMember(*input, "switchId"));
+    const qint64 inputPort = jsonInt(jsonMember(*input, "portNumber"), -1);
+    const qint64 vid = jsonInt(jsonMember(*input, "vid"), -1);
 
     // The outputs by switch, with the input each showed before.
     struct Moved {
@@ -179,9 +151,9 @@ QCoro::Task<> Device::routeSelectedTo(int position)
             qInfo().noquote() << QStringLiteral("routing: no output at position %1").arg(o);
             continue;
         }
-        const Json &before = kv652rMember(*output, "inputs");
-        const int oldInput = before.is_array() && !before.empty() ? int(kv652rInt(before[0], -1)) : -1;
-        moved << Moved{kv652rText(kv652rMember(*output, "switchId")), int(kv652rInt(kv652rMember(*output, "portNumber"), -1)),
+        const Json &before = jsonMember(*output, "inputs");
+        const int oldInput = before.is_array() && !before.empty() ? int(jsonInt(before[0], -1)) : -1;
+        moved << Moved{jsonText(jsonMember(*output, "switchId")), int(jsonInt(jsonMember(*output, "portNumber"), -1)),
                        oldInput};
         (*output)["inputs"] = Json::array({position});
     }
@@ -194,16 +166,16 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     for (int o : chosen)
         if (std::find(feeds.begin(), feeds.end(), Json(o)) == feeds.end())
             feeds.push_back(o);
-    const Json &entries = kv652rMember(global(), "inputs");
+    const Json &entries = jsonMember(global(), "inputs");
     if (entries.is_array())
         for (const Json &entry : entries) {
-            const qint64 other = kv652rInt(kv652rMember(entry, "position"), -1);
+            const qint64 other = jsonInt(jsonMember(entry, "position"), -1);
             if (other == position)
                 continue;
             if (Json *port = portAt(other, "Tx"); port && (*port)["outputs"].is_array()) {
                 Json kept = Json::array();
                 for (const Json &p : (*port)["outputs"])
-                    if (!chosen.contains(int(kv652rInt(p, -1))))
+                    if (!chosen.contains(int(jsonInt(p, -1))))
                         kept.push_back(p);
                 (*port)["outputs"] = kept;
             }
@@ -211,7 +183,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     Json &outputs = global()["outputs"];
     if (outputs.is_array())
         for (Json &entry : outputs)
-            if (chosen.contains(int(kv652rInt(kv652rMember(entry, "position"), -1))))
+            if (chosen.contains(int(jsonInt(jsonMember(entry, "position"), -1))))
                 entry["inputs"] = Json::array({position});
     setRefresh(0);
 
@@ -251,7 +223,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
             const Json *old = portAt(it.key(), "Tx");
             if (!old)
                 continue;
-            const qint64 oldVid = kv652rInt(kv652rMember(*old, "vid"), -1);
+            const qint64 oldVid = jsonInt(jsonMember(*old, "vid"), -1);
             QList<int> oldMembers;
             if (oldVid < 0 || !storedMembers(switchId, oldVid, &oldMembers))
                 continue;
@@ -292,12 +264,12 @@ QCoro::Task<> Device::unlinkSelected()
         Json *output = portAt(o, "Rx");
         if (!output)
             continue;
-        const Json &inputs = kv652rMember(*output, "inputs");
-        const QString switchId = kv652rText(kv652rMember(*output, "switchId"));
-        const int port = int(kv652rInt(kv652rMember(*output, "portNumber"), -1));
+        const Json &inputs = jsonMember(*output, "inputs");
+        const QString switchId = jsonText(jsonMember(*output, "switchId"));
+        const int port = int(jsonInt(jsonMember(*output, "portNumber"), -1));
         if (inputs.is_array())
             for (const Json &q : inputs) {
-                const int position = int(kv652rInt(q, -1));
+                const int position = int(jsonInt(q, -1));
                 kv652rAddOnce(feeding, position);
                 leaving[position][switchId] << port;
             }
@@ -306,7 +278,7 @@ QCoro::Task<> Device::unlinkSelected()
     Json &outputs = global()["outputs"];
     if (outputs.is_array())
         for (Json &entry : outputs)
-            if (chosen.contains(int(kv652rInt(kv652rMember(entry, "position"), -1))))
+            if (chosen.contains(int(jsonInt(jsonMember(entry, "position"), -1))))
                 entry["inputs"] = Json::array();
 
     struct Change {
@@ -321,12 +293,12 @@ QCoro::Task<> Device::unlinkSelected()
         Json kept = Json::array();
         if ((*input)["outputs"].is_array())
             for (const Json &p : (*input)["outputs"])
-                if (!chosen.contains(int(kv652rInt(p, -1))))
+                if (!chosen.contains(int(jsonInt(p, -1))))
                     kept.push_back(p);
         (*input)["outputs"] = kept;
-        const QString inputSwitch = kv652rText(kv652rMember(*input, "switchId"));
-        const int inputPort = int(kv652rInt(kv652rMember(*input, "portNumber"), -1));
-        const qint64 vid = kv652rInt(kv652rMember(*input, "vid"), -1);
+        const QString inputSwitch = jsonText(jsonMember(*input, "switchId"));
+        const int inputPort = int(jsonInt(jsonMember(*input, "portNumber"), -1));
+        const qint64 vid = jsonInt(jsonMember(*input, "vid"), -1);
         const QHash<QString, QList<int>> &bySwitch = leaving[q];
         for (const QString &switchId : switchIds()) {
             if (!bySwitch.contains(switchId))
@@ -335,9 +307,9 @@ QCoro::Task<> Device::unlinkSelected()
             if (!storedMembers(switchId, vid, &members)) {
                 // No page read yet: the input's remaining outputs on this switch.
                 for (const Json &p : kept)
-                    if (const Json *out = portAt(kv652rInt(p, -1), "Rx");
-                        out && kv652rText(kv652rMember(*out, "switchId")) == switchId)
-                        kv652rAddOnce(members, int(kv652rInt(kv652rMember(*out, "portNumber"), -1)));
+                    if (const Json *out = portAt(jsonInt(p, -1), "Rx");
+                        out && jsonText(jsonMember(*out, "switchId")) == switchId)
+                        kv652rAddOnce(members, int(jsonInt(jsonMember(*out, "portNumber"), -1)));
             }
             for (int port : bySwitch.value(switchId))
                 members.removeAll(port);

@@ -4,6 +4,7 @@
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kv652/device.h"
+#include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 
 #include <QDebug>
@@ -13,28 +14,6 @@
 namespace kelzo::kv652 {
 
 namespace {
-
-const Json &kv652wMember(const Json &map, const std::string &key)
-{
-    static const Json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
-}
-
-std::optional<qint64> kv652wInt(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    bool ok = false;
-    const qint64 n = bareText(value).toLongLong(&ok);
-    if (value.is_string() && ok)
-        return n;
-    return std::nullopt;
-}
 
 const char *kv652wListKey(WizardPortKind kind)
 {
@@ -140,7 +119,7 @@ RoutingWizard::RoutingWizard(const Device &device)
 
 int RoutingWizard::switchCount() const
 {
-    return int(kv652wInt(kv652wMember(kv652wMember(working, "settings"), "switchCount")).value_or(1));
+    return int(jsonInteger(jsonMember(jsonMember(working, "settings"), "switchCount")).value_or(1));
 }
 
 void RoutingWizard::setSwitchCount(int count)
@@ -150,7 +129,7 @@ void RoutingWizard::setSwitchCount(int count)
 
 const Json &RoutingWizard::switchSettings(int n) const
 {
-    return kv652wMember(kv652wMember(working, std::to_string(n)), "settings");
+    return jsonMember(jsonMember(working, std::to_string(n)), "settings");
 }
 
 Json &RoutingWizard::editSwitch(int n)
@@ -166,7 +145,7 @@ Json &RoutingWizard::editSwitch(int n)
 
 QString RoutingWizard::switchText(int n, const char *key) const
 {
-    const Json &value = kv652wMember(switchSettings(n), key);
+    const Json &value = jsonMember(switchSettings(n), key);
     if (value.is_string())
         return value.get<QString>();
     if (value.is_number_integer())
@@ -176,7 +155,7 @@ QString RoutingWizard::switchText(int n, const char *key) const
 
 std::optional<qint64> RoutingWizard::switchNumber(int n, const char *key) const
 {
-    return kv652wInt(kv652wMember(switchSettings(n), key));
+    return jsonInteger(jsonMember(switchSettings(n), key));
 }
 
 bool RoutingWizard::anyChanged() const
@@ -213,7 +192,7 @@ void RoutingWizard::rebuildSwitch(int n)
 {
     const Json old = switchSettings(n);
     auto carried = [&old](const char *key, const Json &fallback) {
-        const Json &value = kv652wMember(old, key);
+        const Json &value = jsonMember(old, key);
         return value.is_null() ? fallback : value;
     };
     Json s = {{"switchId", std::to_string(n)},
@@ -222,7 +201,7 @@ void RoutingWizard::rebuildSwitch(int n)
               {"username", carried("username", m_username)},
               {"password", carried("password", m_password)}};
     for (const char *key : {"inputCount", "outputCount", "linkPortCount"})
-        if (!kv652wMember(old, key).is_null())
+        if (!jsonMember(old, key).is_null())
             s[key] = old[key];
     s["inputs"] = Json::array();
     s["outputs"] = Json::array();
@@ -265,9 +244,9 @@ void RoutingWizard::leaveStep(int step)
         Json outputs = Json::array();
         for (int n = 1; n <= switches; ++n) {
             const Json &s = switchSettings(n);
-            for (const Json &entry : kv652wMember(s, "inputs").is_array() ? kv652wMember(s, "inputs") : Json::array())
+            for (const Json &entry : jsonMember(s, "inputs").is_array() ? jsonMember(s, "inputs") : Json::array())
                 inputs.push_back(entry);
-            for (const Json &entry : kv652wMember(s, "outputs").is_array() ? kv652wMember(s, "outputs") : Json::array())
+            for (const Json &entry : jsonMember(s, "outputs").is_array() ? jsonMember(s, "outputs") : Json::array())
                 outputs.push_back(entry);
         }
         g["inputs"] = inputs;
@@ -305,10 +284,10 @@ int RoutingWizard::offsetOf(int n, WizardPortKind kind) const
 
 std::optional<int> RoutingWizard::assignedPort(int n, WizardPortKind kind, int j) const
 {
-    const Json &list = kv652wMember(switchSettings(n), kv652wListKey(kind));
+    const Json &list = jsonMember(switchSettings(n), kv652wListKey(kind));
     if (!list.is_array() || j < 0 || j >= int(list.size()))
         return std::nullopt;
-    const std::optional<qint64> port = kv652wInt(kv652wMember(list[size_t(j)], "portNumber"));
+    const std::optional<qint64> port = jsonInteger(jsonMember(list[size_t(j)], "portNumber"));
     if (!port)
         return std::nullopt;
     return int(*port);

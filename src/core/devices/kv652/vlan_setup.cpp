@@ -3,6 +3,7 @@
 #include "core/devices/kv652/device.h"
 
 #include "core/app/app_context.h"
+#include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "core/services/http/http_service.h"
 
@@ -18,33 +19,6 @@ namespace kelzo::kv652 {
 
 namespace {
 
-const Json &kv652vMember(const Json &map, const char *key)
-{
-    static const Json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
-}
-
-qint64 kv652vInt(const Json &value, qint64 fallback)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    bool ok = false;
-    const qint64 n = bareText(value).toLongLong(&ok);
-    return ok ? n : fallback;
-}
-
-QString kv652vText(const Json &value)
-{
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return QString();
-}
-
 constexpr int kVlanCreateGapMs = 1500;
 
 } // namespace
@@ -53,7 +27,7 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
                                                   QString username)
 {
     QPointer<Device> self(this);
-    const Json &inputs = kv652vMember(kv652vMember(state, "settings"), "inputs");
+    const Json &inputs = jsonMember(jsonMember(state, "settings"), "inputs");
     QList<bool> results;
     if (switchIp == kDemoAddress) {
         for (int i = 0; i < 128; ++i)
@@ -69,11 +43,11 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
     QList<Create> creates;
     if (inputs.is_array())
         for (const Json &entry : inputs) {
-            const qint64 vid = kv652vInt(kv652vMember(entry, "vid"), -1);
+            const qint64 vid = jsonInt(jsonMember(entry, "vid"), -1);
             qInfo().noquote() << QStringLiteral("Processing VLAN %1...").arg(vid);
             QList<int> members;
-            if (kv652vText(kv652vMember(entry, "switchId")) == switchId)
-                members << int(kv652vInt(kv652vMember(entry, "portNumber"), -1));
+            if (jsonText(jsonMember(entry, "switchId")) == switchId)
+                members << int(jsonInt(jsonMember(entry, "portNumber"), -1));
             const PortMasks m = createMask(members);
             const QString range = members.size() >= 2 ? QStringLiteral("1") : QStringLiteral("0");
             const QString body = QStringLiteral("MskLow=0x%1&MskHi=0x%2&is_range=%3&is_desc=1&VID=%4&vlanDec=%4&ok=Apply")
@@ -119,17 +93,17 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
 QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
 {
     QPointer<Device> self(this);
-    const Json &s = kv652vMember(switchSettings, "settings");
-    const Json &inputs = kv652vMember(s, "inputs");
+    const Json &s = jsonMember(switchSettings, "settings");
+    const Json &inputs = jsonMember(s, "inputs");
     QList<bool> found;
     const int count = inputs.is_array() ? int(inputs.size()) : 0;
     bool allMarked = true;
     for (int i = 0; i < count; ++i) {
-        const Json &mark = kv652vMember(inputs[size_t(i)], "vlanExists");
+        const Json &mark = jsonMember(inputs[size_t(i)], "vlanExists");
         allMarked = allMarked && mark.is_boolean() && mark.get<bool>();
     }
-    const SwitchAccess access{kv652vText(kv652vMember(s, "switchIp")), kv652vText(kv652vMember(s, "username")),
-                              kv652vText(kv652vMember(s, "password"))};
+    const SwitchAccess access{jsonText(jsonMember(s, "switchIp")), jsonText(jsonMember(s, "username")),
+                              jsonText(jsonMember(s, "password"))};
     if (access.address == kDemoAddress || allMarked) {
         for (int i = 0; i < count; ++i)
             found << true;
@@ -143,7 +117,7 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
     }
     std::vector<QCoro::Task<WebReply>> pages;
     for (int i = 0; i < count; ++i)
-        pages.push_back(webRequest(m_http, access, "GET", vlanPath(kv652vInt(kv652vMember(inputs[size_t(i)], "vid"), -1))));
+        pages.push_back(webRequest(m_http, access, "GET", vlanPath(jsonInt(jsonMember(inputs[size_t(i)], "vid"), -1))));
     QList<WebReply> replies;
     for (auto &page : pages)
         replies << co_await std::move(page);
@@ -152,10 +126,10 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
         bool exists = false;
         if (replies[i].ok() && !text.contains(QLatin1String("The VLAN does not exist. Please try again."))) {
             const Json parsed = parseData(text, vlanPagePattern());
-            const Json &mask = kv652vMember(parsed, "PortMask");
+            const Json &mask = jsonMember(parsed, "PortMask");
             if (mask.is_array() && mask.size() >= 2)
                 exists = expandMsk(bareText(mask[0]), bareText(mask[1]))
-                             .contains(int(kv652vInt(kv652vMember(inputs[size_t(i)], "portNumber"), -1)));
+                             .contains(int(jsonInt(jsonMember(inputs[size_t(i)], "portNumber"), -1)));
         }
         found << exists;
     }
@@ -195,7 +169,7 @@ bool kv652vHasPort(const Json &list, qint64 port)
 {
     if (list.is_array())
         for (const Json &entry : list)
-            if (kv652vInt(kv652vMember(entry, "portNumber"), -1) == port)
+            if (jsonInt(jsonMember(entry, "portNumber"), -1) == port)
                 return true;
     return false;
 }
@@ -205,18 +179,18 @@ bool kv652vHasPort(const Json &list, qint64 port)
 void Device::applyRoutingSetup(Json working)
 {
     Json &g = working["settings"];
-    const int switches = int(kv652vInt(kv652vMember(g, "switchCount"), 0));
+    const int switches = int(jsonInt(jsonMember(g, "switchCount"), 0));
     Json inputs = Json::array();
     Json outputs = Json::array();
     qint64 inputCount = 0;
     qint64 outputCount = 0;
     for (int n = 1; n <= switches; ++n) {
-        const Json &s = kv652vMember(kv652vMember(working, QString::number(n).toStdString().c_str()), "settings");
-        inputCount += kv652vInt(kv652vMember(s, "inputCount"), 0);
-        outputCount += kv652vInt(kv652vMember(s, "outputCount"), 0);
+        const Json &s = jsonMember(jsonMember(working, QString::number(n).toStdString().c_str()), "settings");
+        inputCount += jsonInt(jsonMember(s, "inputCount"), 0);
+        outputCount += jsonInt(jsonMember(s, "outputCount"), 0);
         for (const char *list : {"inputs", "outputs"})
-            if (kv652vMember(s, list).is_array())
-                for (const Json &entry : kv652vMember(s, list))
+            if (jsonMember(s, list).is_array())
+                for (const Json &entry : jsonMember(s, list))
                     (QByteArrayView(list) == "inputs" ? inputs : outputs).push_back(entry);
     }
     g["inputCount"] = inputCount;
@@ -229,10 +203,10 @@ void Device::applyRoutingSetup(Json working)
     QHash<QString, QPair<Json, bool>> kept;
     if (ports.is_object())
         for (const auto &[key, port] : ports.items()) {
-            const Json &fav = kv652vMember(port, "isFavorite");
-            kept.insert(kv652vText(kv652vMember(port, "switchId")) + u'/'
-                            + QString::number(kv652vInt(kv652vMember(port, "portNumber"), -1)),
-                        {kv652vMember(port, "name"), fav.is_boolean() && fav.get<bool>()});
+            const Json &fav = jsonMember(port, "isFavorite");
+            kept.insert(jsonText(jsonMember(port, "switchId")) + u'/'
+                            + QString::number(jsonInt(jsonMember(port, "portNumber"), -1)),
+                        {jsonMember(port, "name"), fav.is_boolean() && fav.get<bool>()});
         }
 
     Json map = Json::object();
@@ -243,18 +217,18 @@ void Device::applyRoutingSetup(Json working)
         const std::string id = std::to_string(n);
         Json &sw = working[id];
         // A copy: adding the pages below may move the switch object's members.
-        const Json s = kv652vMember(sw, "settings");
-        const int m = int(kv652vInt(kv652vMember(s, "switchPortCount"), 0));
+        const Json s = jsonMember(sw, "settings");
+        const int m = int(jsonInt(jsonMember(s, "switchPortCount"), 0));
         for (int p = 1; p <= m; ++p) {
             Json port = {{"name", QString::number(p)}, {"type", ""}, {"vid", 100 * n + p},
                          {"outputs", Json::array()}, {"inputs", Json::array()}, {"switchId", QString::number(n)},
                          {"portNumber", p}, {"position", nullptr}, {"poeEnabled", true},
                          {"powerDraw", false}, {"isFavorite", false}};
-            if (kv652vHasPort(kv652vMember(s, "inputs"), p)) {
+            if (kv652vHasPort(jsonMember(s, "inputs"), p)) {
                 port["type"] = "Tx";
                 port["name"] = QStringLiteral("Input %1").arg(inputsSoFar + 1);
                 port["position"] = inputsSoFar++;
-            } else if (kv652vHasPort(kv652vMember(s, "outputs"), p)) {
+            } else if (kv652vHasPort(jsonMember(s, "outputs"), p)) {
                 port["type"] = "Rx";
                 port["name"] = QStringLiteral("Output %1").arg(outputsSoFar + 1);
                 port["position"] = outputsSoFar++;
@@ -273,14 +247,14 @@ void Device::applyRoutingSetup(Json working)
         }
         sw[kPoeSummaryPath] = kv652vDefaultPoe(m);
         QList<const Json *> pages;
-        const Json &own = kv652vMember(s, "inputs");
+        const Json &own = jsonMember(s, "inputs");
         Json ownCopy = own.is_array() ? own : Json::array();
         for (const Json &entry : ownCopy)
             pages << &entry;
         for (const Json &entry : inputs)
             pages << &entry;
         for (const Json *entry : std::as_const(pages)) {
-            const qint64 vid = kv652vInt(kv652vMember(*entry, "vid"), -1);
+            const qint64 vid = jsonInt(jsonMember(*entry, "vid"), -1);
             sw[vlanPath(vid).toStdString()] = {{"numPorts", m},
                                                {"vid", vid},
                                                {"VlanDesc", QString::number(vid)},

@@ -5,6 +5,7 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv652/device.h"
+#include "core/devices/kv652/json_fields.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
@@ -26,19 +27,9 @@ const QColor kVlanGreen(0x4C, 0xAF, 0x50);
 const QColor kVlanRed(0xF4, 0x43, 0x36);
 constexpr int kCreateOverlaySeconds = 20;
 
-const Json &kv652wvMember(const Json &map, const char *key)
-{
-    static const Json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
-}
-
 QString kv652wvText(const Json &map, const char *key)
 {
-    const Json &value = kv652wvMember(map, key);
-    return value.is_string() ? value.get<QString>() : QString();
+    return jsonText(jsonMember(map, key));
 }
 
 } // namespace
@@ -71,7 +62,7 @@ SwitchVlansStep::SwitchVlansStep(RoutingWizard &wizard, Device *device, QWidget 
             one->addWidget(label);
         }
         QList<QLabel *> rows;
-        const Json &inputs = kv652wvMember(wizard.switchSettings(n), "inputs");
+        const Json &inputs = jsonMember(wizard.switchSettings(n), "inputs");
         const int count = inputs.is_array() ? int(inputs.size()) : 0;
         for (int i = 0; i < count; ++i) {
             auto *row = new QLabel(content);
@@ -143,7 +134,7 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
     QString failure;
     if (m_device) {
         try {
-            const Json sw = kv652wvMember(m_wizard.working, std::to_string(n).c_str());
+            const Json sw = jsonMember(m_wizard.working, std::to_string(n).c_str());
             found = co_await m_device->checkSwitchVlans(sw);
         } catch (const std::exception &error) {
             failure = errorText(error);
@@ -156,7 +147,7 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
     --m_pendingChecks;
     if (failure.isEmpty())
         m_wizard.takeVlanCheck(n, found);
-    const Json &inputs = kv652wvMember(m_wizard.switchSettings(n), "inputs");
+    const Json &inputs = jsonMember(m_wizard.switchSettings(n), "inputs");
     const QList<QLabel *> &rows = m_rows[n - 1];
     for (int i = 0; i < rows.size(); ++i) {
         if (!failure.isEmpty()) {
@@ -164,9 +155,9 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
             setTextColor(rows[i], colorScheme().error);
             continue;
         }
-        const Json &entry = inputs.is_array() && i < int(inputs.size()) ? inputs[size_t(i)] : kv652wvMember(inputs, "");
-        const Json &portValue = kv652wvMember(entry, "portNumber");
-        const Json &vidValue = kv652wvMember(entry, "vid");
+        const Json &entry = inputs.is_array() && i < int(inputs.size()) ? inputs[size_t(i)] : jsonMember(inputs, "");
+        const Json &portValue = jsonMember(entry, "portNumber");
+        const Json &vidValue = jsonMember(entry, "vid");
         const qint64 port = portValue.is_number_integer() ? portValue.get<qint64>() : 0;
         const qint64 vid = vidValue.is_number_integer() ? vidValue.get<qint64>() : 0;
         const bool exists = found.value(i, false);
@@ -193,7 +184,7 @@ QCoro::Task<void> SwitchVlansStep::createVlans()
     const Json settings = m_wizard.working;
     for (int n = 1; n <= m_wizard.switchCount(); ++n) {
         const std::string id = std::to_string(n);
-        const Json &s = kv652wvMember(kv652wvMember(settings, id.c_str()), "settings");
+        const Json &s = jsonMember(jsonMember(settings, id.c_str()), "settings");
         runs.push_back(device->setupSwitchVlans(kv652wvText(s, "password"), QString::number(n), kv652wvText(s, "switchIp"),
                                                 settings, kv652wvText(s, "username")));
     }
