@@ -15,49 +15,30 @@ namespace kelzo::kv652 {
 
 namespace {
 
-const char *kv652wListKey(WizardPortKind kind)
-{
-    switch (kind) {
-    case WizardPortKind::input:
-        return "inputs";
-    case WizardPortKind::output:
-        return "outputs";
-    case WizardPortKind::link:
-        break;
-    }
-    return "linkPorts";
-}
+// The keys of a kind of port in a switch's settings, and its port type.
+struct Kv652wKind {
+    const char *list;
+    const char *count;
+    const char *type;
+};
 
-const char *kv652wCountKey(WizardPortKind kind)
+Kv652wKind kv652wKind(WizardPortKind kind)
 {
     switch (kind) {
     case WizardPortKind::input:
-        return "inputCount";
+        return {"inputs", "inputCount", "Tx"};
     case WizardPortKind::output:
-        return "outputCount";
+        return {"outputs", "outputCount", "Rx"};
     case WizardPortKind::link:
         break;
     }
-    return "linkPortCount";
-}
-
-const char *kv652wType(WizardPortKind kind)
-{
-    switch (kind) {
-    case WizardPortKind::input:
-        return "Tx";
-    case WizardPortKind::output:
-        return "Rx";
-    case WizardPortKind::link:
-        break;
-    }
-    return "Link";
+    return {"linkPorts", "linkPortCount", "Link"};
 }
 
 Json kv652wUnassigned(int n, int k, WizardPortKind kind)
 {
     return {{"portNumber", nullptr}, {"position", nullptr},        {"vid", 100 * (n - 1) + k},
-            {"switchId", std::to_string(n)}, {"type", kv652wType(kind)}, {"inputs", Json::array()},
+            {"switchId", std::to_string(n)}, {"type", kv652wKind(kind).type}, {"inputs", Json::array()},
             {"outputs", Json::array()}};
 }
 
@@ -232,7 +213,7 @@ void RoutingWizard::leaveStep(int step)
                 const int count = countOf(n, kind);
                 totals[k++] += count;
                 for (int j = 1; j <= count; ++j)
-                    s[kv652wListKey(kind)].push_back(kv652wUnassigned(n, j, kind));
+                    s[kv652wKind(kind).list].push_back(kv652wUnassigned(n, j, kind));
             }
         }
         g["inputCount"] = totals[0];
@@ -271,7 +252,7 @@ void RoutingWizard::undoCurrentStep()
 
 int RoutingWizard::countOf(int n, WizardPortKind kind) const
 {
-    return int(std::max<qint64>(0, switchNumber(n, kv652wCountKey(kind)).value_or(0)));
+    return int(std::max<qint64>(0, switchNumber(n, kv652wKind(kind).count).value_or(0)));
 }
 
 int RoutingWizard::offsetOf(int n, WizardPortKind kind) const
@@ -284,7 +265,7 @@ int RoutingWizard::offsetOf(int n, WizardPortKind kind) const
 
 std::optional<int> RoutingWizard::assignedPort(int n, WizardPortKind kind, int j) const
 {
-    const Json &list = jsonMember(switchSettings(n), kv652wListKey(kind));
+    const Json &list = jsonMember(switchSettings(n), kv652wKind(kind).list);
     if (!list.is_array() || j < 0 || j >= int(list.size()))
         return std::nullopt;
     const std::optional<qint64> port = jsonInteger(jsonMember(list[size_t(j)], "portNumber"));
@@ -296,7 +277,7 @@ std::optional<int> RoutingWizard::assignedPort(int n, WizardPortKind kind, int j
 void RoutingWizard::assignPort(int n, WizardPortKind kind, int j, int port)
 {
     Json &s = editSwitch(n);
-    Json &list = s[kv652wListKey(kind)];
+    Json &list = s[kv652wKind(kind).list];
     if (!list.is_array())
         list = Json::array();
     while (int(list.size()) <= j)
@@ -306,7 +287,7 @@ void RoutingWizard::assignPort(int n, WizardPortKind kind, int j, int port)
                   {"vid", switchId.toLongLong() * 100 + port},
                   {"position", offsetOf(n, kind) + j},
                   {"switchId", switchId},
-                  {"type", kv652wType(kind)}};
+                  {"type", kv652wKind(kind).type}};
     if (kind == WizardPortKind::input)
         entry["vlanExists"] = false;
     entry["inputs"] = Json::array();

@@ -45,6 +45,10 @@ public:
     virtual void save() {}
 
 protected:
+    // The keyboard's submit in the step's last field: when every field
+    // passes, saves, marks the step complete and asks for the next one.
+    void completeStep(int step);
+
     RoutingWizard &m_wizard;
     GoToStep m_goToStep;
 };

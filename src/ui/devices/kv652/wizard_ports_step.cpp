@@ -172,11 +172,7 @@ void SwitchPortsStep::submitted(int focusIndex)
         m_fields[focusIndex + 1].field.edit->setFocus();
         return;
     }
-    if (!validate())
-        return;
-    save();
-    m_wizard.completed[2] = true;
-    m_goToStep(3, m_wizard.changed[2]);
+    completeStep(2);
 }
 
 } // namespace kelzo::kv652

@@ -47,6 +47,15 @@ WizardStepView::WizardStepView(RoutingWizard &wizard, GoToStep goToStep, QWidget
 {
 }
 
+void WizardStepView::completeStep(int step)
+{
+    if (!validate())
+        return;
+    save();
+    m_wizard.completed[size_t(step)] = true;
+    m_goToStep(step + 1, m_wizard.changed[size_t(step)]);
+}
+
 SwitchCountStep::SwitchCountStep(RoutingWizard &wizard, GoToStep goToStep, QWidget *parent)
     : WizardStepView(wizard, std::move(goToStep), parent)
 {
@@ -265,11 +274,7 @@ void SwitchPropertiesStep::linkSubmitted(int n)
         field(n + 1, address)->setFocus();
         return;
     }
-    if (!validate())
-        return;
-    save();
-    m_wizard.completed[1] = true;
-    m_goToStep(2, m_wizard.changed[1]);
+    completeStep(1);
 }
 
 } // namespace kelzo::kv652
