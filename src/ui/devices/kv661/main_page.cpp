@@ -1,0 +1,179 @@
+#include "ui/devices/kv661/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv661/device.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
+#include "ui/devices/kv661/matrix_page.h"
+#include "ui/devices/kv661/operation_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+namespace kelzo::kv661 {
+
+namespace {
+
+const QString kManual = QStringLiteral("Product Manual");
+const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kPresetNames = QStringLiteral("Preset Name Setup");
+const QString kSavePreset = QStringLiteral("Save Preset");
+const QString kLoadPreset = QStringLiteral("Load Preset");
+const QString kFilter = QStringLiteral("Filter");
+
+std::shared_ptr<Device> kv661DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
+    if (!device)
+        device = std::make_shared<Device>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
+
+int kv661LastViewed(const Json &settings)
+{
+    const auto page = settings.find("settings");
+    if (page == settings.end() || !page->is_object())
+        return MainPage::operationView;
+    const auto viewed = page->find("lastViewed");
+    if (viewed == page->end() || !viewed->is_number_integer())
+        return MainPage::operationView;
+    return viewed->get<int>() == MainPage::matrixView ? MainPage::matrixView : MainPage::operationView;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, kv661DeviceFrom(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv661MainPage"));
+    m_device->init(m_device->item);
+    const QString kvId = m_device->item.kvId.isSet() ? m_device->item.kvId.get() : QString();
+    if (const std::optional<ModelCounts> counts = modelCounts(kvId))
+        m_device->setCounts(*counts);
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    // The page's one poll, whichever view shows.
+    startPolling(QStringLiteral("main"));
+    Device *d = m_device.get();
+    const int lastViewed = kv661LastViewed(m_device->settings);
+    setTabs({
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"),
+         [d](QWidget *parent) -> QWidget * { return new OperationPage(d, parent); }},
+        {QStringLiteral("Matrix"), QStringLiteral("grid_on"),
+         [d](QWidget *parent) -> QWidget * { return new MatrixPage(d, parent); }},
+    });
+    if (lastViewed != operationView)
+        selectTab(lastViewed);
+    // The pending indicator shows until the first status read.
+    m_device->setRefresh(0);
+}
+
+OperationPage *MainPage::operationPage() const
+{
+    return qobject_cast<OperationPage *>(currentTab());
+}
+
+MatrixPage *MainPage::matrixPage() const
+{
+    return qobject_cast<MatrixPage *>(currentTab());
+}
+
+void MainPage::tabChanging(int index)
+{
+    Json &settings = m_device->settings;
+    if (!settings.contains("settings") || !settings["settings"].is_object())
+        settings["settings"] = Json::object();
+    settings["settings"]["lastViewed"] = index;
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const int answer = co_await execAsync(new PortNamesDialog(device.get(), kPortSetup, window()));
+    if (!self)
+        co_return;
+    if (answer == QDialog::Accepted) {
+        delayRefresh(device.get(), 3000);
+        device->setRefresh(0);
+        device->parseSettings();
+    }
+    device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::openPresetNames()
+{
+    co_await openPresetAliases(kPresetNames);
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    const bool load = action == PresetChoiceDialog::Action::Load;
+    {
+        auto hold = device->holdPolling();
+        // While the load dialog is open the pending indicator shows.
+        if (load)
+            device->setRefresh(0);
+        const QString title = load ? QStringLiteral("Load Preset") : QStringLiteral("Save App Preset");
+        co_await execAsync(new PresetChoiceDialog(device.get(), action, title, window()));
+        if (self)
+            device->bumpRefresh();
+    }
+    if (self && load)
+        device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::openFilter()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    {
+        auto hold = device->holdPolling();
+        co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
+    }
+    if (self)
+        device->bumpRefresh();
+}
+
+QStringList MainPage::menuLabels()
+{
+    return {kManual, kPortSetup, kPresetNames, kSavePreset, kLoadPreset, kFilter};
+}
+
+void MainPage::runMenuEntry(const QString &label)
+{
+    if (label == kManual)
+        openManual();
+    else if (label == kPortSetup)
+        detachShown(this, openPortNames(), label);
+    else if (label == kPresetNames)
+        detachShown(this, openPresetNames(), label);
+    else if (label == kSavePreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Save), label);
+    else if (label == kLoadPreset)
+        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
+    else if (label == kFilter)
+        detachShown(this, openFilter(), label);
+}
+
+void MainPage::fillMenu(QMenu *menu)
+{
+    for (const QString &label : menuLabels())
+        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
+}
+
+} // namespace kelzo::kv661
