@@ -2,7 +2,9 @@
 // read from the fake matrix on loopback changed every route: the time the
 // Matrix view takes to take the new state and paint itself once. The read
 // itself is left out (the poll benchmark measures it).
+#include "core/app/app_context.h"
 #include "core/common/log.h"
+#include "core/data/device_data.h"
 #include "core/devices/kv661/device.h"
 #include "peers/kv661/fake_kv661_matrix.h"
 #include "support/sandbox.h"
