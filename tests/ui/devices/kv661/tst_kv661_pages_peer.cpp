@@ -94,8 +94,9 @@ class TestKv661PagesPeer : public QObject
         m_fake = std::make_unique<FakeKv661Matrix>(ports);
         if (!m_fake->listen())
             return nullptr;
-        auto *page = env.open<MainPage>(FakeKv661Matrix::record(kvId, m_fake->address()),
-                                        QStringLiteral("/MainPageKV") + kvId);
+        DeviceItem record = FakeKv661Matrix::record(kvId, m_fake->address());
+        record.id = qint64(kvId.toInt());
+        auto *page = env.open<MainPage>(record, QStringLiteral("/MainPageKV") + kvId);
         if (!page)
             return nullptr;
         // The first poll, without waiting for the poll's period.
