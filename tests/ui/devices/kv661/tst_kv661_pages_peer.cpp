@@ -233,41 +233,42 @@ private Q_SLOTS:
     void operationActions_data()
     {
         QTest::addColumn<Kv661Action>("action");
+        // What the matrix routes before, per output: the input from 0.
+        QTest::addColumn<QList<int>>("before");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QList<int>>("feeds");
+        QList<int> straight;
         QList<int> own;
-        for (int o = 1; o <= 18; ++o)
-            own << o;
+        for (int o = 0; o < 18; ++o) {
+            straight << o;
+            own << o + 1;
+        }
         QList<int> feeds = own;
         feeds[4] = 3;
         QList<int> cut = own;
         cut[4] = -1;
-        QTest::newRow("All to All") << Kv661Action::allToAll << QStringLiteral("cmd=a2a&prm=0") << own;
-        QTest::newRow("All to None") << Kv661Action::allToNone << QStringLiteral("cmd=a2n&prm=0") << QList<int>(18, -1);
-        QTest::newRow("All to One") << Kv661Action::allToOne << QStringLiteral("cmd=o2a&prm=2") << QList<int>(18, 3);
-        QTest::newRow("input 3 to output 5") << Kv661Action::chooseInput << QStringLiteral("cmd=o2ox&prm=2,4") << feeds;
-        QTest::newRow("None on output 5") << Kv661Action::chooseNone << QStringLiteral("cmd=o2ox&prm=5,5,") << cut;
+        QTest::newRow("All to All") << Kv661Action::allToAll << QList<int>(18, 17) << QStringLiteral("cmd=a2a&prm=0") << own;
+        QTest::newRow("All to None") << Kv661Action::allToNone << straight << QStringLiteral("cmd=a2n&prm=0")
+                                     << QList<int>(18, -1);
+        QTest::newRow("All to One") << Kv661Action::allToOne << straight << QStringLiteral("cmd=o2a&prm=2")
+                                    << QList<int>(18, 3);
+        QTest::newRow("input 3 to output 5") << Kv661Action::chooseInput << straight << QStringLiteral("cmd=o2ox&prm=2,4")
+                                             << feeds;
+        QTest::newRow("None on output 5") << Kv661Action::chooseNone << straight << QStringLiteral("cmd=o2ox&prm=5,5,")
+                                          << cut;
     }
     void operationActions()
     {
         QFETCH(Kv661Action, action);
+        QFETCH(QList<int>, before);
         QFETCH(QString, sent);
         QFETCH(QList<int>, feeds);
         test::DevicePageFixture env;
-        // Every output starts away from where the action puts it.
         MainPage *page = open(env);
         QVERIFY(page);
-        m_fake->routes = QList<int>(18, 17);
+        m_fake->routes = before;
         test::waitTask(page->device()->getAllSettings());
-        if (action == Kv661Action::allToAll || action == Kv661Action::chooseNone) {
-            for (int o = 0; o < 18; ++o)
-                m_fake->routes[o] = o;
-            test::waitTask(page->device()->getAllSettings());
-        }
-        if (action == Kv661Action::allToNone || action == Kv661Action::allToOne) {
-            m_fake->routes[0] = 65535;
-            test::waitTask(page->device()->getAllSettings());
-        }
+        QCOMPARE(page->device()->routingList(), before);
         OperationPage *operation = page->operationPage();
         QVERIFY(operation);
         m_fake->targets.clear();
