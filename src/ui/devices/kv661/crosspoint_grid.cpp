@@ -3,10 +3,12 @@
 #include "ui/app/theme.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <utility>
 
 namespace kelzo::kv661 {
@@ -243,6 +245,33 @@ void CrosspointGrid::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+bool CrosspointGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    // Names cut to their cells are read in full from the tool tip.
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QPoint at = help->pos();
+    QString text;
+    if (at.y() < kRowHeight) {
+        for (int column = 0; column < m_columns.size(); ++column)
+            if (at.x() >= cellRect(0, column).left() && at.x() <= cellRect(0, column).right())
+                text = m_columns.at(column).name;
+    } else {
+        const int row = (at.y() - kRowHeight + verticalScrollBar()->value()) / kRowHeight;
+        const QPoint button = buttonAt(at);
+        if (button.x() >= 0)
+            text = m_columns.at(button.x()).name + QStringLiteral(" to ") + m_rows.at(button.y()).name;
+        else if (row >= 0 && row < m_rows.size() && at.x() < nameWidth())
+            text = m_rows.at(row).name;
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
 }
 
 void CrosspointGrid::scrollContentsBy(int dx, int dy)
