@@ -12,8 +12,10 @@
 #include "ui/devices/kv661/matrix_page.h"
 #include "ui/devices/kv661/operation_page.h"
 #include "ui/devices/kv661/output_source_box.h"
+#include "ui/devices/kv661/routing_change.h"
 #include "ui/devices/kv661/routing_table.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -27,6 +29,14 @@ using kelzo::test::FakeKv661Matrix;
 namespace {
 
 enum class Kv661Action { allToAll, allToNone, allToOne, chooseInput, chooseNone };
+
+// A send that fails the way a refused request or a bad parameter of the
+// command library does: by throwing, once it has started.
+QCoro::Task<Outcome> kv661ThrowingSend(Device *device)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw KelzoException(QStringLiteral("Parameter in must be an integer between 0 and 255 (") + device->item.tag.get() + u')');
+}
 
 QDialog *kv661ShownDialog(MainPage *page)
 {
@@ -348,6 +358,19 @@ private Q_SLOTS:
         QVERIFY(page->device()->refresh() > 0);
         QVERIFY(page->device()->time);
         QVERIFY(page->device()->time->isActive());
+    }
+
+    // A send that throws ends like a refused one: logged, shown, the
+    // pending indicator gone; the program goes on.
+    void throwingSendIsCaught()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        page->device()->setRefresh(7);
+        test::waitTask(runRoutingChange(page->operationPage(), page->device(), QStringLiteral("Routing"), kv661ThrowingSend));
+        QCOMPARE(page->device()->refresh(), 1);
+        QCOMPARE(env.message(), QStringLiteral("Command failed: Parameter in must be an integer between 0 and 255 (Matrix 661)"));
     }
 
     // One poll, the page's, whichever view shows and however often it changes.
