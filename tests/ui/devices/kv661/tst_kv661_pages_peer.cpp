@@ -170,6 +170,31 @@ private Q_SLOTS:
         }
     }
 
+    // A demo record opens without a logged-in device object: every port of
+    // its model, no routing, and a press changes the grid alone.
+    void demo()
+    {
+        test::DevicePageFixture env;
+        QVERIFY(open(env));
+        DeviceItem record = FakeKv661Matrix::record(QStringLiteral("664"), QStringLiteral("999.999.999.999"));
+        record.id = qint64(964);
+        QWidget *top = env.navigator()->pushNamed(QStringLiteral("/MainPageKV664"),
+                                                  {{QStringLiteral("deviceItem"), QVariant::fromValue(record)}});
+        auto *page = top ? (qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>()) : nullptr;
+        QVERIFY(page);
+        QCOMPARE(page->device()->outputPorts().size(), 80);
+        QCOMPARE(page->device()->inputPorts().size(), 80);
+        QCOMPARE(page->device()->outputPorts().at(0).feed, -1);
+        MatrixPage *matrix = showMatrix(page);
+        QVERIFY(matrix);
+        QVERIFY(kv661ClickCrosspoint(matrix, 2, 4));
+        QTRY_VERIFY(page->device()->refresh() > 0);
+        QCOMPARE(page->device()->outputPorts().at(1).feed, 4);
+        QVERIFY(matrix->grid()->isLit(1, 3));
+        test::waitTask(page->device()->getAllSettings());
+        QCOMPARE(page->device()->outputPorts().at(1).feed, 4);
+    }
+
     // Ten inputs a page; going forward raises the refresh counter, going
     // back does not; with every input hidden there is no page to show.
     void pager()
