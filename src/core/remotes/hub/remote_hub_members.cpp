@@ -57,7 +57,8 @@ QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem &hub
         if (record.id.isSet() && record.id.get() >= 0)
             ids << record.id.get();
     if (!ids.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, hub, ids))
-        qWarning().noquote() << QStringLiteral("[hub] new members were stored but the hub record was not saved");
+        throw RemoteHubSaveError(QStringLiteral("the new remotes were stored, but the hub could not be saved — add "
+                                                "them with \u201cAdd existing\u201d"));
     co_return inserted;
 }
 

@@ -39,6 +39,13 @@ public:
     using KelzoException::KelzoException;
 };
 
+// The device store did not keep a hub record that an operation changed.
+class RemoteHubSaveError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
 // A KV-751 channel as the find-and-add sheet returns it.
 struct FoundIp694Decoder
 {
@@ -123,6 +130,7 @@ public:
 
     // --- member records, pairing reset, KV-751 library ---
     // New records carry no login: the user enters one on the member's page.
+    // Throws RemoteHubSaveError when the records were stored but the hub was not.
     static QCoro::Task<QList<DeviceItem>> createRemotesForHub(DeviceData &store, const ProductData &catalog,
                                                               DeviceItem &hub, QStringList addresses, QString kvId);
     static QCoro::Task<QList<DeviceItem>> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,

@@ -149,6 +149,25 @@ QWidget *MainPage::buildAppBar()
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
+
+    auto action = [bar, row](const QString &name, const QString &icon, const QString &tip) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setIcon(materialIcon(icon, colorScheme().onSurface, 24));
+        button->setIconSize(QSize(24, 24));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        setButtonKind(button, ButtonKind::bare);
+        row->addWidget(button);
+        return button;
+    };
+    m_removeSelected = action(QStringLiteral("hubRemoveSelected"), QStringLiteral("remove_circle_outline"),
+                              QStringLiteral("Remove selected from hub"));
+    connect(m_removeSelected, &QToolButton::clicked, this,
+            [this] { runOperation(removeSelected(), QStringLiteral("[hub] removing the selected members")); });
+    m_add = action(QStringLiteral("hubAdd"), QStringLiteral("add"), QStringLiteral("Add remotes"));
+    m_settings = action(QStringLiteral("hubSettings"), QStringLiteral("settings"), QStringLiteral("Settings"));
+    buildMenus();
     return bar;
 }
 
@@ -434,6 +453,9 @@ void MainPage::rebuild()
 
     m_title->setText(title());
     m_subtitle->setText(subtitle());
+    m_removeSelected->setVisible(!targets.isEmpty());
+    for (QToolButton *button : {m_removeSelected, m_add, m_settings})
+        button->setEnabled(enabled);
 
     HubMemberRailInputs rail;
     rail.members = all;
@@ -445,6 +467,19 @@ void MainPage::rebuild()
     rail.onlineDotColor = [this](const DeviceItem &member) { return onlineDotColor(member); };
     rail.onlineLabel = [this](const DeviceItem &member) { return onlineLabel(member); };
     rail.defaultMemberId = defaultId;
+    rail.onGroups = [this] { runOperation(openManageGroups(), QStringLiteral("[hub] managing groups")); };
+    rail.onOpenPad = [this](const DeviceItem &member) {
+        runOperation(openPad(member), QStringLiteral("[hub] opening a member's pad"));
+    };
+    rail.onSetDefault = [this](const DeviceItem &member) {
+        runOperation(setDefault(member), QStringLiteral("[hub] setting the default member"));
+    };
+    rail.onForgetPairing = [this](const DeviceItem &member) {
+        runOperation(forgetPairing(member), QStringLiteral("[hub] forgetting a pairing"));
+    };
+    rail.onRemove = [this](const DeviceItem &member) {
+        runOperation(removeMember(member), QStringLiteral("[hub] removing a member"));
+    };
     rail.compact = m_compact;
     rail.enabled = enabled;
     m_rail->setInputs(std::move(rail));
@@ -462,6 +497,11 @@ void MainPage::rebuild()
         strip.onSelectAll = [this] { selectAllMembers(); };
         strip.onClear = [this] { clearSelection(); };
         strip.onApplyGroup = [this](const RemoteHubGroup &group) { applyGroup(group); };
+        strip.onManage = [this] { runOperation(openManageGroups(), QStringLiteral("[hub] managing groups")); };
+        if (!targets.isEmpty() && !allSelected && !activeGroup)
+            strip.onSaveAsGroup = [this] {
+                runOperation(saveSelectionAsGroup(), QStringLiteral("[hub] saving the selection as a group"));
+            };
         strip.enabled = enabled;
         m_strip->setInputs(std::move(strip));
     }

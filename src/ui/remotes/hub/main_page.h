@@ -7,6 +7,7 @@
 #include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/hub/remote_send_service.h"
 #include "ui/remotes/hub/hub_page_state.h"
 
@@ -18,9 +19,11 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace kelzo {
 class AppContext;
@@ -67,6 +70,12 @@ public:
     QPushButton *retryButton() const { return m_retry; }
     QLabel *hintLabel() const { return m_hint; }
     QLabel *emptyLabel() const { return m_empty; }
+    QToolButton *removeSelectedButton() const { return m_removeSelected; }
+    QToolButton *addButton() const { return m_add; }
+    QToolButton *settingsButton() const { return m_settings; }
+    // The app bar's menus; each entry's data is its value ("existing", "groups" ...).
+    QMenu *addMenu() const { return m_addMenu; }
+    QMenu *settingsMenu() const { return m_settingsMenu; }
 
     // Selection; each does nothing while busy.
     void toggleSelected(qint64 id);
@@ -98,6 +107,24 @@ public:
     // Stores the hub record as the panel changed it, then draws the page afresh.
     QCoro::Task<> storeHubAndRefresh();
 
+    // Membership and member operations. Each does nothing while busy and
+    // holds the page busy while it works; a failed save shows its message.
+    QCoro::Task<> addExisting();
+    QCoro::Task<> addNewAndClaim();
+    QCoro::Task<> addBatch();
+    QCoro::Task<> findAndAddIp694();
+    // Makes one KV-751 remote per found decoder and adds them to the hub.
+    QCoro::Task<> addFoundIp694(QList<FoundIp694Decoder> found);
+    QCoro::Task<> removeSelected();
+    QCoro::Task<> removeMember(DeviceItem member);
+    QCoro::Task<> forgetPairing(DeviceItem member);
+    QCoro::Task<> setDefault(DeviceItem member);
+    // Holds the page busy, and the pool off the member, until its page closes.
+    QCoro::Task<> openPad(DeviceItem member);
+    QCoro::Task<> openManageGroups();
+    QCoro::Task<> openTuning();
+    QCoro::Task<> saveSelectionAsGroup();
+
     // A member's own pad opened from this page keeps the pool off that member
     // until it closes; the page clears only the marks it set when it closes.
     QCoro::Task<> markPadOpen(qint64 memberId);
@@ -123,6 +150,10 @@ private:
     // Shows a failure of detached work here, while the page lives.
     FailureNotice failureNotice();
     void applyRailWidth();
+    void buildMenus();
+    // Runs a member operation from a menu or a row, showing what it throws.
+    void runOperation(QCoro::Task<> operation, const QString &what);
+    void showSaveFailure();
 
     AppContext &m_context;
     QPointer<RemoteHub> m_services;
@@ -140,6 +171,11 @@ private:
 
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
+    QToolButton *m_removeSelected = nullptr;
+    QToolButton *m_add = nullptr;
+    QToolButton *m_settings = nullptr;
+    QMenu *m_addMenu = nullptr;
+    QMenu *m_settingsMenu = nullptr;
     HubMemberRail *m_rail = nullptr;
     QWidget *m_mainColumn = nullptr;
     HubTargetStrip *m_strip = nullptr;
