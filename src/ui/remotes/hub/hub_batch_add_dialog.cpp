@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kelzo::hub {
@@ -129,6 +130,8 @@ HubBatchAddDialog::HubBatchAddDialog(const DeviceData &devices, QWidget *parent)
     m_submit = buttons.accept;
     m_submit->setObjectName(QStringLiteral("hubBatchSubmit"));
     setAccent(m_submit);
+    // Wide enough for its longest label, so the buttons keep their places while typing.
+    m_submit->setMinimumWidth(m_submit->fontMetrics().horizontalAdvance(QStringLiteral("Add 000 remote(s)")) + 40);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_brand, &QComboBox::currentIndexChanged, this, [this] {
         m_kvId = m_brand->currentData().toString();

@@ -117,7 +117,7 @@ public:
         column->addWidget(text);
         const DialogButtons buttons = addDialogButtons(this, column, QStringLiteral("Forget pairing"));
         buttons.accept->setObjectName(QStringLiteral("forgetButton"));
-        setButtonKind(buttons.accept, ButtonKind::destructive);
+        setAccent(buttons.accept);
         connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
     }
 };

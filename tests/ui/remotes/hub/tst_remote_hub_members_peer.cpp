@@ -4,6 +4,7 @@
 // and the default, a member's pad holding the pool off that member (a Roku on
 // its fake ECP server), and saves the device store refuses.
 #include "core/data/kv_store.h"
+#include "core/data/product_data.h"
 #include "core/remotes/hub/hub_records.h"
 #include "core/remotes/hub/remote_hub.h"
 #include "core/remotes/hub/remote_member_reachability.h"
@@ -61,6 +62,23 @@ template <typename Dialog>
 Dialog *modalDialog()
 {
     return qobject_cast<Dialog *>(QApplication::activeModalWidget());
+}
+
+// Types the text; a line break is a press of Return.
+void typeLines(QWidget *field, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, lines[i]);
+    }
+}
+
+// A click on the tick's box.
+void clickTick(QCheckBox *tick)
+{
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
 }
 
 QAction *menuEntry(QMenu *menu, const QString &value)
@@ -131,6 +149,7 @@ private Q_SLOTS:
     void init()
     {
         m_fixture = std::make_unique<DevicePageFixture>();
+        QVERIFY(waitTask(context().catalog().getAllProduct()));
         installFakeKinds(pool());
     }
     void cleanup()
@@ -164,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->pickedIds(), (QList<qint64>{bar, attic}));
         QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
         QVERIFY(!dialog->addButton()->isEnabled());
-        QTest::mouseClick(dialog->tick(attic), Qt::LeftButton);
-        QTest::mouseClick(dialog->tick(bar), Qt::LeftButton);
+        clickTick(dialog->tick(attic));
+        clickTick(dialog->tick(bar));
         QCOMPARE(dialog->addButton()->text(), QStringLiteral("Add (2)"));
         saveScreenshot(dialog, QStringLiteral("remote_hub_add_existing_dialog"));
 
@@ -228,7 +247,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.brandBox()->currentText(), QStringLiteral("TCL Google TV"));
-        QTest::keyClicks(dialog.addressField(), input);
+        typeLines(dialog.addressField(), input);
         QCOMPARE(dialog.helpLabel()->isVisibleTo(&dialog) ? dialog.helpLabel()->text() : QString(), help);
         QCOMPARE(dialog.submitButton()->text(), button);
         QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
@@ -260,7 +279,7 @@ private Q_SLOTS:
         QTRY_VERIFY(modalDialog<HubBatchAddDialog>());
         HubBatchAddDialog *dialog = modalDialog<HubBatchAddDialog>();
         dialog->brandBox()->setCurrentIndex(dialog->brandBox()->findText(QStringLiteral("Roku")));
-        QTest::keyClicks(dialog->addressField(), QStringLiteral("127.0.96.21\n127.0.96.300\n127.0.96.20"));
+        typeLines(dialog->addressField(), QStringLiteral("127.0.96.21\n127.0.96.300\n127.0.96.20"));
         QTest::keyClick(dialog->brandBox(), Qt::Key_Return);
         QCOMPARE(dialog->error(), QStringLiteral("Invalid IP: 127.0.96.300"));
         saveScreenshot(dialog, QStringLiteral("remote_hub_batch_add_dialog_error"));
@@ -337,9 +356,9 @@ private Q_SLOTS:
         if (returned == QLatin1String("without id"))
             saved.id = -1;
         QVERIFY(navigator->pop(returned == QLatin1String("nothing") ? QVariant() : QVariant::fromValue(saved)));
+        QTRY_COMPARE(page->members().size(), claimed ? 2 : 1);
         QTRY_VERIFY(!page->busy());
         QCOMPARE(membersOf(hub), claimed ? (QList<qint64>{den, kitchen}) : QList<qint64>{den});
-        QCOMPARE(page->members().size(), claimed ? 2 : 1);
     }
 
     // "Forget pairing" asks first; only its own button clears the pairing
@@ -379,6 +398,8 @@ private Q_SLOTS:
         else
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("forgetButton")), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        if (cleared)
+            QTRY_COMPARE(lastMessage(page), QStringLiteral("Pairing cleared for Den"));
         QTRY_VERIFY(!page->busy());
 
         const DeviceItem stored = m_fixture->stored(den);
@@ -387,10 +408,8 @@ private Q_SLOTS:
         QCOMPARE(data.contains(QLatin1String("paired-key")), !cleared);
         QCOMPARE(data.contains(QLatin1String("AB:CD")), !cleared);
         QCOMPARE(RemoteHubStore::parseData(data).value("pairingForgotten", false), cleared);
-        if (cleared) {
-            QCOMPARE(lastMessage(page), QStringLiteral("Pairing cleared for Den"));
+        if (cleared)
             QTRY_VERIFY(!page->rail()->row(den)->secondLine().contains(QLatin1String("Paired")));
-        }
     }
 
     // The default moves by the menu; removing the default makes the first
@@ -398,7 +417,7 @@ private Q_SLOTS:
     void removeMembersAndDefault()
     {
         QList<qint64> ids;
-        for (const QString &tag : {"Den", "Bar", "Attic", "Lounge", "Patio"})
+        for (const QString &tag : QStringList{"Den", "Bar", "Attic", "Lounge", "Patio"})
             ids << store(kLg, tag, QStringLiteral("127.0.96.%1").arg(ids.size() + 1));
         const qint64 hub = storeHub(QStringLiteral("Bar hub"), ids, ids[0]);
         MainPage *page = open(hub);
@@ -437,7 +456,8 @@ private Q_SLOTS:
         if (!den.start())
             QSKIP("no free loopback address for the fake Roku");
         const qint64 roku = store(kRoku, QStringLiteral("Den"), den.address());
-        const qint64 lg = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.96.2"));
+        const qint64 lg = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.96.2"),
+                                QStringLiteral("{\"clientKey\":\"paired-key\"}"));
         const qint64 hub = storeHub(QStringLiteral("Bar hub"), {roku, lg});
         MainPage *page = open(hub);
         QVERIFY(page);
@@ -497,7 +517,7 @@ private Q_SLOTS:
         if (operation == QLatin1String("existing")) {
             menuEntry(page->addMenu(), operation)->trigger();
             QTRY_VERIFY(modalDialog<HubAddExistingDialog>());
-            QTest::mouseClick(modalDialog<HubAddExistingDialog>()->tick(spare), Qt::LeftButton);
+            clickTick(modalDialog<HubAddExistingDialog>()->tick(spare));
             QTest::mouseClick(modalDialog<HubAddExistingDialog>()->addButton(), Qt::LeftButton);
         } else if (operation == QLatin1String("batch")) {
             menuEntry(page->addMenu(), operation)->trigger();
