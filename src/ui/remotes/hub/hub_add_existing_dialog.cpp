@@ -2,6 +2,7 @@
 
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/app/theme.h"
+#include "ui/remotes/hub/hub_dialog_column.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
@@ -19,16 +20,8 @@ namespace kelzo::hub {
 HubAddExistingDialog::HubAddExistingDialog(QList<DeviceItem> candidates, QWidget *parent)
     : QDialog(parent), m_candidates(std::move(candidates))
 {
-    setObjectName(QStringLiteral("hubAddExistingDialog"));
-    setWindowTitle(QStringLiteral("Add existing remotes"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(10);
-    auto *heading = new QLabel(QStringLiteral("Add existing remotes"), this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    setTextRole(heading, TextRole::titleLarge);
-    column->addWidget(heading);
+    QVBoxLayout *column =
+        hubDialogColumn(this, QStringLiteral("hubAddExistingDialog"), QStringLiteral("Add existing remotes"));
 
     auto *actions = new QHBoxLayout;
     m_selectAll = new QPushButton(QStringLiteral("Select all"), this);

@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "ui/app/theme.h"
+#include "ui/remotes/hub/hub_dialog_column.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QComboBox>
@@ -73,16 +74,8 @@ bool HubBatchAddDialog::hasDuplicateInput(const QString &text)
 HubBatchAddDialog::HubBatchAddDialog(const DeviceData &devices, QWidget *parent)
     : QDialog(parent), m_devices(devices), m_kvId(QString::fromLatin1(kInitialKvId))
 {
-    setObjectName(QStringLiteral("hubBatchAddDialog"));
-    setWindowTitle(QStringLiteral("Batch add remotes"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(10);
-    auto *heading = new QLabel(QStringLiteral("Batch add remotes"), this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    setTextRole(heading, TextRole::titleLarge);
-    column->addWidget(heading);
+    QVBoxLayout *column =
+        hubDialogColumn(this, QStringLiteral("hubBatchAddDialog"), QStringLiteral("Batch add remotes"));
 
     auto *brandCaption = new QLabel(QStringLiteral("Brand"), this);
     setTextRole(brandCaption, TextRole::fieldCaption);

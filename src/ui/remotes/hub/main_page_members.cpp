@@ -18,6 +18,7 @@
 #include "ui/widgets/popup_menu.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/app/theme.h"
+#include "ui/remotes/hub/hub_dialog_column.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -98,16 +99,8 @@ class HubForgetPairingDialog : public QDialog
 public:
     HubForgetPairingDialog(const QString &label, QWidget *parent) : QDialog(parent)
     {
-        setObjectName(QStringLiteral("hubForgetPairingDialog"));
-        setWindowTitle(QStringLiteral("Forget pairing?"));
-        setModal(true);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 20, 24, 16);
-        column->setSpacing(12);
-        auto *heading = new QLabel(QStringLiteral("Forget pairing?"), this);
-        heading->setObjectName(QStringLiteral("dialogTitle"));
-        setTextRole(heading, TextRole::titleLarge);
-        column->addWidget(heading);
+        QVBoxLayout *column =
+            hubDialogColumn(this, QStringLiteral("hubForgetPairingDialog"), QStringLiteral("Forget pairing?"));
         auto *text = new QLabel(QStringLiteral("This deletes the saved pairing credentials for \"") + label
                                     + QStringLiteral("\". You will need to pair this TV again before controlling it."),
                                 this);
