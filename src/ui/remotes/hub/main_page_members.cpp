@@ -19,6 +19,10 @@
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/app/theme.h"
 #include "ui/remotes/hub/hub_dialog_column.h"
+#include "ui/remotes/hub/hub_group_editor_dialog.h"
+#include "ui/remotes/hub/hub_ip694_find_dialog.h"
+#include "ui/remotes/hub/hub_manage_groups_dialog.h"
+#include "ui/remotes/hub/hub_tuning_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -33,8 +37,14 @@ namespace kelzo::hub {
 
 namespace {
 
-const QString kHubSaveFailed =
-    QStringLiteral("Could not save the hub — the device list could not be written. Try again.");
+// Messages for the page while it lives.
+HubShowMessage pageMessages(QPointer<MainPage> page)
+{
+    return [page](const QString &text) {
+        if (page)
+            page->showMessage(text);
+    };
+}
 
 // Holds the page busy for one operation and lets it go however the operation
 // ends, unless the page has gone.
@@ -151,7 +161,7 @@ void MainPage::runOperation(QCoro::Task<> operation, const QString &what)
 
 void MainPage::showSaveFailure()
 {
-    showMessage(kHubSaveFailed);
+    showMessage(hubSaveFailedMessage());
 }
 
 QCoro::Task<> MainPage::addExisting()
@@ -298,8 +308,13 @@ QCoro::Task<> MainPage::addBatch()
 
 QCoro::Task<> MainPage::findAndAddIp694()
 {
-    // The find-and-add sheet opens here once it is part of the page.
-    co_return;
+    if (m_busy)
+        co_return;
+    QPointer<MainPage> self(this);
+    const std::optional<QList<FoundIp694Decoder>> found = co_await showIp694FindAddSheet(this, m_context);
+    if (!self || !found || found->isEmpty())
+        co_return;
+    co_await addFoundIp694(*found);
 }
 
 QCoro::Task<> MainPage::addFoundIp694(QList<FoundIp694Decoder> found)
@@ -348,7 +363,7 @@ QCoro::Task<> MainPage::removeSelected()
     const bool saved = co_await RemoteHubStore::removeMembers(m_context.devices(), m_hub, ids);
     if (!self)
         co_return;
-    showMessage(saved ? QStringLiteral("Removed %1 remote(s) from hub").arg(ids.size()) : kHubSaveFailed);
+    showMessage(saved ? QStringLiteral("Removed %1 remote(s) from hub").arg(ids.size()) : hubSaveFailedMessage());
     m_selection.clear();
     refreshHubFromStore();
     m_selection.syncToMembers(members());
@@ -452,17 +467,45 @@ QCoro::Task<> MainPage::openPad(DeviceItem member)
 
 QCoro::Task<> MainPage::openManageGroups()
 {
-    co_return;
+    if (m_busy)
+        co_return;
+    QPointer<MainPage> self(this);
+    refreshHubFromStore();
+    co_await showHubManageGroupsSheet(
+        this, m_context.devices(), m_hub, members(),
+        [self] {
+            if (self)
+                self->rebuild();
+        },
+        pageMessages(self));
+    if (self)
+        co_await reload();
 }
 
 QCoro::Task<> MainPage::openTuning()
 {
-    co_return;
+    if (!m_services)
+        co_return;
+    co_await execAsync(new HubTuningDialog(m_services->settings(), window()));
 }
 
 QCoro::Task<> MainPage::saveSelectionAsGroup()
 {
-    co_return;
+    if (m_busy)
+        co_return;
+    QSet<qint64> ids;
+    for (const DeviceItem &member : m_selection.targetPool(members()))
+        ids.insert(memberIdOf(member));
+    if (ids.isEmpty())
+        co_return;
+    QPointer<MainPage> self(this);
+    refreshHubFromStore();
+    const std::optional<RemoteHubGroup> group = co_await showHubSaveSelectionAsGroupSheet(
+        this, m_context.devices(), m_hub, members(), ids, pageMessages(self));
+    if (!self || !group)
+        co_return;
+    applyGroup(*group);
+    showMessage(QStringLiteral("Saved group \u201c%1\u201d").arg(group->name));
 }
 
 } // namespace kelzo::hub

@@ -485,6 +485,30 @@ private Q_SLOTS:
         QCOMPARE(den.commands(), QStringList{QStringLiteral("/keypress/Home")});
     }
 
+    // The settings menu's entries open their dialogs; Escape closes them.
+    void settingsMenuOpensItsDialogs_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("groups") << "groups" << "kelzo::hub::HubManageGroupsDialog";
+        QTest::newRow("tuning") << "tuning" << "kelzo::hub::HubTuningDialog";
+    }
+    void settingsMenuOpensItsDialogs()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, dialogClass);
+        const qint64 den = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.96.1"));
+        MainPage *page = open(storeHub(QStringLiteral("Bar hub"), {den}));
+        QVERIFY(page);
+        menuEntry(page->settingsMenu(), entry)->trigger();
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget *dialog = QApplication::activeModalWidget();
+        QCOMPARE(QString::fromLatin1(dialog->metaObject()->className()), dialogClass);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(!page->busy());
+    }
+
     // A save the device store refuses is told, and the page leaves its busy state.
     void refusedSaveIsShown_data()
     {
