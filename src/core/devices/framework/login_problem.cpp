@@ -1,5 +1,7 @@
 #include "core/devices/framework/login_problem.h"
 
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/device_endpoint.h"
 #include "core/services/http/http_types.h"
 
 namespace kelzo {
@@ -54,6 +56,17 @@ LoginProblem loginProblemOf(const std::exception &error)
         }
     }
     return LoginProblem::unreachable;
+}
+
+QString matrixAddressProblem(const QString &address, bool demo)
+{
+    if (address.trimmed().isEmpty())
+        return loginProblemMessage(LoginProblem::noAddress);
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (!demo && (!endpoint || !checkIp(endpoint->host)))
+        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the matrix's address.")
+            .arg(address);
+    return QString();
 }
 
 } // namespace kelzo

@@ -21,6 +21,10 @@ enum class LoginProblem {
 // then what to do. Empty for none.
 QString loginProblemMessage(LoginProblem problem, const QString &where = QString());
 
+// Why a matrix at `address` cannot be asked anything yet, or empty when it
+// can: no address, or one that is not IPv4 (a demo record needs none).
+QString matrixAddressProblem(const QString &address, bool demo);
+
 // What a failed request says about the device: a time-out or no answer.
 LoginProblem loginProblemOf(const std::exception &error);
 

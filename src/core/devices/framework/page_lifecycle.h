@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -23,6 +24,19 @@ struct DevicePageArguments
     // Shown inside another page's panel: the page leaves out its title bar.
     bool embedded = false;
 };
+
+// The device a page works on: the one the route handed over when it is of the
+// family's class, else a new one; either way holding the page's record.
+template <typename FamilyDevice>
+std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageArguments &arguments)
+{
+    std::shared_ptr<FamilyDevice> device = std::dynamic_pointer_cast<FamilyDevice>(arguments.device);
+    if (!device)
+        device = std::make_shared<FamilyDevice>(context);
+    if (arguments.deviceItem)
+        device->item = *arguments.deviceItem;
+    return device;
+}
 
 // Writes the port, preset and settings maps into the record and stores it;
 // the demo and a record that was never stored are kept in memory only.

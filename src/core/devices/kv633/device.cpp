@@ -134,14 +134,7 @@ std::array<int, kPorts> Device::inputEdids() const
 
 QString Device::offline() const
 {
-    const QString address = kv633Address(item);
-    if (address.trimmed().isEmpty())
-        return loginProblemMessage(LoginProblem::noAddress);
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (!item.isDemo() && (!endpoint || !checkIp(endpoint->host)))
-        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the matrix's address.")
-            .arg(address);
-    return QString();
+    return matrixAddressProblem(kv633Address(item), item.isDemo());
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)

@@ -189,14 +189,7 @@ QString Device::address() const
 
 QString Device::offline() const
 {
-    const QString where = address();
-    if (where.trimmed().isEmpty())
-        return loginProblemMessage(LoginProblem::noAddress);
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(where);
-    if (!item.isDemo() && (!endpoint || !checkIp(endpoint->host)))
-        return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the matrix's address.")
-            .arg(where);
-    return QString();
+    return matrixAddressProblem(address(), item.isDemo());
 }
 
 QString Device::unreachable(const QString &what) const

@@ -5,6 +5,7 @@
 #include "core/common/error_text.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv627/device.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv627/devices_page.h"
@@ -29,16 +30,6 @@
 namespace kelzo::kv627 {
 
 namespace {
-
-std::shared_ptr<Device> kv627DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
 
 // The interface first: the reply server names the address it listens on.
 QCoro::Task<> startNetwork(QPointer<Device> device)
@@ -79,7 +70,7 @@ void resumePollingIfAsked(Device &device)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, kv627DeviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/common/error_text.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv633/device.h"
 #include "ui/app/theme.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -36,16 +37,6 @@ const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
-
-std::shared_ptr<Device> kv633DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
 
 QLabel *kv633Heading(const QString &text, QWidget *parent)
 {
@@ -93,7 +84,7 @@ void kv633ShowDisplay(QPushButton *button, bool on)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, kv633DeviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/common/error_text.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv634/device.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv634/status_tab.h"
@@ -24,16 +25,6 @@ const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
 
-std::shared_ptr<Device> kv634DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
-
 QString kv634Joined(const QStringList &names, const QString &none)
 {
     return names.isEmpty() ? none : names.join(QStringLiteral(", "));
@@ -42,7 +33,7 @@ QString kv634Joined(const QStringList &names, const QString &none)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, kv634DeviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 

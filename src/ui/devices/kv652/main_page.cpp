@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
 #include "ui/app/navigator.h"
 #include "ui/devices/kv652/operation_page.h"
@@ -31,16 +32,6 @@ const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kRoutingWizard = QStringLiteral("Routing Wizard");
 const QString kReboot = QStringLiteral("Reboot");
 
-std::shared_ptr<Device> kv652DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
-
 QCoro::Task<> kv652Logout(std::shared_ptr<Device> device)
 {
     co_await device->logout();
@@ -54,7 +45,7 @@ QString kv652Tag(const Device &device)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, kv652DeviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 

@@ -27,16 +27,6 @@ const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
 const QString kFilter = QStringLiteral("Filter");
 
-std::shared_ptr<Device> kv661DeviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
-
 int kv661LastViewed(const Json &settings)
 {
     const auto page = settings.find("settings");
@@ -51,7 +41,7 @@ int kv661LastViewed(const Json &settings)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, kv661DeviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 
