@@ -610,23 +610,28 @@ QCoro::Task<bool> LayoutDevicePage::persistLayout(bool showMessage)
     const std::shared_ptr<LayoutDocument> document = m_document;
     if (!document || m_loading)
         co_return false;
-    bool saved = false;
-    QString failure;
-    try {
-        saved = co_await document->save();
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const SaveOutcome outcome = co_await saveDocument(document);
     if (!self)
-        co_return saved;
+        co_return outcome.saved;
     if (showMessage) {
-        if (!failure.isEmpty())
-            showNSnackbar(this, QStringLiteral("Error saving layout: ") + failure);
+        if (!outcome.failure.isEmpty())
+            showNSnackbar(this, QStringLiteral("Error saving layout: ") + outcome.failure);
         else
-            showNSnackbar(this, saved ? QStringLiteral("Layout saved") : QStringLiteral("Error saving layout"));
+            showNSnackbar(this, outcome.saved ? QStringLiteral("Layout saved") : QStringLiteral("Error saving layout"));
     }
     refreshChrome();
-    co_return saved;
+    co_return outcome.saved;
+}
+
+QCoro::Task<LayoutDevicePage::SaveOutcome> LayoutDevicePage::saveDocument(std::shared_ptr<LayoutDocument> document)
+{
+    SaveOutcome outcome;
+    try {
+        outcome.saved = co_await document->save();
+    } catch (const std::exception &error) {
+        outcome.failure = errorText(error);
+    }
+    co_return outcome;
 }
 
 QCoro::Task<bool> LayoutDevicePage::confirmUnsavedOrProceed(QString message, QString title)

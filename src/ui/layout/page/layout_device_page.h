@@ -125,6 +125,13 @@ protected:
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 
 private:
+    struct SaveOutcome {
+        bool saved = false;
+        // Why the store refused, when it said why.
+        QString failure;
+    };
+    static QCoro::Task<SaveOutcome> saveDocument(std::shared_ptr<LayoutDocument> document);
+
     void finishLoad();
     // The device record's layout text: the live layout's, or the stored one's.
     void keepRecordLayoutText(bool live);

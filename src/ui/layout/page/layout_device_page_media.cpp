@@ -1,55 +1,26 @@
 // The layout page's export and import of a whole layout with the local
 // images it uses, as one portable file.
 #include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_page_dialogs.h"
 
 #include "core/app/app_context.h"
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_document.h"
 #include "core/layout/portable/portable_layout.h"
-#include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 namespace kelzo::layout {
 
 namespace {
-
-// The title, the text, "Cancel" and the caller's accepting button.
-QDialog *questionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
-                        const QString &acceptText)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(name);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *heading = new QLabel(title, dialog);
-    setTextRole(heading, TextRole::titleLarge);
-    column->addWidget(heading);
-    auto *message = new QLabel(text, dialog);
-    message->setObjectName(QStringLiteral("messageText"));
-    message->setWordWrap(true);
-    message->setMinimumWidth(320);
-    column->addWidget(message);
-    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
-    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(buttons.reject, &QPushButton::clicked, dialog, &QDialog::reject);
-    return dialog;
-}
 
 QFileDialog *layoutFileDialog(QWidget *parent, const QString &name, const QString &title, bool save)
 {
@@ -96,7 +67,7 @@ QCoro::Task<> LayoutDevicePage::exportLayoutWithMedia()
         const QString text = QStringLiteral("Portable layout is about %1 MB with %2 image(s). Prefer file share over clipboard.")
                                  .arg(QString::number(double(pack.encodedBytesEstimate) / 1048576.0, 'f', 1))
                                  .arg(pack.assetCount);
-        const int answer = co_await execAsync(questionDialog(window(), QStringLiteral("largeMediaDialog"),
+        const int answer = co_await execAsync(layoutQuestionDialog(window(), QStringLiteral("largeMediaDialog"),
                                                              QStringLiteral("Large media package"), text,
                                                              QStringLiteral("Share file")));
         if (!self || answer != QDialog::Accepted)
@@ -132,7 +103,7 @@ QCoro::Task<> LayoutDevicePage::importLayoutWithMedia()
                                           QStringLiteral("Unsaved changes"))
         || !self || !m_document)
         co_return;
-    const int answer = co_await execAsync(questionDialog(
+    const int answer = co_await execAsync(layoutQuestionDialog(
         window(), QStringLiteral("importConfirmDialog"), QStringLiteral("Import layout with media?"),
         QStringLiteral("This replaces the current layout on this device. Local images in the file are added to the "
                        "Media library."),
@@ -167,22 +138,16 @@ QCoro::Task<> LayoutDevicePage::importLayoutWithMedia()
     document->beginSession();
     document->edit(LayoutChange::replacement(),
                    [&imported](LayoutModel &layout) { layout.replaceContentsFrom(std::move(imported->layout)); });
-    bool saved = false;
-    QString failure;
-    try {
-        saved = co_await document->save();
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const SaveOutcome outcome = co_await saveDocument(document);
     if (!self)
         co_return;
     refreshChrome();
     QStringList parts;
-    if (saved)
+    if (outcome.saved)
         parts << QStringLiteral("Layout imported");
     else
         parts << QStringLiteral("Layout imported but not saved: %1. Press Save to try again")
-                     .arg(failure.isEmpty() ? QStringLiteral("the layout could not be written") : failure);
+                     .arg(outcome.failure.isEmpty() ? QStringLiteral("the layout could not be written") : outcome.failure);
     if (imported->unpack.importedCount > 0)
         parts << QStringLiteral("%1 image(s) added").arg(imported->unpack.importedCount);
     if (!imported->unpack.rejected.isEmpty())

@@ -5,6 +5,7 @@
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -263,6 +264,18 @@ QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QStri
     field->setFocus();
     co_await execAsync(dialog);
     co_return result;
+}
+
+QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
+                              const QString &acceptText)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    QVBoxLayout *column = dialogColumn(dialog, title, text);
+    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
+    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(buttons.reject, &QPushButton::clicked, dialog, &QDialog::reject);
+    return dialog;
 }
 
 } // namespace kelzo::layout
