@@ -39,31 +39,6 @@ bool kv652Empty(const RequiredField<QString> &field)
     return !field.isSet() || field.get().isEmpty();
 }
 
-Json kv652DefaultPoe(int ports)
-{
-    Json poe = Json::object();
-    poe["port_poe_state"] = Json::array();
-    poe["port_poe_legacy_en"] = Json::array();
-    poe["port_poe_priority"] = Json::array();
-    poe["port_poe_mode"] = Json::array();
-    poe["port_poe_power_info"] = Json::array();
-    poe["port_poe_power_draw"] = Json::array();
-    for (int n = 0; n < ports; ++n) {
-        poe["port_poe_state"].push_back(1);
-        poe["port_poe_legacy_en"].push_back(0);
-        poe["port_poe_priority"].push_back(0);
-        poe["port_poe_mode"].push_back(0);
-        poe["port_poe_power_info"].push_back(true);
-        poe["port_poe_power_draw"].push_back(false);
-    }
-    poe["device_power_info"] = Json::array({0, 600000, 20000, 580000});
-    poe["MaxPortNo"] = ports;
-    poe["SoftwareVersion"] = "01.00.07";
-    poe["BoardType"] = "1";
-    poe["SoftwareUpdateStatus"] = 0;
-    return poe;
-}
-
 // Settings as the record keeps them: every switch password emptied.
 Json kv652WithoutPasswords(Json settings)
 {
@@ -174,6 +149,31 @@ QStringList Device::portKeysOf(const QString &switchId) const
     return keys;
 }
 
+Json Device::defaultPoePage(int ports)
+{
+    Json poe = Json::object();
+    poe["port_poe_state"] = Json::array();
+    poe["port_poe_legacy_en"] = Json::array();
+    poe["port_poe_priority"] = Json::array();
+    poe["port_poe_mode"] = Json::array();
+    poe["port_poe_power_info"] = Json::array();
+    poe["port_poe_power_draw"] = Json::array();
+    for (int n = 0; n < ports; ++n) {
+        poe["port_poe_state"].push_back(1);
+        poe["port_poe_legacy_en"].push_back(0);
+        poe["port_poe_priority"].push_back(0);
+        poe["port_poe_mode"].push_back(0);
+        poe["port_poe_power_info"].push_back(true);
+        poe["port_poe_power_draw"].push_back(false);
+    }
+    poe["device_power_info"] = Json::array({0, 600000, 20000, 580000});
+    poe["MaxPortNo"] = ports;
+    poe["SoftwareVersion"] = "01.00.07";
+    poe["BoardType"] = "1";
+    poe["SoftwareUpdateStatus"] = 0;
+    return poe;
+}
+
 Json Device::defaultSettings() const
 {
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
@@ -182,7 +182,7 @@ Json Device::defaultSettings() const
                      {"inputCount", 0},               {"outputCount", 0},        {"linkPortCount", 0},
                      {"inputs", Json::array()},       {"outputs", Json::array()}, {"linkPorts", Json::array()}};
     Json one = Json::object();
-    one[kPoeSummaryPath] = kv652DefaultPoe(portCount);
+    one[kPoeSummaryPath] = defaultPoePage(portCount);
     one["settings"] = {{"switchId", "1"},
                        {"switchPortCount", portCount},
                        {"switchIp", address},

@@ -161,6 +161,9 @@ public:
 private:
     Json defaultSettings() const;
     Json defaultPorts() const;
+    // The PoE summary page of a switch with `ports` ports, as it reads before
+    // the switch is first read: every port on, power within budget.
+    static Json defaultPoePage(int ports);
     Json &global();
     const Json &global() const;
     QList<qint64> inputVids() const;

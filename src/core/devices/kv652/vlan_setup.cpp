@@ -143,28 +143,6 @@ namespace kelzo::kv652 {
 
 namespace {
 
-Json kv652vDefaultPoe(int ports)
-{
-    Json poe = Json::object();
-    for (const char *list : {"port_poe_state", "port_poe_legacy_en", "port_poe_priority", "port_poe_mode",
-                             "port_poe_power_info", "port_poe_power_draw"})
-        poe[list] = Json::array();
-    for (int n = 0; n < ports; ++n) {
-        poe["port_poe_state"].push_back(1);
-        poe["port_poe_legacy_en"].push_back(0);
-        poe["port_poe_priority"].push_back(0);
-        poe["port_poe_mode"].push_back(0);
-        poe["port_poe_power_info"].push_back(true);
-        poe["port_poe_power_draw"].push_back(false);
-    }
-    poe["device_power_info"] = Json::array({0, 600000, 20000, 580000});
-    poe["MaxPortNo"] = ports;
-    poe["SoftwareVersion"] = "01.00.07";
-    poe["BoardType"] = "1";
-    poe["SoftwareUpdateStatus"] = 0;
-    return poe;
-}
-
 bool kv652vHasPort(const Json &list, qint64 port)
 {
     if (list.is_array())
@@ -245,7 +223,7 @@ void Device::applyRoutingSetup(Json working)
             }
             map[std::to_string(++count)] = port;
         }
-        sw[kPoeSummaryPath] = kv652vDefaultPoe(m);
+        sw[kPoeSummaryPath] = defaultPoePage(m);
         QList<const Json *> pages;
         const Json &own = jsonMember(s, "inputs");
         Json ownCopy = own.is_array() ? own : Json::array();
