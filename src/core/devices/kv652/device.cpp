@@ -689,6 +689,35 @@ PoePort Device::poePort(const QString &portKey) const
     return out;
 }
 
+namespace {
+
+QList<RoutingEndpoint> kv652Endpoints(const QList<Json> &entries)
+{
+    QList<RoutingEndpoint> out;
+    for (const Json &entry : entries) {
+        const Json &position = jsonMember(entry, "position");
+        if (!position.is_number())
+            continue;
+        const Json &number = jsonMember(entry, "portNumber");
+        const Json &switchId = jsonMember(entry, "switchId");
+        out << RoutingEndpoint{position.get<int>(), number.is_number() ? number.get<int>() : -1,
+                               switchId.is_string() ? switchId.get<QString>() : QString()};
+    }
+    return out;
+}
+
+} // namespace
+
+QList<RoutingEndpoint> Device::routingInputs() const
+{
+    return kv652Endpoints(inputPorts);
+}
+
+QList<RoutingEndpoint> Device::routingOutputs() const
+{
+    return kv652Endpoints(outputPorts);
+}
+
 QStringList Device::favoriteKeysOf(const QString &switchId) const
 {
     QStringList keys;

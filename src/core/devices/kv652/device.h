@@ -45,6 +45,14 @@ struct PoePort {
     bool fed = false;
 };
 
+// One entry of the routing lists: its place in the list and the port it stands for.
+struct RoutingEndpoint {
+    int position = 0;
+    // -1 when the entry names no port.
+    int portNumber = -1;
+    QString switchId;
+};
+
 class Device : public DeviceObject, public PolledDevice
 {
     Q_OBJECT
@@ -143,6 +151,10 @@ public:
     // The pages' view of the port map.
     QStringList portKeys() const;
     PoePort poePort(const QString &portKey) const;
+    // The inputs and outputs of the routing lists, in list order; entries
+    // without a position (an output the switches have no port for) are left out.
+    QList<RoutingEndpoint> routingInputs() const;
+    QList<RoutingEndpoint> routingOutputs() const;
     QStringList favoriteKeysOf(const QString &switchId) const;
     bool anyFavorite() const;
     void toggleFavorite(const QString &portKey);

@@ -156,16 +156,13 @@ void RoutingPage::fillChips(FlowLayout *flow, QWidget *holder, bool outputs, QLi
     const QString kind = outputs ? QStringLiteral("outPort") : QStringLiteral("inPort");
     const QString type = outputs ? QStringLiteral("Rx") : QStringLiteral("Tx");
     const QList<int> &selected = outputs ? m_device->selectedOutputs : m_device->selectedInputs;
-    const QList<Json> entries = outputs ? m_device->outputPorts : m_device->inputPorts;
+    const QList<RoutingEndpoint> entries = outputs ? m_device->routingOutputs() : m_device->routingInputs();
     const QStringList keys = m_device->portKeys();
     QList<Shown> shown;
-    for (const Json &entry : entries) {
-        if (!entry.is_object() || !entry.contains("position") || !entry["position"].is_number())
-            continue; // an output the switches have no port for
-        const int position = entry["position"].get<int>();
-        const int number = entry.contains("portNumber") && entry["portNumber"].is_number() ? entry["portNumber"].get<int>() : -1;
-        const QString switchId = entry.contains("switchId") && entry["switchId"].is_string() ? entry["switchId"].get<QString>()
-                                                                                            : QString();
+    for (const RoutingEndpoint &entry : entries) {
+        const int position = entry.position;
+        const int number = entry.portNumber;
+        const QString &switchId = entry.switchId;
         // The chip shows the port map as it is now, not as the list was built.
         QString key;
         for (const QString &k : keys) {
