@@ -126,17 +126,51 @@ Json &RoutingWizard::editSwitch(int n)
 
 QString RoutingWizard::switchText(int n, const char *key) const
 {
-    const Json &value = jsonMember(switchSettings(n), key);
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return QString();
+    return jsonText(jsonMember(switchSettings(n), key));
 }
 
 std::optional<qint64> RoutingWizard::switchNumber(int n, const char *key) const
 {
     return jsonInteger(jsonMember(switchSettings(n), key));
+}
+
+SwitchProperties RoutingWizard::switchProperties(int n) const
+{
+    return {switchNumber(n, "switchPortCount"), switchText(n, "switchIp"),     switchText(n, "username"),
+            switchText(n, "password"),          switchNumber(n, "inputCount"), switchNumber(n, "outputCount"),
+            switchNumber(n, "linkPortCount")};
+}
+
+void RoutingWizard::setSwitchProperties(int n, const SwitchProperties &properties)
+{
+    Json &s = editSwitch(n);
+    s["switchPortCount"] = properties.ports.value_or(24);
+    s["switchIp"] = properties.address;
+    s["username"] = properties.username;
+    s["password"] = properties.password;
+    s["inputCount"] = properties.inputCount.value_or(0);
+    s["outputCount"] = properties.outputCount.value_or(0);
+    s["linkPortCount"] = properties.linkCount.value_or(0);
+}
+
+QList<WizardVlanInput> RoutingWizard::vlanInputs(int n) const
+{
+    QList<WizardVlanInput> out;
+    const Json &inputs = jsonMember(switchSettings(n), "inputs");
+    if (!inputs.is_array())
+        return out;
+    const auto whole = [](const Json &entry, const char *key) {
+        const Json &value = jsonMember(entry, key);
+        return value.is_number_integer() ? value.get<qint64>() : qint64(0);
+    };
+    for (const Json &entry : inputs)
+        out << WizardVlanInput{whole(entry, "portNumber"), whole(entry, "vid")};
+    return out;
+}
+
+const Json &RoutingWizard::switchEntry(int n) const
+{
+    return jsonMember(working, std::to_string(n));
 }
 
 bool RoutingWizard::anyChanged() const

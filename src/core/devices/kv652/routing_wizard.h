@@ -33,6 +33,26 @@ std::optional<QString> wizardCountProblem(const QString &text);
 // ignored; nothing for any other text. Checks and saving both read it.
 std::optional<int> wizardWholeNumber(const QString &text);
 
+// What the switch properties step shows and saves for one switch. A number
+// the settings do not hold is empty; saved, an empty port count becomes 24
+// and an empty count 0.
+struct SwitchProperties {
+    std::optional<qint64> ports;
+    QString address;
+    QString username;
+    QString password;
+    std::optional<qint64> inputCount;
+    std::optional<qint64> outputCount;
+    std::optional<qint64> linkCount;
+};
+
+// One input of a switch as the VLAN step lists it: its port and its VLAN,
+// 0 when the entry holds no whole number for them.
+struct WizardVlanInput {
+    qint64 port = 0;
+    qint64 vid = 0;
+};
+
 class RoutingWizard
 {
 public:
@@ -68,6 +88,12 @@ public:
     Json &editSwitch(int n);
     QString switchText(int n, const char *key) const;
     std::optional<qint64> switchNumber(int n, const char *key) const;
+    SwitchProperties switchProperties(int n) const;
+    void setSwitchProperties(int n, const SwitchProperties &properties);
+    // The switch's inputs in the order of its "inputs".
+    QList<WizardVlanInput> vlanInputs(int n) const;
+    // The whole entry of switch n (address, login, inputs), a null value when it has none.
+    const Json &switchEntry(int n) const;
 
     // Port assignment: one slot per counted port of a kind, switch 1's first.
     int countOf(int n, WizardPortKind kind) const;

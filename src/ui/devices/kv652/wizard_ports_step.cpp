@@ -70,9 +70,10 @@ SwitchPortsStep::SwitchPortsStep(RoutingWizard &wizard, GoToStep goToStep, QWidg
         auto *left = new QVBoxLayout;
         auto *name = new QLabel(QStringLiteral("Switch %1").arg(n), content);
         setTextRole(name, TextRole::strong);
-        auto *address = new QLabel(wizard.switchText(n, "switchIp"), content);
+        const SwitchProperties saved = wizard.switchProperties(n);
+        auto *address = new QLabel(saved.address, content);
         setTextRole(address, TextRole::small);
-        const std::optional<qint64> portCount = wizard.switchNumber(n, "switchPortCount");
+        const std::optional<qint64> &portCount = saved.ports;
         auto *ports = new QLabel(QStringLiteral("Ports: %1").arg(portCount ? QString::number(*portCount) : QString()), content);
         setTextRole(ports, TextRole::small);
         for (QLabel *label : {name, address, ports}) {

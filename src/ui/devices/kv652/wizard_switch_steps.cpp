@@ -166,13 +166,11 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
             });
             return box;
         };
-        auto number = [&](const char *key) {
-            const std::optional<qint64> value = wizard.switchNumber(n, key);
-            return value ? QString::number(*value) : QString();
-        };
-        const QString portCount = number("switchPortCount");
-        const QString address = wizard.switchText(n, "switchIp");
-        const QString user = wizard.switchText(n, "username");
+        const SwitchProperties saved = wizard.switchProperties(n);
+        auto number = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : QString(); };
+        const QString portCount = number(saved.ports);
+        const QString &address = saved.address;
+        const QString &user = saved.username;
 
         auto *left = new QVBoxLayout;
         auto *name = new QLabel(QStringLiteral("Switch %1").arg(n), card);
@@ -193,15 +191,15 @@ SwitchPropertiesStep::SwitchPropertiesStep(RoutingWizard &wizard, GoToStep goToS
                             [](const QString &t) { return wizardRequiredProblem(t, QStringLiteral("Username")); }),
                         1, 0, 1, 3);
         // No password ships: a switch without one starts with an empty field.
-        grid->addWidget(add(FieldIndex::password, QStringLiteral("Password"), wizard.switchText(n, "password"),
+        grid->addWidget(add(FieldIndex::password, QStringLiteral("Password"), saved.password,
                             [](const QString &t) { return wizardRequiredProblem(t, QStringLiteral("Password")); }),
                         1, 3, 1, 3);
         m_fields.last().edit->setEchoMode(QLineEdit::Password);
-        grid->addWidget(add(FieldIndex::inputCount, QStringLiteral("Tx Count"), number("inputCount"), wizardCountProblem),
+        grid->addWidget(add(FieldIndex::inputCount, QStringLiteral("Tx Count"), number(saved.inputCount), wizardCountProblem),
                         2, 0, 1, 2);
-        grid->addWidget(add(FieldIndex::outputCount, QStringLiteral("Rx Count"), number("outputCount"), wizardCountProblem),
+        grid->addWidget(add(FieldIndex::outputCount, QStringLiteral("Rx Count"), number(saved.outputCount), wizardCountProblem),
                         2, 2, 1, 2);
-        grid->addWidget(add(FieldIndex::linkCount, QStringLiteral("Link Count"), number("linkPortCount"), wizardCountProblem),
+        grid->addWidget(add(FieldIndex::linkCount, QStringLiteral("Link Count"), number(saved.linkCount), wizardCountProblem),
                         2, 4, 1, 2);
         row->addLayout(grid, 1);
         column->addWidget(card);
@@ -237,35 +235,11 @@ bool SwitchPropertiesStep::validate()
 
 void SwitchPropertiesStep::save()
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        const int n = i / fieldsPerSwitch + 1;
-        const QString text = m_fields[i].edit->text();
-        Json &s = m_wizard.editSwitch(n);
-        switch (FieldIndex(i % fieldsPerSwitch)) {
-        case ports:
-            s["switchPortCount"] = wizardWholeNumber(text).value_or(24);
-            break;
-        case address:
-            s["switchIp"] = text;
-            break;
-        case username:
-            s["username"] = text;
-            break;
-        case password:
-            s["password"] = text;
-            break;
-        case inputCount:
-            s["inputCount"] = wizardWholeNumber(text).value_or(0);
-            break;
-        case outputCount:
-            s["outputCount"] = wizardWholeNumber(text).value_or(0);
-            break;
-        case linkCount:
-        case fieldsPerSwitch:
-            s["linkPortCount"] = wizardWholeNumber(text).value_or(0);
-            break;
-        }
-    }
+    const auto text = [this](int n, FieldIndex which) { return field(n, which)->text(); };
+    for (int n = 1; n <= m_fields.size() / fieldsPerSwitch; ++n)
+        m_wizard.setSwitchProperties(n, {wizardWholeNumber(text(n, ports)), text(n, address), text(n, username),
+                                         text(n, password), wizardWholeNumber(text(n, inputCount)),
+                                         wizardWholeNumber(text(n, outputCount)), wizardWholeNumber(text(n, linkCount))});
 }
 
 void SwitchPropertiesStep::linkSubmitted(int n)

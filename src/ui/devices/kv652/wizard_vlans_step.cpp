@@ -5,7 +5,6 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv652/device.h"
-#include "core/devices/kv652/json_fields.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
@@ -26,11 +25,6 @@ namespace {
 const QColor kVlanGreen(0x4C, 0xAF, 0x50);
 const QColor kVlanRed(0xF4, 0x43, 0x36);
 constexpr int kCreateOverlaySeconds = 20;
-
-QString kv652wvText(const Json &map, const char *key)
-{
-    return jsonText(jsonMember(map, key));
-}
 
 } // namespace
 
@@ -54,16 +48,16 @@ SwitchVlansStep::SwitchVlansStep(RoutingWizard &wizard, Device *device, QWidget 
         one->setSpacing(4);
         auto *name = new QLabel(QStringLiteral("Switch %1").arg(n), content);
         setTextRole(name, TextRole::strong);
-        auto *address = new QLabel(wizard.switchText(n, "switchIp"), content);
-        auto *tx = new QLabel(QStringLiteral("Tx: %1").arg(wizard.switchNumber(n, "inputCount").value_or(0)), content);
-        auto *rx = new QLabel(QStringLiteral("Rx: %1").arg(wizard.switchNumber(n, "outputCount").value_or(0)), content);
+        const SwitchProperties saved = wizard.switchProperties(n);
+        auto *address = new QLabel(saved.address, content);
+        auto *tx = new QLabel(QStringLiteral("Tx: %1").arg(saved.inputCount.value_or(0)), content);
+        auto *rx = new QLabel(QStringLiteral("Rx: %1").arg(saved.outputCount.value_or(0)), content);
         for (QLabel *label : {name, address, tx, rx}) {
             label->setAlignment(Qt::AlignCenter);
             one->addWidget(label);
         }
         QList<QLabel *> rows;
-        const Json &inputs = jsonMember(wizard.switchSettings(n), "inputs");
-        const int count = inputs.is_array() ? int(inputs.size()) : 0;
+        const int count = int(wizard.vlanInputs(n).size());
         for (int i = 0; i < count; ++i) {
             auto *row = new QLabel(content);
             row->setObjectName(QStringLiteral("vlanRow_%1_%2").arg(n).arg(i));
@@ -134,7 +128,7 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
     QString failure;
     if (m_device) {
         try {
-            const Json sw = jsonMember(m_wizard.working, std::to_string(n).c_str());
+            const Json sw = m_wizard.switchEntry(n);
             found = co_await m_device->checkSwitchVlans(sw);
         } catch (const std::exception &error) {
             failure = errorText(error);
@@ -147,7 +141,7 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
     --m_pendingChecks;
     if (failure.isEmpty())
         m_wizard.takeVlanCheck(n, found);
-    const Json &inputs = jsonMember(m_wizard.switchSettings(n), "inputs");
+    const QList<WizardVlanInput> inputs = m_wizard.vlanInputs(n);
     const QList<QLabel *> &rows = m_rows[n - 1];
     for (int i = 0; i < rows.size(); ++i) {
         if (!failure.isEmpty()) {
@@ -155,11 +149,9 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
             setTextColor(rows[i], colorScheme().error);
             continue;
         }
-        const Json &entry = inputs.is_array() && i < int(inputs.size()) ? inputs[size_t(i)] : jsonMember(inputs, "");
-        const Json &portValue = jsonMember(entry, "portNumber");
-        const Json &vidValue = jsonMember(entry, "vid");
-        const qint64 port = portValue.is_number_integer() ? portValue.get<qint64>() : 0;
-        const qint64 vid = vidValue.is_number_integer() ? vidValue.get<qint64>() : 0;
+        const WizardVlanInput entry = inputs.value(i);
+        const qint64 port = entry.port;
+        const qint64 vid = entry.vid;
         const bool exists = found.value(i, false);
         rows[i]->setText(QStringLiteral("%1     %2 %3").arg(n * 100 + port).arg(vid).arg(exists ? QStringLiteral("\u2713")
                                                                                                : QStringLiteral("\u2717")));
@@ -183,10 +175,8 @@ QCoro::Task<void> SwitchVlansStep::createVlans()
     std::vector<QCoro::Task<QList<bool>>> runs;
     const Json settings = m_wizard.working;
     for (int n = 1; n <= m_wizard.switchCount(); ++n) {
-        const std::string id = std::to_string(n);
-        const Json &s = jsonMember(jsonMember(settings, id.c_str()), "settings");
-        runs.push_back(device->setupSwitchVlans(kv652wvText(s, "password"), QString::number(n), kv652wvText(s, "switchIp"),
-                                                settings, kv652wvText(s, "username")));
+        const SwitchProperties s = m_wizard.switchProperties(n);
+        runs.push_back(device->setupSwitchVlans(s.password, QString::number(n), s.address, settings, s.username));
     }
     QList<bool> results;
     QString failure;
