@@ -187,6 +187,21 @@ QString Device::address() const
     return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
 }
 
+std::optional<int> Device::lastViewed() const
+{
+    const Json &viewed = json::at(settings, {"settings", "lastViewed"});
+    if (!viewed.is_number_integer())
+        return std::nullopt;
+    return viewed.get<int>();
+}
+
+void Device::setLastViewed(int view)
+{
+    if (!settings.contains("settings") || !settings["settings"].is_object())
+        settings["settings"] = Json::object();
+    settings["settings"]["lastViewed"] = view;
+}
+
 QString Device::offline() const
 {
     return matrixAddressProblem(address(), item.isDemo());

@@ -81,6 +81,10 @@ public:
     // Per output, the input it shows, from 0; kUnrouted for none.
     QList<int> routingList() const { return kv661::routingList(settings); }
 
+    // The page's view the user had last, kept with the record; none before the first.
+    std::optional<int> lastViewed() const;
+    void setLastViewed(int view);
+
     const Json &commandLibrary() const { return m_library; }
     // Sends a command of the library by name, to this matrix, over GET.
     // Throws KelzoException with the handler's reason (a missing or

@@ -27,17 +27,6 @@ const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
 const QString kFilter = QStringLiteral("Filter");
 
-int kv661LastViewed(const Json &settings)
-{
-    const auto page = settings.find("settings");
-    if (page == settings.end() || !page->is_object())
-        return MainPage::operationView;
-    const auto viewed = page->find("lastViewed");
-    if (viewed == page->end() || !viewed->is_number_integer())
-        return MainPage::operationView;
-    return viewed->get<int>() == MainPage::matrixView ? MainPage::matrixView : MainPage::operationView;
-}
-
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
@@ -57,7 +46,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     // The page's one poll, whichever view shows.
     startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
-    const int lastViewed = kv661LastViewed(m_device->settings);
+    const int lastViewed = m_device->lastViewed() == matrixView ? matrixView : operationView;
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"),
          [d](QWidget *parent) -> QWidget * { return new OperationPage(d, parent); }},
@@ -82,10 +71,7 @@ MatrixPage *MainPage::matrixPage() const
 
 void MainPage::tabChanging(int index)
 {
-    Json &settings = m_device->settings;
-    if (!settings.contains("settings") || !settings["settings"].is_object())
-        settings["settings"] = Json::object();
-    settings["settings"]["lastViewed"] = index;
+    m_device->setLastViewed(index);
 }
 
 QCoro::Task<void> MainPage::openPortNames()
