@@ -9,11 +9,9 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStandardItemModel>
 
@@ -145,20 +143,11 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
     , m_infiniteMode(layout.infiniteCanvasMode)
     , m_designTarget(storedDesignTarget(layout.metadata))
 {
-    setObjectName(QStringLiteral("canvasSettingsDialog"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(8);
+    QVBoxLayout *column = addSettingsColumn(this, QStringLiteral("canvasSettingsDialog"), QMargins(20, 16, 20, 16), 8);
     addSettingsTitleRow(this, column, QStringLiteral("Canvas Settings"), true);
-    auto *rule = new QFrame(this);
-    setDivider(rule);
-    column->addWidget(rule);
+    addSettingsDivider(this, column);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    auto *body = new QWidget(this);
     auto *form = new QVBoxLayout(body);
     form->setContentsMargins(0, 4, 8, 4);
     form->setSpacing(8);
@@ -337,24 +326,11 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
         }
     }
     form->addStretch(1);
-    scroll->setWidget(body);
-    setTransparent(scroll);
-    column->addWidget(scroll, 1);
+    addSettingsScroll(this, column, body);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
-    markCancelButton(m_cancel);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    setAccent(m_save);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const CancelAcceptRow buttons = addCancelAcceptRow(this, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    m_cancel = buttons.cancel;
+    m_save = buttons.accept;
     connect(m_save, &QPushButton::clicked, this, &CanvasSettingsDialog::save);
 
     refreshMode();

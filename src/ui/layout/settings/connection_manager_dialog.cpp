@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace kelzo::layout {
@@ -38,42 +37,22 @@ QString connectionSubtitle(const ConnectionStatus &status, qint64 nowMs)
 ReauthMacroDialog::ReauthMacroDialog(const std::optional<QString> &current, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("reauthMacroDialog"));
-    setWindowTitle(QStringLiteral("Reauth macro"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *heading = new QLabel(QStringLiteral("Reauth macro"), this);
-    setTextRole(heading, TextRole::titleLarge);
-    column->addWidget(heading);
+    QVBoxLayout *column = addSettingsColumn(this, QStringLiteral("reauthMacroDialog"), QMargins(24, 20, 24, 16), 12);
+    addSettingsHeading(this, column, QStringLiteral("Reauth macro"));
     m_field = new QLineEdit(current.value_or(QString()), this);
     m_field->setObjectName(QStringLiteral("macroIdField"));
     m_field->setPlaceholderText(QStringLiteral("Macro ID (optional)"));
     m_field->setMinimumWidth(280);
     column->addWidget(m_field);
-    auto *row = new QHBoxLayout;
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
-    m_clear->setObjectName(QStringLiteral("clearButton"));
-    m_clear->setAutoDefault(false);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
-    markCancelButton(m_cancel);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    setAccent(m_save);
-    m_save->setDefault(true);
-    row->addWidget(m_clear);
-    row->addStretch(1);
-    row->addWidget(m_cancel);
-    row->addWidget(m_save);
-    column->addLayout(row);
+    const CancelAcceptRow buttons = addCancelAcceptRow(this, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    // Clear stands apart, at the row's start.
+    m_clear = addSettingsButton(this, buttons.row, QStringLiteral("Clear"), QStringLiteral("clearButton"), 0);
+    m_cancel = buttons.cancel;
+    m_save = buttons.accept;
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_cleared = true;
         accept();
     });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     // Enter in the field stores what was typed, as Save does.
     connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
@@ -94,36 +73,18 @@ ConnectionManagerDialog::ConnectionManagerDialog(ConnectionManager &tcp, TelnetC
     , m_telnet(&telnet)
     , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
-    setObjectName(QStringLiteral("connectionManagerDialog"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column =
+        addSettingsColumn(this, QStringLiteral("connectionManagerDialog"), QMargins(20, 16, 20, 16), 12);
     addSettingsTitleRow(this, column, QStringLiteral("TCP / Telnet Connections"), false);
+    const SettingsList list = addSettingsList(this, column, QStringLiteral("connectionList"));
+    m_listHost = list.host;
+    m_list = list.rows;
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listHost = new QWidget(scroll);
-    m_listHost->setObjectName(QStringLiteral("connectionList"));
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    scroll->setWidget(m_listHost);
-    setTransparent(scroll);
-    column->addWidget(scroll, 1);
-
-    m_closeAll = new QPushButton(QStringLiteral("Close all connections"), this);
-    m_closeAll->setObjectName(QStringLiteral("closeAllButton"));
-    m_closeAll->setAutoDefault(false);
-    setButtonKind(m_closeAll, ButtonKind::destructive);
-    m_done = new QPushButton(QStringLiteral("Done"), this);
-    m_done->setObjectName(QStringLiteral("doneButton"));
-    setAccent(m_done);
-    m_done->setDefault(true);
     m_buttonRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_buttonRow->addWidget(m_closeAll);
-    m_buttonRow->addWidget(m_done);
+    m_closeAll = addSettingsButton(this, m_buttonRow, QStringLiteral("Close all connections"),
+                                 QStringLiteral("closeAllButton"));
+    setButtonKind(m_closeAll, ButtonKind::destructive);
+    m_done = addDoneButton(this, m_buttonRow);
     column->addLayout(m_buttonRow);
 
     connect(m_closeAll, &QPushButton::clicked, this, [this] {
@@ -133,7 +94,6 @@ ConnectionManagerDialog::ConnectionManagerDialog(ConnectionManager &tcp, TelnetC
             m_telnet->closeAll();
         rebuild();
     });
-    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     // The connections go with the dialog; they stop telling it when it closes.
     connect(&tcp, &ConnectionPool::changed, this, &ConnectionManagerDialog::rebuild);
     connect(&telnet, &ConnectionPool::changed, this, &ConnectionManagerDialog::rebuild);

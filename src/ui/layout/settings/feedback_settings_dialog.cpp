@@ -5,7 +5,6 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,15 +21,10 @@ bool feedbackBubblesShown(const LayoutModel &layout)
 FeedbackSettingsDialog::FeedbackSettingsDialog(const LayoutModel &layout, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("feedbackSettingsDialog"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
+    QVBoxLayout *column =
+        addSettingsColumn(this, QStringLiteral("feedbackSettingsDialog"), QMargins(24, 24, 24, 24), 8);
     addSettingsTitleRow(this, column, QStringLiteral("Feedback Settings"), true);
-    auto *rule = new QFrame(this);
-    setDivider(rule);
-    column->addWidget(rule);
+    addSettingsDivider(this, column);
 
     auto *body = new QWidget(this);
     auto *bodyColumn = new QVBoxLayout(body);
@@ -55,21 +49,10 @@ FeedbackSettingsDialog::FeedbackSettingsDialog(const LayoutModel &layout, QWidge
     bodyColumn->addStretch(1);
     column->addWidget(body, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 16, 0, 0);
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
-    markCancelButton(m_cancel);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    setAccent(m_save);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const CancelAcceptRow buttons = addCancelAcceptRow(this, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    buttons.row->setContentsMargins(0, 16, 0, 0);
+    m_cancel = buttons.cancel;
+    m_save = buttons.accept;
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     fitSettingsDialog(this, 400, 320, 0.7);
     resize(maximumWidth(), sizeHint().height());

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QNetworkCookie>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace kelzo::layout {
@@ -29,27 +28,33 @@ namespace {
 QDialog *smallDialog(QWidget *parent, const QString &objectName, const QString &title, QVBoxLayout **column)
 {
     auto *dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(10);
-    auto *heading = new QLabel(title, dialog);
-    setTextRole(heading, TextRole::titleLarge);
-    layout->addWidget(heading);
-    *column = layout;
+    *column = addSettingsColumn(dialog, objectName, QMargins(24, 20, 24, 16), 10);
+    addSettingsHeading(dialog, *column, title);
     return dialog;
 }
 
-QPushButton *dialogButton(QDialog *dialog, QBoxLayout *row, const QString &text, const QString &name)
+// A question whose answer cannot be taken back: Cancel is the default, the
+// destructive button accepts.
+QDialog *confirmDialog(QWidget *parent, const QString &objectName, const QString &title, const QString &text,
+                       const QString &confirmText, const QString &confirmName)
 {
-    auto *button = new QPushButton(text, dialog);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    row->addWidget(button);
-    return button;
+    QVBoxLayout *column = nullptr;
+    QDialog *dialog = smallDialog(parent, objectName, title, &column);
+    auto *label = new QLabel(text, dialog);
+    label->setWordWrap(true);
+    label->setMinimumWidth(320);
+    column->addWidget(label);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton *cancel = addSettingsButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
+    cancel->setDefault(true);
+    QPushButton *confirm = addSettingsButton(dialog, row, confirmText, confirmName);
+    setButtonKind(confirm, ButtonKind::destructive);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
 }
 
 QLabel *chip(QWidget *parent, const QString &text, ChipTone tone, const QString &name)
@@ -74,11 +79,7 @@ HttpSessionsDialog::HttpSessionsDialog(HttpConnectionManager &manager, std::shar
     , m_layout(std::move(layout))
     , m_saveToLayout(std::move(saveToLayout))
 {
-    setObjectName(QStringLiteral("httpSessionsDialog"));
-    setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = addSettingsColumn(this, QStringLiteral("httpSessionsDialog"), QMargins(20, 16, 20, 16), 12);
     QToolButton *close = addSettingsTitleRow(this, column, QStringLiteral("HTTP Sessions"), false);
     // The add button stands between the title and the closing button.
     auto *titleRow = qobject_cast<QBoxLayout *>(column->itemAt(column->count() - 1)->layout());
@@ -91,35 +92,20 @@ HttpSessionsDialog::HttpSessionsDialog(HttpConnectionManager &manager, std::shar
     if (titleRow)
         titleRow->insertWidget(titleRow->indexOf(close), m_add);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listHost = new QWidget(scroll);
-    m_listHost->setObjectName(QStringLiteral("sessionList"));
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    scroll->setWidget(m_listHost);
-    setTransparent(scroll);
-    column->addWidget(scroll, 1);
+    const SettingsList list = addSettingsList(this, column, QStringLiteral("sessionList"));
+    m_listHost = list.host;
+    m_list = list.rows;
 
     auto *footer = new QHBoxLayout;
-    m_clearAll = new QPushButton(QStringLiteral("Clear All HTTP Sessions"), this);
-    m_clearAll->setObjectName(QStringLiteral("clearAllButton"));
-    m_clearAll->setAutoDefault(false);
+    m_clearAll = addSettingsButton(this, footer, QStringLiteral("Clear All HTTP Sessions"),
+                                 QStringLiteral("clearAllButton"));
     setButtonKind(m_clearAll, ButtonKind::destructive);
-    m_done = new QPushButton(QStringLiteral("Done"), this);
-    m_done->setObjectName(QStringLiteral("doneButton"));
-    setAccent(m_done);
-    m_done->setDefault(true);
-    footer->addWidget(m_clearAll);
     footer->addStretch(1);
-    footer->addWidget(m_done);
+    m_done = addDoneButton(this, footer);
     column->addLayout(footer);
 
     connect(m_add, &QToolButton::clicked, this, &HttpSessionsDialog::openAdd);
     connect(m_clearAll, &QPushButton::clicked, this, &HttpSessionsDialog::confirmClearAll);
-    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(&manager, &HttpConnectionManager::changed, this, &HttpSessionsDialog::reload);
     connect(this, &QDialog::finished, this, [this] {
         if (m_manager)
@@ -334,16 +320,9 @@ void HttpSessionsDialog::openAdd()
     auto *hint = new QLabel(QStringLiteral("Prefilled with 80; change if needed"), dialog);
     setTextRole(hint, TextRole::hint);
     column->addWidget(hint);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton *cancel = dialogButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    markCancelButton(cancel);
-    QPushButton *add = dialogButton(dialog, row, QStringLiteral("Add"), QStringLiteral("addButton"));
-    setAccent(add);
-    add->setDefault(true);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(add, &QPushButton::clicked, dialog, &QDialog::accept);
+    const CancelAcceptRow buttons =
+        addCancelAcceptRow(dialog, column, QStringLiteral("Add"), QStringLiteral("addButton"));
+    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     connect(dialog, &QDialog::accepted, this, [this, host, port] {
         const QString name = host->text().trimmed();
         bool ok = false;
@@ -382,7 +361,7 @@ void HttpSessionsDialog::openCookies(const QString &host, int port)
     column->addWidget(list, 1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton *done = dialogButton(dialog, row, QStringLiteral("Done"), QStringLiteral("doneButton"));
+    QPushButton *done = addSettingsButton(dialog, row, QStringLiteral("Done"), QStringLiteral("doneButton"));
     done->setDefault(true);
     column->addLayout(row);
     connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -409,21 +388,15 @@ void HttpSessionsDialog::openBasicAuth(const QString &host, int port)
     form->addRow(QStringLiteral("Username"), user);
     form->addRow(QStringLiteral("Password"), password);
     column->addLayout(form);
-    auto *row = new QHBoxLayout;
-    QPushButton *clear = dialogButton(dialog, row, QStringLiteral("Clear"), QStringLiteral("clearButton"));
-    row->addStretch(1);
-    QPushButton *cancel = dialogButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    markCancelButton(cancel);
-    QPushButton *save = dialogButton(dialog, row, QStringLiteral("Save"), QStringLiteral("saveButton"));
-    setAccent(save);
-    save->setDefault(true);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const CancelAcceptRow buttons =
+        addCancelAcceptRow(dialog, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    QPushButton *clear =
+        addSettingsButton(dialog, buttons.row, QStringLiteral("Clear"), QStringLiteral("clearButton"), 0);
     connect(clear, &QPushButton::clicked, dialog, [this, dialog, host, port] {
         detach(applyBasicAuth(host, port, std::nullopt, std::nullopt), QStringLiteral("Clearing HTTP credentials"));
         dialog->done(QDialog::Rejected);
     });
-    connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     connect(dialog, &QDialog::accepted, this, [this, host, port, user, password] {
         const QString name = user->text().trimmed();
         if (name.isEmpty())
@@ -492,16 +465,9 @@ void HttpSessionsDialog::openReauth(const QString &host, int port)
     note->setMinimumWidth(320);
     setTextRole(note, TextRole::small);
     column->addWidget(note);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton *cancel = dialogButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    markCancelButton(cancel);
-    QPushButton *save = dialogButton(dialog, row, QStringLiteral("Save"), QStringLiteral("saveButton"));
-    setAccent(save);
-    save->setDefault(true);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    const CancelAcceptRow buttons =
+        addCancelAcceptRow(dialog, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     connect(dialog, &QDialog::accepted, this, [this, host, port, choice] {
         if (!m_manager)
             return;
@@ -515,23 +481,11 @@ void HttpSessionsDialog::openReauth(const QString &host, int port)
 
 void HttpSessionsDialog::confirmRemove(const QString &host, int port)
 {
-    QVBoxLayout *column = nullptr;
-    QDialog *dialog = smallDialog(this, QStringLiteral("removeDialog"), QStringLiteral("Remove Connection"), &column);
-    auto *text = new QLabel(QStringLiteral("Remove all data for ") + host + QLatin1Char(':') + QString::number(port)
-                                + QStringLiteral("? This will clear cookies, auth, and reauth configuration."),
-                            dialog);
-    text->setWordWrap(true);
-    text->setMinimumWidth(320);
-    column->addWidget(text);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton *cancel = dialogButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    cancel->setDefault(true);
-    QPushButton *remove = dialogButton(dialog, row, QStringLiteral("Remove"), QStringLiteral("removeButton"));
-    setButtonKind(remove, ButtonKind::destructive);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
+    QDialog *dialog =
+        confirmDialog(this, QStringLiteral("removeDialog"), QStringLiteral("Remove Connection"),
+                      QStringLiteral("Remove all data for ") + host + QLatin1Char(':') + QString::number(port)
+                          + QStringLiteral("? This will clear cookies, auth, and reauth configuration."),
+                      QStringLiteral("Remove"), QStringLiteral("removeButton"));
     connect(dialog, &QDialog::accepted, this, [this, host, port] {
         if (!m_manager)
             return;
@@ -544,24 +498,10 @@ void HttpSessionsDialog::confirmRemove(const QString &host, int port)
 
 void HttpSessionsDialog::confirmClearAll()
 {
-    QVBoxLayout *column = nullptr;
-    QDialog *dialog = smallDialog(this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear All HTTP Sessions"),
-                                  &column);
-    auto *text = new QLabel(
+    QDialog *dialog = confirmDialog(
+        this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear All HTTP Sessions"),
         QStringLiteral("Remove all HTTP session data? This will clear all cookies, auth, and reauth configurations."),
-        dialog);
-    text->setWordWrap(true);
-    text->setMinimumWidth(320);
-    column->addWidget(text);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton *cancel = dialogButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    cancel->setDefault(true);
-    QPushButton *clear = dialogButton(dialog, row, QStringLiteral("Clear All"), QStringLiteral("clearAllButton"));
-    setButtonKind(clear, ButtonKind::destructive);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(clear, &QPushButton::clicked, dialog, &QDialog::accept);
+        QStringLiteral("Clear All"), QStringLiteral("clearAllButton"));
     connect(dialog, &QDialog::accepted, this, [this] {
         if (!m_manager)
             return;
