@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <exception>
+#include <functional>
 
 namespace kelzo {
 
@@ -76,6 +77,54 @@ QDialog *choiceDialog(QWidget *parent, const QString &title, const QString &text
 QString withNote(const QString &lead, const std::optional<QString> &note, const QString &tail)
 {
     return note && !note->isEmpty() ? lead + QStringLiteral(" · ") + *note + tail : lead + tail;
+}
+
+// What a recovery tells: the notice when no unit confirmed, the one when the
+// decoder is ready (a warning is added to it) and the start of the failure.
+struct RecoveryTexts {
+    QString unconfirmed;
+    QString ready;
+    QString failed;
+};
+
+// One recovery of the decoder over the preferred network card: the page shows
+// it running meanwhile and its outcome as a notice after. A decoder that
+// confirmed forgets its last applied scene and the record is saved. Once the
+// page has gone, only a save already started still finishes.
+template <typename Run>
+QCoro::Task<> runIp694Recovery(QWidget *page, bool &running, std::function<void()> refresh, AppContext &context,
+                               DeviceItem &record, Run run, RecoveryTexts texts)
+{
+    QPointer<QWidget> self(page);
+    running = true;
+    refresh();
+    QString notice;
+    try {
+        const ip694::DiscoveryBindPreference preference(context.settings(), context.platform().get<NetworkInfo>());
+        const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
+        auto recovering = run(client);
+        const auto result = co_await std::move(recovering);
+        if (!self)
+            co_return;
+        if (result.error) {
+            notice = *result.error;
+        } else if (result.acks <= 0) {
+            notice = result.warning.value_or(texts.unconfirmed);
+        } else {
+            notice = withNote(texts.ready, result.warning, QStringLiteral(". Open the device and Apply."));
+            kv751::Ip694ScenePersistence::setLastApplied(record, std::nullopt);
+            // A copy in this frame: the save finishes even when the page closes.
+            DeviceItem stored = record;
+            co_await context.ip694Endpoints().saves.persist(stored);
+        }
+    } catch (const std::exception &error) {
+        notice = texts.failed + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    running = false;
+    showNSnackbar(page, notice);
+    refresh();
 }
 
 } // namespace
@@ -258,39 +307,21 @@ QCoro::Task<> AddEditPageRemote::prepareRtspClient()
         QStringLiteral("Enable streaming"));
     if (!self || !go || ip694Busy())
         co_return;
-    m_enablingStreaming = true;
-    refreshIp694();
-    refreshFind();
-    QString notice;
-    try {
-        const ip694::DiscoveryBindPreference preference(m_context.settings(), m_context.platform().get<NetworkInfo>());
-        const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
-        const ip694::Ip694PostAllocateResult result = co_await ip694::Ip694PostAllocate::run(channel, address, client, name);
-        if (!self)
-            co_return;
-        if (result.error) {
-            notice = *result.error;
-        } else if (result.acks <= 0) {
-            notice = result.warning.value_or(QStringLiteral(
-                "Streaming not confirmed. Check the network interface, then try again. If the unit is still at the "
-                "factory address, use Reset & reclaim."));
-        } else {
-            notice = withNote(QStringLiteral("Streaming ready"), result.warning,
-                              QStringLiteral(". Open the device and Apply."));
-            kv751::Ip694ScenePersistence::setLastApplied(m_record, std::nullopt);
-            // A copy in this frame: the save finishes even when the page closes.
-            DeviceItem stored = m_record;
-            co_await m_context.ip694Endpoints().saves.persist(stored);
-        }
-    } catch (const std::exception &error) {
-        notice = QStringLiteral("Could not enable streaming: ") + QString::fromUtf8(error.what());
-    }
-    if (!self)
-        co_return;
-    m_enablingStreaming = false;
-    showNSnackbar(this, notice);
-    refreshIp694();
-    refreshFind();
+    RecoveryTexts texts;
+    texts.unconfirmed = QStringLiteral("Streaming not confirmed. Check the network interface, then try again. If the "
+                                       "unit is still at the factory address, use Reset & reclaim.");
+    texts.ready = QStringLiteral("Streaming ready");
+    texts.failed = QStringLiteral("Could not enable streaming: ");
+    QCoro::Task<> recovering = runIp694Recovery(
+        this, m_enablingStreaming, [this] {
+            refreshIp694();
+            refreshFind();
+        }, m_context, m_record,
+        [channel, address, name](const ip694::Ip694UdpClient &client) {
+            return ip694::Ip694PostAllocate::run(channel, address, client, name);
+        },
+        texts);
+    co_await std::move(recovering);
 }
 
 QCoro::Task<> AddEditPageRemote::reclaimDecoder()
@@ -320,39 +351,22 @@ QCoro::Task<> AddEditPageRemote::reclaimDecoder()
     const bool go = co_await std::move(asking);
     if (!self || !go || ip694Busy())
         co_return;
-    m_resetting = true;
-    refreshIp694();
-    refreshFind();
-    QString notice;
-    try {
-        const ip694::DiscoveryBindPreference preference(m_context.settings(), m_context.platform().get<NetworkInfo>());
-        const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
-        const ip694::Ip694ReclaimResult result = co_await ip694::Ip694Reclaim::run(channel, name, address, address, client);
-        if (!self)
-            co_return;
-        if (result.error) {
-            notice = *result.error;
-        } else if (result.acks <= 0) {
-            notice = result.warning.value_or(QStringLiteral("Unit at ") + address
-                                             + QStringLiteral(", but streaming was not confirmed. Check the network "
-                                                              "interface, then try Enable streaming."));
-        } else {
-            notice = withNote(QStringLiteral("Ready at ") + address, result.warning,
-                              QStringLiteral(". Open the device and Apply."));
-            kv751::Ip694ScenePersistence::setLastApplied(m_record, std::nullopt);
-            // A copy in this frame: the save finishes even when the page closes.
-            DeviceItem stored = m_record;
-            co_await m_context.ip694Endpoints().saves.persist(stored);
-        }
-    } catch (const std::exception &error) {
-        notice = QStringLiteral("Reset & reclaim failed: ") + QString::fromUtf8(error.what());
-    }
-    if (!self)
-        co_return;
-    m_resetting = false;
-    showNSnackbar(this, notice);
-    refreshIp694();
-    refreshFind();
+    RecoveryTexts texts;
+    texts.unconfirmed = QStringLiteral("Unit at ") + address
+                        + QStringLiteral(", but streaming was not confirmed. Check the network interface, then try "
+                                         "Enable streaming.");
+    texts.ready = QStringLiteral("Ready at ") + address;
+    texts.failed = QStringLiteral("Reset & reclaim failed: ");
+    QCoro::Task<> recovering = runIp694Recovery(
+        this, m_resetting, [this] {
+            refreshIp694();
+            refreshFind();
+        }, m_context, m_record,
+        [channel, name, address](const ip694::Ip694UdpClient &client) {
+            return ip694::Ip694Reclaim::run(channel, name, address, address, client);
+        },
+        texts);
+    co_await std::move(recovering);
 }
 
 } // namespace kelzo

@@ -5,6 +5,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/question_frame.h"
 #include "ui/widgets/selectable_chip.h"
 
 #include <QDialogButtonBox>
@@ -29,13 +30,55 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *choiceChip(const QString &text, QGridLayout *grid, int columns, QWidget *parent)
+// Fills the container with a grid of checkable chips, one a value, and notes
+// each in `chips`; a click hands its value to `choose`.
+template <typename Value, typename Values, typename Label, typename Name, typename Choose>
+void addChoiceChips(QWidget *container, const Values &values, int columns, QList<QPair<Value, QPushButton *>> &chips,
+                    QObject *receiver, Label label, Name name, Choose choose)
 {
-    auto *chip = new SelectableChip(text, parent);
-    chip->setCheckable(true);
-    const int n = grid->count();
-    grid->addWidget(chip, n / columns, n % columns);
-    return chip;
+    auto *grid = new QGridLayout(container);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (Value value : values) {
+        auto *chip = new SelectableChip(label(value), container);
+        chip->setCheckable(true);
+        const int n = grid->count();
+        grid->addWidget(chip, n / columns, n % columns);
+        chip->setObjectName(name(value));
+        QObject::connect(chip, &QPushButton::clicked, receiver, [choose, value] { choose(value); });
+        chips << qMakePair(value, static_cast<QPushButton *>(chip));
+    }
+}
+
+template <typename Value>
+QPushButton *chipOf(const QList<QPair<Value, QPushButton *>> &chips, Value value)
+{
+    for (const auto &entry : chips)
+        if (entry.first == value)
+            return entry.second;
+    return nullptr;
+}
+
+// Checks the chosen chip only; all follow the sheet's busy state.
+template <typename Value>
+void markChips(const QList<QPair<Value, QPushButton *>> &chips, Value chosen, bool busy)
+{
+    for (const auto &entry : chips) {
+        entry.second->setChecked(entry.first == chosen);
+        entry.second->setEnabled(!busy);
+    }
+}
+
+// The sheet's prominent button below its choices; a click starts `send`.
+template <typename Send>
+QPushButton *addApplyButton(const QString &text, QVBoxLayout *column, QWidget *sheet, Send send)
+{
+    auto *button = new QPushButton(text, column->parentWidget());
+    button->setObjectName(QStringLiteral("applyButton"));
+    setButtonKind(button, ButtonKind::prominent);
+    QObject::connect(button, &QPushButton::clicked, sheet,
+                     [sheet, send] { detachShown(sheet, send(), QStringLiteral("Send")); });
+    column->addWidget(button);
+    return button;
 }
 
 } // namespace
@@ -43,18 +86,8 @@ QPushButton *choiceChip(const QString &text, QGridLayout *grid, int columns, QWi
 QCoro::Task<bool> confirmUnitAction(QWidget *context, QString objectName, QString title, QString text,
                                     QString confirmLabel, bool destructive)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto *head = new QLabel(title, dialog);
-    setTextRole(head, TextRole::titleMedium);
-    column->addWidget(head);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("messageText"));
-    body->setWordWrap(true);
-    column->addWidget(body);
+    const QuestionFrame frame = questionFrame(context, objectName, title, text);
+    QDialog *dialog = frame.dialog;
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -65,7 +98,7 @@ QCoro::Task<bool> confirmUnitAction(QWidget *context, QString objectName, QStrin
         setButtonKind(confirm, ButtonKind::destructive);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    frame.column->addWidget(buttons);
     const int answer = co_await execAsync(dialog);
     co_return answer == QDialog::Accepted;
 }
@@ -117,6 +150,26 @@ void UnitSheet::setStatus(const QString &text)
     m_status->setVisible(!text.isEmpty());
 }
 
+QCoro::Task<std::optional<Ip694OpsResult>> UnitSheet::runSend(QString busyText,
+                                                              std::function<QCoro::Task<Ip694OpsResult>()> start)
+{
+    QPointer<UnitSheet> self(this);
+    setBusy(true);
+    setStatus(busyText);
+    Ip694OpsResult result;
+    try {
+        QCoro::Task<Ip694OpsResult> sending = start();
+        result = co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self || !self->isVisible())
+        co_return std::nullopt;
+    co_return result;
+}
+
 DisplayOutputSheet::DisplayOutputSheet(std::shared_ptr<Device> device, QWidget *parent)
     : UnitSheet(std::move(device), QStringLiteral("Display output"), QString(), parent),
       m_selected(Ip694ScenePersistence::canvasOf(m_device->item))
@@ -141,45 +194,32 @@ DisplayOutputSheet::DisplayOutputSheet(std::shared_ptr<Device> device, QWidget *
     scroll->setMaximumHeight(220);
     auto *chips = new QWidget(scroll);
     setTransparent(scroll);
-    auto *grid = new QGridLayout(chips);
-    grid->setContentsMargins(0, 0, 0, 0);
-    for (Ip694Canvas canvas : Ip694CanvasX::profilePickerOrder()) {
-        QPushButton *chip = choiceChip(Ip694CanvasX::info(canvas).label, grid, 3, chips);
-        chip->setObjectName(QStringLiteral("profile_") + Ip694CanvasX::info(canvas).label);
-        connect(chip, &QPushButton::clicked, this, [this, canvas] {
+    addChoiceChips(
+        chips, Ip694CanvasX::profilePickerOrder(), 3, m_chips, this,
+        [](Ip694Canvas canvas) { return Ip694CanvasX::info(canvas).label; },
+        [](Ip694Canvas canvas) { return QStringLiteral("profile_") + Ip694CanvasX::info(canvas).label; },
+        [this](Ip694Canvas canvas) {
             m_selected = canvas;
             refreshControls();
         });
-        m_chips << qMakePair(canvas, chip);
-    }
     scroll->setWidget(chips);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(std::min(220, chips->sizeHint().height() + 4));
     column->addWidget(scroll);
 
-    m_apply = new QPushButton(QStringLiteral("Apply to decoder"), content());
-    m_apply->setObjectName(QStringLiteral("applyButton"));
-    setButtonKind(m_apply, ButtonKind::prominent);
-    connect(m_apply, &QPushButton::clicked, this, [this] { detachShown(this, send(), QStringLiteral("Send")); });
-    column->addWidget(m_apply);
+    m_apply = addApplyButton(QStringLiteral("Apply to decoder"), column, this, [this] { return send(); });
     refreshControls();
 }
 
 QPushButton *DisplayOutputSheet::chip(Ip694Canvas canvas) const
 {
-    for (const auto &entry : m_chips)
-        if (entry.first == canvas)
-            return entry.second;
-    return nullptr;
+    return chipOf(m_chips, canvas);
 }
 
 void DisplayOutputSheet::refreshControls()
 {
     m_appProfile->setText(Ip694CanvasX::info(Ip694ScenePersistence::canvasOf(m_device->item)).label);
-    for (const auto &entry : m_chips) {
-        entry.second->setChecked(entry.first == m_selected);
-        entry.second->setEnabled(!busy());
-    }
+    markChips(m_chips, m_selected, busy());
     m_apply->setEnabled(!busy());
 }
 
@@ -197,21 +237,13 @@ QCoro::Task<> DisplayOutputSheet::send()
     if (!yes || !self || !isVisible())
         co_return;
     std::shared_ptr<Device> device = m_device;
-    setBusy(true);
-    setStatus(QStringLiteral("Sending SetRes…"));
-    Ip694OpsResult result;
-    try {
-        QCoro::Task<Ip694OpsResult> sending = device->controller().setCanvas(chosen);
-        result = co_await std::move(sending);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self || !self->isVisible())
+    QCoro::Task<std::optional<Ip694OpsResult>> running =
+        runSend(QStringLiteral("Sending SetRes…"), [device, chosen] { return device->controller().setCanvas(chosen); });
+    const std::optional<Ip694OpsResult> result = co_await std::move(running);
+    if (!result)
         co_return;
     m_selected = Ip694ScenePersistence::canvasOf(device->item);
-    setStatus(result.message);
+    setStatus(result->message);
     device->bumpRefresh();
     setBusy(false);
 }
@@ -226,66 +258,46 @@ InfoOsdSheet::InfoOsdSheet(std::shared_ptr<Device> device, QWidget *parent)
     auto *column = static_cast<QVBoxLayout *>(content()->layout());
     column->addWidget(heading(QStringLiteral("Corner"), content()));
     auto *corners = new QWidget(content());
-    auto *cornerGrid = new QGridLayout(corners);
-    cornerGrid->setContentsMargins(0, 0, 0, 0);
-    for (Ip694OsdCorner corner : {Ip694OsdCorner::lt, Ip694OsdCorner::rt, Ip694OsdCorner::lb, Ip694OsdCorner::rb}) {
-        QPushButton *chip = choiceChip(Ip694OsdX::corner(corner).label, cornerGrid, 4, corners);
-        chip->setObjectName(QStringLiteral("corner_") + Ip694OsdX::corner(corner).shortLabel);
-        connect(chip, &QPushButton::clicked, this, [this, corner] {
+    const QList<Ip694OsdCorner> cornerOrder{Ip694OsdCorner::lt, Ip694OsdCorner::rt, Ip694OsdCorner::lb,
+                                            Ip694OsdCorner::rb};
+    addChoiceChips(
+        corners, cornerOrder, 4, m_corners, this,
+        [](Ip694OsdCorner corner) { return Ip694OsdX::corner(corner).label; },
+        [](Ip694OsdCorner corner) { return QStringLiteral("corner_") + Ip694OsdX::corner(corner).shortLabel; },
+        [this](Ip694OsdCorner corner) {
             m_corner = corner;
             refreshControls();
         });
-        m_corners << qMakePair(corner, chip);
-    }
     column->addWidget(corners);
     column->addWidget(heading(QStringLiteral("Text color"), content()));
     auto *colors = new QWidget(content());
-    auto *colorGrid = new QGridLayout(colors);
-    colorGrid->setContentsMargins(0, 0, 0, 0);
-    for (Ip694OsdColor color : {Ip694OsdColor::black, Ip694OsdColor::white}) {
-        QPushButton *chip = choiceChip(Ip694OsdX::colorLabel(color), colorGrid, 4, colors);
-        chip->setObjectName(QStringLiteral("color_") + Ip694OsdX::colorLabel(color));
-        connect(chip, &QPushButton::clicked, this, [this, color] {
+    const QList<Ip694OsdColor> colorOrder{Ip694OsdColor::black, Ip694OsdColor::white};
+    addChoiceChips(
+        colors, colorOrder, 4, m_colors, this, [](Ip694OsdColor color) { return Ip694OsdX::colorLabel(color); },
+        [](Ip694OsdColor color) { return QStringLiteral("color_") + Ip694OsdX::colorLabel(color); },
+        [this](Ip694OsdColor color) {
             m_color = color;
             refreshControls();
         });
-        m_colors << qMakePair(color, chip);
-    }
     column->addWidget(colors);
-    m_apply = new QPushButton(QStringLiteral("Apply label"), content());
-    m_apply->setObjectName(QStringLiteral("applyButton"));
-    setButtonKind(m_apply, ButtonKind::prominent);
-    connect(m_apply, &QPushButton::clicked, this, [this] { detachShown(this, send(), QStringLiteral("Send")); });
-    column->addWidget(m_apply);
+    m_apply = addApplyButton(QStringLiteral("Apply label"), column, this, [this] { return send(); });
     refreshControls();
 }
 
 QPushButton *InfoOsdSheet::cornerChip(Ip694OsdCorner corner) const
 {
-    for (const auto &entry : m_corners)
-        if (entry.first == corner)
-            return entry.second;
-    return nullptr;
+    return chipOf(m_corners, corner);
 }
 
 QPushButton *InfoOsdSheet::colorChip(Ip694OsdColor color) const
 {
-    for (const auto &entry : m_colors)
-        if (entry.first == color)
-            return entry.second;
-    return nullptr;
+    return chipOf(m_colors, color);
 }
 
 void InfoOsdSheet::refreshControls()
 {
-    for (const auto &entry : m_corners) {
-        entry.second->setChecked(entry.first == m_corner);
-        entry.second->setEnabled(!busy());
-    }
-    for (const auto &entry : m_colors) {
-        entry.second->setChecked(entry.first == m_color);
-        entry.second->setEnabled(!busy());
-    }
+    markChips(m_corners, m_corner, busy());
+    markChips(m_colors, m_color, busy());
     m_apply->setEnabled(!busy());
 }
 
@@ -293,22 +305,14 @@ QCoro::Task<> InfoOsdSheet::send()
 {
     if (busy())
         co_return;
-    QPointer<InfoOsdSheet> self(this);
     std::shared_ptr<Device> device = m_device;
-    setBusy(true);
-    setStatus(QStringLiteral("Updating label…"));
-    Ip694OpsResult result;
-    try {
-        QCoro::Task<Ip694OpsResult> sending = device->setOsdInfo(m_color, m_corner);
-        result = co_await std::move(sending);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self || !self->isVisible())
+    QCoro::Task<std::optional<Ip694OpsResult>> running =
+        runSend(QStringLiteral("Updating label…"),
+                [device, color = m_color, corner = m_corner] { return device->setOsdInfo(color, corner); });
+    const std::optional<Ip694OpsResult> result = co_await std::move(running);
+    if (!result)
         co_return;
-    setStatus(result.message);
+    setStatus(result->message);
     setBusy(false);
 }
 
@@ -342,22 +346,14 @@ QCoro::Task<> IdOsdSheet::send(bool on)
 {
     if (busy())
         co_return;
-    QPointer<IdOsdSheet> self(this);
     std::shared_ptr<Device> device = m_device;
-    setBusy(true);
-    setStatus(on ? QStringLiteral("Turning on…") : QStringLiteral("Turning off…"));
-    Ip694OpsResult result;
-    try {
-        QCoro::Task<Ip694OpsResult> sending = device->setIdOsd(on);
-        result = co_await std::move(sending);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self || !self->isVisible())
+    QCoro::Task<std::optional<Ip694OpsResult>> running =
+        runSend(on ? QStringLiteral("Turning on…") : QStringLiteral("Turning off…"),
+                [device, on] { return device->setIdOsd(on); });
+    const std::optional<Ip694OpsResult> result = co_await std::move(running);
+    if (!result)
         co_return;
-    setStatus(result.message);
+    setStatus(result->message);
     setBusy(false);
 }
 
@@ -409,24 +405,28 @@ QCoro::Task<> showSheet(QDialog *sheet)
     Q_UNUSED(answer);
 }
 
+template <typename Sheet>
+QCoro::Task<> showSheetOf(QWidget *context, std::shared_ptr<Device> device)
+{
+    QCoro::Task<> showing = showSheet(new Sheet(std::move(device), context ? context->window() : nullptr));
+    co_await std::move(showing);
+}
+
 } // namespace
 
 QCoro::Task<> showIp694DisplayOutputSheet(QWidget *context, std::shared_ptr<Device> device)
 {
-    QCoro::Task<> showing = showSheet(new DisplayOutputSheet(std::move(device), context ? context->window() : nullptr));
-    co_await std::move(showing);
+    return showSheetOf<DisplayOutputSheet>(context, std::move(device));
 }
 
 QCoro::Task<> showIp694InfoOsdSheet(QWidget *context, std::shared_ptr<Device> device)
 {
-    QCoro::Task<> showing = showSheet(new InfoOsdSheet(std::move(device), context ? context->window() : nullptr));
-    co_await std::move(showing);
+    return showSheetOf<InfoOsdSheet>(context, std::move(device));
 }
 
 QCoro::Task<> showIp694IdOsdSheet(QWidget *context, std::shared_ptr<Device> device)
 {
-    QCoro::Task<> showing = showSheet(new IdOsdSheet(std::move(device), context ? context->window() : nullptr));
-    co_await std::move(showing);
+    return showSheetOf<IdOsdSheet>(context, std::move(device));
 }
 
 QCoro::Task<> showIp694DecoderNameDialog(QWidget *context, std::shared_ptr<Device> device)

@@ -10,7 +10,9 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,11 @@ public:
 protected:
     void setBusy(bool busy);
     void setStatus(const QString &text);
+    // Marks the sheet busy with the text, then starts the send and awaits it.
+    // Empty when the sheet closed meanwhile; otherwise it is still busy and
+    // the caller shows the outcome.
+    QCoro::Task<std::optional<Ip694OpsResult>> runSend(QString busyText,
+                                                       std::function<QCoro::Task<Ip694OpsResult>()> start);
     virtual void refreshControls() = 0;
     QWidget *content() const { return m_content; }
 

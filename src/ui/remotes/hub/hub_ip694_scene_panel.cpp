@@ -12,6 +12,7 @@
 #include "ui/devices/kv751/source_text.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/question_frame.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
@@ -39,19 +40,9 @@ using kv751::Ip694Source;
 // button. Any close but the confirming button is a no.
 QCoro::Task<bool> confirm(QWidget *context, QString objectName, QString title, QString text, QString confirmText)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title, dialog);
-    setTextRole(heading, TextRole::titleMedium);
-    column->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("messageText"));
-    body->setWordWrap(true);
-    column->addWidget(body);
-    const DialogButtons buttons = addDialogButtons(dialog, column, confirmText);
+    const QuestionFrame frame = questionFrame(context, objectName, title, text);
+    QDialog *dialog = frame.dialog;
+    const DialogButtons buttons = addDialogButtons(dialog, frame.column, confirmText);
     setAccent(buttons.accept);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     const int answer = co_await execAsync(dialog);
