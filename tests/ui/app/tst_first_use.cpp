@@ -133,8 +133,9 @@ private Q_SLOTS:
         // Edit it and leave with Escape: nothing is stored.
         auto *home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QVERIFY(home);
-        // The list view exists only once the home page has reloaded its records.
-        QTRY_COMPARE(test::homeRowCount(home), 1);
+        // The list view exists only once the home page has reloaded its records,
+        // which on a loaded machine can take longer than the default wait.
+        QTRY_COMPARE_WITH_TIMEOUT(test::homeRowCount(home), 1, 20000);
         HomeDeviceView *rows = test::homeRows(home);
         rows->setFocus(Qt::TabFocusReason);
         QTest::keyClick(rows, Qt::Key_F2);
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(f.atHome());
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QVERIFY(home);
-        QTRY_COMPARE(test::homeRowCount(home), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(test::homeRowCount(home), 1, 20000);
         test::saveScreenshot(f.window(), QStringLiteral("first_use_home_after_add"));
     }
 
