@@ -15,6 +15,14 @@ function(kelzo_warnings target)
   target_compile_options(${target} PRIVATE ${KELZO_WARNINGS})
 endfunction()
 
+# Test code is compiled with less optimisation than the product: it runs for
+# seconds, while the second pass of -O2 costs a quarter of its compile time.
+# The product's libraries, which the tests exercise, keep the build type's.
+set(KELZO_TEST_OPTIMIZATION $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+function(kelzo_test_code target)
+  target_compile_options(${target} PRIVATE ${KELZO_TEST_OPTIMIZATION})
+endfunction()
+
 # The include root of one layer: a folder holding only a link named after the
 # layer's source folder, so "core/..." resolves for targets that link the core
 # library and fails to compile anywhere below it.
@@ -29,23 +37,34 @@ function(kelzo_include_root out folder)
 endfunction()
 
 # Sources are compiled in batches: each batch is one translation unit that
-# includes up to KELZO_UNITY_BATCH files of one feature folder, so the headers
+# includes up to KELZO_UNITY_FILES files of one feature folder, so the headers
 # and templates they share are compiled once per batch instead of once per
 # file. The batch files include their sources by the layer's include root
 # ("core/data/x.cpp"), never by absolute path, so two clones of the tree share
 # the compiler cache. A file that cannot share a translation unit is listed in
 # KELZO_UNITY_SOLO and compiled alone.
 option(KELZO_UNITY "Compile each feature folder in batches" ON)
-set(KELZO_UNITY_BATCH 8 CACHE STRING "Files in one batch")
+# Sixteen rather than eight: the sources of a feature instantiate the same
+# JSON and coroutine templates, and a batch compiles them once; a batch of the
+# agent tools twice as large takes a fifth less time than its two halves.
+set(KELZO_UNITY_FILES 16 CACHE STRING "Files in one batch")
 set(KELZO_UNITY_SOLO "" CACHE INTERNAL "")
 
+# ROOT is the folder the batch files include from (the layer's include root
+# or a test library's include folder); it defaults to src/. With ONE_FEATURE
+# the whole target is one feature: the test fakes are small files, one or two
+# a folder, which would otherwise each make a batch of their own.
 function(kelzo_unity target folder)
+  cmake_parse_arguments(U "ONE_FEATURE" "ROOT" "" ${ARGN})
+  if(NOT U_ROOT)
+    set(U_ROOT ${CMAKE_SOURCE_DIR}/src)
+  endif()
   set(groups)
-  foreach(src IN LISTS ARGN)
+  foreach(src IN LISTS U_UNPARSED_ARGUMENTS)
     if(NOT src MATCHES "\\.cpp$")
       continue()
     endif()
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+    file(RELATIVE_PATH rel ${U_ROOT} ${src})
     if(rel IN_LIST KELZO_UNITY_SOLO)
       continue()
     endif()
@@ -58,7 +77,7 @@ function(kelzo_unity target folder)
     else()
       string(REGEX MATCH "^[^/]+/[^/]+" feature ${rel})
     endif()
-    if(feature STREQUAL rel OR feature MATCHES "\\.cpp$")
+    if(U_ONE_FEATURE OR feature STREQUAL rel OR feature MATCHES "\\.cpp$")
       set(feature ${folder})
     endif()
     string(MAKE_C_IDENTIFIER ${feature} key)
@@ -77,7 +96,7 @@ function(kelzo_unity target folder)
     foreach(rel IN LISTS files_${key})
       string(APPEND content "#include \"${rel}\"\n")
       math(EXPR n "${n} + 1")
-      if(n EQUAL KELZO_UNITY_BATCH)
+      if(n EQUAL KELZO_UNITY_FILES)
         kelzo_unity_write(${target} ${key}_${part} "${content}")
         set(content "")
         set(n 0)
@@ -97,15 +116,37 @@ function(kelzo_unity_write target name content)
   target_sources(${target} PRIVATE ${file})
 endfunction()
 
+# The layers and the test support are shared libraries: each of the several
+# hundred test programs then links a few small objects against them instead of
+# copying some 300 MB of static archives into an executable of its own, which
+# made the build folder tens of gigabytes and linking most of the build's time.
+# The program itself loads the same libraries from the build folder (its
+# run path), so what is tested is what runs.
+option(KELZO_SHARED "Build the layers and the test support as shared libraries" ON)
+if(KELZO_SHARED)
+  set(KELZO_LIBRARY_TYPE SHARED)
+else()
+  set(KELZO_LIBRARY_TYPE STATIC)
+endif()
+
+# A library's own undefined symbols fail its own link, not that of the first
+# program that loads it.
+function(kelzo_library_link_checks target)
+  if(KELZO_SHARED AND NOT KELZO_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
 # kelzo_layer(NAME FOLDER folder [LIBS lib...] [PRIVATE_LIBS lib...] [PCH header...])
-# A static library of every .cpp/.h below src/<folder>, exporting that
-# folder's include root only; what it may include from lower layers comes
-# from the libraries it links.
+# A library of every .cpp/.h below src/<folder>, exporting that folder's
+# include root only; what it may include from lower layers comes from the
+# libraries it links.
 function(kelzo_layer name)
   cmake_parse_arguments(K "" "FOLDER" "LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.h)
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${KELZO_LIBRARY_TYPE} ${sources})
+  kelzo_library_link_checks(${name})
   kelzo_include_root(root ${K_FOLDER})
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${K_LIBS} PRIVATE ${K_PRIVATE_LIBS})
@@ -116,6 +157,40 @@ function(kelzo_layer name)
     kelzo_unity(${name} ${K_FOLDER} ${sources})
     # GCC takes a .cpp included by a batch for a header and warns that a
     # coroutine frame holding a lambda of that file has no linkage.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  kelzo_warnings(${name})
+endfunction()
+
+# kelzo_test_library(NAME ROOT folder [TREES folder...] [FOLDERS folder...]
+#                    [EXCLUDE file...] LIBS lib... PCH header...)
+# The fakes and helpers shared by the tests: every .cpp/.h below the TREES and
+# directly in the FOLDERS, relative to ROOT (the include folder of the
+# tests), compiled in batches with a precompiled header like the layers.
+function(kelzo_test_library name)
+  cmake_parse_arguments(K "" "ROOT" "TREES;FOLDERS;EXCLUDE;LIBS;PCH" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS K_TREES)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${K_ROOT}/${folder}/*.cpp ${K_ROOT}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(folder IN LISTS K_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${K_ROOT}/${folder}/*.cpp ${K_ROOT}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded IN LISTS K_EXCLUDE)
+    list(REMOVE_ITEM sources ${K_ROOT}/${excluded})
+  endforeach()
+  add_library(${name} ${KELZO_LIBRARY_TYPE} ${sources})
+  kelzo_library_link_checks(${name})
+  target_link_libraries(${name} PUBLIC ${K_LIBS})
+  target_include_directories(${name} PUBLIC ${K_ROOT})
+  target_precompile_headers(${name} PRIVATE ${K_PCH})
+  kelzo_test_code(${name})
+  if(KELZO_UNITY)
+    kelzo_unity(${name} ${name} ${sources} ROOT ${K_ROOT} ONE_FEATURE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
@@ -134,6 +209,7 @@ function(kelzo_test_group group)
   add_library(${group}_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch_anchor.cpp)
   target_link_libraries(${group}_pch PUBLIC ${K_LIBS})
   target_precompile_headers(${group}_pch PRIVATE ${K_PCH})
+  kelzo_test_code(${group}_pch)
   kelzo_warnings(${group}_pch)
   set(tests)
   foreach(dir IN LISTS K_DIRS)
@@ -153,6 +229,7 @@ function(kelzo_test_group group)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${K_LIBS})
     target_precompile_headers(${name} REUSE_FROM ${group}_pch)
+    kelzo_test_code(${name})
     # Every test includes its own moc output, so this file is empty: loading
     # the precompiled header for it would cost more than compiling it.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp

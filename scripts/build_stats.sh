@@ -14,8 +14,10 @@
 #   --keep           keep the clones (printed at the end)
 #
 # Prints the wall and CPU time (user + system of every compiler and linker
-# process), the ten slowest translation units with their preprocessed size,
-# and the compiler-cache hit rate of the second clone.
+# process), the size of the build folder, the ten slowest translation units
+# with their preprocessed size, the ten slowest test programs (compiling and
+# linking), each figure per 1,000 lines of src/ and tests/, and the
+# compiler-cache hit rate of the second clone.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,9 +57,11 @@ clone() { git clone -q --no-hardlinks "$repo" "$1"; git -C "$1" checkout -q "$co
 timed() {
   local dir=$1; shift
   local out="$work/time.$$"
+  # A run that fails still reports its time: a failing test must not hide
+  # how long the build took.
   (cd "$dir" && "${pin[@]}" /usr/bin/time -f '%e %U %S' -o "$out" "$@") >"$work/log.$$" 2>&1 || {
-    tail -40 "$work/log.$$" >&2; echo "failed: $*" >&2; exit 1; }
-  cat "$out"
+    tail -40 "$work/log.$$" >&2; echo "failed: $*" >&2; }
+  tail -1 "$out"
 }
 
 build_cmd() {
@@ -86,6 +90,13 @@ t1=$(timed "$work/one" bash -c "$(build_cmd)")
 report_time "first clone, $what" "$t1"
 
 b="$work/one/build"
+lines=$(cd "$work/one" && find src tests -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
+kib=$(du -sk "$b" | cut -f1)
+tests_kib=$(du -sk "$b/tests" | cut -f1)
+read -r wall user sys <<<"$t1"
+awk -v l="$lines" -v k="$kib" -v tk="$tests_kib" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN {
+  printf "build folder: %.2f GB (tests/ %.2f GB); lines of src/ and tests/: %d\n", k/1048576, tk/1048576, l
+  printf "per 1,000 lines: wall %.3f min, cpu %.3f min, build folder %.1f MB\n", w/60/(l/1000), (u+s)/60/(l/1000), k/1024/(l/1000) }'
 tus=$(awk '!/^#/ && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
 echo "translation units: $tus"
 echo "slowest translation units (seconds of wall time, preprocessed KiB):"
@@ -116,6 +127,21 @@ PY
   size=$( (cd "$dir" && bash -c "$line" 2>/dev/null | wc -c) || echo 0)
   printf "  %6.1f s  %7d KiB  %s\n" "$(awk -v m="$ms" 'BEGIN{print m/1000}')" $((size / 1024)) "$obj"
 done
+
+# A test program's cost is its translation units and its link; the precompiled
+# header it shares with its group is counted once, with the group.
+echo "slowest test programs (seconds of wall time compiling and linking):"
+awk '!/^#/ { out[$4] = ($2 - $1) }
+     END { for (o in out) {
+             if (match(o, /tests\/CMakeFiles\/tst_[A-Za-z0-9_]+\.dir\//)) {
+               n = substr(o, RSTART + 17, RLENGTH - 22); t[n] += out[o] }
+             else if (match(o, /(^|\/)tst_[A-Za-z0-9_]+$/)) {
+               n = substr(o, RSTART); sub(/^\//, "", n); t[n] += out[o] } }
+           for (n in t) printf "%d %s\n", t[n], n }' "$b/.ninja_log" | sort -rn | head -10 |
+  awk '{ printf "  %6.1f s  %s\n", $1 / 1000, $2 }'
+awk '!/^#/ { out[$4] = ($2 - $1) }
+     END { for (o in out) if (o ~ /(^|\/)tst_[A-Za-z0-9_]+$/ || o ~ /tests\/CMakeFiles\/tst_/) { s += out[o] }
+           printf "all test programs: %.1f min of job time\n", s / 60000 }' "$b/.ninja_log"
 
 if [ $second -eq 1 ]; then
   clone "$work/two"
