@@ -48,7 +48,16 @@ option(KELZO_UNITY "Compile each feature folder in batches" ON)
 # JSON and coroutine templates, and a batch compiles them once; a batch of the
 # agent tools twice as large takes a fifth less time than its two halves.
 set(KELZO_UNITY_FILES 16 CACHE STRING "Files in one batch")
-set(KELZO_UNITY_SOLO "" CACHE INTERNAL "")
+# Each of these defines a file-local name that a neighbour in its batch
+# defines too.
+set(KELZO_UNITY_SOLO
+  core/crypto/digest.cpp
+  core/data/legacy_db_manager.cpp
+  core/remotes/decoders/layouts.cpp
+  core/remotes/discovery/remote_kind_sweeps.cpp
+  core/services/web_config/web_config_server.cpp
+  ui/remotes/tcl/tcl_choice_sheet.cpp
+  ui/remotes/tcl/tcl_keyboard_sheet.cpp)
 
 # ROOT is the folder the batch files include from (the layer's include root
 # or a test library's include folder); it defaults to src/. With ONE_FEATURE

@@ -72,7 +72,13 @@ def batch_members(batch_file):
         for line in f:
             m = BATCH_INCLUDE.match(line.strip())
             if m:
-                members.append(os.path.join(SOURCE_ROOT, "src", m.group(1)))
+                # The layers' batches include from src/, the test support's
+                # from tests/.
+                rel = m.group(1)
+                src = os.path.join(SOURCE_ROOT, "src", rel)
+                if not os.path.exists(src):
+                    src = os.path.join(SOURCE_ROOT, "tests", rel)
+                members.append(src)
     return members
 
 
