@@ -1,5 +1,7 @@
 #include "core/common/login_backoff.h"
 
+#include "core/common/signal_latch.h"
+
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <algorithm>
@@ -7,6 +9,18 @@
 namespace kelzo {
 
 LoginBackoff::LoginBackoff(QObject *parent) : QObject(parent) {}
+
+LoginBackoff::~LoginBackoff()
+{
+    wakeWaiters();
+}
+
+void LoginBackoff::wakeWaiters()
+{
+    const std::vector<std::shared_ptr<SignalLatch>> waiters = std::exchange(m_waiters, {});
+    for (const std::shared_ptr<SignalLatch> &latch : waiters)
+        latch->release();
+}
 
 void LoginBackoff::setClock(Clock clock)
 {
@@ -54,7 +68,9 @@ QCoro::Task<LoginBackoff::Verdict> LoginBackoff::attempt(std::function<QCoro::Ta
             co_return Verdict{Outcome::TooManyAttempts, left};
         if (!m_checking)
             break;
-        co_await qCoro(this, &LoginBackoff::checkEnded);
+        const auto turn = std::make_shared<SignalLatch>();
+        m_waiters.push_back(turn);
+        co_await qCoro(turn.get(), &SignalLatch::released);
         if (!self)
             co_return Verdict{};
     }
@@ -69,7 +85,7 @@ QCoro::Task<LoginBackoff::Verdict> LoginBackoff::attempt(std::function<QCoro::Ta
         co_return Verdict{accepted ? Outcome::Accepted : Outcome::Refused};
     m_checking = false;
     record(accepted);
-    Q_EMIT checkEnded();
+    wakeWaiters();
     co_return Verdict{accepted ? Outcome::Accepted : Outcome::Refused};
 }
 

@@ -11,8 +11,12 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kelzo {
+
+class SignalLatch;
 
 class LoginBackoff : public QObject
 {
@@ -31,6 +35,8 @@ public:
     };
 
     explicit LoginBackoff(QObject *parent = nullptr);
+    // Attempts still waiting for their turn are refused.
+    ~LoginBackoff() override;
 
     // An empty clock restores the steady clock.
     void setClock(Clock clock);
@@ -47,17 +53,20 @@ public:
     static QString tooManyAttemptsText(std::chrono::milliseconds retryAfter);
     static qint64 retryAfterSeconds(std::chrono::milliseconds retryAfter);
 
-Q_SIGNALS:
-    void checkEnded();
-
 private:
     std::chrono::milliseconds now() const;
     void record(bool accepted);
+    // Wakes every attempt waiting for the check under way.
+    void wakeWaiters();
 
     Clock m_clock;
     int m_failures = 0;
     std::chrono::milliseconds m_waitUntil{0};
     bool m_checking = false;
+    // One latch per waiting attempt, released once: a wake-up reaches only an
+    // attempt that still waits, and an attempt that ended takes its latch
+    // (and any wake-up still on its way) with it.
+    std::vector<std::shared_ptr<SignalLatch>> m_waiters;
 };
 
 } // namespace kelzo

@@ -19,6 +19,14 @@ QCoro::Task<bool> answerLater(bool answer, int *checks)
     co_return answer;
 }
 
+// A check whose answer is there at once: the attempt goes on without
+// returning to the event loop.
+QCoro::Task<bool> answerAtOnce(bool answer, int *checks)
+{
+    ++*checks;
+    co_return answer;
+}
+
 } // namespace
 
 class TestLoginBackoff : public QObject
@@ -80,6 +88,39 @@ private Q_SLOTS:
             held += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::TooManyAttempts ? 1 : 0;
         QCOMPARE(m_checks, LoginBackoff::kFreeFailures);
         QCOMPARE(held, 3);
+    }
+
+    // Attempts waiting behind a slow check, whose own checks answer at once:
+    // each one is woken for its turn once and ends once, however quickly the
+    // turns follow each other.
+    void waitersBehindAQuickCheckEachEndOnce()
+    {
+        LoginBackoff backoff;
+        backoff.setClock([this] { return m_now; });
+        std::function<QCoro::Task<bool>()> slow = [this] { return answerLater(true, &m_checks); };
+        std::function<QCoro::Task<bool>()> quick = [this] { return answerAtOnce(true, &m_checks); };
+        std::vector<QCoro::Task<LoginBackoff::Verdict>> attempts;
+        attempts.push_back(backoff.attempt(slow));
+        for (int i = 0; i < 6; ++i)
+            attempts.push_back(backoff.attempt(quick));
+        int accepted = 0;
+        for (auto &attempt : attempts)
+            accepted += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::Accepted ? 1 : 0;
+        QCOMPARE(accepted, 7);
+        QCOMPARE(m_checks, 7);
+    }
+
+    // Attempts still waiting when their backoff goes are refused, not lost.
+    void waitersOfAGoneBackoffAreRefused()
+    {
+        auto backoff = std::make_unique<LoginBackoff>();
+        std::function<QCoro::Task<bool>()> slow = [this] { return answerLater(true, &m_checks); };
+        QCoro::Task<LoginBackoff::Verdict> checking = backoff->attempt(slow);
+        QCoro::Task<LoginBackoff::Verdict> waiting = backoff->attempt(slow);
+        backoff.reset();
+        QCOMPARE(kelzo::test::waitTask(std::move(waiting)).outcome, LoginBackoff::Outcome::Refused);
+        QCOMPARE(kelzo::test::waitTask(std::move(checking)).outcome, LoginBackoff::Outcome::Accepted);
+        QCOMPARE(m_checks, 1);
     }
 
     void waitText_data()

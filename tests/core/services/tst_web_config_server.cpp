@@ -12,7 +12,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
+#include <sys/socket.h>
 
 using namespace kelzo;
 
@@ -429,6 +432,48 @@ private Q_SLOTS:
         QVERIFY(!kelzo::test::waitTask(server().stop(WebConfigServer::kMcpClient)));
         QCOMPARE(server().url(), QStringLiteral("Server stopped"));
         QCOMPARE(test::runCurl({QStringLiteral("http://127.0.0.1:%1/status").arg(port)}).status(), 0);
+    }
+
+    // Clients that send the right login and go at once, with a reset, many
+    // at a time beside clients that wait: those that wait get their answer,
+    // and the server goes on serving.
+    void abortedAuthenticatedRequestsUnderLoad()
+    {
+        const QByteArray request = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic "
+                                   + (kUser + u':' + kPassword).toUtf8().toBase64() + "\r\n\r\n";
+        constexpr int kRounds = 4;
+        constexpr int kLeaving = 8;
+        constexpr int kStaying = 4;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::unique_ptr<QTcpSocket>> sockets;
+            for (int i = 0; i < kLeaving + kStaying; ++i) {
+                sockets.push_back(std::make_unique<QTcpSocket>());
+                sockets.back()->connectToHost(QHostAddress::LocalHost, *server().port());
+            }
+            QTRY_VERIFY(std::all_of(sockets.begin(), sockets.end(),
+                                    [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
+            for (int i = 0; i < kLeaving + kStaying; ++i) {
+                QTcpSocket &socket = *sockets[size_t(i)];
+                socket.write(request);
+                socket.flush();
+                if (i >= kLeaving)
+                    continue;
+                // Gone with a reset, not a close: no linger.
+                const linger reset{1, 0};
+                ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                socket.abort();
+            }
+            QByteArray answers[kStaying];
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(std::begin(answers), std::end(answers), [&](QByteArray &answer) {
+                                         QTcpSocket &socket = *sockets[size_t(kLeaving + (&answer - answers))];
+                                         answer += socket.readAll();
+                                         return answer.contains("\r\n\r\n");
+                                     }),
+                                     60000);
+            for (const QByteArray &answer : answers)
+                QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+        }
+        QCOMPARE(get(QStringLiteral("/status")).status(), 200);
     }
 
     void failedBindIsReported()

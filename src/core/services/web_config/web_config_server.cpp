@@ -277,7 +277,9 @@ QCoro::Task<bool> WebConfigServer::admit(HttpExchangePtr exchange)
 
 QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route route)
 {
-    if (!co_await admit(exchange))
+    // The exchange is held here; the server may go while the login is checked.
+    const QPointer<WebConfigServer> self(this);
+    if (!co_await admit(exchange) || !self)
         co_return;
     try {
         switch (route) {
@@ -318,9 +320,10 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
 
 QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
 {
+    const QPointer<WebConfigServer> self(this);
     const QList<ProductItem> products = m_context.catalog().allProducts;
     const HttpBody body = co_await exchange->readBody();
-    if (!body.ok())
+    if (!body.ok() || !self)
         co_return;
     try {
         Json map = _blankDeviceMap(m_context.settings());
@@ -357,8 +360,9 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
 
 QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
 {
+    const QPointer<WebConfigServer> self(this);
     const HttpBody body = co_await exchange->readBody();
-    if (!body.ok())
+    if (!body.ok() || !self)
         co_return;
     try {
         const Json submitted = webconfig::parseSubmitBody(body.bytes);
