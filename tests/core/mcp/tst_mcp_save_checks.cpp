@@ -3,7 +3,9 @@
 // into members, the reports of broken controls, and the diff against the
 // stored layout with the kit-stamped commands the save would drop.
 #include "core/common/json.h"
+#include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/save_checks.h"
+#include "core/mcp/mcp_protocol.h"
 
 #include <QtTest>
 
@@ -53,6 +55,13 @@ private Q_SLOTS:
                            "macro #0 step #1: \"loopCount\" must be an integer (got: 2)",
                            "commandFolder \"#0\": \"id\" must be a non-empty string (got: String)",
                            "commandOrder #3: must be a string command id (got: int)"};
+        QTest::newRow("one component id twice, on one page and across pages")
+            << QByteArray(R"({"pages":[{"id":"p","name":"P","components":[{"id":"a","type":"text"},{"id":"a","type":"button"}]},
+                              {"id":"q","name":"Q","components":[{"id":"b","type":"text"},{"id":"a","type":"text"}]}]})")
+            << QStringList{"page \"p\" component \"a\": duplicate component id (already used on page \"p\"); give each "
+                           "component its own id",
+                           "page \"q\" component \"a\": duplicate component id (already used on page \"p\"); give each "
+                           "component its own id"};
         QTest::newRow("no pages at all is left to the reader") << QByteArray(R"({"name":"x"})") << QStringList();
     }
     void structuralIssues()
@@ -60,6 +69,53 @@ private Q_SLOTS:
         QFETCH(QByteArray, layout);
         QFETCH(QStringList, issues);
         QCOMPARE(layoutStructuralIssues(parseJson(layout)), issues);
+    }
+
+    // What a commit stores must read back whole: the app's strict reader
+    // takes it, or (only where broken controls are allowed) the lenient one
+    // keeps every entry, a broken control as its placeholder.
+    void commitRefusesWhatTheReaderWouldDrop_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<bool>("placeholdersAllowed");
+        QTest::addColumn<QString>("refusal");  // part of the message; empty: accepted
+        const QByteArray page = R"("pages":[{"id":"p","name":"P","components":[{"id":"b","type":"button","x":0,"y":0,
+                                   "width":10,"height":10,"text":"B","commandId":"c"}]}])";
+        const QByteArray command = R"({"id":"c","name":"C","type":"custom","protocol":"tcp","port":23,"payload":"X")";
+        const QByteArray gauge = R"(,{"id":"g","type":"gauge","x":0,"y":0,"width":10,"height":10})";
+        QTest::newRow("reads strictly") << "{" + page + R"(,"commands":[)" + command + "}]}" << false << "";
+        QTest::newRow("a command field of the wrong type")
+            << "{" + page + R"(,"commands":[)" + command + R"(,"payloadString":12}]})" << false << "\"payloadString\"";
+        QTest::newRow("a macro step field of the wrong type")
+            << "{" + page + R"(,"macros":[{"id":"m","name":"M","steps":[{"delayMs":"soon"}]}]})" << true
+            << "would lose 1 of 1 macros";
+        QTest::newRow("a broken control where none may be")
+            << QByteArray(page).replace("}]}]", "}" + gauge + "]}]").prepend("{").append("}") << false << "gauge";
+        QTest::newRow("a broken control kept as its placeholder")
+            << QByteArray(page).replace("}]}]", "}" + gauge + "]}]").prepend("{").append("}") << true << "";
+        QTest::newRow("a variable without its name")
+            << "{" + page + R"(,"variables":[{"id":"v","type":"string","value":""}]})" << true
+            << "would lose 1 of 1 variables";
+    }
+    void commitRefusesWhatTheReaderWouldDrop()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(bool, placeholdersAllowed);
+        QFETCH(QString, refusal);
+        QString message;
+        QString code;
+        try {
+            layoutRequireReadableResult(parseJson(layout), placeholdersAllowed);
+        } catch (const McpToolException &error) {
+            message = error.message();
+            code = error.code().value_or(QString());
+        }
+        if (refusal.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            return;
+        }
+        QCOMPARE(code, QStringLiteral("layout_rejected"));
+        QVERIFY2(message.contains(refusal), qPrintable(message));
     }
 
     void bakingFillsOnlyMembersWithoutValues()

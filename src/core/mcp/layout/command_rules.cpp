@@ -1,6 +1,8 @@
 #include "core/mcp/layout/command_rules.h"
 
+#include "core/common/error_text.h"
 #include "core/layout/exec/transports/wake_on_lan.h"
+#include "core/layout/model/layout_command.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
 
@@ -85,6 +87,14 @@ std::optional<QString> validateCommandJson(const Json &command)
         && (port.is_number_unsigned() ? port.get<quint64>() > quint64(kHighestPort)
                                       : port.get<qint64>() < kLowestPort || port.get<qint64>() > kHighestPort))
         return portRangeMessage(QStringLiteral("Command"), port);
+    // Every other field as the app reads it: a wrong-typed one would make the
+    // stored layout drop the whole command.
+    try {
+        layout::LayoutCommand::fromJson(command);
+    } catch (const std::exception &error) {
+        return QStringLiteral("Command \"%1\" has a field the app cannot read: %2")
+            .arg(layoutValueText(layoutValueAt(command, "id")), errorText(error));
+    }
     return std::nullopt;
 }
 

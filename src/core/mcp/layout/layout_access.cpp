@@ -1,10 +1,14 @@
 #include "core/mcp/layout/layout_access.h"
 
+#include "core/common/error_text.h"
 #include "core/layout/design/design_targets.h"
+#include "core/layout/portable/portable_layout.h"
+#include "core/layout/storage/layout_serializer.h"
 #include "core/mcp/layout/layout_bridge.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace kelzo {
@@ -376,6 +380,111 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
     throw surfaceRefusal(deviceId, mode, kvId, mainActivity);
 }
 
+namespace {
+
+// What the edit meant to keep, counted in the tree the tool built.
+struct LayoutEntryCounts {
+    qsizetype pages = 0;
+    qsizetype components = 0;
+    qsizetype commands = 0;
+    qsizetype macros = 0;
+    qsizetype variables = 0;
+};
+
+qsizetype objectEntries(const Json &list)
+{
+    return list.is_array() ? std::count_if(list.begin(), list.end(), [](const Json &entry) { return entry.is_object(); })
+                           : 0;
+}
+
+LayoutEntryCounts treeCounts(const Json &tree)
+{
+    LayoutEntryCounts counts;
+    const Json pages = layoutArrayAt(tree, "pages");
+    counts.pages = objectEntries(pages);
+    for (const Json &page : pages)
+        if (page.is_object())
+            counts.components += objectEntries(layoutArrayAt(page, "components"));
+    counts.commands = objectEntries(layoutArrayAt(tree, "commands"));
+    counts.macros = objectEntries(layoutArrayAt(tree, "macros"));
+    counts.variables = objectEntries(layoutArrayAt(tree, "variables"));
+    return counts;
+}
+
+LayoutEntryCounts modelCounts(const layout::LayoutModel &model)
+{
+    LayoutEntryCounts counts;
+    counts.pages = model.pages.size();
+    for (const layout::PagePtr &page : model.pages)
+        counts.components += page->components.size();
+    counts.commands = model.commands.size();
+    counts.macros = model.macros.size();
+    counts.variables = model.variables.size();
+    return counts;
+}
+
+McpToolException unreadableResultRefusal(const QString &reason, const QStringList &issues, Json lost)
+{
+    Json details{{"readerError", reason}, {"issues", issues}};
+    if (!lost.empty())
+        details["lost"] = std::move(lost);
+    details["hint"] = "Fix the field named in readerError (kv2_get_command / kv2_get_layout show the stored shape) and "
+                      "retry; the stored layout is unchanged.";
+    return McpToolException(QStringLiteral("layout_rejected: the app's layout reader does not take the edited layout, so "
+                                           "nothing was saved: ")
+                                + reason,
+                            QStringLiteral("layout_rejected"), std::move(details));
+}
+
+} // namespace
+
+void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
+{
+    const Json stripped = layout::stripImageAssets(tree);
+    std::optional<layout::LayoutModel> model;
+    QString strictError;
+    try {
+        model.emplace(layout::LayoutSerializer::deserialize(stripped));
+    } catch (const std::exception &error) {
+        strictError = errorText(error);
+    }
+    layout::LayoutIssues issues;
+    if (!model) {
+        // Only a save that allows broken controls takes the lenient reading,
+        // which keeps such a control as a placeholder in its place.
+        if (!placeholdersAllowed)
+            throw unreadableResultRefusal(strictError, {}, Json());
+        try {
+            model.emplace(layout::layoutModelFromJsonLenient(stripped, issues));
+        } catch (const std::exception &error) {
+            throw unreadableResultRefusal(strictError + QStringLiteral(" | ") + errorText(error), {}, Json());
+        }
+    }
+    const LayoutEntryCounts meant = treeCounts(tree);
+    const LayoutEntryCounts read = modelCounts(*model);
+    Json lost = Json::object();
+    QStringList lostText;
+    const std::pair<const char *, std::pair<qsizetype, qsizetype>> rows[] = {
+        {"pages", {meant.pages, read.pages}},          {"components", {meant.components, read.components}},
+        {"commands", {meant.commands, read.commands}}, {"macros", {meant.macros, read.macros}},
+        {"variables", {meant.variables, read.variables}}};
+    for (const auto &[what, counts] : rows) {
+        if (counts.second >= counts.first)
+            continue;
+        lost[what] = Json{{"meant", counts.first}, {"read", counts.second}};
+        lostText << QStringLiteral("%1 of %2 %3").arg(counts.first - counts.second).arg(counts.first).arg(QLatin1String(what));
+    }
+    if (lostText.isEmpty())
+        return;
+    QStringList messages;
+    for (const layout::LayoutIssue &issue : issues)
+        messages << issue.message;
+    QString reason = QStringLiteral("it would lose ") + lostText.join(QStringLiteral(", "));
+    if (!strictError.isEmpty())
+        reason += QStringLiteral(" (") + strictError + QLatin1Char(')');
+    throw unreadableResultRefusal(reason, messages, std::move(lost));
+}
+
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options)
 {
@@ -391,6 +500,9 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         if (expected != current)
             throw conflictRefusal(expected, current);
     }
+    // What the app's reader would drop is refused here, before anything is
+    // stored: a lenient store would delete objects and still answer success.
+    layoutRequireReadableResult(tree, options.placeholdersAllowed);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 previous = expected.value_or(0);
     const qint64 next = now > previous ? now : previous + 1;

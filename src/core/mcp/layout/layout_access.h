@@ -62,9 +62,16 @@ struct LayoutCommitOptions {
     Json args;  // null when the caller has none
     bool checkConflict = true;
     Json expectedEpoch;
+    // A component the app cannot read may be stored as a placeholder in its
+    // place (a whole-layout save that allows broken controls).
+    bool placeholdersAllowed = false;
 };
-// Surface guard, version check ("layout_conflict"), a strictly larger
-// lastModifiedEpochMs stamped into the tree, then the save.
+// Refuses ("layout_rejected", with the reader's message) a tree that the
+// app's strict layout reader does not take, or whose reading keeps fewer
+// pages, components, commands, macros or variables than the tree holds.
+void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed = false);
+// Surface guard, version check ("layout_conflict"), the reader check above,
+// a strictly larger lastModifiedEpochMs stamped into the tree, then the save.
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options);
 

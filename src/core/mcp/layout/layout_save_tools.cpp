@@ -239,6 +239,7 @@ QCoro::Task<LayoutCommitResult> saveCommitSave(LayoutMcpBridge &bridge, QString 
     LayoutCommitOptions options;
     options.args = std::move(args);
     options.checkConflict = current.has_value();
+    options.placeholdersAllowed = layoutFlag(options.args, "allow_broken_controls");
     if (current)
         options.expectedEpoch = layoutValueAt(*current, "lastModifiedEpochMs");
     try {

@@ -2,6 +2,8 @@
 // command folders.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/common/error_text.h"
+#include "core/layout/model/layout_macro.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_server.h"
@@ -119,6 +121,19 @@ void mfCheckMacroOutline(const Json &macro, const QString &nameMessage, const QS
         throw McpToolException(stepsMessage);
 }
 
+// Every field as the app reads it: a wrong-typed one would make the stored
+// layout drop the whole macro.
+void mfRequireReadableMacro(const Json &macro, const QString &at)
+{
+    try {
+        layout::LayoutMacro::fromJson(macro);
+    } catch (const std::exception &error) {
+        throw McpToolException(QStringLiteral("%1: macro \"%2\" has a field the app cannot read: %3")
+                                   .arg(at, layoutValueText(layoutValueAt(macro, "id")), errorText(error)),
+                               QStringLiteral("invalid_macro_field"));
+    }
+}
+
 // --- add ---
 
 Json mfAddMacro(Json &tree, const QString &deviceId, const Json &given, LayoutMcpBridge &bridge)
@@ -130,6 +145,7 @@ Json mfAddMacro(Json &tree, const QString &deviceId, const Json &given, LayoutMc
         candidate["id"] = bridge.newId(QStringLiteral("macro"));
     mfCheckMacroOutline(candidate, QString(), QStringLiteral("add_macro: trigger must be \"manual\" or \"timer\""),
                       QStringLiteral("add_macro: \"steps\" must be an array"));
+    mfRequireReadableMacro(candidate, QStringLiteral("add_macro"));
     Json macros = layoutArrayAt(tree, "macros");
     const QString id = candidate["id"].get<QString>();
     for (const Json &macro : macros)
@@ -210,6 +226,7 @@ MacroBatchResult mfUpsertMacros(Json &tree, const Json &entries, LayoutMcpBridge
                           at + QStringLiteral(".trigger must be \"manual\" or \"timer\""), at + QStringLiteral(".steps must be an array"));
         if (!mfNonEmptyText(layoutValueAt(entry, "id")))
             entry["id"] = bridge.newId(QStringLiteral("macro"));
+        mfRequireReadableMacro(entry, at);
         const QString id = entry["id"].get<QString>();
         const auto found = positions.constFind(id);
         const bool replaced = found != positions.cend();
@@ -304,6 +321,7 @@ Json mfPatchMacro(Json &tree, const QString &deviceId, const QString &macroId, c
     // A patch never renames the macro: its id is what steps, controls and
     // groups refer to.
     (*macro)["id"] = macroId;
+    mfRequireReadableMacro(*macro, QStringLiteral("update_macro"));
     patched = *macro;
     return oldName;
 }

@@ -139,6 +139,9 @@ void chkPageIssues(const Json &tree, QStringList &issues)
     const Json pages = layoutValueAt(tree, "pages");
     if (!pages.is_array())
         return;
+    // Component ids are unique across the layout: selection, edits and
+    // removal find a component by its id alone.
+    QHash<QString, QString> pageOfComponent;
     for (size_t i = 0; i < pages.size(); ++i) {
         const Json &page = pages[i];
         if (!page.is_object())
@@ -155,10 +158,19 @@ void chkPageIssues(const Json &tree, QStringList &issues)
             if (!component.is_object())
                 continue;
             const Json componentId = layoutValueAt(component, "id");
-            if (!chkNonEmptyText(componentId))
+            if (!chkNonEmptyText(componentId)) {
                 issues << QStringLiteral("page \"%1\": a component is missing its string \"id\"").arg(pageId);
-            else if (!layoutValueAt(component, "type").is_string())
-                issues << QStringLiteral("page \"%1\" component \"%2\": \"type\" must be a string").arg(pageId, componentId.get<QString>());
+                continue;
+            }
+            const QString cid = componentId.get<QString>();
+            if (!layoutValueAt(component, "type").is_string())
+                issues << QStringLiteral("page \"%1\" component \"%2\": \"type\" must be a string").arg(pageId, cid);
+            if (const auto first = pageOfComponent.constFind(cid); first != pageOfComponent.cend())
+                issues << QStringLiteral("page \"%1\" component \"%2\": duplicate component id (already used on page "
+                                         "\"%3\"); give each component its own id")
+                              .arg(pageId, cid, *first);
+            else
+                pageOfComponent.insert(cid, pageId);
         }
     }
 }
