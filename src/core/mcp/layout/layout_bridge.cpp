@@ -300,22 +300,35 @@ QCoro::Task<bool> AppLayoutMcpBridge::deleteDevice(QString deviceId)
 
 namespace {
 
-McpToolException unreadableRefusal(const QString &deviceId, const layout::LayoutReadReport &report)
+// Which device of an operation no reader accepts, and what force:true would do.
+enum class UnreadableSide { target, source, destination };
+
+McpToolException unreadableRefusal(const QString &deviceId, const layout::LayoutReadReport &report,
+                                   UnreadableSide side = UnreadableSide::target)
 {
     Json issues = Json::array();
     for (const layout::LayoutIssue &issue : report.issues)
         issues.push_back(issue.message);
-    return McpToolException(
-        QStringLiteral("layout_unreadable: device %1: %2. Nothing was written. Pass force:true to replace the stored "
-                       "layout (what it holds is lost).")
-            .arg(deviceId, report.unreadableMessage()),
-        QStringLiteral("layout_unreadable"),
-        Json{{"device_id", deviceId},
-             {"strictError", report.strictErrorText ? Json(*report.strictErrorText) : Json(nullptr)},
-             {"issues", issues},
-             {"storedJsonInvalid", report.storedJsonInvalid},
-             {"storedLength", report.storedJsonText ? report.storedJsonText->size() : 0},
-             {"hint", "repair the stored layout in the app's recovery wizard, or force:true to replace it"}});
+    QString who = QStringLiteral("device ") + deviceId;
+    QString force = QStringLiteral("Nothing was written. Pass force:true to replace the stored layout (what it holds is lost).");
+    QString hint = QStringLiteral("repair the stored layout in the app's recovery wizard, or force:true to replace it");
+    if (side == UnreadableSide::source) {
+        who = QStringLiteral("source device ") + deviceId;
+        force = QStringLiteral("Nothing was copied. Pass force:true to copy its empty stand-in instead.");
+        hint = QStringLiteral("repair the source's stored layout in the app's recovery wizard first");
+    } else if (side == UnreadableSide::destination) {
+        who = QStringLiteral("destination device ") + deviceId;
+        force = QStringLiteral("Nothing was written. Pass force:true to replace the destination's stored layout (what it "
+                               "holds is lost).");
+    }
+    return McpToolException(QStringLiteral("layout_unreadable: %1: %2. %3").arg(who, report.unreadableMessage(), force),
+                            QStringLiteral("layout_unreadable"),
+                            Json{{"device_id", deviceId},
+                                 {"strictError", report.strictErrorText ? Json(*report.strictErrorText) : Json(nullptr)},
+                                 {"issues", issues},
+                                 {"storedJsonInvalid", report.storedJsonInvalid},
+                                 {"storedLength", report.storedJsonText ? report.storedJsonText->size() : 0},
+                                 {"hint", hint}});
 }
 
 } // namespace
@@ -593,9 +606,14 @@ void putPackFacts(Json &out, const McpPackFacts &facts)
 
 } // namespace
 
-std::pair<Json, McpPackFacts> AppLayoutMcpBridge::packLayout(const DeviceItem &record) const
+std::pair<Json, McpPackFacts> AppLayoutMcpBridge::packLayout(const DeviceItem &record, bool unreadableAllowed) const
 {
     const layout::LayoutLoadOutcome outcome = m_context.layouts().loadLayoutWithOutcome(record);
+    // The stand-in of a layout no reader accepts is an empty layout: packed,
+    // it would travel as if it were the device's layout.
+    if (outcome.unreadable && !unreadableAllowed)
+        throw unreadableRefusal(QString::number(record.id.get()), layout::LayoutReadReport::of(outcome),
+                                UnreadableSide::source);
     const layout::LayoutModel empty;
     const layout::LayoutMediaStores stores{m_context.layoutImages(), m_context.mediaCatalog()};
     const layout::LayoutImagePackResult packed =
@@ -642,8 +660,13 @@ QCoro::Task<Json> AppLayoutMcpBridge::summarizeLocalMedia(QString deviceId, std:
 QCoro::Task<Json> AppLayoutMcpBridge::transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow)
 {
     const DeviceItem source = requireDevice(sourceDeviceId);
-    requireDevice(destDeviceId);
-    const std::pair<Json, McpPackFacts> packed = packLayout(source);
+    const DeviceItem dest = requireDevice(destDeviceId);
+    const std::pair<Json, McpPackFacts> packed = packLayout(source, allow.unreadable);
+    if (!allow.unreadable) {
+        const layout::LayoutLoadOutcome stored = m_context.layoutDocuments().readStored(dest.id.get());
+        if (stored.unreadable)
+            throw unreadableRefusal(destDeviceId, layout::LayoutReadReport::of(stored), UnreadableSide::destination);
+    }
     const McpPackFacts &facts = packed.second;
     mcpRefuseIncompleteOrHugePortable(facts, allow.large, allow.partial, QStringLiteral("kv2_transfer_layout_media"));
     Json applied;
@@ -670,10 +693,10 @@ QString AppLayoutMcpBridge::exportFolder() const
     return folder;
 }
 
-QCoro::Task<Json> AppLayoutMcpBridge::exportLayoutPortableFile(QString deviceId)
+QCoro::Task<Json> AppLayoutMcpBridge::exportLayoutPortableFile(QString deviceId, bool unreadableAllowed)
 {
     const DeviceItem record = requireDevice(deviceId);
-    const std::pair<Json, McpPackFacts> packed = packLayout(record);
+    const std::pair<Json, McpPackFacts> packed = packLayout(record, unreadableAllowed);
     const McpPackFacts &facts = packed.second;
     const QByteArray text = QByteArray::fromStdString(packed.first.dump(2));
     // Created exclusively, readable by this user only, with a name nobody
@@ -721,10 +744,10 @@ std::optional<McpToolException> peerRefusal(const Json &reply)
 
 } // namespace
 
-Json AppLayoutMcpBridge::packForPeer(const QString &sourceDeviceId, bool allowPartial) const
+Json AppLayoutMcpBridge::packForPeer(const QString &sourceDeviceId, bool allowPartial, bool unreadableAllowed) const
 {
     const DeviceItem source = requireDevice(sourceDeviceId);
-    const std::pair<Json, McpPackFacts> packed = packLayout(source);
+    const std::pair<Json, McpPackFacts> packed = packLayout(source, unreadableAllowed);
     mcpRefuseIncompleteOrHugePortable(packed.second, false, allowPartial, QStringLiteral("kv2_push_layout_media_to_peer"),
                                       QStringLiteral("Use kv2_export_layout_portable_file or kv2_transfer_layout_media "
                                                      "(same controller) instead."));
@@ -748,8 +771,10 @@ QCoro::Task<Json> AppLayoutMcpBridge::pushLayoutMediaToPeer(QString sourceDevice
                                QStringLiteral("token_required"));
 
     const bool allowPartial = peer.allowPartial;
-    std::function<QCoro::Task<Json>()> pack = [this, sourceDeviceId, allowPartial]() -> QCoro::Task<Json> {
-        co_return packForPeer(sourceDeviceId, allowPartial);
+    const bool unreadableAllowed = peer.unreadableAllowed;
+    std::function<QCoro::Task<Json>()> pack = [this, sourceDeviceId, allowPartial,
+                                               unreadableAllowed]() -> QCoro::Task<Json> {
+        co_return packForPeer(sourceDeviceId, allowPartial, unreadableAllowed);
     };
     // Held while reading and packing only, never across the network.
     QStringList lockIds;

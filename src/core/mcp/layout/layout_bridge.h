@@ -101,18 +101,24 @@ public:
     struct MediaAllowance {
         bool partial = false;  // images whose bytes are gone
         bool large = false;    // a bundle over the soft size limit
+        // A source or destination layout no reader accepts: the source's
+        // empty stand-in is copied, the destination's stored text replaced.
+        bool unreadable = false;
     };
     // Packs the source layout with its images and applies it to the
-    // destination layout device of this instance.
+    // destination layout device of this instance. A source or destination
+    // layout no reader accepts is refused ("layout_unreadable") unless allowed.
     virtual QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) = 0;
-    // Writes the packed layout into a file only this user can read.
-    virtual QCoro::Task<Json> exportLayoutPortableFile(QString deviceId) = 0;
+    // Writes the packed layout into a file only this user can read; refused
+    // like the transfer for a layout no reader accepts unless allowed.
+    virtual QCoro::Task<Json> exportLayoutPortableFile(QString deviceId, bool unreadableAllowed = false) = 0;
     struct PeerPush {
         QString host;
         int port = 0;
         QString token;
         std::optional<QString> peerDeviceId;
         bool allowPartial = false;
+        bool unreadableAllowed = false;
     };
     // Posts the packed layout to another instance's sync receive server.
     virtual QCoro::Task<Json> pushLayoutMediaToPeer(QString sourceDeviceId, PeerPush peer) = 0;
@@ -142,7 +148,7 @@ public:
     std::optional<QString> validateComponent(const Json &component) override;
     QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) override;
     QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) override;
-    QCoro::Task<Json> exportLayoutPortableFile(QString deviceId) override;
+    QCoro::Task<Json> exportLayoutPortableFile(QString deviceId, bool unreadableAllowed = false) override;
     QCoro::Task<Json> pushLayoutMediaToPeer(QString sourceDeviceId, PeerPush peer) override;
 
     Json deviceRowForMcp(const DeviceItem &record, bool detailed = false) const;
@@ -158,11 +164,12 @@ private:
     // The product catalog, read once when nothing has read it yet.
     QCoro::Task<> loadCatalog();
     QCoro::Task<QString> runQueued(DeviceItem record, layout::LayoutCommand command, QString lead);
-    // The device's stored layout packed with its local images.
-    std::pair<Json, McpPackFacts> packLayout(const DeviceItem &record) const;
+    // The device's stored layout packed with its local images; one no reader
+    // accepts is refused ("layout_unreadable") unless allowed.
+    std::pair<Json, McpPackFacts> packLayout(const DeviceItem &record, bool unreadableAllowed) const;
     // What a push sends: the source's identity, its packed layout, and the
     // pack's facts; refuses as the push does.
-    Json packForPeer(const QString &sourceDeviceId, bool allowPartial) const;
+    Json packForPeer(const QString &sourceDeviceId, bool allowPartial, bool unreadableAllowed) const;
 
     AppContext &m_context;
     int m_idCounter = 0;

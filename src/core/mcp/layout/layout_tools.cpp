@@ -415,6 +415,15 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
     server.registerTool(std::move(tool));
 }
 
+// The media tools' "force": what it allows when a stored layout cannot be read.
+Json unreadableForceProperty(const char *allows)
+{
+    return Json{{"type", "boolean"},
+                {"description", QStringLiteral("When true, %1. Default false — refused with code layout_unreadable and the "
+                                               "reader's issues.")
+                                    .arg(QLatin1String(allows))}};
+}
+
 void registerTransferMedia(McpServer &server, LayoutMcpBridge *bridge)
 {
     const Json props{
@@ -423,7 +432,9 @@ void registerTransferMedia(McpServer &server, LayoutMcpBridge *bridge)
         {"allow_partial_media",
          Json{{"type", "boolean"}, {"description", "When true, allow transfer even if some kv2local bytes are missing (default false)."}}},
         {"allow_large_media",
-         Json{{"type", "boolean"}, {"description", "When true, allow bags over the soft size warn (default false)."}}}};
+         Json{{"type", "boolean"}, {"description", "When true, allow bags over the soft size warn (default false)."}}},
+        {"force", unreadableForceProperty("copy the source's empty stand-in when its stored layout cannot be read, and "
+                                          "replace a destination layout that cannot be read")}};
     McpTool tool = layoutTool("kv2_transfer_layout_media",
                               "Copy layout + local images between devices on this controller (pack/unpack; durable layout "
                               "stays kv2local refs only). Summary result — never base64. Prefer over get/save for media. "
@@ -436,9 +447,10 @@ void registerTransferMedia(McpServer &server, LayoutMcpBridge *bridge)
         const QString source = layoutRequireString(args, "source_device_id");
         const QString dest = layoutRequireString(args, "dest_device_id");
         LayoutMcpBridge::MediaAllowance allow;
-        layoutRequireFlags(args, {"allow_partial_media", "allow_large_media"}, "kv2_transfer_layout_media");
+        layoutRequireFlags(args, {"allow_partial_media", "allow_large_media", "force"}, "kv2_transfer_layout_media");
         allow.partial = layoutFlag(args, "allow_partial_media");
         allow.large = layoutFlag(args, "allow_large_media");
+        allow.unreadable = layoutFlag(args, "force");
         co_return McpToolResult::json(co_await bridge->transferLayoutMedia(source, dest, allow));
     };
     server.registerTool(std::move(tool));
@@ -449,12 +461,17 @@ void registerExportPortableFile(McpServer &server, LayoutMcpBridge *bridge)
     McpTool tool = layoutTool("kv2_export_layout_portable_file",
                               "Writes a portable layout JSON (with imageAssets) to a temp file and returns path + sizes "
                               "only — no base64 in the tool result. Use for share/out-of-band transfer.",
-                              true, false, layoutInputSchema(Json{{"device_id", layoutRef("deviceId")}}, {QStringLiteral("device_id")}));
+                              true, false,
+                              layoutInputSchema(Json{{"device_id", layoutRef("deviceId")},
+                                                     {"force", unreadableForceProperty("export the empty stand-in of a "
+                                                                                       "stored layout that cannot be read")}},
+                                                {QStringLiteral("device_id")}));
     tool.title = QStringLiteral("Export portable layout file");
     tool.searchBlurb = QStringLiteral("Write portable layout+media JSON to a temp file path.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = layoutRequireString(args, "device_id");
-        co_return McpToolResult::json(co_await bridge->exportLayoutPortableFile(deviceId));
+        layoutRequireFlags(args, {"force"}, "kv2_export_layout_portable_file");
+        co_return McpToolResult::json(co_await bridge->exportLayoutPortableFile(deviceId, layoutFlag(args, "force")));
     };
     server.registerTool(std::move(tool));
 }
@@ -482,7 +499,8 @@ void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
         {"token", Json{{"type", "string"}, {"description", "Pairing token from peer sync_receive_start / status / UI."}}},
         {"peer_device_id", layoutRef("deviceId", "Peer-local id; wins over identity; rejected on conflict.")},
         {"allow_partial_media",
-         Json{{"type", "boolean"}, {"description", "When true, allow push even if some kv2local bytes are missing (default false)."}}}};
+         Json{{"type", "boolean"}, {"description", "When true, allow push even if some kv2local bytes are missing (default false)."}}},
+        {"force", unreadableForceProperty("push the empty stand-in of a source layout that cannot be read")}};
     McpTool tool = layoutTool("kv2_push_layout_media_to_peer",
                               "POST portable layout+media to a peer in sync receive (token from sync_receive_start / Local "
                               "Sync). Matches peer by identity; peer_device_id wins, rejects on conflict. Requires token. "
@@ -505,8 +523,9 @@ void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
                 break;
             }
         }
-        layoutRequireFlags(args, {"allow_partial_media"}, "kv2_push_layout_media_to_peer");
+        layoutRequireFlags(args, {"allow_partial_media", "force"}, "kv2_push_layout_media_to_peer");
         peer.allowPartial = layoutFlag(args, "allow_partial_media");
+        peer.unreadableAllowed = layoutFlag(args, "force");
         co_return McpToolResult::json(co_await bridge->pushLayoutMediaToPeer(source, peer));
     };
     server.registerTool(std::move(tool));
