@@ -1,5 +1,6 @@
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/exec/templates/regex_js.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/layout_access.h"
@@ -8,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <regex>
 
 namespace kelzo {
 
@@ -535,26 +535,39 @@ std::optional<int> cmdToolsBytesSent(const QString &report)
 }
 
 // Compiled before anything is sent, so a pattern that can never match does
-// not fail a call whose command already went out.
-std::optional<std::regex> cmdToolsCompilePattern(const QString &pattern)
+// not fail a call whose command already went out. The pattern is the agent's
+// own text: it runs on the engine whose step budget keeps a pathological one
+// from holding the event loop.
+std::optional<layout::JsRegExp> cmdToolsCompilePattern(const QString &pattern)
 {
     if (pattern.isEmpty())
         return std::nullopt;
-    try {
-        return std::regex(pattern.toStdString(), std::regex::ECMAScript);
-    } catch (const std::regex_error &error) {
-        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + QString::fromUtf8(error.what()),
+    layout::JsRegExp compiled(pattern);
+    if (!compiled.isValid())
+        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + compiled.errorString(),
                                QStringLiteral("invalid_expected_pattern"), Json{{"pattern", pattern}});
+    return compiled;
+}
+
+bool cmdToolsPatternFinds(const layout::JsRegExp &compiled, const QString &pattern, const QString &text)
+{
+    try {
+        return compiled.exec(text).has_value();
+    } catch (const layout::RegexError &) {
+        throw McpToolException(QStringLiteral("expected_pattern is too costly to match (it ran past the regex engine's "
+                                              "step limit); simplify the pattern, for example without nested "
+                                              "repetition such as (a+)+"),
+                               QStringLiteral("expected_pattern_too_costly"), Json{{"pattern", pattern}});
     }
 }
 
 // The pattern must match the reply, else the readable payload.
-void cmdToolsAssertPattern(const std::optional<std::regex> &compiled, const QString &pattern, const QString &echo,
+void cmdToolsAssertPattern(const std::optional<layout::JsRegExp> &compiled, const QString &pattern, const QString &echo,
                            const QString &response)
 {
     if (!compiled)
         return;
-    if (std::regex_search(response.toStdString(), *compiled) || std::regex_search(echo.toStdString(), *compiled))
+    if (cmdToolsPatternFinds(*compiled, pattern, response) || cmdToolsPatternFinds(*compiled, pattern, echo))
         return;
     throw McpToolException(QStringLiteral("expected_pattern did not match. pattern=%1 responseBody=%2 payloadEcho=%3")
                                .arg(pattern, response.isEmpty() ? QStringLiteral("(empty)") : response, echo),
@@ -613,7 +626,7 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json patternArg = layoutValueAt(args, "expected_pattern");
         const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
-        const std::optional<std::regex> compiled = cmdToolsCompilePattern(pattern);
+        const std::optional<layout::JsRegExp> compiled = cmdToolsCompilePattern(pattern);
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         const Json *found = findLayoutCommand(tree, commandId);
         if (!found)
