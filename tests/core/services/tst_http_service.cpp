@@ -286,6 +286,37 @@ private Q_SLOTS:
         QCOMPARE(int(error->kind()), kind);
     }
 
+    // More requests than Qt opens connections to a host: those that wait
+    // for a connection get their whole deadline once they go out, and one
+    // cancelled while it waits never goes out.
+    void queuedRequestsGetTheirWholeDeadline()
+    {
+        const int sent = HttpClient::kConnectionsPerHost + 2;
+        m_peer.setHandler([](const test::HttpPeerRequest &) {
+            return HttpPeerReply::after(3000, [] { return HttpPeerReply::text(200, "slow"); });
+        });
+        HttpOptions options;
+        options.totalTimeout_ms = 5000;
+        std::vector<QCoro::Task<HttpResponse>> pending;
+        for (int i = 0; i < sent; ++i)
+            pending.push_back(http().get(m_peer.url(QStringLiteral("/page%1").arg(i)), options));
+        HttpCancelToken cancel;
+        HttpOptions cancellable = options;
+        cancellable.cancelToken = &cancel;
+        const auto cancelled = failure(
+            [](HttpService &http, QString url, HttpOptions options, HttpCancelToken &token) -> QCoro::Task<HttpResponse> {
+                QCoro::Task<HttpResponse> waiting = http.get(url, options);
+                token.cancel();
+                co_return co_await std::move(waiting);
+            }(http(), m_peer.url("/never"), cancellable, cancel));
+        QVERIFY(cancelled);
+        QCOMPARE(cancelled->kind(), HttpErrorKind::cancel);
+        for (auto &task : pending)
+            QCOMPARE(waitTask(std::move(task)).body, QByteArray("slow"));
+        QCOMPARE(m_peer.requests().size(), sent);
+        QCOMPARE(http().client()->inFlight(QUrl(m_peer.url())), 0);
+    }
+
     void connectTimeout()
     {
         SilentListener listener;

@@ -1,7 +1,10 @@
 #include "core/services/http/http_client.h"
 
+#include "core/common/signal_latch.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -22,7 +25,74 @@ bool isClearlyUnusableHost(const QString &host)
     return std::any_of(parts.begin(), parts.end(), [](const QString &part) { return part.toInt() > 255; });
 }
 
-HttpClient::HttpClient(Defaults defaults) : m_defaults(std::move(defaults)), m_manager(new QNetworkAccessManager)
+namespace {
+
+// One request waiting for its host: released when it is given a place
+// (granted) or when it is cancelled.
+struct HostTurn {
+    SignalLatch latch;
+    bool granted = false;
+};
+
+} // namespace
+
+// The requests of one host: how many Qt has, and who waits for a place.
+struct HttpClient::HostTurns {
+    int active = 0;
+    std::deque<std::shared_ptr<HostTurn>> waiting;
+};
+
+// A request's place among those Qt has for its host; leaving it hands the
+// place to the first request waiting.
+class HttpClient::HostSlot
+{
+public:
+    HostSlot(std::shared_ptr<QHash<QString, HostTurns>> hosts, QString key) : m_hosts(std::move(hosts)), m_key(std::move(key)) {}
+    HostSlot(HostSlot &&other) noexcept : m_hosts(std::move(other.m_hosts)), m_key(std::move(other.m_key)) {}
+    HostSlot(const HostSlot &) = delete;
+    HostSlot &operator=(const HostSlot &) = delete;
+    HostSlot &operator=(HostSlot &&) = delete;
+    ~HostSlot()
+    {
+        if (!m_hosts)
+            return;
+        const auto it = m_hosts->find(m_key);
+        if (it == m_hosts->end())
+            return;
+        HostTurns &turns = it.value();
+        // The place passes straight on, so no later request can take it first.
+        while (!turns.waiting.empty()) {
+            const std::shared_ptr<HostTurn> next = std::move(turns.waiting.front());
+            turns.waiting.pop_front();
+            if (!next->latch.isReleased()) {
+                next->granted = true;
+                next->latch.release();
+                return;
+            }
+        }
+        if (--turns.active <= 0)
+            m_hosts->erase(it);
+    }
+
+private:
+    std::shared_ptr<QHash<QString, HostTurns>> m_hosts;
+    QString m_key;
+};
+
+namespace {
+
+QString connectionHostKey(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+} // namespace
+
+HttpClient::HttpClient(Defaults defaults)
+    : m_defaults(std::move(defaults)), m_manager(new QNetworkAccessManager),
+      m_hosts(std::make_shared<QHash<QString, HostTurns>>())
 {
     m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -37,6 +107,61 @@ HttpClient::~HttpClient()
 void HttpClient::close()
 {
     m_manager->clearConnectionCache();
+}
+
+int HttpClient::inFlight(const QUrl &url) const
+{
+    const auto it = m_hosts->constFind(connectionHostKey(url));
+    return it == m_hosts->constEnd() ? 0 : it->active;
+}
+
+QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken)
+{
+    const QString key = connectionHostKey(url);
+    const std::shared_ptr<QHash<QString, HostTurns>> hosts = m_hosts;
+    HostTurns &turns = (*hosts)[key];
+    if (turns.active < kConnectionsPerHost && turns.waiting.empty()) {
+        ++turns.active;
+        co_return HostSlot(hosts, key);
+    }
+    auto turn = std::make_shared<HostTurn>();
+    turns.waiting.push_back(turn);
+    // However the wait ends (given up, cancelled, or the task dropped), a
+    // place handed over is passed on and a waiter that got none leaves the line.
+    struct Leave {
+        std::shared_ptr<QHash<QString, HostTurns>> hosts;
+        QString key;
+        std::shared_ptr<HostTurn> turn;
+        bool taken = false;
+        ~Leave()
+        {
+            if (taken)
+                return;
+            if (turn->granted) {
+                HostSlot passOn(hosts, key);
+                return;
+            }
+            const auto it = hosts->find(key);
+            if (it == hosts->end())
+                return;
+            std::erase(it->waiting, turn);
+            if (it->active <= 0 && it->waiting.empty())
+                hosts->erase(it);
+        }
+    } leave{hosts, key, turn};
+    QObject frame;
+    if (cancelToken) {
+        if (cancelToken->isCancelled())
+            turn->latch.release();
+        else
+            QObject::connect(cancelToken.data(), &HttpCancelToken::cancelled, &frame, [turn] { turn->latch.release(); });
+    }
+    if (!turn->latch.isReleased())
+        co_await qCoro(&turn->latch, &SignalLatch::released);
+    if (!turn->granted)
+        throw HttpError(HttpErrorKind::cancel, QStringLiteral("Operation canceled"), QByteArray(), url);
+    leave.taken = true;
+    co_return HostSlot(hosts, key);
 }
 
 namespace {
@@ -97,6 +222,8 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         throw HttpError(HttpErrorKind::connectionError,
                         QStringLiteral("Not an http or https URL: ") + url.toString(), method, url);
 
+    // Waiting for a place among the host's connections is no part of any time-out.
+    const HostSlot place = co_await client->hostSlot(url, options.cancelToken);
     const Defaults &defaults = client->m_defaults;
     QNetworkRequest request(url);
     // Redirects from https to http are not followed.

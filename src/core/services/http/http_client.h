@@ -3,6 +3,8 @@
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -16,10 +18,15 @@ bool isClearlyUnusableHost(const QString &host);
 
 // One HTTP client over a QNetworkAccessManager of its own: statuses below 500
 // are replies, separate connect, send and receive time-outs, a redirect limit,
-// header names sent in the case given and no cookie jar.
+// header names sent in the case given and no cookie jar. At most as many
+// requests per host are handed to Qt as it opens connections to a host; the
+// others wait here, so every time-out starts when its request can go out.
 class HttpClient
 {
 public:
+    // The connections Qt opens to one host (scheme, host and port).
+    static constexpr int kConnectionsPerHost = 6;
+
     struct Defaults {
         int connectTimeout_ms = 5000;
         int sendTimeout_ms = 5000;
@@ -45,9 +52,17 @@ public:
     // Closes idle connections; requests in flight finish on theirs.
     void close();
 
+    // Requests handed to Qt for `url`'s host and not yet finished.
+    int inFlight(const QUrl &url) const;
+
 private:
+    struct HostTurns;
+    class HostSlot;
+    QCoro::Task<HostSlot> hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken);
+
     Defaults m_defaults;
     QNetworkAccessManager *m_manager;
+    std::shared_ptr<QHash<QString, HostTurns>> m_hosts;
 };
 
 } // namespace kelzo
