@@ -2,6 +2,7 @@
 
 #include "core/common/json.h"
 #include "core/common/rsa_encrypt.h"
+#include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/services/http/http_service.h"
 
@@ -28,6 +29,25 @@ bool isHex(const QString &text)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
     return hex.match(text).hasMatch();
+}
+
+// A switch's own pages may carry trailing commas; anything else that does
+// not decode throws.
+Json decodeLeniently(const QByteArray &body)
+{
+    return jsonDecode(QString::fromUtf8(body));
+}
+
+SwitchCgiSession::LoginResult failedLogin(ConnResult result, LoginProblem problem, const QString &at,
+                                          const QString &message = QString())
+{
+    return {result, problem, message.isEmpty() ? loginProblemMessage(problem, at) : message};
+}
+
+QString checkTheAddress()
+{
+    return QStringLiteral(" Check that the address belongs to this kind of device and that nothing else (a proxy or "
+                          "another web server) answers there.");
 }
 
 } // namespace
@@ -84,6 +104,7 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
 {
     QPointer<SwitchCgiSession> self(this);
     const QString at = m_address;
+    const QString device = QStringLiteral("The device at ") + at;
     try {
         co_await get(m_paths.logout);
     } catch (const std::exception &) {
@@ -97,29 +118,38 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         page = co_await get(m_paths.loginPage);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" not read: ") + why(error));
-        co_return LoginResult{ConnResult::failed, loginProblemOf(error)};
+        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
     }
     if (!self)
         co_return LoginResult{};
     if (page.status != 200)
-        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+        co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
+                              device + QStringLiteral(" answered the request for its login page with status %1.")
+                                           .arg(page.status)
+                                  + checkTheAddress());
     m_modulus.clear();
     try {
-        const Json decoded = parseJson(page.body);
+        const Json decoded = decodeLeniently(page.body);
         const Json data = decoded.is_object() ? decoded.value("data", Json()) : Json();
-        if (!data.is_object())
-            co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+        if (!data.is_object()) {
+            cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" holds no login data: ") + describeBody(page.body));
+            co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
+                                  device + QStringLiteral(" sent a login page without its login data (")
+                                      + describeBody(page.body) + QStringLiteral(").") + checkTheAddress());
+        }
         if (data.contains("modulus") && data["modulus"].is_string())
             m_modulus = QString::fromStdString(data["modulus"].get<std::string>());
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" is not JSON: ") + why(error));
-        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+        co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
+                              device + QStringLiteral(" sent a login page that cannot be read (")
+                                  + describeBody(page.body) + QStringLiteral(").") + checkTheAddress());
     }
     const std::optional<QString> sealed = seal(password);
     if (!sealed) {
         cgiLog(QStringLiteral("The switch at ") + at
             + QStringLiteral(" offered no usable encryption key; the password is not sent"));
-        co_return LoginResult{ConnResult::failed, LoginProblem::noEncryptionKey};
+        co_return failedLogin(ConnResult::failed, LoginProblem::noEncryptionKey, at);
     }
 
     const QByteArray form = formBody({{QStringLiteral("username"), user}, {QStringLiteral("password"), *sealed, true}});
@@ -128,25 +158,43 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         auth = co_await post(m_paths.loginAuth, form);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login post to ") + at + QStringLiteral(" failed: ") + why(error));
-        co_return LoginResult{ConnResult::failed, loginProblemOf(error)};
+        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
     }
     if (!self)
         co_return LoginResult{};
     if (auth.status != 200)
-        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
+        co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
+                              device + QStringLiteral(" answered the login with status %1.").arg(auth.status)
+                                  + checkTheAddress());
 
     Reply check;
     try {
         check = co_await get(m_paths.sessionCheck);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login check at ") + at + QStringLiteral(" failed: ") + why(error));
-        co_return LoginResult{ConnResult::exception, loginProblemOf(error)};
+        co_return failedLogin(ConnResult::exception, loginProblemOf(error), at);
     }
     if (check.status != 200)
-        co_return LoginResult{ConnResult::failed, LoginProblem::refused};
-    if (check.notAuth())
-        co_return LoginResult{ConnResult::nameOrPassError, LoginProblem::wrongPassword};
-    co_return LoginResult{ConnResult::success, LoginProblem::none};
+        co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
+                              device + QStringLiteral(" answered the first read after the login with status %1.")
+                                           .arg(check.status)
+                                  + checkTheAddress());
+    // Only the switch's own data proves the login; a page from something in
+    // between does not.
+    Json proof;
+    try {
+        proof = decodeLeniently(check.body);
+    } catch (const std::exception &) {
+    }
+    if (!proof.is_object()) {
+        cgiLog(QStringLiteral("login check at ") + at + QStringLiteral(" is not the switch's data: ") + describeBody(check.body));
+        co_return failedLogin(ConnResult::exception, LoginProblem::refused, at,
+                              device + QStringLiteral(" answered the first read after the login with ")
+                                  + describeBody(check.body) + QStringLiteral(" instead of its data.") + checkTheAddress());
+    }
+    if (jsonText(proof, "reason") == QLatin1String("notAuth"))
+        co_return failedLogin(ConnResult::nameOrPassError, LoginProblem::wrongPassword, at);
+    co_return LoginResult{ConnResult::success, LoginProblem::none, QString()};
 }
 
 QCoro::Task<int> SwitchCgiSession::logout()
@@ -158,6 +206,17 @@ QCoro::Task<int> SwitchCgiSession::logout()
         cgiLog(QStringLiteral("logout failed: ") + why(error));
         co_return -1;
     }
+}
+
+QString SwitchCgiSession::describeBody(const QByteArray &body)
+{
+    const QString text = QString::fromUtf8(body).simplified();
+    if (text.isEmpty())
+        return QStringLiteral("an empty reply");
+    if (text.startsWith(u'<'))
+        return QStringLiteral("an HTML page");
+    constexpr qsizetype kShown = 60;
+    return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QStringLiteral("\u2026") : text) + QLatin1Char('"');
 }
 
 QString SwitchCgiSession::formValue(const QString &value)

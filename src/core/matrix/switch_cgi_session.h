@@ -43,6 +43,8 @@ public:
     {
         ConnResult result = ConnResult::failed;
         LoginProblem problem = LoginProblem::none;
+        // For the user: what failed and what to do; empty on success.
+        QString message;
     };
 
     static constexpr int kRequestMs = 5000;
@@ -61,7 +63,9 @@ public:
     QCoro::Task<Reply> post(QString path, QByteArray body, int totalMs = kRequestMs, bool withLength = false);
 
     // Logs out, reads the switch's key, posts the sealed password and proves
-    // the session. Refuses, sending no password, without a usable key.
+    // the session. Refuses, sending no password, without a usable key. The
+    // login page and the proof are read leniently, as the switches write
+    // them; a proof that is no JSON object (a proxy's page) is a failure.
     QCoro::Task<LoginResult> login(QString user, QString password);
     // 1 logged out, 0 another status, -1 no answer.
     QCoro::Task<int> logout();
@@ -82,6 +86,9 @@ public:
         bool sealed = false;
     };
     static QByteArray formBody(const QList<Field> &fields);
+
+    // What came back, for a message: the start of the text, or what kind it is.
+    static QString describeBody(const QByteArray &body);
 
 private:
     HttpService &m_http;

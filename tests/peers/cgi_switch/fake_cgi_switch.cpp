@@ -152,6 +152,8 @@ FakeCgiSwitch::Reply FakeCgiSwitch::handle(const Request &request)
 {
     if (const auto it = statusOverride.constFind(request.path); it != statusOverride.constEnd())
         return {it.value(), {}};
+    if (const auto it = rawOverride.constFind(request.path); it != rawOverride.constEnd())
+        return {200, it.value()};
     const QUrlQuery query(QUrl(request.path).query());
     const QString cmd = query.queryItemValue(QStringLiteral("cmd"));
     const QMap<QString, QString> form = formFields(request.body);
@@ -164,7 +166,10 @@ FakeCgiSwitch::Reply FakeCgiSwitch::handle(const Request &request)
     if (cmd == QLatin1String("home_login")) {
         if (keyOffer == KeyOffer::NoKey)
             return {200, json({{"data", Json::object()}})};
-        return {200, json({{"data", {{"modulus", keyOffer == KeyOffer::Key ? modulusHex() : QString()}}}})};
+        const QString modulus = keyOffer == KeyOffer::Key ? modulusHex() : QString();
+        if (trailingCommas)
+            return {200, "{\"data\": {\"modulus\": \"" + modulus.toLatin1() + "\",},}"};
+        return {200, json({{"data", {{"modulus", modulus}}}})};
     }
     if (cmd == QLatin1String("home_loginAuth")) {
         lastLoginUser = form.value(QStringLiteral("username"));

@@ -53,6 +53,8 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     void expireSession() { m_loggedIn = false; }
     KeyOffer keyOffer = KeyOffer::Key;
+    // The login page written with trailing commas, as some firmware writes it.
+    bool trailingCommas = false;
     QList<Account> accounts;
     // The user name and the decrypted password of the last login post.
     QString lastLoginUser;
@@ -70,8 +72,10 @@ public:
 
     // Answers a path with this status instead.
     QHash<QString, int> statusOverride;
-    // Answers a path with this body instead (status 200).
+    // Answers a path with this body instead (status 200) once logged in.
     QHash<QString, QByteArray> bodyOverride;
+    // Answers a path with this body (status 200) whether logged in or not.
+    QHash<QString, QByteArray> rawOverride;
     // Answers nothing at all, keeping the connections open.
     bool stalled = false;
     // Pages are read when asked but answered this much later.

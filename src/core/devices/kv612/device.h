@@ -78,6 +78,10 @@ private:
     bool isDemo() const;
     // Posts a form; success only on status 200, and only once the switch was read.
     QCoro::Task<Outcome> send(QString path, QByteArray body, int totalMs = 5000, bool withLength = false);
+    // Sends a change already drawn from `before`; when the switch does not
+    // take it, draws `before` again.
+    QCoro::Task<Outcome> sendChange(Json before, QString path, QByteArray body, int totalMs = 5000,
+                                    bool withLength = false);
     // Reads the switch first when it has not answered since the login.
     QCoro::Task<Outcome> readyToChange();
     // The routes go to the switch as the whole routing of the mode in force

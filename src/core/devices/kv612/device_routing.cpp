@@ -44,13 +44,14 @@ QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
 QCoro::Task<Outcome> Device::sendRoutes(Feeds feeds)
 {
     const int mode = state().admin ? pages().activeMode() : 1;
+    Json before = settings;
     pages().setRoutes(feeds, mode, m_portCount);
     publishLocal(derive());
     if (isDemo())
         co_return Outcome::success();
     // No poll reads the switch while it takes the change.
     const PollHold hold = holdPolling();
-    co_return co_await send(kRoutingEditPath, routingBody(mode, feeds, pages().outputs()));
+    co_return co_await sendChange(std::move(before), kRoutingEditPath, routingBody(mode, feeds, pages().outputs()));
 }
 
 QCoro::Task<Outcome> Device::recallPreset(int number)
@@ -63,6 +64,7 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     const Outcome ready = co_await readyToChange();
     if (!self || !ready)
         co_return ready;
+    Json before = settings;
     if (!pages().recall(number))
         co_return Outcome::failure(
             QStringLiteral("Mode %1 has not been read from the switch yet. Wait for the next update, then try again.")
@@ -71,7 +73,8 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     if (isDemo())
         co_return Outcome::success();
     const PollHold hold = holdPolling();
-    co_return co_await send(kRoutingEditPath, routingBody(number, pages().feeds(), pages().outputs()), 5000, true);
+    co_return co_await sendChange(std::move(before), kRoutingEditPath,
+                                  routingBody(number, pages().feeds(), pages().outputs()), 5000, true);
 }
 
 QCoro::Task<Outcome> Device::setPortRole(MatrixPort port, PortRole role, QString name)

@@ -1,6 +1,7 @@
 #include "core/devices/kv612/device.h"
 
 #include "core/matrix/switch_cgi_session.h"
+#include "core/services/http/http_types.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -13,6 +14,13 @@ namespace {
 void sessionLog(const QString &line)
 {
     qInfo().noquote() << line;
+}
+
+QString refusedChange(int status)
+{
+    return QStringLiteral("The switch refused the change (status %1). Check the account's rights on the switch, then "
+                          "try again.")
+        .arg(status);
 }
 
 QString recordAddress(const DeviceItem &record)
@@ -56,7 +64,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         setReach(DeviceReach::Reachable);
         co_return result.result;
     }
-    loginFailure = loginProblemMessage(result.problem, address);
+    loginFailure = result.message;
     if (result.problem == LoginProblem::unreachable || result.problem == LoginProblem::timedOut)
         setReach(DeviceReach::Unreachable, loginFailure);
     co_return result.result;
@@ -162,14 +170,30 @@ QCoro::Task<Outcome> Device::send(QString path, QByteArray body, int totalMs, bo
             co_return Outcome::failure(QStringLiteral("The switch ended the session. Wait for the next update, "
                                                       "which logs in again, then try again."));
         if (reply.status != 200)
-            co_return Outcome::failure(
-                QStringLiteral("The switch refused the change (status %1). Check the account's rights on the switch.")
-                    .arg(reply.status));
+            co_return Outcome::failure(refusedChange(reply.status));
         co_return Outcome::success();
     } catch (const std::exception &error) {
         sessionLog(QStringLiteral("postSetting failed: ") + QString::fromUtf8(error.what()));
+        // A server error is the switch's answer to the change, not a failed login.
+        const auto *http = dynamic_cast<const HttpError *>(&error);
+        if (http && http->kind() == HttpErrorKind::badResponse && http->response())
+            co_return Outcome::failure(refusedChange(http->response()->statusCode));
         co_return Outcome::failure(loginProblemMessage(loginProblemOf(error), address));
     }
+}
+
+QCoro::Task<Outcome> Device::sendChange(Json before, QString path, QByteArray body, int totalMs, bool withLength)
+{
+    QPointer<Device> self(this);
+    const PollPass drawn = beginPollPass();
+    const Outcome outcome = co_await send(std::move(path), std::move(body), totalMs, withLength);
+    // A change the switch did not take is not left drawn: the pages go back
+    // to what the switch last said, unless another change was drawn since.
+    if (self && !outcome.ok && passIsCurrent(drawn)) {
+        settings = std::move(before);
+        show(derive());
+    }
+    co_return outcome;
 }
 
 QCoro::Task<Outcome> Device::readyToChange()

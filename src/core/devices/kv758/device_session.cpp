@@ -44,7 +44,7 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
     QPointer<Device> self(this);
     const SwitchCgiSession::LoginResult result = co_await sessionFor(address)->login(user, password);
     if (self && result.result != ConnResult::success && loginFailure.isEmpty())
-        loginFailure = loginProblemMessage(result.problem, address);
+        loginFailure = result.message;
     co_return result.result;
 }
 

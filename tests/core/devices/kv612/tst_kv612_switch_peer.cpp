@@ -65,26 +65,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("keyOffer");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("quirk");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("good") << int(FakeCgiSwitch::KeyOffer::Key) << "s3cret-pw" << int(ConnResult::success) << "";
-        QTest::newRow("wrong password") << int(FakeCgiSwitch::KeyOffer::Key) << "nope" << int(ConnResult::nameOrPassError)
+        const int key = int(FakeCgiSwitch::KeyOffer::Key);
+        QTest::newRow("good") << key << "s3cret-pw" << "" << int(ConnResult::success) << "";
+        QTest::newRow("wrong password") << key << "nope" << "" << int(ConnResult::nameOrPassError)
                                         << "refused the user name or password";
-        QTest::newRow("empty key") << int(FakeCgiSwitch::KeyOffer::EmptyKey) << "s3cret-pw" << int(ConnResult::failed)
+        QTest::newRow("empty key") << int(FakeCgiSwitch::KeyOffer::EmptyKey) << "s3cret-pw" << "" << int(ConnResult::failed)
                                    << "offered no encryption key";
-        QTest::newRow("no key") << int(FakeCgiSwitch::KeyOffer::NoKey) << "s3cret-pw" << int(ConnResult::failed)
+        QTest::newRow("no key") << int(FakeCgiSwitch::KeyOffer::NoKey) << "s3cret-pw" << "" << int(ConnResult::failed)
                                 << "offered no encryption key";
-        QTest::newRow("no password") << int(FakeCgiSwitch::KeyOffer::Key) << "" << int(ConnResult::nameOrPassError)
+        QTest::newRow("no password") << key << "" << "" << int(ConnResult::nameOrPassError)
                                      << "has no user name or password";
+        // The switch's own pages are read as leniently as the switch writes them.
+        QTest::newRow("login page with trailing commas") << key << "s3cret-pw" << "commas" << int(ConnResult::success) << "";
+        QTest::newRow("login page unreadable") << key << "s3cret-pw" << "garbled" << int(ConnResult::failed)
+                                               << "sent a login page that cannot be read (\"{data: nope\")";
+        // Something in between answers the proof with a page of its own.
+        QTest::newRow("proof is a proxy's page") << key << "s3cret-pw" << "proxy" << int(ConnResult::exception)
+                                                 << "answered the first read after the login with an HTML page";
     }
     void login()
     {
         QFETCH(int, keyOffer);
         QFETCH(QString, password);
+        QFETCH(QString, quirk);
         QFETCH(int, result);
         QFETCH(QString, message);
         START_SWITCH(fake, 24);
         fake->keyOffer = FakeCgiSwitch::KeyOffer(keyOffer);
+        fake->trailingCommas = quirk == QLatin1String("commas");
+        if (quirk == QLatin1String("garbled"))
+            fake->rawOverride.insert(QStringLiteral("/cgi/get.cgi?cmd=home_login"), "{data: nope");
+        if (quirk == QLatin1String("proxy"))
+            fake->bodyOverride.insert(kVlanPath, "<html><body>Proxy sign-in</body></html>");
         fake->accounts.append({QStringLiteral("ops"), 15, QStringLiteral("s3cret-pw")});
         Device device(m_sandbox.context());
         device.item = kv612Record(fake->address(), "612", "ops", password);
@@ -335,6 +350,53 @@ private Q_SLOTS:
         fake->pageDelay_ms = 0;
         waitTask(device->getAllSettings());
         QCOMPARE(port(device->outputPorts(), 12).feed, 0);
+    }
+
+    // A route the switch refuses or never answers says why and is not left
+    // drawn: the pages show what the switch last said.
+    void failedRouteIsNotLeftDrawn_data()
+    {
+        QTest::addColumn<bool>("hangs");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("server error") << false << "The switch refused the change (status 500)";
+        QTest::newRow("no answer") << true << "did not answer in time";
+    }
+    void failedRouteIsNotLeftDrawn()
+    {
+        QFETCH(bool, hangs);
+        QFETCH(QString, problem);
+        START_SWITCH(fake, 24);
+        fake->setRoutes({{3, {13}}});
+        auto device = open(*fake);
+        QVERIFY(device);
+        if (hangs)
+            fake->stalled = true;
+        else
+            fake->statusOverride.insert(kRoutingEditPath, 500);
+        QSignalSpy changes(device.get(), &Device::changed);
+        const Outcome outcome = waitTask(device->routeOutputs(outputs(*device, {12, 13}), port(device->inputPorts(), 0)));
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.problem.contains(problem), qPrintable(outcome.problem));
+        QVERIFY(changes.size() >= 2);
+        QCOMPARE(port(device->outputPorts(), 12).feed, -1);
+        QCOMPARE(port(device->outputPorts(), 13).feed, 3);
+    }
+
+    // A switch that takes seconds over each page, but answers every one in
+    // time, is read in full: the pages that wait for a connection are not
+    // given up on before they are sent.
+    void slowSwitchIsRead()
+    {
+        START_SWITCH(fake, 24);
+        auto device = open(*fake);
+        QVERIFY(device);
+        fake->setRoutes({{2, {14}}});
+        fake->pageDelay_ms = 3000;
+        fake->clearRequests();
+        waitTask(device->getAllSettings());
+        QCOMPARE(fake->requests.size(), pollPaths().size());
+        QVERIFY2(device->reach() == DeviceReach::Reachable, qPrintable(device->reachProblem()));
+        QCOMPARE(port(device->outputPorts(), 14).feed, 2);
     }
 
     // A route pressed before the switch answered reads it first, so routes
