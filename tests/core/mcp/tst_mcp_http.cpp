@@ -187,6 +187,45 @@ private Q_SLOTS:
             QVERIFY(!head.contains("allow:"));
     }
 
+    // Many agent calls at once from this machine: every connection gets an
+    // answer, the call's (200) or "try again" (503), never a bare close.
+    void parallelCallsAreAllAnswered()
+    {
+        constexpr int kCalls = 64;
+        const QByteArray body = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"app_list_prefs","arguments":{"n":1}}})";
+        const QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic "
+                                   + (kUser + u':' + kPassword).toUtf8().toBase64()
+                                   + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                                   + "\r\nConnection: close\r\n\r\n" + body;
+        struct Client {
+            QTcpSocket socket;
+            QByteArray received;
+            bool closed = false;
+        };
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int i = 0; i < kCalls; ++i) {
+            auto client = std::make_unique<Client>();
+            Client *c = client.get();
+            connect(&c->socket, &QTcpSocket::readyRead, &c->socket, [c] { c->received += c->socket.readAll(); });
+            connect(&c->socket, &QTcpSocket::disconnected, &c->socket, [c] { c->closed = true; });
+            c->socket.connectToHost(QHostAddress::LocalHost, quint16(*m_listener->boundPort()));
+            clients.push_back(std::move(client));
+        }
+        // All are open before any asks, as when an agent fans out its calls.
+        for (const auto &c : clients)
+            QTRY_VERIFY(c->socket.state() == QAbstractSocket::ConnectedState || c->closed);
+        for (const auto &c : clients)
+            c->socket.write(request);
+        int answered = 0;
+        for (const auto &c : clients) {
+            QTRY_VERIFY_WITH_TIMEOUT(c->closed, 30000);
+            QVERIFY2(c->received.startsWith("HTTP/1.1 200 ") || c->received.startsWith("HTTP/1.1 503 "),
+                     c->received.isEmpty() ? "closed without an answer" : c->received.constData());
+            answered += c->received.startsWith("HTTP/1.1 200 ") ? 1 : 0;
+        }
+        QVERIFY(answered > 0);
+    }
+
     void bodyLimits()
     {
         QByteArray exact = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";

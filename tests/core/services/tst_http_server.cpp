@@ -5,6 +5,8 @@
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -21,15 +23,35 @@ struct RawClient {
     QByteArray received;
     bool closed = false;
 
-    explicit RawClient(quint16 port)
+    // From `from` when given: an address of this machine that is not loopback.
+    explicit RawClient(quint16 port, const QHostAddress &from = QHostAddress())
     {
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
+        if (!from.isNull())
+            socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
     void send(const QByteArray &bytes) { socket.write(bytes); }
     int responses() const { return int(received.count("HTTP/1.1 ")); }
 };
+
+// A second address of this machine that is not loopback, so a client can
+// come from a peer address of its own: put on the loopback interface of the
+// network namespace the test runs in. Null where no namespace could be made.
+QHostAddress lanAddress()
+{
+    static const QHostAddress address = [] {
+        const QString text = QStringLiteral("10.231.9.1");
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("replace"), text + QStringLiteral("/32"),
+                                         QStringLiteral("dev"), QStringLiteral("lo")});
+        if (!ip.waitForFinished(10000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
+            return QHostAddress();
+        return QHostAddress(text);
+    }();
+    return address;
+}
 
 } // namespace
 
@@ -40,6 +62,15 @@ class TestHttpServer : public QObject
     std::unique_ptr<HttpServer> server;
     QString base;
     int handled = 0;
+
+    // Where the clients of a row come from: this machine's loopback, or an
+    // address that stands for another machine; false when that is needed and
+    // the test runs outside a network namespace.
+    static bool source(bool fromLan, QHostAddress &address)
+    {
+        address = fromLan ? lanAddress() : QHostAddress();
+        return !fromLan || !address.isNull();
+    }
 
 Q_SIGNALS:
     void release();
@@ -220,43 +251,61 @@ private Q_SLOTS:
     }
 
     // Connections busy with a request fill the cap; one more is answered 503
-    // and closed; a freed place is taken again.
+    // with a Retry-After and closed; a freed place is taken again. The cap per
+    // peer holds for other machines; this machine's clients share its loopback
+    // address and meet only the cap in all.
     void connectionCaps_data()
     {
         QTest::addColumn<int>("perServer");
         QTest::addColumn<int>("perPeer");
-        QTest::newRow("per server") << 2 << 10;
-        QTest::newRow("per peer") << 10 << 2;
+        QTest::addColumn<bool>("fromLan");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("per server") << 2 << 10 << false << true;
+        QTest::newRow("per peer") << 10 << 2 << true << true;
+        QTest::newRow("per peer, this machine") << 10 << 2 << false << false;
     }
     void connectionCaps()
     {
         QFETCH(int, perServer);
         QFETCH(int, perPeer);
+        QFETCH(bool, fromLan);
+        QFETCH(bool, capped);
+        QHostAddress address;
+        if (!source(fromLan, address))
+            QSKIP("no network namespace here for a second address of this machine");
         server->setMaxConnections(perServer);
         server->setMaxConnectionsPerPeer(perPeer);
         const QByteArray slow = "POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
         const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
-        auto first = std::make_unique<RawClient>(server->serverPort());
+        auto first = std::make_unique<RawClient>(server->serverPort(), address);
         first->send(slow);
         QTRY_COMPARE(handled, 1);
         // The second was answered once and is busy again.
-        RawClient second(server->serverPort());
+        RawClient second(server->serverPort(), address);
         second.send(hello);
         QTRY_COMPARE(second.responses(), 1);
         second.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
         QTRY_COMPARE(handled, 2);
 
-        RawClient excess(server->serverPort());
+        RawClient excess(server->serverPort(), address);
         excess.send(hello);
+        if (!capped) {
+            QTRY_COMPARE(excess.responses(), 1);
+            QVERIFY(excess.received.contains(R"({"hello":"world"})"));
+            QCOMPARE(server->connectionCount(), 3);
+            Q_EMIT release();
+            return;
+        }
         QTRY_VERIFY(excess.closed);
         QVERIFY2(excess.received.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), excess.received);
+        QVERIFY(excess.received.contains("\r\nRetry-After: 1\r\n"));
         QVERIFY(excess.received.endsWith(R"({"status":"error","message":"too many connections; try again shortly"})"));
         QCOMPARE(server->connectionCount(), 2);
         QVERIFY(!first->closed && !second.closed);
 
         first.reset();
         QTRY_COMPARE(server->connectionCount(), 1);
-        RawClient next(server->serverPort());
+        RawClient next(server->serverPort(), address);
         next.send(hello);
         QTRY_COMPARE(next.responses(), 1);
         QVERIFY(next.received.contains(R"({"hello":"world"})"));
@@ -264,28 +313,37 @@ private Q_SLOTS:
     }
 
     // Idle connections (never asked anything, or waiting between requests)
-    // never keep a new one out: at a cap the one idle the longest is closed.
+    // never keep a new one out: at a cap the one idle the longest is closed,
+    // and the log counts it.
     void idleConnectionsMakeRoom_data()
     {
         QTest::addColumn<int>("perServer");
         QTest::addColumn<int>("perPeer");
         QTest::addColumn<bool>("askedBefore");
-        QTest::newRow("per server, silent") << 3 << 10 << false;
-        QTest::newRow("per peer, silent") << 10 << 3 << false;
-        QTest::newRow("per server, kept alive") << 3 << 10 << true;
-        QTest::newRow("per peer, kept alive") << 10 << 3 << true;
+        QTest::addColumn<bool>("fromLan");
+        QTest::newRow("per server, silent") << 3 << 10 << false << false;
+        QTest::newRow("per peer, silent") << 10 << 3 << false << true;
+        QTest::newRow("per server, kept alive") << 3 << 10 << true << false;
+        QTest::newRow("per peer, kept alive") << 10 << 3 << true << true;
     }
     void idleConnectionsMakeRoom()
     {
         QFETCH(int, perServer);
         QFETCH(int, perPeer);
         QFETCH(bool, askedBefore);
+        QFETCH(bool, fromLan);
+        QHostAddress address;
+        if (!source(fromLan, address))
+            QSKIP("no network namespace here for a second address of this machine");
         server->setMaxConnections(perServer);
         server->setMaxConnectionsPerPeer(perPeer);
+        // Without a grace any connection waiting for a request may go.
+        server->setIdleGrace(0ms);
+        kelzo::test::LogCapture log;
         const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
         std::vector<std::unique_ptr<RawClient>> idle;
         for (int i = 0; i < 3; ++i) {
-            idle.push_back(std::make_unique<RawClient>(server->serverPort()));
+            idle.push_back(std::make_unique<RawClient>(server->serverPort(), address));
             QTRY_VERIFY(idle.back()->socket.state() == QAbstractSocket::ConnectedState);
             if (askedBefore) {
                 idle.back()->send(hello);
@@ -296,7 +354,7 @@ private Q_SLOTS:
         // Each newcomer stays, idle after its answer, so every round is at the cap.
         std::vector<std::unique_ptr<RawClient>> fresh;
         for (int round = 0; round < 3; ++round) {
-            fresh.push_back(std::make_unique<RawClient>(server->serverPort()));
+            fresh.push_back(std::make_unique<RawClient>(server->serverPort(), address));
             fresh.back()->send(hello);
             QTRY_COMPARE(fresh.back()->responses(), 1);
             QVERIFY2(fresh.back()->received.contains(R"({"hello":"world"})"), fresh.back()->received);
@@ -309,6 +367,33 @@ private Q_SLOTS:
         }
         for (const auto &c : fresh)
             QVERIFY(!c->closed);
+        server.reset();  // writes out what was counted
+        int closed = 0;
+        static const QRegularExpression counted(QStringLiteral("closed (\\d+) idle to make room"));
+        for (const QString &line : log.lines())
+            closed += counted.match(line).captured(1).toInt();
+        QCOMPARE(closed, 3);
+    }
+
+    // A connection that has not waited the grace, or whose request has begun
+    // to come, is not closed to make room: the newcomer is refused instead,
+    // with a Retry-After.
+    void recentOrBusyConnectionsStay()
+    {
+        server->setMaxConnections(2);
+        server->setIdleGrace(1h);
+        RawClient silent(server->serverPort());
+        RawClient started(server->serverPort());
+        started.send("GET /hello HTTP/1.1\r\n");
+        QTRY_COMPARE(server->connectionCount(), 2);
+        RawClient excess(server->serverPort());
+        excess.send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_VERIFY(excess.closed);
+        QVERIFY2(excess.received.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), excess.received);
+        QVERIFY(excess.received.contains("\r\nRetry-After: 1\r\n"));
+        QVERIFY(!silent.closed && !started.closed);
+        started.send("Host: x\r\n\r\n");
+        QTRY_COMPARE(started.responses(), 1);
     }
 
     // A new connection that sends nothing whole is closed after a short while

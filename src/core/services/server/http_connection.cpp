@@ -64,7 +64,14 @@ void HttpConnection::abortConnection()
 void HttpConnection::refuseOverCapacity(const QByteArray &jsonBody)
 {
     m_refused = true;
-    drain(HttpExchange::closingJsonResponse(503, jsonBody), kRefusalDrainBytes, kRefusalQuiet, kRefusalQuiet);
+    drain(HttpExchange::closingJsonResponse(503, jsonBody, "Retry-After: 1\r\n"), kRefusalDrainBytes, kRefusalQuiet,
+          kRefusalQuiet);
+}
+
+bool HttpConnection::isIdle() const
+{
+    // Bytes already here (or still in the socket) are a request on its way.
+    return m_phase == Phase::Head && !m_headStarted && m_in.isEmpty() && m_socket->bytesAvailable() == 0;
 }
 
 void HttpConnection::startHeadWait()

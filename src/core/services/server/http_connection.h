@@ -31,13 +31,14 @@ public:
     QHostAddress peerAddress() const { return m_peer; }
     // Drops the connection at once (server stop).
     void abortConnection();
-    // Answers 503 with the JSON body and closes, reading nothing as a request.
+    // Answers 503 with the JSON body and a Retry-After, and closes, reading
+    // nothing as a request.
     void refuseOverCapacity(const QByteArray &jsonBody);
     // Whether it counts against the server's connection caps.
     bool isServed() const { return !m_refused; }
-    // Waiting for a request (or for the rest of its head), so it may be
+    // Waiting for a request with nothing of one received yet, so it may be
     // closed to make room; since when it waits.
-    bool isIdle() const { return m_phase == Phase::Head; }
+    bool isIdle() const;
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
 
 private:

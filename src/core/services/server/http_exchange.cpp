@@ -113,10 +113,10 @@ void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::c
     connection->drain(closingJsonResponse(status, jsonBody), drainBytes, drainTimeout, m_bodyTimeout);
 }
 
-QByteArray HttpExchange::closingJsonResponse(int status, const QByteArray &jsonBody)
+QByteArray HttpExchange::closingJsonResponse(int status, const QByteArray &jsonBody, const QByteArray &extraHeaders)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-           + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n" + extraHeaders
+           + "Content-Type: application/json; charset=utf-8\r\nContent-Length: "
            + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody;
 }
 

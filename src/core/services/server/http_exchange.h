@@ -86,7 +86,8 @@ public:
     // The standard reason phrase of a status.
     static QByteArray reasonPhrase(int status);
     // A whole response with a JSON body that closes the connection.
-    static QByteArray closingJsonResponse(int status, const QByteArray &jsonBody);
+    // `extraHeaders` are whole header lines, each ending in CR LF.
+    static QByteArray closingJsonResponse(int status, const QByteArray &jsonBody, const QByteArray &extraHeaders = {});
     static Json errorObject(const QString &message);
 
 Q_SIGNALS:

@@ -83,32 +83,44 @@ int HttpServer::connectionCount() const
     return n;
 }
 
+namespace {
+
+// The peer's address as IPv4 when it is one written as IPv6.
+bool isThisMachine(const QHostAddress &peer)
+{
+    bool v4 = false;
+    const quint32 address = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(address).isLoopback() : peer.isLoopback();
+}
+
+} // namespace
+
 void HttpServer::onNewConnection()
 {
     m_connections.removeAll(nullptr);
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
+        const bool peerCapped = !isThisMachine(peer);
         auto count = [&](int &served, int &fromPeer) {
             served = fromPeer = 0;
             for (const auto &c : std::as_const(m_connections)) {
                 if (!c || !c->isServed())
                     continue;
                 ++served;
-                if (c->peerAddress() == peer)
+                if (peerCapped && c->peerAddress() == peer)
                     ++fromPeer;
             }
         };
         int served = 0;
         int fromPeer = 0;
         count(served, fromPeer);
+        const auto peerFull = [&] { return peerCapped && fromPeer >= m_maxConnectionsPerPeer; };
         // A connection that only waits never keeps a new one out.
-        if (fromPeer >= m_maxConnectionsPerPeer
-            && closeLongestIdle([&peer](const HttpConnection &c) { return c.peerAddress() == peer; }))
+        if (peerFull() && closeLongestIdle([&peer](const HttpConnection &c) { return c.peerAddress() == peer; }))
             count(served, fromPeer);
-        if (served >= m_maxConnections && fromPeer < m_maxConnectionsPerPeer
-            && closeLongestIdle([](const HttpConnection &) { return true; }))
+        if (served >= m_maxConnections && !peerFull() && closeLongestIdle([](const HttpConnection &) { return true; }))
             count(served, fromPeer);
-        if (served < m_maxConnections && fromPeer < m_maxConnectionsPerPeer) {
+        if (served < m_maxConnections && !peerFull()) {
             m_connections.append(new HttpConnection(socket, this));
             continue;
         }
@@ -128,9 +140,10 @@ void HttpServer::onNewConnection()
 
 bool HttpServer::closeLongestIdle(const std::function<bool(const HttpConnection &)> &among)
 {
+    const auto idleBefore = std::chrono::steady_clock::now() - m_idleGrace;
     QPointer<HttpConnection> oldest;
     for (const auto &c : std::as_const(m_connections)) {
-        if (!c || !c->isServed() || !c->isIdle() || !among(*c))
+        if (!c || !c->isServed() || !c->isIdle() || c->idleSince() > idleBefore || !among(*c))
             continue;
         if (!oldest || c->idleSince() < oldest->idleSince())
             oldest = c;
@@ -139,6 +152,7 @@ bool HttpServer::closeLongestIdle(const std::function<bool(const HttpConnection 
         return false;
     m_connections.removeAll(oldest);
     oldest->abortConnection();
+    noteEviction();
     return true;
 }
 
@@ -153,13 +167,26 @@ void HttpServer::noteRefusal(const QHostAddress &peer)
     m_refusalLogTimer->start(m_refusalLogInterval);
 }
 
+void HttpServer::noteEviction()
+{
+    ++m_evictionsUnlogged;
+    if (!m_refusalLogTimer->isActive())
+        m_refusalLogTimer->start(m_refusalLogInterval);
+}
+
 void HttpServer::logRefusals()
 {
-    const int count = std::exchange(m_refusalsUnlogged, 0);
-    if (count == 0)
+    const int refused = std::exchange(m_refusalsUnlogged, 0);
+    const int evicted = std::exchange(m_evictionsUnlogged, 0);
+    if (refused == 0 && evicted == 0)
         return;
-    qInfo().noquote() << QStringLiteral("[http] too many connections; refused %1 more in the last %2 s")
-                             .arg(count)
+    QStringList what;
+    if (refused > 0)
+        what << QStringLiteral("refused %1 more").arg(refused);
+    if (evicted > 0)
+        what << QStringLiteral("closed %1 idle to make room").arg(evicted);
+    qInfo().noquote() << QStringLiteral("[http] too many connections; %1 in the last %2 s")
+                             .arg(what.join(QStringLiteral(" and ")))
                              .arg(double(m_refusalLogInterval.count()) / 1000.0);
     m_refusalLogTimer->start(m_refusalLogInterval);
 }

@@ -70,15 +70,21 @@ public:
     std::chrono::milliseconds firstRequestTimeout() const { return m_firstRequestTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
 
-    // Open connections served at once, in all and from one peer address. At
-    // either cap the connection idle the longest (waiting for a request) is
-    // closed to make room; only when none is idle is the new one answered 503
-    // and closed.
+    // Open connections served at once, in all and from one peer address; this
+    // machine's own clients (loopback) all share one address, so only the cap
+    // in all applies to them. At a cap the connection idle the longest is
+    // closed to make room, but only one that has waited for a request longer
+    // than the grace and has received nothing of one: a connection just made
+    // may have its request on the way. When none can be closed, the new one is
+    // answered 503 with a Retry-After and closed.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
+    void setIdleGrace(std::chrono::milliseconds grace) { m_idleGrace = grace; }
     int maxConnections() const { return m_maxConnections; }
     int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
-    // Refused connections are logged as one count per interval.
+    std::chrono::milliseconds idleGrace() const { return m_idleGrace; }
+    // Refused connections, and idle ones closed to make room, are logged as
+    // one count per interval.
     void setRefusalLogInterval(std::chrono::milliseconds interval) { m_refusalLogInterval = interval; }
 
     bool listen(const QHostAddress &address, quint16 port);
@@ -94,10 +100,11 @@ public:
 private:
     friend class HttpConnection;
     void onNewConnection();
-    // Closes the connection idle the longest among those that `among` accepts;
-    // false when none is idle.
+    // Closes the connection idle the longest, past the grace, among those that
+    // `among` accepts; false when none is.
     bool closeLongestIdle(const std::function<bool(const HttpConnection &)> &among);
     void noteRefusal(const QHostAddress &peer);
+    void noteEviction();
     void logRefusals();
     void dispatch(const HttpExchangePtr &exchange);
     std::shared_ptr<HttpRoute> findRoute(const QByteArray &method, const QString &path);
@@ -113,9 +120,11 @@ private:
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
     int m_maxConnections = 64;
     int m_maxConnectionsPerPeer = 16;
+    std::chrono::milliseconds m_idleGrace = std::chrono::seconds(2);
     std::chrono::milliseconds m_refusalLogInterval = std::chrono::seconds(10);
     QTimer *m_refusalLogTimer = nullptr;
     int m_refusalsUnlogged = 0;
+    int m_evictionsUnlogged = 0;
     QString m_error;
 };
 
