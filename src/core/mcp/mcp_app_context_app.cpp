@@ -29,58 +29,8 @@ const QString kMcpOwner = QStringLiteral("mcp");
 const QString kLockPasswordKey = QStringLiteral("settings_lock_password");
 constexpr int kDefaultWebConfigPort = 8080;
 
-bool isSecretKey(const QString &key)
-{
-    return webconfig::isSecretDataKey(key) || key.contains(QLatin1String("authorization"), Qt::CaseInsensitive);
-}
-
-bool hideable(const Json &value)
-{
-    return !value.is_null() && !(value.is_string() && value.get_ref<const std::string &>().empty());
-}
-
 // Coroutine bodies below build braced JSON lists only inside plain lambdas:
 // GCC 12 mishandles the lifetime of initializer lists inside coroutines.
-
-// Hides, anywhere in the tree, values under secret-named keys and the value
-// of name/value pairs whose name is a secret (header lists).
-void hideSecrets(Json &node)
-{
-    if (node.is_object()) {
-        for (const char *nameKey : {"name", "key", "header"}) {
-            const auto name = node.find(nameKey);
-            const auto value = node.find("value");
-            if (name != node.end() && name->is_string() && value != node.end() && hideable(*value)
-                && isSecretKey(QString::fromStdString(name->get<std::string>())))
-                *value = webconfig::kHidden.toStdString();
-        }
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (isSecretKey(QString::fromStdString(it.key())) && hideable(it.value()))
-                it.value() = webconfig::kHidden.toStdString();
-            else
-                hideSecrets(it.value());
-        }
-    } else if (node.is_array()) {
-        for (Json &child : node)
-            hideSecrets(child);
-    }
-}
-
-// A field that holds JSON text: its secrets hidden, the text rewritten only
-// when something changed. Text that is not JSON is kept.
-void redactJsonTextField(Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return;
-    Json parsed = Json::parse(it->get<std::string>(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_structured())
-        return;
-    const Json before = parsed;
-    hideSecrets(parsed);
-    if (parsed != before)
-        *it = parsed.dump();
-}
 
 const QStringList &listenSettingKeys()
 {
@@ -119,7 +69,7 @@ Json mcpRedactDeviceMap(const Json &map)
 {
     if (!map.is_object())
         return map;
-    Json copy = map;
+    Json copy = webconfig::hideRecordCredentials(map);
     const auto password = copy.find("password");
     if (password != copy.end()) {
         const bool has = password->is_string() ? !password->get_ref<const std::string &>().empty()
@@ -127,9 +77,6 @@ Json mcpRedactDeviceMap(const Json &map)
         *password = has ? webconfig::kHidden.toStdString() : std::string();
         copy["has_password"] = has;
     }
-    for (const char *field : {"data", "layoutData", "modenamelist"})
-        redactJsonTextField(copy, field);
-    webconfig::redactAddressFields(copy);
     return copy;
 }
 

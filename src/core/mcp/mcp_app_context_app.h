@@ -73,9 +73,8 @@ private:
 };
 
 // A device record's map with its secrets hidden: "password" as "***" (or ""
-// when empty) with "has_password", and every secret-named value inside
-// "data", "layoutData" and "modenamelist" as "***", and the credentials of
-// the stream addresses in "savemodelist" and "portnamelist" masked.
+// when empty) with "has_password", and every other credential as the web
+// configuration and the raw export hide it (webconfig::hideRecordCredentials).
 Json mcpRedactDeviceMap(const Json &map);
 
 } // namespace kelzo

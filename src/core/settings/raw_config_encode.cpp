@@ -86,7 +86,7 @@ QList<Json> sanitizeDevicesForRawView(const QList<Json> &devices, bool includeLa
 
 Json hideDeviceSecrets(const Json &map)
 {
-    Json copy = map;
+    Json copy = webconfig::hideRecordCredentials(map);
     if (!copy.is_object())
         return copy;
     for (const char *key : {"username", "password"}) {
@@ -94,26 +94,17 @@ Json hideDeviceSecrets(const Json &map)
         if (it != copy.end() && it->is_string() && !it->get_ref<const std::string &>().empty())
             *it = kRawConfigHidden.toStdString();
     }
-    for (const char *key : {"data", "modenamelist"}) {
-        const auto field = copy.find(key);
-        if (field != copy.end() && field->is_string()) {
-            Json parsed = Json::parse(field->get_ref<const std::string &>(), nullptr, false);
-            if (!parsed.is_discarded() && webconfig::hideSecretValues(parsed))
-                *field = parsed.dump();
-        }
-    }
-    // The logins a layout's commands carry (headers, cookies, curl and telnet logins).
-    if (const auto layout = copy.find("layoutData"); layout != copy.end())
-        *layout = webconfig::hideLayoutTextCredentials(*layout);
-    webconfig::redactAddressFields(copy);
     return copy;
 }
 
 QString encodeRawConfigJson(const RawConfigEncodeArgs &args)
 {
     Json list = Json::array();
-    for (const Json &device : sanitizeDevicesForRawView(args.devices, args.includeLayoutData, args.layoutDataMaxChars))
-        list.push_back(args.secrets == RawConfigSecrets::included ? device : hideDeviceSecrets(device));
+    // Secrets are hidden in the whole layout, before it is shortened for the view.
+    for (const Json &device : args.devices)
+        list.push_back(sanitizeDeviceMapForRawView(args.secrets == RawConfigSecrets::included ? device
+                                                                                               : hideDeviceSecrets(device),
+                                                   args.includeLayoutData, args.layoutDataMaxChars));
     return toJsonText(list, args.pretty ? 2 : -1);
 }
 

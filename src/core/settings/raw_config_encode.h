@@ -45,9 +45,8 @@ QString encodeRawConfigIsolate(const Json &map);
 // first M characters ("…[truncated <L> chars]"); other keys untouched.
 QList<Json> sanitizeDevicesForRawView(const QList<Json> &devices, bool includeLayoutData, int layoutDataMaxChars);
 Json sanitizeDeviceMapForRawView(const Json &map, bool includeLayoutData, int layoutDataMaxChars);
-// A copy with the login, the secrets of "data" (pairing keys, tokens, ...)
-// and of the mode list (switch logins), the credentials of the layout's
-// commands and those inside stream addresses shown as "***".
+// A copy with the login and every credential the record holds shown as
+// "***" (webconfig::hideRecordCredentials).
 Json hideDeviceSecrets(const Json &map);
 
 // The length of the encoded text, worked out from the maps alone.

@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
-#include "core/services/web_config/layout_credentials.h"
 #include "core/services/web_config/web_config_redaction.h"
 #include "core/settings/raw_config_encode.h"
 
@@ -12,11 +11,6 @@
 namespace kelzo {
 
 namespace {
-
-bool holdsHidden(const std::string &text)
-{
-    return text.find(kRawConfigHidden.toStdString()) != std::string::npos;
-}
 
 // Puts the stored secrets back into a record exported without them; true
 // when anything was hidden.
@@ -29,42 +23,7 @@ bool restoreSecrets(Json &record, const Json *stored)
             hidden = true;
         }
     }
-    for (const char *key : {"data", "modenamelist"}) {
-        const auto field = record.find(key);
-        if (field == record.end() || !field->is_string() || !holdsHidden(field->get_ref<const std::string &>()))
-            continue;
-        Json parsed = Json::parse(field->get_ref<const std::string &>(), nullptr, false);
-        if (parsed.is_discarded())
-            continue;
-        const Json storedField =
-            stored ? Json::parse(stored->value(key, std::string()), nullptr, false) : Json(nullptr);
-        const Json before = parsed;
-        webconfig::restoreSecretValues(parsed, storedField.is_discarded() || storedField.is_null() ? nullptr : &storedField);
-        if (parsed != before) {
-            hidden = true;
-            *field = stored && parsed == storedField ? stored->value(key, Json()) : Json(parsed.dump());
-        }
-    }
-    // Layout logins come back from the stored layout of the same device.
-    if (const auto layout = record.find("layoutData");
-        layout != record.end() && layout->is_string() && holdsHidden(layout->get_ref<const std::string &>())) {
-        webconfig::CredentialRestore outcome;
-        *layout = webconfig::restoreLayoutTextCredentials(*layout, stored ? stored->value("layoutData", Json()) : Json(),
-                                                          &outcome);
-        hidden = hidden || outcome.restored + outcome.missing > 0;
-    }
-    if (stored) {
-        for (const char *field : webconfig::kAddressFields) {
-            if (!record.contains(field))
-                continue;
-            Json restored = webconfig::restoreAddressCredentials(record[field], stored->value(field, Json()));
-            if (restored != record[field]) {
-                record[field] = std::move(restored);
-                hidden = true;
-            }
-        }
-    }
-    return hidden;
+    return webconfig::restoreRecordCredentials(record, stored) || hidden;
 }
 
 QString describe(const Json &record, qsizetype index)
@@ -159,7 +118,13 @@ RawConfigPrepared prepareRawConfigImport(const QList<Json> &records, const Devic
     for (const DeviceItem &device : store.allDevices) {
         try {
             const Json map = device.toMap();
-            storedByIdentity[DeviceIdentity::syncIdentityKey(map)].append(map);
+            const QString key = DeviceIdentity::syncIdentityKey(map);
+            storedByIdentity[key].append(map);
+            // An export without secrets shows an address with a login masked.
+            Json shown = map;
+            shown["ipaddr"] = webconfig::hideAddressCredentials(jsonText(map, "ipaddr"));
+            if (const QString masked = DeviceIdentity::syncIdentityKey(shown); masked != key)
+                storedByIdentity[masked].append(map);
         } catch (const KelzoException &) {
         }
     }

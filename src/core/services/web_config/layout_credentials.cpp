@@ -330,7 +330,7 @@ bool isCredentialName(const QString &name)
         return false;
     static const char *const fragments[] = {"authorization", "password", "passwd", "secret", "token", "cookie",
                                             "credential", "apikey", "authkey", "sessionkey", "pairingkey",
-                                            "privatekey", "clientkey"};
+                                            "privatekey", "clientkey", "streamkey"};
     for (const char *fragment : fragments)
         if (lower.contains(QLatin1String(fragment)))
             return true;

@@ -1,9 +1,9 @@
 #include "core/services/web_config/web_config_redaction.h"
 
-#include "core/common/log.h"
 #include "core/services/web_config/layout_credentials.h"
 
 #include <QMultiHash>
+#include <QRegularExpression>
 
 namespace kelzo::webconfig {
 
@@ -72,14 +72,6 @@ bool restoreSecretValues(Json &node, const Json *stored)
 
 namespace {
 
-Json parsedOrNull(const Json &text)
-{
-    if (!text.is_string())
-        return nullptr;
-    Json parsed = Json::parse(text.get_ref<const std::string &>(), nullptr, false);
-    return parsed.is_discarded() ? Json() : parsed;
-}
-
 std::optional<qint64> idOf(const Json &map)
 {
     auto it = map.find("id");
@@ -101,10 +93,28 @@ bool looksLikeAddress(const std::string &text)
     return text.find("://") != std::string::npos;
 }
 
-// The one masking of credentials in addresses that log lines get too.
+// Every address in the text with its user part (a password or not) and the
+// values of its secret parameters shown as "***"; the text around it stays.
 std::string maskedAddress(const std::string &text)
 {
-    return redactSecrets(QString::fromStdString(text)).toStdString();
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+"));
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://)[^/@?#]+@"));
+    static const QRegularExpression secretParameter(
+        QStringLiteral("([?&;](?:password|passwd|psd|pwd|pass|token|secret|client_?key|pair_?token|api_?key|auth)=)[^&;#]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString in = QString::fromStdString(text);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(in); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString found = match.captured();
+        found.replace(userInfo, QStringLiteral("\\1***@"));
+        found.replace(secretParameter, QStringLiteral("\\1***"));
+        out += in.mid(from, match.capturedStart() - from) + found;
+        from = match.capturedEnd();
+    }
+    out += in.mid(from);
+    return out.toStdString();
 }
 
 void maskAddresses(Json &node)
@@ -165,46 +175,6 @@ void unmaskAddresses(Json &node, const Json *stored, const QMultiHash<std::strin
 
 } // namespace
 
-Json redactAddressCredentials(const Json &field)
-{
-    if (!field.is_string() || !looksLikeAddress(field.get_ref<const std::string &>()))
-        return field;
-    Json parsed = Json::parse(field.get_ref<const std::string &>(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_structured())
-        return maskedAddress(field.get_ref<const std::string &>());
-    const Json before = parsed;
-    maskAddresses(parsed);
-    return parsed == before ? field : Json(parsed.dump());
-}
-
-void redactAddressFields(Json &map)
-{
-    for (const char *field : kAddressFields)
-        if (map.contains(field))
-            map[field] = redactAddressCredentials(map[field]);
-}
-
-Json restoreAddressCredentials(const Json &submitted, const Json &stored)
-{
-    if (!submitted.is_string() || !stored.is_string())
-        return submitted;
-    if (submitted == redactAddressCredentials(stored))
-        return stored;
-    Json storedParsed = Json::parse(stored.get_ref<const std::string &>(), nullptr, false);
-    Json parsed = Json::parse(submitted.get_ref<const std::string &>(), nullptr, false);
-    if (storedParsed.is_discarded() || parsed.is_discarded() || !parsed.is_structured())
-        return submitted;
-    QMultiHash<std::string, std::string> byMask;
-    collectMaskedAddresses(storedParsed, byMask);
-    if (byMask.isEmpty())
-        return submitted;
-    const Json before = parsed;
-    unmaskAddresses(parsed, &storedParsed, byMask);
-    if (parsed == before)
-        return submitted;
-    return parsed == storedParsed ? stored : Json(parsed.dump());
-}
-
 bool isSecretDataKey(const QString &key)
 {
     static const char *const fragments[] = {"password", "passwd", "secret", "token", "cookie", "credential",
@@ -217,22 +187,137 @@ bool isSecretDataKey(const QString &key)
     return false;
 }
 
-Json redactDeviceMap(const Json &map)
+namespace {
+
+// How a field of a record holds its credentials.
+enum class FieldKind {
+    address,  // plain text: an address
+    settings, // JSON text: values under secret names, headers, addresses
+    layout,   // JSON text of a layout: what its commands carry, addresses
+};
+
+struct CredentialField {
+    const char *name;
+    FieldKind kind;
+};
+
+constexpr CredentialField kCredentialFields[] = {
+    {"ipaddr", FieldKind::address},        {"data", FieldKind::settings},
+    {"modenamelist", FieldKind::settings}, {"savemodelist", FieldKind::settings},
+    {"portnamelist", FieldKind::settings}, {"layoutData", FieldKind::layout},
+};
+
+Json parsedText(const Json &field)
+{
+    if (!field.is_string())
+        return Json();
+    Json parsed = Json::parse(field.get_ref<const std::string &>(), nullptr, false);
+    return parsed.is_discarded() || !parsed.is_structured() ? Json() : parsed;
+}
+
+Json hideField(const Json &field, FieldKind kind)
+{
+    if (!field.is_string())
+        return field;
+    const std::string &text = field.get_ref<const std::string &>();
+    Json tree = kind == FieldKind::address ? Json() : parsedText(field);
+    if (tree.is_null())
+        return looksLikeAddress(text) ? Json(maskedAddress(text)) : field;
+    const Json before = tree;
+    if (kind == FieldKind::settings)
+        hideSecretValues(tree);
+    hideLayoutCredentials(tree);
+    maskAddresses(tree);
+    return tree == before ? field : Json(tree.dump());
+}
+
+bool holdsHidden(const Json &field)
+{
+    return field.is_string() && field.get_ref<const std::string &>().find(kHidden.toStdString()) != std::string::npos;
+}
+
+// The submitted field with what it hid taken from the stored one.
+Json restoreField(const Json &submitted, const Json &stored, FieldKind kind, CredentialRestore &outcome)
+{
+    if (!holdsHidden(submitted))
+        return submitted;
+    // Shown as it is stored: it goes back byte for byte.
+    if (stored.is_string() && hideField(stored, kind) == submitted)
+        return stored;
+    const std::string &text = submitted.get_ref<const std::string &>();
+    Json tree = kind == FieldKind::address ? Json() : parsedText(submitted);
+    if (tree.is_null()) {
+        if (stored.is_string() && maskedAddress(stored.get_ref<const std::string &>()) == text)
+            return stored;
+        ++outcome.missing;
+        return submitted;
+    }
+    const Json storedTree = parsedText(stored);
+    const Json *from = storedTree.is_null() ? nullptr : &storedTree;
+    const Json before = tree;
+    if (kind == FieldKind::settings)
+        restoreSecretValues(tree, from);
+    const CredentialRestore layout = restoreLayoutCredentials(tree, from);
+    outcome.missing += layout.missing;
+    QMultiHash<std::string, std::string> byMask;
+    if (from)
+        collectMaskedAddresses(*from, byMask);
+    if (!byMask.isEmpty())
+        unmaskAddresses(tree, from, byMask);
+    if (tree != before)
+        ++outcome.restored;
+    if (from && tree == storedTree)
+        return stored;
+    return tree == before ? submitted : Json(tree.dump());
+}
+
+} // namespace
+
+Json hideRecordCredentials(const Json &map)
 {
     Json copy = map;
+    if (!copy.is_object())
+        return copy;
+    for (const CredentialField &field : kCredentialFields) {
+        const auto it = copy.find(field.name);
+        if (it != copy.end())
+            *it = hideField(*it, field.kind);
+    }
+    return copy;
+}
+
+QString hideAddressCredentials(const QString &text)
+{
+    const std::string address = text.toStdString();
+    return looksLikeAddress(address) ? QString::fromStdString(maskedAddress(address)) : text;
+}
+
+bool restoreRecordCredentials(Json &map, const Json *stored, CredentialRestore *outcome)
+{
+    if (!map.is_object())
+        return false;
+    CredentialRestore counted;
+    bool hidden = false;
+    for (const CredentialField &field : kCredentialFields) {
+        const auto it = map.find(field.name);
+        if (it == map.end() || !holdsHidden(*it))
+            continue;
+        hidden = true;
+        *it = restoreField(*it, stored ? stored->value(field.name, Json()) : Json(), field.kind, counted);
+    }
+    if (outcome) {
+        outcome->restored += counted.restored;
+        outcome->missing += counted.missing;
+    }
+    return hidden;
+}
+
+Json redactDeviceMap(const Json &map)
+{
+    Json copy = hideRecordCredentials(map);
     const QString password = jsonText(map, "password");
     copy["password"] = password.isEmpty() ? std::string() : kHidden.toStdString();
     copy["has_password"] = !password.isEmpty();
-    Json data = parsedOrNull(map.value("data", Json()));
-    if (!data.is_null() && hideSecretValues(data))
-        copy["data"] = data.dump();
-    // Switch logins kept with the modes, and the credentials of layout commands.
-    Json modes = parsedOrNull(map.value("modenamelist", Json()));
-    if (modes.is_structured() && hideSecretValues(modes))
-        copy["modenamelist"] = modes.dump();
-    if (copy.contains("layoutData"))
-        copy["layoutData"] = hideLayoutTextCredentials(copy["layoutData"]);
-    redactAddressFields(copy);
     return copy;
 }
 
@@ -273,32 +358,9 @@ Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &stor
     for (Json &map : out) {
         if (!map.is_object())
             continue;
-        if (const auto id = idOf(map); id && storedById.contains(*id)) {
-            const Json &storedMap = storedById.find(*id).value();
-            for (const char *field : kAddressFields)
-                if (map.contains(field))
-                    map[field] = restoreAddressCredentials(map[field], storedMap.value(field, Json()));
-            if (map.contains("layoutData"))
-                map["layoutData"] = restoreLayoutTextCredentials(map["layoutData"], storedMap.value("layoutData", Json()));
-            Json modes = parsedOrNull(map.value("modenamelist", Json()));
-            if (modes.is_structured()) {
-                const Json storedModes = parsedOrNull(storedMap.value("modenamelist", Json()));
-                if (restoreSecretValues(modes, storedModes.is_null() ? nullptr : &storedModes))
-                    map["modenamelist"] = modes == storedModes ? storedMap.value("modenamelist", Json())
-                                                               : Json(modes.dump());
-            }
-        }
-        Json data = parsedOrNull(map.value("data", Json()));
-        if (data.is_null())
-            continue;
         const auto id = idOf(map);
-        const Json storedData = id && storedById.contains(*id)
-                                    ? parsedOrNull(storedById.value(*id).value("data", Json()))
-                                    : Json();
-        if (!restoreSecretValues(data, storedData.is_null() ? nullptr : &storedData))
-            continue;
-        // Unchanged data goes back exactly as it was stored.
-        map["data"] = data == storedData ? storedById.value(*id).value("data", Json()) : Json(data.dump());
+        const Json *stored = id && storedById.contains(*id) ? &storedById.find(*id).value() : nullptr;
+        restoreRecordCredentials(map, stored);
     }
     return out;
 }

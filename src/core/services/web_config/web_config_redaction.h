@@ -1,9 +1,10 @@
 #pragma once
 
 // What the web configuration server hides from browsers and puts back when an
-// edited list comes back: the device password, and the secrets that a
-// record's `data` carries (pairing keys, tokens, cookies, certificates, the
-// installer lock's verifier).
+// edited list comes back: the device password, the secrets that a record's
+// texts carry (pairing keys, tokens, cookies, certificates, the installer
+// lock's verifier, a layout's logins) and the logins inside its addresses.
+// The raw export and the agent's export hide the same way.
 #include "core/common/json.h"
 #include "core/data/device_item.h"
 
@@ -13,6 +14,8 @@
 namespace kelzo::webconfig {
 
 inline const QString kHidden = QStringLiteral("***");
+
+struct CredentialRestore;
 
 // Whether a key of a `data` object names a secret.
 bool isSecretDataKey(const QString &key);
@@ -26,34 +29,33 @@ bool hideSecretValues(Json &node);
 bool restoreSecretValues(Json &node, const Json *stored);
 
 // The record's map with "password" "***" (or "" when empty), "has_password",
-// every secret of `data` and of the mode list (switch logins) shown as "***",
-// the credentials of the layout's commands hidden, and the addresses of the
-// address fields masked. `data` that holds no secret, or
-// that is not JSON, is left as it is.
+// and the rest hidden as hideRecordCredentials hides it. A field that holds
+// no secret is left as it is.
 Json redactDeviceMap(const Json &map);
 Json redactedDeviceMaps(const QList<DeviceItem> &devices);
 
-// The record fields whose JSON text holds stream addresses (a device's
-// settings and port records).
-inline constexpr const char *kAddressFields[] = {"savemodelist", "portnamelist"};
-
-// A field holding JSON text with every address in it ("scheme://...") masked
-// as log lines mask them ("rtsp://***@host/..."). Text that is not JSON is
-// masked as a whole; other values are returned as they are.
-Json redactAddressCredentials(const Json &field);
-// Masks the addresses of every address field the record's map holds.
-void redactAddressFields(Json &map);
-// The submitted field with each masked address that is still the mask of a
-// stored one (at the same place, or the only stored address with that mask)
-// given its stored form back; the stored text itself when nothing else changed.
-Json restoreAddressCredentials(const Json &submitted, const Json &stored);
+// One redaction for every list of records that leaves the program without
+// the user's opt-in (the web configuration, the raw export, the agent's
+// export): in a copy of the record's map, the secrets of `data`, of the mode
+// list and of the settings and port texts, every credential a layout can hold
+// (its commands' headers, cookies, pasted requests and login payloads), and
+// the login and password values of every address in any of these fields and
+// in "ipaddr" are shown as "***". The record's own user name and password are
+// left to the caller, whose outputs show them differently.
+Json hideRecordCredentials(const Json &map);
+// An address text as those outputs show it: its login masked.
+QString hideAddressCredentials(const QString &text);
+// The reverse, field by field, from the stored record's map: a hidden value
+// takes the stored one at the same place (a command's by its id, an address
+// by its mask); without one a secret of the settings texts is dropped and a
+// layout's is left hidden (counted as missing). True when `map` held
+// anything hidden.
+bool restoreRecordCredentials(Json &map, const Json *stored, CredentialRestore *outcome = nullptr);
 
 // Copies of submitted maps with hidden values put back from the stored
 // records, by id. A "***" password is restored only while "has_password" is
-// true (it is then the stored one, or empty for an unknown id); a "***" secret
-// of `data` or of the mode list takes the stored value at the same place, or
-// is dropped; hidden layout credentials take the stored layout's; masked
-// addresses are restored as restoreAddressCredentials does.
+// true (it is then the stored one, or empty for an unknown id); the rest as
+// restoreRecordCredentials restores it.
 Json restoreRedactedPasswordsWithLookup(const Json &maps, const QHash<qint64, QString> &passwords);
 Json restoreRedactedWithStored(const Json &maps, const QHash<qint64, Json> &storedById);
 
