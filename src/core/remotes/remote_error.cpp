@@ -74,9 +74,23 @@ QString redactRemoteSecrets(const QString &text)
     for (auto it = address.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += text.mid(from, match.capturedStart() - from);
-        const QUrl url(match.captured());
+        // Punctuation of the sentence, and a closing bracket whose opening one
+        // stands before the address, are not part of it.
+        QString found = match.captured();
+        qsizetype end = match.capturedEnd();
+        while (!found.isEmpty()) {
+            const QChar last = found.back();
+            const bool sentence = QStringLiteral(".,;:!?").contains(last);
+            const bool unopened = (last == u')' && found.count(u')') > found.count(u'('))
+                                  || (last == u']' && found.count(u']') > found.count(u'['));
+            if (!sentence && !unopened)
+                break;
+            found.chop(1);
+            --end;
+        }
+        const QUrl url(found);
         out += url.isValid() ? uriForText(url) : QStringLiteral("***");
-        from = match.capturedEnd();
+        from = end;
     }
     out += text.mid(from);
     out.replace(quoted, QStringLiteral("\\1\"***\""));

@@ -150,6 +150,11 @@ private Q_SLOTS:
         QTest::newRow("address query") << "bad reply from wss://tv:8002/api/v2?name=abc&token=CANARY9 now"
                                        << "bad reply from wss://tv:8002/api/v2 now";
         QTest::newRow("user info") << "failed https://admin:CANARY9@tv/x" << "failed https://tv/x";
+        // The sentence around an address keeps its brackets and stops.
+        QTest::newRow("address in brackets") << "failed (https://admin:CANARY9@tv:7345)" << "failed (https://tv:7345)";
+        QTest::newRow("address ends a sentence") << "no reply from wss://tv:8002/api?token=CANARY9. Retry."
+                                                 << "no reply from wss://tv:8002/api. Retry.";
+        QTest::newRow("bracket of the address") << "failed https://tv/list(1)?token=CANARY9" << "failed https://tv/list(1)";
         QTest::newRow("json key") << R"(reply {"client-key":"CANARY9","x":1})" << R"(reply {"client-key":"***","x":1})";
         QTest::newRow("assigned token") << "register failed, token=CANARY9" << "register failed, token=***";
         QTest::newRow("pin") << "wrong PIN: CANARY9" << "wrong PIN: ***";
