@@ -29,19 +29,27 @@ void appendLe(QByteArray &out, quint64 value, int count)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-void packSized(QByteArray &out, const QByteArray &data, int smallBase, int smallMax, int longTag)
+// The tags of a text or byte array too long for its short form, by the
+// size of the length that follows: 1, 2 or 4 bytes.
+struct LongTags {
+    int oneByte;
+    int twoBytes;
+    int fourBytes;
+};
+
+void packSized(QByteArray &out, const QByteArray &data, int smallBase, int smallMax, LongTags tags)
 {
     const qsizetype n = data.size();
     if (n <= smallMax) {
         out.append(char(smallBase + n));
     } else if (n <= 0xFF) {
-        out.append(char(longTag));
+        out.append(char(tags.oneByte));
         appendLe(out, quint64(n), 1);
     } else if (n <= 0xFFFF) {
-        out.append(char(longTag + 1));
+        out.append(char(tags.twoBytes));
         appendLe(out, quint64(n), 2);
     } else {
-        out.append(char(longTag + 2));
+        out.append(char(tags.fourBytes));
         appendLe(out, quint64(n), 4);
     }
     out.append(data);
@@ -107,10 +115,12 @@ void packInto(QByteArray &out, const OpackValue &value)
         return;
     }
     case OpackValue::Kind::text:
-        packSized(out, value.toText().toUtf8(), 0x40, 32, 0x61);
+        // A text's long tags name the count of length bytes (0x64: four).
+        packSized(out, value.toText().toUtf8(), 0x40, 32, {0x61, 0x62, 0x64});
         return;
     case OpackValue::Kind::bytes:
-        packSized(out, value.toBytes(), 0x70, 32, 0x91);
+        // A byte array's name a power of two (0x93: four).
+        packSized(out, value.toBytes(), 0x70, 32, {0x91, 0x92, 0x93});
         return;
     case OpackValue::Kind::list:
         packContainer(out, value.list(), 0xD0, [&out](const OpackValue &item) { packInto(out, item); });

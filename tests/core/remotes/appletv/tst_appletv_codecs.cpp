@@ -56,6 +56,7 @@ private Q_SLOTS:
         QTest::newRow("text 32") << OpackValue(QString(32, QLatin1Char('a'))) << hex("60") + QByteArray(32, 'a');
         QTest::newRow("text 33") << OpackValue(QString(33, QLatin1Char('a'))) << hex("6121") + QByteArray(33, 'a');
         QTest::newRow("text 256") << OpackValue(QString(256, QLatin1Char('a'))) << hex("620001") + QByteArray(256, 'a');
+        QTest::newRow("text 70000") << OpackValue(QString(70000, QLatin1Char('t'))) << hex("6470110100") + QByteArray(70000, 't');
         QTest::newRow("text utf-8") << OpackValue(QStringLiteral("é")) << hex("42c3a9");
         QTest::newRow("bytes 32") << OpackValue(QByteArray(32, '\1')) << hex("90") + QByteArray(32, '\1');
         QTest::newRow("bytes 33") << OpackValue(QByteArray(33, '\1')) << hex("9121") + QByteArray(33, '\1');
