@@ -88,6 +88,9 @@ void FakeIp694Decoder::answer(QUdpSocket *socket, const QHostAddress &to, quint1
     case Echo::Immediately:
         socket->writeDatagram(frame, to, toPort);
         return;
+    case Echo::WithStatus:
+        socket->writeDatagram(ZuzeCodec::encode(Json{{"cmd", cmd + QStringLiteral(" ok")}, {"result", 0}}), to, toPort);
+        return;
     case Echo::FromElsewhere:
         m_elsewhere->writeDatagram(frame, to, toPort);
         return;

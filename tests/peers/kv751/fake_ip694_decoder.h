@@ -2,7 +2,8 @@
 
 // An IP694 decoder on a loopback address of its own: window commands on UDP
 // 13003 and 13000 decoded and logged with their arrival times, an echo per
-// command (at a chosen delay, from another address, or never), and the
+// command (at a chosen delay, from another address, with a status word, or
+// never), and the
 // binary reboot and reset frames on UDP 1180.
 #include "core/common/json.h"
 
@@ -18,7 +19,8 @@ namespace kelzo::test {
 class FakeIp694Decoder : public QObject
 {
 public:
-    enum class Echo { Immediately, Late, FromElsewhere, Never };
+    // WithStatus answers at once with "<cmd> ok", as some firmware does.
+    enum class Echo { Immediately, Late, FromElsewhere, Never, WithStatus };
 
     struct Command {
         quint16 port = 0;

@@ -225,7 +225,7 @@ bool Ip694UdpClient::isAnswer(const Json &frame, const QHostAddress &sender, con
 {
     const QString sent = jsonString(command, "cmd");
     const QString got = jsonString(frame, "cmd");
-    if (got.isEmpty() || !(got == sent || got.startsWith(sent + QLatin1Char(' '))))
+    if (!ZuzeCodec::echoes(got, sent))
         return false;
     const QString channel = jsonString(command, "mac");
     const QString answered = jsonString(frame, "mac");

@@ -50,4 +50,9 @@ std::optional<Json> ZuzeCodec::tryDecode(const QByteArray &datagram)
     return parsed;
 }
 
+bool ZuzeCodec::echoes(const QString &replyCmd, const QString &sent)
+{
+    return !replyCmd.isEmpty() && (replyCmd == sent || replyCmd.startsWith(sent + QLatin1Char(' ')));
+}
+
 } // namespace kelzo::ip694

@@ -24,6 +24,9 @@ public:
     // The object of a frame; none for a foreign datagram, bad JSON or a value
     // that is no object. The length and check bytes are not checked.
     static std::optional<Json> tryDecode(const QByteArray &datagram);
+    // Whether a reply's "cmd" echoes the command `sent`: the same word, or
+    // that word and a status after a space ("config ok").
+    static bool echoes(const QString &replyCmd, const QString &sent);
 };
 
 } // namespace kelzo::ip694

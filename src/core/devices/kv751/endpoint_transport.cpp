@@ -87,7 +87,7 @@ QCoro::Task<Ip694SendOutcome> Ip694UdpEndpointTransport::sendZuze(Json body, QSt
                 continue;
             if (const std::optional<Json> echo = ZuzeCodec::tryDecode(reply.data)) {
                 const QString cmd = commandLabel(*echo);
-                if (cmd != QLatin1String("?") && cmd != label)
+                if (cmd != QLatin1String("?") && !ZuzeCodec::echoes(cmd, label))
                     continue;
                 outcome.echoes.append(*echo);
                 if (cmd != QLatin1String("?") && !cmd.isEmpty())

@@ -122,6 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("lateMs");
         QTest::addColumn<bool>("heard");
         QTest::newRow("at once") << int(FakeIp694Decoder::Echo::Immediately) << 0 << true;
+        QTest::newRow("with a status word") << int(FakeIp694Decoder::Echo::WithStatus) << 0 << true;
         QTest::newRow("at 200 ms") << int(FakeIp694Decoder::Echo::Late) << 200 << true;
         QTest::newRow("after the window") << int(FakeIp694Decoder::Echo::Late) << 400 << false;
         QTest::newRow("from another address") << int(FakeIp694Decoder::Echo::FromElsewhere) << 0 << false;
