@@ -22,6 +22,13 @@ public:
         Q_UNUSED(name);
         return std::nullopt;
     }
+    // What the user is told once the device took the names of a save (or of
+    // a reset to the defaults); `tag` names the device. A family with words
+    // of its own for this says them.
+    virtual QString portNamesTakenText(const QString &tag, bool reset) const
+    {
+        return (reset ? QStringLiteral("Port names reset for ") : QStringLiteral("Port names saved for ")) + tag;
+    }
 };
 
 // Stores the routing in force as one of the device's presets.

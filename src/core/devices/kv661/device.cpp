@@ -820,6 +820,13 @@ std::optional<QString> Device::portNameProblem(const QString &name) const
     return std::nullopt;
 }
 
+QString Device::portNamesTakenText(const QString &tag, bool reset) const
+{
+    Q_UNUSED(tag);
+    Q_UNUSED(reset);
+    return QStringLiteral("Command sent");
+}
+
 QCoro::Task<bool> Device::remoteSetPortNames()
 {
     QPointer<Device> self(this);

@@ -112,6 +112,8 @@ public:
 
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
     std::optional<QString> portNameProblem(const QString &name) const override;
+    // The matrix's own word for names it took: "Command sent".
+    QString portNamesTakenText(const QString &tag, bool reset) const override;
     // Posts the caption form with every scene, input and output name; true when the matrix took it.
     QCoro::Task<bool> remoteSetPortNames();
 

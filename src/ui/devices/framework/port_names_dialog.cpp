@@ -139,7 +139,7 @@ QCoro::Task<bool> PortNamesDialog::save()
     QStringList outputs;
     for (int i = 0; i < m_fields.size(); ++i)
         (i < m_inputs ? inputs : outputs) << m_fields.at(i)->text().trimmed();
-    co_return co_await send(inputs, outputs, QStringLiteral("Port names saved for "));
+    co_return co_await send(inputs, outputs, false);
 }
 
 QCoro::Task<bool> PortNamesDialog::reset()
@@ -157,17 +157,17 @@ QCoro::Task<bool> PortNamesDialog::reset()
         m_fields.at(i)->setText(name);
         (i < m_inputs ? inputs : outputs) << name;
     }
-    co_return co_await send(inputs, outputs, QStringLiteral("Port names reset for "));
+    co_return co_await send(inputs, outputs, true);
 }
 
-QCoro::Task<bool> PortNamesDialog::send(QStringList inputs, QStringList outputs, QString done)
+QCoro::Task<bool> PortNamesDialog::send(QStringList inputs, QStringList outputs, bool reset)
 {
     QPointer<PortNamesDialog> self(this);
     QPointer<QWidget> host(m_messageHost);
     auto *naming = m_device ? capability<PortNaming>(m_device.data()) : nullptr;
     if (!naming)
         co_return false;
-    const QString tag = portNamesTag(m_device.data());
+    const QString taken = naming->portNamesTakenText(portNamesTag(m_device.data()), reset);
     m_sending = true;
     m_save->setEnabled(false);
     m_reset->setEnabled(false);
@@ -188,7 +188,7 @@ QCoro::Task<bool> PortNamesDialog::send(QStringList inputs, QStringList outputs,
         m_problem->show();
         co_return false;
     }
-    showNSnackbar(host, done + tag);
+    showNSnackbar(host, taken);
     accept();
     co_return true;
 }

@@ -38,7 +38,7 @@ public:
     QCoro::Task<bool> reset();
 
 private:
-    QCoro::Task<bool> send(QStringList inputs, QStringList outputs, QString done);
+    QCoro::Task<bool> send(QStringList inputs, QStringList outputs, bool reset);
     bool check();
 
     QPointer<MatrixDevice> m_device;

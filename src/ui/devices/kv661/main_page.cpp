@@ -78,7 +78,8 @@ QCoro::Task<void> MainPage::openPortNames()
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    const int answer = co_await execAsync(new PortNamesDialog(device.get(), kPortSetup, window()));
+    // Parented to the page, so the outcome shows in the page's message bar.
+    const int answer = co_await execAsync(new PortNamesDialog(device.get(), kPortSetup, this));
     if (!self)
         co_return;
     if (answer == QDialog::Accepted) {

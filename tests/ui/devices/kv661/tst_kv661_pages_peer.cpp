@@ -2,11 +2,12 @@
 // their port counts, the crosspoint grid and its pager, the whole-matrix
 // actions and the drop-downs of the Operation view in list and card form,
 // a command the matrix refuses, the one poll across view switches, the menu's
-// dialogs holding the poll, and leaving the page.
+// dialogs holding the poll, the names dialog's words, and leaving the page.
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv661/device.h"
 #include "peers/kv661/fake_kv661_matrix.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv661/crosspoint_grid.h"
 #include "ui/devices/kv661/main_page.h"
 #include "ui/devices/kv661/matrix_page.h"
@@ -17,6 +18,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -479,6 +481,36 @@ private Q_SLOTS:
             QCOMPARE(page->device()->refresh(), 2);
         else
             QTRY_VERIFY(page->device()->refresh() > 0);
+    }
+
+    // The names dialog speaks the matrix's words: "Command sent" once the
+    // caption form was taken; "Command failed" and why, in the dialog, when not.
+    void portNamesSayTheMatrixWords_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+    void portNamesSayTheMatrixWords()
+    {
+        QFETCH(bool, taken);
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        m_fake->takeCommands = taken;
+        page->runMenuEntry(QStringLiteral("Input/Output Setup"));
+        auto *names = qobject_cast<PortNamesDialog *>(kv661ShownDialog(page));
+        QVERIFY(names);
+        names->fields().at(0)->setText(QStringLiteral("Camera"));
+        names->saveButton()->click();
+        if (taken) {
+            QVERIFY2(kv661DialogsGone(page), qPrintable(names->problem()));
+            QCOMPARE(env.message(), QStringLiteral("Command sent"));
+            return;
+        }
+        QTRY_VERIFY2(names->problem().startsWith(QStringLiteral("Command failed: ")), qPrintable(names->problem()));
+        names->reject();
+        QVERIFY(kv661DialogsGone(page));
     }
 
     // Leaving the page stops the poll and stores the record with the view
