@@ -59,6 +59,18 @@ QString errorText(const std::exception_ptr &failure)
     return QStringLiteral("unknown");
 }
 
+// The TLS handshake failed: the certificate was refused, or no TLS was spoken.
+bool isHandshakeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RemoteError &e) {
+        return e.kind() == RemoteErrorKind::handshake;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 QString vizioPhaseText(VizioClientPhase phase)
@@ -302,6 +314,9 @@ QCoro::Task<> VizioSmartCastClient::connectWithStoredAuth()
     QPointer<VizioSmartCastClient> self(this);
     const int generation = m_generation;
     std::optional<QString> last;
+    // A TV that answers with a certificate it may not be trusted on is there:
+    // the refusal is the outcome, not a TV that is off.
+    std::exception_ptr refusedTls;
     for (const quint16 port : candidatePorts()) {
         if (!self || m_closed)
             throw disposedError();
@@ -324,8 +339,12 @@ QCoro::Task<> VizioSmartCastClient::connectWithStoredAuth()
         const QString text = errorText(failure);
         if (looksLikeAuthFailure(text))
             std::rethrow_exception(failure);
+        if (!refusedTls && isHandshakeFailure(failure))
+            refusedTls = failure;
         last = text;
     }
+    if (refusedTls)
+        std::rethrow_exception(refusedTls);
     // A TV that is off answers on no port; with the token it can still be woken and switched on.
     qInfo().noquote() << QStringLiteral("VizioSmartCastClient: AUTH present but API unreachable (")
                              + last.value_or(QStringLiteral("unknown")) + QStringLiteral("); ready for WoL/power-on");

@@ -239,6 +239,27 @@ private Q_SLOTS:
         waitTask(controller->dispose());
     }
 
+    // A paired TV whose certificate changed is refused when connecting, with
+    // the reason shown there, not at the first key; its pairing is kept for
+    // the user to re-pair.
+    void changedCertificateIsRefusedOnConnect()
+    {
+        Json pinned = Json::object();
+        pinned["tlsCertFp"] = QString(40, u'0').toStdString();
+        const auto record = stored(tokenData(kToken, pinned));
+        auto controller = controllerFor(record);
+        waitTask(controller->ensureReady());
+        QCOMPARE(controller->connectionState(), State::failed);
+        const QString shown = controller->statusText();
+        QVERIFY2(shown.contains(QStringLiteral("different certificate than the one trusted before")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(":%1)").arg(FakeVizioTv::kFirstPort)), qPrintable(shown));
+        QVERIFY(tv->requests().isEmpty());
+        QVERIFY(failureOf(controller->send(RemoteKey::up)).contains(QStringLiteral("different certificate")));
+        QVERIFY(tv->keys().isEmpty());
+        QCOMPARE(RemotePairStore::readPairToken(reloaded(*record)), kToken);
+        waitTask(controller->dispose());
+    }
+
     void powerKeysReadTheTv_data()
     {
         QTest::addColumn<int>("key");
