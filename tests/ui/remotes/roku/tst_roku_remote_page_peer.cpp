@@ -33,8 +33,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kelzo;
 using namespace kelzo::roku;
@@ -322,14 +325,18 @@ private Q_SLOTS:
         // A failure in the middle leaves what went before sent, says so, and keeps the text.
         roku->clearLog();
         roku->statusFor.insert(QStringLiteral("/keypress/Lit_c"), 404);
+        // The page may check the Roku again at once and clear the status, so the text is read as it is set.
+        QSignalSpy statusTexts(page->controller(), &RemoteController::statusTextChanged);
         keys->field()->setText(QStringLiteral("abcd"));
         click(keys->sendButton());
         QTRY_COMPARE(roku->commands(), (QStringList{"/keypress/Lit_a", "/keypress/Lit_b", "/keypress/Lit_c"}));
         QTRY_VERIFY(!host.message().isEmpty());
         QCOMPARE(keys->field()->text(), QStringLiteral("abcd"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(page->controller()->statusText(),
-                 QStringLiteral("Roku unreachable: Bad state: Roku ECP keypress failed (404) for /keypress/Lit_c"));
+        const QString failed =
+            QStringLiteral("Roku unreachable: Bad state: Roku ECP keypress failed (404) for /keypress/Lit_c");
+        QTRY_VERIFY(std::any_of(statusTexts.cbegin(), statusTexts.cend(),
+                                [&](const QList<QVariant> &args) { return args.at(0).toString() == failed; }));
         dialog->close();
     }
 
