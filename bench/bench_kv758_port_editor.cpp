@@ -7,7 +7,7 @@
 #include "core/common/command_queue.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv758/device.h"
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "peers/kv758/fake_kv758_switch.h"
 #include "peers/kv758/kv758_records.h"
 #include "support/sandbox.h"
@@ -37,13 +37,13 @@ void BM_Batch48(benchmark::State &state, AppContext *context)
         state.SkipWithError("the device did not log in");
         return;
     }
-    kv758::PortEditorModel model(&device);
+    vlanswitch::PortEditorModel model(&device);
     test::waitTask(model.load());
     model.selectPortRange(1, 1, 48);
     int run = 0;
     for (auto _ : state) {
         const int writesBefore = context->devices().deviceListVersion.value();
-        kv758::PortEditorModel::Batch batch;
+        vlanswitch::PortEditorModel::Batch batch;
         batch.type = run % 2 ? QStringLiteral("Output") : QStringLiteral("Switch");
         batch.aliasPrefix = run % 2 ? QStringLiteral("Cam") : QStringLiteral("Wall");
         QElapsedTimer timer;

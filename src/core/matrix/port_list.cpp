@@ -9,6 +9,8 @@ QString portRoleText(PortRole role)
         return QStringLiteral("Input");
     case PortRole::Output:
         return QStringLiteral("Output");
+    case PortRole::Trunk:
+        return QStringLiteral("Trunk");
     case PortRole::Management:
         break;
     }

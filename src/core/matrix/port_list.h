@@ -9,9 +9,11 @@
 
 namespace kelzo {
 
-enum class PortRole { Input, Output, Management };
+// A trunk carries the VLANs of several switches between them; it is neither
+// routed nor offered as a plain switch port.
+enum class PortRole { Input, Output, Management, Trunk };
 
-// "Input", "Output" or "Mgmt", as every matrix screen names a port's role.
+// "Input", "Output", "Mgmt" or "Trunk", as every matrix screen names a port's role.
 QString portRoleText(PortRole role);
 
 // What a device reported of a port's link; Unknown until it answered.

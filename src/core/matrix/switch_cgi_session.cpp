@@ -1,5 +1,6 @@
 #include "core/matrix/switch_cgi_session.h"
 
+#include "core/common/detach.h"
 #include "core/common/json.h"
 #include "core/common/rsa_encrypt.h"
 #include "core/common/value_helpers.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QCoro/QCoroSignal>
 
 namespace kelzo {
 
@@ -217,6 +219,59 @@ QString SwitchCgiSession::describeBody(const QByteArray &body)
         return QStringLiteral("an HTML page");
     constexpr qsizetype kShown = 60;
     return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QStringLiteral("\u2026") : text) + QLatin1Char('"');
+}
+
+QCoro::Task<bool> SwitchCgiSession::postState(QString path, QByteArray body, int totalMs)
+{
+    const quint64 ticket = ++m_lastTicket;
+    m_waitingState = {ticket, std::move(path), std::move(body), totalMs};
+    m_stateWaiting = true;
+    if (!m_stateSending)
+        detach(drainStates(), QStringLiteral("Posting a state to the switch"));
+    QPointer<SwitchCgiSession> self(this);
+    while (self && m_doneThrough < ticket)
+        co_await qCoro(this, &SwitchCgiSession::statePosted);
+    co_return self && stateResult(ticket);
+}
+
+QCoro::Task<void> SwitchCgiSession::drainStates()
+{
+    constexpr int kKeptResults = 64;
+    QPointer<SwitchCgiSession> self(this);
+    m_stateSending = true;
+    while (m_stateWaiting) {
+        const StatePost job = m_waitingState;
+        m_stateWaiting = false;
+        bool taken = false;
+        try {
+            taken = (co_await post(job.path, job.body, job.totalMs)).status == 200;
+        } catch (const std::exception &error) {
+            cgiLog(QStringLiteral("state post to ") + m_address + QStringLiteral(" failed: ") + why(error));
+        }
+        if (!self)
+            co_return;
+        m_stateResults.insert(job.ticket, taken);
+        while (m_stateResults.size() > kKeptResults)
+            m_stateResults.erase(m_stateResults.begin());
+        m_doneThrough = job.ticket;
+        // A waiter woken below may post again: with nothing left this drain
+        // ends and the new post starts its own; with a post waiting, the new
+        // one just replaces it.
+        const bool more = m_stateWaiting;
+        if (!more)
+            m_stateSending = false;
+        Q_EMIT statePosted(job.ticket);
+        if (!self || !more)
+            co_return;
+    }
+    m_stateSending = false;
+}
+
+bool SwitchCgiSession::stateResult(quint64 ticket) const
+{
+    // The first post at or after the ticket carried its state.
+    const auto it = m_stateResults.lowerBound(ticket);
+    return it != m_stateResults.end() && it.value();
 }
 
 QString SwitchCgiSession::formValue(const QString &value)

@@ -4,12 +4,15 @@
 // password sealed under the switch's RSA key, requests that each get one
 // deadline, the switch's "not authenticated" answer, form bodies whose values
 // cannot add fields, and the logout. The paths are the caller's, so switches
-// whose pages are named differently share it.
+// whose pages are named differently share it. A switch that takes its whole
+// state in one post gets those posts one at a time, the newest replacing one
+// still waiting, so it never sees an older state after a newer one.
 #include "core/common/conn_result.h"
 #include "core/devices/framework/login_problem.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -62,6 +65,13 @@ public:
     // `withLength` names the body's byte count in a Content-Length header.
     QCoro::Task<Reply> post(QString path, QByteArray body, int totalMs = kRequestMs, bool withLength = false);
 
+    // Posts a whole state: after the post on the wire, if any, and in place
+    // of one still waiting. Completes with whether the switch took the post
+    // that carried this state or the newer one that replaced it; never throws.
+    QCoro::Task<bool> postState(QString path, QByteArray body, int totalMs = kRequestMs);
+    // A state post is on the wire or waiting.
+    bool postingState() const { return m_stateSending; }
+
     // Logs out, reads the switch's key, posts the sealed password and proves
     // the session. Refuses, sending no password, without a usable key. The
     // login page and the proof are read leniently, as the switches write
@@ -90,7 +100,28 @@ public:
     // What came back, for a message: the start of the text, or what kind it is.
     static QString describeBody(const QByteArray &body);
 
+Q_SIGNALS:
+    void statePosted(quint64 throughTicket);
+
 private:
+    QCoro::Task<void> drainStates();
+    bool stateResult(quint64 ticket) const;
+
+    struct StatePost
+    {
+        quint64 ticket = 0;
+        QString path;
+        QByteArray body;
+        int totalMs = kRequestMs;
+    };
+    bool m_stateSending = false;
+    bool m_stateWaiting = false;
+    StatePost m_waitingState;
+    quint64 m_lastTicket = 0;
+    quint64 m_doneThrough = 0;
+    // The outcome of each finished state post, by ticket; the latest few.
+    QMap<quint64, bool> m_stateResults;
+
     HttpService &m_http;
     Paths m_paths;
     QString m_address;

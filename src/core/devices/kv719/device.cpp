@@ -9,8 +9,7 @@
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_http.h"
-#include "core/devices/kv719/switch_post_queue.h"
+#include "core/matrix/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
 
 #include <QRandomGenerator>
@@ -50,17 +49,6 @@ bool hasNumber(const Json &record, const char *name)
     return has(record, name) && !record.at(name).is_null();
 }
 
-QCoro::Task<bool> postToSwitch(HttpService &http, QString url, QByteArray body)
-{
-    try {
-        const CgiReply reply = co_await cgiPost(http, url, body);
-        co_return reply.status == 200;
-    } catch (const std::exception &error) {
-        kvLog(QStringLiteral("post error: ") + QString::fromUtf8(error.what()));
-        co_return false;
-    }
-}
-
 } // namespace
 
 Device::Device(AppContext &context) : MatrixDevice(context)
@@ -97,7 +85,7 @@ Device::~Device() = default;
 
 bool Device::isProcessing() const
 {
-    return std::any_of(m_queues.begin(), m_queues.end(), [](const SwitchPostQueue *q) { return q->isBusy(); });
+    return std::any_of(m_sessions.begin(), m_sessions.end(), [](const SwitchCgiSession *s) { return s->postingState(); });
 }
 
 QString Device::recordAddress() const
@@ -388,37 +376,18 @@ bool Device::singleSwitch() const
     return arrayAt(settings, {"options", "switches"}).size() < 2;
 }
 
-QList<SwitchEntry> Device::switchList() const
+QList<vlanswitch::SwitchEntry> Device::switchEntries() const
 {
-    QList<SwitchEntry> list;
-    for (const Json &entry : switches()) {
-        SwitchEntry typed;
-        typed.switchId = int(memberInt(entry, "switchId"));
-        typed.alias = memberText(entry, "alias");
-        typed.address = memberText(entry, "ipaddr");
-        const QString model = memberText(entry, "model");
-        if (!model.isEmpty())
-            typed.model = model;
-        typed.portCount = int(memberInt(entry, "portCount", 24));
-        list.append(typed);
-    }
-    std::stable_sort(list.begin(), list.end(), [](const SwitchEntry &a, const SwitchEntry &b) { return a.switchId < b.switchId; });
-    return list;
+    return vlanswitch::switchEntriesFromJson(switches(), 24);
 }
 
-void Device::setSwitchList(const QList<SwitchEntry> &entries)
+void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 {
-    Json list = Json::array();
     QList<int> numbers;
-    for (const SwitchEntry &entry : entries) {
-        numbers << entry.switchId;
-        list.push_back(Json{{"switchId", entry.switchId},
-                            {"alias", entry.alias.toStdString()},
-                            {"ipaddr", entry.address.toStdString()},
-                            {"model", entry.model.toStdString()},
-                            {"portCount", entry.portCount}});
-    }
-    settings["options"]["switches"] = list;
+    for (const vlanswitch::SwitchEntry &entry : entries)
+        if (entry.switchId)
+            numbers << *entry.switchId;
+    settings["options"]["switches"] = vlanswitch::switchEntriesToJson(entries);
     settings["options"]["switchCount"] = int(entries.size());
     std::vector<std::string> stale;
     for (auto it = settings.begin(); it != settings.end(); ++it) {
@@ -430,6 +399,15 @@ void Device::setSwitchList(const QList<SwitchEntry> &entries)
     for (const std::string &k : stale)
         settings.erase(k);
     bumpRefresh();
+}
+
+bool Device::hasSwitchAddress() const
+{
+    const Json list = switches();
+    return std::any_of(list.begin(), list.end(), [](const Json &entry) {
+        const QString ip = memberText(entry, "ipaddr");
+        return !ip.isEmpty() && ip != kDemoAddress;
+    });
 }
 
 QString Device::streamAddress(int inPort) const
@@ -488,20 +466,14 @@ int Device::switchPortCount(int switchId) const
     return 24;
 }
 
-SwitchPostQueue *Device::queueFor(const QString &ip)
+SwitchCgiSession *Device::sessionFor(const QString &ip)
 {
-    SwitchPostQueue *&queue = m_queues[ip];
-    if (!queue) {
-        queue = new SwitchPostQueue(
-            [&http = http()](QString url, QByteArray body) { return postToSwitch(http, std::move(url), std::move(body)); },
-            this);
+    SwitchCgiSession *&session = m_sessions[ip];
+    if (!session) {
+        session = new SwitchCgiSession(services().http, {.sessionCheck = kVlanPath}, this);
+        session->setAddress(ip);
     }
-    return queue;
-}
-
-HttpService &Device::http() const
-{
-    return services().http;
+    return session;
 }
 
 void Device::delayRefresh(int ms)

@@ -8,6 +8,8 @@
 #include "core/matrix/port_list.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/kinds/vlan_switch/switch_list.h"
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
 
@@ -23,22 +25,10 @@
 
 namespace kelzo {
 class DeviceData;
-class HttpService;
+class SwitchCgiSession;
 }
 
 namespace kelzo::kv719 {
-
-class SwitchPostQueue;
-
-// One managed switch of the matrix, as Switch Management lists it.
-struct SwitchEntry
-{
-    int switchId = 0;
-    QString alias;
-    QString address;
-    QString model = QStringLiteral("KV-719");
-    int portCount = 24;
-};
 
 // One port of one switch, as Input/Output Setup lists it.
 struct SwitchPort
@@ -63,7 +53,9 @@ class Device : public MatrixDevice,
                public PresetAliases,
                public AccountManagement,
                public Rebootable,
-               public PortFiltering
+               public PortFiltering,
+               public vlanswitch::SwitchList,
+               public vlanswitch::VlanPortEditing
 {
     Q_OBJECT
 public:
@@ -76,9 +68,8 @@ public:
     int portCount = 24;
     QList<Json> inputList;
     QList<Json> outputList;
-    QString token0;
+    // The key the switch of the last login offered; empty before one.
     QString modulus;
-    const QString exponent = QStringLiteral("10001");
     bool settingsLoaded = false;
 
     // Saves the record when the privilege level changes: the device store's
@@ -106,27 +97,20 @@ public:
     // Fewer than two switches are configured: presets, their names, the
     // accounts and the Status tab belong to such a matrix only.
     bool singleSwitch() const;
-    // The switches, by number; a new list drops what was read from switches no longer listed.
-    QList<SwitchEntry> switchList() const;
-    void setSwitchList(const QList<SwitchEntry> &entries);
+    // The switch list: a new list drops what was read from switches no longer listed.
+    QString switchModel() const override { return QStringLiteral("KV-719"); }
+    int switchPortCount() const override { return 24; }
+    QList<vlanswitch::SwitchEntry> switchEntries() const override;
+    void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
+    bool hasSwitchAddress() const override;
     // The preview stream of an input (by its switch-local number); empty when none.
     QString streamAddress(int inPort) const;
 
     // Login and logout
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<int> logout();
-    QCoro::Task<int> getModulus(const DeviceItem &record);
-    QCoro::Task<int> sendToken0(const DeviceItem &record);
-    QCoro::Task<int> _getModulusForSwitch(QString ip);
-    QCoro::Task<int> _sendToken0ToSwitch(QString ip);
-    void setStatusInfo(const Json &reply);
-    void setToken0(const QString &username, const QString &password);
+    // Through the switch's session: its key, the sealed password, the proof.
     QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password);
-    // Makes the login body with the password sealed under the switch's key;
-    // false, with the reason kept, when the switch offered no usable key.
-    bool sealPassword(const QString &username, const QString &password);
-    // The login of a record without a list of switches, at its own address.
-    QCoro::Task<ConnResult> loginAtRecordAddress(DeviceItem record, QString user, QString password);
 
     // Polling
     QCoro::Task<void> getAllSettings() override;
@@ -188,7 +172,8 @@ public:
     // The preset names are the switches' own: kept in the record and sent to every switch.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList names) override;
-    QCoro::Task<bool> postSetting(QString body, QString ip, QString url);
+    // Posts a form to the switch at `ip`; true when it answered 200.
+    QCoro::Task<bool> postSetting(QString body, QString ip, QString path);
 
     // Port queries
     QStringList parseConnectedPorts(const Json &port) const;
@@ -201,13 +186,29 @@ public:
     // The number of ports of a switch: what it reported, else its entry's.
     int switchPortCount(int switchId) const;
 
+    // What Input/Output Setup asks of it: names and roles, sent together on save.
+    bool sendsPortEdits() const override { return true; }
+    vlanswitch::PortEditingRules portEditingRules() const override;
+    QCoro::Task<> readEditablePorts() override { co_return; }
+    QList<vlanswitch::EditablePort> editablePorts() override;
+    QString switchTitle(int switchId) const override;
+    QCoro::Task<bool> applyPortName(int port, QString name) override;
+    QCoro::Task<bool> applyPortRole(int port, std::optional<PortRole> role, QString name) override;
+    QCoro::Task<bool> applyInputVlan(int port, int vlan, QList<int> switchVlans) override;
+    void repairInputVlans(QList<QPair<int, int>> inputs) override { Q_UNUSED(inputs); }
+    void portEditsDone() override;
+    CommandQueue *writeQueue() const override { return nullptr; }
+    QCoro::Task<Outcome> saveConfiguration() override { co_return Outcome::success(); }
+
 protected:
     void viewOptionsChanged() override;
 
 private:
     void fillTypedLists();
     QCoro::Task<Outcome> accountChange(QString action, QString name, QString password, int privilege);
-    HttpService &http() const;
+    SwitchCgiSession *sessionFor(const QString &ip);
+    // Why the login at `ip` failed, for the user.
+    QString failureText(const QString &ip) const;
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);
     Json defaultVlanReply(int half) const;
@@ -215,13 +216,11 @@ private:
     QString recordUser() const;
     QString recordPassword() const;
     QCoro::Task<QList<Json>> fetchAll(QString ip);
-    QCoro::Task<bool> postRouting(QString ip, QString body);
-    SwitchPostQueue *queueFor(const QString &ip);
     void delayRefresh(int ms);
 
-    QMap<QString, SwitchPostQueue *> m_queues;
-    QMap<QString, QString> m_switchModulus; // switch address -> its key
+    QMap<QString, SwitchCgiSession *> m_sessions; // by switch address
     LoginProblem m_loginProblem = LoginProblem::none; // of the last switch tried
+    QString m_loginMessage; // what its session said of it
 };
 
 } // namespace kelzo::kv719

@@ -5,9 +5,8 @@
 
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
-#include "core/common/rsa_encrypt.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_http.h"
+#include "core/matrix/switch_cgi_session.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -88,13 +87,13 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
             // A password goes to the switch only under its own key.
             QString sealed;
             if (address != kDemoAddress && settingsLoaded) {
-                const QString switchKey = m_switchModulus.value(address);
-                if (switchKey.isEmpty()) {
+                const std::optional<QString> withKey = sessionFor(address)->seal(password);
+                if (!withKey) {
                     kvLog(QStringLiteral("No encryption key from switch ") + address
                           + QStringLiteral("; the account change is not sent"));
                     co_return false;
                 }
-                sealed = RSAEncrypt(password, switchKey, exponent).encrypt();
+                sealed = *withKey;
             }
             body = accountBody(user, sealed, priv);
         }
@@ -104,7 +103,7 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
     }
 
     // The local list changes only once the switch took the change.
-    const bool taken = co_await postSetting(body, address, DeviceEndpoint::of(address).url(path));
+    const bool taken = co_await postSetting(body, address, path);
     if (!self || !taken)
         co_return false;
     Json &users = settings["1"][key(kAccountPath)]["data"]["users"];
@@ -145,7 +144,7 @@ QCoro::Task<Outcome> Device::reboot()
             continue;
         }
         kvLog(QStringLiteral("Rebooting switch ") + id + QStringLiteral(" at ") + ip);
-        posts.push_back({id, postSetting(rebootBody(), ip, DeviceEndpoint::of(ip).url(kRebootPath))});
+        posts.push_back({id, postSetting(rebootBody(), ip, kRebootPath)});
     }
     // All switches are asked at once; the answer counts only when each took it.
     QStringList refused;
@@ -199,7 +198,7 @@ QCoro::Task<Outcome> Device::accountChange(QString action, QString name, QString
     if (!self)
         co_return Outcome::failure(QString());
     if (!taken)
-        co_return Outcome::failure(m_switchModulus.value(recordAddress()).isEmpty() && action != QLatin1String("delete")
+        co_return Outcome::failure(sessionFor(recordAddress())->modulus().isEmpty() && action != QLatin1String("delete")
                                        ? QStringLiteral("The switch offered no encryption key, so the password was not "
                                                         "sent. Close the device, open it again to log in, then retry.")
                                        : QStringLiteral("The switch did not take the change; check that it is "
@@ -208,7 +207,7 @@ QCoro::Task<Outcome> Device::accountChange(QString action, QString name, QString
     co_return Outcome::success();
 }
 
-QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
+QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString path)
 {
     static const QRegularExpression passwordField(QStringLiteral("(^|&)password=[^&]*"));
     QString shown = body;
@@ -220,7 +219,7 @@ QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString url)
     if (!settingsLoaded)
         co_return false;
     try {
-        const CgiReply reply = co_await cgiPost(http(), url, body.toUtf8());
+        const SwitchCgiSession::Reply reply = co_await sessionFor(ip)->post(path, body.toUtf8());
         co_return reply.status == 200;
     } catch (const std::exception &error) {
         kvLog(QStringLiteral("postSetting error: ") + QString::fromUtf8(error.what()));

@@ -1,11 +1,11 @@
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
+#include "core/matrix/switch_cgi_session.h"
 
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_http.h"
 #include "platform/kelzo_exception.h"
 
 #include <QPointer>
@@ -16,9 +16,9 @@ namespace kelzo::kv719 {
 
 namespace {
 
-QCoro::Task<Json> fetchOne(HttpService &http, QString url)
+QCoro::Task<Json> fetchOne(SwitchCgiSession *session, QString path)
 {
-    const CgiReply reply = co_await cgiGet(http, url);
+    const SwitchCgiSession::Reply reply = co_await session->get(path);
     co_return jsonDecode(QString::fromUtf8(reply.body));
 }
 
@@ -38,7 +38,7 @@ QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
     // All 13 start at once; every one is awaited before a failure is passed on.
     std::vector<QCoro::Task<Json>> pending;
     for (const QString &path : pollPaths())
-        pending.push_back(fetchOne(http(), DeviceEndpoint::of(ip).url(path)));
+        pending.push_back(fetchOne(sessionFor(ip), path));
     QList<Json> replies;
     std::exception_ptr firstError;
     for (auto &task : pending) {

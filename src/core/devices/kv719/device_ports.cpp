@@ -4,7 +4,7 @@
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_http.h"
+#include "core/matrix/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
 
 #include <QPointer>
@@ -78,7 +78,6 @@ int Device::_getLocalPortIndex(int port, int switchId) const
 QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
 {
     QPointer<Device> self(this);
-    HttpService &http = this->http();
     const Json &record = at(ports, {key(port)});
     if (!hasValue(record, "switchId")) {
         kvLog(QStringLiteral("Port %1 does not have a switch ID").arg(port));
@@ -162,7 +161,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
             const QString body = portEditBody(local, descp, type);
             kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
             try {
-                const CgiReply answer = co_await cgiPost(http, DeviceEndpoint::of(ip).url(kPortEditPath), body.toUtf8(), 4000);
+                const SwitchCgiSession::Reply answer = co_await sessionFor(ip)->post(kPortEditPath, body.toUtf8(), 4000);
                 if (answer.status != 200) {
                     kvLog(QStringLiteral("setPortMode: switch %1 answered %2").arg(id).arg(answer.status));
                     co_return failure("The switch refused the change");

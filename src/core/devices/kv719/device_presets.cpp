@@ -5,7 +5,7 @@
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_post_queue.h"
+#include "core/matrix/switch_cgi_session.h"
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -77,7 +77,7 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString address)
             continue;
         const QString body = setPostString(n, id);
         kvLog(QStringLiteral("loadModeOnPressed for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
-        posts.push_back(queueFor(ip)->submit(DeviceEndpoint::of(ip).url(kRoutingPath), body.toUtf8()));
+        posts.push_back(sessionFor(ip)->postState(kRoutingPath, body.toUtf8()));
     }
     for (auto &post : posts) {
         if (!co_await std::move(post))
@@ -107,8 +107,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
         for (int n = 1; n <= 8; ++n) {
             const QString name = memberText(at(presetMap, {key(n)}), "name");
             try {
-                results << co_await postSetting(presetRenameBody(n, name), ip,
-                                                DeviceEndpoint::of(ip).url(kPresetRenamePath));
+                results << co_await postSetting(presetRenameBody(n, name), ip, kPresetRenamePath);
             } catch (const std::exception &error) {
                 kvLog(QStringLiteral("Failed to set preset name for switch ") + id + QStringLiteral(": ")
                       + QString::fromUtf8(error.what()));

@@ -4,7 +4,7 @@
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/switch_cgi.h"
-#include "core/devices/kv719/switch_post_queue.h"
+#include "core/matrix/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
 
 #include <QPointer>
@@ -180,7 +180,7 @@ QCoro::Task<bool> Device::sendRouting(int mode)
             const QString body = setPostStringForSwitch(mode, id);
             kvLog(QStringLiteral("Routing for switch %1: ").arg(id) + body);
             posts.push_back({QString::number(id), ip,
-                             queueFor(ip)->submit(DeviceEndpoint::of(ip).url(kRoutingPath), body.toUtf8())});
+                             sessionFor(ip)->postState(kRoutingPath, body.toUtf8())});
         }
     } catch (const std::exception &error) {
         // Posts already queued still go out: they carry the newest state.

@@ -41,12 +41,6 @@ QString routingBody(int mode, const QList<RoutePair> &pairs)
     return QStringLiteral("_ds=1&mode=%1&%2&presets=%1&_de=1").arg(mode).arg(fields);
 }
 
-QString loginBody(const QString &username, const QString &encryptedPassword)
-{
-    return QStringLiteral("_ds=1&username=") + formValue(username) + QStringLiteral("&password=")
-           + encryptedPassword + QStringLiteral("&_de=1");
-}
-
 QString portEditBody(int localPort, const QString &name, const QString &roleWord)
 {
     return QStringLiteral("_ds=1&portList=GE%1&descp=").arg(localPort + 1) + formValue(name)

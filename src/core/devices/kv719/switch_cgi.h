@@ -46,7 +46,6 @@ QString formValue(const QString &value);
 // (input port, output port), switch-local numbers.
 using RoutePair = QPair<int, int>;
 QString routingBody(int mode, const QList<RoutePair> &pairs);
-QString loginBody(const QString &username, const QString &encryptedPassword);
 QString portEditBody(int localPort, const QString &name, const QString &roleWord);
 QString presetRenameBody(int preset, const QString &name);
 QString accountBody(const QString &user, const QString &encryptedPassword, const QString &priv);

@@ -10,7 +10,8 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
-#include "core/devices/kv758/switch_vlan_matrix.h"
+#include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 #include "core/matrix/switch_cgi_session.h"
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ class Device : public MatrixDevice,
                public MatrixRouting,
                public Rebootable,
                public UserLockable,
-               public SwitchVlanMatrix
+               public vlanswitch::SwitchVlanMatrix,
+               public vlanswitch::VlanPortEditing
 {
     Q_OBJECT
 public:
@@ -113,8 +115,8 @@ public:
     CommandQueue *writeQueue() const override { return m_queue; }
     QString switchModel() const override { return QStringLiteral("KV-758"); }
     int switchPortCount() const override { return portsPerSwitch; }
-    QList<Json> switchEntries() const override;
-    void applySwitchEntries(const QList<Json> &entries) override;
+    QList<vlanswitch::SwitchEntry> switchEntries() const override;
+    void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
     bool hasSwitchAddress() const override;
     bool showsSwitchIds() const override;
     void setShowSwitchIds(bool shown) override;
@@ -124,6 +126,17 @@ public:
     QList<PortEntry> filterablePorts(PortSide side) const override;
     void setPortShown(PortSide side, const QString &key, bool shown) override;
     void keepPortFilter() override;
+
+    // What the port editor asks of it.
+    bool sendsPortEdits() const override { return !isDemo(); }
+    QCoro::Task<> readEditablePorts() override;
+    QList<vlanswitch::EditablePort> editablePorts() override;
+    QString switchTitle(int switchId) const override;
+    QCoro::Task<bool> applyPortName(int port, QString name) override;
+    QCoro::Task<bool> applyPortRole(int port, std::optional<PortRole> role, QString name) override;
+    QCoro::Task<bool> applyInputVlan(int port, int vlan, QList<int> switchVlans) override;
+    void repairInputVlans(QList<QPair<int, int>> inputs) override;
+    void portEditsDone() override;
 
 protected:
     void viewOptionsChanged() override;
@@ -141,6 +154,11 @@ private:
     int storedVlanOf(int port, int switchId) const;
     bool initialised = false;
     void localChange();
+    // After an editor's change: the port map anew, and the record stored.
+    QCoro::Task<> keepPortEdit();
+    std::optional<int> switchOfPort(int port) const;
+    // The address of a listed switch; nothing for none or one not listed.
+    std::optional<QString> switchAddressOf(std::optional<int> switchId) const;
 
     CommandQueue *m_queue;
     QHash<QString, SwitchCgiSession *> m_sessions;

@@ -8,24 +8,19 @@
 
 namespace kelzo::kv758 {
 
-QList<Json> Device::switchEntries() const
+QList<vlanswitch::SwitchEntry> Device::switchEntries() const
 {
-    QList<Json> entries;
-    for (const Json &entry : switches())
-        entries.append(entry);
-    return entries;
+    return vlanswitch::switchEntriesFromJson(switches(), kDefaultPortCount);
 }
 
-void Device::applySwitchEntries(const QList<Json> &entries)
+void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 {
     _ensureOptionsInitialized();
-    Json list = Json::array();
     QSet<qint64> ids;
-    for (const Json &entry : entries) {
-        list.push_back(entry);
-        ids.insert(json::memberInt(entry, "switchId"));
-    }
-    settings["options"]["switches"] = std::move(list);
+    for (const vlanswitch::SwitchEntry &entry : entries)
+        if (entry.switchId)
+            ids.insert(*entry.switchId);
+    settings["options"]["switches"] = vlanswitch::switchEntriesToJson(entries);
     settings["options"]["switchCount"] = entries.size();
     // What was read from a switch that is gone, or renumbered, goes with it.
     QList<std::string> gone;

@@ -3,42 +3,8 @@
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 
-#include <QRegularExpression>
 
 namespace kelzo::kv758 {
-
-VlanText parseVlanString(const QString &text)
-{
-    VlanText vlan;
-    if (text.isEmpty())
-        return vlan;
-    static const QRegularExpression digits(QStringLiteral("^(\\d+)"));
-    const QRegularExpressionMatch match = digits.match(text);
-    bool ok = false;
-    const int number = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
-    vlan.vlanId = ok ? number : 1;
-    vlan.tagged = text.contains(QLatin1Char('T'));
-    vlan.pvid = text.contains(QLatin1Char('P'));
-    return vlan;
-}
-
-QString formatVlanString(int vlan)
-{
-    return QString::number(vlan) + QStringLiteral("UP");
-}
-
-std::optional<int> switchIdFrom(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<int>();
-    if (value.is_string()) {
-        bool ok = false;
-        const int id = QString::fromStdString(value.get<std::string>()).toInt(&ok);
-        if (ok)
-            return id;
-    }
-    return std::nullopt;
-}
 
 QString portTypeOfMode(const Json &mode)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The CGI pages of a KV-758 switch, the VLAN text its membership pages use,
-// and the entries a switch's pages hold for one port.
+// The CGI pages of a KV-758 switch and the entries a switch's pages hold for
+// one port.
 #include "core/common/json.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,18 +52,10 @@ inline bool usableAddress(const QString &address)
 inline std::string key(const QString &path) { return path.toStdString(); }
 inline std::string key(qint64 number) { return std::to_string(number); }
 
-struct VlanText
-{
-    int vlanId = 1;
-    bool tagged = false;
-    bool pvid = false;
-};
-// "30UP": VLAN 30, untagged, PVID. No leading digits reads as VLAN 1.
-VlanText parseVlanString(const QString &text);
-// The VLAN as an untagged PVID member: "30UP".
-QString formatVlanString(int vlan);
-// An int as it stands, decimal text parsed; nothing for anything else.
-std::optional<int> switchIdFrom(const Json &value);
+using vlanswitch::formatVlanString;
+using vlanswitch::parseVlanString;
+using vlanswitch::switchIdFrom;
+using vlanswitch::VlanText;
 
 // "Input", "Output" or "Switch" for a vlan_port mode code (number or text).
 QString portTypeOfMode(const Json &mode);

@@ -6,16 +6,17 @@
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/stream_cache.h"
-#include "ui/devices/kv719/port_name_page.h"
+#include "ui/devices/kinds/vlan_switch/port_cards_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kv719/stream_settings_page.h"
-#include "ui/devices/kv719/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
@@ -61,6 +62,16 @@ FilterDialogLook portFilterLook()
     look.closeText = QStringLiteral("Done");
     look.screenWidth = 0.7;
     look.screenHeight = 0.6;
+    return look;
+}
+
+vlanswitch::SwitchManagementLook switchManagementLook()
+{
+    vlanswitch::SwitchManagementLook look;
+    look.removable = false;
+    look.checksWhileTyping = false;
+    look.lowestId = 1;
+    look.standInAddress = kDemoAddress;
     return look;
 }
 
@@ -164,7 +175,7 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
         openManual();
         break;
     case KebabMenu::portInfo:
-        co_await openHeld(new PortNameChangePage(device.get()), QStringLiteral("/PortNameChangePage"));
+        co_await openHeld(new vlanswitch::PortCardsPage(device.get()), QStringLiteral("/PortNameChangePage"));
         if (self)
             device->setRefresh(0);
         break;
@@ -189,7 +200,8 @@ QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
         break;
     }
     case KebabMenu::switchManagement:
-        co_await openHeld(new SwitchManagementPage(device.get()), QStringLiteral("/SwitchManagementPage"));
+        co_await openHeld(new vlanswitch::SwitchManagementPage(device.get(), switchManagementLook()),
+                          QStringLiteral("/SwitchManagementPage"));
         if (self)
             device->bumpRefresh();
         break;

@@ -16,6 +16,10 @@ namespace kelzo {
 struct FilterDialogLook;
 }
 
+namespace kelzo::vlanswitch {
+struct SwitchManagementLook;
+}
+
 namespace kelzo::kv719 {
 
 class Device;
@@ -23,6 +27,9 @@ class StreamCache;
 
 // The look of the KV-719's "Filter Ports" dialog.
 FilterDialogLook portFilterLook();
+// Switch Management of the KV-719: no switch is removed there, and an
+// address is checked when the list is saved.
+vlanswitch::SwitchManagementLook switchManagementLook();
 
 enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, streamSettings, filterPorts, switchManagement, reboot };
 

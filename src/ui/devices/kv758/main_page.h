@@ -1,68 +1,19 @@
 #pragma once
 
-// The device page of a matrix built from managed switches that route by VLAN
-// membership (the KV-758, and any family whose device is a SwitchVlanMatrix):
-// Operation, Inputs and Outputs from the shared matrix tabs, and a menu with
-// the port filter, Switch Management, the configuration save, reboot and
-// switch ids in port labels, each offered only while the installer's lock
-// allows it. When it closes it lets the switch writes still waiting go out
-// (10 s at most) before the record is stored, then logs out.
-#include "core/devices/framework/page_lifecycle.h"
-#include "ui/devices/framework/matrix_device_page.h"
-
-#include <QCoro/QCoroTask>
-#include <QList>
-#include <memory>
-
-class QFrame;
-
-namespace kelzo {
-struct FilterDialogLook;
-}
+// The KV-758's device page: the switch matrix page of its kind over the
+// family's device.
+#include "ui/devices/kinds/vlan_switch/switch_matrix_page.h"
 
 namespace kelzo::kv758 {
 
-class SwitchVlanMatrix;
+using vlanswitch::KebabMenu;
+using vlanswitch::portFilterLook;
 
-// The look of the "Filter Ports" dialog.
-FilterDialogLook portFilterLook();
-
-enum class KebabMenu { about, manual, portInfo, switchManagement, saveConfig, reboot, toggleSwitchIds, filterPorts };
-
-class MainPage : public MatrixDevicePage
+class MainPage : public vlanswitch::SwitchMatrixPage
 {
     Q_OBJECT
 public:
-    // The longest the close waits for the switch writes still queued.
-    static constexpr int kWriteDrainMs = 10000;
-
     MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
-    // A page over another family's device; `device` must be a SwitchVlanMatrix.
-    MainPage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr);
-    ~MainPage() override;
-
-    SwitchVlanMatrix *switches() const { return m_switches; }
-    // The entries offered now, in order (the installer's lock decides).
-    QList<KebabMenu> menuEntries() const;
-    QString menuLabel(KebabMenu entry) const;
-    // The user lock's key of an entry; empty for one that is never locked.
-    static QString lockKey(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
-    // Shown while no switch has an address: the way to Switch Management.
-    QFrame *noSwitchNotice() const { return m_noSwitch; }
-
-protected:
-    void fillMenu(QMenu *menu) override;
-    QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
-
-private:
-    bool allowed(KebabMenu entry) const;
-    void offerTabs();
-    void followDevice();
-    QCoro::Task<void> saveConfiguration();
-
-    SwitchVlanMatrix *m_switches;
-    QFrame *m_noSwitch = nullptr;
 };
 
 } // namespace kelzo::kv758

@@ -3,8 +3,8 @@
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
 #include "core/devices/kv758/device.h"
-#include "core/devices/kv758/port_editor_helpers.h"
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "core/devices/kv758/switch_pages.h"
 #include "peers/kv758/fake_kv758_switch.h"
 #include "peers/kv758/kv758_records.h"
@@ -17,6 +17,7 @@
 
 using namespace kelzo;
 using namespace kelzo::kv758;
+using namespace kelzo::vlanswitch;
 using kelzo::test::FakeKv758Switch;
 using kelzo::test::kv758Record;
 using kelzo::test::waitTask;

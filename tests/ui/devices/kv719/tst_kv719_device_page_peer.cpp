@@ -18,8 +18,8 @@
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_status_tab.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/port_name_page.h"
-#include "ui/devices/kv719/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/port_cards_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 
@@ -33,6 +33,8 @@
 
 using namespace kelzo;
 using namespace kelzo::kv719;
+using kelzo::vlanswitch::PortCardsPage;
+using kelzo::vlanswitch::SwitchManagementPage;
 using kelzo::test::FakeKv719Switch;
 
 namespace {
@@ -402,23 +404,23 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.item.kvId = QStringLiteral("720");
-        PortNameChangePage page(&device);
+        PortCardsPage page(&device);
         page.resize(1280, 800);
         page.show();
         QCOMPARE(page.entryCount(), 48);
         QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 5"));
         QCOMPARE(page.cardTitles().first(), QStringLiteral("S1-P1"));
-        page._goToPage(4);
+        page.goToPage(4);
         QCOMPARE(page.cardTitles().size(), 8);
         QCOMPARE(page.cardTitles().last(), QStringLiteral("S1-P48"));
         QVERIFY(!page.nextButton()->isEnabled());
-        page._changeItemsPerPage(std::nullopt);
+        page.setItemsPerPage(std::nullopt);
         QCOMPARE(page.pageText(), QStringLiteral("Page 1 of 1"));
         QCOMPARE(page.cardTitles().size(), 48);
 
         Device empty(context());
         empty.settings["1"].erase(kPortPath.toStdString());
-        PortNameChangePage none(&empty);
+        PortCardsPage none(&empty);
         QCOMPARE(none.pageText(), QStringLiteral("Page 1 of 1"));
         QVERIFY(none.emptyText()->isVisibleTo(&none));
     }
@@ -429,18 +431,18 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.ports["1"]["show"] = false;
-        PortNameChangePage page(&device);
+        PortCardsPage page(&device);
         page.resize(1280, 800);
         page.show();
         page.nameField(1)->setText(QStringLiteral("  Desk  "));
-        page._changePortType(1, QStringLiteral("Output")); // validates: both marks
-        QCOMPARE(page.changes(1), (QStringList{"alias", "modeType"}));
+        page.changePortType(1, QStringLiteral("Output")); // validates: both marks
+        QCOMPARE(page.changes(1), (QStringList{"alias", "type"}));
         page.nameField(2)->setText(QString(33, u'x'));
-        page._validateInputs();
+        page.validate();
         QCOMPARE(page.errors(2), QStringList{"alias"});
         page.nameField(2)->setText(QString(32, u'x'));
         test::saveScreenshot(&page, QStringLiteral("kv719_port_names"));
-        kelzo::test::waitTask(page._saveChanges());
+        kelzo::test::waitTask(page.save());
         QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("Port names updated successfully."));
         QCOMPARE(fake->portName(1), QStringLiteral("Desk"));
         QCOMPARE(fake->portRole(1), kOutputRole);
@@ -448,7 +450,7 @@ private Q_SLOTS:
         // The records are updated, not replaced: the hidden port stays hidden.
         QCOMPARE(device.ports["1"]["show"], Json(false));
         QCOMPARE(device.ports["1"]["descp"], Json("Desk"));
-        page._validateInputs();
+        page.validate();
         QVERIFY(page.changes(1).isEmpty()); // the saved role is the new reference
     }
 
@@ -458,10 +460,10 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         device.settings["1"][kPortPath.toStdString()]["data"]["ports"][3]["modetype"] = "lang('hdmi','txtOther')";
-        PortNameChangePage page(&device);
+        PortCardsPage page(&device);
         QCOMPARE(page.portType(3), QStringLiteral("Unknown"));
         page.nameField(3)->setText(QStringLiteral("Camera"));
-        kelzo::test::waitTask(page._saveChanges());
+        kelzo::test::waitTask(page.save());
         QCOMPARE(fake->portRole(3), kInputRole);
         device.updateLists();
         QVERIFY(std::any_of(device.inputList.begin(), device.inputList.end(),
@@ -472,10 +474,10 @@ private Q_SLOTS:
                 w->close();
         fake->statusOverride.insert(kPortEditPath, 500);
         page.nameField(4)->setText(QStringLiteral("Laptop"));
-        kelzo::test::waitTask(page._saveChanges());
+        kelzo::test::waitTask(page.save());
         QCOMPARE(shownText(QStringLiteral("messageText")),
                  QStringLiteral("These ports could not be updated on the switch: S1-P5"));
-        page._validateInputs();
+        page.validate();
         QCOMPARE(page.changes(4), QStringList{"alias"}); // still marked for the next try
     }
 
@@ -487,9 +489,9 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         fake->statusOverride.insert(kPortEditPath, 500);
-        QPointer<PortNameChangePage> page = new PortNameChangePage(&device);
+        QPointer<PortCardsPage> page = new PortCardsPage(&device);
         page->nameField(4)->setText(QStringLiteral("Laptop"));
-        QCoro::Task<> saving = page->_saveChanges();
+        QCoro::Task<> saving = page->save();
         delete page;
         kelzo::test::waitTask(std::move(saving));
         QVERIFY(!page);
@@ -502,17 +504,17 @@ private Q_SLOTS:
         device.init();
         device.settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"alias", "B"}});
         device.settings["2"] = Json::object();
-        SwitchManagementPage page(&device);
+        SwitchManagementPage page(&device, switchManagementLook());
         page.resize(900, 600);
         page.show();
-        QCOMPARE(page.entryCount(), 2);
+        QCOMPARE(page.switchCount(), 2);
         page.addSwitch();
-        QCOMPARE(page.fields(2).switchId->text(), QStringLiteral("3"));
+        QCOMPARE(page.card(2).switchId->text(), QStringLiteral("3"));
         test::saveScreenshot(&page, QStringLiteral("kv719_switch_management"));
         QVERIFY(!page.save()); // the new switch has no address
         QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("IP Address cannot be empty."));
-        page.refresh();
-        page.fields(1).switchId->setText(QStringLiteral("3"));
+        page.reload();
+        page.card(1).switchId->setText(QStringLiteral("3"));
         const int before = device.refresh();
         QVERIFY(page.save());
         QCOMPARE(device.settings["options"]["switchCount"], Json(2));

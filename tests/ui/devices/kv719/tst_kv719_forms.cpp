@@ -10,7 +10,7 @@
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/devices/kv719/main_page.h"
-#include "ui/devices/kv719/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 
 using namespace kelzo;
 using namespace kelzo::kv719;
+using kelzo::vlanswitch::SwitchManagementPage;
 
 namespace {
 
@@ -187,11 +188,11 @@ private Q_SLOTS:
         device.init();
         device.settings["options"]["switches"] = Json::array({Json{{"switchId", 1}, {"ipaddr", "10.0.0.1"}, {"alias", "A"}}});
         const Json before = device.settings["options"]["switches"];
-        SwitchManagementPage page(&device);
+        SwitchManagementPage page(&device, switchManagementLook());
         page.resize(900, 600);
         page.show();
         page.addSwitch();
-        QLineEdit *field = page.fields(1).address;
+        QLineEdit *field = page.card(1).address;
         QTest::keyClicks(field, address);
         const QList<QLabel *> captions = page.findChildren<QLabel *>();
         const auto caption = std::find_if(captions.begin(), captions.end(), [field](QLabel *l) { return l->buddy() == field; });

@@ -11,7 +11,8 @@
 #include "ui/app/theme.h"
 #include "ui/devices/framework/matrix_status_tab.h"
 #include "ui/devices/kv719/stream_looks.h"
-#include "ui/devices/kv719/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
+#include "ui/devices/kv719/main_page.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
@@ -28,6 +29,7 @@
 
 using namespace kelzo;
 using namespace kelzo::kv719;
+using kelzo::vlanswitch::SwitchManagementPage;
 
 namespace {
 
@@ -344,11 +346,11 @@ private Q_SLOTS:
         MatrixOperationTab *page = showPage(window, device);
         QTRY_COMPARE(shownPresetRows(page), 1);
 
-        SwitchManagementPage management(&device);
+        SwitchManagementPage management(&device, switchManagementLook());
         management.resize(900, 600);
         management.show();
         management.addSwitch();
-        QTest::keyClicks(management.fields(1).address, QStringLiteral("10.0.0.2"));
+        QTest::keyClicks(management.card(1).address, QStringLiteral("10.0.0.2"));
         QVERIFY(management.save());
         QCOMPARE(int(arrayAt(device.settings, {"options", "switches"}).size()), 2);
         QTRY_COMPARE(shownPresetRows(page), 0);

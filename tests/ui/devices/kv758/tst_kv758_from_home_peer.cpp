@@ -11,7 +11,7 @@
 #include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/kv758/main_page.h"
-#include "ui/devices/kv758/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
@@ -86,14 +86,14 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->noSwitchNotice()->findChild<QPushButton *>(QStringLiteral("openSwitchManagement")),
                           Qt::LeftButton);
-        QTRY_VERIFY(topPage<kv758::SwitchManagementPage>(f.navigator()));
-        auto *management = topPage<kv758::SwitchManagementPage>(f.navigator());
+        QTRY_VERIFY(topPage<vlanswitch::SwitchManagementPage>(f.navigator()));
+        auto *management = topPage<vlanswitch::SwitchManagementPage>(f.navigator());
         QCOMPARE(management->switchCount(), 1);
         retype(management->card(0).address, first->address());
         QTest::mouseClick(management->addButton(), Qt::LeftButton);
         retype(management->card(1).address, second->address());
         QTest::mouseClick(management->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!topPage<kv758::SwitchManagementPage>(f.navigator()));
+        QTRY_VERIFY(!topPage<vlanswitch::SwitchManagementPage>(f.navigator()));
         QVERIFY(page && page->noSwitchNotice()->isHidden());
 
         // The poll logs in to the new switches, then reads them.

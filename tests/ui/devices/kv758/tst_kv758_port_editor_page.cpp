@@ -2,7 +2,7 @@
 // two from 900, the selection bar and section check boxes, refused values
 // shown on their cells, and the batch dialog's VLAN part following the type.
 #include "core/devices/kv758/device.h"
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "peers/kv758/kv758_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -10,10 +10,10 @@
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv758/batch_edit_dialog.h"
-#include "ui/devices/kv758/port_edit_page.h"
-#include "ui/devices/kv758/port_edit_row.h"
-#include "ui/devices/kv758/port_editor_cells.h"
+#include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_page.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_row.h"
+#include "ui/devices/kinds/vlan_switch/port_editor_cells.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +28,7 @@
 
 using namespace kelzo;
 using namespace kelzo::kv758;
+using namespace kelzo::vlanswitch;
 
 class TestKv758PortEditorPage : public QObject
 {

@@ -9,7 +9,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv758/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +22,7 @@
 
 using namespace kelzo;
 using kelzo::kv758::Device;
-using kelzo::kv758::SwitchManagementPage;
+using kelzo::vlanswitch::SwitchManagementPage;
 
 namespace {
 
@@ -46,8 +46,8 @@ QDialog *messageDialog(QWidget *page)
 QList<qint64> idsOf(const Device &device)
 {
     QList<qint64> ids;
-    for (const Json &entry : device.switchEntries())
-        ids << json::memberInt(entry, "switchId");
+    for (const vlanswitch::SwitchEntry &entry : device.switchEntries())
+        ids << entry.switchId.value_or(0);
     return ids;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// "Port Edit": every port of every switch of a KV-758 device, a section per
-// switch, each row with its alias, type and input VLAN. Filters, a search and
+// "Port Edit": every port of every switch of a matrix built from managed
+// switches, a section per switch, each row with its alias, type and input VLAN. Filters, a search and
 // a selection with batch edit above the table; the input VLAN repair in the
 // title bar. From 900 px wide the rows stand in two columns. Back applies
 // the edits still waiting, closes, and saves the configuration once the
 // switch writes have gone out.
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "ui/app/navigator.h"
 
 #include <QList>
@@ -24,9 +24,8 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 
-namespace kelzo::kv758 {
+namespace kelzo::vlanswitch {
 
-class Device;
 class PortEditRow;
 
 class PortEditPage : public QWidget, public RoutePopGuard
@@ -35,7 +34,12 @@ class PortEditPage : public QWidget, public RoutePopGuard
 public:
     static constexpr int kWideFrom = 900;
 
-    explicit PortEditPage(Device *device, QWidget *parent = nullptr);
+    PortEditPage(DeviceObject *device, VlanPortEditing *ports, QWidget *parent = nullptr);
+    // A device that offers VlanPortEditing itself.
+    template <class Device>
+    explicit PortEditPage(Device *device, QWidget *parent = nullptr) : PortEditPage(device, device, parent)
+    {
+    }
     ~PortEditPage() override;
 
     PortEditorModel *model() const { return m_model; }
@@ -66,7 +70,8 @@ private:
     QWidget *switchHeader(int switchId, const QList<int> &rows);
     QWidget *columnTitles(bool withCheck);
 
-    QPointer<Device> m_device;
+    QPointer<DeviceObject> m_device;
+    VlanPortEditing *m_ports;
     PortEditorModel *m_model;
     bool m_wide = false;
     bool m_leaving = false;
@@ -89,4 +94,4 @@ private:
     QList<QWidget *> m_sections;
 };
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

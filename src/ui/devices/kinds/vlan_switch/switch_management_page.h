@@ -2,10 +2,11 @@
 
 // "Switch Management": the switches a matrix is built from, each with its id,
 // alias, IP address and model. The page edits copies; Save checks them and
-// puts the new list in the device's settings (the data read from switch ids
-// no longer listed goes), then closes. It talks to no switch: the poll reads
-// the new switches once the page has closed.
-#include "core/common/json.h"
+// hands the new list to the device (the data read from switch ids no longer
+// listed goes), then closes. It talks to no switch: the poll reads the new
+// switches once the page has closed.
+#include "core/data/device_item.h"
+#include "core/devices/kinds/vlan_switch/switch_entry.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,15 +22,37 @@ namespace kelzo {
 class DeviceObject;
 }
 
-namespace kelzo::kv758 {
+namespace kelzo::vlanswitch {
 
-class SwitchVlanMatrix;
+class SwitchList;
+
+// Where a family's page differs.
+struct SwitchManagementLook
+{
+    // Every card after the first can be removed.
+    bool removable = true;
+    // The address and the id are checked as they are typed ("Invalid: ..."
+    // on the card), and a save waits until they pass; otherwise the address
+    // is checked on save.
+    bool checksWhileTyping = true;
+    // The lowest switch id a save takes.
+    int lowestId = 0;
+    // An address that passes every check: the demo's stand-in.
+    QString standInAddress = kDemoAddress;
+};
 
 class SwitchManagementPage : public QWidget
 {
     Q_OBJECT
 public:
-    SwitchManagementPage(DeviceObject *device, SwitchVlanMatrix *switches, QWidget *parent = nullptr);
+    SwitchManagementPage(DeviceObject *device, SwitchList *switches, SwitchManagementLook look = {},
+                         QWidget *parent = nullptr);
+    // A device that keeps its switch list itself.
+    template <class Device>
+    explicit SwitchManagementPage(Device *device, SwitchManagementLook look = {}, QWidget *parent = nullptr)
+        : SwitchManagementPage(device, device, std::move(look), parent)
+    {
+    }
 
     struct Card
     {
@@ -62,7 +85,7 @@ Q_SIGNALS:
 private:
     struct Working
     {
-        Json entry;
+        SwitchEntry entry;
         QString alias;
         QString address;
         QString switchId;
@@ -75,7 +98,8 @@ private:
     bool refuse(const QString &title, const QString &text);
 
     QPointer<DeviceObject> m_device;
-    SwitchVlanMatrix *m_switches;
+    SwitchList *m_switches;
+    SwitchManagementLook m_look;
     QList<Working> m_working;
     QList<Card> m_cards;
     QWidget *m_holder;
@@ -85,4 +109,4 @@ private:
     QToolButton *m_add;
 };
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -1,8 +1,7 @@
-#include "ui/devices/kv719/port_name_page.h"
+#include "ui/devices/kinds/vlan_switch/port_cards_page.h"
 
-#include "core/devices/kv719/device.h"
-#include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/switch_cgi.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -25,19 +24,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QCoro/QCoroTimer>
-#include <vector>
+#include <QDebug>
 
-namespace kelzo::kv719 {
+namespace kelzo::vlanswitch {
 
 namespace {
 
-constexpr int kMaxNameLength = 32;
+// The roles as the cards name them: a plain switch port is "Mgmt".
+const QString kMgmt = QStringLiteral("Mgmt");
+
+QString shownType(const QString &type)
+{
+    return type == kSwitch ? kMgmt : type;
+}
 
 QColor roleColour(const QString &role)
 {
-    if (role == QLatin1String("Input"))
+    if (role == kInput)
         return QColor(0xFF, 0x98, 0x00);
-    if (role == QLatin1String("Output"))
+    if (role == kOutput)
         return QColor(0x21, 0x96, 0xF3);
     return Qt::gray;
 }
@@ -55,14 +60,10 @@ QIcon roleMark(const QString &role)
     return QIcon(mark);
 }
 
-QString cardTitle(const SwitchPort &port)
-{
-    return QStringLiteral("S%1-P%2").arg(port.switchId).arg(port.number);
-}
-
 } // namespace
 
-PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidget(parent), device(device_)
+PortCardsPage::PortCardsPage(DeviceObject *device, VlanPortEditing *ports, QWidget *parent)
+    : QWidget(parent), m_device(device), m_ports(ports), m_model(new PortEditorModel(device, ports, this))
 {
     setObjectName(QStringLiteral("portNameChangePage"));
     auto *outer = new QVBoxLayout(this);
@@ -74,7 +75,7 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     refresh->setIcon(materialIcon(QStringLiteral("refresh")));
     refresh->setToolTip(QStringLiteral("Reset to last saved state"));
     refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, &PortNameChangePage::_handleRefresh);
+    connect(refresh, &QToolButton::clicked, this, &PortCardsPage::reload);
     m_scaffold->addAction(refresh);
 
     m_stack = new QStackedWidget(m_scaffold);
@@ -99,7 +100,7 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     m_pageSize->setCurrentIndex(1);
     connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_pageSize->itemData(index);
-        _changeItemsPerPage(value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt);
+        setItemsPerPage(value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt);
     });
     top->addWidget(m_pageSize);
     top->addStretch();
@@ -121,12 +122,12 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     m_previous = new QPushButton(QStringLiteral("Previous Page"), body);
-    connect(m_previous, &QPushButton::clicked, this, [this] { _goToPage(_currentPage - 1); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { goToPage(m_currentPage - 1); });
     bottom->addWidget(m_previous);
     m_bottomPageText = new QLabel(body);
     bottom->addWidget(m_bottomPageText);
     m_next = new QPushButton(QStringLiteral("Next Page"), body);
-    connect(m_next, &QPushButton::clicked, this, [this] { _goToPage(_currentPage + 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_currentPage + 1); });
     bottom->addWidget(m_next);
     bottom->addStretch();
     column->addLayout(bottom);
@@ -140,12 +141,13 @@ PortNameChangePage::PortNameChangePage(Device *device_, QWidget *parent) : QWidg
     m_save->setToolTip(QStringLiteral("Save"));
     m_save->setFixedSize(56, 56);
     setButtonKind(m_save, ButtonKind::floating);
-    connect(m_save, &QToolButton::clicked, this, [this] { detachShown(this, _saveChanges(), QStringLiteral("Saving the port names")); });
+    connect(m_save, &QToolButton::clicked, this, [this] { detachShown(this, save(), QStringLiteral("Saving the port names")); });
 
-    _initializeDataAndPagination();
+    // The device's state in memory: the page reads no switch.
+    load(false);
 }
 
-void PortNameChangePage::resizeEvent(QResizeEvent *event)
+void PortCardsPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_save->move(width() - m_save->width() - 24, height() - m_save->height() - 64);
@@ -153,83 +155,82 @@ void PortNameChangePage::resizeEvent(QResizeEvent *event)
     drawCards();
 }
 
-void PortNameChangePage::_initializeDataAndPagination(bool resetSelection)
+void PortCardsPage::load(bool resetPageSize)
 {
-    _allPorts.clear();
-    _names.clear();
-    _portTypes.clear();
-    _loadedTypes.clear();
-    _errors.clear();
-    _changes.clear();
-    if (device)
-        _allPorts = device->switchPorts();
-    for (const SwitchPort &port : std::as_const(_allPorts)) {
-        _names << port.name;
-        _portTypes << port.role;
-        _loadedTypes << port.role;
-        _errors << QStringList();
-        _changes << QStringList();
-    }
-    if (resetSelection) {
-        _selectedItemsPerPage = 10;
+    m_model->initializeRows();
+    if (resetPageSize) {
+        m_chosenPerPage = 10;
         m_pageSize->setCurrentIndex(1);
     }
-    _itemsPerPage = _selectedItemsPerPage.value_or(int(_allPorts.size()));
-    _currentPage = 0;
-    _totalPages = _allPorts.isEmpty() || _itemsPerPage <= 0 ? 1 : int((_allPorts.size() + _itemsPerPage - 1) / _itemsPerPage);
-    _updateCurrentPageItems();
+    setItemsPerPage(m_chosenPerPage);
 }
 
-void PortNameChangePage::_updateCurrentPageItems()
+void PortCardsPage::paginate()
 {
-    const int count = int(_allPorts.size());
-    _firstItem = qBound(0, _currentPage * _itemsPerPage, count);
-    _lastItem = qBound(0, _firstItem + _itemsPerPage, count);
+    const int count = entryCount();
+    m_first = qBound(0, m_currentPage * m_itemsPerPage, count);
+    m_last = qBound(0, m_first + m_itemsPerPage, count);
     drawCards();
 }
 
-void PortNameChangePage::_goToPage(int page)
+void PortCardsPage::goToPage(int page)
 {
-    if (page < 0 || page >= _totalPages)
+    if (page < 0 || page >= m_totalPages)
         return;
-    _currentPage = page;
-    _updateCurrentPageItems();
+    m_currentPage = page;
+    paginate();
 }
 
-void PortNameChangePage::_changeItemsPerPage(std::optional<int> value)
+void PortCardsPage::setItemsPerPage(std::optional<int> count)
 {
-    _selectedItemsPerPage = value;
-    _itemsPerPage = value.value_or(int(_allPorts.size()));
-    _currentPage = 0;
-    _totalPages = _allPorts.isEmpty() || _itemsPerPage <= 0 ? 1 : int((_allPorts.size() + _itemsPerPage - 1) / _itemsPerPage);
-    _updateCurrentPageItems();
+    const int entries = entryCount();
+    m_chosenPerPage = count;
+    m_itemsPerPage = count.value_or(entries);
+    m_currentPage = 0;
+    m_totalPages = entries == 0 || m_itemsPerPage <= 0 ? 1 : (entries + m_itemsPerPage - 1) / m_itemsPerPage;
+    paginate();
 }
 
-QString PortNameChangePage::pageText() const
+QString PortCardsPage::pageText() const
 {
-    return QStringLiteral("Page %1 of %2").arg(_currentPage + 1).arg(_totalPages);
+    return QStringLiteral("Page %1 of %2").arg(m_currentPage + 1).arg(m_totalPages);
 }
 
-QStringList PortNameChangePage::cardTitles() const
+QStringList PortCardsPage::cardTitles() const
 {
     QStringList titles;
-    for (int i = _firstItem; i < _lastItem; ++i)
-        titles << cardTitle(_allPorts.at(i));
+    for (int i = m_first; i < m_last; ++i)
+        titles << m_model->rowLabel(i);
     return titles;
 }
 
-QLineEdit *PortNameChangePage::nameField(int entry) const
+QLineEdit *PortCardsPage::nameField(int entry) const
 {
     return m_fields.value(entry);
 }
 
-void PortNameChangePage::drawCards()
+QString PortCardsPage::portType(int entry) const
+{
+    return entry >= 0 && entry < entryCount() ? shownType(m_model->rows().at(entry).type) : QString();
+}
+
+QStringList PortCardsPage::errors(int entry) const
+{
+    return entry >= 0 && entry < entryCount() ? m_model->rows().at(entry).invalidFields : QStringList();
+}
+
+QStringList PortCardsPage::changes(int entry) const
+{
+    return entry >= 0 && entry < entryCount() ? m_model->rows().at(entry).changedFields : QStringList();
+}
+
+void PortCardsPage::drawCards()
 {
     m_topPageText->setText(pageText());
     m_bottomPageText->setText(pageText());
-    m_previous->setEnabled(_currentPage >= 1);
-    m_next->setEnabled(_currentPage < _totalPages - 1);
-    const bool empty = _firstItem >= _lastItem;
+    m_previous->setEnabled(m_currentPage >= 1);
+    m_next->setEnabled(m_currentPage < m_totalPages - 1);
+    const bool empty = m_first >= m_last;
     m_empty->setVisible(empty);
     m_gridHolder->parentWidget()->parentWidget()->setVisible(!empty);
 
@@ -237,7 +238,7 @@ void PortNameChangePage::drawCards()
         m_grid->hide();
         m_grid->deleteLater();
     }
-    m_fields = QList<QLineEdit *>(_allPorts.size(), nullptr);
+    m_fields = QList<QLineEdit *>(entryCount(), nullptr);
     m_grid = new QWidget(m_gridHolder);
     m_gridHolder->layout()->addWidget(m_grid);
     m_grid->show();
@@ -245,40 +246,41 @@ void PortNameChangePage::drawCards()
     grid->setSpacing(12);
     const int w = window() ? window()->width() : width();
     const int columns = w > 1200 ? 4 : w > 800 ? 3 : w > 500 ? 2 : 1;
-    for (int i = _firstItem; i < _lastItem; ++i) {
+    for (int i = m_first; i < m_last; ++i) {
+        const PortEditorModel::Row &row = m_model->rows().at(i);
         auto *card = new QFrame(m_grid);
         card->setObjectName(QStringLiteral("portCard"));
         setCard(card);
         auto *layout = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
-        auto *title = new QLabel(cardTitle(_allPorts.at(i)), card);
+        auto *title = new QLabel(m_model->rowLabel(i), card);
         setTextRole(title, TextRole::strong);
         head->addWidget(title);
         head->addStretch();
-        const QString role = _portTypes.at(i);
+        const QString role = shownType(row.type);
         auto *badge = new QPushButton(role + QStringLiteral(" \u25BE"), card);
         badge->setObjectName(QStringLiteral("roleBadge"));
-        badge->setIcon(roleMark(role));
+        badge->setIcon(roleMark(row.type));
         setButtonKind(badge, ButtonKind::compact);
-        connect(badge, &QPushButton::clicked, this, [this, i] { _showPortTypeDialog(i); });
+        connect(badge, &QPushButton::clicked, this, [this, i] { showPortTypeDialog(i); });
         head->addWidget(badge);
         layout->addLayout(head);
-        auto *field = new QLineEdit(_names.at(i), card);
+        auto *field = new QLineEdit(row.alias, card);
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setAccessibleName(QStringLiteral("Name"));
-        connect(field, &QLineEdit::textChanged, this, [this, i](const QString &text) { _names[i] = text; });
+        connect(field, &QLineEdit::textChanged, this, [this, i](const QString &text) { m_model->editAlias(i, text); });
         connect(field, &QLineEdit::returnPressed, this, [this] {
-            _validateInputs();
+            validate();
             drawCards();
         });
         layout->addWidget(field);
         m_fields[i] = field;
-        if (_errors.at(i).contains(QStringLiteral("alias"))) {
+        if (row.invalidFields.contains(kAlias)) {
             auto *error = new QLabel(QStringLiteral("Too long"), card);
             setTextRole(error, TextRole::error);
             layout->addWidget(error);
         }
-        if (!_changes.at(i).isEmpty()) {
+        if (!row.changedFields.isEmpty()) {
             auto *modified = new QLabel(card);
             modified->setObjectName(QStringLiteral("modifiedMark"));
             modified->setText(QStringLiteral("\u270E Modified"));
@@ -286,7 +288,7 @@ void PortNameChangePage::drawCards()
             layout->addWidget(modified);
         }
         layout->addStretch();
-        const int n = i - _firstItem;
+        const int n = i - m_first;
         grid->addWidget(card, n / columns, n % columns);
     }
     for (int c = 0; c < columns; ++c)
@@ -294,33 +296,24 @@ void PortNameChangePage::drawCards()
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-void PortNameChangePage::_showPortTypeDialog(int entry)
+void PortCardsPage::showPortTypeDialog(int entry)
 {
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("portTypeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(_allPorts.at(entry).number));
+    dialog->setWindowTitle(QStringLiteral("Change Port Type - %1").arg(m_model->localPortNumber(entry)));
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(dialog->windowTitle(), dialog);
     setTextRole(title, TextRole::titleMedium);
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Select new port type:"), dialog));
-    for (const QString &role : {QStringLiteral("Input"), QStringLiteral("Output"), QStringLiteral("Mgmt")}) {
+    for (const QString &role : {kInput, kOutput, kMgmt}) {
         auto *row = new QPushButton(role, dialog);
         row->setObjectName(QStringLiteral("role_") + role);
-        QPixmap mark(20, 20);
-        mark.fill(Qt::transparent);
-        {
-            QPainter p(&mark);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(roleColour(role));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(0, 0, 20, 20);
-        }
-        row->setIcon(QIcon(mark));
+        row->setIcon(roleMark(role));
         setButtonKind(row, ButtonKind::bare);
         connect(row, &QPushButton::clicked, dialog, [this, dialog, entry, role] {
-            _changePortType(entry, role);
+            changePortType(entry, role);
             dialog->accept();
         });
         layout->addWidget(row);
@@ -331,132 +324,87 @@ void PortNameChangePage::_showPortTypeDialog(int entry)
     dialog->open();
 }
 
-void PortNameChangePage::_changePortType(int entry, const QString &type)
+void PortCardsPage::changePortType(int entry, const QString &type)
 {
-    if (entry < 0 || entry >= _portTypes.size())
+    if (entry < 0 || entry >= entryCount())
         return;
-    _portTypes[entry] = type;
-    _validateInputs();
+    m_model->setPortType(entry, type == kMgmt ? kSwitch : type);
+    validate();
     drawCards();
 }
 
-void PortNameChangePage::_validateInputs()
+void PortCardsPage::validate()
 {
-    for (int i = 0; i < _allPorts.size(); ++i) {
-        _errors[i].clear();
-        _changes[i].clear();
-        const QString name = _names.at(i).trimmed();
-        if (name.size() > kMaxNameLength)
-            _errors[i] << QStringLiteral("alias");
-        if (name != _allPorts.at(i).name)
-            _changes[i] << QStringLiteral("alias");
-        if (_portTypes.at(i) != _loadedTypes.at(i))
-            _changes[i] << QStringLiteral("modeType");
-    }
+    m_model->validateAll();
 }
 
-QCoro::Task<void> PortNameChangePage::_saveChanges()
+QCoro::Task<void> PortCardsPage::save()
 {
-    QPointer<PortNameChangePage> self(this);
-    if (_isLoading || !device)
+    QPointer<PortCardsPage> self(this);
+    if (m_saving || !m_device)
         co_return;
-    _isLoading = true;
+    m_saving = true;
     m_stack->setCurrentIndex(0);
     m_save->setEnabled(false);
-    _validateInputs();
+    validate();
     const auto finish = [self] {
         if (!self)
             return;
-        self->_isLoading = false;
+        self->m_saving = false;
         self->m_stack->setCurrentIndex(1);
         self->m_save->setEnabled(true);
         self->drawCards();
     };
-    QList<int> changed;
-    for (int i = 0; i < _changes.size(); ++i)
-        if (!_changes.at(i).isEmpty())
-            changed << i;
-    if (changed.isEmpty()) {
+    const QList<PortEditorModel::Row> &rows = m_model->rows();
+    QStringList refusedNames;
+    bool anyChange = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).changedFields.isEmpty())
+            continue;
+        anyChange = true;
+        // A name the switch would cut or refuse is not sent.
+        if (rows.at(i).invalidFields.contains(kAlias))
+            refusedNames << m_model->rowLabel(i);
+    }
+    if (!anyChange) {
         showRSnackbar(QStringLiteral("No changes detected."), 2);
         finish();
         co_return;
     }
-    // A name over the limit is not sent: the switch would cut or refuse it.
-    QStringList tooLong;
-    for (int i : std::as_const(changed))
-        if (_errors.at(i).contains(QStringLiteral("alias")))
-            tooLong << cardTitle(_allPorts.at(i));
-    if (!tooLong.isEmpty()) {
-        openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("Names longer than %1 characters: ").arg(kMaxNameLength)
-                                                + tooLong.join(QStringLiteral(", ")));
+    if (!refusedNames.isEmpty()) {
+        openMessageDialog(this, QStringLiteral("Error"),
+                          QStringLiteral("Names longer than %1 characters: ").arg(m_model->rules().maxNameLength)
+                              + refusedNames.join(QStringLiteral(", ")));
         finish();
         co_return;
     }
-    QPointer<Device> target = device;
-    QStringList failed;
     try {
-        struct Sent
-        {
-            int entry;
-            QCoro::Task<bool> taken;
-        };
-        std::vector<Sent> sent;
-        for (int i : std::as_const(changed)) {
-            const QString name = _names.at(i).trimmed();
-            sent.push_back({i, target->setSwitchPort(name, _allPorts.at(i).index, _portTypes.at(i))});
-        }
-        QList<int> saved;
-        QList<int> refused;
-        for (Sent &s : sent) {
-            // Every reply is awaited; the page is read only once it is known to be open.
-            if (co_await std::move(s.taken))
-                saved << s.entry;
-            else
-                refused << s.entry;
-        }
+        const PortEditorModel::SaveResult result = co_await m_model->saveChangedRows();
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-        if (!self || !target)
+        if (!self || !m_device)
             co_return;
-        for (int i : std::as_const(refused))
-            failed << cardTitle(_allPorts.at(i));
-        for (int i : std::as_const(saved)) {
-            const QString name = _names.at(i).trimmed();
-            _allPorts[i].name = name;
-            if (_portTypes.at(i) != QLatin1String("Unknown")) {
-                _allPorts[i].role = _portTypes.at(i);
-                _loadedTypes[i] = _portTypes.at(i);
-            }
-        }
-        _updateDevicePortsFromFullList();
+        QStringList failed;
+        for (const int i : result.refused)
+            failed << m_model->rowLabel(i);
+        m_ports->portEditsDone();
         if (failed.isEmpty())
             openMessageDialog(this, QStringLiteral("Success"), QStringLiteral("Port names updated successfully."));
         else
             openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("These ports could not be updated on the switch: ")
-                                                    + failed.join(QStringLiteral(", ")));
-        _validateInputs();
-        for (int i : std::as_const(saved))
-            _changes[i].clear();
+                                                                 + failed.join(QStringLiteral(", ")));
     } catch (const std::exception &error) {
-        kvLog(QStringLiteral("Error during save: ") + QString::fromUtf8(error.what()));
+        qInfo().noquote() << QStringLiteral("Error during save: ") + QString::fromUtf8(error.what());
         if (self)
-            openMessageDialog(this, QStringLiteral("Error"), QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(error.what()));
+            openMessageDialog(this, QStringLiteral("Error"),
+                              QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(error.what()));
     }
     finish();
 }
 
-// The saved names and roles go into the records the device already has, so
-// what else a record carries (hidden, preview address, routes) stays.
-void PortNameChangePage::_updateDevicePortsFromFullList()
+void PortCardsPage::reload()
 {
-    if (!device)
-        return;
-    device->keepPortNames(_allPorts);
-}
-
-void PortNameChangePage::_handleRefresh()
-{
-    _initializeDataAndPagination(true);
+    load(true);
     showRSnackbar(QStringLiteral("Fields reset to last saved state."), 2);
 }
 
-} // namespace kelzo::kv719
+} // namespace kelzo::vlanswitch

@@ -3,7 +3,7 @@
 // "Batch edit N ports": one type, sequential input VLANs and numbered aliases
 // for the selected ports of the port editor. The VLAN part shows only when
 // the chosen type (or, keeping the types, every selected port) is an input.
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 
 #include <QDialog>
 
@@ -12,7 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
-namespace kelzo::kv758 {
+namespace kelzo::vlanswitch {
 
 class BatchEditDialog : public QDialog
 {
@@ -48,4 +48,4 @@ private:
     QComboBox *m_aliasDirection;
 };
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

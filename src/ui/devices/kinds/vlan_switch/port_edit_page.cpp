@@ -1,11 +1,11 @@
-#include "ui/devices/kv758/port_edit_page.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 
 #include "core/common/detach.h"
-#include "core/devices/kv758/device.h"
-#include "core/devices/kv758/port_editor_helpers.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv758/batch_edit_dialog.h"
-#include "ui/devices/kv758/port_edit_row.h"
+#include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_row.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
@@ -33,9 +33,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-namespace kelzo::kv758 {
-
-using namespace porteditor;
+namespace kelzo::vlanswitch {
 
 namespace {
 
@@ -65,8 +63,8 @@ QLineEdit *numberField(QWidget *parent)
 
 } // namespace
 
-PortEditPage::PortEditPage(Device *device, QWidget *parent)
-    : QWidget(parent), m_device(device), m_model(new PortEditorModel(device, this))
+PortEditPage::PortEditPage(DeviceObject *device, VlanPortEditing *ports, QWidget *parent)
+    : QWidget(parent), m_device(device), m_ports(ports), m_model(new PortEditorModel(device, ports, this))
 {
     setObjectName(QStringLiteral("portEditPage"));
     auto *outer = new QVBoxLayout(this);
@@ -474,16 +472,12 @@ QCoro::Task<> PortEditPage::leave()
         co_return;
     m_leaving = true;
     QPointer<PortEditPage> self(this);
-    QPointer<Device> device = m_device;
+    QPointer<DeviceObject> device = m_device;
     QPointer<PortEditorModel> model = m_model;
     co_await model->flushDebouncedSaves();
     if (!self || !device || !model)
         co_return;
-    device->parseSettings();
-    device->ports = device->parsePorts(device->settings);
-    device->updateLists();
-    device->bumpRefresh();
-    device->pauseTimer = false;
+    m_ports->portEditsDone();
     const bool dirty = model->configurationDirty();
     // The configuration is saved after the page has gone.
     Navigator *navigator = Navigator::of(this);
@@ -507,4 +501,4 @@ QCoro::Task<> PortEditPage::leave()
         m_leaving = false;
 }
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

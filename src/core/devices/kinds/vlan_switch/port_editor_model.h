@@ -1,12 +1,13 @@
 #pragma once
 
-// The state behind the port editor of a KV-758 device: one row per port of
-// every switch (alias, type and, for an input, the VLAN that carries it), the
-// filters, the selection, and the way an edit reaches the switches. Typing is
-// debounced per row and field; an applied change patches the device's model,
-// queues the switch write, stores the record, and the switches' running
-// configuration is saved once the writes have gone out and things are quiet.
-#include "core/common/json.h"
+// The state behind the port editor of a matrix built from managed switches:
+// one row per port of every switch (alias, type and, for an input, the VLAN
+// that carries it), the filters, the selection, and the way an edit reaches
+// the switches. Typing is debounced per row and field; an applied change goes
+// to the device (VlanPortEditing), which changes its state, queues the switch
+// write and stores the record; the switches' running configuration is saved
+// once the writes have gone out and things are quiet.
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 
 #include <QHash>
 #include <QList>
@@ -21,9 +22,11 @@
 
 class QTimer;
 
-namespace kelzo::kv758 {
+namespace kelzo {
+class DeviceObject;
+}
 
-class Device;
+namespace kelzo::vlanswitch {
 
 class PortEditorModel : public QObject
 {
@@ -38,24 +41,39 @@ public:
 
     struct Row
     {
-        QString key; // the global port number, 0-based
-        Json entry;
+        // Over every switch, from 0.
+        int port = 0;
+        std::optional<int> switchId;
+        // On its switch, from 1.
+        int number = 0;
+        // The name the device has now.
+        QString storedName;
         QString alias;
         QString inputId;
+        // "Input", "Output", "Switch", or "Unknown" for a role the switch did
+        // not say; the type as loaded beside it.
         QString type;
+        QString loadedType;
         QStringList invalidFields;
         QStringList changedFields;
     };
 
-    explicit PortEditorModel(Device *device, QObject *parent = nullptr);
+    PortEditorModel(DeviceObject *device, VlanPortEditing *ports, QObject *parent = nullptr);
+    // A device that offers VlanPortEditing itself.
+    template <class Device>
+    explicit PortEditorModel(Device *device, QObject *parent = nullptr) : PortEditorModel(device, device, parent)
+    {
+    }
     // Cancels every timer; pending edits are neither applied nor saved.
     ~PortEditorModel() override;
 
-    Device *device() const;
+    DeviceObject *device() const;
+    VlanPortEditing *ports() const { return m_device ? m_ports : nullptr; }
+    const PortEditingRules &rules() const { return m_rules; }
     const QList<Row> &rows() const { return m_rows; }
     bool busy() const { return m_busy; }
 
-    // Reads the switches (not on a demo device), then builds the rows.
+    // Reads the switches (unless the device keeps its edits), then builds the rows.
     QCoro::Task<> load();
     void initializeRows();
 
@@ -105,12 +123,27 @@ public:
     void setPortType(int row, const QString &type);
     void refreshInputIdValidity();
     int suggestedNextInputId() const;
+    // Whether the device takes the name (as typed).
+    bool nameIsValid(const QString &text) const;
+
+    // Edits sent on Save (when the device does not take them as typed).
+    // Marks every row's refused name and what differs from the device.
+    void validateAll();
+    struct SaveResult
+    {
+        QList<int> saved;
+        QList<int> refused;
+    };
+    // Sends every changed row, name and role together, all at once; a row
+    // the device took becomes the reference, a refused one stays marked.
+    QCoro::Task<SaveResult> saveChangedRows();
 
     // Applying changes
     static QString saveKey(int row, const QString &field);
     void savePortChange(int row, const QString &field);
     QCoro::Task<> executePortChange(int row, QString field);
-    QList<int> allInputVlansForSwitch(const QString &address) const;
+    // Every input VLAN of the rows on that switch.
+    QList<int> allInputVlansForSwitch(std::optional<int> switchId) const;
     void resetSaveConfigurationTimer();
     QCoro::Task<> flushDebouncedSaves();
     // Flushes, waits for the queued writes (10 s at most), then saves the
@@ -147,16 +180,15 @@ Q_SIGNALS:
     void message(const QString &text, int seconds, bool error);
 
 private:
-    std::optional<QString> switchAddressOf(int row) const;
-    std::optional<int> rowSwitchId(int row) const;
-    // Where an input's VLAN lives: the switch, or the device itself.
-    std::optional<QString> inputAddressOf(int row) const;
+    bool sendsEdits() const;
     void setBusy(bool busy);
     QCoro::Task<> saveWhenQuiet();
     QCoro::Task<> waitForQueue();
     QCoro::Task<> applyChange(int row, QString field, QString key);
 
-    QPointer<Device> m_device;
+    QPointer<DeviceObject> m_device;
+    VlanPortEditing *m_ports;
+    PortEditingRules m_rules;
     QList<Row> m_rows;
     QSet<int> m_selected;
     bool m_busy = false;
@@ -171,4 +203,4 @@ private:
     quint64 m_appliedChanges = 0;
 };
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -11,12 +11,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace kelzo::porteditor {
+namespace kelzo::vlanswitch {
+
 class EditCell;
-}
-
-namespace kelzo::kv758 {
-
 class PortEditorModel;
 
 class PortEditRow : public QFrame
@@ -35,8 +32,8 @@ public:
     QLineEdit *alias() const;
     QComboBox *type() const { return m_type; }
     QLineEdit *inputId() const;
-    porteditor::EditCell *aliasCell() const { return m_aliasCell; }
-    porteditor::EditCell *inputIdCell() const { return m_inputCell; }
+    EditCell *aliasCell() const { return m_aliasCell; }
+    EditCell *inputIdCell() const { return m_inputCell; }
 
 private:
     PortEditorModel *m_model;
@@ -44,10 +41,10 @@ private:
     QCheckBox *m_check;
     QLabel *m_mark;
     QLabel *m_label;
-    porteditor::EditCell *m_aliasCell;
+    EditCell *m_aliasCell;
     QComboBox *m_type;
-    porteditor::EditCell *m_inputCell;
+    EditCell *m_inputCell;
     QWidget *m_inputSlot;
 };
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -1,6 +1,6 @@
-#include "ui/devices/kv758/batch_edit_dialog.h"
+#include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
 
-#include "core/devices/kv758/port_editor_helpers.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/standard_dialog_buttons.h"
@@ -17,9 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace kelzo::kv758 {
-
-using namespace porteditor;
+namespace kelzo::vlanswitch {
 
 namespace {
 
@@ -148,4 +146,4 @@ std::optional<PortEditorModel::Batch> BatchEditDialog::batch() const
     return batch;
 }
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -1,13 +1,9 @@
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 
 #include "core/common/command_queue.h"
 #include "core/common/detach.h"
-#include "core/common/json_read.h"
-#include "core/common/value_helpers.h"
-#include "core/data/device_data.h"
-#include "core/devices/kv758/device.h"
-#include "core/devices/kv758/port_editor_helpers.h"
-#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 
 #include <QDebug>
 #include <QMap>
@@ -16,11 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <vector>
 
-namespace kelzo::kv758 {
-
-using namespace porteditor;
+namespace kelzo::vlanswitch {
 
 namespace {
 
@@ -34,49 +29,21 @@ QString errorOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-int portCountOrDefault(const Json &record)
-{
-    const Json &count = json::at(record, {"portCount"});
-    return count.is_number_integer() ? count.get<int>() : kDefaultPortCount;
-}
-
-// The global number of the first port of a switch: the ports of the records
-// before the first one with that id (all of them when none has it).
-int offsetOf(const Json &switches, int switchId)
-{
-    int offset = 0;
-    for (const Json &record : switches) {
-        if (!record.is_object())
-            continue;
-        if (switchIdFrom(json::at(record, {"switchId"})) == switchId)
-            return offset;
-        offset += portCountOrDefault(record);
-    }
-    return offset;
-}
-
-int keyNumber(const QString &key)
-{
-    return int(decimalOf(key).value_or(0));
-}
-
-QString typeOfMode(const Json &mode)
-{
-    int code = 2;
-    if (mode.is_number_integer())
-        code = mode.get<int>();
-    else if (mode.is_string())
-        code = int(decimalOf(textOf(mode)).value_or(2));
-    return code == kInputMode ? kInput : code == kOutputMode ? kOutput : kSwitch;
-}
-
 } // namespace
 
-PortEditorModel::PortEditorModel(Device *device, QObject *parent) : QObject(parent), m_device(device) {}
+PortEditorModel::PortEditorModel(DeviceObject *device, VlanPortEditing *ports, QObject *parent)
+    : QObject(parent), m_device(device), m_ports(ports), m_rules(ports->portEditingRules())
+{
+}
 
-Device *PortEditorModel::device() const
+DeviceObject *PortEditorModel::device() const
 {
     return m_device;
+}
+
+bool PortEditorModel::sendsEdits() const
+{
+    return m_device && m_ports->sendsPortEdits();
 }
 
 PortEditorModel::~PortEditorModel()
@@ -103,15 +70,13 @@ void PortEditorModel::setBusy(bool busy)
 QCoro::Task<> PortEditorModel::load()
 {
     QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
+    QPointer<DeviceObject> device = m_device;
     if (!device)
         co_return;
-    if (!device->isDemo()) {
+    if (sendsEdits()) {
         setBusy(true);
         try {
-            co_await device->getAllSettings();
-            if (device)
-                co_await device->fetchPortNames();
+            co_await m_ports->readEditablePorts();
         } catch (const std::exception &error) {
             editorLog(QStringLiteral("Error fetching port names: ") + errorOf(error));
         }
@@ -127,89 +92,17 @@ void PortEditorModel::initializeRows()
 {
     m_rows.clear();
     m_selected.clear();
-    Device &device = *m_device;
-    const Json switches = device.switches();
-    QSet<int> configured;
-    int total = 0;
-    for (const Json &record : switches) {
-        if (!record.is_object())
-            continue;
-        if (const auto id = switchIdFrom(json::at(record, {"switchId"})))
-            configured.insert(*id);
-        total += portCountOrDefault(record);
-    }
-    QMap<int, QString> keys;
-    if (device.ports.is_object()) {
-        for (auto it = device.ports.begin(); it != device.ports.end(); ++it) {
-            const QString key = QString::fromStdString(it.key());
-            const auto number = decimalOf(key);
-            if (!number || *number < 0 || *number >= total || key.trimmed() != key)
-                continue;
-            if (it.value().is_object()) {
-                const auto id = switchIdFrom(json::at(it.value(), {"switchId"}));
-                if (id && !configured.contains(*id))
-                    continue;
-            }
-            keys.insert(int(*number), key);
-        }
-    }
-    const bool demo = device.isDemo();
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        const int global = it.key();
+    for (const EditablePort &port : m_ports->editablePorts()) {
         Row row;
-        row.key = it.value();
-        row.entry = device.ports[key(row.key)];
-        const std::optional<int> switchId = switchIdFrom(json::at(row.entry, {"switchId"}));
-        const int switchNumber = switchId.value_or(0);
-        row.alias = json::memberText(row.entry, "descp");
-        Json *switchData = &device.settings;
-        int local = global;
-        if (switchId) {
-            switchData = &device.settings[key(qint64(switchNumber))];
-            local = global - offsetOf(switches, switchNumber);
-        }
-        const Json &vlanPorts = json::arrayAt(*switchData, {key(kVlanPortPath), "data", "ports"});
-        if (local >= 0 && local < int(vlanPorts.size())) {
-            row.type = typeOfMode(json::at(vlanPorts[local], {"mode"}));
-        } else {
-            const QString stored = json::memberText(row.entry, "portType");
-            if (stored == QLatin1String("Mgmt"))
-                row.type = kSwitch;
-            else if (stored.isEmpty())
-                row.type = typeOfMode(json::at(row.entry, {"portMode"}));
-            else
-                row.type = stored;
-        }
-        if (row.type != kInput && row.type != kOutput && row.type != kSwitch)
-            row.type = kSwitch;
-        if (row.type == kInput) {
-            const Json &members = json::arrayAt(*switchData, {key(kMembershipPath), "data", "ports"});
-            if (local >= 0 && local < int(members.size())) {
-                const Json &admin = json::at(members[local], {"adminVlans"});
-                const int vlan = parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
-                if (vlan >= 2)
-                    row.inputId = QString::number(vlan);
-            }
-            if (demo && row.inputId.isEmpty()) {
-                const int vlan = (global + 1) * 10;
-                row.inputId = QString::number(vlan);
-                if (local >= 0) {
-                    Json &perSwitch = *switchData;
-                    if (!perSwitch.is_object())
-                        perSwitch = Json::object();
-                    if (!perSwitch.contains(key(kMembershipPath)) || !perSwitch[key(kMembershipPath)].is_object())
-                        perSwitch[key(kMembershipPath)] = Json{{"data", {{"ports", Json::array()}}}};
-                    Json &list = Device::_ensureEndpointPortsList(perSwitch, kMembershipPath);
-                    while (int(list.size()) <= local)
-                        list.push_back(Json{{"mode", 2}, {"adminVlans", "1UP"}, {"operVlans", "1UP"}});
-                    const std::string text = formatVlanString(vlan).toStdString();
-                    if (!list[local].is_object())
-                        list[local] = Json::object();
-                    list[local]["adminVlans"] = text;
-                    list[local]["operVlans"] = text;
-                }
-            }
-        }
+        row.port = port.port;
+        row.switchId = port.switchId;
+        row.number = port.number;
+        row.storedName = port.name;
+        row.alias = port.name;
+        row.type = port.role ? typeOfRole(*port.role) : kUnknown;
+        row.loadedType = row.type;
+        if (port.role == PortRole::Input && port.vlan >= kMinVlan)
+            row.inputId = QString::number(port.vlan);
         m_rows.append(row);
     }
     refreshInputIdValidity();
@@ -217,15 +110,9 @@ void PortEditorModel::initializeRows()
 
 // ---- Numbering
 
-std::optional<int> PortEditorModel::rowSwitchId(int row) const
-{
-    const Json &entry = m_rows.at(row).entry;
-    return entry.is_object() ? switchIdFrom(json::at(entry, {"switchId"})) : std::nullopt;
-}
-
 int PortEditorModel::switchIdOf(int row) const
 {
-    return rowSwitchId(row).value_or(0);
+    return m_rows.at(row).switchId.value_or(0);
 }
 
 QList<int> PortEditorModel::switchIds() const
@@ -240,12 +127,12 @@ QList<int> PortEditorModel::switchIds() const
 
 int PortEditorModel::globalPortNumber(int row) const
 {
-    return keyNumber(m_rows.at(row).key);
+    return m_rows.at(row).port;
 }
 
 int PortEditorModel::localPortNumber(int row) const
 {
-    return globalPortNumber(row) - offsetOf(m_device->switches(), switchIdOf(row)) + 1;
+    return m_rows.at(row).number;
 }
 
 QList<int> PortEditorModel::indicesForSwitch(int switchId) const
@@ -312,23 +199,7 @@ QString PortEditorModel::rowLabel(int row) const
 
 QString PortEditorModel::switchTitle(int switchId) const
 {
-    QStringList details;
-    for (const Json &record : m_device->switches()) {
-        if (!record.is_object() || switchIdFrom(json::at(record, {"switchId"})) != switchId)
-            continue;
-        for (const char *name : {"alias", "ipaddr"}) {
-            const QString text = json::memberText(record, name);
-            if (!text.isEmpty())
-                details.append(text);
-        }
-        break;
-    }
-    if (details.isEmpty() && switchId == 0 && m_device->item.ipaddr.isSet() && !m_device->item.ipaddr.get().isEmpty())
-        details.append(m_device->item.ipaddr.get());
-    QString title = QStringLiteral("Switch ") + QString::number(switchId);
-    if (!details.isEmpty())
-        title += QStringLiteral(" · ") + details.join(QStringLiteral(" · "));
-    return title;
+    return m_device ? m_ports->switchTitle(switchId) : QStringLiteral("Switch ") + QString::number(switchId);
 }
 
 // ---- Filters
@@ -343,7 +214,7 @@ bool PortEditorModel::matchesFilter(int row, const QString &query) const
     if (query.isEmpty())
         return true;
     return r.alias.toLower().contains(query) || QString::number(localPortNumber(row)).contains(query)
-           || r.key.contains(query) || (QStringLiteral("s") + QString::number(switchIdOf(row))).contains(query)
+           || QString::number(r.port).contains(query) || (QStringLiteral("s") + QString::number(switchIdOf(row))).contains(query)
            || r.type.toLower().contains(query);
 }
 
@@ -462,7 +333,10 @@ void PortEditorModel::editAlias(int row, const QString &text)
         return;
     Row &r = m_rows[row];
     r.alias = text;
-    validateAlias(r.invalidFields, text);
+    // Edits sent on Save are checked and marked when the user asks.
+    if (!m_rules.appliesWhileTyping)
+        return;
+    flagName(r.invalidFields, nameIsValid(text));
     markFieldChanged(r.changedFields, kAlias);
     savePortChange(row, kAlias);
     emit changed();
@@ -504,7 +378,7 @@ void PortEditorModel::refreshInputIdValidity()
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         row.invalidFields.removeAll(kInputId);
-        if (row.type != kInput)
+        if (row.type != kInput || !m_rules.editsVlans)
             continue;
         const QString text = row.inputId.trimmed();
         const auto value = decimalOf(text);
@@ -526,7 +400,77 @@ int PortEditorModel::suggestedNextInputId() const
         types.append(row.type);
         ids.append(row.inputId);
     }
-    return porteditor::suggestedNextInputId(types, ids);
+    return vlanswitch::suggestedNextInputId(types, ids);
+}
+
+bool PortEditorModel::nameIsValid(const QString &text) const
+{
+    if (m_rules.namePattern)
+        return aliasIsValid(text);
+    return m_rules.maxNameLength <= 0 || text.trimmed().size() <= m_rules.maxNameLength;
+}
+
+void PortEditorModel::validateAll()
+{
+    for (Row &row : m_rows) {
+        row.invalidFields.clear();
+        row.changedFields.clear();
+        if (!nameIsValid(row.alias))
+            row.invalidFields.append(kAlias);
+        if (row.alias.trimmed() != row.storedName)
+            row.changedFields.append(kAlias);
+        if (row.type != row.loadedType)
+            row.changedFields.append(kType);
+    }
+    emit changed();
+}
+
+QCoro::Task<PortEditorModel::SaveResult> PortEditorModel::saveChangedRows()
+{
+    QPointer<PortEditorModel> self(this);
+    QPointer<DeviceObject> device = m_device;
+    VlanPortEditing *ports = m_ports;
+    SaveResult result;
+    validateAll();
+    struct Sent
+    {
+        int row;
+        QString name;
+        QString type;
+        QCoro::Task<bool> taken;
+    };
+    std::vector<Sent> sent;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        if (row.changedFields.isEmpty() || !device)
+            continue;
+        const QString name = row.alias.trimmed();
+        const std::optional<PortRole> role = row.type == kUnknown ? std::nullopt : std::optional(roleOfType(row.type));
+        sent.push_back({i, name, row.type, ports->applyPortRole(row.port, role, name)});
+    }
+    // Every answer is awaited; the rows are touched only while the editor is there.
+    for (Sent &each : sent) {
+        bool taken = false;
+        try {
+            taken = co_await std::move(each.taken);
+        } catch (const std::exception &error) {
+            editorLog(QStringLiteral("Error sending a port change: ") + errorOf(error));
+        }
+        (taken ? result.saved : result.refused).append(each.row);
+    }
+    if (!self)
+        co_return result;
+    for (const Sent &each : sent) {
+        if (!result.saved.contains(each.row) || each.row >= m_rows.size())
+            continue;
+        Row &row = m_rows[each.row];
+        row.storedName = each.name;
+        if (each.type != kUnknown)
+            row.loadedType = each.type;
+        row.changedFields.clear();
+    }
+    emit changed();
+    co_return result;
 }
 
 // ---- Applying changes
@@ -538,7 +482,7 @@ QString PortEditorModel::saveKey(int row, const QString &field)
 
 void PortEditorModel::savePortChange(int row, const QString &field)
 {
-    if (!m_device || m_device->isDemo())
+    if (!sendsEdits() || !m_rules.appliesWhileTyping)
         return;
     const QString key = saveKey(row, field);
     if (QTimer *pending = m_saveTimers.take(key)) {
@@ -566,32 +510,14 @@ void PortEditorModel::savePortChange(int row, const QString &field)
     detach(executePortChange(row, field), QStringLiteral("Applying a port change"));
 }
 
-std::optional<QString> PortEditorModel::switchAddressOf(int row) const
-{
-    const auto id = rowSwitchId(row);
-    if (!id)
-        return std::nullopt;
-    for (const Json &record : m_device->switches())
-        if (record.is_object() && switchIdFrom(json::at(record, {"switchId"})) == *id)
-            return json::memberText(record, "ipaddr");
-    return std::nullopt;
-}
-
-std::optional<QString> PortEditorModel::inputAddressOf(int row) const
-{
-    if (!rowSwitchId(row))
-        return m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get() : QString();
-    return switchAddressOf(row);
-}
-
-QList<int> PortEditorModel::allInputVlansForSwitch(const QString &address) const
+QList<int> PortEditorModel::allInputVlansForSwitch(std::optional<int> switchId) const
 {
     QList<int> vlans;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).type != kInput)
+    for (const Row &row : m_rows) {
+        if (row.type != kInput || row.switchId != switchId)
             continue;
-        const qint64 vlan = decimalOf(m_rows.at(i).inputId).value_or(0);
-        if (vlan > 1 && inputAddressOf(i) == address)
+        const qint64 vlan = decimalOf(row.inputId).value_or(0);
+        if (vlan > 1)
             vlans.append(int(vlan));
     }
     return vlans;
@@ -621,64 +547,36 @@ QCoro::Task<> PortEditorModel::executePortChange(int row, QString field)
 QCoro::Task<> PortEditorModel::applyChange(int row, QString field, QString key)
 {
     QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
+    QPointer<DeviceObject> device = m_device;
+    VlanPortEditing *ports = m_ports;
     const Row &r = m_rows.at(row);
-    const int port = keyNumber(r.key);
+    const int port = r.port;
     const QString alias = r.alias.trimmed();
     const QString type = r.type;
-    if (field == kAlias && !aliasIsValid(alias))
+    if (field == kAlias && !nameIsValid(alias))
         co_return;
     if (field == kInputId && type == kInput) {
         const QString text = r.inputId.trimmed();
         if (text.isEmpty() || decimalOf(text).value_or(1) < 2 || r.invalidFields.contains(kInputId))
             co_return;
     }
+    if (!device)
+        co_return;
     try {
-        CommandQueue *queue = device->commandQueue();
         if (field == kAlias) {
-            const auto switchId = rowSwitchId(row);
-            const auto address = switchAddressOf(row);
-            m_rows[row].entry["descp"] = alias.toStdString();
-            device->patchPortDescpInSettings(port, alias, switchId);
-            Device *target = device;
-            queue->queueCommand(QStringLiteral("updatePortName_") + QString::number(port),
-                                [target, port, alias, address]() { return target->updatePortName(port, alias, address); });
+            m_rows[row].storedName = alias;
+            co_await ports->applyPortName(port, alias);
         } else if (field == kType) {
-            m_rows[row].entry["portType"] = type.toStdString();
-            const QString descp = !alias.isEmpty() ? alias : json::memberText(r.entry, "descp");
-            device->patchPortEntry(QString::number(port), Json{{"portType", type.toStdString()}, {"descp", descp.toStdString()}});
-            Device *target = device;
-            queue->queueCommand(QStringLiteral("setPortMode_") + QString::number(port),
-                                [target, port, type, descp]() -> QCoro::Task<bool> {
-                                    co_await target->setPortMode(descp, port, type);
-                                    co_return true;
-                                });
+            const QString name = !alias.isEmpty() ? alias : r.storedName;
+            co_await ports->applyPortRole(port, type == kUnknown ? std::nullopt : std::optional(roleOfType(type)), name);
         } else if (field == kInputId && type == kInput) {
             const int vlan = int(decimalOf(r.inputId).value_or(1));
-            const auto switchId = rowSwitchId(row);
-            const auto address = switchAddressOf(row);
-            if (vlan > 1) {
-                device->patchInputVlanInSettings(port, vlan, switchId);
-                const QString vlanHome = address ? *address : (device->item.ipaddr.isSet() ? device->item.ipaddr.get() : QString());
-                const QList<int> vlans = allInputVlansForSwitch(vlanHome);
-                Device *target = device;
-                queue->queueCommand(QStringLiteral("updatePortVlanMembership_") + QString::number(port),
-                                    [target, port, vlan, vlans, address]() -> QCoro::Task<bool> {
-                                        QPointer<Device> alive(target);
-                                        co_await target->createVlan(vlans, address);
-                                        if (!alive)
-                                            co_return false;
-                                        co_return co_await target->updatePortVlanMembership(port, vlan, address);
-                                    });
-            }
+            if (vlan > 1)
+                co_await ports->applyInputVlan(port, vlan, allInputVlansForSwitch(r.switchId));
         }
-        device->ports = device->parsePorts(device->settings);
-        device->updateLists();
-        if (!device->isDemo()) {
-            device->item.portnamelist = jsonEncode(device->settings);
-            co_await device->services().store.updateDevice(device->item.id.get(), device->item);
-            if (!self || !device)
-                co_return;
+        if (!self || !device)
+            co_return;
+        if (ports->sendsPortEdits()) {
             m_configurationDirty = true;
             ++m_appliedChanges;
             resetSaveConfigurationTimer();
@@ -712,8 +610,8 @@ void PortEditorModel::resetSaveConfigurationTimer()
 QCoro::Task<> PortEditorModel::waitForQueue()
 {
     QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
-    CommandQueue *queue = device ? device->commandQueue() : nullptr;
+    QPointer<DeviceObject> device = m_device;
+    CommandQueue *queue = device ? m_ports->writeQueue() : nullptr;
     if (!queue || (!queue->isProcessing() && queue->waitingCount() == 0))
         co_return;
     editorLog(QStringLiteral("Waiting for command queue to empty (%1 commands remaining)...").arg(queue->waitingCount()));
@@ -733,15 +631,15 @@ QCoro::Task<> PortEditorModel::waitForQueue()
 QCoro::Task<> PortEditorModel::saveWhenQuiet()
 {
     QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
-    if (!m_configurationDirty || !device || device->isDemo())
+    QPointer<DeviceObject> device = m_device;
+    if (!m_configurationDirty || !sendsEdits())
         co_return;
     const quint64 changesBefore = m_appliedChanges;
     co_await waitForQueue();
     if (!self || !device || m_appliedChanges != changesBefore)
         co_return;
     try {
-        co_await device->saveConfiguration();
+        co_await m_ports->saveConfiguration();
         if (!self)
             co_return;
         if (m_appliedChanges == changesBefore)
@@ -783,18 +681,19 @@ QCoro::Task<> PortEditorModel::flushDebouncedSaves()
 QCoro::Task<> PortEditorModel::saveConfigurationAfterChangesComplete()
 {
     QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
+    QPointer<DeviceObject> device = m_device;
+    VlanPortEditing *ports = m_ports;
     if (m_saveConfigurationTimer)
         m_saveConfigurationTimer->stop();
     co_await flushDebouncedSaves();
-    if (!self || !m_configurationDirty || !device || device->isDemo())
+    if (!self || !m_configurationDirty || !sendsEdits())
         co_return;
     co_await waitForQueue();
     co_await QCoro::sleepFor(std::chrono::milliseconds(kSettleMs));
     if (!self || !device)
         co_return;
     try {
-        co_await device->saveConfiguration();
+        co_await ports->saveConfiguration();
     } catch (const std::exception &error) {
         editorLog(QStringLiteral("Error saving configuration: ") + errorOf(error));
         throw;
@@ -874,7 +773,7 @@ void PortEditorModel::applyBatch(const Batch &batch)
                 ++aliasCounter;
             }
             m_rows[i].alias = batch.aliasPrefix + QString::number(number);
-            validateAlias(m_rows[i].invalidFields, m_rows[i].alias);
+            flagName(m_rows[i].invalidFields, nameIsValid(m_rows[i].alias));
             markFieldChanged(m_rows[i].changedFields, kAlias);
             fields.append(kAlias);
         }
@@ -892,50 +791,23 @@ void PortEditorModel::applyBatch(const Batch &batch)
 
 QCoro::Task<> PortEditorModel::fixInputVlans()
 {
-    QPointer<PortEditorModel> self(this);
-    QPointer<Device> device = m_device;
-    if (!device || device->isDemo())
+    if (!sendsEdits())
         co_return;
     setBusy(true);
     try {
-        QList<QString> order;
-        QHash<QString, QList<int>> vlansByAddress;
-        QHash<int, QString> addressByPort;
-        QList<QPair<int, int>> inputs; // port, vlan
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const qint64 vlan = decimalOf(m_rows.at(i).inputId).value_or(0);
-            if (m_rows.at(i).type != kInput || vlan <= 1)
-                continue;
-            const int port = keyNumber(m_rows.at(i).key);
-            inputs.append({port, int(vlan)});
-            const auto address = inputAddressOf(i);
-            if (!address)
-                continue;
-            addressByPort.insert(port, *address);
-            if (!vlansByAddress.contains(*address))
-                order.append(*address);
-            vlansByAddress[*address].append(int(vlan));
+        QList<QPair<int, int>> inputs;
+        for (const Row &row : std::as_const(m_rows)) {
+            const qint64 vlan = decimalOf(row.inputId).value_or(0);
+            if (row.type == kInput && vlan > 1)
+                inputs.append({row.port, int(vlan)});
         }
-        CommandQueue *queue = device->commandQueue();
-        Device *target = device;
-        for (const QString &address : order) {
-            const QList<int> vlans = vlansByAddress.value(address);
-            queue->queueCommand(QStringLiteral("createVlans_switch_") + address,
-                                [target, vlans, address]() { return target->createVlan(vlans, address); });
-        }
-        for (const auto &[port, vlan] : inputs) {
-            const std::optional<QString> address =
-                addressByPort.contains(port) ? std::optional<QString>(addressByPort.value(port)) : std::nullopt;
-            queue->queueCommand(QStringLiteral("updatePortVlanMembership_") + QString::number(port),
-                                [target, port, vlan, address]() { return target->updatePortVlanMembership(port, vlan, address); });
-        }
+        m_ports->repairInputVlans(inputs);
         emit message(QStringLiteral("Queued fixes for %1 input ports.").arg(inputs.size()), 4, false);
     } catch (const std::exception &error) {
         editorLog(QStringLiteral("Error fixing input VLANs: ") + errorOf(error));
         emit message(QStringLiteral("Error fixing inputs: ") + errorOf(error), 4, true);
     }
-    if (self)
-        setBusy(false);
+    setBusy(false);
 }
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -1,13 +1,15 @@
 #pragma once
 
-// Editing rules shared by the port editors of the switch matrices (the
-// KV-758, the KV-759 and the fabric switches): the alias pattern, the change
-// marks of a row, the next free input id and the VLAN range a switch takes.
+// Editing rules of the port editor of the switch matrices: the alias
+// pattern, the change marks of a row and the next free input id.
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
+#include "core/matrix/port_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-namespace kelzo::porteditor {
+namespace kelzo::vlanswitch {
 
 inline const QString kAlias = QStringLiteral("alias");
 inline const QString kType = QStringLiteral("type");
@@ -16,19 +18,19 @@ inline const QString kInputId = QStringLiteral("inputID");
 inline const QString kInput = QStringLiteral("Input");
 inline const QString kOutput = QStringLiteral("Output");
 inline const QString kSwitch = QStringLiteral("Switch");
+inline const QString kTrunk = QStringLiteral("Trunk");
+// A role the switch named that the program does not know.
+inline const QString kUnknown = QStringLiteral("Unknown");
 
-// VLAN 1 means unrouted; 4095 is reserved by the switches.
-inline constexpr int kMinVlan = 2;
-inline constexpr int kMaxVlan = 4094;
-inline bool vlanInRange(qint64 vlan)
-{
-    return vlan >= kMinVlan && vlan <= kMaxVlan;
-}
+// The type a row shows for a port's role, and back; a management port is a
+// plain switch port.
+QString typeOfRole(PortRole role);
+PortRole roleOfType(const QString &type);
 
 // Empty, or letters, digits, "_" and "-" only (the text as typed).
 bool aliasIsValid(const QString &text);
-// Flags or unflags "alias" in a row's invalid fields; returns the validity.
-bool validateAlias(QStringList &invalidFields, const QString &text);
+// Flags or unflags "alias" in a row's invalid fields.
+void flagName(QStringList &invalidFields, bool valid);
 // Adds the field to a row's changed fields once.
 void markFieldChanged(QStringList &changedFields, const QString &field);
 // The largest input id of the Input rows (a text that is not a number counts
@@ -37,4 +39,4 @@ int suggestedNextInputId(const QStringList &types, const QStringList &inputIds);
 // A trimmed decimal text as a number; nothing when it is not one.
 std::optional<qint64> decimalOf(const QString &text);
 
-} // namespace kelzo::porteditor
+} // namespace kelzo::vlanswitch

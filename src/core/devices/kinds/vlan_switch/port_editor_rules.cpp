@@ -1,9 +1,31 @@
-#include "core/devices/kv758/port_editor_helpers.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace kelzo::porteditor {
+namespace kelzo::vlanswitch {
+
+QString typeOfRole(PortRole role)
+{
+    switch (role) {
+    case PortRole::Input: return kInput;
+    case PortRole::Output: return kOutput;
+    case PortRole::Trunk: return kTrunk;
+    case PortRole::Management: break;
+    }
+    return kSwitch;
+}
+
+PortRole roleOfType(const QString &type)
+{
+    if (type == kInput)
+        return PortRole::Input;
+    if (type == kOutput)
+        return PortRole::Output;
+    if (type == kTrunk)
+        return PortRole::Trunk;
+    return PortRole::Management;
+}
 
 bool aliasIsValid(const QString &text)
 {
@@ -11,14 +33,12 @@ bool aliasIsValid(const QString &text)
     return text.isEmpty() || pattern.match(text).hasMatch();
 }
 
-bool validateAlias(QStringList &invalidFields, const QString &text)
+void flagName(QStringList &invalidFields, bool valid)
 {
-    const bool valid = aliasIsValid(text);
     if (valid)
         invalidFields.removeAll(kAlias);
     else if (!invalidFields.contains(kAlias))
         invalidFields.append(kAlias);
-    return valid;
 }
 
 void markFieldChanged(QStringList &changedFields, const QString &field)
@@ -45,4 +65,4 @@ int suggestedNextInputId(const QStringList &types, const QStringList &inputIds)
     return int(std::min<qint64>(highest, kMaxVlan)) + 1;
 }
 
-} // namespace kelzo::porteditor
+} // namespace kelzo::vlanswitch

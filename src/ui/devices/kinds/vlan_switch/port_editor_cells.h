@@ -11,7 +11,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace kelzo::porteditor {
+namespace kelzo::vlanswitch {
 
 // Orange for inputs, blue for outputs, white for anything else.
 QColor typeColor(const QString &type);
@@ -38,4 +38,4 @@ void fillTypeChoice(QComboBox *choice);
 // Shows the type and writes it in its colour.
 void showType(QComboBox *choice, const QString &type);
 
-} // namespace kelzo::porteditor
+} // namespace kelzo::vlanswitch

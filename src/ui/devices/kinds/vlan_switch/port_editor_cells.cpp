@@ -1,6 +1,6 @@
-#include "ui/devices/kv758/port_editor_cells.h"
+#include "ui/devices/kinds/vlan_switch/port_editor_cells.h"
 
-#include "core/devices/kv758/port_editor_helpers.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "ui/app/theme.h"
 
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-namespace kelzo::porteditor {
+namespace kelzo::vlanswitch {
 
 namespace {
 
@@ -93,4 +93,4 @@ void showType(QComboBox *choice, const QString &type)
     setTextColor(choice, typeColor(type));
 }
 
-} // namespace kelzo::porteditor
+} // namespace kelzo::vlanswitch

@@ -1,9 +1,9 @@
-#include "ui/devices/kv758/port_edit_row.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_row.h"
 
-#include "core/devices/kv758/port_editor_helpers.h"
-#include "core/devices/kv758/port_editor_model.h"
+#include "core/devices/kinds/vlan_switch/port_editor_rules.h"
+#include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv758/port_editor_cells.h"
+#include "ui/devices/kinds/vlan_switch/port_editor_cells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +13,7 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 
-namespace kelzo::kv758 {
-
-using namespace porteditor;
+namespace kelzo::vlanswitch {
 
 PortEditRow::PortEditRow(PortEditorModel *model, int index, QWidget *parent) : QFrame(parent), m_model(model), m_index(index)
 {
@@ -110,4 +108,4 @@ void PortEditRow::update()
                             QStringLiteral("Give a VLAN from 2 to 4094 that no other input uses"));
 }
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

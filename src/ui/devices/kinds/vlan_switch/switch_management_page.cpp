@@ -1,8 +1,8 @@
-#include "ui/devices/kv758/switch_management_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 
-#include "core/common/json_read.h"
+#include "core/add_edit/device_form_rules.h"
 #include "core/devices/framework/device_object.h"
-#include "core/devices/kv758/switch_vlan_matrix.h"
+#include "core/devices/kinds/vlan_switch/switch_list.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace kelzo::kv758 {
+namespace kelzo::vlanswitch {
 
 namespace {
 
@@ -45,14 +45,9 @@ bool isIdText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QString textMember(const Json &entry, const char *name)
+QString idText(const SwitchEntry &entry)
 {
-    const Json &value = json::at(entry, {name});
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return QString();
+    return entry.switchId ? QString::number(*entry.switchId) : QString();
 }
 
 QToolButton *barButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
@@ -89,8 +84,9 @@ QLineEdit *textField(const QString &caption, const QString &text, QWidget *paren
 
 } // namespace
 
-SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchVlanMatrix *switches, QWidget *parent)
-    : QWidget(parent), m_device(device), m_switches(switches)
+SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchList *switches, SwitchManagementLook look,
+                                           QWidget *parent)
+    : QWidget(parent), m_device(device), m_switches(switches), m_look(std::move(look))
 {
     setObjectName(QStringLiteral("switchManagementPage"));
     auto *outer = new QVBoxLayout(this);
@@ -138,17 +134,17 @@ void SwitchManagementPage::reload()
     m_working.clear();
     if (m_switches) {
         const QString model = m_switches->switchModel();
-        QList<Json> entries = m_switches->switchEntries();
-        std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
-            return json::memberInt(a, "switchId") < json::memberInt(b, "switchId");
+        QList<SwitchEntry> entries = m_switches->switchEntries();
+        std::stable_sort(entries.begin(), entries.end(), [](const SwitchEntry &a, const SwitchEntry &b) {
+            return a.switchId.value_or(0) < b.switchId.value_or(0);
         });
-        for (const Json &entry : std::as_const(entries)) {
+        for (const SwitchEntry &entry : std::as_const(entries)) {
             Working working;
-            working.entry = entry.is_object() ? entry : Json::object();
-            working.alias = textMember(entry, "alias");
-            working.address = textMember(entry, "ipaddr");
-            working.switchId = textMember(entry, "switchId");
-            working.model = json::hasValue(entry, "model") ? textMember(entry, "model") : model;
+            working.entry = entry;
+            working.alias = entry.alias;
+            working.address = entry.address;
+            working.switchId = idText(entry);
+            working.model = entry.model.isEmpty() ? model : entry.model;
             m_working.append(working);
         }
     }
@@ -177,11 +173,11 @@ void SwitchManagementPage::draw()
         grid->setHorizontalSpacing(16);
         Card card;
         auto *headingRow = new QHBoxLayout;
-        card.heading = new QLabel(QStringLiteral("Switch ") + textMember(working.entry, "switchId"), frame);
+        card.heading = new QLabel(QStringLiteral("Switch ") + idText(working.entry), frame);
         setTextRole(card.heading, TextRole::titleMedium);
         headingRow->addWidget(card.heading, 1);
         // The first switch stays: the matrix always has one.
-        if (i > 0) {
+        if (i > 0 && m_look.removable) {
             card.remove = new QToolButton(frame);
             card.remove->setObjectName(QStringLiteral("removeSwitch"));
             card.remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error));
@@ -194,6 +190,7 @@ void SwitchManagementPage::draw()
 
         card.alias = textField(QStringLiteral("Switch Alias"), working.alias, frame);
         card.address = textField(QStringLiteral("IP Address"), working.address, frame);
+        card.address->setPlaceholderText(QStringLiteral("192.168.1.20"));
         card.switchId = textField(QStringLiteral("Switch ID"), working.switchId, frame);
         card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
         card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -227,11 +224,13 @@ void SwitchManagementPage::draw()
         connect(card.alias, &QLineEdit::textChanged, this, [this, i](const QString &text) { m_working[i].alias = text; });
         connect(card.address, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].address = text;
-            flag(i, kIpField, isIpText(text));
+            if (m_look.checksWhileTyping)
+                flag(i, kIpField, isIpText(text));
         });
         connect(card.switchId, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].switchId = text;
-            flag(i, kIdField, isIdText(text));
+            if (m_look.checksWhileTyping)
+                flag(i, kIdField, isIdText(text));
         });
         connect(card.model, &QComboBox::currentTextChanged, this, [this, i](const QString &text) { m_working[i].model = text; });
         cards->addWidget(frame);
@@ -263,13 +262,15 @@ void SwitchManagementPage::showFlags(int index)
 
 void SwitchManagementPage::addSwitch()
 {
-    qint64 next = 1;
+    // The working ids count, not the texts being edited; gaps are not filled.
+    int next = 1;
     for (const Working &working : std::as_const(m_working))
-        next = std::max(next, json::memberInt(working.entry, "switchId") + 1);
+        next = std::max(next, working.entry.switchId.value_or(0) + 1);
     const QString model = m_switches ? m_switches->switchModel() : QString();
-    const int ports = m_switches ? m_switches->switchPortCount() : 0;
     Working added;
-    added.entry = Json{{"alias", ""}, {"model", model.toStdString()}, {"ipaddr", ""}, {"switchId", next}, {"portCount", ports}};
+    added.entry.switchId = next;
+    added.entry.model = model;
+    added.entry.portCount = m_switches ? m_switches->switchPortCount() : 0;
     added.switchId = QString::number(next);
     added.model = model;
     m_working.append(added);
@@ -303,12 +304,27 @@ bool SwitchManagementPage::save()
     for (const Working &working : std::as_const(m_working))
         if (!working.invalid.isEmpty())
             return refuse(QStringLiteral("Validation Error"), QStringLiteral("Please fix all validation errors before saving."));
+    if (!m_look.checksWhileTyping) {
+        for (int i = 0; i < m_working.size(); ++i) {
+            const QString address = m_working.at(i).address.trimmed();
+            if (address == m_look.standInAddress || ipAddressError(address).isEmpty())
+                continue;
+            refuse(QStringLiteral("Invalid Input"), QStringLiteral("\"%1\" is not an IP address. Enter four numbers from 0 "
+                                                                   "to 255 separated by dots, such as 192.168.1.20.")
+                                                        .arg(address));
+            if (QLineEdit *field = m_cards.value(i).address) {
+                field->setFocus();
+                field->selectAll();
+            }
+            return false;
+        }
+    }
     QList<int> ids;
     for (int i = 0; i < m_working.size(); ++i) {
         bool ok = false;
         const qint64 value = m_working.at(i).switchId.trimmed().toLongLong(&ok);
         // The switch ids are numbered with 32 bits throughout the device.
-        if (!ok || value < 0 || value > std::numeric_limits<int>::max())
+        if (!ok || value < m_look.lowestId || value > std::numeric_limits<int>::max())
             return refuse(QStringLiteral("Invalid Input"), QStringLiteral("Invalid Switch ID format for item %1.").arg(i + 1));
         if (ids.contains(int(value)))
             return refuse(QStringLiteral("Invalid Input"),
@@ -316,15 +332,15 @@ bool SwitchManagementPage::save()
         ids.append(int(value));
     }
     const int ports = m_switches->switchPortCount();
-    QList<Json> entries;
+    QList<SwitchEntry> entries;
     for (int i = 0; i < m_working.size(); ++i) {
         const Working &working = m_working.at(i);
-        Json entry = working.entry;
-        entry["alias"] = working.alias.trimmed().toStdString();
-        entry["ipaddr"] = working.address.trimmed().toStdString();
-        entry["switchId"] = ids.at(i);
-        entry["model"] = working.model.toStdString();
-        entry["portCount"] = ports;
+        SwitchEntry entry = working.entry;
+        entry.alias = working.alias.trimmed();
+        entry.address = working.address.trimmed();
+        entry.switchId = ids.at(i);
+        entry.model = working.model;
+        entry.portCount = ports;
         entries.append(entry);
     }
     m_switches->applySwitchEntries(entries);
@@ -334,4 +350,4 @@ bool SwitchManagementPage::save()
     return true;
 }
 
-} // namespace kelzo::kv758
+} // namespace kelzo::vlanswitch

@@ -1,0 +1,73 @@
+#include "core/devices/kinds/vlan_switch/switch_entry.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
+
+namespace kelzo::vlanswitch {
+
+namespace {
+
+QString textOrNumber(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+} // namespace
+
+int switchOffset(const QList<SwitchEntry> &switches, int switchId)
+{
+    int offset = 0;
+    for (const SwitchEntry &entry : switches) {
+        if (entry.switchId == switchId)
+            break;
+        offset += entry.portCount;
+    }
+    return offset;
+}
+
+SwitchEntry switchEntryFromJson(const Json &stored, int portCount)
+{
+    SwitchEntry entry;
+    entry.stored = stored.is_object() ? stored : Json::object();
+    entry.switchId = switchIdFrom(json::at(entry.stored, {"switchId"}));
+    entry.alias = textOrNumber(json::at(entry.stored, {"alias"}));
+    entry.address = textOrNumber(json::at(entry.stored, {"ipaddr"}));
+    entry.model = json::hasValue(entry.stored, "model") ? textOrNumber(entry.stored["model"]) : QString();
+    entry.portCount = int(json::memberInt(entry.stored, "portCount", portCount));
+    return entry;
+}
+
+Json switchEntryToJson(const SwitchEntry &entry)
+{
+    Json written = entry.stored.is_object() ? entry.stored : Json::object();
+    written["alias"] = entry.alias.toStdString();
+    written["model"] = entry.model.toStdString();
+    written["ipaddr"] = entry.address.toStdString();
+    if (entry.switchId)
+        written["switchId"] = *entry.switchId;
+    written["portCount"] = entry.portCount;
+    return written;
+}
+
+QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount)
+{
+    QList<SwitchEntry> entries;
+    if (list.is_array())
+        for (const Json &stored : list)
+            entries.append(switchEntryFromJson(stored, portCount));
+    return entries;
+}
+
+Json switchEntriesToJson(const QList<SwitchEntry> &entries)
+{
+    Json list = Json::array();
+    for (const SwitchEntry &entry : entries)
+        list.push_back(switchEntryToJson(entry));
+    return list;
+}
+
+} // namespace kelzo::vlanswitch

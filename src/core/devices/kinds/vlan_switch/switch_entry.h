@@ -1,0 +1,41 @@
+#pragma once
+
+// One managed switch of a matrix built from switches, as Switch Management
+// lists it, and the stored form of the list that the records of every such
+// family share.
+#include "core/common/json.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kelzo::vlanswitch {
+
+struct SwitchEntry
+{
+    // Nothing for an entry stored without one.
+    std::optional<int> switchId;
+    QString alias;
+    QString address;
+    // Empty for an entry stored without one: the family's model.
+    QString model;
+    int portCount = 0;
+    // The entry as the record keeps it, so that what else it carries goes
+    // back unchanged and in its place. Only the record codec reads it.
+    Json stored;
+};
+
+// The global number of the first port of `switchId`: the ports of every
+// switch listed before it (all of them when none has the id).
+int switchOffset(const QList<SwitchEntry> &switches, int switchId);
+
+// A stored entry ("switchId", "alias", "ipaddr", "model", "portCount");
+// `portCount` when it names none.
+SwitchEntry switchEntryFromJson(const Json &stored, int portCount);
+// The entry with its fields written over what it carried: stored keys keep
+// their place, missing ones are added after them.
+Json switchEntryToJson(const SwitchEntry &entry);
+QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount);
+Json switchEntriesToJson(const QList<SwitchEntry> &entries);
+
+} // namespace kelzo::vlanswitch

@@ -1,0 +1,40 @@
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
+
+#include <QRegularExpression>
+
+namespace kelzo::vlanswitch {
+
+VlanText parseVlanString(const QString &text)
+{
+    VlanText vlan;
+    if (text.isEmpty())
+        return vlan;
+    static const QRegularExpression digits(QStringLiteral("^(\\d+)"));
+    const QRegularExpressionMatch match = digits.match(text);
+    bool ok = false;
+    const int number = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    vlan.vlanId = ok ? number : 1;
+    vlan.tagged = text.contains(QLatin1Char('T'));
+    vlan.pvid = text.contains(QLatin1Char('P'));
+    return vlan;
+}
+
+QString formatVlanString(int vlan)
+{
+    return QString::number(vlan) + QStringLiteral("UP");
+}
+
+std::optional<int> switchIdFrom(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<int>();
+    if (value.is_string()) {
+        bool ok = false;
+        const int id = QString::fromStdString(value.get<std::string>()).toInt(&ok);
+        if (ok)
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace kelzo::vlanswitch

@@ -1,0 +1,306 @@
+#include "ui/devices/kinds/vlan_switch/switch_matrix_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/command_queue.h"
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/common/user_lock.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/page_lifecycle_state.h"
+#include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_page.h"
+#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QBoxLayout>
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kelzo::vlanswitch {
+
+namespace {
+
+QString recordTag(const DeviceItem &item)
+{
+    return item.tag.isSet() ? item.tag.get() : QString();
+}
+
+// Completes once the queue has sent what waits in it, or at the deadline.
+QCoro::Task<bool> writesSent(QPointer<CommandQueue> queue, int timeout_ms)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    while (queue && queue->isProcessing() && !deadline.hasExpired())
+        co_await qCoro(queue.data(), &CommandQueue::processingChanged,
+                       std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    co_return !queue || !queue->isProcessing();
+}
+
+// The close goes on after the page is gone: the writes still waiting reach
+// the switches first, so the stored record holds what the switches took;
+// then the record is stored and the switches are logged out. The close
+// counts as finished (awaitPendingStandardDisposeWrite) after the logout.
+QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixDevice> device,
+                                    std::shared_ptr<PageLifecycleState::PendingSave> pending)
+{
+    auto *matrix = capability<SwitchVlanMatrix>(device.get());
+    try {
+        if (CommandQueue *queue = matrix ? matrix->writeQueue() : nullptr) {
+            const int waiting = queue->waitingCount();
+            if (!co_await writesSent(queue, SwitchMatrixPage::kWriteDrainMs))
+                qInfo().noquote() << QStringLiteral("The switch writes did not finish within %1 s; %2 still waiting are dropped")
+                                         .arg(SwitchMatrixPage::kWriteDrainMs / 1000)
+                                         .arg(queue->waitingCount());
+            else if (waiting > 0)
+                qInfo().noquote() << QStringLiteral("%1 waiting switch writes were sent before closing").arg(waiting);
+            queue->dispose();
+        }
+        if (!device->item.isDemo()) {
+            device->writeStateIntoRecord();
+            DeviceItem record = device->item;
+            if (record.id.isSet() && record.id.get() >= 0)
+                co_await context.devices().updateDevice(record.id.get(), record);
+        }
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("Storing the matrix on close failed: ") + errorText(error);
+    }
+    if (matrix)
+        co_await matrix->logout();
+    PageLifecycleState &shared = context.pageLifecycle();
+    if (shared.pendingDispose == pending)
+        shared.pendingDispose.reset();
+    pending->finished.release();
+}
+
+} // namespace
+
+FilterDialogLook portFilterLook()
+{
+    FilterDialogLook look;
+    look.title = QStringLiteral("Filter Ports");
+    look.closeText = QStringLiteral("Done");
+    look.screenWidth = 0.7;
+    look.screenHeight = 0.6;
+    return look;
+}
+
+SwitchMatrixPage::SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent),
+      m_switches(capability<SwitchVlanMatrix>(device.get())),
+      m_portEditing(capability<VlanPortEditing>(device.get()))
+{
+    setObjectName(QStringLiteral("switchMatrixPage"));
+    storeRecordOnCloseByFamily();
+    if (m_switches)
+        m_switches->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(recordTag(matrix()->item));
+    offerTabs();
+
+    m_noSwitch = new QFrame(body());
+    m_noSwitch->setObjectName(QStringLiteral("noSwitchNotice"));
+    setCard(m_noSwitch);
+    auto *row = new QHBoxLayout(m_noSwitch);
+    auto *text = new QLabel(QStringLiteral("No switch of this matrix has an address yet. Add its switches in Switch "
+                                           "Management; they are read as soon as it is saved."),
+                            m_noSwitch);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    auto *open = new QPushButton(QStringLiteral("Switch Management"), m_noSwitch);
+    open->setObjectName(QStringLiteral("openSwitchManagement"));
+    connect(open, &QPushButton::clicked, this, [this] {
+        detachShown(this, runMenuEntry(KebabMenu::switchManagement), QStringLiteral("Switch Management"));
+    });
+    row->addWidget(open);
+    static_cast<QBoxLayout *>(body()->layout())->insertWidget(1, m_noSwitch);
+    connect(matrix(), &DeviceObject::refreshChanged, this, &SwitchMatrixPage::followDevice);
+    followDevice();
+}
+
+SwitchMatrixPage::~SwitchMatrixPage()
+{
+    auto pending = std::make_shared<PageLifecycleState::PendingSave>();
+    context().pageLifecycle().pendingDispose = pending;
+    std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
+    detach(closeInBackground(context(), device, pending), QStringLiteral("Closing the switch matrix"));
+}
+
+void SwitchMatrixPage::followDevice()
+{
+    scaffold()->setTitle(recordTag(matrix()->item));
+    const bool demo = matrix()->item.isDemo();
+    m_noSwitch->setVisible(m_switches && !demo && !m_switches->hasSwitchAddress());
+}
+
+void SwitchMatrixPage::offerTabs()
+{
+    Looks looks;
+    looks.operation.title = QStringLiteral("Outputs");
+    looks.inputs.title = QStringLiteral("Inputs");
+    looks.outputs.title = QStringLiteral("Outputs");
+    // The lists name the ports whose link is up; the port filter rules the chips.
+    const auto linked = [](const MatrixPort &port) { return port.link == LinkState::Up; };
+    looks.inputs.lists = linked;
+    looks.outputs.lists = linked;
+    looks.inputs.outputsDialogTitle = QStringLiteral("Outputs");
+    looks.statusTab = false;
+    offerMatrixTabs(std::move(looks));
+}
+
+QString SwitchMatrixPage::lockKey(KebabMenu entry)
+{
+    switch (entry) {
+    case KebabMenu::about: return QString();
+    case KebabMenu::manual: return QStringLiteral("manual");
+    case KebabMenu::portInfo: return QStringLiteral("portInfo");
+    case KebabMenu::switchManagement: return QStringLiteral("switchManagement");
+    case KebabMenu::filterPorts: return QStringLiteral("filterPorts");
+    case KebabMenu::saveConfig: return QStringLiteral("saveConfig");
+    case KebabMenu::reboot: return QStringLiteral("reboot");
+    case KebabMenu::toggleSwitchIds: return QStringLiteral("showSwitchIds");
+    }
+    return QString();
+}
+
+bool SwitchMatrixPage::allowed(KebabMenu entry) const
+{
+    const QString key = lockKey(entry);
+    return key.isEmpty() || checkUserLock(context(), matrix()->item, key);
+}
+
+QList<KebabMenu> SwitchMatrixPage::menuEntries() const
+{
+    QList<KebabMenu> entries{KebabMenu::about};
+    if (!m_switches)
+        return entries;
+    const bool editsPorts = m_portEditing != nullptr;
+    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::portInfo, KebabMenu::switchManagement, KebabMenu::filterPorts, KebabMenu::saveConfig,
+                            KebabMenu::reboot, KebabMenu::toggleSwitchIds})
+        if (allowed(entry) && (entry != KebabMenu::portInfo || editsPorts))
+            entries << entry;
+    return entries;
+}
+
+QString SwitchMatrixPage::menuLabel(KebabMenu entry) const
+{
+    switch (entry) {
+    case KebabMenu::about: return QStringLiteral("About");
+    case KebabMenu::manual: return QStringLiteral("Product Manual");
+    case KebabMenu::portInfo: return QStringLiteral("Input/Output Setup");
+    case KebabMenu::switchManagement: return QStringLiteral("Switch Management");
+    case KebabMenu::filterPorts: return QStringLiteral("Filter Ports");
+    case KebabMenu::saveConfig: return QStringLiteral("Save Configuration");
+    case KebabMenu::reboot: return QStringLiteral("Reboot");
+    case KebabMenu::toggleSwitchIds:
+        return m_switches && m_switches->showsSwitchIds() ? QStringLiteral("Hide Switch IDs") : QStringLiteral("Show Switch IDs");
+    }
+    return QString();
+}
+
+void SwitchMatrixPage::fillMenu(QMenu *menu)
+{
+    for (KebabMenu entry : menuEntries()) {
+        QAction *action = menu->addAction(menuLabel(entry));
+        action->setData(int(entry));
+        connect(action, &QAction::triggered, this,
+                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
+    }
+}
+
+QCoro::Task<void> SwitchMatrixPage::runMenuEntry(KebabMenu entry)
+{
+    QPointer<SwitchMatrixPage> self(this);
+    std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
+    SwitchVlanMatrix *switches = m_switches;
+    // The lock may have closed the function since the menu was drawn.
+    if (!allowed(entry)) {
+        showNSnackbar(this, kLockedByInstaller);
+        co_return;
+    }
+    if (!switches && entry != KebabMenu::about)
+        co_return;
+    try {
+        switch (entry) {
+        case KebabMenu::about:
+            co_await openAbout();
+            break;
+        case KebabMenu::manual:
+            openManual();
+            break;
+        case KebabMenu::portInfo:
+            if (m_portEditing) {
+                co_await openHeld(new PortEditPage(device.get(), m_portEditing), QStringLiteral("/PortNameChangePage"));
+                if (self)
+                    device->bumpRefresh();
+            }
+            break;
+        case KebabMenu::switchManagement:
+            co_await openHeld(new SwitchManagementPage(device.get(), switches), QStringLiteral("/SwitchManagementPage"));
+            if (self)
+                device->bumpRefresh();
+            break;
+        case KebabMenu::filterPorts: {
+            auto hold = device->holdPolling();
+            co_await execAsync(new FilterDialog(device.get(), switches, portFilterLook(), window()));
+            if (self)
+                device->bumpRefresh();
+            break;
+        }
+        case KebabMenu::saveConfig:
+            co_await saveConfiguration();
+            break;
+        case KebabMenu::reboot:
+            co_await rebootAfterConfirmation();
+            break;
+        case KebabMenu::toggleSwitchIds:
+            switches->setShowSwitchIds(!switches->showsSwitchIds());
+            break;
+        }
+    } catch (const std::exception &error) {
+        qInfo().noquote() << menuLabel(entry) + QStringLiteral(" failed: ") + errorText(error);
+        if (self)
+            showAdvice(this, menuLabel(entry) + QStringLiteral(" failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<void> SwitchMatrixPage::saveConfiguration()
+{
+    QPointer<SwitchMatrixPage> self(this);
+    std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
+    if (device->item.isDemo()) {
+        showRSnackbar(QStringLiteral("Save configuration is not available in demo mode"), 4);
+        co_return;
+    }
+    const Outcome outcome = co_await m_switches->saveConfiguration();
+    if (!self)
+        co_return;
+    if (outcome.ok)
+        showGreenSnackbar(QStringLiteral("Configuration saved for ") + recordTag(device->item), 4);
+    else
+        showRSnackbar(outcome.problem.isEmpty() ? QStringLiteral("Failed to save configuration")
+                                                : QStringLiteral("Failed to save configuration: ") + outcome.problem,
+                      4);
+}
+
+QCoro::Task<void> SwitchMatrixPage::enteredBackground(AppLifecycleState state)
+{
+    QPointer<SwitchMatrixPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    if (m_switches)
+        co_await m_switches->logout();
+    if (self)
+        co_await MatrixDevicePage::enteredBackground(state);
+}
+
+} // namespace kelzo::vlanswitch
