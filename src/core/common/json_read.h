@@ -11,7 +11,12 @@
 #include "platform/kelzo_exception.h"
 
 #include <QString>
+#include <QStringView>
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace kelzo::json {
@@ -21,18 +26,105 @@ inline std::string key(const QString &text) { return text.toStdString(); }
 
 // Lenient
 
+// A real number cut toward zero, or nothing when it is not finite or its
+// whole part lies outside the 64-bit range (a cast of such a value is
+// undefined, so a device's reply would decide what the program computes).
+inline std::optional<qint64> wholeNumber(double value)
+{
+    // 2^63 is the first double past the range; -2^63 is a double itself.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(value >= -limit && value < limit))
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+// What a lenient read of an integer found: a whole number in the 64-bit
+// range, a number beyond one end of it, or nothing usable.
+struct IntReading
+{
+    enum Kind { None, Whole, Below, Above };
+    Kind kind = None;
+    qint64 whole = 0;
+};
+
+// A number, or decimal text; reals are cut toward zero.
+inline IntReading readInt(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const quint64 n = value.get<quint64>();
+        if (n > quint64(std::numeric_limits<qint64>::max()))
+            return {IntReading::Above};
+        return {IntReading::Whole, qint64(n)};
+    }
+    if (value.is_number_integer())
+        return {IntReading::Whole, value.get<qint64>()};
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (const std::optional<qint64> whole = wholeNumber(real))
+            return {IntReading::Whole, *whole};
+        if (std::isnan(real))
+            return {};
+        return {real < 0 ? IntReading::Below : IntReading::Above};
+    }
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (ok)
+            return {IntReading::Whole, n};
+        // Decimal digits that overflow still say which end they are past.
+        const QStringView digits = QStringView(text).mid(text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0);
+        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            return {};
+        return {text.startsWith(u'-') ? IntReading::Below : IntReading::Above};
+    }
+    return {};
+}
+
+// The integer a value stands for; anything else, a number out of the 64-bit
+// range, NaN and the infinities among them, reads as the fallback.
 inline qint64 toInt(const Json &value, qint64 fallback = 0)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return static_cast<qint64>(value.get<double>());
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? n : fallback;
+    const IntReading read = readInt(value);
+    return read.kind == IntReading::Whole ? read.whole : fallback;
+}
+
+// What a number past either end of a range reads as.
+enum class Beyond { Fallback, Clamp };
+
+// The integer a value stands for when it lies in [low, high]; a number past
+// an end reads as the fallback, or as that end when the caller clamps.
+inline qint64 toIntIn(const Json &value, qint64 low, qint64 high, qint64 fallback, Beyond beyond = Beyond::Fallback)
+{
+    const IntReading read = readInt(value);
+    const bool clamp = beyond == Beyond::Clamp;
+    switch (read.kind) {
+    case IntReading::None: return fallback;
+    case IntReading::Below: return clamp ? low : fallback;
+    case IntReading::Above: return clamp ? high : fallback;
+    case IntReading::Whole: break;
     }
-    return fallback;
+    if (read.whole < low)
+        return clamp ? low : fallback;
+    if (read.whole > high)
+        return clamp ? high : fallback;
+    return read.whole;
+}
+
+// The same in the range of int, the type most callers keep.
+inline int toInt32(const Json &value, int fallback = 0, Beyond beyond = Beyond::Fallback)
+{
+    return int(toIntIn(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), fallback, beyond));
+}
+
+// The int a value stands for, or nothing when it is no integer or past the range.
+inline std::optional<int> int32Of(const Json &value)
+{
+    const IntReading read = readInt(value);
+    if (read.kind != IntReading::Whole || read.whole < std::numeric_limits<int>::min()
+        || read.whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(read.whole);
 }
 
 inline bool has(const Json &object, const char *name)

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
@@ -166,7 +167,7 @@ UnitRef Device::refOf(const Json &unit)
 {
     UnitRef ref;
     ref.type = jsonText(unit, "type");
-    ref.id = unit.value("id", 0);
+    ref.id = json::toInt32(json::at(unit, {"id"}));
     ref.ip = jsonText(unit, "ip");
     return ref;
 }
@@ -178,7 +179,7 @@ Json *Device::unitFor(const UnitRef &ref)
     if (it == settings.end() || !it->is_array())
         return nullptr;
     for (Json &unit : *it)
-        if (unit.is_object() && unit.value("id", 0) == ref.id)
+        if (unit.is_object() && json::toInt32(json::at(unit, {"id"})) == ref.id)
             return &unit;
     return nullptr;
 }

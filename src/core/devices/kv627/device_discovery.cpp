@@ -2,6 +2,7 @@
 // lists, and the choice of the local address the units are reached from.
 #include "core/devices/kv627/device.h"
 
+#include "core/common/json_read.h"
 #include "core/common/udp_sender.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/ip694/local_ipv4.h"
@@ -45,16 +46,7 @@ int intSetting(const Json &scan, const char *key, int fallback)
 {
     if (!scan.is_object() || !scan.contains(key))
         return fallback;
-    const Json &value = scan[key];
-    if (value.is_number())
-        return value.get<int>();
-    if (value.is_string()) {
-        bool ok = false;
-        const int n = jsonText(scan, key).toInt(&ok);
-        if (ok)
-            return n;
-    }
-    return fallback;
+    return json::toInt32(scan[key], fallback);
 }
 
 class PollGuard
@@ -117,7 +109,7 @@ bool Device::mergeDiscoveryReplies(const QList<UdpReply> &replies)
     for (const char *list : {"rx", "tx"})
         for (const Json &unit : settings.value(list, Json::array()))
             if (unit.is_object())
-                nextId = std::max(nextId, unit.value("id", 0) + 1);
+                nextId = std::max(nextId, int(json::toIntIn(json::at(unit, {"id"}), 0, std::numeric_limits<int>::max() - 1, 0, json::Beyond::Clamp)) + 1);
     const size_t before = discoveredUnits.size();
     bool changed = false;
     const auto dropDiscovered = [this](const std::function<bool(const Json &)> &match) {

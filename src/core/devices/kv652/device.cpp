@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/json_fields.h"
@@ -696,11 +697,12 @@ QList<RoutingEndpoint> kv652Endpoints(const QList<Json> &entries)
     QList<RoutingEndpoint> out;
     for (const Json &entry : entries) {
         const Json &position = jsonMember(entry, "position");
-        if (!position.is_number())
+        const std::optional<int> at = position.is_number() ? json::int32Of(position) : std::nullopt;
+        if (!at)
             continue;
         const Json &number = jsonMember(entry, "portNumber");
         const Json &switchId = jsonMember(entry, "switchId");
-        out << RoutingEndpoint{position.get<int>(), number.is_number() ? number.get<int>() : -1,
+        out << RoutingEndpoint{*at, number.is_number() ? json::toInt32(number, -1) : -1,
                                switchId.is_string() ? switchId.get<QString>() : QString()};
     }
     return out;

@@ -1,5 +1,6 @@
 #include "core/devices/kv652/json_fields.h"
 
+#include "core/common/json_read.h"
 #include "core/devices/kv652/page_scraping.h"
 
 namespace kelzo::kv652 {
@@ -23,7 +24,7 @@ std::optional<qint64> jsonInteger(const Json &value)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number())
-        return qint64(value.get<double>());
+        return json::wholeNumber(value.get<double>());
     bool ok = false;
     const qint64 n = bareText(value).toLongLong(&ok);
     if (ok)

@@ -121,7 +121,7 @@ QList<int> routingList(const Json &settings)
     QList<int> list;
     const Json &entries = json::arrayAt(settings, {kRoutingKey});
     for (const Json &entry : entries)
-        list << (isUnrouted(entry) ? kUnrouted : int(json::toInt(entry, kUnrouted)));
+        list << (isUnrouted(entry) ? kUnrouted : json::toInt32(entry, kUnrouted));
     return list;
 }
 
@@ -135,7 +135,7 @@ bool isUnrouted(const Json &entry)
         const int value = text.toInt(&number);
         return text.isEmpty() || !number || value == kUnrouted;
     }
-    return !entry.is_number() || json::toInt(entry, kUnrouted) == kUnrouted;
+    return !entry.is_number() || json::toInt32(entry, kUnrouted) == kUnrouted;
 }
 
 } // namespace kelzo::kv661

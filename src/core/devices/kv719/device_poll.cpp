@@ -215,7 +215,7 @@ const Json &Device::rebuildPorts(const Json &from)
         for (const Json &input : inputs) {
             if (!hasValue(input, "inPort"))
                 continue;
-            const int inPort = int(memberInt(input, "inPort"));
+            const int inPort = portNumber(input, "inPort");
             QString bits = maskBits(memberInt(input, "outmap"), 32);
             if (wide)
                 bits += maskBits(memberInt(input, "outmap2"), 0);
@@ -235,7 +235,7 @@ const Json &Device::rebuildPorts(const Json &from)
         for (const Json &input : inputs) {
             if (!hasValue(input, "inPort"))
                 continue;
-            const int inPort = int(memberInt(input, "inPort"));
+            const int inPort = portNumber(input, "inPort");
             Json &record = ports[key(offset + inPort)];
             record["inPort"] = inPort;
             if (inPort >= 0 && inPort < count) {
@@ -248,7 +248,7 @@ const Json &Device::rebuildPorts(const Json &from)
         for (const Json &output : outputs) {
             if (!hasValue(output, "outPort"))
                 continue;
-            const int outPort = int(memberInt(output, "outPort"));
+            const int outPort = portNumber(output, "outPort");
             Json &record = ports[key(offset + outPort)];
             if (!record.is_object())
                 record = Json::object();

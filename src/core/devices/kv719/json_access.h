@@ -18,6 +18,14 @@ using json::memberInt;
 using json::memberText;
 inline qint64 jsonInt(const Json &value, qint64 fallback = 0) { return json::toInt(value, fallback); }
 
+// A port number from a switch's reply. One past any switch's ports reads as
+// the fallback, so adding a switch's offset to it stays in range.
+inline int portNumber(const Json &record, const char *name, int fallback = 0)
+{
+    constexpr qint64 limit = 1 << 16;
+    return int(json::toIntIn(at(record, {name}), -limit, limit, fallback));
+}
+
 // The digits of a route mask, least significant first (character n stands for
 // port n), padded with "0" to pad places.
 inline QString maskBits(qint64 mask, int pad)

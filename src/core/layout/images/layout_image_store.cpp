@@ -2,6 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/json.h"
+#include "core/common/json_read.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "platform/kelzo_exception.h"
@@ -126,9 +127,11 @@ void LayoutImageStore::loadIndex()
                 continue;
             IndexEntry entry{fileName, loadedAt, 0};
             if (const auto at = value.find("fetchedAtMs"); at != value.end() && !at->is_null())
-                entry.fetchedAtMs = at->is_number_float() ? qint64(at->get<double>()) : at->get<qint64>();
+                entry.fetchedAtMs = at->is_number_float() ? json::wholeNumber(at->get<double>()).value_or(loadedAt)
+                                                         : at->get<qint64>();
             if (const auto size = value.find("byteSize"); size != value.end() && !size->is_null())
-                entry.byteSize = size->is_number_float() ? qint64(size->get<double>()) : size->get<qint64>();
+                entry.byteSize = size->is_number_float() ? json::wholeNumber(size->get<double>()).value_or(0)
+                                                        : size->get<qint64>();
             const QString k = QString::fromStdString(key);
             if (const qsizetype i = indexOf(k); i >= 0)
                 m_index[size_t(i)].second = entry;

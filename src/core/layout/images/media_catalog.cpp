@@ -1,5 +1,6 @@
 #include "core/layout/images/media_catalog.h"
 
+#include "core/common/json_read.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 
@@ -41,9 +42,9 @@ std::optional<qint64> catalogOptionalNumber(const Json &map, const char *key)
     if (it == map.end() || it->is_null())
         return std::nullopt;
     if (it->is_number_float())
-        return qint64(it->get<double>());
+        return json::wholeNumber(it->get<double>());
     if (it->is_number())
-        return it->get<qint64>();
+        return json::toInt(*it);
     throw KelzoException(QStringLiteral("%1 is not a number").arg(QLatin1String(key)));
 }
 

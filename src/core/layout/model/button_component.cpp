@@ -1,4 +1,5 @@
 #include "core/layout/model/button_component.h"
+#include "core/common/json_read.h"
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_json.h"
 
@@ -66,7 +67,8 @@ std::optional<GroupIndexValues> groupIndexValuesFromJson(const Json &value)
         if (it->is_number_integer())
             values.append({name, it->get<qint64>()});
         else if (it->is_number_float())
-            values.append({name, qint64(std::trunc(it->get<double>()))});
+            if (const std::optional<qint64> whole = json::wholeNumber(it->get<double>()))
+                values.append({name, *whole});
     }
     return values;
 }

@@ -1,6 +1,7 @@
 // Override maps: a command's fields changed for one use, laid over a library
 // command just before it is sent, and made from an edited copy of it.
 #include "core/layout/model/layout_command.h"
+#include "core/common/json_read.h"
 #include "core/layout/model/layout_json.h"
 
 #include <cmath>
@@ -25,10 +26,7 @@ std::optional<qint64> overrideInt(const Json &overrides, const char *key)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {
-        const double real = std::trunc(value.get<double>());
-        if (!std::isfinite(real))
-            return std::nullopt;
-        return qint64(real);
+        return json::wholeNumber(value.get<double>());
     }
     return integerFromText(valueText(value));
 }

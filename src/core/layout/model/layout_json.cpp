@@ -1,4 +1,5 @@
 #include "core/layout/model/layout_json.h"
+#include "core/common/json_read.h"
 #include "core/layout/model/layout_errors.h"
 
 #include <cmath>
@@ -122,7 +123,7 @@ std::optional<qint64> optionalTruncatedInt(const Json &object, const char *key)
         return value.get<qint64>();
     if (!value.is_number_float())
         typeError(key, "a number", value);
-    return qint64(std::trunc(value.get<double>()));
+    return json::wholeNumber(value.get<double>());
 }
 
 std::optional<qint64> lenientInt(const Json &value)

@@ -1,6 +1,7 @@
 #include "core/mcp/layout/layout_access.h"
 
 #include "core/common/error_text.h"
+#include "core/common/json_read.h"
 #include "core/layout/design/design_targets.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
@@ -230,7 +231,7 @@ std::optional<qint64> layoutCoerceEpochMs(const Json &value)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number())
-        return qint64(std::round(value.get<double>()));
+        return json::wholeNumber(std::round(value.get<double>()));
     if (!value.is_string())
         return std::nullopt;
     const QString text = value.get<QString>().trimmed();

@@ -1,5 +1,7 @@
 #include "core/remotes/hub/remote_hub_group.h"
 
+#include "core/common/json_read.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -11,12 +13,8 @@ std::optional<qint64> readLenientId(const Json &value)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return qint64(std::trunc(number));
-    }
+    if (value.is_number_float())
+        return json::wholeNumber(value.get<double>());
     const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
                                            : QString::fromStdString(value.dump());
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "ui/devices/kv752/output_controls.h"
 
+#include "core/common/json_read.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "core/devices/kv752/kvy_units.h"
@@ -236,12 +237,7 @@ int OutputVolumeControls::volumeOf(const Json &decoder)
 {
     if (!decoder.is_object() || !decoder.contains("volumeAll"))
         return 100;
-    const Json &value = decoder["volumeAll"];
-    if (value.is_number())
-        return std::clamp(int(value.get<double>()), 0, 100);
-    bool ok = false;
-    const int parsed = textOf(value).toInt(&ok);
-    return ok ? std::clamp(parsed, 0, 100) : 100;
+    return int(json::toIntIn(decoder["volumeAll"], 0, 100, 100, json::Beyond::Clamp));
 }
 
 void OutputVolumeControls::markTouched()

@@ -1,5 +1,6 @@
 #include "core/layout/exec/transports/tcp_dialog_runner.h"
 
+#include "core/common/json_read.h"
 #include "core/common/telnet_filter.h"
 #include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/transports/tcp_payload.h"
@@ -38,7 +39,7 @@ std::optional<qint64> dialogInt(const Json &params, const char *key)
     if (value->is_number_integer())
         return value->get<qint64>();
     if (value->is_number())
-        return qint64(std::trunc(value->get<double>()));
+        return json::wholeNumber(value->get<double>());
     if (value->is_string())
         return integerFromText(QString::fromStdString(value->get<std::string>()));
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/layout/exec/transports/tcp_transport_profile.h"
 
 #include "core/common/error_text.h"
+#include "core/common/json_read.h"
 #include "core/common/telnet_filter.h"
 #include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
@@ -49,7 +50,7 @@ std::optional<qint64> profileMillis(const Json &group, const char *key)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number())
-        return qint64(std::trunc(value.get<double>()));
+        return json::wholeNumber(value.get<double>());
     profileWrongKind(key);
 }
 
