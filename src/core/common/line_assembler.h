@@ -1,12 +1,12 @@
 #pragma once
 
-// Cuts a byte stream from a device's command line into text lines. A line cut
-// across two reads is kept until its "\n" arrives, and a UTF-8 character cut
-// across two reads is decoded whole, so how the network splits the stream
-// never shows in the lines.
+// Cuts a byte stream from a device's command line into text lines. Bytes are
+// kept until their line's "\n" arrives and each line is decoded whole, so how
+// the network splits the stream never shows in the lines, not even around a
+// byte that is not UTF-8 (a Latin-1 "é", a character cut short).
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <optional>
 
@@ -19,16 +19,15 @@ public:
     // before it stays). Bytes that are not UTF-8 become U+FFFD.
     QStringList feed(QByteArrayView chunk);
     // The text after the last "\n", not yet a line.
-    const QString &pending() const { return m_tail; }
-    bool hasPending() const { return !m_tail.isEmpty(); }
-    // Ends the stream: the unfinished line, if any, and a fresh start (the
-    // bytes of a character the stream cut off are dropped).
+    QString pending() const { return QString::fromUtf8(m_bytes); }
+    bool hasPending() const { return !m_bytes.isEmpty(); }
+    // Ends the stream: the unfinished line, if any (a character the stream
+    // cut off reads as U+FFFD), and a fresh start.
     std::optional<QString> finish();
     void reset();
 
 private:
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
-    QString m_tail;
+    QByteArray m_bytes;
 };
 
 } // namespace kelzo

@@ -41,6 +41,40 @@ private Q_SLOTS:
         QCOMPARE(assembler.pending(), pending);
     }
 
+    // A read that ends right after a byte that is not UTF-8 must not change
+    // the next read: the lines are the same wherever the stream is cut.
+    void sameLinesWhereverTheStreamIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Latin-1 letters before line ends")
+            << QByteArray("Caf\xe9\nna\xefve\n\xe9\n")
+            << QStringList{QStringLiteral("Caf\uFFFD"), QStringLiteral("na\uFFFDve"), QStringLiteral("\uFFFD")};
+        QTest::newRow("characters cut short before line ends")
+            << QByteArray("\xe2\x82\nok\xc3\r\n")
+            << QStringList{QStringLiteral("\uFFFD\uFFFD"), QStringLiteral("ok\uFFFD\r")};
+        QTest::newRow("UTF-8 beside bytes that are not")
+            << QByteArray("\xc3\xa9t\xe9\n\xf0\x9f\x98\x80\xff\n")
+            << QStringList{QStringLiteral("\u00e9t\uFFFD"), QStringLiteral("\U0001F600\uFFFD")};
+    }
+    void sameLinesWhereverTheStreamIsCut()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, lines);
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+            LineAssembler assembler;
+            QStringList got = assembler.feed(stream.first(cut));
+            got += assembler.feed(stream.sliced(cut));
+            QVERIFY2(got == lines, qPrintable(QStringLiteral("cut after byte %1: ").arg(cut) + got.join(u'|')));
+            QVERIFY(!assembler.hasPending());
+        }
+        LineAssembler byteByByte;
+        QStringList got;
+        for (const char byte : stream)
+            got += byteByByte.feed(QByteArrayView(&byte, 1));
+        QCOMPARE(got, lines);
+    }
+
     void finishHandsOverTheTailAndStartsAfresh()
     {
         LineAssembler assembler;

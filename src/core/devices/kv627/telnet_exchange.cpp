@@ -7,11 +7,31 @@
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace kelzo::kv627 {
+
+namespace {
+
+// How many bytes hold whole characters: a character the last read cut short
+// waits for the next one. Everything is decoded again on each read, since a
+// decoder carried across reads loses the byte after one that is not UTF-8.
+qsizetype wholeCharacters(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const uchar byte = uchar(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
 
 QString telnetEndName(TelnetExchangeResult::End end)
 {
@@ -66,7 +86,6 @@ QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByte
     SignalLatch done;
     TelnetExchangeResult result;
     QByteArray receivedBytes;
-    QStringDecoder decoder(QStringDecoder::Utf8);
     QTimer quietTimer;
     quietTimer.setSingleShot(true);
     QTimer replyTimer;
@@ -85,7 +104,7 @@ QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByte
         if (chunk.isEmpty() || done.isReleased())
             return;
         receivedBytes += chunk;
-        result.received += decoder.decode(chunk);
+        result.received = QString::fromUtf8(QByteArrayView(receivedBytes).first(wholeCharacters(receivedBytes)));
         if (options.recognise) {
             if (std::optional<QString> answer = options.recognise(result.received)) {
                 finish(TelnetExchangeResult::End::Recognised, *answer);
