@@ -124,7 +124,7 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
                 QPointer<Device> self(this);
                 m_queue->queueCommand(membershipKey(switchId, output),
-                                      [self, output, vlan, address] { return membershipWrite(self, output, vlan, address); });
+                                      [self, output = output, vlan, address] { return membershipWrite(self, output, vlan, address); });
             }
         }
         updateLists();
