@@ -101,11 +101,9 @@ class TestLegacyDb : public QObject
     std::unique_ptr<test::Sandbox> m_sandbox;
     LegacyDbManager &db() { return m_sandbox->context().legacyDb(); }
 
-    void makeFixture(int version)
+    // A file of an older version, written by the sqlite3 tool.
+    void makeFixture(const QString &sqlite, int version)
     {
-        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite.isEmpty())
-            QSKIP("the sqlite3 tool is not installed (Debian package sqlite3)");
         QProcess process;
         process.start(sqlite, {db().path()});
         QVERIFY(process.waitForStarted());
@@ -155,7 +153,12 @@ private Q_SLOTS:
     void olderFilesUpgrade()
     {
         QFETCH(int, version);
-        makeFixture(version);
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite.isEmpty())
+            QSKIP("the sqlite3 tool is not installed (Debian package sqlite3)");
+        makeFixture(sqlite, version);
+        if (QTest::currentTestFailed())
+            return;
         test::LogCapture log;
         open();
         QVERIFY(log.contains(QStringLiteral("onUpgrade sql executing, from %1 to 7").arg(version)));

@@ -114,10 +114,10 @@ private slots:
         device.item = kv652ScrapingRecord(settings, ports);
         device.init();
         const Json &p = device.ports;
-        QCOMPARE(p["25"]["inputs"].dump(), Json({0}).dump()); // switch 2 port 1 = output 3
-        QCOMPARE(p["1"]["outputs"].dump(), Json({2}).dump());
+        QCOMPARE(p["25"]["inputs"].dump(), Json::array({0}).dump()); // switch 2 port 1 = output 3
+        QCOMPARE(p["1"]["outputs"].dump(), Json::array({2}).dump());
         QCOMPARE(p["3"]["inputs"].dump(), Json::array().dump()); // not switch 1's port 1, and its stale input gone
-        QCOMPARE(p["4"]["inputs"].dump(), Json({1}).dump());
+        QCOMPARE(p["4"]["inputs"].dump(), Json::array({1}).dump());
         QCOMPARE(device.parseConnectedPorts(p["1"]), QStringList{"Output 3"});
         QCOMPARE(device.inputPorts.size(), 2);
         QCOMPARE(device.outputPorts.size(), 4);

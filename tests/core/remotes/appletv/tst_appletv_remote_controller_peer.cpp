@@ -80,6 +80,15 @@ DnsSdService companionAt(const QString &address, quint16 port)
 
 } // namespace
 
+// A fake that cannot start skips the test with its reason: a skip from a
+// helper would only leave the helper, and the test would go on without it.
+#define START_TV(...)                                                                                              \
+    do {                                                                                                           \
+        const QString problem = startTv(__VA_ARGS__);                                                              \
+        if (!problem.isEmpty())                                                                                    \
+            QSKIP(qPrintable(problem));                                                                            \
+    } while (false)
+
 class TestAppleTvRemoteControllerPeer : public QObject
 {
     Q_OBJECT
@@ -88,12 +97,11 @@ class TestAppleTvRemoteControllerPeer : public QObject
     std::unique_ptr<test::FakeAppleTv> m_tv;
     std::unique_ptr<AnnouncingBrowser> m_browser;
 
-    void startTv(const QString &mode = QStringLiteral("normal"))
+    [[nodiscard]] QString startTv(const QString &mode = QStringLiteral("normal"))
     {
         m_tv = std::make_unique<test::FakeAppleTv>();
         const QString problem = m_tv->start({QStringLiteral("1234"), mode});
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        return problem;
     }
 
     DeviceData &store() { return m_sandbox->context().devices(); }
@@ -155,7 +163,7 @@ private Q_SLOTS:
 
     void pairsWithThePinThenVerifiesAndRePairs()
     {
-        startTv();
+        START_TV();
         const DeviceItem record = savedRecord(m_tv->port());
         auto first = controller(record);
         QSignalSpy states(first.get(), &RemoteController::connectionStateChanged);
@@ -206,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, pin);
         QFETCH(QString, status);
-        startTv();
+        START_TV();
         const DeviceItem record = savedRecord(m_tv->port());
         auto c = controller(record);
         c->setPinTimeout(300);
@@ -232,7 +240,7 @@ private Q_SLOTS:
     // the next key press pairs anew.
     void refusedPairingIsForgotten()
     {
-        startTv();
+        START_TV();
         DeviceItem record = savedRecord(m_tv->port());
         auto pairing = controller(record);
         int asked = 0;
@@ -241,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(pairing->connectionState(), State::ready);
         waitTask(pairing->dispose());
 
-        startTv(QStringLiteral("bad-signature"));
+        START_TV(QStringLiteral("bad-signature"));
         DeviceItem moved = *stored(record.id.get());
         RemotePairStore::writeAppleTvPort(moved, m_tv->port());
         auto c = controller(moved);
@@ -275,7 +283,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, announce);
         QFETCH(bool, ready);
-        startTv();
+        START_TV();
         const quint16 old = closedPort();
         const DeviceItem record = savedRecord(old);
         if (announce == QLatin1String("tv"))
@@ -326,7 +334,7 @@ private Q_SLOTS:
 
     void disposeEndsAWaitingPairing()
     {
-        startTv();
+        START_TV();
         auto c = controller(savedRecord(m_tv->port()));
         QSignalSpy states(c.get(), &RemoteController::connectionStateChanged);
         QSignalSpy pinFlag(c.get(), &AppleTvRemoteController::pinRequestedChanged);
@@ -361,7 +369,7 @@ private Q_SLOTS:
 
     void deviceLoginMakesAClientWithoutTraffic()
     {
-        startTv();
+        START_TV();
         const FamilyDescriptor *family = familyOf(QStringLiteral("-17"));
         QVERIFY(family && family->factory);
         const DeviceObjectPtr object = family->factory(m_sandbox->context());

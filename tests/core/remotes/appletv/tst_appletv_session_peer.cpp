@@ -48,17 +48,25 @@ QList<CompanionClientPhase> phasesOf(const QSignalSpy &spy)
 
 } // namespace
 
+// A fake that cannot start skips the test with its reason: a skip from a
+// helper would only leave the helper, and the test would go on without it.
+#define START_TV(...)                                                                                              \
+    do {                                                                                                           \
+        const QString problem = startTv(__VA_ARGS__);                                                              \
+        if (!problem.isEmpty())                                                                                    \
+            QSKIP(qPrintable(problem));                                                                            \
+    } while (false)
+
 class TestAppleTvSessionPeer : public QObject
 {
     Q_OBJECT
     std::unique_ptr<test::FakeAppleTv> m_tv;
 
-    void startTv(const QString &mode, const QString &pin = QStringLiteral("1234"))
+    [[nodiscard]] QString startTv(const QString &mode, const QString &pin = QStringLiteral("1234"))
     {
         m_tv = std::make_unique<test::FakeAppleTv>();
         const QString problem = m_tv->start({pin, mode});
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        return problem;
     }
 
     std::unique_ptr<CompanionClient> client(std::optional<QString> credentials, CompanionClient::PinRequest pin,
@@ -77,7 +85,7 @@ private Q_SLOTS:
 
     void pairThenVerifyOnReconnect()
     {
-        startTv(QStringLiteral("normal"));
+        START_TV(QStringLiteral("normal"));
         QString stored;
         int asked = 0;
         auto first = client(std::nullopt, typing(QStringLiteral(" 1234 "), &asked),
@@ -160,7 +168,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, typed);
         QFETCH(bool, withPinRequest);
         QFETCH(QString, error);
-        startTv(mode);
+        START_TV(mode);
         auto tv = client(std::nullopt, withPinRequest ? typing(typed) : CompanionClient::PinRequest());
         // Only the silent TV waits out its time-out; the fake's SRP in JavaScript
         // can take a while on a busy machine.
@@ -178,7 +186,7 @@ private Q_SLOTS:
     void hostileFrameIsDropped()
     {
         // The TV sends a frame nesting 100 lists before its first session reply.
-        startTv(QStringLiteral("nested"));
+        START_TV(QStringLiteral("nested"));
         test::LogCapture log;
         auto tv = client(std::nullopt, typing(QStringLiteral("1234")));
         test::waitTask(tv->connect());
@@ -203,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, error);
         QFETCH(int, hidRequests);
-        startTv(mode);
+        START_TV(mode);
         auto tv = client(std::nullopt, typing(QStringLiteral("1234")));
         test::waitTask(tv->connect());
         QCOMPARE(failureOf(tv->sendKey(RemoteKey::playPause)), error);
@@ -214,7 +222,7 @@ private Q_SLOTS:
 
     void tvGoesAway()
     {
-        startTv(QStringLiteral("normal"));
+        START_TV(QStringLiteral("normal"));
         auto tv = client(std::nullopt, typing(QStringLiteral("1234")));
         test::waitTask(tv->connect());
         QSignalSpy phases(tv.get(), &CompanionClient::phaseChanged);

@@ -57,6 +57,15 @@ struct Wakes
 
 } // namespace
 
+// A fake that cannot start skips the test with its reason: a skip from a
+// helper would only leave the helper, and the test would go on without it.
+#define START_TV(...)                                                                                              \
+    do {                                                                                                           \
+        const QString problem = startTv(__VA_ARGS__);                                                              \
+        if (!problem.isEmpty())                                                                                    \
+            QSKIP(qPrintable(problem));                                                                            \
+    } while (false)
+
 class TestLgRemoteController : public QObject
 {
     Q_OBJECT
@@ -66,12 +75,11 @@ class TestLgRemoteController : public QObject
 
     DeviceData &store() { return sandbox->context().devices(); }
 
-    void startTv(const test::FakeLgTv::Config &config)
+    [[nodiscard]] QString startTv(const test::FakeLgTv::Config &config)
     {
         tv = std::make_unique<test::FakeLgTv>();
         const QString problem = tv->start(config);
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        return problem;
     }
     // An LG record in the store, with `data` as its pairing entries.
     DeviceItem storedRecord(const QString &data = QString())
@@ -118,7 +126,7 @@ private Q_SLOTS:
 
     void pairsAndStoresTheKeyAndPin()
     {
-        startTv({});
+        START_TV({});
         const DeviceItem record = storedRecord();
         auto controller = controllerFor(record, tv->port());
         QSignalSpy states(controller.get(), &RemoteController::connectionStateChanged);
@@ -164,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         test::FakeLgTv::Config config;
         config.clientKey = QStringLiteral("the-right-key");
-        startTv(config);
+        START_TV(config);
         const DeviceItem record = storedRecord(QStringLiteral("{\"clientKey\":\"a-stale-key\",\"macAddress\":\"aa:bb:cc:dd:ee:ff\"}"));
         auto controller = controllerFor(record, reachable ? tv->port() : closedPort());
         waitTask(controller->ensureReady());
@@ -204,7 +212,7 @@ private Q_SLOTS:
         if (tvState == QVariant("error"))
             config.errorUris << QStringLiteral("ssap://com.webos.service.tvpower/power/getPowerState");
         config.powerState = tvState.isValid() ? std::optional<QString>(tvState.toString()) : std::nullopt;
-        startTv(config);
+        START_TV(config);
         auto controller = controllerFor(storedRecord(QStringLiteral("{\"clientKey\":\"k\"}")), tv->port());
         Wakes wakes;
         controller->setWaker(wakes.waker());
@@ -260,7 +268,7 @@ private Q_SLOTS:
         test::FakeLgTv::Config config;
         config.clientKey = QStringLiteral("k");
         config.pointer = QStringLiteral("foreign");
-        startTv(config);
+        START_TV(config);
         auto controller = controllerFor(storedRecord(QStringLiteral("{\"clientKey\":\"k\"}")), tv->port());
         waitTask(controller->ensureReady());
         QTRY_COMPARE(controller->statusText(), LgRemoteController::pointerLimitedText());
@@ -283,7 +291,7 @@ private Q_SLOTS:
         test::FakeLgTv::Config config;
         config.approval = QStringLiteral("manual");
         config.newKey = QStringLiteral("new-key");
-        startTv(config);
+        START_TV(config);
         const QString oldPin = QString(40, QLatin1Char('0'));
         const DeviceItem record =
             storedRecord(QStringLiteral("{\"clientKey\":\"old-key\",\"tlsCertFp\":\"%1\"}").arg(oldPin));
@@ -316,7 +324,7 @@ private Q_SLOTS:
     {
         test::FakeLgTv::Config config;
         config.clientKey = QStringLiteral("k");
-        startTv(config);
+        START_TV(config);
         auto controller = controllerFor(storedRecord(QStringLiteral("{\"clientKey\":\"k\"}")), tv->port());
         waitTask(controller->launchApp(QStringLiteral("prime")));
         QCOMPARE(controller->connectionState(), State::ready);
@@ -334,7 +342,7 @@ private Q_SLOTS:
 
     void deviceObjectLogsInWithoutTrafficAndItsClientPins()
     {
-        startTv({});
+        START_TV({});
         const DeviceItem record = storedRecord();
         Device device(sandbox->context());
         QCOMPARE(waitTask(device.login(record)), ConnResult::success);

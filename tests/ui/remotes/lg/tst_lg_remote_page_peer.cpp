@@ -135,18 +135,26 @@ void tap(RemotePad *pad, std::optional<RemoteKey> key, int extra = -1)
 
 } // namespace
 
+// A fake that cannot start skips the test with its reason: a skip from a
+// helper would only leave the helper, and the test would go on without it.
+#define START_TV(...)                                                                                              \
+    do {                                                                                                           \
+        const QString problem = startTv(__VA_ARGS__);                                                              \
+        if (!problem.isEmpty())                                                                                    \
+            QSKIP(qPrintable(problem));                                                                            \
+    } while (false)
+
 class TestLgRemotePage : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<test::FakeLgTv> tv;
 
-    void startTv(const test::FakeLgTv::Config &config)
+    [[nodiscard]] QString startTv(const test::FakeLgTv::Config &config)
     {
         tv = std::make_unique<test::FakeLgTv>();
         const QString problem = tv->start(config);
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        return problem;
     }
 
 private Q_SLOTS:
@@ -157,7 +165,7 @@ private Q_SLOTS:
     {
         test::FakeLgTv::Config config;
         config.approval = QStringLiteral("manual");
-        startTv(config);
+        START_TV(config);
         test::Sandbox sandbox;
         Host host(sandbox.context(), *tv);
         MainPage *page = host.open();
@@ -240,7 +248,7 @@ private Q_SLOTS:
         config.clientKey = QStringLiteral("k");
         config.pointer = QStringLiteral("foreign");
         config.errorUris << QStringLiteral("ssap://com.webos.surfacemanager/showInputPicker");
-        startTv(config);
+        START_TV(config);
         test::Sandbox sandbox;
         Host host(sandbox.context(), *tv);
         MainPage *page = host.open(QStringLiteral("{\"clientKey\":\"k\"}"));
