@@ -123,8 +123,21 @@ LgWebOsClient::LgWebOsClient(QString clientKey, QString address, LgClientOptions
 
 LgWebOsClient::~LgWebOsClient()
 {
+    // What still waits for the TV ends with the client (on the next turn of
+    // the loop), rather than holding its frame until its time-out.
+    endWaits(QStringLiteral("disconnected"));
     dropSocket(m_pointer, this);
     dropSocket(m_main, this);
+}
+
+void LgWebOsClient::endWaits(const QString &why)
+{
+    std::map<QString, std::shared_ptr<Outcome>> pending;
+    pending.swap(m_pending);
+    for (auto &[id, outcome] : pending)
+        Outcome::settle(outcome, std::nullopt, stateError(why));
+    Outcome::settle(m_approval, std::nullopt, stateError(why));
+    Outcome::settle(m_pointerOpening, std::nullopt, stateError(why));
 }
 
 bool LgWebOsClient::hasPointerSocket() const
@@ -231,6 +244,8 @@ QCoro::Task<> LgWebOsClient::connect()
             if (m_phase == LgClientPhase::ready || m_phase == LgClientPhase::awaitingTvApproval
                 || m_phase == LgClientPhase::connecting)
                 fail(QStringLiteral("LG webOS channel closed"));
+            // Nothing sent on the closed channel can be answered any more.
+            endWaits(QStringLiteral("LG webOS channel closed"));
         });
 
         if (m_clientKey.isEmpty())
@@ -376,11 +391,7 @@ QCoro::Task<> LgWebOsClient::disconnect()
     m_main = nullptr;
     dropSocket(main, this);
 
-    std::map<QString, std::shared_ptr<Outcome>> pending;
-    pending.swap(m_pending);
-    for (auto &[id, outcome] : pending)
-        Outcome::settle(outcome, std::nullopt, stateError(QStringLiteral("disconnected")));
-    Outcome::settle(m_approval, std::nullopt, stateError(QStringLiteral("disconnected")));
+    endWaits(QStringLiteral("disconnected"));
     if (m_phase != LgClientPhase::failed)
         setPhase(LgClientPhase::disconnected);
     co_return;

@@ -115,6 +115,8 @@ private:
     void onMessage(const QString &text);
     void handleFrame(const Json &frame);
     void fail(const QString &text);
+    // Ends every request, the approval and the pointer socket's opening with `why`.
+    void endWaits(const QString &why);
     void setPhase(LgClientPhase phase);
     QCoro::Task<> enqueue(std::function<QCoro::Task<>()> action);
     QCoro::Task<> sendSsap(RemoteKey key);

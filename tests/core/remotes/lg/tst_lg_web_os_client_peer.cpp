@@ -8,6 +8,7 @@
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
 #include "peers/lg/fake_lg_tv.h"
+#include "support/log_capture.h"
 #include "support/wait_task.h"
 
 #include <QJsonArray>
@@ -57,18 +58,26 @@ QStringList idsSeen(test::FakeLgTv &tv)
 
 } // namespace
 
+// A fake that cannot start skips the test with its reason: a skip from a
+// helper would only leave the helper, and the test would go on without it.
+#define START_TV(...)                                                                                              \
+    do {                                                                                                           \
+        const QString problem = startTv(__VA_ARGS__);                                                              \
+        if (!problem.isEmpty())                                                                                    \
+            QSKIP(qPrintable(problem));                                                                            \
+    } while (false)
+
 class TestLgWebOsClient : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<test::FakeLgTv> tv;
 
-    void startTv(const test::FakeLgTv::Config &config)
+    [[nodiscard]] QString startTv(const test::FakeLgTv::Config &config)
     {
         tv = std::make_unique<test::FakeLgTv>();
         const QString problem = tv->start(config);
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        return problem;
     }
     std::unique_ptr<LgWebOsClient> makeClient(const QString &key, LgClientOptions options = {})
     {
@@ -91,7 +100,7 @@ private Q_SLOTS:
 
     void pairsByPromptAndIdsGoOnAcrossReconnects()
     {
-        startTv({});
+        START_TV({});
         auto client = makeClient(QString());
         QSignalSpy phases(client.get(), &LgWebOsClient::phaseChanged);
         QStringList issued;
@@ -143,7 +152,7 @@ private Q_SLOTS:
         test::FakeLgTv::Config config;
         config.clientKey = tvKey;
         config.approval = approval;
-        startTv(config);
+        START_TV(config);
         auto client = makeClient(clientKey);
         bool called = false;
         client->onClientKey = [&called](const QString &) { called = true; };
@@ -164,7 +173,7 @@ private Q_SLOTS:
     {
         test::FakeLgTv::Config config;
         config.approval = QStringLiteral("manual");
-        startTv(config);
+        START_TV(config);
         auto client = makeClient(QString());
         client->timeouts().approval_ms = 400;
         QCOMPARE(failureOf(client->connect()),
@@ -182,7 +191,7 @@ private Q_SLOTS:
 
     void keysGoOutWithTheirPayloads()
     {
-        startTv({});
+        START_TV({});
         auto client = readyClient(QString());
         tv->clearEvents();
         for (RemoteKey key : allRemoteKeys())
@@ -248,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         test::FakeLgTv::Config config;
         config.pointer = pointer;
-        startTv(config);
+        START_TV(config);
         auto client = makeClient(QString());
         QList<bool> reports;
         client->onPointerAvailability = [&reports](bool available) { reports << available; };
@@ -266,7 +275,7 @@ private Q_SLOTS:
 
     void disconnectLeavesNoPointerSocket()
     {
-        startTv({});
+        START_TV({});
         auto client = makeClient(QString());
         QList<bool> reports;
         client->onPointerAvailability = [&reports](bool available) { reports << available; };
@@ -283,9 +292,25 @@ private Q_SLOTS:
         QTRY_COMPARE(tv->events("pointer-closed").size(), tv->events("pointer-open").size());
     }
 
+    void unansweredRequestEndsWithTheClient()
+    {
+        // The TV never answers the pointer socket's request; closing the client
+        // ends it at once, not at its time-out, so it leaves nothing behind.
+        test::FakeLgTv::Config config;
+        config.silent << QStringLiteral("ssap://com.webos.service.networkinput/getPointerInputSocket");
+        START_TV(config);
+        test::LogCapture log;
+        auto client = makeClient(QString());
+        client->timeouts().request_ms = 600000;
+        waitTask(client->connect());
+        QTRY_COMPARE(tv->events("request").size(), 1);
+        client.reset();
+        QTRY_VERIFY(log.contains(QStringLiteral("LgWebOsClient: pointer socket unavailable: Bad state: disconnected")));
+    }
+
     void lostPointerSocketIsReportedAndReopenedOnDemand()
     {
-        startTv({});
+        START_TV({});
         auto client = makeClient(QString());
         QList<bool> reports;
         client->onPointerAvailability = [&reports](bool available) { reports << available; };
@@ -322,7 +347,7 @@ private Q_SLOTS:
         config.powerState = state.isValid() ? std::optional<QString>(state.toString()) : std::nullopt;
         if (fails)
             config.errorUris << QStringLiteral("ssap://com.webos.service.tvpower/power/getPowerState");
-        startTv(config);
+        START_TV(config);
         auto client = readyClient(QString());
         QCOMPARE(int(waitTask(client->readPowerOn())), power);
         if (fails)
@@ -338,7 +363,7 @@ private Q_SLOTS:
     {
         test::FakeLgTv::Config config;
         config.silent << QStringLiteral("ssap://com.webos.surfacemanager/showInputPicker");
-        startTv(config);
+        START_TV(config);
         auto client = readyClient(QString());
         client->timeouts().request_ms = 300;
         QCOMPARE(failureOf(client->showInputPicker()),
@@ -373,7 +398,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, frame);
         QFETCH(bool, fails);
-        startTv({});
+        START_TV({});
         auto client = readyClient(QString());
         tv->sendText(frame);
         if (fails) {
@@ -390,7 +415,7 @@ private Q_SLOTS:
         test::FakeLgTv::Config config;
         config.errorUris << QStringLiteral("ssap://audio/getMute");
         config.mute = true;
-        startTv(config);
+        START_TV(config);
         auto client = readyClient(QString());
         auto mutes = [this] {
             QList<bool> sent;
@@ -410,7 +435,7 @@ private Q_SLOTS:
 
     void certificateIsPinnedOnFirstSightAndEnforced()
     {
-        startTv({});
+        START_TV({});
         const QString fingerprint = tv->fingerprint();
         QVERIFY(!fingerprint.isEmpty());
         QStringList seen;
