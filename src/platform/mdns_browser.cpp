@@ -2,6 +2,7 @@
 
 #include "platform/kelzo_exception.h"
 #include "platform/mdns_message.h"
+#include "platform/mdns_service_table.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -26,19 +27,12 @@ constexpr int kMaxQueryIntervalMs = 60000;
 constexpr int kFollowUpDelayMs = 100;
 // The same follow-up question is asked at most this often.
 constexpr int kFollowUpRepeatMs = 1000;
-// Bounds what a flood of adverts can make us keep.
-constexpr int kMaxCachedNames = 4096;
 
 class MdnsBrowse : public DnsSdBrowse
 {
 public:
-    explicit MdnsBrowse(const QStringList &types)
+    explicit MdnsBrowse(const QStringList &types) : m_table(types)
     {
-        for (const QString &type : types) {
-            mdns::Name name = mdns::nameFromDotted(type.toUtf8());
-            name.append("local");
-            m_types.insert(mdns::nameKey(name), {type, name});
-        }
         openSocket();
         m_queryTimer.setSingleShot(true);
         connect(&m_queryTimer, &QTimer::timeout, this, &MdnsBrowse::sendBrowseQueries);
@@ -56,17 +50,6 @@ public:
     }
 
 private:
-    struct WatchedType
-    {
-        QString text;
-        mdns::Name name;
-    };
-    struct Srv
-    {
-        mdns::Name host;
-        quint16 port = 0;
-    };
-
     void openSocket()
     {
         // Port 5353 shared with any responder on this machine hears the
@@ -103,24 +86,21 @@ private:
 
     void sendBrowseQueries()
     {
-        QList<mdns::Question> questions;
-        for (const WatchedType &type : std::as_const(m_types))
-            questions.append({type.name, mdns::PTR});
-        send(mdns::buildQuery(questions));
+        send(mdns::buildQuery(m_table.browseQuestions()));
         m_queryIntervalMs = m_queryIntervalMs == 0 ? 1000 : std::min(m_queryIntervalMs * 2, kMaxQueryIntervalMs);
         m_queryTimer.start(m_queryIntervalMs);
     }
 
-    void ask(const mdns::Name &name, quint16 type)
+    void ask(const mdns::Question &question)
     {
-        const QByteArray key = mdns::nameKey(name) + QByteArray::number(type);
+        const QByteArray key = mdns::nameKey(question.name) + QByteArray::number(question.type);
         auto asked = m_asked.find(key);
         if (asked != m_asked.end() && !asked->hasExpired(kFollowUpRepeatMs))
             return;
-        if (m_asked.size() >= kMaxCachedNames)
+        if (m_asked.size() >= mdns::ServiceTable::kMaxCachedNames)
             m_asked.clear();
         m_asked[key].start();
-        m_followUps.append({name, type});
+        m_followUps.append(question);
         if (!m_followUpTimer.isActive())
             m_followUpTimer.start();
     }
@@ -142,96 +122,16 @@ private:
             const auto message = mdns::parseMessage(datagram.data());
             if (!message || !message->response)
                 continue;
-            learn(*message);
+            m_table.learn(*message);
         }
-        resolveKnown();
-    }
-
-    void learn(const mdns::Message &message)
-    {
-        if (m_instances.size() > kMaxCachedNames || m_addresses.size() > kMaxCachedNames)
-            return;
-        for (const mdns::Record &record : message.records) {
-            if (record.ttl == 0) // a goodbye: services that leave are not reported
-                continue;
-            const QByteArray key = mdns::nameKey(record.name);
-            switch (record.type) {
-            case mdns::PTR:
-                if (m_types.contains(key) && !record.target.isEmpty()) {
-                    const QByteArray instanceKey = mdns::nameKey(record.target);
-                    m_instances.insert(instanceKey, {key, record.target});
-                }
-                break;
-            case mdns::SRV:
-                m_srv.insert(key, {record.target, record.port});
-                break;
-            case mdns::TXT:
-                m_txt.insert(key, record.texts);
-                break;
-            case mdns::A:
-            case mdns::AAAA: {
-                QList<QHostAddress> &list = m_addresses[key];
-                if (!list.contains(record.address))
-                    list.append(record.address);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-
-    void resolveKnown()
-    {
-        for (auto it = m_instances.cbegin(); it != m_instances.cend(); ++it) {
-            const mdns::Name &instance = it->name;
-            // The instance's first label is its name; the rest must be the type.
-            if (instance.size() < 2 || mdns::nameKey(instance.mid(1)) != it->typeKey)
-                continue;
-            const auto srv = m_srv.constFind(it.key());
-            const auto txt = m_txt.constFind(it.key());
-            if (srv == m_srv.cend())
-                ask(instance, mdns::SRV);
-            if (txt == m_txt.cend())
-                ask(instance, mdns::TXT);
-            if (srv == m_srv.cend())
-                continue;
-            const auto addresses = m_addresses.constFind(mdns::nameKey(srv->host));
-            if (addresses == m_addresses.cend() || addresses->isEmpty()) {
-                ask(srv->host, mdns::A);
-                continue;
-            }
-            DnsSdService service;
-            service.name = QString::fromUtf8(instance.first());
-            service.type = m_types.value(it->typeKey).text;
-            service.host = QString::fromUtf8(srv->host.join('.'));
-            service.addresses = *addresses;
-            service.address = addresses->first();
-            service.port = srv->port;
-            if (txt != m_txt.cend()) {
-                for (const QByteArray &entry : *txt) {
-                    const qsizetype eq = entry.indexOf('=');
-                    const QString key = QString::fromUtf8(eq < 0 ? entry : entry.left(eq)).toLower();
-                    // The first occurrence of a key counts.
-                    if (!key.isEmpty() && !service.txt.contains(key))
-                        service.txt.insert(key, eq < 0 ? QByteArray() : entry.mid(eq + 1));
-                }
-            }
-            auto reported = m_reported.find(it.key());
-            if (reported != m_reported.end() && *reported == service)
-                continue;
-            m_reported.insert(it.key(), service);
+        const mdns::ServiceTable::Resolution resolution = m_table.resolve();
+        for (const mdns::Question &question : resolution.missing)
+            ask(question);
+        for (const DnsSdService &service : resolution.services)
             Q_EMIT serviceResolved(service);
-        }
     }
 
-    struct Instance
-    {
-        QByteArray typeKey;
-        mdns::Name name;
-    };
-
-    QHash<QByteArray, WatchedType> m_types;
+    mdns::ServiceTable m_table;
     QUdpSocket m_socket;
     QList<QNetworkInterface> m_interfaces;
     QTimer m_queryTimer;
@@ -239,11 +139,6 @@ private:
     QTimer m_followUpTimer;
     QList<mdns::Question> m_followUps;
     QHash<QByteArray, QElapsedTimer> m_asked;
-    QHash<QByteArray, Instance> m_instances;
-    QHash<QByteArray, Srv> m_srv;
-    QHash<QByteArray, QByteArrayList> m_txt;
-    QHash<QByteArray, QList<QHostAddress>> m_addresses;
-    QHash<QByteArray, DnsSdService> m_reported;
 };
 
 } // namespace
