@@ -60,12 +60,6 @@ void putLe32(QByteArray &out, quint32 value)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-quint32 le32(const QByteArray &bytes, qsizetype at)
-{
-    return quint32(quint8(bytes[at])) | (quint32(quint8(bytes[at + 1])) << 8) | (quint32(quint8(bytes[at + 2])) << 16)
-           | (quint32(quint8(bytes[at + 3])) << 24);
-}
-
 // The private key from its numbers, with the CRT values derived.
 AdbPkey privateKey(const AdbKeyPair &key)
 {
@@ -223,17 +217,7 @@ void AdbConnection::sendMessage(quint32 command, quint32 arg0, quint32 arg1, con
 {
     if (!m_socket)
         return;
-    quint32 sum = 0;
-    for (char c : data)
-        sum += quint8(c);
-    QByteArray header;
-    putLe32(header, command);
-    putLe32(header, arg0);
-    putLe32(header, arg1);
-    putLe32(header, quint32(data.size()));
-    putLe32(header, sum);
-    putLe32(header, command ^ 0xFFFFFFFF);
-    m_socket->write(header + data);
+    m_socket->write(adbFrame({command, arg0, arg1, data}));
     m_socket->flush();
 }
 
@@ -241,6 +225,8 @@ QCoro::Task<bool> AdbConnection::connect(int timeout_ms)
 {
     QPointer<AdbConnection> self(this);
     dropAll();
+    // Bytes left from an earlier connection are no part of this one.
+    m_reader.clear();
     m_signed = m_offeredKey = m_refused = false;
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
@@ -264,23 +250,21 @@ void AdbConnection::onReadyRead()
 {
     if (!m_socket)
         return;
-    m_buffer += m_socket->readAll();
+    m_reader.append(m_socket->readAll());
     QPointer<AdbConnection> self(this);
-    while (self && m_buffer.size() >= 24) {
-        const quint32 length = le32(m_buffer, 12);
-        if (length > kMaxPayload * 4 || (le32(m_buffer, 0) ^ 0xFFFFFFFF) != le32(m_buffer, 20)) {
+    AdbMessage message;
+    while (self) {
+        switch (m_reader.next(&message)) {
+        case AdbFrameReader::Next::NeedMore:
+            return;
+        case AdbFrameReader::Next::Malformed:
             qWarning().noquote() << QStringLiteral("ADB: malformed message from %1; closing").arg(m_host);
             dropAll();
             return;
+        case AdbFrameReader::Next::Message:
+            handle(message.command, message.arg0, message.arg1, message.data);
+            break;
         }
-        if (m_buffer.size() < 24 + qsizetype(length))
-            return;
-        const quint32 command = le32(m_buffer, 0);
-        const quint32 arg0 = le32(m_buffer, 4);
-        const quint32 arg1 = le32(m_buffer, 8);
-        const QByteArray data = m_buffer.mid(24, length);
-        m_buffer.remove(0, 24 + qsizetype(length));
-        handle(command, arg0, arg1, data);
     }
 }
 

@@ -4,6 +4,8 @@
 // key (signing the device's token, or offering the public key for the user to
 // allow on the device), shell streams read to their end, and key generation
 // in the form ADB authentication uses.
+#include "platform/adb_frame.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -114,7 +116,7 @@ private:
     quint16 m_port;
     AdbKeyPair m_key;
     QPointer<QTcpSocket> m_socket;
-    QByteArray m_buffer;
+    AdbFrameReader m_reader;
     bool m_connected = false;
     bool m_signed = false;
     bool m_offeredKey = false;
