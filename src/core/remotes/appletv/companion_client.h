@@ -66,6 +66,9 @@ Q_SIGNALS:
     void phaseChanged(kelzo::appletv::CompanionClientPhase phase);
 
 private:
+    // The fuzz target of the TVs' messages hands them to the handler directly.
+    friend struct MessageFuzzProbe;
+
     struct Pending;
 
     QCoro::Task<> openConnection();

@@ -108,6 +108,9 @@ Q_SIGNALS:
     void phaseChanged(kelzo::lg::LgClientPhase phase);
 
 private:
+    // The fuzz target of the TVs' messages hands them to the handler directly.
+    friend struct MessageFuzzProbe;
+
     struct Outcome;
 
     QCoro::Task<Json> request(QString uri, Json payload);

@@ -66,6 +66,9 @@ Q_SIGNALS:
     void phaseChanged(kelzo::samsung::SamsungClientPhase phase);
 
 private:
+    // The fuzz target of the TVs' messages hands them to the handler directly.
+    friend struct MessageFuzzProbe;
+
     struct Approval;
     void onMessage(const QString &frame);
     void handleMessage(const QString &frame);

@@ -2,6 +2,7 @@
 
 #include "core/common/signal_latch.h"
 #include "core/remotes/remote_error.h"
+#include "core/remotes/vizio/vizio_reply_reader.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -11,100 +12,6 @@
 #include <memory>
 
 namespace kelzo::vizio {
-
-namespace {
-
-// The reply of one connection as it streams in; complete once the body has
-// its announced length, its last chunk, or the connection closed.
-class ReplyReader
-{
-public:
-    void append(const QByteArray &bytes) { m_buffer += bytes; }
-    // True once the reply is complete; throws on a head it cannot read.
-    bool complete(bool closed)
-    {
-        if (!m_headDone && !readHead())
-            return false;
-        if (m_chunked)
-            return readChunks();
-        if (m_length)
-            return m_buffer.size() - m_bodyStart >= *m_length;
-        return closed;
-    }
-    VizioHttpReply reply() const
-    {
-        VizioHttpReply out;
-        out.status = m_status;
-        out.reason = m_reason;
-        out.body = m_chunked ? m_decoded : m_buffer.mid(m_bodyStart, m_length ? *m_length : -1);
-        return out;
-    }
-    bool started() const { return !m_buffer.isEmpty(); }
-
-private:
-    bool readHead()
-    {
-        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_buffer.size() > 64 * 1024)
-                throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply head too long"));
-            return false;
-        }
-        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-        const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        m_status = status.value(1).toInt(&ok);
-        if (!status.value(0).startsWith("HTTP/") || !ok)
-            throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply is not HTTP"));
-        m_reason = status.mid(2).join(' ');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length")
-                m_length = value.toLongLong();
-            else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
-                m_chunked = true;
-        }
-        m_headDone = true;
-        m_bodyStart = end + 4;
-        m_chunkAt = m_bodyStart;
-        return true;
-    }
-    bool readChunks()
-    {
-        for (;;) {
-            const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkAt);
-            if (lineEnd < 0)
-                return false;
-            bool ok = false;
-            const qint64 size = m_buffer.mid(m_chunkAt, lineEnd - m_chunkAt).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
-                throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio reply has a bad chunk"));
-            if (size == 0)
-                return true;
-            if (m_buffer.size() < lineEnd + 2 + size + 2)
-                return false;
-            m_decoded += m_buffer.mid(lineEnd + 2, size);
-            m_chunkAt = lineEnd + 2 + size + 2;
-        }
-    }
-
-    QByteArray m_buffer;
-    bool m_headDone = false;
-    int m_status = 0;
-    QByteArray m_reason;
-    std::optional<qint64> m_length;
-    bool m_chunked = false;
-    qsizetype m_bodyStart = 0;
-    qsizetype m_chunkAt = 0;
-    QByteArray m_decoded;
-};
-
-} // namespace
 
 VizioHttpsClient::VizioHttpsClient(int connectTimeout_ms, std::optional<QString> pinnedCertFingerprint,
                                    std::function<void(const QString &)> onCertFingerprintSeen, QObject *parent)
@@ -144,7 +51,7 @@ QCoro::Task<VizioHttpReply> VizioHttpsClient::send(QByteArray method, QString ho
     auto latch = std::make_unique<SignalLatch>();
     std::optional<RemoteError> failure;
     QString refused;
-    ReplyReader reader;
+    VizioReplyReader reader;
     bool done = false;
     QTimer timer;
     timer.setSingleShot(true);
