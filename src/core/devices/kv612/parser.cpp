@@ -26,6 +26,14 @@ qint64 number(const Json &value)
     return json::toInt(value);
 }
 
+// A port number as a page states it. One past any switch's ports reads as 0,
+// so the numbers shown and sent from it stay in range.
+int portNumber(const Json &value)
+{
+    constexpr qint64 limit = 1 << 16;
+    return int(json::toIntIn(value, -limit, limit, 0));
+}
+
 QString text(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
@@ -242,7 +250,7 @@ Feeds Pages::feeds() const
     const bool wide = list(m_s, {k(kPortPath), "data", "ports"}).size() > 24;
     Feeds feeds;
     for (const Json &input : list(m_s, {k(kVlanPath), "data", "inputs"})) {
-        const int in = int(number(at(input, {"inPort"})));
+        const int in = portNumber(at(input, {"inPort"}));
         const quint64 low = quint64(number(at(input, {"outmap"})));
         const quint64 high = wide ? quint64(number(at(input, {"outmap2"}))) : 0;
         for (int bit = 0; bit < 32; ++bit) {
@@ -259,7 +267,7 @@ QList<int> Pages::outputs() const
 {
     QList<int> ports;
     for (const Json &output : list(m_s, {k(kVlanPath), "data", "outputs"}))
-        ports << int(number(at(output, {"outPort"})));
+        ports << portNumber(at(output, {"outPort"}));
     std::sort(ports.begin(), ports.end());
     return ports;
 }
@@ -268,7 +276,7 @@ void Pages::setRoutes(const Feeds &feeds, int mode, int portCount)
 {
     Json &data = page(kVlanPath)["data"];
     for (Json &input : data["inputs"]) {
-        const int in = int(number(at(input, {"inPort"})));
+        const int in = portNumber(at(input, {"inPort"}));
         qint64 low = 0, high = 0;
         for (auto it = feeds.begin(); it != feeds.end(); ++it) {
             if (it.value() != in)
@@ -282,7 +290,7 @@ void Pages::setRoutes(const Feeds &feeds, int mode, int portCount)
         input["outmap2"] = high;
     }
     for (Json &output : data["outputs"]) {
-        const int out = int(number(at(output, {"outPort"})));
+        const int out = portNumber(at(output, {"outPort"}));
         output["input"] = feeds.contains(out) ? Json(feeds.value(out)) : Json(nullptr);
     }
     data["activemode"] = mode;
@@ -369,13 +377,13 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
     sortBy(outputs, "outPort");
     QMap<int, QString> outputNames;
     for (const Json &entry : outputs) {
-        const int port = int(number(at(entry, {"outPort"})));
+        const int port = portNumber(at(entry, {"outPort"}));
         outputNames.insert(port, display(port, text(at(entry, {"descp"}))));
     }
     for (const Json &entry : inputs) {
         MatrixPort port;
         port.role = PortRole::Input;
-        port.port = int(number(at(entry, {"inPort"})));
+        port.port = portNumber(at(entry, {"inPort"}));
         port.name = nameOf(port.port);
         for (auto it = outputNames.begin(); it != outputNames.end(); ++it) {
             if (feeds.value(it.key(), -1) == port.port)
@@ -388,7 +396,7 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
     for (const Json &entry : outputs) {
         MatrixPort port;
         port.role = PortRole::Output;
-        port.port = int(number(at(entry, {"outPort"})));
+        port.port = portNumber(at(entry, {"outPort"}));
         port.name = text(at(entry, {"descp"}));
         port.feed = feeds.value(port.port, -1);
         if (port.feed >= 0)

@@ -84,7 +84,7 @@ std::optional<Json> parseStatusReply(const QString &body)
         const int input = fields.at(13 + n).trimmed().toInt(&number);
         if (!number)
             return std::nullopt;
-        status[key("i", n)] = QString::number(input + 1);
+        status[key("i", n)] = QString::number(qint64(input) + 1);
         status[key("o", n, "name")] = outputNames.at(n - 1);
         status[key("i", n, "name")] = inputNames.at(n - 1);
     }
