@@ -1,5 +1,8 @@
 // Feeds arbitrary controller text to the KV-752 status, wall, unit status
-// and search parsers, and merges what they return into one settings map.
+// and search parsers, merges what they return into one settings map and
+// lays out the routing tiles from it; the text is also read as the telnet
+// console's answer (a login prompt, the command prompt).
+#include "core/devices/kv752/kvy_protocol.h"
 #include "core/devices/kv752/kvy_status_parser.h"
 #include "core/devices/kv752/kvy_units.h"
 
@@ -21,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mergeSearchIntoSettings(settings, parseSearchBodyWithJson(reply));
     applyUnitEnrichment(settings, parseEncStatusBody(reply, QStringLiteral("1")), parseDecStatusBody(reply, QStringLiteral("2")));
     parseSwitchRoutesFromStatus(reply, QStringLiteral("DEC-002"));
-    parseWallsFromStatus(reply);
+    const Json walls = parseWallsFromStatus(reply);
+    buildFlatRoutingTiles(settings["config get devicejsonstring"]["response"], walls);
+    looksLikeLogin(reply);
+    kvyPromptRegex().match(reply);
     for (const Json &unit : settings["config get devicejsonstring"]["response"])
         resolveUnitId(unit, unit.value("deviceType", std::string()) == "Transmitter");
     return 0;
