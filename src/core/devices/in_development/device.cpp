@@ -97,7 +97,7 @@ void Device::restoreFromRecord()
 {
     qInfo().noquote() << QStringLiteral("In development: opening ") + storedText(item.tag) + QStringLiteral(" | ")
                              + storedText(item.ipaddr);
-    const auto restore = [this](const RequiredField<QString> &field, const char *what, auto take) {
+    const auto restore = [](const RequiredField<QString> &field, const char *what, auto take) {
         try {
             if (const QString text = storedText(field); holdsValue(text))
                 take(jsonDecode(text));

@@ -33,7 +33,7 @@ namespace kelzo::layout {
 class RemoteKeySender;
 class RemoteKeyTransport;
 class TcpCommandTransport;
-class TcpTransportProfile;
+struct TcpTransportProfile;
 
 // Sends one command at once, outside the queue: what a re-authentication
 // runs while the queue waits for it.

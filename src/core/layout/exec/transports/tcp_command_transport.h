@@ -10,7 +10,7 @@
 
 namespace kelzo::layout {
 
-class TcpTransportProfile;
+struct TcpTransportProfile;
 
 class TcpCommandTransport : public QObject, public CommandTransport
 {
