@@ -77,6 +77,29 @@ Json without(const Json &entries, const char *key, const Json &value)
     return kept;
 }
 
+// The member `key` of `parent` as an object or a list, made one (`parent`
+// an object too) where a reply left something else: a page is written
+// whatever shape the switch sent it in.
+Json &objectMember(Json &parent, const char *key)
+{
+    if (!parent.is_object())
+        parent = Json::object();
+    Json &member = parent[key];
+    if (!member.is_object())
+        member = Json::object();
+    return member;
+}
+
+Json &listMember(Json &parent, const char *key)
+{
+    if (!parent.is_object())
+        parent = Json::object();
+    Json &member = parent[key];
+    if (!member.is_array())
+        member = Json::array();
+    return member;
+}
+
 } // namespace
 
 QString modePath(int mode)
@@ -274,8 +297,10 @@ QList<int> Pages::outputs() const
 
 void Pages::setRoutes(const Feeds &feeds, int mode, int portCount)
 {
-    Json &data = page(kVlanPath)["data"];
-    for (Json &input : data["inputs"]) {
+    Json &data = objectMember(page(kVlanPath), "data");
+    for (Json &input : listMember(data, "inputs")) {
+        if (!input.is_object())
+            continue;
         const int in = portNumber(at(input, {"inPort"}));
         qint64 low = 0, high = 0;
         for (auto it = feeds.begin(); it != feeds.end(); ++it) {
@@ -289,7 +314,9 @@ void Pages::setRoutes(const Feeds &feeds, int mode, int portCount)
         input["outmap"] = low;
         input["outmap2"] = high;
     }
-    for (Json &output : data["outputs"]) {
+    for (Json &output : listMember(data, "outputs")) {
+        if (!output.is_object())
+            continue;
         const int out = portNumber(at(output, {"outPort"}));
         output["input"] = feeds.contains(out) ? Json(feeds.value(out)) : Json(nullptr);
     }
@@ -309,11 +336,11 @@ bool Pages::recall(int mode)
 
 bool Pages::setRole(int port, PortRole role, const QString &name)
 {
-    Json &names = page(kPortPath)["data"]["ports"];
-    if (!names.is_array() || port < 0 || port >= int(names.size()))
+    if (port < 0 || port >= int(list(m_s, {k(kPortPath), "data", "ports"}).size()))
         return false;
-    names[size_t(port)] = {{"descp", name}, {"modetype", roleText(role)}};
-    Json &data = page(kVlanPath)["data"];
+    listMember(objectMember(page(kPortPath), "data"), "ports")[size_t(port)] = {{"descp", name},
+                                                                               {"modetype", roleText(role)}};
+    Json &data = objectMember(page(kVlanPath), "data");
     Json inputs = without(list(data, {"inputs"}), "inPort", port);
     Json outputs = without(list(data, {"outputs"}), "outPort", port);
     if (role == PortRole::Input)
@@ -332,8 +359,8 @@ void Pages::resetRoles(int portCount)
     const Json fresh = defaults(portCount);
     const Json &data = fresh.at(k(kVlanPath)).at("data");
     for (const QString &path : {kVlanPath, modePath(1), modePath(2), modePath(3), modePath(4)}) {
-        page(path)["data"]["inputs"] = data.at("inputs");
-        page(path)["data"]["outputs"] = data.at("outputs");
+        objectMember(page(path), "data")["inputs"] = data.at("inputs");
+        objectMember(page(path), "data")["outputs"] = data.at("outputs");
     }
     page(kPortPath) = fresh.at(k(kPortPath));
 }
@@ -348,12 +375,13 @@ QList<DeviceAccount> Pages::accounts() const
 
 void Pages::addAccount(const QString &name, int privilege)
 {
-    page(kAccountPath)["data"]["users"].push_back({{"user", name}, {"priv", privilege}});
+    listMember(objectMember(page(kAccountPath), "data"), "users").push_back({{"user", name}, {"priv", privilege}});
 }
 
 void Pages::removeAccount(const QString &name)
 {
-    page(kAccountPath)["data"]["users"] = without(list(m_s, {k(kAccountPath), "data", "users"}), "user", name);
+    const Json kept = without(list(m_s, {k(kAccountPath), "data", "users"}), "user", name);
+    objectMember(page(kAccountPath), "data")["users"] = kept;
 }
 
 MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
