@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Json walls = parseWallsFromStatus(reply);
     buildFlatRoutingTiles(settings["config get devicejsonstring"]["response"], walls);
     looksLikeLogin(reply);
-    kvyPromptRegex().match(reply);
+    const bool prompt = kvyPromptRegex().match(reply).hasMatch();
+    Q_UNUSED(prompt);
     for (const Json &unit : settings["config get devicejsonstring"]["response"])
         resolveUnitId(unit, unit.value("deviceType", std::string()) == "Transmitter");
     return 0;
