@@ -4,15 +4,18 @@
 // treat it as any other edit.
 #include "ui/layout/page/layout_device_page.h"
 
+#include "core/common/error_text.h"
 #include "core/layout/document/page_configuration.h"
 #include "ui/app/theme.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -21,6 +24,25 @@
 #include <algorithm>
 
 namespace kelzo::layout {
+
+namespace {
+
+// Runs an edit a menu action asked for. An edit the layout refuses (a stored
+// layout no reader accepts) is told to the user; it never leaves the slot.
+bool editOrTell(QWidget *page, const QString &what, const std::function<void()> &edit)
+{
+    try {
+        edit();
+        return true;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("MainPage: %1 failed: %2").arg(what, errorText(error));
+        showAdvice(page, QStringLiteral("%1 failed: %2 Repair the layout with \"Layout recovery…\" in the menu first.")
+                             .arg(what, errorText(error)));
+        return false;
+    }
+}
+
+} // namespace
 
 QList<QToolButton *> LayoutDevicePage::navigationItems() const
 {
@@ -186,8 +208,11 @@ void LayoutDevicePage::duplicatePage(int pageIndex)
     if (!m_document || pageIndex < 0 || pageIndex >= m_document->layout().pages.size())
         return;
     m_document->beginSession();
+    const int shown = m_currentPageIndex;
     m_currentPageIndex = pageIndex + 1;
-    m_document->duplicatePage(m_document->layout().pages.at(pageIndex)->id);
+    const QString pageId = m_document->layout().pages.at(pageIndex)->id;
+    if (!editOrTell(this, QStringLiteral("Duplicating the page"), [this, &pageId] { m_document->duplicatePage(pageId); }))
+        m_currentPageIndex = shown;
 }
 
 void LayoutDevicePage::reorderPage(int from, int to)
@@ -205,6 +230,7 @@ void LayoutDevicePage::reorderPage(int from, int to)
         ids << page->id;
     ids.move(from, to);
     const int c = currentPageIndex();
+    const int shown = m_currentPageIndex;
     if (c == from)
         m_currentPageIndex = to;
     else if (from < c && c <= to)
@@ -212,7 +238,8 @@ void LayoutDevicePage::reorderPage(int from, int to)
     else if (to <= c && c < from)
         m_currentPageIndex = c + 1;
     m_document->beginSession();
-    m_document->reorderPages(ids);
+    if (!editOrTell(this, QStringLiteral("Moving the page"), [this, &ids] { m_document->reorderPages(ids); }))
+        m_currentPageIndex = shown;
 }
 
 QCoro::Task<> LayoutDevicePage::confirmPageDelete(QString pageId)

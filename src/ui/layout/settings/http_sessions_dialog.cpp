@@ -1,12 +1,14 @@
 #include "ui/layout/settings/http_sessions_dialog.h"
 
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "ui/app/theme.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTime>
@@ -294,10 +296,24 @@ void HttpSessionsDialog::addCard(const HttpConnectionStatus &status)
     m_list->addWidget(card);
 }
 
-void HttpSessionsDialog::saveToLayout()
+bool HttpSessionsDialog::saveToLayout()
 {
-    if (m_layout && m_saveToLayout && m_manager)
+    if (!m_layout || !m_saveToLayout || !m_manager)
+        return true;
+    // Called from the dialog's slots: a layout that refuses the write (one no
+    // reader accepts) must not end the program.
+    try {
         m_saveToLayout(m_manager->toMetadata());
+        return true;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("HTTP Sessions: the configuration was not written into the layout: ")
+                                    + errorText(error);
+        showAdvice(parentWidget() ? parentWidget() : this,
+                   QStringLiteral("The HTTP sessions were not saved into the layout: %1 Repair the layout with "
+                                  "\"Layout recovery…\" in the menu, then make the change again.")
+                       .arg(errorText(error)));
+        return false;
+    }
 }
 
 void HttpSessionsDialog::openAdd()

@@ -48,7 +48,8 @@ public:
 
 private:
     void addCard(const HttpConnectionStatus &status);
-    void saveToLayout();
+    // False, and the user told why, when the layout refused the write.
+    bool saveToLayout();
     void openAdd();
     void openCookies(const QString &host, int port);
     void openBasicAuth(const QString &host, int port);

@@ -13,6 +13,7 @@
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QAbstractButton>
@@ -124,6 +125,13 @@ QMenu *openMenu(LayoutDevicePage *page, int index, QContextMenuEvent::Reason rea
     QContextMenuEvent event(reason, at, item->mapToGlobal(at));
     QApplication::sendEvent(item, &event);
     return shown<QMenu>(QStringLiteral("pageMenu"));
+}
+
+QString pageMessage(QWidget *context)
+{
+    QWidget *bar = pageMessageBar(context);
+    auto *text = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
+    return text ? text->text() : QString();
 }
 
 QAction *menuAction(QMenu *menu, const QString &text)
@@ -289,6 +297,38 @@ private slots:
         waitTask(page->confirmPageDelete(QStringLiteral("p1")));
         QCOMPARE(pageNames(page), QStringList{"Lobby"});
         QVERIFY(!page->document()->isDirty());
+    }
+
+    // A stored layout no reader accepts refuses every edit: a menu action and
+    // a change in HTTP Sessions say why and what to do, the program goes on,
+    // and the stored text stays as it was.
+    void unreadableLayoutRefusesEditsAndSaysWhy()
+    {
+        DevicePageFixture f;
+        const QString stored = QStringLiteral(R"({"version":"9.0.0","pages":[{"id":"p1","name":"Main"}]})");
+        auto *page = openEditing(f, 63, stored);
+        QVERIFY(page);
+        QVERIFY(page->document()->isUnreadable());
+
+        QVERIFY(choose(openMenu(page, 0), "Duplicate Page"));
+        QTRY_VERIFY(pageMessage(page).startsWith(QStringLiteral("Duplicating the page failed: The stored layout could not be read")));
+        QVERIFY(pageMessage(page).contains(QStringLiteral("Layout recovery")));
+        QCOMPARE(pageNames(page).size(), 1);
+
+        QDialog *sessions = page->openHttpSessions();
+        QVERIFY(sessions);
+        click(sessions->findChild<QToolButton *>(QStringLiteral("addButton")));
+        auto *adding = shown(QStringLiteral("addConnectionDialog"));
+        QVERIFY(adding);
+        adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("10.0.0.9"));
+        click(adding->findChild<QPushButton *>(QStringLiteral("addButton")));
+        QTRY_VERIFY(pageMessage(page->window()).startsWith(QStringLiteral("The HTTP sessions were not saved into the layout")));
+        f.screenshot(QStringLiteral("layout_unreadable_http_sessions"));
+        sessions->close();
+
+        QVERIFY(page->document()->isUnreadable());
+        waitTask(f.devices().getAllDevice());
+        QCOMPARE(f.stored(63).layoutData.get(), stored);
     }
 
     void configurePages_data()
