@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,38 @@ bool isSafeName(const QString &name)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     return re.match(name).hasMatch() && !name.startsWith(u'.');
 }
+
+// Longest encoded name kept as it is; a longer one is named by its hash.
+constexpr qsizetype kLongestFileName = 200;
+
+// The file name of a secret. A name of letters, digits, "_", "." and "-"
+// (not starting with ".") is its own file name, as it always was. Any other
+// name is written with "%XX" for each other byte of its UTF-8 form, so "/"
+// and ":" never reach the file system, no two names share a file, and an
+// encoded name (it holds a "%") is never one of the plain ones. Empty: no
+// name.
+QString fileNameOf(const QString &name)
+{
+    if (isSafeName(name))
+        return name;
+    if (name.isEmpty())
+        return QString();
+    const QByteArray utf8 = name.toUtf8();
+    QString encoded;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+                           || c == '-' || (c == '.' && i > 0);
+        if (plain)
+            encoded += QLatin1Char(c);
+        else
+            encoded += QLatin1Char('%') + QString::number(quint8(c), 16).toUpper().rightJustified(2, u'0');
+    }
+    // "%%" never comes out of the encoding above.
+    if (encoded.size() > kLongestFileName)
+        return QStringLiteral("%%") + QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex());
+    return encoded;
+}
 } // namespace
 
 QString privateKeyFolder(const AppPaths &paths)
@@ -36,13 +69,16 @@ QString KeyFileSecretStore::folder() const
     return m_folder;
 }
 
-QString KeyFileSecretStore::pathOf(const QString &name) const { return folder() + u'/' + name + QStringLiteral(".key"); }
+QString KeyFileSecretStore::pathOf(const QString &name) const
+{
+    return folder() + u'/' + fileNameOf(name) + QStringLiteral(".key");
+}
 
-bool KeyFileSecretStore::has(const QString &name) const { return isSafeName(name) && QFile::exists(pathOf(name)); }
+bool KeyFileSecretStore::has(const QString &name) const { return !name.isEmpty() && QFile::exists(pathOf(name)); }
 
 SecretStore::ReadResult KeyFileSecretStore::readNow(const QString &name) const
 {
-    if (!isSafeName(name))
+    if (name.isEmpty())
         return {ReadStatus::NotFound, {}};
     QFile file(pathOf(name));
     if (!file.exists())
@@ -55,7 +91,7 @@ SecretStore::ReadResult KeyFileSecretStore::readNow(const QString &name) const
 bool KeyFileSecretStore::writeNow(const QString &name, const QByteArray &secret) const
 {
     const QString dir = folder();
-    if (!isSafeName(name) || !QDir().mkpath(dir))
+    if (name.isEmpty() || !QDir().mkpath(dir))
         return false;
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(pathOf(name));

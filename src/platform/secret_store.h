@@ -44,7 +44,8 @@ class AppPaths;
 // The folder "private" of the support folder, apart from the data its keys protect.
 QString privateKeyFolder(const AppPaths &paths);
 
-// Secrets as files of mode 0600 in a folder of mode 0700.
+// Secrets as files of mode 0600 in a folder of mode 0700, one per name; any
+// name but the empty one can be kept.
 class KeyFileSecretStore : public SecretStore
 {
 public:

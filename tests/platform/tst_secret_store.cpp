@@ -4,6 +4,8 @@
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -31,7 +33,55 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(files.folder()).permissions() & 0x7077,
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(!files.folder().startsWith(paths.documents()));
-        QVERIFY(!kelzo::test::waitTask(files.writeSecret(QStringLiteral("../escape"), secret)));
+        // A name never reaches outside the folder.
+        QVERIFY(kelzo::test::waitTask(files.writeSecret(QStringLiteral("../escape"), secret)));
+        QCOMPARE(QFileInfo(files.pathOf(QStringLiteral("../escape"))).absolutePath(), QFileInfo(files.folder()).absoluteFilePath());
+        QVERIFY(!QFileInfo::exists(QFileInfo(files.folder()).absolutePath() + QStringLiteral("/escape.key")));
+        QVERIFY(!kelzo::test::waitTask(files.writeSecret(QString(), secret)));
+    }
+
+    // Every name can be kept, each in a file of its own, and read back; a key
+    // file written under a plain name before stays readable.
+    void everyNameHasItsOwnFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("devices_box_key");
+        QTest::newRow("slashes and colon") << QStringLiteral("layout_http_basic_auth/12/10.0.0.9:80");
+        QTest::newRow("what the encoding writes") << QStringLiteral("layout_http_basic_auth%2F12");
+        QTest::newRow("leading dot") << QStringLiteral(".hidden");
+        QTest::newRow("blanks and accents") << QStringLiteral("Bühne 2/Login");
+        QTest::newRow("longer than a file name") << QStringLiteral("a/").repeated(200);
+    }
+    void everyNameHasItsOwnFile()
+    {
+        QFETCH(QString, name);
+        test::TestRoot root;
+        KeyFileSecretStore files(privateKeyFolder(AppPaths(root.path())));
+        const QStringList others{QStringLiteral("layout_http_basic_auth/12/10.0.0.9:80"), QStringLiteral("layout_http_basic_auth%2F12"),
+                                 QStringLiteral("devices_box_key"), QStringLiteral(".hidden")};
+        for (const QString &other : others)
+            if (other != name)
+                QVERIFY(kelzo::test::waitTask(files.writeSecret(other, other.toUtf8())));
+        QVERIFY(kelzo::test::waitTask(files.writeSecret(name, "secret of " + name.toUtf8())));
+        const auto read = kelzo::test::waitTask(files.readSecret(name));
+        QCOMPARE(read.status, SecretStore::ReadStatus::Found);
+        QCOMPARE(read.secret, "secret of " + name.toUtf8());
+        for (const QString &other : others)
+            if (other != name)
+                QCOMPARE(kelzo::test::waitTask(files.readSecret(other)).secret, other.toUtf8());
+        QCOMPARE(QFileInfo(files.pathOf(name)).absolutePath(), QFileInfo(files.folder()).absoluteFilePath());
+    }
+
+    void keyFileOfAnEarlierRunStaysReadable()
+    {
+        test::TestRoot root;
+        KeyFileSecretStore files(privateKeyFolder(AppPaths(root.path())));
+        QVERIFY(QDir().mkpath(files.folder()));
+        QFile earlier(files.folder() + QStringLiteral("/mcp_listen_key.key"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray("kept").toBase64());
+        earlier.close();
+        QCOMPARE(kelzo::test::waitTask(files.readSecret(QStringLiteral("mcp_listen_key"))).secret, QByteArray("kept"));
     }
 };
 

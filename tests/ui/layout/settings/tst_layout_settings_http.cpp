@@ -3,6 +3,7 @@
 // credentials typed in the dialog reach the server, the layout's copy of the
 // configuration never holds the password, the login macro picked by name,
 // Cancel changing nothing, removing one and clearing all after confirming.
+#include "core/common/detach.h"
 #include "core/layout/exec/http/http_connection_manager.h"
 #include "peers/apache_peer.h"
 #include "support/memory_secret_store.h"
@@ -10,6 +11,7 @@
 #include "support/wait_task.h"
 #include "ui/app/theme.h"
 #include "ui/layout/settings/http_sessions_dialog.h"
+#include "ui/widgets/message_bars.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,6 +46,20 @@ QPushButton *button(QDialog *dialog, const char *name)
 {
     return dialog ? dialog->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
 }
+
+// A desktop without a secret service: every request says so.
+class AbsentSecretService : public SecretService
+{
+public:
+    QCoro::Task<SecretServiceReply> read(const QString &) override
+    {
+        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+    }
+    QCoro::Task<SecretServiceReply> write(const QString &, const QByteArray &) override
+    {
+        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+    }
+};
 
 } // namespace
 
@@ -205,6 +221,66 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.cardKeys().isEmpty());
         QVERIFY(manager.getConnectionStatuses().isEmpty());
         QCOMPARE(saved.last(), Json::object());
+    }
+
+    void basicPasswordSurvivesTheLayoutReload_data()
+    {
+        QTest::addColumn<bool>("storeWorks");
+        QTest::newRow("key files where no secret service runs") << true;
+        QTest::newRow("a store that refuses") << false;
+    }
+    // The page reloads the configurations from the layout after each change,
+    // reading the password back from the secret store. Where no desktop
+    // secret service runs it goes to the key files under its whole name;
+    // where the store refuses it, the message says it is kept until the
+    // application closes, and the row says it is configured.
+    void basicPasswordSurvivesTheLayoutReload()
+    {
+        QFETCH(bool, storeWorks);
+        test::TestRoot root;
+        std::unique_ptr<SecretStore> secrets;
+        if (storeWorks) {
+            secrets = std::make_unique<KeychainSecretStore>(QStringLiteral("kelzo-test"), root.path() + QStringLiteral("/private"),
+                                                            std::make_shared<AbsentSecretService>());
+        } else {
+            auto refusing = std::make_unique<test::MemorySecretStore>();
+            refusing->unavailable = true;
+            secrets = std::move(refusing);
+        }
+        HttpConnectionManager manager(root.path() + QStringLiteral("/cookies"), secrets.get());
+        QVERIFY(manager.initialize());
+        waitTask(manager.loadFromMetadata(QStringLiteral("layout-a"), Json::object()));
+        const QString key = HttpConnectionManager::connectionKey(QStringLiteral("10.0.0.9"), 80);
+        manager.getOrCreateConnection(QStringLiteral("10.0.0.9"), 80);
+        auto reloads = std::make_shared<int>(0);
+        HttpSessionsDialog dialog(manager, std::make_shared<LayoutModel>(), [&manager, reloads](Json value) {
+            ++*reloads;
+            detach(manager.loadFromMetadata(QStringLiteral("layout-a"), std::move(value)), QStringLiteral("reload"));
+        });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.card(key));
+        dialog.cardButton(key, QStringLiteral("expand"))->click();
+        dialog.cardButton(key, QStringLiteral("editAuth"))->click();
+        QDialog *auth = subDialog(&dialog, QStringLiteral("basicAuthDialog"));
+        QVERIFY(auth);
+        auth->findChild<QLineEdit *>(QStringLiteral("usernameField"))->setText(QStringLiteral("admin"));
+        auth->findChild<QLineEdit *>(QStringLiteral("passwordField"))->setText(kPassword);
+        button(auth, "saveButton")->click();
+        QTRY_COMPARE(*reloads, 1);
+        QTRY_VERIFY(manager.getConfig(QStringLiteral("10.0.0.9"), 80)->hasBasicAuth());
+        QTRY_COMPARE(dialog.card(key)->findChild<QLabel *>(QStringLiteral("authLine"))->text(),
+                     QStringLiteral("Basic Auth: Configured"));
+        QWidget *bar = pageMessageBar(&dialog);
+        const QString message = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText"))->text() : QString();
+        if (storeWorks) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            const auto read = waitTask(secrets->readSecret(HttpConnectionManager::secretName(QStringLiteral("layout-a"), key)));
+            QCOMPARE(read.status, SecretStore::ReadStatus::Found);
+            QCOMPARE(read.secret, kPassword.toUtf8());
+        } else {
+            QCOMPARE(message, QStringLiteral("The password could not be stored; it is kept until the application closes"));
+        }
     }
 
     void withoutLayoutNothingIsWritten()

@@ -265,11 +265,25 @@ QCoro::Task<bool> HttpConnectionManager::setBasicAuth(QString host, int port, st
 
 QCoro::Task<bool> HttpConnectionManager::storePassword(QString layoutId, QString key, QString password)
 {
-    if (!m_secrets || layoutId.isEmpty())
+    if (layoutId.isEmpty())
         co_return false;
-    const bool stored = co_await m_secrets->writeSecret(secretName(layoutId, key), password.toUtf8());
-    if (!stored)
-        httpManagerLog(QStringLiteral("Failed to store the Basic password of %1").arg(key));
+    const QString name = secretName(layoutId, key);
+    // Until the store has it, the password is kept for this run, so a reload
+    // of the layout's configurations does not lose it.
+    m_unstoredPasswords.insert(name, password);
+    if (!m_secrets)
+        co_return false;
+    QPointer<HttpConnectionManager> self(this);
+    const bool stored = co_await m_secrets->writeSecret(name, password.toUtf8());
+    if (!self)
+        co_return stored;
+    if (stored) {
+        if (m_unstoredPasswords.value(name) == password)
+            m_unstoredPasswords.remove(name);
+    } else {
+        httpManagerLog(QStringLiteral("Failed to store the Basic password of %1; it is kept until the application closes")
+                           .arg(key));
+    }
     co_return stored;
 }
 
@@ -397,13 +411,21 @@ QCoro::Task<> HttpConnectionManager::loadFromMetadata(QString layoutId, Json con
     }
     bool found = false;
     for (const QString &key : std::as_const(toRead)) {
-        const SecretStore::ReadResult read = co_await m_secrets->readSecret(secretName(layoutId, key));
-        if (!self || generation != m_loadGeneration)
-            co_return;
+        const QString name = secretName(layoutId, key);
+        std::optional<QString> password;
+        if (const auto kept = m_unstoredPasswords.constFind(name); kept != m_unstoredPasswords.cend()) {
+            password = *kept;
+        } else {
+            const SecretStore::ReadResult read = co_await m_secrets->readSecret(name);
+            if (!self || generation != m_loadGeneration)
+                co_return;
+            if (read.status == SecretStore::ReadStatus::Found)
+                password = QString::fromUtf8(read.secret);
+        }
         auto it = m_configs.find(key);
-        if (it == m_configs.end() || read.status != SecretStore::ReadStatus::Found)
+        if (it == m_configs.end() || !password)
             continue;
-        it->basicAuthPassword = QString::fromUtf8(read.secret);
+        it->basicAuthPassword = *password;
         m_sessions.remove(key);
         found = true;
     }

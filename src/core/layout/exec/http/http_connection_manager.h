@@ -10,6 +10,7 @@
 #include "core/services/http/http_client.h"
 #include "core/layout/exec/http/http_cookie_store.h"
 
+#include <QHash>
 #include <QMap>
 #include <QNetworkCookie>
 #include <QObject>
@@ -132,6 +133,9 @@ private:
     QMap<QString, HttpConnectionConfig> m_configs;
     QMap<QString, std::shared_ptr<HttpCookieStore>> m_jars;
     QMap<QString, std::shared_ptr<HttpSession>> m_sessions;
+    // Passwords the secret store has not taken (yet), by secret name: kept
+    // for this run only.
+    QHash<QString, QString> m_unstoredPasswords;
 };
 
 } // namespace kelzo::layout
