@@ -5,7 +5,7 @@
 
 namespace kelzo {
 
-DeviceObject::DeviceObject(AppContext &context) : m_services{context.http(), context.devices()} {}
+DeviceObject::DeviceObject(AppContext &context) : m_services{context.http(), context.devices(), context.secrets()} {}
 
 DeviceObject::PollHold::PollHold(DeviceObject *device) : m_device(device)
 {

@@ -23,6 +23,7 @@ class AppContext;
 class CommandQueue;
 class DeviceData;
 class HttpService;
+class SecretStore;
 
 // What a device object may use of the program. It is handed these and
 // nothing else: the object cannot reach screens, settings or other devices.
@@ -31,6 +32,8 @@ struct DeviceServices
     HttpService &http;
     // The device store, where the object keeps its record.
     DeviceData &store;
+    // Where the record's passwords are kept, never in the record.
+    SecretStore &secrets;
 };
 
 class DeviceObject : public QObject

@@ -1,5 +1,6 @@
 #include "core/remotes/decoders/device.h"
 
+#include "core/remotes/decoders/login_secret.h"
 #include "core/remotes/decoders/page_controller.h"
 #include "platform/kelzo_exception.h"
 
@@ -49,9 +50,14 @@ void VlmDecoderDevice::setPageController(VlmDecoderPageController *controller)
 
 QCoro::Task<ConnResult> VlmDecoderDevice::login(DeviceItem record)
 {
+    const QPointer<VlmDecoderDevice> self(this);
+    // The password comes from the secret store; one still in the record is moved there.
+    const QString password = co_await VlmLoginSecret::take(services().secrets, services().store, record);
+    if (!self)
+        co_return ConnResult::failed;
     item = std::move(record);
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
-    m_client = makeDecoderClient(m_kind, address, item.username.value_or(QString()), item.password.value_or(QString()));
+    m_client = makeDecoderClient(m_kind, address, item.username.value_or(QString()), password);
     co_return ConnResult::success;
 }
 

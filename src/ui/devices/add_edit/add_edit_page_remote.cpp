@@ -9,6 +9,8 @@
 #include "core/data/product_data.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
+#include "core/remotes/decoders/device.h"
+#include "core/remotes/decoders/login_secret.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/remote_pair_store.h"
 #include "core/services/web_config/web_config_credentials.h"
@@ -103,6 +105,29 @@ AddEditPageRemote::AddEditPageRemote(AppContext &context, const QVariantMap &arg
         QMetaObject::invokeMethod(
             this, [this] { detachShown(this, loadSeed(), QStringLiteral("Loading recent devices")); },
             Qt::QueuedConnection);
+    if (m_mode == EditMode::edit && keepsLoginInSecretStore() && nullToEmpty(m_record.password).isEmpty()) {
+        m_storedLoginKnown = false;
+        detachShown(this, loadStoredLoginPassword(), QStringLiteral("Reading the decoder's password"));
+    }
+}
+
+bool AddEditPageRemote::keepsLoginInSecretStore() const
+{
+    return m_product.haspass && decoders::VlmDecoderCatalog::isDecoderKvId(kind()) && !m_record.isDemo();
+}
+
+QCoro::Task<> AddEditPageRemote::loadStoredLoginPassword()
+{
+    const QPointer<AddEditPageRemote> self(this);
+    if (!m_record.id.isSet())
+        co_return;
+    const std::optional<QString> stored = co_await decoders::VlmLoginSecret::read(m_context.secrets(), m_record.id.get());
+    if (!self || !stored)
+        co_return;
+    m_storedLoginKnown = true;
+    // What the user typed meanwhile stays.
+    if (m_password->text().isEmpty())
+        m_password->setText(*stored);
 }
 
 AddEditPageRemote::~AddEditPageRemote()
@@ -487,9 +512,29 @@ QCoro::Task<> AddEditPageRemote::save()
     }
     QPointer<AddEditPageRemote> self(this);
     m_busy = true;
-    const bool stored = co_await storeFromPage(m_context.devices(), this, m_record, m_mode);
+    std::optional<QString> loginPassword;
+    if (keepsLoginInSecretStore()) {
+        loginPassword = m_record.password.value_or(QString());
+        m_record.password = QString();
+        // An empty field over a stored password not read (yet) changes nothing.
+        if (loginPassword->isEmpty() && !m_storedLoginKnown)
+            loginPassword.reset();
+    }
+    bool stored = co_await storeFromPage(m_context.devices(), this, m_record, m_mode);
     if (!self)
         co_return;
+    if (stored && loginPassword) {
+        const bool kept = co_await decoders::VlmLoginSecret::keep(m_context.secrets(), m_record.id.get(), *loginPassword);
+        if (!self)
+            co_return;
+        if (!kept) {
+            // Kept with the record rather than lost; the next login moves it.
+            m_record.password = *loginPassword;
+            stored = co_await m_context.devices().updateDevice(m_record.id.get(), m_record);
+            if (!self)
+                co_return;
+        }
+    }
     m_busy = false;
     if (!stored)
         co_return;

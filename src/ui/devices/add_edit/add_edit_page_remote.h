@@ -123,6 +123,10 @@ private:
     std::optional<std::pair<QString, QString>> ip694Preconditions();
     QCoro::Task<bool> askToProceed(QString title, QString text, QString confirm);
     QCoro::Task<> loadNicChoices();
+    // A decoder's login password is kept in the secret store, not the record:
+    // shown from there when editing, written there when saved.
+    bool keepsLoginInSecretStore() const;
+    QCoro::Task<> loadStoredLoginPassword();
 
     AppContext &m_context;
     const EditMode m_mode;
@@ -145,6 +149,8 @@ private:
     bool m_besideForm = false;
     bool m_arranged = false;
     QString m_channelText;
+    // False while the decoder's stored password is not read.
+    bool m_storedLoginKnown = true;
 
     QFrame *m_accent = nullptr;
     QBoxLayout *m_content = nullptr;
