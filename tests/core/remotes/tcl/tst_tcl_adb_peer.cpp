@@ -269,9 +269,11 @@ private Q_SLOTS:
             return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         };
         // adb's connect reports "failed to authenticate" while the set asks its
-        // user; the shell afterwards runs once the key was allowed.
+        // user, and its server offers the public key only after that answer:
+        // the shell waits until the set holds the key and the device is online.
         run({"connect", serial});
-        const QString shell = run({"-s", serial, "shell", "echo kelzo"});
+        QVERIFY(adbd.waitForEvents("key-offered", 1, 20000));
+        const QString shell = run({"-s", serial, "wait-for-device", "shell", "echo kelzo"});
         run({"kill-server"});
         QVERIFY2(shell.contains(QStringLiteral("kelzo")), qPrintable(shell));
         QVERIFY(adbd.waitForEvents("open", 1));
