@@ -48,6 +48,17 @@ bool PacketCapture::start(const QString &card, const QString &filter, const QHos
     return shown && running();
 }
 
+bool PacketCapture::catchUp(const QHostAddress &probeHost, int timeoutMs)
+{
+    // Counted as the port between spaces, which no time stamp holds.
+    const qsizetype before = printed().count(QStringLiteral(" 9999 "));
+    QUdpSocket probe;
+    if (probe.writeDatagram("probe", probeHost, 9999) < 0)
+        return false;
+    return QTest::qWaitFor([&] { return printed().count(QStringLiteral(" 9999 ")) > before || !running(); }, timeoutMs)
+           && running();
+}
+
 QString PacketCapture::printed()
 {
     m_printed += QString::fromUtf8(m_process.readAll());

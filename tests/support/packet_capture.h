@@ -37,6 +37,9 @@ public:
     // `probeHost` (UDP port 9999) shows in its output. False when tshark cannot
     // capture here; printed() then says why.
     bool start(const QString &card, const QString &filter, const QHostAddress &probeHost, int timeoutMs = 20000);
+    // Sends one more probe datagram and waits until it shows: every packet
+    // sent before it has been captured by then.
+    bool catchUp(const QHostAddress &probeHost, int timeoutMs = 20000);
     // Everything tshark printed so far.
     QString printed();
     bool running() const { return m_process.state() != QProcess::NotRunning; }

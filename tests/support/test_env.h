@@ -2,6 +2,7 @@
 
 // Shared set-up for tests: a temporary folder, the shipped data folder, and a
 // place to save screenshots.
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -22,7 +23,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Saves a picture of a widget (screen tests only) as <build>/test-output/<name>.png and returns its path.
+// Delivers what is pending on the loop now: posted events (which post further
+// ones: a few rounds deliver them all), due timers and the deletions asked for.
+// What a step started without a wait of its own has happened by then.
+inline void deliverPending()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// deliverPending() once the animations of the widget's window have run, so
+// its resize, show and layout events are in (screen tests only).
+void settle(QWidget *widget = nullptr);
+
+// Saves a picture of a widget, settled first (screen tests only), as
+// <build>/test-output/<name>.png and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
 } // namespace kelzo::test

@@ -1,13 +1,40 @@
 #include "support/test_env.h"
 
+#include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 
 namespace kelzo::test {
 
+namespace {
+
+bool animating(const QWidget *window)
+{
+    const QList<QAbstractAnimation *> animations = window->findChildren<QAbstractAnimation *>();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](const QAbstractAnimation *a) {
+                           // A looping one (a spinner) never ends: it is not waited for.
+                           return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0;
+                       });
+}
+
+} // namespace
+
+void settle(QWidget *widget)
+{
+    // A fade or a slide ends on its own.
+    if (QWidget *window = widget ? widget->window() : nullptr)
+        QTest::qWaitFor([window] { return !animating(window); }, 5000);
+    deliverPending();
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
+    settle(widget);
     const QString dir = qEnvironmentVariable("KELZO_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
