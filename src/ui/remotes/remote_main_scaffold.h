@@ -99,6 +99,8 @@ public:
     RemoteStatusBanner *banner() const { return m_banner; }
     RemoteConnectionChip *chip() const { return m_chip; }
     QToolButton *optionsButton() const { return m_options_button; }
+    // A key held on the keyboard is waiting to repeat or repeating.
+    bool keyRepeating() const { return m_heldKey.has_value(); }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -26,6 +26,7 @@
 #include <QStyleHints>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <variant>
 
 using namespace kelzo;
@@ -129,8 +130,7 @@ public:
     void resize(QSize size)
     {
         m_window->resize(size);
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        test::settle(m_window.get());
     }
     QString shot(const QString &name) const { return test::saveScreenshot(m_window.get(), name); }
     Navigator *navigator() const { return m_window->navigator(); }
@@ -181,6 +181,18 @@ void tap(RemotePad *pad, PadKey key)
     QTest::mouseClick(w, Qt::LeftButton, {}, p);
 }
 
+// Holds a key until `released` says so.
+void holdUntil(RemotePad *pad, PadKey key, const std::function<bool()> &released)
+{
+    auto [w, p] = keyAt(pad, key);
+    QVERIFY(w);
+    QTest::mousePress(w, Qt::LeftButton, {}, p);
+    QVERIFY(QTest::qWaitFor(released));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+}
+
+// Holds a key that must not repeat for as long as a repeating one would have
+// sent `repeats` times: how long it is held is what is tested.
 void hold(RemotePad *pad, PadKey key, int repeats)
 {
     auto [w, p] = keyAt(pad, key);
@@ -297,7 +309,7 @@ private Q_SLOTS:
         tap(pad, RemoteKey::volUp);
         QCOMPARE(sent, QList<RemoteKey>({RemoteKey::select, RemoteKey::up, RemoteKey::volUp}));
         sent.clear();
-        hold(pad, RemoteKey::volUp, 3);
+        holdUntil(pad, RemoteKey::volUp, [&] { return sent.size() >= 3; });
         QVERIFY2(sent.size() >= 3, qPrintable(QString::number(sent.size())));
         QCOMPARE(sent.count(RemoteKey::volUp), sent.size());
         sent.clear();
@@ -325,13 +337,13 @@ private Q_SLOTS:
         QVERIFY2(sent == expected, qPrintable(names.join(',')));
         sent.clear();
         QTest::keyPress(screen, Qt::Key_Plus);
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + RemotePad::kRepeatInterval_ms * 3 + 60);
+        QTRY_VERIFY(sent.size() >= 3);
+        QVERIFY(screen->keyRepeating());
         QTest::keyRelease(screen, Qt::Key_Plus);
         const qsizetype held = sent.size();
-        QVERIFY2(held >= 3, qPrintable(QString::number(held)));
         QCOMPARE(sent.count(RemoteKey::volUp), held);
-        QTest::qWait(RemotePad::kRepeatInterval_ms * 2);
-        QCOMPARE(sent.size(), held);
+        // The release stops the repeat: nothing more can follow.
+        QVERIFY(!screen->keyRepeating());
 
         // The grid: seventeen fixed tiles, then the shortcuts in order.
         sent.clear();
@@ -505,9 +517,10 @@ private Q_SLOTS:
         QVERIFY(coach.countingDown());
         test::saveScreenshot(&coach, QStringLiteral("remote_coach_waiting"));
         // The same state again keeps the countdown; a failure stops it; a new wait starts afresh.
-        QTest::qWait(1100);
+        QTRY_COMPARE(waiting(), QStringLiteral("Waiting for TV approval \u00B7 88s"));
         coach.setInputs(inputs(State::awaitingTvApproval, 90));
-        QCOMPARE(waiting(), QStringLiteral("Waiting for TV approval \u00B7 88s"));
+        QVERIFY(waiting() != QStringLiteral("Waiting for TV approval \u00B7 89s"));
+        QVERIFY(coach.countingDown());
         coach.setInputs(inputs(State::failed, 90));
         QVERIFY(!coach.countingDown());
         QCOMPARE(coach.findChild<QLabel *>("coachHeadline")->text(), QStringLiteral("Pairing didn\u2019t finish"));

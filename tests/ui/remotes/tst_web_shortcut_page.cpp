@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isVisible());
         f.navigator()->pop();
         QTRY_VERIFY(page->isVisible());
-        QTest::qWait(50);
+        test::settle(page); // a deferred opening would have run now
         QCOMPARE(m_browser.opened.size(), 2);
 
         // The button opens it every time.

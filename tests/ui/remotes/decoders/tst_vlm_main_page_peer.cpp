@@ -179,17 +179,15 @@ private Q_SLOTS:
         const qsizetype before = decoder.targets().size();
         QTest::mouseClick(page->applyBar()->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(!state->syncing() && decoder.targets().size() >= before + 7);
-        QTest::qWait(100);
-        QCOMPARE(pathsFrom(decoder, before),
-                 (QStringList{"/get_playlist", "/set_playlist", "/get_vopos", "/set_vopos", "/get_status",
-                              "/get_playlist", "/get_vopos"}));
+        QTRY_COMPARE(pathsFrom(decoder, before),
+                     (QStringList{"/get_playlist", "/set_playlist", "/get_vopos", "/set_vopos", "/get_status",
+                                  "/get_playlist", "/get_vopos"}));
         QVERIFY(decoder.targets().at(before + 1).contains("rtsp"));
         QCOMPARE(state->pendingChangeCount(), 0);
         QCOMPARE(state->liveUris().at(1), state->sources().at(1).uri);
         QTRY_VERIFY(shownMessages(page).contains(QStringLiteral("Applied “2×2”")));
 
         f.window()->resize(800, 600);
-        QTest::qWait(50);
         test::saveScreenshot(f.window(), QStringLiteral("vlm_page_800x600"));
         f.window()->resize(600, 800);
         QTRY_VERIFY(page->sceneScaffold()->layoutInfo().compact);
@@ -247,7 +245,8 @@ private Q_SLOTS:
             QStringLiteral("Discard 1 staged change and reload")));
         QTest::mouseClick(buttonIn(ask, QStringLiteral("Cancel")), Qt::LeftButton);
         QTRY_VERIFY(!openDialog<QDialog>(QStringLiteral("vlmDiscardDialog")));
-        QTest::qWait(100);
+        test::settle(page);
+        QVERIFY(!page->controller()->syncing()); // no reload started
         QVERIFY(decoder.requests().isEmpty());
         QCOMPARE(page->controller()->desiredUris().at(0), QStringLiteral("rtsp://cam/staged"));
         // The stream's credentials never reach the screen.

@@ -213,7 +213,6 @@ private Q_SLOTS:
         QVERIFY(page->emptyLabel()->isVisible());
         QVERIFY(page->rail()->isVisible());
         QCOMPARE(page->rail()->summaryText(), QStringLiteral("No remotes"));
-        QTest::qWait(100);
         m_fixture->screenshot(QStringLiteral("remote_hub_page_empty_800x600"));
 
         const qint64 a = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
@@ -264,7 +263,6 @@ private Q_SLOTS:
         QCOMPARE(page->onlineDotColor(storedRecord(context(), attic)), QColor(0xFF9E9E9Eu));
         QVERIFY(detailOf(page, denId).endsWith(QLatin1String("Online")));
         QVERIFY(detailOf(page, lg).endsWith(QLatin1String("Online")));
-        QTest::qWait(100);
         m_fixture->screenshot(QStringLiteral("remote_hub_page_sent_800x600"));
         waitTask(pool().releaseAll());
         QTRY_COMPARE(m_kinds.sent.value(QStringLiteral("127.0.94.3")), QList<RemoteKey>{RemoteKey::volUp});
@@ -444,8 +442,6 @@ private Q_SLOTS:
         QCOMPARE(page->rail()->width(), MainPage::railWidthFor(page->width()));
         QVERIFY(page->board()->tile(RemoteKey::up)->isVisible());
         const QString name = QStringLiteral("remote_hub_page_%1x%2_%3_members").arg(size.width()).arg(size.height()).arg(count);
-        // The scroll bars and chips settle on the loop's next turns.
-        QTest::qWait(100);
         m_fixture->screenshot(name);
 
     }

@@ -377,7 +377,6 @@ private Q_SLOTS:
         auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("hubBoardScroll"));
         QVERIFY(scroll);
         scroll->ensureWidgetVisible(panel->applyButton());
-        QTest::qWait(100);
         m_fixture->screenshot(QStringLiteral("remote_hub_scene_panel_%1x%2").arg(size.width()).arg(size.height()));
         saveScreenshot(panel, QStringLiteral("remote_hub_scene_panel_card_%1").arg(size.width()));
     }

@@ -95,8 +95,6 @@ public:
     {
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             m_window->resize(size);
-            QCoreApplication::processEvents();
-            QTest::qWait(80);
             test::saveScreenshot(m_window.get(), QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
         }
         m_window->resize(800, 600);

@@ -104,13 +104,10 @@ public:
     void resize(QSize size)
     {
         m_window->resize(size);
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
+        test::settle(m_window.get());
     }
     void shot(QWidget *widget, const QString &name) const
     {
-        QCoreApplication::processEvents();
-        QTest::qWait(60);
         test::saveScreenshot(widget ? widget : m_window.get(), name);
     }
     MainWindow *window() const { return m_window.get(); }
@@ -142,11 +139,22 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// Holds a key that must not repeat for as long as a repeating one would have
+// sent `repeats` times: how long it is held is what is tested.
 void hold(QWidget *widget, int repeats)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, widget->rect().center());
     QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + RokuChipKey::kRepeatInterval_ms * repeats + 70);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Clicks `marker` and waits until its request arrived: the requests go one at
+// a time and in order, so everything sent before it has arrived too.
+QStringList commandsBefore(test::FakeRokuEcp &roku, QWidget *marker, const QString &markerPath)
+{
+    click(marker);
+    [&] { QTRY_VERIFY(!roku.commands().isEmpty() && roku.commands().last() == markerPath); }();
+    return roku.commands().mid(0, roku.commands().size() - 1);
 }
 
 QStringList favoriteIds(AppContext &context)
@@ -194,8 +202,8 @@ private Q_SLOTS:
         // A held key of the drawn remote sends once.
         roku->clearLog();
         hold(pad->key("Vol +"), 3);
-        QTest::qWait(100);
-        QCOMPARE(roku->commands(), QStringList{"/keypress/VolumeUp"});
+        QCOMPARE(commandsBefore(*roku, pad->key("Home"), QStringLiteral("/keypress/Home")),
+                 QStringList{"/keypress/VolumeUp"});
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             host.resize(size);
             host.shot(nullptr, QStringLiteral("roku_graphic_pad_%1x%2").arg(size.width()).arg(size.height()));
@@ -234,9 +242,11 @@ private Q_SLOTS:
             // A held repeating chip sends at once and then on every tick, one request at a time, in order.
             roku->clearLog();
             roku->commandDelay_ms = 30;
-            hold(grid->chip("VolumeUp"), 4);
-            QTest::qWait(300);
-            const QStringList held = roku->commands();
+            QWidget *volumeUp = grid->chip("VolumeUp");
+            QTest::mousePress(volumeUp, Qt::LeftButton, {}, volumeUp->rect().center());
+            QTRY_VERIFY(roku->commands().size() >= 3);
+            QTest::mouseRelease(volumeUp, Qt::LeftButton, {}, volumeUp->rect().center());
+            const QStringList held = commandsBefore(*roku, grid->chip("Home"), QStringLiteral("/keypress/Home"));
             QVERIFY2(held.size() >= 3, qPrintable(held.join(' ')));
             QCOMPARE(held, QStringList(held.size(), QStringLiteral("/keypress/VolumeUp")));
             QCOMPARE(roku->maxInFlight(), 1);
@@ -244,8 +254,8 @@ private Q_SLOTS:
             // OK does not repeat however long it is held.
             roku->clearLog();
             hold(grid->chip("Select"), 4);
-            QTest::qWait(100);
-            QCOMPARE(roku->commands(), QStringList{"/keypress/Select"});
+            QCOMPARE(commandsBefore(*roku, grid->chip("Home"), QStringLiteral("/keypress/Home")),
+                     QStringList{"/keypress/Select"});
             for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
                 host.resize(size);
                 host.shot(nullptr, QStringLiteral("roku_grid_pad_%1x%2").arg(size.width()).arg(size.height()));
@@ -316,11 +326,11 @@ private Q_SLOTS:
             keys->field()->setText(paste.text);
             click(keys->sendButton());
             QTRY_COMPARE_WITH_TIMEOUT(roku->commands().size(), paste.sent, 30000);
-            QTest::qWait(50);
+            // The field empties, or the message shows, once the last answer came: no more follow.
+            QTRY_COMPARE(host.message(keys), paste.message);
+            QTRY_COMPARE(keys->field()->text().isEmpty(), paste.cleared);
             QCOMPARE(roku->commands().size(), paste.sent);
             QCOMPARE(roku->commands().mid(0, paste.firstSent.size()), paste.firstSent);
-            QTRY_COMPARE(host.message(keys), paste.message);
-            QCOMPARE(keys->field()->text().isEmpty(), paste.cleared);
         }
         // A failure in the middle leaves what went before sent, says so, and keeps the text.
         roku->clearLog();

@@ -99,15 +99,12 @@ public:
     }
     void shot(QWidget *widget, const QString &name) const
     {
-        QCoreApplication::processEvents();
-        QTest::qWait(60);
         test::saveScreenshot(widget ? widget : m_window.get(), name);
     }
     void resize(QSize size)
     {
         m_window->resize(size);
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
+        test::settle(m_window.get());
     }
     MainWindow *window() const { return m_window.get(); }
 
@@ -303,11 +300,15 @@ private Q_SLOTS:
                  transport == QLatin1String("lan") ? QStringLiteral("Connected via TCL LAN") : QStringLiteral("Connected via ADB"));
         host.shot(nullptr, QStringLiteral("tcl_remote_page_graphic_%1").arg(transport));
 
+        // Each press waits for the one before it to arrive, so the order is the order pressed.
+        const auto sentCount = [&] { return lanKeys(lan).size() + adbActions(adbd).size(); };
         QTest::keyClick(page->scaffold(), Qt::Key_Up);
+        QTRY_COMPARE(sentCount(), 1);
         page->scaffold()->choose(QStringLiteral("layout-grid"));
         for (const char *id : {"menu", "ch_up", "ch_down", "digit_7", "guide"}) {
+            const qsizetype before = sentCount();
             tapExtra(page, extraIndex(page, QLatin1String(id)));
-            QTest::qWait(80);
+            QTRY_VERIFY(sentCount() > before);
         }
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             host.resize(size);
@@ -319,9 +320,10 @@ private Q_SLOTS:
         TclChoiceSheet *inputs = shownSheet<TclChoiceSheet>(page);
         QCOMPARE(inputs->list()->count(), 6);
         host.shot(inputs, QStringLiteral("tcl_inputs_sheet"));
+        const qsizetype beforeInput = sentCount();
         tapRow(inputs, QStringLiteral("hdmi_2"));
         QTRY_VERIFY(!page->findChild<TclChoiceSheet *>());
-        QTest::qWait(80);
+        QTRY_VERIFY(sentCount() > beforeInput);
 
         tapExtra(page, extraIndex(page, QStringLiteral("apps")));
         TclChoiceSheet *apps = shownSheet<TclChoiceSheet>(page);
@@ -352,7 +354,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!keyboard->busy());
         QTest::mouseClick(keyboard->enterButton(), Qt::LeftButton);
         QTRY_VERIFY(!keyboard->busy());
-        QTest::qWait(100);
 
         QList<QByteArray> lanExpected;
         for (const QString &code : lanSent)

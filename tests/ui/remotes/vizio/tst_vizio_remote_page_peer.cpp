@@ -97,8 +97,6 @@ public:
     {
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             m_window->resize(size);
-            QCoreApplication::processEvents();
-            QTest::qWait(80);
             test::saveScreenshot(m_window.get(), QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
         }
         m_window->resize(800, 600);
@@ -107,8 +105,7 @@ public:
     // The window with the dialog drawn over it, as the user sees both.
     void dialogShot(QDialog *dialog, const QString &name)
     {
-        QCoreApplication::processEvents();
-        QTest::qWait(80);
+        test::settle(m_window.get());
         const QString dialogPath = test::saveScreenshot(dialog, name + QStringLiteral("_dialog"));
         QPixmap picture = m_window->grab();
         QPainter painter(&picture);
