@@ -222,19 +222,22 @@ bool ApachePeer::launch(const QString &config)
         m_error = QStringLiteral("apache2 did not start: ") + m_process.errorString();
         return false;
     }
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (m_process.state() == QProcess::NotRunning) {
-            QFile log(root.filePath(QStringLiteral("error.log")));
-            const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-            m_error = QStringLiteral("apache2 stopped: ") + QString::fromUtf8(m_process.readAll() + logged);
-            return false;
-        }
+    bool listening = false;
+    QTest::qWaitFor([this, &listening] {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(200))
-            return true;
-        QTest::qWait(50);
+        listening = probe.waitForConnected(200);
+        return listening;
+    }, 10000);
+    if (listening)
+        return true;
+    if (m_process.state() == QProcess::NotRunning) {
+        QFile log(root.filePath(QStringLiteral("error.log")));
+        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        m_error = QStringLiteral("apache2 stopped: ") + QString::fromUtf8(m_process.readAll() + logged);
+        return false;
     }
     m_error = QStringLiteral("apache2 did not listen on port %1").arg(m_port);
     return false;

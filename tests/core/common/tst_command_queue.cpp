@@ -1,5 +1,6 @@
 #include "core/common/command_queue.h"
 #include "support/log_capture.h"
+#include "support/test_env.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtTest>
@@ -109,7 +110,7 @@ private Q_SLOTS:
         queue->queueCommand(QStringLiteral("b"), action(QStringLiteral("b")));
         delete queue;
         QTRY_COMPARE(m_finished, QStringList{"a"});
-        QTest::qWait(300);
+        test::deliverPending(); // the next command would have started now
         QCOMPARE(m_runs, QStringList{"a"});
     }
 };

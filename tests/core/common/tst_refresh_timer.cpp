@@ -70,7 +70,8 @@ private Q_SLOTS:
 
         d->settings["settings"]["autoRefresh"] = false;
         log.clear();
-        QTest::qWait(1300);
+        QSignalSpy ticks(d->time.data(), &QTimer::timeout);
+        QVERIFY(ticks.wait(15000));
         QCOMPARE(d->fetches, 0);
         QVERIFY(!log.contains(QStringLiteral("timer paused")));
 

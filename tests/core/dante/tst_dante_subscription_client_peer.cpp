@@ -1,6 +1,7 @@
 #include "core/dante/dante_subscription_client.h"
 #include "peers/dante/fake_dante_device.h"
 #include "platform/kelzo_exception.h"
+#include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(errorOf(client.makeSubscription(1, device.address(), QStringLiteral("Ch\u00e9"), QStringLiteral("MIC"),
                                                  DanteProtocolVersion::v4_4_1_3)),
                  QStringLiteral("txChannel must be printable ASCII"));
-        QTest::qWait(50);
+        test::deliverPending();
         QVERIFY(device.frames.isEmpty());
     }
 

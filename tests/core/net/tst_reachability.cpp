@@ -2,6 +2,8 @@
 #include "support/wait_task.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
 #include <QtTest>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -49,7 +51,9 @@ private Q_SLOTS:
             s->connectToHost(QHostAddress::LocalHost, port);
             fillers.append(s);
         }
-        QTest::qWait(100);
+        // Once one of them is in, the backlog is full.
+        QTRY_VERIFY(std::any_of(fillers.cbegin(), fillers.cend(),
+                                [](const QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; }));
         const bool reachable = kelzo::test::waitTask(pingDevice(QStringLiteral("127.0.0.1"), {port}, 300));
         qDeleteAll(fillers);
         ::close(fd);

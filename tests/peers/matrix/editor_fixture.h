@@ -67,14 +67,13 @@ private:
 inline bool answerConfirmation(bool proceed)
 {
     QWidget *dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
+    const bool shown = QTest::qWaitFor([&dialog] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("confirmationDialog") && w->isVisible())
                 dialog = w;
-        if (!dialog)
-            QTest::qWait(10);
-    }
-    if (!dialog)
+        return dialog != nullptr;
+    });
+    if (!shown)
         return false;
     const QString name = proceed ? QStringLiteral("continueButton") : QStringLiteral("cancelButton");
     dialog->findChild<QPushButton *>(name)->click();

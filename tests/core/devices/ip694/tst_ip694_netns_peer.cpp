@@ -164,28 +164,28 @@ private Q_SLOTS:
         // the neighbour not at all.
         QCOMPARE(reclaimed.acks, 2);
 
-        QTest::qWait(300);
+        // The units' answers come in on their own time.
         const QString resetHex = QString::fromLatin1(Ip694Schd::buildCommand(QStringLiteral("aabbccddeeff"), 7).toHex());
-        QCOMPARE(received([](const Json &e) { return e.value("port", 0) == 1180; }),
+        QTRY_COMPARE(received([](const Json &e) { return e.value("port", 0) == 1180; }),
                  (QStringList{QStringLiteral("1180<-8002 ") + resetHex,
                               QStringLiteral("1180<-8002 ")
                                   + QString::fromLatin1(Ip694Schd::buildCommand(QStringLiteral("aabbccddeeff"), 3).toHex())}));
         // The allocation to the group, then the six configuration commands in order.
-        QCOMPARE(received([](const Json &e) {
+        QTRY_COMPARE(received([](const Json &e) {
                      const int port = e.value("port", 0);
                      return port == 13003 || port == 13000 || port == 13001;
                  }),
                  (QStringList{"13003<-13013 config", "13003<-13013 config", "13003<-13011 config", "13000<-13011 config",
                               "13001<-13011 config", "13003<-13011 config", "13003<-13011 config"}));
+        QTRY_COMPARE(received([](const Json &e) { return e.value("port", 0) >= 14001; }),
+                 (QStringList{"14001<-13010 registe ok", "14002<-13010 registe ok"}));
+
         QStringList macs;
         for (const Json &e : std::as_const(m_received))
             if (e["json"].is_object() && e["json"].contains("mac") && e.value("port", 0) != 14003)
                 macs << QString::fromStdString(e["json"].value("mac", std::string()));
         QVERIFY2(macs.contains(QStringLiteral("aa-bb-cc-dd-ee-ff-00-02")) && macs.contains(QStringLiteral("aa-bb-cc-dd-ee-ff-00-03")),
                  qPrintable(macs.join(' ')));
-        QCOMPARE(received([](const Json &e) { return e.value("port", 0) >= 14001; }),
-                 (QStringList{"14001<-13010 registe ok", "14002<-13010 registe ok"}));
-
         // What left our card: the scan's nine destinations in order, multicast
         // with hop limit 4, everything from the chosen address; the group joins.
         QVERIFY(m_capture->stop());

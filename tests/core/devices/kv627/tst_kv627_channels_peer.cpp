@@ -7,6 +7,7 @@
 #include "peers/kv627/fake_kv627_units.h"
 #include "support/packet_capture.h"
 #include "support/sandbox.h"
+#include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QTcpSocket>
@@ -219,7 +220,8 @@ private Q_SLOTS:
                 return false;
             socket.write(bytes);
             socket.waitForBytesWritten(2000);
-            QTest::qWait(100);
+            // The bytes wait on loopback: the server takes them in on the loop's next turns.
+            test::deliverPending();
             socket.disconnectFromHost();
             return true;
         };
@@ -245,11 +247,11 @@ private Q_SLOTS:
         QVERIFY(socket.waitForConnected(2000));
         socket.write(name.left(10));
         QVERIFY(socket.waitForBytesWritten(2000));
-        QTest::qWait(50);
+        test::deliverPending(); // read apart from what follows
         socket.write(name.mid(10) + encodeIptvCmd(code::kNameReply, QByteArray("Bad\x07").leftJustified(32, '\0'), kRx, 9001));
         QVERIFY(socket.waitForBytesWritten(2000));
         QTRY_COMPARE(jsonText(rx(), "name"), QStringLiteral("Bar Right"));
-        QTest::qWait(100);
+        test::deliverPending();
         QCOMPARE(jsonText(rx(), "name"), QStringLiteral("Bar Right")); // a name with a control character is refused
         socket.disconnectFromHost();
     }

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(open());
         for (const QString &text : {QStringLiteral("C"), QStringLiteral("Ca"), QStringLiteral("Cam")}) {
             m_model->editAlias(50, text);
-            QTest::qWait(100);
+            test::deliverPending();
         }
         QVERIFY(!m_model->rows().at(50).changedFields.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(writesOf(*m_two, QStringLiteral("port_portEdit")), 1, kQueueWait_ms);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         m_model->editType(10, QStringLiteral("Input"));
         m_model->editType(10, QStringLiteral("Switch"));
         QCOMPARE(m_model->rows().at(10).type, QStringLiteral("Switch"));
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(m_one->ports[10].mode, 2, kQueueWait_ms);
         QVERIFY(drained());
         QCOMPARE(m_one->ports[10].mode, 2);
     }
@@ -274,12 +274,14 @@ private Q_SLOTS:
         QCOMPARE(m_one->saves + m_two->saves, 0);
 
         m_model->editAlias(5, QStringLiteral("Desk"));
-        QTest::qWait(300);
+        test::deliverPending();
         waitTask(m_model->saveConfigurationAfterChangesComplete());
         QCOMPARE(m_one->ports[5].descp, QStringLiteral("Desk"));
         QCOMPARE(m_one->saves, 1);
         QCOMPARE(m_one->writes.last().cmd, QStringLiteral("home_save"));
-        QTest::qWait(PortEditorModel::kConfigurationSaveMs + 500);
+        // Once no quiet-period save waits and the queue is empty, none can come.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->configurationSaveScheduled(), 3 * PortEditorModel::kConfigurationSaveMs);
+        QVERIFY(drained());
         QCOMPARE(m_one->saves, 1);
         QVERIFY(!m_model->configurationDirty());
     }

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(test::waitTask(executor.queue(udp)), QStringLiteral("UDP command sent: 5 bytes to  :5000"));
         QTRY_COMPARE(broadcastReceiver.received, QList<QByteArray>{"hello"});
 
-        QTest::qWait(500);
+        QVERIFY(capturing.catchUp(QHostAddress(QStringLiteral("10.77.0.50"))));
         QVERIFY(capturing.stop());
 
         // Port 7 is the echo service to tshark; without it the packet is dissected as Wake-on-LAN.

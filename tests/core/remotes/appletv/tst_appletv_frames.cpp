@@ -7,6 +7,7 @@
 #include "core/remotes/appletv/companion_frame.h"
 #include "core/remotes/remote_error.h"
 #include "peers/tcp_peer.h"
+#include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QSignalSpy>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QSignalSpy errors(&connection, &CompanionConnection::streamError);
         test::waitTask(connection.connect());
         test::waitTask(connection.close());
-        QTest::qWait(50);
+        test::deliverPending(); // the socket's own end of the close has been heard
         QCOMPARE(errors.size(), 0);
         QVERIFY_THROWS_EXCEPTION(RemoteError, connection.send(CompanionFrameType::eOpack, "late"));
     }

@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTRY_VERIFY(deleted->pinRequested());
         deleted.reset();
         QTRY_VERIFY(ended);
-        QTest::qWait(50);
+        test::deliverPending(); // nothing of the deleted controller runs on
     }
 
     void deviceLoginMakesAClientWithoutTraffic()

@@ -81,7 +81,9 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(devices().deleteDevice(hub)));
         waitTask(context().layouts().flushAll());
-        QTest::qWait(int(layout::LayoutStorage::kDebounce.count()) + 200);
+        // No save of the old layout is waiting or running any more.
+        QTRY_VERIFY(!context().layouts().hasPendingSaves());
+        waitTask(context().layouts().waitForRunningWrites(wall));
 
         const DeviceItem stored = storedRecord(context(), wall);
         QCOMPARE(stored.data.get(), QStringLiteral(R"({"layout":{"columns":3}})"));

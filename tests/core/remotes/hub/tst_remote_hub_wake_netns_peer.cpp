@@ -85,7 +85,7 @@ private Q_SLOTS:
         } catch (const RemoteMemberOfflineException &e) {
             QCOMPARE(e.message(), QStringLiteral("Member 5 (10.79.0.60) appears offline — reachability probe failed"));
         }
-        QTest::qWait(500);
+        QVERIFY(capturing.catchUp(QHostAddress(QStringLiteral("10.79.0.60"))));
         QVERIFY(capturing.stop());
         QCOMPARE(sentPorts(file), ports);
     }

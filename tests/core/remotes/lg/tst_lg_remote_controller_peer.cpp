@@ -183,7 +183,7 @@ private Q_SLOTS:
         // The learned facts stay either way.
         QCOMPARE(RemotePairStore::readMacAddress(reloaded(record)), std::optional<QString>("aa:bb:cc:dd:ee:ff"));
         // The queued failed phase does not replace the explanation.
-        QTest::qWait(50);
+        test::deliverPending();
         QCOMPARE(controller->statusText(), status);
     }
 

@@ -9,6 +9,7 @@
 #include "core/remotes/remote_error_text.h"
 #include "peers/lg/fake_lg_tv.h"
 #include "support/log_capture.h"
+#include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QJsonArray>
@@ -287,9 +288,9 @@ private Q_SLOTS:
         QVERIFY(!client->hasPointerSocket());
         waitTask(client->connect());
         waitTask(client->disconnect());
-        QTest::qWait(200);
-        QVERIFY(!client->hasPointerSocket());
         QTRY_COMPARE(tv->events("pointer-closed").size(), tv->events("pointer-open").size());
+        test::deliverPending();
+        QVERIFY(!client->hasPointerSocket());
     }
 
     void unansweredRequestEndsWithTheClient()
@@ -319,7 +320,8 @@ private Q_SLOTS:
         tv->closePointerSockets();
         QTRY_COMPARE(reports, (QList<bool>{true, false}));
         QVERIFY(!client->hasPointerSocket());
-        QTest::qWait(100);
+        test::deliverPending();
+        QVERIFY(!client->hasPointerSocket()); // not opened again on its own
         QCOMPARE(tv->events("pointer-open").size(), 1);
         waitTask(client->sendKey(RemoteKey::back));
         QCOMPARE(reports, (QList<bool>{true, false, true}));
@@ -404,9 +406,10 @@ private Q_SLOTS:
         if (fails) {
             QTRY_COMPARE(client->phase(), Phase::failed);
         } else {
-            QTest::qWait(100);
-            QCOMPARE(client->phase(), Phase::ready);
+            // The answer to a key comes after the frame on the same socket:
+            // the frame has been read by then.
             waitTask(client->sendKey(RemoteKey::volUp));
+            QCOMPARE(client->phase(), Phase::ready);
         }
     }
 

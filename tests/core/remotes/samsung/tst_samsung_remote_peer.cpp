@@ -170,8 +170,7 @@ private Q_SLOTS:
         waitTask(controller.send(RemoteKey(key)));
         QCOMPARE(controller.lastSendSkipped(), !sent);
         QCOMPARE(controller.statusText(), status);
-        QTest::qWait(50);
-        QCOMPARE(tv->keyCodes(), sent ? QStringList{"KEY_POWER"} : QStringList());
+        QTRY_COMPARE(tv->keyCodes(), sent ? QStringList{"KEY_POWER"} : QStringList());
         QCOMPARE(RemotePairStore::readSamsungPowerOn(reloaded(*record)).value_or(false), after == QLatin1String("on"));
         waitTask(controller.dispose());
     }

@@ -150,6 +150,8 @@ public:
     // configuration when something changed; a failed save throws.
     QCoro::Task<> saveConfigurationAfterChangesComplete();
     bool configurationDirty() const { return m_configurationDirty; }
+    // The save after a quiet period is waiting for its time.
+    bool configurationSaveScheduled() const { return m_saveConfigurationTimer && m_saveConfigurationTimer->isActive(); }
     int pendingSaves() const { return int(m_saveTimerOrder.size()); }
 
     // Batch edit
