@@ -141,6 +141,11 @@ void StreamPreviewSwitcher::setUrl(const QString &url)
     scheduleUrlChange(url);
 }
 
+bool StreamPreviewSwitcher::urlChangePending() const
+{
+    return m_urlChange->isActive() || m_emptyClear->isActive();
+}
+
 void StreamPreviewSwitcher::setOptionText(const QString &optionText)
 {
     if (optionText == m_optionText)

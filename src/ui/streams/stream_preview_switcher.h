@@ -41,6 +41,8 @@ public:
     QString liveUrl() const { return m_liveUrl; }
     int playerKey() const { return m_playerKey; }
     QString status() const { return m_status; }
+    // A new address, or a blank one, waits to be taken up.
+    bool urlChangePending() const;
     bool hasHoldFrame() const { return !m_holdFrame.isNull(); }
     StreamPreviewPlayer *livePlayer() const { return m_live; }
     // The text of the status overlay, empty while it is not shown.

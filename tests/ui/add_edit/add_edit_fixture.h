@@ -36,7 +36,7 @@ public:
         }
         auto *page = qobject_cast<Page *>(navigator()->pushNamed(product->addActivity, arguments));
         if (page)
-            QTest::qWait(20);
+            settle(page);
         return page;
     }
 

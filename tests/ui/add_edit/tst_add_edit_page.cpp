@@ -241,7 +241,7 @@ private Q_SLOTS:
         const QString question = action == "delete" ? QStringLiteral("Are you sure you want to delete this device?")
                                                     : QStringLiteral("Are you sure you want to reset local app data?");
         QVERIFY(f.answerConfirmation(question, false));
-        QTest::qWait(50);
+        test::settle(f.window());
         QVERIFY(!f.atHome());
         (action == "delete" ? static_cast<QAbstractButton *>(page->deleteButton()) : page->resetButton())->click();
         QVERIFY(f.answerConfirmation(question, true));

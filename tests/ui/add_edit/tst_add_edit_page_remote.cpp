@@ -64,7 +64,8 @@ QString cancelIp694Question(QWidget *window)
 }
 
 // Lets the probes a page started on opening end before the fixture's store
-// goes; declared after the fixture, it is destroyed first.
+// goes; declared after the fixture, it is destroyed first. The probes outlive
+// their page and nothing tells when they end: this waits out their time-out.
 struct LetProbesEnd {
     ~LetProbesEnd() { QTest::qWait(1500); }
 };
@@ -169,8 +170,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rowFor(page, QStringLiteral("127.0.0.32")));
         for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             f.window()->resize(size);
-            QTest::qWait(30);
-            QVERIFY(page->findBesideForm());
+            QTRY_VERIFY(page->findBesideForm());
             test::saveScreenshot(f.window(), QStringLiteral("remote_page_found_list_%1").arg(size.width()));
         }
 
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QCOMPARE(page->nameField()->error(), nameError);
         QCOMPARE(page->ipField()->error(), ipError);
-        QTest::qWait(50);
+        test::settle(page);
         QVERIFY(!f.atHome());
         QCOMPARE(f.devices().allDevices.size(), 1);
     }
@@ -430,9 +430,8 @@ private Q_SLOTS:
             for (const QString &kind : kinds) {
                 auto *page = f.open<AddEditPageRemote>(kind, "add");
                 QVERIFY(page);
-                QTest::qWait(30);
-                QCOMPARE(page->findBesideForm(),
-                         discovery::RemoteBrandDiscovery::supportsFind(kind) && page->width() >= 800);
+                QTRY_COMPARE(page->findBesideForm(),
+                             discovery::RemoteBrandDiscovery::supportsFind(kind) && page->width() >= 800);
                 test::saveScreenshot(f.window(), QStringLiteral("remote_page_%1_%2")
                                                      .arg(kind.mid(1))
                                                      .arg(size.width()));

@@ -123,7 +123,6 @@ private Q_SLOTS:
         QVERIFY2(row, qPrintable(page->findError()));
         for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             f.window()->resize(size);
-            QTest::qWait(50);
             test::saveScreenshot(f.window(), QStringLiteral("remote_page_ip694_found_%1").arg(size.width()));
         }
         QTest::mouseClick(row, Qt::LeftButton);

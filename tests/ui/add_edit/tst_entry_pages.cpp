@@ -38,7 +38,7 @@ private Q_SLOTS:
         page->saveButton()->click();
         if (!error.isEmpty()) {
             QCOMPARE(page->urlField()->error(), error);
-            QTest::qWait(20);
+            test::settle(page);
             QVERIFY(!f.atHome());
             test::saveScreenshot(f.window(), QStringLiteral("web_link_page_invalid"));
             return;

@@ -155,8 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.atHome());
         QVERIFY(openAddPageByKeyboard(f, QStringLiteral("Switch Matrix"), QStringLiteral("719")));
         f.navigator()->popUntilRoot();
-        QTest::qWait(50);
-        QVERIFY(f.atHome());
+        QTRY_VERIFY(f.atHome());
         home = qobject_cast<MyHomePage *>(f.navigator()->top());
         QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(test::homeRowCount(home), 1, 20000);

@@ -265,7 +265,7 @@ private Q_SLOTS:
         kelzo::test::waitTask(std::move(third));
         kelzo::test::waitTask(std::move(second));
         kelzo::test::waitTask(std::move(first));
-        QTest::qWait(50); // later deliveries, if any, would resume the tasks again here
+        test::settle(&window); // later deliveries, if any, would resume the tasks again here
         QCOMPARE(results, (QList<QVariant>{QStringLiteral("top"), QVariant(), QVariant()}));
 
         auto again = nav->pushNamedForResult(QStringLiteral("/AddEditPageLayout"));

@@ -54,7 +54,7 @@ class TestScreenWalk : public QObject
     {
         if (!page || !QTest::qWaitFor([page] { return page->isVisible(); }, 5000))
             return false;
-        QTest::qWait(50);
+        test::settle(page);
         const QStringList clipped = test::clippedTexts(page);
         test::saveScreenshot(page->window(), QStringLiteral("walk_%1_%2").arg(name, m_size));
         if (!clipped.isEmpty()) {

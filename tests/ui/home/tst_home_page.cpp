@@ -4,6 +4,7 @@
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
 #include "support/ui/home_rows.h"
+#include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
 #include "ui/app/app_pages.h"
 #include "ui/home/home_fixture.h"
@@ -29,14 +30,17 @@ public:
     static inline int attempts = 0;
     static inline int failFirst = 0;
     static inline int delayMs = 0;
+    // Logins that have ended, whatever their result.
+    static inline int ended = 0;
     QCoro::Task<ConnResult> login(DeviceItem record) override
     {
         ++attempts;
         if (delayMs > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
-        if (attempts <= failFirst)
-            co_return ConnResult::ipError;
-        co_return co_await test::fakematrix::Device::login(record);
+        const ConnResult result =
+            attempts <= failFirst ? ConnResult::ipError : co_await test::fakematrix::Device::login(record);
+        ++ended;
+        co_return result;
     }
     static DeviceObjectPtr make(AppContext &context) { return std::make_shared<FlakyMatrix>(context); }
 };
@@ -97,6 +101,7 @@ private Q_SLOTS:
         FlakyMatrix::attempts = 0;
         FlakyMatrix::failFirst = 0;
         FlakyMatrix::delayMs = 0;
+        FlakyMatrix::ended = 0;
         test::HomeFixture::familyStandIns.insert(QStringLiteral("719"), &FlakyMatrix::make);
         captureDeviceRoute();
     }
@@ -231,8 +236,8 @@ private Q_SLOTS:
         QVERIFY(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")));
         test::saveScreenshot(home.window(), QStringLiteral("home_open_failed_advice"));
         KELZO_VERIFY_TEXT_FITS(home.window());
-        // The advice outlasts a note's three seconds and goes when dismissed.
-        QTest::qWait((kMessageBarSeconds + 1) * 1000);
+        // The advice outlasts a timed note and goes when dismissed.
+        QVERIFY(test::outlastATimedNote());
         QCOMPARE(pageBarText(page), QStringLiteral("Network connection error"));
         QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")), Qt::LeftButton);
         QVERIFY(!pageMessageBar(page));
@@ -260,7 +265,8 @@ private Q_SLOTS:
         test::clickHomeRow(page, 1);
         QTRY_COMPARE(m_devicePages, 1);
         QCOMPARE(m_deviceArgs.value(QStringLiteral("deviceItem")).value<DeviceItem>().id.get(), 8);
-        QTest::qWait(FlakyMatrix::delayMs + 200);
+        QTRY_COMPARE(FlakyMatrix::ended, 2);
+        test::settle(page);
         QCOMPARE(m_devicePages, 1);
         QCOMPARE(home.navigator()->depth(), 2);
         home.navigator()->pop();
@@ -320,7 +326,7 @@ private Q_SLOTS:
         for (const bool expected : {true, false}) {
             QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
             QTRY_COMPARE(page->deviceList()->editMode(), expected);
-            QTest::qWait(700); // held on: still one toggle
+            QTest::qWait(700); // held on for this long: still one toggle
             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
             QCOMPARE(page->deviceList()->editMode(), expected);
         }
@@ -550,7 +556,8 @@ private Q_SLOTS:
         QCOMPARE(page->listGate(), HomeListGate::none);
         QCOMPARE(pageBarText(page), QString());
         // A login that ends after the limit opens nothing.
-        QTest::qWait(loginDelayMs + 100);
+        QTRY_COMPARE_WITH_TIMEOUT(FlakyMatrix::ended, FlakyMatrix::attempts, 20000);
+        test::settle(page);
         QCOMPARE(m_devicePages, opened ? 1 : 0);
         QCOMPARE(window.navigator()->depth(), 1);
     }

@@ -126,10 +126,8 @@ private Q_SLOTS:
         QCOMPARE(hubs->itemText(1), QStringLiteral("Lobby hub"));
         QCOMPARE(hubs->itemText(2), QStringLiteral("Hub #21"));
         QVERIFY(page->findChild<ImageCard *>()->isVisible());
-        QTest::qWait(50);
         test::saveScreenshot(f.window(), QStringLiteral("layout_setup_add_800x600"));
         f.window()->resize(1920, 1080);
-        QTest::qWait(50);
         test::saveScreenshot(f.window(), QStringLiteral("layout_setup_add_1920x1080"));
         f.window()->resize(800, 600);
 
@@ -266,7 +264,6 @@ private Q_SLOTS:
         QCOMPARE(cardIds(page), (QList<qint64>{4, 3}));
         test::saveScreenshot(f.window(), QStringLiteral("layout_setup_edit_locked_800x600"));
         f.window()->resize(1920, 1080);
-        QTest::qWait(50);
         test::saveScreenshot(f.window(), QStringLiteral("layout_setup_edit_locked_1920x1080"));
 
         HubDevicePickerDialog *picker = openPicker(page);

@@ -215,7 +215,7 @@ private Q_SLOTS:
         dialog.show();
         dialog.findChild<QPushButton *>("resetButton")->click();
         QVERIFY(answerConfirmation(false));
-        QTest::qWait(20);
+        test::settle(&dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(device->allPorts(), before);
         QVERIFY(m_peer.requests().isEmpty());

@@ -193,7 +193,6 @@ class TestMediaManagerPage : public QObject
     QString screenshot(const QString &name, QSize size)
     {
         m_fixture->window()->resize(size);
-        QTest::qWait(50);
         return test::saveScreenshot(m_fixture->window(), name);
     }
 
@@ -564,7 +563,7 @@ private Q_SLOTS:
         clickRow(page, shas[3]);
         tick(page, shas[5]);
         QTRY_VERIFY(!page->thumbnails()->isPending(shas[11]));
-        QTest::qWait(100);
+        test::settle(page);
         auto *scroll = child<QScrollArea>(page, "mediaDetailScroll");
         const double share = double(scroll->width()) / page->width();
         QVERIFY2(share > 0.36 && share < 0.42, qPrintable(QString::number(share)));

@@ -65,15 +65,23 @@ public:
     QCoro::Task<ReadResult> readSecret(const QString &name) override
     {
         const auto keep = shared_from_this();
+        ++inFlight;
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return co_await MemorySecretStore::readSecret(name);
+        ReadResult result = co_await MemorySecretStore::readSecret(name);
+        --inFlight;
+        co_return result;
     }
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override
     {
         const auto keep = shared_from_this();
+        ++inFlight;
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return co_await MemorySecretStore::writeSecret(name, secret);
+        const bool written = co_await MemorySecretStore::writeSecret(name, secret);
+        --inFlight;
+        co_return written;
     }
+    // Reads and writes that have not answered yet.
+    int inFlight = 0;
 };
 
 } // namespace
@@ -129,8 +137,7 @@ private Q_SLOTS:
         QVERIFY(page);
         m_fixture->navigator()->pop();
         m_fixture.reset();
-        QTest::qWait(300);
-        QVERIFY(!page);
+        QTRY_VERIFY(!page);
     }
 
     // Leaving the page right after starting a change of the agent server,
@@ -146,7 +153,8 @@ private Q_SLOTS:
     void leftWhileTheAgentServerChanges()
     {
         QFETCH(QString, button);
-        std::make_shared<SlowSecretStore>()->registerIn(context());
+        const auto store = std::make_shared<SlowSecretStore>();
+        store->registerIn(context());
         QPointer<AppSettingsPage> page = openPage();
         QVERIFY(page);
         auto *portField = child<QLineEdit>(page, "mcpPortField");
@@ -158,7 +166,9 @@ private Q_SLOTS:
         QVERIFY(page->mcpSection()->busy());
         m_fixture->navigator()->pop();
         QTRY_VERIFY(!page);
-        QTest::qWait(300);
+        // The change goes on without the page until the store answered.
+        QTRY_COMPARE(store->inFlight, 0);
+        test::settle(m_fixture->window());
         QPointer<AppSettingsPage> again = openPage();
         QVERIFY(again);
         QCOMPARE(again->mcpSection()->enabled(), waitTask(context().settings().getBool(McpListenSettings::kEnabledKey)));

@@ -168,7 +168,7 @@ private Q_SLOTS:
         StreamPreviewPlayer local(engines(), QStringLiteral("rtsp://cam.local/x"), BoxFit::cover, QString());
         QSignalSpy localStatuses(&local, &StreamPreviewPlayer::loadStatus);
         QVERIFY(!local.enginePreview());
-        QTest::qWait(50);
+        test::settle(&local);
         QVERIFY(localStatuses.isEmpty());
 
         // A camera refusing the login fails calmly, without reconnecting.
@@ -250,7 +250,7 @@ private Q_SLOTS:
         switcher.setUrl(QString());
         QCoreApplication::processEvents(); // a wait of any length could outlast the grace time on a busy machine
         switcher.setUrl(base + "c");
-        QTest::qWait(200);
+        QTRY_VERIFY(!switcher.urlChangePending());
         QCOMPARE(switcher.liveUrl(), base + "c");
         QCOMPARE(switcher.playerKey(), key + 1);
         switcher.setUrl(QString());

@@ -22,6 +22,15 @@ using namespace kelzo;
 
 namespace {
 
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
 void writePdf(const QString &path, int pages)
 {
     QPdfWriter writer(path);
@@ -74,7 +83,8 @@ private Q_SLOTS:
         }());
         QTest::keyClick(viewer, Qt::Key_End);
         QCOMPARE(view.pageIndicatorText(), QStringLiteral("4/4"));
-        QTest::qWait(400); // pages render in the background
+        // Pages render in the background: the picture waits until the page shows more than its blank paper.
+        QTest::qWaitFor([viewer] { return distinctColours(viewer->grab().toImage()) > 16; }, 5000);
         test::saveScreenshot(&view, QStringLiteral("pdf_viewer"));
         QTest::keyClick(viewer, Qt::Key_Right); // the last page does not go on
         QCOMPARE(view.currentPage(), 3);

@@ -1,4 +1,5 @@
 #include "support/test_env.h"
+#include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/selectable_chip.h"
@@ -227,8 +228,8 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(image.pixel(4, image.height() / 2)), 255);
         test::saveScreenshot(&window, QStringLiteral("theme_advice_bar"));
         KELZO_VERIFY_TEXT_FITS(bar);
-        // Longer than a note's three seconds, it is still there.
-        QTest::qWait((kMessageBarSeconds + 1) * 1000);
+        // It outlasts a timed note.
+        QVERIFY(test::outlastATimedNote());
         QVERIFY(pageMessageBar(&window));
         QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")), Qt::LeftButton);
         QVERIFY(!pageMessageBar(&window));

@@ -108,17 +108,9 @@ public:
     }
 
     // After the page's lists have been made again on the loop.
-    QString screenshot(const QString &name) const
-    {
-        QTest::qWait(50);
-        return saveScreenshot(m_window.get(), name);
-    }
+    QString screenshot(const QString &name) const { return saveScreenshot(m_window.get(), name); }
     // After the dialog's layout has settled on the loop.
-    static QString screenshotOf(QWidget *widget, const QString &name)
-    {
-        QTest::qWait(50);
-        return saveScreenshot(widget, name);
-    }
+    static QString screenshotOf(QWidget *widget, const QString &name) { return saveScreenshot(widget, name); }
 
     bool closePage()
     {

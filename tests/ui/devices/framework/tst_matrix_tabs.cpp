@@ -256,7 +256,7 @@ private Q_SLOTS:
         m_device->show();
         auto *tab = place<MatrixOperationTab>(m_device.get(), MatrixOperationLook{});
         QTRY_COMPARE(tab->inputColumnWidth(), inputColumn);
-        QTest::qWait(20);
+        test::settle(tab);
         const QList<RoutingChip *> chips = tab->outputs()->chips();
         QCOMPARE(chips.size(), 11);
         // The chips of the first row reach across the grid.

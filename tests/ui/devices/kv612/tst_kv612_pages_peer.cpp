@@ -367,7 +367,6 @@ private Q_SLOTS:
         const QStringList names{"operation", "inputs", "outputs", "status"};
         for (int i = 0; i < 4; ++i) {
             page->selectTab(i);
-            QTest::qWait(50);
             m_env->screenshot(QStringLiteral("kv613_%1_1920x1080").arg(names.at(i)));
         }
     }

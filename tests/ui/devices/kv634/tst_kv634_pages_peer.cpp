@@ -292,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(presetNames);
         presetNames->fields().at(1)->setText(QStringLiteral("Preset1"));
         presetNames->saveButton()->click();
-        QTest::qWait(200);
+        test::settle(presetNames);
         QVERIFY(presetNames->isVisible());
         presetNames->fields().at(1)->setText(QStringLiteral("Show"));
         presetNames->saveButton()->click();

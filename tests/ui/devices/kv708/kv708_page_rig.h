@@ -79,16 +79,14 @@ public:
     // Polls now, without waiting for the timer, until the room is read.
     bool read()
     {
-        for (int i = 0; i < 20; ++i) {
+        const bool done = QTest::qWaitFor([this] {
             waitTask(device()->getAllSettings());
             const Json inputs = device()->ports.value("inputs", Json::array());
-            if (inputs.size() == web().buttons["connectedDevs"].size() && !device()->pollingHeld()) {
-                device()->bumpRefresh();
-                return true;
-            }
-            QTest::qWait(100);
-        }
-        return false;
+            return inputs.size() == web().buttons["connectedDevs"].size() && !device()->pollingHeld();
+        });
+        if (done)
+            device()->bumpRefresh();
+        return done;
     }
 
     // The lines after the login of every batch that carried `marker`, in order.

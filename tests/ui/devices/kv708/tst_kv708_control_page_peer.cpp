@@ -6,6 +6,7 @@
 #include "core/devices/kv708/device_tables.h"
 #include "ui/devices/kv708/control_page.h"
 #include "ui/devices/kv708/online_devices.h"
+#include "ui/devices/kv708/presenter_drag.h"
 
 #include <QSlider>
 #include <QToolButton>
@@ -47,13 +48,16 @@ PresenterTile *tileNamed(OnlineDevicesGrid *grid, const QString &name)
     return nullptr;
 }
 
-// Presses on `source`, moves over `target`'s centre and lets go there.
-void dragOnto(QWidget *source, QWidget *target, int holdMs = 0)
+enum class Pickup { byMoving, byHolding };
+
+// Presses on `source`, moves over `target`'s centre and lets go there; a tile
+// is held until it is picked up.
+void dragOnto(QWidget *source, QWidget *target, Pickup pickup = Pickup::byMoving)
 {
     const QPoint start = source->rect().center();
     QTest::mousePress(source, Qt::LeftButton, {}, start);
-    if (holdMs > 0)
-        QTest::qWait(holdMs);
+    if (pickup == Pickup::byHolding)
+        QVERIFY(QTest::qWaitFor([source] { return source->findChild<PresenterDrag *>() != nullptr; }));
     const QPoint end = source->mapFromGlobal(target->mapToGlobal(target->rect().center()));
     QTest::mouseMove(source, start + QPoint(12, 12));
     QTest::mouseMove(source, end);
@@ -174,11 +178,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.device()->pollingHeld());
         // Once the display answers again, the poll shows the layout it still uses.
         rig.web().failing.clear();
-        for (int i = 0; i < 20 && rig.device()->screenLayoutId != 0; ++i) {
+        QTRY_VERIFY([&] {
             test::waitTask(rig.device()->getAllSettings());
-            QTest::qWait(100);
-        }
-        QCOMPARE(rig.device()->screenLayoutId, 0);
+            return rig.device()->screenLayoutId == 0;
+        }());
     }
 
     void paneTapsPreview()
@@ -254,10 +257,10 @@ private Q_SLOTS:
         QWidget *source = widget(from);
         QWidget *target = widget(onto);
         QVERIFY(source && target);
-        dragOnto(source, target, from.startsWith(QStringLiteral("tile:")) ? PresenterTile::kLongPressMs + 100 : 0);
+        dragOnto(source, target, from.startsWith(QStringLiteral("tile:")) ? Pickup::byHolding : Pickup::byMoving);
         QCOMPARE(placesOf(*rig.device()), places);
         if (batch.isEmpty()) {
-            QTest::qWait(300);
+            test::settle(source);
             QCOMPARE(rig.batchesWith(QStringLiteral("button s")).size(), 0);
             QVERIFY(!rig.device()->pollingHeld());
         } else {

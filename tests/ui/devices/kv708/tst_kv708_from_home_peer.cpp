@@ -72,10 +72,12 @@ private Q_SLOTS:
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         topDialog<ConfirmationDialog>()->reject();
         QTRY_VERIFY(!topDialog<ConfirmationDialog>());
-        QTest::qWait(50);
+        test::settle(page);
         QVERIFY(rebootTargets(web).isEmpty());
 
         const int before = unit.connections();
+        const QPointer<QTimer> poll = page->device()->time;
+        QVERIFY(poll);
         detach(page->runMenuEntry(KebabMenu::reboot), QStringLiteral("reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         topDialog<ConfirmationDialog>()->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
@@ -84,10 +86,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         QVERIFY(DevicePageFixture::overlayMessages().contains(QStringLiteral("Rebooting Presentation 709")));
 
-        // The page is gone: its poll asks the unit nothing more.
+        // The page is gone, and its poll with it: it asks the unit nothing more.
+        QTRY_VERIFY(!poll);
         const int after = unit.connections();
         QVERIFY(after >= before);
-        QTest::qWait(3500);
+        test::settle();
         QCOMPARE(unit.connections(), after);
     }
 };

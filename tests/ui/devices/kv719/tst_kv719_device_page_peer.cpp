@@ -221,7 +221,6 @@ private Q_SLOTS:
         QTRY_VERIFY(device->refresh() > 0);
         for (int tab = 0; tab < 4; ++tab) {
             page->selectTab(tab);
-            QTest::qWait(50);
             test::saveScreenshot(&window, QStringLiteral("kv719_device_page_") + page->tabLabels().at(tab));
         }
         // A change of tab drops the picked outputs.
@@ -299,7 +298,7 @@ private Q_SLOTS:
         AppLifecycle &lifecycle = context().lifecycle();
 
         lifecycle.setApplicationState(Qt::ApplicationInactive);
-        QTest::qWait(200);
+        test::settle(page); // a pause would have begun with the poll's end
         QVERIFY(fake->loggedIn());
         QVERIFY(device->time);
 

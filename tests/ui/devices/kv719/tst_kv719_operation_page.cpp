@@ -253,7 +253,10 @@ private Q_SLOTS:
         outputChip(page, 12)->tap();
         QWidget *body = inputChip(page, 3)->body();
         QTest::mousePress(body, Qt::LeftButton);
-        QTest::qWait(700);
+        // Held until the long press acts: the input's stream opens, or without one it acts as a tap.
+        QVERIFY(QTest::qWaitFor([&] {
+            return stream ? window.findChild<QDialog *>(QStringLiteral("streamModal")) != nullptr : page->picked().isEmpty();
+        }));
         QTest::mouseRelease(body, Qt::LeftButton);
         if (stream) {
             QTRY_VERIFY(window.findChild<QDialog *>(QStringLiteral("streamModal")));

@@ -141,7 +141,7 @@ private Q_SLOTS:
         // A tap on an input with nothing picked sends nothing.
         fake->clearRequests();
         chipFor(page->inputs(), 5)->tap();
-        QTest::qWait(50);
+        test::settle(page);
         QVERIFY(fake->postsTo(kRouting).isEmpty());
     }
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
         items.at(1)->trigger(); // "Inputs"
         QTRY_COMPARE(page->rowPorts().size(), 11);
         QTRY_COMPARE(roles(page), QSet<QString>{QStringLiteral("Input")});
-        QTest::qWait(50);
+        test::settle(page);
         QVERIFY(fake->requests.isEmpty()); // filtering never reaches the switch
     }
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         fake->setRoutes({{3, {12}}});
         test::waitTask(device.getAllSettings());
         QTRY_VERIFY(page->rowTexts().contains(QStringLiteral("P13 \u21D0 P4")));
-        QTest::qWait(20);
+        test::settle(page);
         QVERIFY(strip);
         QCOMPARE(page->findChildren<SwitchLinkGraphic *>().size(), 1);
 

@@ -163,7 +163,6 @@ private Q_SLOTS:
         QCOMPARE(left->entry()->refCount(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!left->isLoading() && !right->isLoading() && left->entry()->player()->state().playing, 30000);
         QTRY_VERIFY(!left->entry()->player()->picture().isNull());
-        QTest::qWait(200);
         test::saveScreenshot(&window, QStringLiteral("kv719_cached_stream_views"));
         delete left;
         QCOMPARE(cache.entry(source->url())->refCount(), 1);
@@ -249,7 +248,6 @@ private Q_SLOTS:
         QVERIFY(!liveBadgeShown(modal));
         QTRY_VERIFY_WITH_TIMEOUT(liveBadgeShown(modal), 30000);
         QCOMPARE(shownStatus(modal), QString());
-        QTest::qWait(200);
         if (kind == StreamSource::Kind::hls)
             test::saveScreenshot(modal, QStringLiteral("kv719_stream_modal_live"));
         source->stop();

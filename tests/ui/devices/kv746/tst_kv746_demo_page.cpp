@@ -86,7 +86,7 @@ private Q_SLOTS:
         QPointer<MainPage> page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
         QVERIFY(page);
         // Once laid out, the page puts the focus in its first field.
-        QTest::qWait(20);
+        test::settle(page);
         QCOMPARE(page->tabLabels(), tabs);
         QCOMPARE(page->selectedTab(), shown);
         QVERIFY(page->firstPullDone());
@@ -102,9 +102,8 @@ private Q_SLOTS:
         strip->field()->setFocus();
         strip->field()->setText(QStringLiteral("-3"));
         QTest::keyClick(strip->field(), Qt::Key_Return);
-        QTest::qWait(100);
-        QCOMPARE(page->device()->ports["outputs"]["1"]["vol"][0], Json(-3));
-        QVERIFY(!strip->field()->hasFocus());
+        QTRY_COMPARE(page->device()->ports["outputs"]["1"]["vol"][0], Json(-3));
+        QTRY_VERIFY(!strip->field()->hasFocus());
         if (QTest::currentDataTag() != QByteArray("groups by id, one without id first"))
             return;
         test::saveScreenshot(&window, QStringLiteral("kv737_demo_groups"));

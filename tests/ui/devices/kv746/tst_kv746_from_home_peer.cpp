@@ -63,18 +63,22 @@ private Q_SLOTS:
         QCOMPARE(fake.statusReads(), 1);
         f.screenshot(QStringLiteral("kv%1_matrix_%2x%2").arg(kvId).arg(count));
 
-        // Polling starts only with auto refresh on.
-        QTest::qWait(5600);
+        // Polling starts only with auto refresh on: a tick of the poll reads nothing.
+        QVERIFY(page->device()->time);
+        QSignalSpy ticks(page->device()->time.data(), &QTimer::timeout);
+        QVERIFY(ticks.wait(15000));
         QCOMPARE(fake.statusReads(), 1);
         QVERIFY(page->menuEntries().contains(KebabMenu::autoRefresh));
         test::waitTask(page->runMenuEntry(KebabMenu::autoRefresh));
         QTRY_VERIFY_WITH_TIMEOUT(fake.statusReads() >= 2, 12000);
 
         // Leaving the page ends the poll and stores the record.
+        const QPointer<QTimer> poll = page->device()->time;
         QVERIFY(f.navigator()->pop());
         QTRY_VERIFY(!page);
+        QTRY_VERIFY(!poll);
         const int reads = fake.statusReads();
-        QTest::qWait(6000);
+        test::settle();
         QCOMPARE(fake.statusReads(), reads);
         const DeviceItem stored = f.stored(record.id.get());
         const Json settings = Json::parse(stored.savemodelist.get().toStdString());

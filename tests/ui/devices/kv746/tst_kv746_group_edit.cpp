@@ -270,7 +270,7 @@ private Q_SLOTS:
         test::saveScreenshot(shownDialog(QStringLiteral("editGroupPortsModal")), QStringLiteral("kv746_group_ports_narrow"));
         shownDialog(QStringLiteral("editGroupPortsModal"))->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(!shownDialog(QStringLiteral("editGroupPortsModal")));
-        QTest::qWait(50);
+        test::settle(editor);
         QVERIFY(!editor->hasChanges());
         QCOMPARE(editor->groups().at(1)["inputs"], Json::array({"2", 20, "x"}));
 

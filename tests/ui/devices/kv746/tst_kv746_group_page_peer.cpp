@@ -97,7 +97,7 @@ private Q_SLOTS:
         rig.tapCard(3);
         QCOMPARE(rig.group()->selectedOutput(), std::nullopt);
         rig.pressInput(1);
-        QTest::qWait(300);
+        test::settle(rig.group());
         QCOMPARE(rig.fake.commands().size(), 3);
         QCOMPARE(output3["in"], Json::array({0, 4, 3}));
     }

@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(2).id));
         test::waitTask(page->apply(false));
         QVERIFY(shownMessages(page).contains(kLockedByInstaller));
-        QTest::qWait(100);
+        test::settle(page);
         QVERIFY(decoder.commands.isEmpty());
         QVERIFY(f.navigator()->pop());
         QTRY_VERIFY(!page);

@@ -271,7 +271,7 @@ private Q_SLOTS:
         lockFunctions(page->device()->item, {key});
         open->trigger();
         QTRY_VERIFY(shownMessages(page).contains(kLockedByInstaller));
-        QTest::qWait(150);
+        test::settle(page);
         QVERIFY(decoder.commands.isEmpty());
         QVERIFY(decoder.raws.isEmpty());
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -363,7 +363,7 @@ private Q_SLOTS:
         const qsizetype beforeLong = decoder.commands.size();
         const Ip694OpsResult tooLong = test::waitTask(page->device()->setDeviceName(QStringLiteral("12345678901234567")));
         QCOMPARE(tooLong.message, QStringLiteral("Name must be 1–16 characters"));
-        QTest::qWait(100);
+        test::settle(page);
         QCOMPARE(decoder.commands.size(), beforeLong);
         closePage(f, page);
     }
@@ -397,8 +397,7 @@ private Q_SLOTS:
                 test::saveScreenshot(openDialog(step.dialog), QStringLiteral("kv751_factory_reset_confirm"));
             answer(step.dialog, step.confirm);
             QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 10000);
-            QTest::qWait(100);
-            QCOMPARE(decoder.raws.size(), step.raws);
+            QTRY_COMPARE(decoder.raws.size(), step.raws);
         }
         // Reboot is command 3; factory reset sends 7, then 3.
         QCOMPARE(quint8(decoder.raws.at(0).bytes.at(20)), quint8(3));

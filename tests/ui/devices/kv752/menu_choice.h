@@ -1,22 +1,32 @@
 #pragma once
 
-// Picks an entry of a button's pop-up menu as a user does: a click opens
-// it, the keyboard chooses the entry by its text.
+// Picks an entry of a pop-up menu as a user does: a click opens it, the
+// keyboard chooses the entry by its text.
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 namespace kelzo::test {
 
-inline bool chooseFromMenu(QToolButton *button, const QString &text)
+// Runs `open`, which opens a pop-up menu, waits for the menu and picks its
+// enabled entry `text`, or closes it when it has none. Returns once the menu
+// is closed and the chosen entry has run; false when it had no such entry.
+inline bool chooseFromPopup(QWidget *context, const std::function<void()> &open, const QString &text)
 {
     bool found = false;
-    QTimer::singleShot(300, button, [&found, text] {
+    bool answered = false;
+    QPointer<QTimer> watch = new QTimer(context);
+    watch->setInterval(20);
+    QObject::connect(watch, &QTimer::timeout, context, [&found, &answered, &watch, text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
+        if (answered || !menu || !menu->isVisible())
             return;
+        answered = true;
+        watch->stop();
         for (QAction *action : menu->actions())
             if (action->text() == text && action->isEnabled()) {
                 menu->setActiveAction(action);
@@ -24,9 +34,16 @@ inline bool chooseFromMenu(QToolButton *button, const QString &text)
             }
         QTest::keyClick(menu, found ? Qt::Key_Return : Qt::Key_Escape);
     });
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(50);
+    watch->start();
+    open();
+    QTest::qWaitFor([&answered] { return answered && !QApplication::activePopupWidget(); });
+    delete watch;
     return found;
+}
+
+inline bool chooseFromMenu(QToolButton *button, const QString &text)
+{
+    return chooseFromPopup(button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, text);
 }
 
 } // namespace kelzo::test

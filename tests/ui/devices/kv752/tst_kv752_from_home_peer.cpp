@@ -119,7 +119,7 @@ private Q_SLOTS:
             if (proceed)
                 QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SEARCH")).size(), 1, kWait_ms);
             else
-                QTest::qWait(300);
+                test::settle(page);
             QCOMPARE(since(fake, mark, QStringLiteral("KVY")).isEmpty(), !proceed);
         }
         QTRY_COMPARE_WITH_TIMEOUT(grid->cards().size(), 5, kWait_ms);
@@ -169,10 +169,10 @@ private Q_SLOTS:
         QVERIFY(renamed);
         const QPoint onTitle = renamed->titleRect().center();
         QTest::mousePress(renamed, Qt::LeftButton, {}, onTitle);
-        QTest::qWait(avip::OutputCard::kLongPress_ms + 200);
-        QTest::mouseRelease(renamed, Qt::LeftButton, {}, onTitle);
+        // Held until the long press opens the rename.
         QLineEdit *nameField = nullptr;
         QTRY_VERIFY((nameField = home.window()->findChild<QLineEdit *>(QStringLiteral("nameField"))) && nameField->isVisible());
+        QTest::mouseRelease(renamed, Qt::LeftButton, {}, onTitle);
         QCOMPARE(nameField->text(), QStringLiteral("Main_Hall"));
         test::saveScreenshot(nameField->window(), QStringLiteral("kv752_rename"));
         nameField->selectAll();

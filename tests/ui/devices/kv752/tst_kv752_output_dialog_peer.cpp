@@ -88,21 +88,8 @@ avip::InputCard *inputNamed(avip::TxUnitSelectionDialog *dialog, const QString &
 // Taps the card and picks the entry of the menu it opens.
 bool chooseInput(avip::InputCard *card, const QString &entry)
 {
-    bool found = false;
-    QTimer::singleShot(300, card, [&found, entry] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions())
-            if (action->text() == entry) {
-                menu->setActiveAction(action);
-                found = true;
-            }
-        QTest::keyClick(menu, found ? Qt::Key_Return : Qt::Key_Escape);
-    });
-    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-    QTest::qWait(400);
-    return found;
+    return test::chooseFromPopup(
+        card, [card] { QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center()); }, entry);
 }
 
 bool waitClosed(const QPointer<avip::TxUnitSelectionDialog> &dialog)
@@ -201,7 +188,7 @@ private Q_SLOTS:
         slider->setSliderPosition(47);
         Q_EMIT slider->sliderMoved(47);
         QCOMPARE(volume->valueLabel()->text(), QStringLiteral("50.0"));
-        QTest::qWait(200);
+        test::settle(slider);
         QVERIFY(since(fake, mark).isEmpty());
         slider->setSliderDown(false);
         QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 AUOUTVOL 50"}, kWait_ms);
@@ -219,7 +206,7 @@ private Q_SLOTS:
             if (confirm) {
                 QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 REBOOT"}, kWait_ms);
             } else {
-                QTest::qWait(300);
+                test::settle(dialog);
                 QVERIFY(since(fake, mark).isEmpty());
             }
         }

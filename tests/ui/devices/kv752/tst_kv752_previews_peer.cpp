@@ -79,7 +79,7 @@ private Q_SLOTS:
         QPointer<QWidget> kept = grid->cards()[0]->picture();
         page->device()->bumpRefresh();
         QCOMPARE(grid->cards()[0]->picture(), kept.data());
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kWait_ms);
         fixture.screenshot(QStringLiteral("kv752_grid_previews_on"));
 
         QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Show Previews")));

@@ -275,7 +275,7 @@ private Q_SLOTS:
                  QStringLiteral("Are you sure you want to reboot?"));
         topDialog<ConfirmationDialog>()->reject();
         QTRY_VERIFY(!topDialog<ConfirmationDialog>());
-        QTest::qWait(50);
+        test::settle(page);
         QCOMPARE(m_a->reboots + m_b->reboots, 0);
         QVERIFY(page);
 

@@ -54,7 +54,7 @@ class TestKv758PortEditorPage : public QObject
     }
     bool settle()
     {
-        QTest::qWait(20);
+        test::settle(m_page);
         return true;
     }
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(!navigator->maybePop());
         QVERIFY(!navigator->maybePop());
         QTRY_COMPARE(navigator->depth(), below);
-        QTest::qWait(50);
+        test::settle(&window);
         QCOMPARE(navigator->depth(), below);
         QTRY_VERIFY(page.isNull());
     }

@@ -273,7 +273,7 @@ private slots:
         QVERIFY(page->document()->renamePage(QStringLiteral("main"), QStringLiteral("Edited")));
         QTRY_VERIFY(page->saveButton()->isVisible());
         QVERIFY(writeWithPage(QStringLiteral("Fourth"), 9000));
-        QTest::qWait(50);
+        test::settle(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Third"}));
 
         auto leaving = page->setEditMode(false);
@@ -324,7 +324,7 @@ private slots:
         if (leaves)
             QTRY_COMPARE(f.navigator()->depth(), 1);
         else
-            QTest::qWait(100);
+            test::settle(f.window());
         QCOMPARE(f.navigator()->depth(), leaves ? 1 : 2);
         QTRY_VERIFY(!f.context().layouts().hasPendingSaves());
         QCOMPARE(f.stored(42).layoutData.get().contains(QStringLiteral("Renamed")), storedEdit);
@@ -368,7 +368,7 @@ private slots:
         page = waitLoaded(f.open<LayoutDevicePage>(f.stored(43), kRoute));
         QVERIFY(page);
 
-        QTest::qWait(100);
+        test::settle(page);
         QVERIFY(!shownDialog<PageTemplateChooser>());
     }
 

@@ -137,7 +137,6 @@ public:
     {
         for (QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             f.resize(size);
-            QTest::qWait(80);
             f.screenshot(QStringLiteral("device_panel_%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
         }
         f.resize(QSize(800, 600));
@@ -288,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(b.f.navigator()->top()->findChild<LayoutDevicePage *>(), b.page);
 
         b.press(QStringLiteral("none"));
-        QTest::qWait(50);
+        test::settle(b.page);
         QVERIFY(!b.host->isOpen());
         QVERIFY(matrix->requests.isEmpty());
     }

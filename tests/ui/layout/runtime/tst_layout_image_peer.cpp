@@ -267,10 +267,14 @@ private Q_SLOTS:
     {
         HttpPeer slow;
         QVERIFY(slow.listen());
-        slow.setHandler([](const test::HttpPeerRequest &request) {
+        bool lateAnswered = false;
+        slow.setHandler([&lateAnswered](const test::HttpPeerRequest &request) {
             if (request.target == "/late.png") {
                 const QByteArray green = solidPng(Qt::green);
-                return HttpPeerReply::after(400, [green] { return HttpPeerReply::text(200, green, "image/png"); });
+                return HttpPeerReply::after(400, [green, &lateAnswered] {
+                    lateAnswered = true;
+                    return HttpPeerReply::text(200, green, "image/png");
+                });
             }
             return HttpPeerReply::text(200, halvesPng(), "image/png");
         });
@@ -279,7 +283,9 @@ private Q_SLOTS:
         next.imagePath = slow.url(QStringLiteral("/now.png"));
         shown.image->setComponent(next);
         QTRY_VERIFY(shown.image->content()->showsPicture());
-        QTest::qWait(600);
+        // The late answer comes after the new picture and changes nothing.
+        QTRY_VERIFY(lateAnswered);
+        test::settle(shown.frame.get());
         QCOMPARE(slow.requests().size(), 2);
         QCOMPARE(shown.image->content()->onlineImage()->path(), next.imagePath);
         QVERIFY(near(shown.frame->grab().toImage().pixelColor(25, 25), kRed));

@@ -325,9 +325,9 @@ private Q_SLOTS:
         QVERIFY(local->switcher());
         operate.variables().getVariable(QStringLiteral("input"))->setValue(2);
         QVERIFY(!local->switcher());
-        QTest::qWait(100);
+        test::settle(local);
         QVERIFY(!local->switcher());
-        QVERIFY(local->findChildren<streams::StreamPreviewPlayer *>().isEmpty());
+        QTRY_VERIFY(local->findChildren<streams::StreamPreviewPlayer *>().isEmpty());
         test::saveScreenshot(&operate, QStringLiteral("layout_rtsp_local_and_blank"));
     }
 

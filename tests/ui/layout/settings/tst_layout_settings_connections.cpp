@@ -199,7 +199,7 @@ private Q_SLOTS:
         dialog.doneButton()->click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(waitTask(tcp.send(kLocal, echo.port(), "y", std::nullopt, 0)));
-        QTest::qWait(50);
+        test::settle(&dialog);
         QVERIFY(dialog.rowNames().isEmpty());
         tcp.closeAll();
     }
