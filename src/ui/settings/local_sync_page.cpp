@@ -442,6 +442,14 @@ void LocalSyncPage::showMessage(const QString &text)
     Q_EMIT messageShown(text);
 }
 
+void LocalSyncPage::showFailure(const QString &text)
+{
+    if (m_closing)
+        return;
+    showAdvice(this, text);
+    Q_EMIT messageShown(text);
+}
+
 // --- sending ---
 
 std::optional<int> LocalSyncPage::port() const
@@ -642,6 +650,7 @@ QCoro::Task<> LocalSyncPage::sendConfig()
     };
 
     QString message;
+    bool failed = false;
     try {
         const SyncReceiveOperation operation = sendOperation();
         QList<Json> devices = maps;
@@ -655,14 +664,23 @@ QCoro::Task<> LocalSyncPage::sendConfig()
             message = QStringLiteral("Config applied on %1.").arg(host);
     } catch (const sync::SyncCancelledError &) {
         message = QStringLiteral("Send cancelled.");
+    } catch (const sync::SyncTokenRefusedError &) {
+        failed = true;
+        message = QStringLiteral("Send failed: the sync token did not match. Type the token the receiving device shows under "
+                                 "“Receive on this device” and send again.");
     } catch (const KelzoException &e) {
+        failed = true;
         message = QStringLiteral("Send failed: ") + e.message();
     } catch (const std::exception &e) {
+        failed = true;
         message = QStringLiteral("Send failed: ") + QString::fromUtf8(e.what());
     }
     if (!self || self->m_closing)
         co_return;
-    showMessage(message);
+    if (failed)
+        showFailure(message);
+    else
+        showMessage(message);
     m_sending = false;
     if (m_sendCancel)
         m_sendCancel->deleteLater();

@@ -82,6 +82,8 @@ private:
     void redrawReceiver();
     void redrawRecipients();
     void showMessage(const QString &text);
+    // A failure the user must act on: it stays until dismissed.
+    void showFailure(const QString &text);
     QString helpText() const;
 
     // sending
@@ -106,6 +108,7 @@ private:
     SyncReceiveOperation applyOperationForIncoming(const SyncRequestPayload &payload) const;
     void cancelReceiveApply();
     void copyDiagnostics();
+    void copyToken();
     bool ipKnown() const;
 
     AppContext &m_context;
@@ -187,7 +190,9 @@ private:
     QPushButton *m_copyDiagnostics = nullptr;
     QLabel *m_mcpNote = nullptr;
     QLabel *m_addressChip = nullptr;
+    QWidget *m_tokenRow = nullptr;
     QLabel *m_tokenChip = nullptr;
+    QPushButton *m_copyToken = nullptr;
 };
 
 } // namespace kelzo

@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -121,8 +123,22 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     layout->addWidget(m_mcpNote);
     m_addressChip = chip(QStringLiteral("receiveAddressChip"));
     layout->addWidget(m_addressChip);
+    m_tokenRow = new QWidget(column);
+    auto *tokenLine = new QHBoxLayout(m_tokenRow);
+    tokenLine->setContentsMargins(0, 0, 0, 0);
     m_tokenChip = chip(QStringLiteral("syncTokenChip"));
-    layout->addWidget(m_tokenChip);
+    m_tokenChip->setParent(m_tokenRow);
+    // Read off this screen and typed on another: a fixed-pitch face keeps the groups apart.
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(m_tokenChip->font().pointSizeF());
+    m_tokenChip->setFont(mono);
+    tokenLine->addWidget(m_tokenChip, 1);
+    m_copyToken = new QPushButton(QStringLiteral("Copy"), m_tokenRow);
+    m_copyToken->setObjectName(QStringLiteral("copyTokenButton"));
+    m_copyToken->setToolTip(QStringLiteral("Copy the sync token"));
+    connect(m_copyToken, &QPushButton::clicked, this, &LocalSyncPage::copyToken);
+    tokenLine->addWidget(m_copyToken, 0, Qt::AlignVCenter);
+    layout->addWidget(m_tokenRow);
     return column;
 }
 
@@ -163,8 +179,8 @@ void LocalSyncPage::redrawReceiver()
                                     server.port() ? QString::number(*server.port()) : m_portField->text().trimmed(),
                                     m_mcpOwnsReceive ? QStringLiteral(" (MCP)") : QString()));
     const std::optional<QString> token = server.token();
-    m_tokenChip->setVisible(active && token.has_value());
-    m_tokenChip->setText(QStringLiteral("Sync token: ") + token.value_or(QString()));
+    m_tokenRow->setVisible(active && token.has_value());
+    m_tokenChip->setText(QStringLiteral("Sync token: ") + sync::groupedSyncToken(token.value_or(QString())));
 }
 
 void LocalSyncPage::refreshReceiveOwnership()
@@ -275,6 +291,14 @@ void LocalSyncPage::copyDiagnostics()
     showMessage(QStringLiteral("Diagnostics copied to clipboard."));
 }
 
+void LocalSyncPage::copyToken()
+{
+    if (const std::optional<QString> token = m_context.syncReceiver().token()) {
+        QApplication::clipboard()->setText(*token);
+        showMessage(QStringLiteral("Sync token copied to clipboard."));
+    }
+}
+
 // The receive server's handler: asks the user, applies, and answers the
 // sender. It outlives the page when the page closes meanwhile and then
 // answers that the receiver closed.
@@ -352,6 +376,8 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     if (page && !page->m_closing) {
         page->m_applying = false;
         page->redrawReceiver();
+        // What this device would send counts the records that just came.
+        page->redrawSender();
     }
     const bool anyDone = result.inserted + result.updated + result.skipped > 0;
     if (!cancelled && (result.failed == 0 || anyDone)) {

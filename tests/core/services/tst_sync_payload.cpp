@@ -104,7 +104,8 @@ private Q_SLOTS:
     {
         const QString a = makeSyncToken();
         QCOMPARE(a.size(), 32);
-        QVERIFY(QRegularExpression("^[A-Za-z0-9_-]{32}$").match(a).hasMatch());
+        // No look-alikes (I, L, O, U) and still base64url characters, as peers expect.
+        QVERIFY(QRegularExpression("^[0-9A-HJKMNP-TV-Z]{32}$").match(a).hasMatch());
         QVERIFY(a != makeSyncToken());
         QVERIFY(constantTimeEquals(a, a));
         QString oneWrong = a;
@@ -113,6 +114,33 @@ private Q_SLOTS:
         QVERIFY(!constantTimeEquals(a, a + "x"));
         QVERIFY(!constantTimeEquals(a, ""));
         QVERIFY(constantTimeEquals("", ""));
+    }
+
+    // A token as a person types what the screen shows: groups with or without
+    // hyphens or blanks, any case, and the look-alikes read as what they resemble.
+    void typedTokenIsTheTokenShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("token");
+        const QString token = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ");
+        QTest::newRow("as made") << token << token;
+        QTest::newRow("as shown") << groupedSyncToken(token) << token;
+        QTest::newRow("lower case in blank-separated groups")
+            << QStringLiteral(" 0123 4567 89ab cdef ghjk mnpq rstv wxyz ") << token;
+        QTest::newRow("O for 0, l and i for 1") << QStringLiteral("Oli3-4567-89AB-CDEF-GHJK-MNPQ-RSTV-WXYZ")
+                                                << QStringLiteral("0113456789ABCDEFGHJKMNPQRSTVWXYZ");
+    }
+    void typedTokenIsTheTokenShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, token);
+        QCOMPARE(normalizeSyncToken(typed), token);
+    }
+
+    void tokenShownInGroups()
+    {
+        QCOMPARE(groupedSyncToken(QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ")),
+                 QStringLiteral("0123-4567-89AB-CDEF-GHJK-MNPQ-RSTV-WXYZ"));
     }
 
     void mergeLocalData_data()

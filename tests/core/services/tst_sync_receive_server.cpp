@@ -134,6 +134,9 @@ private Q_SLOTS:
         }
         QTest::newRow("spaces around token") << "/sync-receive" << "  TOKEN  " << "[]" << 200
                                              << "{\"status\":\"applied\",\"message\":\"\"}";
+        // Typed off the screen: in its groups, in small letters.
+        QTest::newRow("token as shown, in small letters") << "/sync-receive" << "SHOWN_LOWER" << "[]" << 200
+                                                          << "{\"status\":\"applied\",\"message\":\"\"}";
         QTest::newRow("not JSON") << "/sync-receive" << "TOKEN" << "{nope" << 400 << "parse error";
         QTest::newRow("not a sync request") << "/sync-receive" << "TOKEN" << "5" << 400
                                             << "{\"status\":\"error\",\"message\":\"Invalid sync payload: expected JSON map/list.\"}";
@@ -153,6 +156,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, reply);
         if (!tokenHeader.isNull()) {
+            tokenHeader.replace("SHOWN_LOWER", groupedSyncToken(token).toLower());
             tokenHeader.replace("TOKEN", token);
             tokenHeader.replace("WRONG1", token.left(31) + (token.endsWith('A') ? 'B' : 'A'));
         }
@@ -262,7 +266,7 @@ private Q_SLOTS:
         options.syncToken = "wrong";
         QCOMPARE(failure(sendConfigTo(http(), "127.0.0.1", port, devices, SyncPayloadFormat::modern,
                                       SyncReceiveOperation::upsertKeepOthers, options)),
-                 QString("Sync failed: 401 Unauthorized"));
+                 QString("The receiver did not accept the sync token"));
         QCOMPARE(failure(postPortableLayoutToPeer(http(), Json::object(), "127.0.0.1", port, "wrong")),
                  QString("invalid or missing sync token"));
         const Json layoutReply = kelzo::test::waitTask(postPortableLayoutToPeer(http(), Json{{"layout", Json::object()}}, "127.0.0.1", port, token));

@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         // Another instance's token is refused.
         r = a.call({{"cmd", "push"}, {"host", "10.77.0.2"}, {"port", 8081}, {"token", tokenA}, {"operation", "insert_only"}});
-        QCOMPARE(jsonText(r, "error"), QString("Sync failed: 401 Unauthorized"));
+        QCOMPARE(jsonText(r, "error"), QString("The receiver did not accept the sync token"));
     }
 };
 

@@ -8,12 +8,15 @@
 #include "core/services/sync/sync_sender.h"
 #include "support/device_maps.h"
 #include "support/test_env.h"
+#include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
 #include "ui/home/home_fixture.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/settings/local_sync_page.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCryptographicHash>
 #include <QProgressBar>
 #include <QListWidget>
@@ -161,6 +164,12 @@ private Q_SLOTS:
         QCOMPARE(server.port(), std::optional<int>(m_port));
         QCOMPARE(m_b->child<QPushButton>("receiveToggle")->text(), QStringLiteral("Stop receiving"));
         QVERIFY(m_b->page->buildSyncDiagnostics().contains(QStringLiteral("receive_owner: ui port: %1").arg(m_port)));
+        // The token shows in groups of four; its button copies it whole.
+        QCOMPARE(m_b->child<QLabel>("syncTokenChip")->text(),
+                 QStringLiteral("Sync token: ") + sync::groupedSyncToken(m_b->syncToken()));
+        m_b->click("copyTokenButton");
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_b->syncToken());
+        KELZO_VERIFY_TEXT_FITS(m_b->page);
         m_b->shot(QStringLiteral("local_sync_receiving"));
 
         // Stop and start again: a new start has a new token.
@@ -231,10 +240,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tagsAfter");
         QTest::addColumn<QString>("senderSees");
         QTest::addColumn<QString>("receiverSees");
+        QTest::addColumn<QString>("receiverSummary");
         QTest::newRow("apply") << true << QStringList{"Desk", "Rack", "Wall"} << "Config applied on 127.0.0.1: 2 devices added."
-                               << "Sync applied: 2 devices added.";
+                               << "Sync applied: 2 devices added." << "All devices (3)";
         QTest::newRow("discard") << false << QStringList{"Wall"} << "Receiver discarded the sync."
-                                 << "Incoming sync discarded.";
+                                 << "Incoming sync discarded." << "All devices (1)";
     }
     void sendConfirmedOrDeclined()
     {
@@ -242,6 +252,8 @@ private Q_SLOTS:
         QFETCH(QStringList, tagsAfter);
         QFETCH(QString, senderSees);
         QFETCH(QString, receiverSees);
+        QFETCH(QString, receiverSummary);
+        QCOMPARE(m_b->child<QLabel>("scopeSummary")->text(), QStringLiteral("All devices (1)"));
         QVERIFY(receiveOnB());
         m_a->click("sendButton");
         LocalSyncConfirmDialog *dialog = m_b->waitDialog();
@@ -261,6 +273,8 @@ private Q_SLOTS:
         QVERIFY(m_a->saw(senderSees));
         QVERIFY(m_b->saw(receiverSees));
         QCOMPARE(tags(m_b->fixture.devices()), tagsAfter);
+        // What the receiver would send now counts what came.
+        QCOMPARE(m_b->child<QLabel>("scopeSummary")->text(), receiverSummary);
         QVERIFY(!m_a->page->sending());
         QVERIFY(m_a->child<QPushButton>("sendButton")->isEnabled());
         QVERIFY(!m_a->child<QWidget>("sendSpinner")->isVisible());
@@ -313,13 +327,25 @@ private Q_SLOTS:
         QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
     }
 
+    // A wrong token never reaches the receiving user; the sender is told the
+    // token did not match until it dismisses the message.
     void wrongTokenNeverReachesTheUser()
     {
         QVERIFY(receiveOnB());
         m_a->type("tokenField", QStringLiteral("not-the-token"));
         m_a->click("sendButton");
-        QVERIFY(m_a->saw(QStringLiteral("Send failed: Sync failed: 401 Unauthorized")));
+        const QString told = QStringLiteral("Send failed: the sync token did not match. Type the token the receiving device "
+                                            "shows under “Receive on this device” and send again.");
+        QVERIFY(m_a->saw(told));
         QVERIFY(!m_b->page->window()->findChild<LocalSyncConfirmDialog *>());
+        QVERIFY(test::outlastATimedNote());
+        QWidget *bar = pageMessageBar(m_a->page);
+        QVERIFY(bar);
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("messageText"))->text(), told);
+        KELZO_VERIFY_TEXT_FITS(bar);
+        m_a->shot(QStringLiteral("local_sync_token_refused"));
+        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("dismissButton")), Qt::LeftButton);
+        QVERIFY(!pageMessageBar(m_a->page));
     }
 
     // Every record unreadable: nothing is applied, and of the images the sync

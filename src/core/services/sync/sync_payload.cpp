@@ -95,10 +95,39 @@ namespace sync {
 
 QString makeSyncToken()
 {
-    QByteArray bytes(24, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
-                                         reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    static_assert(sizeof(kSyncTokenAlphabet) - 1 == 32, "five bits a character");
+    QString token;
+    token.reserve(kSyncTokenLength);
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (int i = 0; i < kSyncTokenLength; ++i)
+        token.append(QLatin1Char(kSyncTokenAlphabet[random->bounded(32)]));
+    return token;
+}
+
+QString normalizeSyncToken(const QString &typed)
+{
+    QString token;
+    token.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c.isSpace() || c == QLatin1Char('-'))
+            continue;
+        const QChar upper = c.toUpper();
+        if (upper == QLatin1Char('O'))
+            token.append(QLatin1Char('0'));
+        else if (upper == QLatin1Char('I') || upper == QLatin1Char('L'))
+            token.append(QLatin1Char('1'));
+        else
+            token.append(upper);
+    }
+    return token;
+}
+
+QString groupedSyncToken(const QString &token)
+{
+    QStringList groups;
+    for (qsizetype at = 0; at < token.size(); at += 4)
+        groups.append(token.mid(at, 4));
+    return groups.join(QLatin1Char('-'));
 }
 
 bool constantTimeEquals(const QString &a, const QString &b)

@@ -61,8 +61,19 @@ constexpr std::chrono::seconds kSyncSendTimeout{120};
 constexpr std::chrono::seconds kSyncReceiveTimeout{180};
 constexpr std::chrono::seconds kLayoutTimeout{300};
 
-// 24 random bytes from the system's secure source, base64url without "=".
+// A person reads the token off one screen and types it on another: 32
+// characters (160 bits from the system's secure source) of an alphabet
+// without look-alikes: digits and capitals less I, L, O and U. Every one of
+// them is a base64url character, as peers expect of a token.
+inline constexpr char kSyncTokenAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr int kSyncTokenLength = 32;
 QString makeSyncToken();
+// A token as typed, in the form it was made: blanks and hyphens between the
+// groups dropped, letters in capitals, and the look-alikes a person may type
+// read as what the alphabet holds (O as 0, I and L as 1).
+QString normalizeSyncToken(const QString &typed);
+// The token in groups of four for reading, joined by hyphens.
+QString groupedSyncToken(const QString &token);
 // Compares UTF-8 bytes in time that depends only on the two lengths.
 bool constantTimeEquals(const QString &a, const QString &b);
 // The local time as ISO 8601 with milliseconds and no zone.

@@ -72,7 +72,7 @@ void SyncReceiveServer::clear()
 
 bool SyncReceiveServer::tokenAccepted(const HttpExchange &ex) const
 {
-    const QString given = QString::fromUtf8(ex.header(kTokenHeader)).trimmed();
+    const QString given = normalizeSyncToken(QString::fromUtf8(ex.header(kTokenHeader)));
     if (given.isEmpty() || !m_token)
         return false;
     return constantTimeEquals(given, *m_token);

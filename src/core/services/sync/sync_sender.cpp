@@ -84,6 +84,8 @@ QCoro::Task<SyncReceiveOutcome> sendConfigTo(HttpService &http, QString host, in
                                              toJsonBytes(body), options.syncToken, kSyncSendTimeout,
                                              kSyncReceiveTimeout, options.cancelToken, options.onSendProgress,
                                              QStringLiteral("Sync send error:"));
+    if (r.statusCode == 401)
+        throw SyncTokenRefusedError();
     if (r.statusCode != 200)
         throw KelzoException(QStringLiteral("Sync failed: %1 %2").arg(r.statusCode).arg(QString::fromUtf8(r.reasonPhrase)));
     const Json reply = tryJson(r.body);

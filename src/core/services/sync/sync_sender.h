@@ -30,6 +30,13 @@ public:
     SyncCancelledError() : KelzoException(QStringLiteral("Sync cancelled")) {}
 };
 
+// Raised when the receiver refused the sync token the push carried (401).
+class SyncTokenRefusedError : public KelzoException
+{
+public:
+    SyncTokenRefusedError() : KelzoException(QStringLiteral("The receiver did not accept the sync token")) {}
+};
+
 struct SyncSendOptions {
     QPointer<SyncCancelToken> cancelToken;
     std::optional<Json> imageAssets;
@@ -39,7 +46,7 @@ struct SyncSendOptions {
 };
 
 // Throws KelzoException with the peer's or the client's reason; a cancel
-// gives SyncCancelledError.
+// gives SyncCancelledError, a refused token SyncTokenRefusedError.
 QCoro::Task<SyncReceiveOutcome> sendConfigTo(HttpService &http, QString host, int port, QList<Json> devices, SyncPayloadFormat format,
                                              SyncReceiveOperation operation, SyncSendOptions options = {});
 QCoro::Task<Json> postPortableLayoutToPeer(HttpService &http, Json body, QString host, int port, QString token);
