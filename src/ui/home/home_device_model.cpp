@@ -23,6 +23,14 @@ qint64 homeRowId(const DeviceItem &record)
     return record.id.isSet() ? record.id.get() : -1;
 }
 
+// The placeholder of a record stored without an address (the web
+// configuration's add form leaves it) is no address to show.
+QString shownAddress(const DeviceItem &record)
+{
+    const QString address = homeRowField(record.ipaddr);
+    return address == kDemoAddress ? QString() : address;
+}
+
 } // namespace
 
 HomeDeviceModel::HomeDeviceModel(DeviceRowController *controller, QObject *parent)
@@ -233,7 +241,7 @@ QVariant HomeDeviceModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole: {
         if (!product)
             return QString();
-        QStringList parts{homeRowField(record.tag), product->modelName, homeRowField(record.ipaddr)};
+        QStringList parts{homeRowField(record.tag), product->modelName, shownAddress(record)};
         if (state.online)
             parts << QStringLiteral("online");
         if (state.noControlPage)
@@ -250,7 +258,7 @@ QVariant HomeDeviceModel::data(const QModelIndex &index, int role) const
     case ModelNameRole:
         return product ? product->modelName : QString();
     case AddressRole:
-        return homeRowField(record.ipaddr);
+        return shownAddress(record);
     case OnlineRole:
         return state.online;
     case NoControlPageRole:

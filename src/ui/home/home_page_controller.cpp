@@ -9,6 +9,7 @@
 #include "core/home/home_list.h"
 #include "core/home/home_options.h"
 #include "core/net/reachability.h"
+#include "core/remotes/hub/remote_member_reachability.h"
 #include "ui/app/navigator.h"
 #include "ui/demo/demo_home_page.h"
 #include "ui/home/web_link_launcher.h"
@@ -346,7 +347,12 @@ QCoro::Task<bool> HomePageController::refreshOnlineStatus(DeviceItem record)
     const QString address = record.ipaddr.get();
     if (const auto &probe = m_context.home().probe)
         co_return co_await probe(address);
-    co_return co_await pingDevice(address);
+    // Online means the device's own service answers, as its page will need:
+    // a refused connect only shows that some host has the address.
+    QList<quint16> ports = hub::RemoteMemberReachability::probePortsOf(record);
+    if (ports.isEmpty())
+        ports = m_context.home().testPorts.isEmpty() ? kDefaultProbePorts : m_context.home().testPorts;
+    co_return co_await probeDevice(address, ports) == Reach::service;
 }
 
 } // namespace kelzo

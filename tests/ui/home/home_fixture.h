@@ -48,7 +48,8 @@ inline DeviceItem homeRecord(qint64 id, const QString &tag, const QString &kvId,
 class HomeFixture
 {
 public:
-    // Port that answers for 127.0.0.1 in the online probe.
+    // The device port the online probe tries at 127.x addresses: a row is
+    // online only when something listens there.
     quint16 probePort = 1;
 
     HomeFixture()
@@ -66,7 +67,7 @@ public:
             if (!address.startsWith(QLatin1String("127.")))
                 co_return false;
             const QList<quint16> ports{probePort};
-            co_return co_await pingDevice(address, ports, 500);
+            co_return co_await probeDevice(address, ports, 500) == Reach::service;
         };
     }
     ~HomeFixture()

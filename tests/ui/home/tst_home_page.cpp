@@ -129,6 +129,44 @@ private Q_SLOTS:
         QTRY_VERIFY(test::homeRowOnline(page, 0));
         QVERIFY(!test::homeRowOnline(page, 1)); // web link: never probed
         QVERIFY(!test::homeRowOnline(page, 3)); // the probe answered false
+    }
+
+    // The mark means the device's own port answers: a host that refuses it,
+    // as one with a free address does, is not online; the placeholder of a
+    // record without an address is not shown as one.
+    void onlineMeansTheDevicesPortAnswers_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("device port accepts") << "719" << "127.0.0.1" << true << true;
+        QTest::newRow("host refuses the port") << "719" << "127.0.0.1" << false << false;
+        QTest::newRow("record without an address") << "719" << "999.999.999.999" << false << false;
+    }
+    void onlineMeansTheDevicesPortAnswers()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(QString, address);
+        QFETCH(bool, listening);
+        QFETCH(bool, online);
+        test::HomeFixture home;
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        const quint16 port = device.serverPort();
+        if (!listening)
+            device.close();
+        home.context().home().probe = nullptr;
+        home.context().home().testPorts = {port};
+        home.store({homeRecord(1, "Rack matrix", kvId, kvId.toInt(), 0, address)});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        const DeviceItem record = home.devices().allDevices.first();
+        QCOMPARE(test::waitTask(page->controller()->refreshOnlineStatus(record)), online);
+        QCOMPARE(test::homeRows(page)->model()->index(0, 0).data(HomeDeviceModel::AddressRole).toString(),
+                 address == kDemoAddress ? QString() : address);
+        if (online)
+            QTRY_VERIFY(test::homeRowOnline(page, 0));
         QVERIFY(page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
         test::saveScreenshot(home.window(), QStringLiteral("home_list"));

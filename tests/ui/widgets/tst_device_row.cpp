@@ -135,6 +135,9 @@ private Q_SLOTS:
         model.setRecords({record(12, "719", "999.999.999.999", "Renamed")});
         QTRY_COMPARE(controller.probes, 2);
         QVERIFY(!model.index(0).data(HomeDeviceModel::OnlineRole).toBool());
+        // That address is the placeholder of a record without one: none shows.
+        QCOMPARE(model.index(0).data(HomeDeviceModel::AddressRole).toString(), QString());
+        QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Renamed, KV-719 HDMI over IP Matrix"));
         QCOMPARE(model.rowCount(), 1);
     }
 
