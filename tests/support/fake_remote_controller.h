@@ -28,8 +28,10 @@ public:
     }
 
     std::shared_ptr<Calls> calls() const { return m_calls; }
-    void set(RemoteConnectionState state, const QString &status = QString())
+    // `unreached`: a failure before the set answered at all.
+    void set(RemoteConnectionState state, const QString &status = QString(), bool unreached = false)
     {
+        setTvUnreached(unreached);
         setConnectionState(state);
         setStatusText(status);
     }

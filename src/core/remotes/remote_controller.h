@@ -32,6 +32,9 @@ public:
     virtual QCoro::Task<> rePair() = 0;
     // Called once by the owner; no signal follows it.
     virtual QCoro::Task<> dispose() = 0;
+    // In `failed`: the last attempt never reached the set (nothing answered
+    // at its address), as opposed to a set that answered and did not pair.
+    virtual bool tvUnreached() const { return false; }
 
 Q_SIGNALS:
     void connectionStateChanged(kelzo::RemoteConnectionState state);

@@ -24,6 +24,7 @@ public:
     QString statusText() const override { return m_statusText; }
     bool lastSendSkipped() const override { return m_lastSendSkipped; }
     bool isDisposed() const { return m_disposed; }
+    bool tvUnreached() const override { return m_state == RemoteConnectionState::failed && m_unreached; }
 
 protected:
     using ConnectRoutine = std::function<QCoro::Task<>()>;
@@ -41,6 +42,8 @@ protected:
     void setConnectionState(RemoteConnectionState state);
     void setStatusText(const QString &text);
     void setLastSendSkipped(bool skipped) { m_lastSendSkipped = skipped; }
+    // Set with the failure it describes, before the state turns `failed`.
+    void setTvUnreached(bool unreached) { m_unreached = unreached; }
 
 private:
     struct Attempt;
@@ -50,6 +53,7 @@ private:
     bool m_disposed = false;
     std::shared_ptr<Attempt> m_inFlight;
     bool m_lastSendSkipped = false;
+    bool m_unreached = false;
     RemoteConnectionState m_state = RemoteConnectionState::idle;
     QString m_statusText;
 };

@@ -98,6 +98,30 @@ QString redactRemoteSecrets(const QString &text)
     return out;
 }
 
+bool isUnreachedRemoteError(const std::exception &error)
+{
+    const QString text = remoteErrorTextForm(error).toLower();
+    if (text.startsWith(QLatin1String("timeoutexception")))
+        return text.contains(QLatin1String(": connecting to "));
+    for (const char *words : {"connection refused", "failed host lookup", "connection timed out", "network is unreachable",
+                              "socketexception: connection failed"})
+        if (text.contains(QLatin1String(words)))
+            return true;
+    return false;
+}
+
+bool isUnreachedRemoteError(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return isUnreachedRemoteError(e);
+    } catch (...) {
+    }
+    return false;
+}
+
 RemoteError remoteSocketError(QAbstractSocket::SocketError error, const QString &qtText, const QUrl &where)
 {
     QString words;

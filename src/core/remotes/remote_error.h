@@ -47,6 +47,12 @@ QString uriForText(const QUrl &uri);
 // address in it shortened as uriForText does.
 QString redactRemoteSecrets(const QString &text);
 
+// True when the error says nothing answered at the set's address: the connect
+// was refused, timed out, or found no host or route. A set that answered and
+// then refused, dropped or failed the exchange does not count.
+bool isUnreachedRemoteError(const std::exception &error);
+bool isUnreachedRemoteError(const std::exception_ptr &error);
+
 // A socket failure in the words the user-facing texts match ("connection
 // refused", "failed host lookup", "timed out", "closed", "network is
 // unreachable"), with Qt's own text after them.

@@ -270,6 +270,15 @@ RemoteMainScaffold::~RemoteMainScaffold()
     }
 }
 
+QString RemoteMainScaffold::unreachedText() const
+{
+    const QString brand = m_options.brandLabel.value_or(m_options.title);
+    const QString address = m_record && m_record->ipaddr.isSet() ? m_record->ipaddr.get().trimmed() : QString();
+    return QStringLiteral("The %1 does not answer%2. Check that it is switched on and on the same network as this "
+                          "computer, and that the address is right, then tap Retry.")
+        .arg(brand, address.isEmpty() ? QString() : QStringLiteral(" at ") + address);
+}
+
 QString RemoteMainScaffold::title() const
 {
     return m_titleLabel ? m_titleLabel->text() : QString();
@@ -319,7 +328,10 @@ void RemoteMainScaffold::refresh()
     const QString status = m_controller ? m_controller->statusText() : QString();
     m_chip->setState(state);
 
-    const bool coach = m_options.supportsPairing
+    // A set that never answered did not fail to pair: the page says what to
+    // check, keeps its pad and offers Retry, and Re-pair would change nothing.
+    const bool unreached = state == RemoteConnectionState::failed && m_controller && m_controller->tvUnreached();
+    const bool coach = m_options.supportsPairing && !unreached
                        && (state == RemoteConnectionState::awaitingTvApproval || state == RemoteConnectionState::failed);
     RemotePairingCoachInputs inputs;
     inputs.state = state;
@@ -336,6 +348,8 @@ void RemoteMainScaffold::refresh()
 
     if (coach) {
         m_banner->hide();
+    } else if (unreached) {
+        m_banner->setStatus(state, unreachedText(), [this] { ensureReady(); });
     } else if (!status.isEmpty() || state == RemoteConnectionState::connecting) {
         m_banner->setStatus(state, status,
                             state == RemoteConnectionState::failed ? std::function<void()>([this] { ensureReady(); })

@@ -118,6 +118,8 @@ private:
     void ensureReady();
     void rePair();
     void stopKeyRepeat();
+    // What the page says when the set never answered.
+    QString unreachedText() const;
 
     AppContext &m_context;
     QPointer<RemoteController> m_controller;

@@ -9,6 +9,7 @@
 #include "support/fake_remote_controller.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/text_fit.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -291,6 +292,46 @@ private Q_SLOTS:
         // Closing the page disposes of the controller.
         host.navigator()->pop();
         QTRY_COMPARE(host.calls->dispose, 1);
+    }
+
+    // A set that never answered did not fail to pair: no pairing coach and no
+    // Re-pair button but the pad, and a banner that says the TV does not
+    // answer, what to check, and offers Retry.
+    void unansweringTvKeepsThePad_data()
+    {
+        QTest::addColumn<QString>("brandName");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Samsung") << "samsung" << "The Samsung TV does not answer at 192.0.2.44.";
+        QTest::newRow("Apple TV") << "appletv" << "The Apple TV does not answer at 192.0.2.44.";
+        QTest::newRow("Vizio") << "vizio" << "The Vizio TV does not answer at 192.0.2.44.";
+    }
+    void unansweringTvKeepsThePad()
+    {
+        QFETCH(QString, brandName);
+        QFETCH(QString, said);
+        test::Sandbox sandbox;
+        Host host(sandbox.context());
+        RemoteMainScaffold *screen = host.open(brand(brandName));
+        QTRY_COMPARE(host.calls->ensureReady, 1);
+        host.controller->set(State::failed, QStringLiteral("Cannot reach the TV."), true);
+        QVERIFY(!screen->coach()->isVisibleTo(screen));
+        QVERIFY(screen->pad()->isVisibleTo(screen));
+        QVERIFY(screen->pad()->isEnabled());
+        QVERIFY2(screen->banner()->text().startsWith(said), qPrintable(screen->banner()->text()));
+        QVERIFY(screen->banner()->text().contains(QStringLiteral("switched on and on the same network")));
+        if (brandName == QLatin1String("samsung")) {
+            for (QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
+                host.resize(size);
+                KELZO_VERIFY_TEXT_FITS(screen);
+                host.shot(QStringLiteral("remote_unanswering_tv_%1x%2").arg(size.width()).arg(size.height()));
+            }
+        }
+        QTest::mouseClick(screen->banner()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(host.calls->ensureReady, 2);
+        // A set that answered and refused still gets the pairing coach.
+        host.controller->set(State::failed, QStringLiteral("The TV denied access."), false);
+        QVERIFY(screen->coach()->isVisibleTo(screen));
+        QVERIFY(!screen->pad()->isVisibleTo(screen));
     }
 
     void padsSendAndRepeatFromMouseAndKeyboard()

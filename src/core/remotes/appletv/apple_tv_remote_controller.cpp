@@ -203,6 +203,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
         if (!self || gone())
             co_return;
     }
+    setTvUnreached(isUnreachedRemoteError(error));
     setConnectionState(RemoteConnectionState::failed);
     setStatusText(status);
 }

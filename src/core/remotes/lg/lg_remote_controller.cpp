@@ -229,6 +229,7 @@ QCoro::Task<> LgRemoteController::connectOnce()
         if (!self || isDisposed())
             co_return;
     }
+    setTvUnreached(isUnreachedRemoteError(failure));
     setConnectionState(RemoteConnectionState::failed);
     setStatusText(friendly);
 }

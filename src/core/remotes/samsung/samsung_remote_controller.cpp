@@ -156,6 +156,7 @@ QCoro::Task<> SamsungRemoteController::attempt()
         if (!self)
             co_return;
     }
+    setTvUnreached(isUnreachedRemoteError(failure));
     setConnectionState(RemoteConnectionState::failed);
     setStatusText(friendly);
 }

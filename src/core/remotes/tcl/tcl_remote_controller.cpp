@@ -44,21 +44,21 @@ RemoteError notReadyError()
     return RemoteError(RemoteErrorKind::state, QStringLiteral("TCL remote is not ready"));
 }
 
-QString friendly(const std::exception &error)
+QString friendly(const std::exception &error, const QString &brand)
 {
-    return friendlyRemoteError(error, TclRemoteController::brand());
+    return friendlyRemoteError(error, brand);
 }
 
-QString friendly(std::exception_ptr error)
+QString friendly(std::exception_ptr error, const QString &brand)
 {
     try {
         if (error)
             std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return friendly(e);
+        return friendly(e, brand);
     } catch (...) {
     }
-    return friendly(notReadyError());
+    return friendly(notReadyError(), brand);
 }
 
 QCoro::Task<> saveRecord(DeviceData *devices, std::shared_ptr<DeviceItem> record)
@@ -101,6 +101,12 @@ struct TclRemoteController::PinRequest
     bool cancelled = false;
 };
 
+QString TclRemoteController::brandOf(const DeviceItem &record)
+{
+    return record.kvId.isSet() && record.kvId.get() == QLatin1String("-16") ? QStringLiteral("Google TV")
+                                                                             : QStringLiteral("TCL TV");
+}
+
 TclRemoteController::TclRemoteController(std::shared_ptr<DeviceItem> record, TclRemoteServices services,
                                          std::shared_ptr<TclLanClient> lanClient, QObject *parent)
     : RemoteControllerLifecycle(parent), m_record(std::move(record)), m_services(std::move(services)),
@@ -108,6 +114,7 @@ TclRemoteController::TclRemoteController(std::shared_ptr<DeviceItem> record, Tcl
 {
     if (!m_record)
         m_record = std::make_shared<DeviceItem>();
+    m_brand = brandOf(*m_record);
     if (!m_services.adb) {
         m_ownAdb = std::make_shared<AdbService>();
         m_services.adb = m_ownAdb.get();
@@ -244,6 +251,8 @@ QCoro::Task<> TclRemoteController::connectAll()
         co_return;
     setConnectionState(RemoteConnectionState::connecting);
     const QList<TclTransport> order = transportOrder(RemotePairStore::readTransport(*m_record));
+    // Unreached only when no transport found the set at its address.
+    bool reached = false;
     for (const TclTransport transport : order) {
         std::exception_ptr failure;
         try {
@@ -266,14 +275,16 @@ QCoro::Task<> TclRemoteController::connectAll()
             co_return;
         }
         m_lastError = failure;
-        qInfo().noquote() << QStringLiteral("TCL: %1 failed: %2").arg(tclTransportName(transport), friendly(failure));
+        reached = reached || !isUnreachedRemoteError(failure);
+        qInfo().noquote() << QStringLiteral("TCL: %1 failed: %2").arg(tclTransportName(transport), friendly(failure, brand()));
         co_await disposeClient(transport);
         if (!self || isDisposed())
             co_return;
     }
     m_current.reset();
+    setTvUnreached(!reached);
     setConnectionState(RemoteConnectionState::failed);
-    setStatusText(friendly(m_lastError));
+    setStatusText(friendly(m_lastError, brand()));
 }
 
 QCoro::Task<> TclRemoteController::connectWithUi(TclTransport transport)
@@ -473,7 +484,7 @@ QCoro::Task<> TclRemoteController::sendWithReconnect(TclTransport transport, Rem
     if (unsupported)
         std::rethrow_exception(failure);
     if (isConnected(transport)) {
-        setStatusText(friendly(failure));
+        setStatusText(friendly(failure, brand()));
         std::rethrow_exception(failure);
     }
     // The connection broke: once more on the same transport before giving up.
@@ -492,7 +503,7 @@ QCoro::Task<> TclRemoteController::sendWithReconnect(TclTransport transport, Rem
         m_current.reset();
         m_lastError = again;
         setConnectionState(RemoteConnectionState::failed);
-        setStatusText(friendly(again));
+        setStatusText(friendly(again, brand()));
         std::rethrow_exception(again);
     }
     co_await afterSuccessfulSend(key);
@@ -576,7 +587,7 @@ QCoro::Task<> TclRemoteController::sendPower(RemoteKey key)
                                   QStringLiteral("The TV's power state is unknown and ADB is not available, so the "
                                                  "TCL LAN power key (a toggle) was not sent. Allow USB debugging on "
                                                  "the TV to switch power reliably."));
-        setStatusText(friendly(refused));
+        setStatusText(friendly(refused, brand()));
         throw refused;
     }
     co_await sendWithReconnect(TclTransport::lan, key);
@@ -625,7 +636,7 @@ QCoro::Task<> TclRemoteController::sendViaAdbOnce(RemoteKey key)
         co_await adb->sendKey(key);
     } catch (const std::exception &e) {
         failure = std::current_exception();
-        failureText = friendly(e);
+        failureText = friendly(e, brand());
     }
     if (!self)
         co_return;
@@ -738,7 +749,7 @@ QCoro::Task<> TclRemoteController::launchApp(QString target)
         }
     } catch (const std::exception &e) {
         failure = std::current_exception();
-        failureText = friendly(e);
+        failureText = friendly(e, brand());
     }
     if (!self)
         co_return;
@@ -771,7 +782,7 @@ QCoro::Task<> TclRemoteController::sendText(QString text)
         }
     } catch (const std::exception &e) {
         failure = std::current_exception();
-        failureText = friendly(e);
+        failureText = friendly(e, brand());
     }
     if (!self)
         co_return;
@@ -799,7 +810,7 @@ QCoro::Task<> TclRemoteController::openGuide()
         }
     } catch (const std::exception &e) {
         failure = std::current_exception();
-        failureText = friendly(e);
+        failureText = friendly(e, brand());
     }
     if (!self)
         co_return;

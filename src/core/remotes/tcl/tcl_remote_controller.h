@@ -88,7 +88,11 @@ public:
     static QString connectedText(TclTransport transport);
     // The transports in the order they are tried for a stored "transport".
     static QList<TclTransport> transportOrder(const std::optional<QString> &stored);
-    static QString brand() { return QStringLiteral("TCL TV"); }
+    // The set as the user's messages name it: "Google TV" for a Google TV
+    // record, else "TCL TV"; a page with a look of its own may set it.
+    QString brand() const { return m_brand; }
+    void setBrand(const QString &brand) { m_brand = brand; }
+    static QString brandOf(const DeviceItem &record);
 
 Q_SIGNALS:
     void awaitingPinChanged(bool awaiting);
@@ -128,6 +132,7 @@ private:
     void saveInBackground();
 
     std::shared_ptr<DeviceItem> m_record;
+    QString m_brand;
     TclRemoteServices m_services;
     std::shared_ptr<AdbService> m_ownAdb;
     std::shared_ptr<TclLanClient> m_lan;

@@ -177,6 +177,7 @@ QCoro::Task<> VizioRemoteController::attempt()
         if (!self)
             co_return;
     }
+    setTvUnreached(isUnreachedRemoteError(failure));
     setConnectionState(RemoteConnectionState::failed);
     setStatusText(friendly);
 }

@@ -101,6 +101,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, co
     auto *controller = new TclRemoteController(std::make_shared<DeviceItem>(*record), std::move(services),
                                                device ? device->lanClient() : nullptr);
     m_controller = controller;
+    controller->setBrand(look.brand);
     connect(controller, &TclRemoteController::awaitingPinChanged, this, &MainPage::onAtvPinRequest);
 
     RemoteScaffoldOptions options;
@@ -189,8 +190,8 @@ void MainPage::showTclError(const std::exception &error)
 {
     if (!isVisible())
         return;
-    // Both looks name the set the same way in their messages.
-    showNSnackbar(this, friendlyRemoteError(error, TclRemoteController::brand()));
+    // Each look names the set it is for.
+    showNSnackbar(this, friendlyRemoteError(error, m_controller ? m_controller->brand() : variant(m_isGoogleTv).brand));
 }
 
 void MainPage::onAtvPinRequest(bool awaiting)

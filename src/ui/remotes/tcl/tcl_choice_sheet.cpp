@@ -29,7 +29,8 @@ QCoro::Task<> runChosen(QPointer<QWidget> page, QPointer<TclRemoteController> co
         co_await std::move(running);
     } catch (const std::exception &error) {
         if (page && page->isVisible())
-            showNSnackbar(page, friendlyRemoteError(error, TclRemoteController::brand()));
+            showNSnackbar(page, friendlyRemoteError(error, controller ? controller->brand()
+                                                                      : TclRemoteController::brandOf(DeviceItem())));
     }
 }
 

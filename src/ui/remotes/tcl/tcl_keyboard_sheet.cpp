@@ -57,7 +57,8 @@ struct TclKeyboardSheetAccess
                 done();
         } catch (const std::exception &error) {
             if (sheet && sheet->isVisible())
-                showNSnackbar(sheet, friendlyRemoteError(error, TclRemoteController::brand()));
+                showNSnackbar(sheet, friendlyRemoteError(error, controller ? controller->brand()
+                                                                           : TclRemoteController::brandOf(DeviceItem())));
         }
         if (sheet)
             sheet->setBusy(false);

@@ -246,15 +246,22 @@ private Q_SLOTS:
                                    "digit_4", "digit_5", "digit_6", "digit_7", "digit_8", "digit_9", "keyboard",
                                    "apps", "inputs"}));
         QCOMPARE(page->extras().value(3).label, QStringLiteral("Channel \u2212"));
-        // Every transport fails: the coach says why, and a Menu press is worded for a TCL TV on both looks.
+        // Nothing answers on any transport: no pairing coach but the pad, a banner
+        // that says the set does not answer, and messages name the set of the look.
         QTRY_COMPARE_WITH_TIMEOUT(page->controller()->connectionState(), State::failed, 20000);
+        const QString brand = googleTv ? QStringLiteral("Google TV") : QStringLiteral("TCL TV");
+        QVERIFY(page->controller()->tvUnreached());
+        QVERIFY(!page->scaffold()->coach()->isVisibleTo(page));
+        QVERIFY(page->scaffold()->padWidget()->isVisibleTo(page));
+        QVERIFY2(page->scaffold()->banner()->text().startsWith(QStringLiteral("The %1 does not answer at 127.0.0.1.").arg(brand)),
+                 qPrintable(page->scaffold()->banner()->text()));
         QMenu *shortcuts = page->scaffold()->openShortcuts();
         QVERIFY(shortcuts);
         for (QAction *action : shortcuts->actions())
             if (action->data().toString() == QLatin1String("menu"))
                 action->trigger();
         shortcuts->close();
-        QTRY_VERIFY2(host.message().contains(QStringLiteral("TCL TV")), qPrintable(host.message()));
+        QTRY_VERIFY2(host.message().contains(brand), qPrintable(host.message()));
         if (kind == QLatin1String("-14"))
             host.shot(nullptr, QStringLiteral("tcl_remote_page_failed_googletv_look"));
     }
