@@ -45,6 +45,11 @@ bool isManualId(const QString &kvId)
     return true;
 }
 
+bool manualShips(const AppPaths &paths, const QString &kvId)
+{
+    return isManualId(kvId) && QFileInfo::exists(paths.dataFile(QStringLiteral("source/pdf/") + kvId + QStringLiteral(".pdf")));
+}
+
 std::optional<LocalImagePickResult> LocalImagePick::readPicked(const QString &path)
 {
     if (path.isEmpty())

@@ -21,6 +21,8 @@ QString loadHtmlAsset(const AppPaths &paths);
 
 // Whether a catalog identifier may name a shipped manual: decimal digits only.
 bool isManualId(const QString &kvId);
+// Whether the manual of a model ships ("source/pdf/<kvId>.pdf" among the data files).
+bool manualShips(const AppPaths &paths, const QString &kvId);
 
 struct LocalImagePickResult {
     QByteArray bytes;

@@ -205,9 +205,9 @@ void CategoryPage::redraw()
 
 // ---- model row ----
 
-bool ProductRow::hasProductManual(const QString &kvId)
+bool ProductRow::hasProductManual(const AppPaths &paths, const QString &kvId)
 {
-    return isMakerModel(kvId);
+    return isMakerModel(kvId) && manualShips(paths, kvId);
 }
 
 ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, ProductListController *controller,
@@ -263,7 +263,8 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     text->addStretch(1);
     row->addLayout(text, 1);
 
-    if (hasProductManual(product.kvId)) {
+    // Only where a manual ships: a button that can only say there is none is a dead end.
+    if (hasProductManual(paths, product.kvId)) {
         auto *manual = new QToolButton(this);
         manual->setObjectName(QStringLiteral("manualButton"));
         manual->setIcon(materialIcon(QStringLiteral("description"), QColor(255, 255, 255, 204)));

@@ -85,7 +85,7 @@ class ProductRow : public QWidget
 public:
     ProductRow(const AppPaths &paths, const ProductItem &product, ProductListController *controller,
                QWidget *parent = nullptr);
-    static bool hasProductManual(const QString &kvId);
+    static bool hasProductManual(const AppPaths &paths, const QString &kvId);
     const ProductItem &product() const { return m_product; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/widgets/product_list_tile.h"
 
+#include "core/app/asset_files.h"
 #include "platform/app_paths.h"
 #include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"
@@ -178,6 +179,11 @@ void ProductListTile::build()
     }
     row->addLayout(text, 1);
 
+    // A demo row's button opens the model's manual: none where no manual ships.
+    if (!home && !manualShips(m_controller->paths(), product.kvId)) {
+        onlineStatusFuture();
+        return;
+    }
     auto *trailing = new QToolButton(this);
     trailing->setObjectName(QStringLiteral("trailingButton"));
     trailing->setFixedWidth(64);

@@ -226,12 +226,9 @@ private Q_SLOTS:
         QVERIFY(productRow(models, QStringLiteral("735"))->findChild<QLabel *>(QStringLiteral("noControlPage")));
         test::saveScreenshot(f.window(), QStringLiteral("catalog_marks_models_without_a_page"));
 
-        // No manual ships: the manual button says so.
-        auto *manual = productRow(models, QStringLiteral("735"))->findChild<QToolButton *>(QStringLiteral("manualButton"));
-        QVERIFY(manual);
-        manual->click();
-        QTRY_COMPARE(f.pageMessage(models), QStringLiteral("No manual is available for this model"));
-        QCOMPARE(f.navigator()->top(), models);
+        // No manual ships with this build: no row offers one.
+        for (ProductRow *row : models->rows())
+            QVERIFY2(!row->findChild<QToolButton *>(QStringLiteral("manualButton")), qPrintable(row->objectName()));
 
         f.navigator()->popUntilRoot();
         home->controller()->onPressDemo();
@@ -244,6 +241,8 @@ private Q_SLOTS:
             const std::optional<ProductItem> product = tile->lookupProduct();
             if (!product)
                 continue;
+            // Its button would open the model's manual, and none ships.
+            QVERIFY(!tile->findChild<QToolButton *>(QStringLiteral("trailingButton")));
             const bool hasMark = tile->findChild<QLabel *>(QStringLiteral("noControlPage"));
             QCOMPARE(hasMark, !AppPages::hasControlPage(*product));
             (hasMark ? marked : unmarked)++;

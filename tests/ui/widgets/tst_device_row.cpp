@@ -9,8 +9,11 @@
 #include "ui/widgets/product_list_tile.h"
 #include "ui/widgets/sort_listview.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -43,6 +46,10 @@ DeviceItem record(qint64 id, const QString &kvId, const QString &ip, const QStri
 class HomeController : public DeviceRowController
 {
 public:
+    explicit HomeController(const QString &dataRoot = test::TestRoot::sourceDir() + QStringLiteral("/data"))
+        : m_paths(QString(), dataRoot)
+    {
+    }
     QList<ProductItem> products;
     quint16 port = 0;
     int probes = 0;
@@ -58,7 +65,7 @@ public:
     bool home = true;
 
 private:
-    const AppPaths m_paths{QString(), test::TestRoot::sourceDir() + QStringLiteral("/data")};
+    const AppPaths m_paths;
 };
 
 class SortModel : public ProductSortModel
@@ -181,19 +188,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kvId");
         QTest::addColumn<QString>("right");
-        QTest::newRow("catalog number") << "708" << "KV-708";
-        QTest::newRow("negative kind") << "-3" << "Web link";
+        QTest::addColumn<bool>("manualShips");
+        QTest::newRow("catalog number") << "708" << "KV-708" << false;
+        QTest::newRow("catalog number with its manual") << "708" << "KV-708" << true;
+        QTest::newRow("negative kind") << "-3" << "Web link" << false;
     }
     void demoRowNamesAndNeverProbes()
     {
         QFETCH(QString, kvId);
         QFETCH(QString, right);
-        HomeController controller;
+        QFETCH(bool, manualShips);
+        QTemporaryDir data;
+        if (manualShips) {
+            QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("source/pdf"))));
+            QFile manual(data.filePath(QStringLiteral("source/pdf/%1.pdf").arg(kvId)));
+            QVERIFY(manual.open(QIODevice::WriteOnly));
+            manual.write("%PDF-1.4\n");
+        }
+        HomeController controller(data.path());
         controller.home = false;
         controller.products = {product("708", "KV-708", "Share"), product("-3", "Web link", "Link", "Remote")};
         ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "999.999.999.999", "tag"));
         QCOMPARE(row.findChild<QLabel *>(QStringLiteral("kvName"))->text(), right);
-        QCOMPARE(row.findChild<QToolButton *>(QStringLiteral("trailingButton"))->toolTip(), QStringLiteral("Details"));
+        // The button opens the model's manual: only where one ships.
+        auto *details = row.findChild<QToolButton *>(QStringLiteral("trailingButton"));
+        QCOMPARE(details != nullptr, manualShips);
+        if (details)
+            QCOMPARE(details->toolTip(), QStringLiteral("Details"));
         QVERIFY(!row.isOnlineMarkShown());
         QCOMPARE(controller.probes, 0);
     }
