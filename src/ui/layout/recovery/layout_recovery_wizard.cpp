@@ -299,18 +299,19 @@ LayoutRecoveryWizardPage::LayoutRecoveryWizardPage(AppContext &context, LayoutRe
         return button;
     };
     QPushButton *safe = tool(QStringLiteral("applySafeFixes"), QStringLiteral("Apply all safe fixes"));
+    m_repairs << safe;
     setAccent(safe);
     safe->setToolTip(QStringLiteral("Removes stale commandOrder lines, invalid command folder assignments on commands, "
                                     "and missing component ids from button groups. Does not remap references."));
     connect(safe, &QPushButton::clicked, this, &LayoutRecoveryWizardPage::applyAllSafeFixes);
-    connect(tool(QStringLiteral("clearMissingCommands"), QStringLiteral("Clear all missing command refs")),
-            &QPushButton::clicked, this,
+    m_repairs << tool(QStringLiteral("clearMissingCommands"), QStringLiteral("Clear all missing command refs"));
+    connect(m_repairs.last(), &QPushButton::clicked, this,
             [this] { detachShown(this, clearAllMissingCommandRefs(), QStringLiteral("Clearing command refs")); });
-    connect(tool(QStringLiteral("clearMissingPages"), QStringLiteral("Clear all missing page refs")),
-            &QPushButton::clicked, this,
+    m_repairs << tool(QStringLiteral("clearMissingPages"), QStringLiteral("Clear all missing page refs"));
+    connect(m_repairs.last(), &QPushButton::clicked, this,
             [this] { detachShown(this, clearAllMissingPageRefs(), QStringLiteral("Clearing page refs")); });
-    connect(tool(QStringLiteral("removePlaceholders"), QStringLiteral("Remove all placeholders")),
-            &QPushButton::clicked, this,
+    m_repairs << tool(QStringLiteral("removePlaceholders"), QStringLiteral("Remove all placeholders"));
+    connect(m_repairs.last(), &QPushButton::clicked, this,
             [this] { detachShown(this, removeAllPlaceholders(), QStringLiteral("Removing placeholders")); });
     m_selectAll = tool(QStringLiteral("selectAllFixable"), QStringLiteral("Select all fixable"));
     connect(m_selectAll, &QPushButton::clicked, this, [this] {
@@ -320,6 +321,7 @@ LayoutRecoveryWizardPage::LayoutRecoveryWizardPage(AppContext &context, LayoutRe
         redraw();
     });
     m_clearSelection = tool(QStringLiteral("clearSelection"), QStringLiteral("Clear selection"));
+    m_repairs << m_selectAll << m_clearSelection;
     connect(m_clearSelection, &QPushButton::clicked, this, [this] {
         m_selected.clear();
         redraw();
@@ -1216,6 +1218,8 @@ void LayoutRecoveryWizardPage::redraw()
     m_clearSelection->setEnabled(!m_selected.isEmpty());
     m_undoAction->setEnabled(hasUndoSnapshot());
     m_bottom->setVisible(!list.isEmpty());
+    for (QPushButton *repair : std::as_const(m_repairs))
+        repair->setVisible(!list.isEmpty());
     m_bottomText->setText(QStringLiteral("%1 of %2 fixable selected").arg(selectedFixable).arg(fixable));
     m_applySelected->setEnabled(selectedFixable > 0);
 
@@ -1232,8 +1236,14 @@ void LayoutRecoveryWizardPage::redraw()
         auto *none = new QLabel(QStringLiteral("No open issues."), m_list);
         none->setObjectName(QStringLiteral("noIssues"));
         none->setAlignment(Qt::AlignCenter);
-        setTextRole(none, TextRole::secondary);
+        setTextRole(none, TextRole::titleMedium);
         m_listColumn->addWidget(none);
+        auto *nothing = new QLabel(QStringLiteral("Nothing in this layout needs fixing."), m_list);
+        nothing->setObjectName(QStringLiteral("nothingToFix"));
+        nothing->setAlignment(Qt::AlignCenter);
+        nothing->setWordWrap(true);
+        setTextRole(nothing, TextRole::secondary);
+        m_listColumn->addWidget(nothing);
         return;
     }
     // Categories by falling count; ties keep the order of their first issue.

@@ -127,6 +127,8 @@ private:
     QLabel *m_header;
     QPushButton *m_selectAll;
     QPushButton *m_clearSelection;
+    // The repairs and the selection: offered only while there is something to fix.
+    QList<QPushButton *> m_repairs;
     QWidget *m_list;
     QVBoxLayout *m_listColumn;
     QWidget *m_bottom;

@@ -473,6 +473,14 @@ private slots:
         QVERIFY(w->issues().isEmpty());
         QTRY_VERIFY(w->findChild<QLabel *>(QStringLiteral("noIssues")));
         QVERIFY(!w->findChild<QWidget *>(QStringLiteral("recoveryBottomBar"))->isVisible());
+        // Nothing to fix: it says so and offers no repair, only the copies and the reset.
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("nothingToFix"))->isVisible());
+        for (const char *repair : {"applySafeFixes", "clearMissingCommands", "clearMissingPages", "removePlaceholders",
+                                   "selectAllFixable", "clearSelection"})
+            QVERIFY2(!w->findChild<QPushButton *>(QLatin1String(repair))->isVisible(), repair);
+        for (const char *kept : {"copyStoredRaw", "copyCurrentJson", "scrapLayout"})
+            QVERIFY2(w->findChild<QPushButton *>(QLatin1String(kept))->isVisible(), kept);
+        test::saveScreenshot(w->window(), QStringLiteral("layout_recovery_nothing_to_fix"));
 
         // Scrap: one blank page, and the wizard closes; the page holds the edit.
         click(w->findChild<QPushButton *>(QStringLiteral("scrapLayout")));
