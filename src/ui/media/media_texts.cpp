@@ -39,7 +39,7 @@ QString orphanLine(int count, qint64 bytes, bool liveLayoutAware)
 {
     return QStringLiteral("%1 orphan%2 · %3").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"), formatMediaSize(bytes))
            + (liveLayoutAware ? QStringLiteral(" unused — delete to reclaim storage")
-                              : QStringLiteral(" unused on saved layouts (open from a RU-2 editor to delete safely)"));
+                              : QStringLiteral(" unused on saved layouts (open the library from a layout page to delete safely)"));
 }
 
 QString mediaEntryReference(const layout::MediaCatalogEntry &entry)
@@ -54,7 +54,7 @@ MediaQuestion deleteSelectionQuestion(int count, int inUse)
     if (inUse > 0)
         return {QStringLiteral("Delete assets?"),
                 QStringLiteral("Remove %1 asset(s) from this device?\n\n%2 are used by layouts — their images will show as "
-                               "missing until re-added or the refs are cleared.")
+                               "missing until re-added or the references are cleared.")
                     .arg(count)
                     .arg(inUse)};
     return {QStringLiteral("Delete assets?"), QStringLiteral("Remove %1 unused asset(s) from this device?").arg(count)};
@@ -65,7 +65,7 @@ MediaQuestion deleteOneQuestion(const QString &title, qint64 refCount)
     if (refCount > 0)
         return {QStringLiteral("Delete in-use asset?"),
                 QStringLiteral("“%1” is used by %2 layout(s). Deleting it will make those images show as missing until you "
-                               "re-add the file or clear the refs.")
+                               "re-add the file or clear the references.")
                     .arg(title, QString::number(refCount))};
     return {QStringLiteral("Delete asset?"), QStringLiteral("Remove “%1” from this device?").arg(title)};
 }

@@ -240,13 +240,11 @@ QWidget *AppSettingsPage::buildList()
 
     layout->addWidget(sectionHeader(QStringLiteral("Media"), content));
     layout->addWidget(settingTile(QStringLiteral("photo_library"), QStringLiteral("Media Manager"),
-                                  QStringLiteral("RU-2 layout images — orphans stay until deleted; open from the editor to "
-                                                 "include unsaved layout refs"),
+                                  QStringLiteral("Images of your layouts; unused ones stay until you delete them"),
                                   QStringLiteral("/MediaManagerPage")));
     layout->addWidget(sectionHeader(QStringLiteral("Sync"), content));
     layout->addWidget(settingTile(QStringLiteral("sync"), QStringLiteral("Sync to other local device"),
-                                  QStringLiteral("Send or receive config on the same network (RU-2 images travel only "
-                                                 "via layout push)"),
+                                  QStringLiteral("Send or receive devices and layouts on the same network"),
                                   QStringLiteral("/LocalSyncPage")));
     layout->addWidget(sectionHeader(QStringLiteral("Layouts"), content));
     layout->addWidget(settingTile(QStringLiteral("dashboard"), QStringLiteral("Layout settings"),

@@ -150,9 +150,9 @@ QWidget *LocalSyncPage::buildPolicySection()
         m_policy = SyncDevicePolicy(qBound(0, index, 3));
     });
     layout->addWidget(labelledField(QStringLiteral("Merge behavior"), m_policyCombo, box));
-    auto *note = new QLabel(QStringLiteral("Modern config sync can include RU-2 layout images when \"Include layout images\" is on. "
-                                           "Legacy-compatible format cannot carry images — use portable-layout (pairing token while "
-                                           "receiving) for dedicated media ferry."),
+    auto *note = new QLabel(QStringLiteral("Modern config sync can include layout images when \"Include layout images\" is on. "
+                                           "Legacy-compatible format cannot carry images — to move a layout with many images, "
+                                           "export it with media from its layout page."),
                             box);
     note->setWordWrap(true);
     setTextRole(note, TextRole::muted);
@@ -169,8 +169,8 @@ QString LocalSyncPage::helpText() const
                           "change it, set the same value on both devices.\n\n"
                           "Firewall: allow UDP port %2 (discovery) and HTTP port %3 (sync payload).\n\n"
                           "Sync token: the receiving device shows its token while it receives; enter it on the sending device.\n\n"
-                          "RU-2 images: modern config sync can include them when \"Include layout images\" is checked. Legacy "
-                          "format cannot. Large media ferry still uses POST /kv2/portable-layout with the pairing token.\n\n"
+                          "Layout images: modern config sync can include them when \"Include layout images\" is checked. Legacy "
+                          "format cannot. A layout with many images moves best as an export with media from its layout page.\n\n"
                           "Windows: Wi‑Fi IP detection may fail when on Ethernet — use Copy diagnostics or enter the PC IP "
                           "manually.")
         .arg(sync::kReceivePort)

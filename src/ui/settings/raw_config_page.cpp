@@ -195,7 +195,7 @@ QWidget *RawConfigPage::buildSummary()
     m_layoutSwitch = new QCheckBox(QStringLiteral("Include layoutData in raw view"), card);
     m_layoutSwitch->setObjectName(QStringLiteral("includeLayoutSwitch"));
     cardLayout->addWidget(m_layoutSwitch);
-    auto *layoutNote = new QLabel(QStringLiteral("Off by default — large RU-2 layouts can OOM the editor"), card);
+    auto *layoutNote = new QLabel(QStringLiteral("Off by default — a large layout can exhaust the editor’s memory"), card);
     setTextRole(layoutNote, TextRole::muted);
     cardLayout->addWidget(layoutNote);
     auto *buttons = new QHBoxLayout;

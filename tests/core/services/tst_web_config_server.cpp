@@ -285,19 +285,22 @@ private Q_SLOTS:
                           "kvid=" + product.kvId.toUtf8() + "&tag=Living+Room+%26+Bar&ipaddr=10.0.0.7&note=a%3Db");
         QCOMPARE(reply.status(), 200);
         QCOMPARE(reply.body(), QByteArray("{\"status\": \"success\", \"message\": \"Device added successfully.\"}"));
-        reply = post(QStringLiteral("/add-device"), "kvid=" + product.kvId.toUtf8() + "&tag=Second");
+        reply = post(QStringLiteral("/add-device"), "kvid=" + product.kvId.toUtf8() + "&tag=Second&username=admin&password=s3cret");
         QCOMPARE(reply.status(), 200);
 
         const DeviceItem *first = byTag(m_sandbox->context().devices(), QStringLiteral("Living Room & Bar"));
         QVERIFY(first);
         QCOMPARE(first->ipaddr.get(), QStringLiteral("10.0.0.7"));
-        QCOMPARE(first->username.value_or(QString()), QStringLiteral("factory"));
-        QCOMPARE(first->password.value_or(QString()), QStringLiteral("wexto"));
+        // No login was given: none is stored, whatever the device defaults are.
+        QCOMPARE(first->username.value_or(QString()), QString());
+        QCOMPARE(first->password.value_or(QString()), QString());
         QCOMPARE(first->displayName.get(), product.displayName);
         QCOMPARE(first->modelid.get(), product.id);
         const DeviceItem *second = byTag(m_sandbox->context().devices(), QStringLiteral("Second"));
         QVERIFY(second);
         QCOMPARE(second->ipaddr.get(), kDemoAddress);
+        QCOMPARE(second->username.value_or(QString()), QStringLiteral("admin"));
+        QCOMPARE(second->password.value_or(QString()), QStringLiteral("s3cret"));
         QVERIFY(second->id.get() != first->id.get());
     }
 

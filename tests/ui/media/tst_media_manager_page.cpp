@@ -221,14 +221,14 @@ private Q_SLOTS:
         QTest::newRow("a megabyte") << formatMediaSize(1048576) << "1.00 MB";
         QTest::newRow("no date") << formatMediaDate(0) << "—";
         QTest::newRow("one orphan, saved layouts")
-            << orphanLine(1, 2048, false) << "1 orphan · 2.0 KB unused on saved layouts (open from a RU-2 editor to delete safely)";
+            << orphanLine(1, 2048, false) << "1 orphan · 2.0 KB unused on saved layouts (open the library from a layout page to delete safely)";
         QTest::newRow("two orphans, open layout") << orphanLine(2, 10, true) << "2 orphans · 10 B unused — delete to reclaim storage";
         QTest::newRow("in-use question") << deleteSelectionQuestion(3, 1).text
                                          << "Remove 3 asset(s) from this device?\n\n1 are used by layouts — their images will "
-                                            "show as missing until re-added or the refs are cleared.";
+                                            "show as missing until re-added or the references are cleared.";
         QTest::newRow("a title with a place marker") << deleteOneQuestion(QStringLiteral("50%2 off"), 2).text
                                                      << "“50%2 off” is used by 2 layout(s). Deleting it will make those "
-                                                        "images show as missing until you re-add the file or clear the refs.";
+                                                        "images show as missing until you re-add the file or clear the references.";
     }
     void texts()
     {

@@ -103,14 +103,16 @@ QString WebConfigServer::fixedHomePage()
                           "<body><h1>Kelzo Web Config</h1><p>Server running. Use /devices JSON API.</p></body></html>");
 }
 
-Json WebConfigServer::_blankDeviceMap(const AppData &settings)
+Json WebConfigServer::_blankDeviceMap()
 {
     Json map = Json::object();
     map["id"] = -1;
     map["tag"] = "";
     map["ipaddr"] = kDemoAddress;
-    map["username"] = webconfig::deviceDefaultUsername(settings);
-    map["password"] = webconfig::deviceDefaultPassword(settings);
+    // Only the credentials the form gives are stored: a login nobody typed
+    // would be sent to the device as if the user had chosen it.
+    map["username"] = "";
+    map["password"] = "";
     map["modelid"] = 0;
     map["modenamelist"] = "";
     map["portnamelist"] = "";
@@ -326,7 +328,7 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
     if (!body.ok() || !self)
         co_return;
     try {
-        Json map = _blankDeviceMap(m_context.settings());
+        Json map = _blankDeviceMap();
         bool addressGiven = false;
         for (const auto &[key, value] : webconfig::decodeForm(body.bytes)) {
             map[key.toStdString()] = value;

@@ -60,7 +60,7 @@ public:
 
     static QString fixedHomePage();
     // The map that "/add-device" starts from.
-    static Json _blankDeviceMap(const AppData &settings);
+    static Json _blankDeviceMap();
     static void _applyProduct(Json &map, const ProductItem &product);
 
 Q_SIGNALS:

@@ -459,6 +459,8 @@ void LayoutDevicePage::fillMenu(QMenu *menu)
             detachShown(this, importLayoutWithMedia(), QStringLiteral("Importing a layout with media"));
         });
     }
+    if (loaded)
+        menu->addAction(QStringLiteral("Media library…"), this, [this] { openMediaLibrary(); });
     menu->addAction(QStringLiteral("Sync"), this,
                     [this] { detachShown(this, runSyncMacro(), QStringLiteral("Running the Sync macro")); });
     menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);

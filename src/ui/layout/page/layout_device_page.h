@@ -97,6 +97,10 @@ public:
     // changed, and a focus target shows its page.
     QCoro::Task<> openLayoutRecovery();
 
+    // "Media library…": the library of local images in browse mode, counting
+    // the open layout's use of them.
+    QWidget *openMediaLibrary();
+
     // "TCP / Telnet Connections" over the executor's pools, not awaited.
     QDialog *openConnectionManager();
     // "HTTP Sessions" over the HTTP transport's connections; each change of

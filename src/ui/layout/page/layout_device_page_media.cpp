@@ -7,6 +7,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_document.h"
 #include "core/layout/portable/portable_layout.h"
+#include "ui/app/navigator.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 
@@ -19,6 +20,16 @@
 #include <QSaveFile>
 
 namespace kelzo::layout {
+
+QWidget *LayoutDevicePage::openMediaLibrary()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || m_loading || !m_document)
+        return nullptr;
+    return navigator->pushNamed(QStringLiteral("/MediaManagerPage"),
+                                {{QStringLiteral("layout"), QVariant::fromValue(m_document->model())},
+                                 {QStringLiteral("deviceId"), m_device->item.id.isSet() ? m_device->item.id.get() : 0}});
+}
 
 namespace {
 

@@ -111,7 +111,7 @@ PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &
                                 QStringLiteral("Empty canvas — add controls yourself")));
     column->addWidget(addChoice(PageTemplateChoice::pageTemplate, QStringLiteral("dashboard"),
                                 QStringLiteral("Start from a template"),
-                                QStringLiteral("Place ButtonGroups sized for a screen — not tied to a device")));
+                                QStringLiteral("Place button groups sized for a screen — not tied to a device")));
     column->addWidget(addChoice(PageTemplateChoice::kit, QStringLiteral("inventory_2"), QStringLiteral("Start from a kit"),
                                 QStringLiteral("Import a product command pack onto this page")));
     // No template or kit catalog ships with this build.

@@ -79,7 +79,7 @@ QString recoveryCategoryLabel(LayoutIssueCategory category)
         return QStringLiteral("Button groups (invalid shared command)");
     case LayoutIssueCategory::orphanGroupMembership: return QStringLiteral("Orphan group index values");
     case LayoutIssueCategory::commandOrderStaleEntry: return QStringLiteral("Stale command order entries");
-    case LayoutIssueCategory::reauthCommandMissing: return QStringLiteral("Invalid reauth command refs");
+    case LayoutIssueCategory::reauthCommandMissing: return QStringLiteral("Invalid re-authentication command references");
     case LayoutIssueCategory::missingPage: return QStringLiteral("Missing operation pages (page jump)");
     case LayoutIssueCategory::designCanvasOverflow: return QStringLiteral("Design: canvas overflow");
     case LayoutIssueCategory::designSmallTouchTargets: return QStringLiteral("Design: small touch targets");
@@ -304,12 +304,12 @@ LayoutRecoveryWizardPage::LayoutRecoveryWizardPage(AppContext &context, LayoutRe
     safe->setToolTip(QStringLiteral("Removes stale commandOrder lines, invalid command folder assignments on commands, "
                                     "and missing component ids from button groups. Does not remap references."));
     connect(safe, &QPushButton::clicked, this, &LayoutRecoveryWizardPage::applyAllSafeFixes);
-    m_repairs << tool(QStringLiteral("clearMissingCommands"), QStringLiteral("Clear all missing command refs"));
+    m_repairs << tool(QStringLiteral("clearMissingCommands"), QStringLiteral("Clear all missing command references"));
     connect(m_repairs.last(), &QPushButton::clicked, this,
-            [this] { detachShown(this, clearAllMissingCommandRefs(), QStringLiteral("Clearing command refs")); });
-    m_repairs << tool(QStringLiteral("clearMissingPages"), QStringLiteral("Clear all missing page refs"));
+            [this] { detachShown(this, clearAllMissingCommandRefs(), QStringLiteral("Clearing command references")); });
+    m_repairs << tool(QStringLiteral("clearMissingPages"), QStringLiteral("Clear all missing page references"));
     connect(m_repairs.last(), &QPushButton::clicked, this,
-            [this] { detachShown(this, clearAllMissingPageRefs(), QStringLiteral("Clearing page refs")); });
+            [this] { detachShown(this, clearAllMissingPageRefs(), QStringLiteral("Clearing page references")); });
     m_repairs << tool(QStringLiteral("removePlaceholders"), QStringLiteral("Remove all placeholders"));
     connect(m_repairs.last(), &QPushButton::clicked, this,
             [this] { detachShown(this, removeAllPlaceholders(), QStringLiteral("Removing placeholders")); });
@@ -681,8 +681,8 @@ QCoro::Task<> LayoutRecoveryWizardPage::clearAllMissingCommandRefs()
                        "commandOrder lines is separate (use safe fixes)."),
         QStringLiteral("Clear"), [this] {
             const int n = LayoutRecoveryFixes::clearAllMissingCommandIdsEverywhere(*m_in.layout, knownCommandIds());
-            return n == 0 ? QStringLiteral("No missing command refs found.")
-                          : QStringLiteral("Cleared missing command refs in %1 place(s). %2 issue(s) remain.")
+            return n == 0 ? QStringLiteral("No missing command references found.")
+                          : QStringLiteral("Cleared missing command references in %1 place(s). %2 issue(s) remain.")
                                 .arg(n)
                                 .arg(issues().size());
         });
@@ -699,8 +699,8 @@ QCoro::Task<> LayoutRecoveryWizardPage::clearAllMissingPageRefs()
             for (const PagePtr &page : std::as_const(m_in.layout->pages))
                 pageIds.insert(page->id);
             const int n = LayoutRecoveryFixes::clearAllMissingPageIdsEverywhere(*m_in.layout, pageIds);
-            return n == 0 ? QStringLiteral("No missing page refs found.")
-                          : QStringLiteral("Cleared missing page refs in %1 place(s). %2 issue(s) remain.")
+            return n == 0 ? QStringLiteral("No missing page references found.")
+                          : QStringLiteral("Cleared missing page references in %1 place(s). %2 issue(s) remain.")
                                 .arg(n)
                                 .arg(issues().size());
         });

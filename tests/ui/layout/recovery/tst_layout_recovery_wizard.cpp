@@ -347,9 +347,9 @@ private slots:
             });
         };
         const struct { const char *button, *confirm, *message; std::function<bool()> present; } bulk[] = {
-            {"clearMissingCommands", "Clear", "Cleared missing command refs in 1 place(s).",
+            {"clearMissingCommands", "Clear", "Cleared missing command references in 1 place(s).",
              [w] { return hasIssue(w, Cat::missingCommand); }},
-            {"clearMissingPages", "Clear", "Cleared missing page refs in 1 place(s).",
+            {"clearMissingPages", "Clear", "Cleared missing page references in 1 place(s).",
              [w] { return hasIssue(w, Cat::missingPage); }},
             {"removePlaceholders", "Remove", "Removed 1 placeholder(s).", placeholders},
         };
