@@ -280,6 +280,10 @@ void LayoutDevicePage::finishLoad()
         QTimer::singleShot(0, this, [this] {
             detachShown(this, runFreshLayoutStarter(), QStringLiteral("Starting the layout"));
         });
+    } else if (m_document->readReport().hadStoredLayout) {
+        QTimer::singleShot(0, this, [this] {
+            detachShown(this, offerRecoveryOnLoad(), QStringLiteral("Checking the layout"));
+        });
     }
 }
 
@@ -321,6 +325,12 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                                                                                                   qint64 deviceId) {
                             return openDevicePanelFor(host, control, deviceId);
                         };
+                        inputs.unreadable = m_document->isUnreadable();
+                        if (available(QStringLiteral("layoutRecovery")))
+                            inputs.openRecovery = [self] {
+                                if (self)
+                                    detachShown(self, self->openLayoutRecovery(), QStringLiteral("Opening layout recovery"));
+                            };
                         return new LayoutOperationPage(context(), m_document->model(), inputs, m_editing, parent);
                     }};
     }
@@ -386,15 +396,38 @@ void LayoutDevicePage::refreshChrome()
     refreshBanner();
 }
 
+qsizetype LayoutDevicePage::recoveryIssueCount() const
+{
+    if (m_loading || !m_document)
+        return 0;
+    const LayoutReadReport &report = m_document->readReport();
+    const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
+    return mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).size();
+}
+
+QCoro::Task<> LayoutDevicePage::offerRecoveryOnLoad()
+{
+    const QPointer<LayoutDevicePage> self(this);
+    const qsizetype count = recoveryIssueCount();
+    if (count == 0 || !available(QStringLiteral("layoutRecovery")))
+        co_return;
+    const int answer = co_await execAsync(layoutQuestionDialog(
+        window(), QStringLiteral("layoutIssuesDialog"), QStringLiteral("Layout issues detected"),
+        QStringLiteral("This layout has %1 issue(s) (broken references or recovered JSON). Open the recovery checklist?")
+            .arg(count),
+        QStringLiteral("Open recovery"), QStringLiteral("Not now")));
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    co_await openLayoutRecovery();
+}
+
 void LayoutDevicePage::refreshBanner()
 {
     if (m_loading || !m_document) {
         m_banner->hide();
         return;
     }
-    const LayoutReadReport &report = m_document->readReport();
-    const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
-    const qsizetype count = mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).size();
+    const qsizetype count = recoveryIssueCount();
     m_bannerText->setText(QStringLiteral("Layout has %1 issue(s). Open recovery to fix or scrap broken parts.").arg(count));
     m_banner->setVisible(count > 0 && !m_bannerDismissed && available(QStringLiteral("layoutRecovery")));
 }

@@ -53,6 +53,9 @@ public:
     QToolButton *editButton() const { return m_editButton; }
     QToolButton *saveButton() const { return m_saveButton; }
     QFrame *helperBanner() const { return m_banner; }
+    // The issues that the recovery wizard would list now: the load's and the
+    // integrity analysis's; 0 without a layout.
+    qsizetype recoveryIssueCount() const;
     QPushButton *reviewButton() const { return m_reviewButton; }
     // The Sync macro's overlay while it shows.
     QWidget *syncOverlay() const;
@@ -143,6 +146,9 @@ private:
     void refreshChrome();
     void refreshTabs(bool reapply);
     void refreshBanner();
+    // After a load that left issues: "Layout issues detected", and the
+    // recovery wizard when the user wants it.
+    QCoro::Task<> offerRecoveryOnLoad();
     QCoro::Task<> refreshBannerFlag();
     QCoro::Task<> dismissBanner(bool dismissed);
     QCoro::Task<> runFreshLayoutStarter();

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -44,6 +45,15 @@ LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<La
     m_hint->setWordWrap(true);
     setTextRole(m_hint, TextRole::hint);
     column->addWidget(m_hint);
+    m_recoveryButton = new QPushButton(QStringLiteral("Open recovery"), m_messageBox);
+    m_recoveryButton->setObjectName(QStringLiteral("openRecoveryButton"));
+    setAccent(m_recoveryButton);
+    m_recoveryButton->hide();
+    connect(m_recoveryButton, &QPushButton::clicked, this, [this] {
+        if (m_inputs.openRecovery)
+            m_inputs.openRecovery();
+    });
+    column->addWidget(m_recoveryButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_messageBox);
@@ -136,9 +146,22 @@ void LayoutOperationPage::buildCanvas()
     PagePtr page = m_layout->getPageById(m_inputs.pageId);
     if (!page && !m_layout->pages.isEmpty())
         page = m_layout->pages.first();
+    m_recoveryButton->hide();
     if (!page) {
         m_message->setText(QStringLiteral("Error loading layout"));
         m_hint->hide();
+        m_stack->setCurrentWidget(m_messageBox);
+        return;
+    }
+    // An empty stand-in for a layout that could not be read is no blank layout.
+    if (m_inputs.unreadable && page->components.isEmpty()) {
+        m_message->setText(QStringLiteral("This layout could not be read."));
+        m_hint->setText(m_inputs.openRecovery
+                            ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
+                                             "it holds, copy it or start again.")
+                            : QStringLiteral("Its stored text is damaged and is kept as it is."));
+        m_hint->show();
+        m_recoveryButton->setVisible(bool(m_inputs.openRecovery));
         m_stack->setCurrentWidget(m_messageBox);
         return;
     }

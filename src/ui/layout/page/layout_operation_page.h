@@ -18,9 +18,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QWheelEvent;
@@ -45,6 +47,10 @@ public:
         ControlTimerFactory makeTimer;
         // The page's device panel; none for a page without one.
         OpenDevicePanel openDevicePanel;
+        // The stored layout could not be read: the page shows an empty stand-in.
+        bool unreadable = false;
+        // Opens the recovery wizard; none where the user lock forbids it.
+        std::function<void()> openRecovery;
     };
 
     LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,
@@ -89,6 +95,7 @@ private:
     QWidget *m_messageBox;
     QLabel *m_message;
     QLabel *m_hint;
+    QPushButton *m_recoveryButton;
     QPointer<QWidget> m_canvas;
     QHash<QString, QWidget *> m_controls;
     PanZoomController *m_panZoom;

@@ -267,12 +267,12 @@ QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QStri
 }
 
 QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
-                              const QString &acceptText)
+                              const QString &acceptText, const QString &rejectText)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(name);
     QVBoxLayout *column = dialogColumn(dialog, title, text);
-    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
+    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText, rejectText);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(buttons.reject, &QPushButton::clicked, dialog, &QDialog::reject);
     return dialog;

@@ -71,10 +71,11 @@ QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::functi
 // "Delete"; true only for Delete.
 QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCount, QString pageName);
 
-// A question with the title, the text (object name "messageText"), "Cancel"
-// and the caller's accepting button, named `name`; run it with execAsync.
+// A question with the title, the text (object name "messageText"), the
+// declining button ("Cancel" unless given) and the caller's accepting button,
+// named `name`; run it with execAsync.
 QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
-                              const QString &acceptText);
+                              const QString &acceptText, const QString &rejectText = QStringLiteral("Cancel"));
 
 // "Rename Page" with the name prefilled; the text given, or none on Cancel.
 QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QString name);

@@ -185,6 +185,9 @@ Opened openWizard(DevicePageFixture &f, qint64 id, const QString &text)
     opened.page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
     if (!opened.page || !QTest::qWaitFor([&] { return !opened.page->isLoading() && opened.page->pageView(); }))
         return {};
+    // The load asks about its issues first; these tests go through the banner.
+    if (opened.page->recoveryIssueCount() > 0 && !answer(QStringLiteral("layoutIssuesDialog"), QStringLiteral("Not now")))
+        return {};
     return opened;
 }
 
@@ -417,6 +420,49 @@ private slots:
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QTRY_COMPARE(o.page->currentPageIndex(), 1);
         QVERIFY(!o.page->document()->isDirty());
+    }
+
+    // A load that left issues asks whether to open the checklist; a stored
+    // layout no reader accepts says it could not be read and leads there too.
+    void loadOffersRecovery_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("broken references") << damagedLayout() << false;
+        QTest::newRow("text no reader accepts") << QStringLiteral("{\"pages\": [{\"id\": ") << true;
+    }
+    void loadOffersRecovery()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, unreadable);
+        DevicePageFixture f;
+        waitTask(f.devices().insertDevice(layoutRecord(75, stored)));
+        LayoutDevicePage *page = f.open<LayoutDevicePage>(f.stored(75), kRoute);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading() && page->pageView());
+        QCOMPARE(page->document()->isUnreadable(), unreadable);
+        const qsizetype count = page->recoveryIssueCount();
+        QVERIFY(count > 0);
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = shown(QStringLiteral("layoutIssuesDialog"))));
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                 QStringLiteral("This layout has %1 issue(s) (broken references or recovered JSON). Open the recovery "
+                                "checklist?")
+                     .arg(count));
+        test::saveScreenshot(question, QStringLiteral("layout_issues_question"));
+        if (unreadable) {
+            QVERIFY(answer(QStringLiteral("layoutIssuesDialog"), QStringLiteral("Not now")));
+            QCOMPARE(page->pageView()->message(), QStringLiteral("This layout could not be read."));
+            for (QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
+                f.resize(size);
+                f.screenshot(QStringLiteral("layout_unreadable_%1x%2").arg(size.width()).arg(size.height()));
+            }
+            click(page->pageView()->findChild<QPushButton *>(QStringLiteral("openRecoveryButton")));
+        } else {
+            QVERIFY(answer(QStringLiteral("layoutIssuesDialog"), QStringLiteral("Open recovery")));
+        }
+        QTRY_VERIFY(page->window()->findChild<LayoutRecoveryWizardPage *>()
+                    && page->window()->findChild<LayoutRecoveryWizardPage *>()->isVisible());
     }
 
     void rawJsonCopiesAndScrap()
