@@ -277,6 +277,9 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QFrame[linkStrip=\"true\"] { background: rgba(255,255,255,20); border: 1px solid #202020;"
                "  border-radius: 2px; }"
                "QWidget#bottomNavigation { border-top: 1px solid rgba(255,255,255,31); }"
+               // The tab in use is marked: in the primary colour, with a bar along its top edge.
+               "QWidget#bottomNavigation QToolButton:checked { color: %3; font-weight: bold; border: none;"
+               "  border-top: 3px solid %3; border-radius: 0px; background: rgba(255,255,255,15); }"
                "QWidget[footer=\"true\"] { border-top: 1px solid %1; }"
                "QFrame[accentBar=\"true\"] { background: %3; }"
                "QFrame[problemBanner=\"true\"] { background: %11; border-radius: 6px; }"

@@ -7,6 +7,7 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/remotes/remote_pairing_coach.h"
+#include "ui/remotes/remote_shortcuts_sheet.h"
 #include "ui/remotes/remote_status_banner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -476,22 +477,18 @@ QMenu *RemoteMainScaffold::openOptionsMenu()
     return menu;
 }
 
-QMenu *RemoteMainScaffold::openShortcuts()
+RemoteShortcutsSheet *RemoteMainScaffold::openShortcuts()
 {
     if (m_options.extras.isEmpty())
         return nullptr;
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("remoteShortcutsMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setTitle(QStringLiteral("Shortcuts"));
-    menu->addSection(QStringLiteral("Shortcuts"));
-    for (const RemotePadAction &extra : m_options.extras) {
-        QAction *action = menu->addAction(materialIcon(extra.icon, colorScheme().onSurface, 20), extra.label);
-        action->setData(extra.id);
-        connect(action, &QAction::triggered, this, [this, extra] { runExtra(extra); });
-    }
-    popupInWindow(menu, m_options_button);
-    return menu;
+    QPointer<RemoteMainScaffold> self(this);
+    auto *sheet = new RemoteShortcutsSheet(m_options.extras, [self](const RemotePadAction &action) {
+        if (self)
+            self->runExtra(action);
+    }, this);
+    sheet->setModal(true);
+    sheet->show();
+    return sheet;
 }
 
 bool RemoteMainScaffold::event(QEvent *event)

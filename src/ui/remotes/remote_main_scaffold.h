@@ -26,6 +26,7 @@ namespace kelzo {
 class AppContext;
 class RemoteConnectionChip;
 class RemotePairingCoach;
+class RemoteShortcutsSheet;
 class RemoteStatusBanner;
 
 // What a brand pad receives.
@@ -91,7 +92,8 @@ public:
     void choose(const QString &value);
     // Opens the options menu (also from the button) or the shortcuts menu.
     QMenu *openOptionsMenu();
-    QMenu *openShortcuts();
+    // The shortcuts sheet, shown; nullptr without shortcuts.
+    RemoteShortcutsSheet *openShortcuts();
 
     RemotePad *pad() const;
     QWidget *padWidget() const { return m_pad; }

@@ -3,6 +3,7 @@
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -28,6 +29,22 @@ QColor neutralSurface()
 {
     return colorScheme().surfaceContainer.lighter(190);
 }
+
+// A painted key as assistive technology meets it: a button named by the
+// key's label, lying over the key. It draws nothing and lets the pointer
+// through to the surface; pressing it (by accessibility) presses the key.
+class KeyButton : public QAbstractButton
+{
+public:
+    explicit KeyButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
 
 struct GridTileSpec {
     const char *icon;
@@ -87,6 +104,30 @@ PadSurface::PadSurface(const RemotePadOptions &options, QWidget *parent)
     });
     if (graphic())
         buildGraphic();
+    placeKeyButtons();
+}
+
+void PadSurface::placeKeyButtons()
+{
+    while (m_keyButtons.size() > m_targets.size())
+        delete m_keyButtons.takeLast();
+    while (m_keyButtons.size() < m_targets.size()) {
+        auto *button = new KeyButton(this);
+        const int index = int(m_keyButtons.size());
+        connect(button, &QAbstractButton::clicked, this, [this, index] { fire(index); });
+        button->show();
+        m_keyButtons << button;
+    }
+    const QPointF at = origin();
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const Target &t = m_targets[i];
+        QAbstractButton *button = m_keyButtons[i];
+        button->setObjectName(QStringLiteral("padKey_") + t.label);
+        button->setAccessibleName(t.label);
+        button->setAccessibleDescription(t.tooltip == t.label ? QString() : t.tooltip);
+        button->setEnabled(m_options.enabled);
+        button->setGeometry(QRectF(at + t.rect.topLeft() * m_scale, t.rect.size() * m_scale).toAlignedRect());
+    }
 }
 
 qreal PadSurface::build(qreal width)
@@ -94,6 +135,7 @@ qreal PadSurface::build(qreal width)
     if (graphic())
         return m_naturalHeight;
     buildGrid(width);
+    placeKeyButtons();
     return m_naturalHeight;
 }
 
@@ -102,6 +144,7 @@ void PadSurface::setScale(qreal scale)
     if (qFuzzyCompare(scale, m_scale))
         return;
     m_scale = scale;
+    placeKeyButtons();
     update();
 }
 
@@ -344,6 +387,7 @@ void PadSurface::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!graphic())
         buildGrid(width());
+    placeKeyButtons();
 }
 
 bool PadSurface::event(QEvent *event)

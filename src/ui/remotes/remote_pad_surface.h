@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <optional>
 
+class QAbstractButton;
+
 namespace kelzo::remote_pad {
 
 struct Target {
@@ -60,6 +62,8 @@ private:
     void fire(int index);
     void endPress();
     void paintTarget(QPainter &painter, const Target &target, bool pressed) const;
+    // Keeps one accessible button per key over the painted keys.
+    void placeKeyButtons();
 
     const RemotePadOptions &m_options;
     RemotePadMetrics m_metrics;
@@ -73,6 +77,7 @@ private:
     bool m_held = false;
     QTimer m_holdTimer;
     QTimer m_repeatTimer;
+    QList<QAbstractButton *> m_keyButtons;
 };
 
 } // namespace kelzo::remote_pad

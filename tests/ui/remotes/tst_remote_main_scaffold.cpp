@@ -19,10 +19,13 @@
 #include "ui/remotes/remote_status_banner.h"
 #include "ui/widgets/message_bars.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QToolButton>
@@ -358,6 +361,22 @@ private Q_SLOTS:
         hold(pad, RemoteKey::left, 3);
         QCOMPARE(sent, QList<RemoteKey>({RemoteKey::home, RemoteKey::left}));
         QCOMPARE(pad->keyTooltip(RemoteKey::powerOn), QStringLiteral("Reads TV power when reachable; optional Wake-on-LAN if MAC is set."));
+        // Assistive technology meets every painted key as a button named by its label, and can press it.
+        QStringList named;
+        for (QAbstractButton *key : pad->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^padKey_")))) {
+            QAccessibleInterface *button = QAccessible::queryAccessibleInterface(key);
+            QVERIFY(button);
+            QCOMPARE(button->role(), QAccessible::Button);
+            named << button->text(QAccessible::Name);
+        }
+        for (const char *label : {"Up", "OK", "Home", "Vol +", "Mute"})
+            QVERIFY2(named.contains(QLatin1String(label)), qPrintable(named.join(QLatin1Char(','))));
+        sent.clear();
+        QAccessibleInterface *volume =
+            QAccessible::queryAccessibleInterface(pad->findChild<QAbstractButton *>(QStringLiteral("padKey_Vol +")));
+        QVERIFY(volume && volume->actionInterface());
+        volume->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(sent, QList<RemoteKey>{RemoteKey::volUp});
         QCOMPARE(pad->keyTooltip(RemoteKey::powerOff), QStringLiteral("Off"));
 
         // The keyboard: Escape is left to the window.

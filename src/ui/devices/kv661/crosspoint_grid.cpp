@@ -31,6 +31,8 @@ QFont crosspointBoldFont(const QFont &base)
 CrosspointGrid::CrosspointGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("kv661CrosspointGrid"));
+    setAccessibleName(QStringLiteral("Crosspoints"));
+    setAccessibleDescription(QStringLiteral("A row per output, a column per input"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -171,9 +173,19 @@ void CrosspointGrid::paintEvent(QPaintEvent *event)
     }
     painter.restore();
 
-    // The header: the input names at the bottom of their cells.
+    // The header: the axes named in its corner, the input names at the bottom of their cells.
     painter.setPen(rule);
     painter.drawLine(area.left(), kRowHeight - 1, area.right(), kRowHeight - 1);
+    if (!m_columns.isEmpty()) {
+        const QRect corner = QRect(0, 0, nameWidth(), kRowHeight - 1).adjusted(6, 3, -6, -4);
+        QColor axis = scheme.onSurface;
+        axis.setAlpha(166);
+        painter.setPen(axis);
+        painter.drawText(corner, Qt::AlignRight | Qt::AlignTop,
+                         metrics.elidedText(QStringLiteral("Inputs \u2192"), Qt::ElideRight, corner.width()));
+        painter.drawText(corner, Qt::AlignLeft | Qt::AlignBottom,
+                         metrics.elidedText(QStringLiteral("Outputs \u2193"), Qt::ElideRight, corner.width()));
+    }
     painter.setPen(scheme.onSurface);
     for (int column = 0; column < m_columns.size(); ++column) {
         QRect cell = cellRect(0, column);

@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kelzo::roku {
 
@@ -130,9 +132,19 @@ RokuChannelPicker::RokuChannelPicker(std::shared_ptr<RokuEcpClient> client, QLis
             m_selected.append(id);
         else if (item->checkState() != Qt::Checked)
             m_selected.removeAll(id);
+        if (!m_togglingRow) {
+            // A click on the box: its own click signal follows at once.
+            m_toggledByBox = item;
+            QTimer::singleShot(0, this, [this] { m_toggledByBox = nullptr; });
+        }
     });
-    connect(m_list, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
+    // A click anywhere on the row ticks it, the box included.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (std::exchange(m_toggledByBox, nullptr) == item)
+            return;
+        m_togglingRow = true;
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        m_togglingRow = false;
     });
     if (m_icons)
         connect(m_icons, &RokuIconCache::iconReady, this, [this](const QString &url) {

@@ -70,6 +70,10 @@ private:
     BusySpinner *m_saveSpinner;
     QStackedWidget *m_body;
     QListWidget *m_list;
+    // The row whose check box the list itself just ticked or cleared: the
+    // click that did it must not toggle the row back.
+    QListWidgetItem *m_toggledByBox = nullptr;
+    bool m_togglingRow = false;
 };
 
 // Opens the picker over `parent`; it closes itself after a save.

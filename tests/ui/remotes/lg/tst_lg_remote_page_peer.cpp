@@ -16,12 +16,14 @@
 #include "ui/app/theme.h"
 #include "ui/remotes/lg/main_page.h"
 #include "ui/remotes/remote_main_scaffold.h"
+#include "ui/remotes/remote_shortcuts_sheet.h"
 #include "ui/remotes/remote_pad.h"
 #include "ui/remotes/remote_pairing_coach.h"
 #include "ui/remotes/remote_status_banner.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
 #include <QtTest>
@@ -206,13 +208,15 @@ private Q_SLOTS:
         QTRY_COMPARE(tv->requestUris().size(), 3);
         QTest::keyClick(scaffold, Qt::Key_Down);
         QTRY_COMPARE(tv->pointerFrames().size(), 3);
-        // The drawn remote offers the shortcuts in a menu; the grid shows them as tiles.
-        QMenu *shortcuts = scaffold->openShortcuts();
+        // The drawn remote offers the shortcuts in a sheet headed "Shortcuts"; the grid shows them as tiles.
+        RemoteShortcutsSheet *shortcuts = scaffold->openShortcuts();
         QVERIFY(shortcuts);
-        for (QAction *action : shortcuts->actions())
-            if (action->data() == QStringLiteral("guide"))
-                action->trigger();
-        shortcuts->close();
+        QTRY_VERIFY(shortcuts->isVisible());
+        QCOMPARE(shortcuts->findChild<QLabel *>(QStringLiteral("shortcutsHeading"))->text(), QStringLiteral("Shortcuts"));
+        test::saveScreenshot(shortcuts, QStringLiteral("lg_shortcuts_sheet"));
+        QListWidget *rows = shortcuts->list();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(shortcuts->row(QStringLiteral("guide"))).center());
+        QTRY_VERIFY(!scaffold->findChild<RemoteShortcutsSheet *>());
         QTRY_COMPARE(tv->pointerFrames().size(), 4);
         host.shots(QStringLiteral("lg_remote_pad"));
         scaffold->choose(QStringLiteral("layout-grid"));

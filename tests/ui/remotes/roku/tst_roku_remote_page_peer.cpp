@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
 #include <algorithm>
@@ -155,6 +156,21 @@ QStringList commandsBefore(test::FakeRokuEcp &roku, QWidget *marker, const QStri
     click(marker);
     [&] { QTRY_VERIFY(!roku.commands().isEmpty() && roku.commands().last() == markerPath); }();
     return roku.commands().mid(0, roku.commands().size() - 1);
+}
+
+// The centre of a row's check box square, as the list's style places it.
+QPoint checkBoxCentre(QListWidget *list, QListWidgetItem *item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay
+                      | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = list->iconSize();
+    option.text = item->text();
+    option.icon = item->icon();
+    option.checkState = item->checkState();
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
 }
 
 QStringList favoriteIds(AppContext &context)
@@ -376,6 +392,17 @@ private Q_SLOTS:
             QVERIFY(youtube->text().startsWith(QStringLiteral("YouTube")));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(youtube).center());
             QCOMPARE(youtube->checkState(), Qt::Checked);
+            // Its check box square ticks a row as well, and a second click clears it.
+            QListWidgetItem *other = nullptr;
+            for (int row = 0; row < list->count() && !other; ++row)
+                if (list->item(row)->checkState() == Qt::Unchecked)
+                    other = list->item(row);
+            QVERIFY(other);
+            const QPoint box = checkBoxCentre(list, other);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+            QCOMPARE(other->checkState(), Qt::Checked);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+            QCOMPARE(other->checkState(), Qt::Unchecked);
             host.shot(picker, QStringLiteral("roku_channel_picker"));
             click(picker->saveButton());
             QTRY_VERIFY(!page->findChild<RokuChannelPicker *>() || !picker->isVisible());

@@ -18,6 +18,7 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/remotes/remote_main_scaffold.h"
+#include "ui/remotes/remote_shortcuts_sheet.h"
 #include "ui/remotes/remote_pad.h"
 #include "ui/remotes/tcl/main_page.h"
 #include "ui/remotes/tcl/tcl_choice_sheet.h"
@@ -255,12 +256,11 @@ private Q_SLOTS:
         QVERIFY(page->scaffold()->padWidget()->isVisibleTo(page));
         QVERIFY2(page->scaffold()->banner()->text().startsWith(QStringLiteral("The %1 does not answer at 127.0.0.1.").arg(brand)),
                  qPrintable(page->scaffold()->banner()->text()));
-        QMenu *shortcuts = page->scaffold()->openShortcuts();
+        RemoteShortcutsSheet *shortcuts = page->scaffold()->openShortcuts();
         QVERIFY(shortcuts);
-        for (QAction *action : shortcuts->actions())
-            if (action->data().toString() == QLatin1String("menu"))
-                action->trigger();
-        shortcuts->close();
+        QTRY_VERIFY(shortcuts->isVisible());
+        QListWidget *rows = shortcuts->list();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(shortcuts->row(QStringLiteral("menu"))).center());
         QTRY_VERIFY2(host.message().contains(brand), qPrintable(host.message()));
         if (kind == QLatin1String("-14"))
             host.shot(nullptr, QStringLiteral("tcl_remote_page_failed_googletv_look"));
