@@ -118,7 +118,9 @@ DevicePageArguments devicePageArguments(const QVariantMap &arguments)
     const QVariant device = arguments.value(QStringLiteral("device"));
     if (device.canConvert<DeviceObjectPtr>())
         typed.device = device.value<DeviceObjectPtr>();
-    typed.embedded = arguments.value(QStringLiteral("embedded")).toBool();
+    // Only the flag itself embeds a page, not a text that reads "true".
+    const QVariant embedded = arguments.value(QStringLiteral("embedded"));
+    typed.embedded = embedded.typeId() == QMetaType::Bool && embedded.toBool();
     return typed;
 }
 

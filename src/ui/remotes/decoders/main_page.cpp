@@ -70,6 +70,12 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
     const QString name = m_device->item.displayName.isSet() ? m_device->item.displayName.get() : QString();
     m_title = name.isEmpty() ? VlmDecoderCatalog::modelLabel(m_device->kind()) : name;
     scaffold()->setTitle(m_title);
+    m_embedded = arguments.embedded;
+    if (m_embedded) {
+        // The screen around it names the decoder and closes it.
+        scaffold()->setBackVisible(false);
+        scaffold()->titleLabel()->hide();
+    }
 
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));

@@ -31,6 +31,8 @@ public:
     VlmDecoderDevice *device() const { return m_device.get(); }
     VlmDecoderPageController *controller() const { return m_controller; }
     QString title() const { return m_title; }
+    // Shown inside another screen's panel: no back button or title of its own.
+    bool embedded() const { return m_embedded; }
 
     RemoteSceneScaffold *sceneScaffold() const { return m_scene; }
     // The parts of the current build; absent ones are null.
@@ -73,6 +75,7 @@ private:
 
     std::shared_ptr<VlmDecoderDevice> m_device;
     QString m_title;
+    bool m_embedded = false;
     QPointer<VlmDecoderPageController> m_controller;
     RemoteSceneScaffold *m_scene = nullptr;
     QToolButton *m_refresh = nullptr;

@@ -221,6 +221,41 @@ private Q_SLOTS:
 
     // Stored staged changes are asked about before the opening read; "Cancel"
     // keeps them and reads nothing. A steady poll stops when the page closes.
+    // Only the flag embeds the page: then the screen around it names the
+    // decoder and closes it, so the page shows no back button or title.
+    void embeddedOnlyByTheFlag_data()
+    {
+        QTest::addColumn<QVariant>("embedded");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("not given") << QVariant() << true;
+        QTest::newRow("the flag") << QVariant(true) << false;
+        QTest::newRow("a text that reads true") << QVariant(QStringLiteral("true")) << true;
+    }
+    void embeddedOnlyByTheFlag()
+    {
+        QFETCH(QVariant, embedded);
+        QFETCH(bool, shown);
+        FakeDecoder decoder(FakeDecoder::Auth::Digest);
+        QVERIFY(decoder.listen());
+        test::HomeFixture f;
+        f.store({decoderRecord(decoder, dataWith(QStringLiteral("steady")))});
+        QVERIFY(f.showHome());
+        QVariantMap arguments{{QStringLiteral("deviceItem"), QVariant::fromValue(f.devices().allDevices.first())}};
+        if (embedded.isValid())
+            arguments.insert(QStringLiteral("embedded"), embedded);
+        QWidget *top = f.navigator()->pushNamed(QStringLiteral("/MainPageRemoteVlm4417"), arguments);
+        QPointer<VlmDecoderMainPage> page = top->findChild<VlmDecoderMainPage *>();
+        if (!page)
+            page = qobject_cast<VlmDecoderMainPage *>(top);
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(page->embedded(), !shown);
+        QCOMPARE(page->scaffold()->titleLabel()->isVisible(), shown);
+        QCOMPARE(page->scaffold()->backButton()->isVisible(), shown);
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!page);
+    }
+
     void storedStagedChangesAskFirst()
     {
         FakeDecoder decoder(FakeDecoder::Auth::Digest);
