@@ -27,6 +27,9 @@
 #include "ui/devices/kv627/settings_page.h"
 #include "ui/devices/kv627/unit_card.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -46,10 +49,10 @@ const QString kBar = QStringLiteral("192.168.1.22");
 const QString kPatio = QStringLiteral("192.168.1.23");
 
 template <typename T>
-T *shown()
+T *shown(const QString &name = QString())
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible() && (name.isEmpty() || t->objectName() == name))
             return t;
     return nullptr;
 }
@@ -279,6 +282,41 @@ private Q_SLOTS:
         settings->modeButton(QStringLiteral("tcp"))->click();
         f.screenshot(QStringLiteral("kv627_settings"));
         QCOMPARE(device->settings["scanParams"]["pollingInterval"], 60);
+
+        // Reboot asks first: cancelled nothing is sent; confirmed, the chosen receiver is told on both channels.
+        const auto reboots = [this](const QString &ip) {
+            qsizetype count = 0;
+            for (const Json &r : m_units.requests(QStringLiteral("telnet"), ip))
+                count += jsonText(r, "line") == QLatin1String("reboot") ? 1 : 0;
+            return count;
+        };
+        QComboBox *target = settings->rebootChoice();
+        const int bar = target->findText(QStringLiteral("rx: Bar RX | ") + kBar);
+        QVERIFY2(bar >= 0, qPrintable(target->itemText(3)));
+        target->setCurrentIndex(bar);
+        Q_EMIT target->activated(bar);
+        for (const bool confirm : {false, true}) {
+            QTest::mouseClick(settings->rebootButton(), Qt::LeftButton);
+            QWidget *ask = nullptr;
+            QTRY_VERIFY((ask = shown<QDialog>(QStringLiteral("confirmationDialog"))));
+            QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("confirmationMessage"))->text(),
+                     QStringLiteral("Are you sure you want to reboot selected?"));
+            if (!confirm)
+                test::saveScreenshot(ask, QStringLiteral("kv627_reboot_confirmation"));
+            QTest::mouseClick(ask->findChild<QPushButton *>(confirm ? QStringLiteral("continueButton")
+                                                                      : QStringLiteral("cancelButton")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!shown<QDialog>(QStringLiteral("confirmationDialog")));
+            if (confirm) {
+                QTRY_COMPARE_WITH_TIMEOUT(reboots(kBar), 1, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(!device->tcpQueueRunning(), 20000);
+            } else {
+                test::settle(settings);
+                QVERIFY(!device->tcpQueueRunning());
+                QCOMPARE(reboots(kBar), 0);
+            }
+        }
+        QCOMPARE(reboots(kPatio), 0);
         f.navigator()->pop();
         QTRY_COMPARE_WITH_TIMEOUT(page->pollPeriod(), 60, 15000);
         QVERIFY(!device->pollingHeld());
