@@ -2,7 +2,10 @@
 
 // Finds texts drawn smaller than they need: a label shorter or narrower than
 // its text, a field lower than its font and padding, a button narrower than
-// its caption. Screen tests run it over every page and dialog they open.
+// its caption, measured in the font each is drawn in and in the part of it
+// that its ancestors leave visible; and a text shortened with "…" where its
+// tooltip holds the whole of it. Screen tests run it over every page and
+// dialog they open.
 #include <QStringList>
 
 class QWidget;

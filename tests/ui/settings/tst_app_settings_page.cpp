@@ -180,7 +180,9 @@ private Q_SLOTS:
     void looksLikeOneDesktopProgram_data()
     {
         QTest::addColumn<QSize>("size");
+        QTest::newRow("780x600") << QSize(780, 600);
         QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1280x800") << QSize(1280, 800);
         QTest::newRow("1920x1080") << QSize(1920, 1080);
     }
     void looksLikeOneDesktopProgram()

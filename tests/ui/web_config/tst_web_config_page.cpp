@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "core/data/app_data.h"
 #include "core/services/web_config/web_config_credentials.h"
+#include "support/ui/text_fit.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/app/main_window.h"
@@ -151,6 +152,15 @@ private Q_SLOTS:
         QCOMPARE(webconfig::storedUsername(context().settings()), QStringLiteral("installer"));
         QVERIFY(!hint->isVisible());
         QVERIFY(password->text().isEmpty());
+        // The note says so, whole, at the widths a window has.
+        auto *note = page.findChild<QLabel *>(QStringLiteral("credentialsNote"));
+        QCOMPARE(note->text(), QStringLiteral("Credentials saved. Browsers must give them from now on."));
+        for (QSize size : {QSize(640, 560), QSize(800, 600), QSize(1280, 800)}) {
+            page.resize(size);
+            test::settle(&page);
+            KELZO_VERIFY_TEXT_FITS(&page);
+            test::saveScreenshot(&page, QStringLiteral("web_config_credentials_saved_%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
     // The screen is left like any page: its back control, Escape, Alt+Left

@@ -36,7 +36,8 @@ LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, 
     m_rows->setSpacing(4);
     m_name = new QLabel(this);
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->setFixedWidth(70);
+    // As wide as the level field under it: "Output 16" fits whole.
+    m_name->setFixedWidth(kNameWidth);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("levelField"));
     m_field->setFixedWidth(80);
@@ -83,10 +84,18 @@ LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, 
     });
     connect(m_slider, &QSlider::sliderReleased, this, [this] { released(); });
 
-    m_name->setText(m_name->fontMetrics().elidedText(portName(), Qt::ElideRight, 70));
-    m_name->setToolTip(portName());
+    showName();
     m_previous = m_confirmed = storedLevel();
     showStored();
+}
+
+void LevelStrip::showName()
+{
+    // Measured in the font the label is drawn in, which its style gives it.
+    m_name->ensurePolished();
+    const QString name = portName();
+    m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth - 4));
+    m_name->setToolTip(name);
 }
 
 Json *LevelStrip::entry() const
@@ -143,8 +152,7 @@ void LevelStrip::showStored()
 
 void LevelStrip::follow()
 {
-    m_name->setText(m_name->fontMetrics().elidedText(portName(), Qt::ElideRight, 70));
-    m_name->setToolTip(portName());
+    showName();
     m_settingSlider = true;
     m_slider->setValue(std::clamp(storedLevel(), kLevelMin, kLevelMax));
     m_settingSlider = false;

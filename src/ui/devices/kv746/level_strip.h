@@ -62,6 +62,8 @@ protected:
     std::shared_ptr<Device> m_device;
 
 private:
+    static constexpr int kNameWidth = 80;
+    void showName();
     void validateInput();
     void moved(int level);
     void released();

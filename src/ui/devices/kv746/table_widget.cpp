@@ -89,6 +89,7 @@ void TableWidget::rebuild()
         m_names << name;
         name->show();
     }
+    measureNames();
     updateGeometry();
     placeNames();
     update();
@@ -106,17 +107,17 @@ int TableWidget::headerHeight() const
 
 int TableWidget::columnWidth() const
 {
-    return m_columns.isEmpty() ? 0 : std::max(1, (width() - kNameWidth) / int(m_columns.size()));
+    return m_columns.isEmpty() ? 0 : std::max(1, (width() - m_nameWidth) / int(m_columns.size()));
 }
 
 QSize TableWidget::sizeHint() const
 {
-    return {kNameWidth + 40 * int(m_columns.size()), headerHeight() + kRowHeight * int(m_rows.size())};
+    return {m_nameWidth + 40 * int(m_columns.size()), headerHeight() + kRowHeight * int(m_rows.size())};
 }
 
 QSize TableWidget::minimumSizeHint() const
 {
-    return {kNameWidth + 16 * int(m_columns.size()), sizeHint().height()};
+    return {m_nameWidth + 16 * int(m_columns.size()), sizeHint().height()};
 }
 
 QRect TableWidget::cellRect(int output, int input) const
@@ -126,7 +127,7 @@ QRect TableWidget::cellRect(int output, int input) const
     if (row < 0 || column < 0)
         return {};
     const int w = columnWidth();
-    return {kNameWidth + int(column) * w, headerHeight() + int(row) * kRowHeight, w, kRowHeight};
+    return {m_nameWidth + int(column) * w, headerHeight() + int(row) * kRowHeight, w, kRowHeight};
 }
 
 bool TableWidget::isOn(int output, int input) const
@@ -159,23 +160,40 @@ QAbstractButton *TableWidget::outputNameButton(int output) const
     return row < 0 ? nullptr : qobject_cast<QAbstractButton *>(m_names.value(row));
 }
 
+void TableWidget::measureNames()
+{
+    // As wide as the longest name needs in the font it is drawn in, beside
+    // the button's own margins; on a narrow window at most two fifths of it.
+    int widest = 0;
+    for (qsizetype row = 0; row < m_names.size(); ++row) {
+        QWidget *name = m_names.at(row);
+        name->ensurePolished();
+        widest = std::max(widest, name->fontMetrics().horizontalAdvance(outputName(m_rows.at(row))));
+    }
+    const int wanted = std::max(kMinNameWidth, widest + kNamePadding);
+    const int room = width() > 0 ? std::max(kMinNameWidth, width() * 2 / 5) : wanted;
+    m_nameWidth = std::min(wanted, room);
+}
+
 void TableWidget::placeNames()
 {
     const int top = headerHeight();
     for (qsizetype row = 0; row < m_names.size(); ++row) {
         QWidget *name = m_names.at(row);
-        const QString text = name->fontMetrics().elidedText(outputName(m_rows.at(row)), Qt::ElideRight, kNameWidth - 12);
+        const QString text = name->fontMetrics().elidedText(outputName(m_rows.at(row)), Qt::ElideRight,
+                                                            m_nameWidth - kNamePadding);
         if (auto *button = qobject_cast<QPushButton *>(name))
             button->setText(text);
         else if (auto *label = qobject_cast<QLabel *>(name))
             label->setText(text);
-        name->setGeometry(2, top + int(row) * kRowHeight + 2, kNameWidth - 4, kRowHeight - 4);
+        name->setGeometry(2, top + int(row) * kRowHeight + 2, m_nameWidth - 4, kRowHeight - 4);
     }
 }
 
 void TableWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    measureNames();
     placeNames();
 }
 
@@ -187,7 +205,7 @@ void TableWidget::paintEvent(QPaintEvent *)
     const int header = headerHeight();
     painter.setPen(scheme.onSurface);
     for (qsizetype column = 0; column < m_columns.size(); ++column) {
-        const QRect cell(kNameWidth + int(column) * w, 0, w, header);
+        const QRect cell(m_nameWidth + int(column) * w, 0, w, header);
         const QString name = inputName(m_columns.at(column));
         painter.save();
         if (m_turned) {

@@ -20,7 +20,8 @@ class TableWidget : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kNameWidth = 100;
+    // The names' column is never narrower than this.
+    static constexpr int kMinNameWidth = 100;
     static constexpr int kRowHeight = 36;
 
     // `outputNamesOpen` says whether an output's name opens its mix levels.
@@ -54,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void measureNames();
     void placeNames();
     int columnWidth() const;
     QString inputName(int input) const;
@@ -65,6 +67,9 @@ private:
     QList<int> m_columns;
     QList<int> m_rows;
     QList<QWidget *> m_names;
+    int m_nameWidth = kMinNameWidth;
+    // Room a name's button takes beside its text.
+    static constexpr int kNamePadding = 28;
 };
 
 } // namespace kelzo::kv746
