@@ -4,6 +4,7 @@
 // is on, and leaving the page ends the poll and stores the record.
 #include "core/devices/kv746/device.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
+#include "support/ui/text_fit.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/kv746/main_page.h"
 #include "ui/devices/kv746/routing_page.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
         QCOMPARE(page->routingPage()->strips()->strips().size(), count);
         QCOMPARE(fake.statusReads(), 1);
         f.screenshot(QStringLiteral("kv%1_matrix_%2x%2").arg(kvId).arg(count));
+        // Every output's name shows whole, in the grid and over its level strip.
+        KELZO_VERIFY_TEXT_FITS(page->routingPage());
 
         // Polling starts only with auto refresh on: a tick of the poll reads nothing.
         QVERIFY(page->device()->time);
