@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::layout {
 
@@ -140,6 +141,15 @@ public:
         if (!list || list == window())
             return;
         const QRect frame(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        // A short list shows every entry, without scroll arrows, as far as the window has room.
+        if (count() <= maxVisibleItems()) {
+            int rows = 0;
+            for (int row = 0; row < count(); ++row)
+                rows += view()->sizeHintForRow(row);
+            const int needed = rows + list->height() - view()->viewport()->height();
+            if (list->height() < needed)
+                list->resize(list->width(), std::min(needed, frame.height()));
+        }
         list->move(placeInside(frame, list->size(), mapToGlobal(QPoint(0, height()))));
     }
 };

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kelzo;
@@ -270,6 +271,31 @@ private Q_SLOTS:
         QTest::newRow("group member: its template") << "z1" << "" << "down" << "" << "ZONE 2 B" << true;
         QTest::newRow("no command: failure") << "bare" << "" << "down" << "" << "" << false;
     }
+    // A short list opens whole: every entry in view, nothing to scroll.
+    void dropdownListShowsEveryEntry()
+    {
+        int checked = 0;
+        for (LayoutDropdown *dropdown : m_host->findChildren<LayoutDropdown *>()) {
+            QComboBox *selector = dropdown->selector();
+            if (!selector->isEnabled() || selector->count() < 2 || selector->count() > selector->maxVisibleItems())
+                continue;
+            selector->showPopup();
+            QAbstractItemView *list = selector->view();
+            QTRY_VERIFY(list->isVisible());
+            test::settle(list);
+            for (int row = 0; row < selector->count(); ++row)
+                QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))),
+                         qPrintable(dropdown->objectName() + QStringLiteral(" row %1").arg(row)));
+            QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+            if (checked == 0)
+                test::saveScreenshot(list->window(), QStringLiteral("layout_dropdown_list"));
+            selector->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
     void dropdownPicks()
     {
         QFETCH(QString, id);
