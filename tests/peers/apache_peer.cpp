@@ -223,7 +223,7 @@ bool ApachePeer::launch(const QString &config)
         return false;
     }
     bool listening = false;
-    QTest::qWaitFor([this, &listening] {
+    (void)QTest::qWaitFor([this, &listening] {
         if (m_process.state() == QProcess::NotRunning)
             return true;
         QTcpSocket probe;

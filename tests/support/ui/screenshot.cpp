@@ -28,7 +28,7 @@ void settle(QWidget *widget)
 {
     // A fade or a slide ends on its own.
     if (QWidget *window = widget ? widget->window() : nullptr)
-        QTest::qWaitFor([window] { return !animating(window); }, 5000);
+        (void)QTest::qWaitFor([window] { return !animating(window); }, 5000);
     deliverPending();
 }
 

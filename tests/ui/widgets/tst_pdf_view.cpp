@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::keyClick(viewer, Qt::Key_End);
         QCOMPARE(view.pageIndicatorText(), QStringLiteral("4/4"));
         // Pages render in the background: the picture waits until the page shows more than its blank paper.
-        QTest::qWaitFor([viewer] { return distinctColours(viewer->grab().toImage()) > 16; }, 5000);
+        (void)QTest::qWaitFor([viewer] { return distinctColours(viewer->grab().toImage()) > 16; }, 5000);
         test::saveScreenshot(&view, QStringLiteral("pdf_viewer"));
         QTest::keyClick(viewer, Qt::Key_Right); // the last page does not go on
         QCOMPARE(view.currentPage(), 3);

@@ -36,7 +36,7 @@ inline bool chooseFromPopup(QWidget *context, const std::function<void()> &open,
     });
     watch->start();
     open();
-    QTest::qWaitFor([&answered] { return answered && !QApplication::activePopupWidget(); });
+    (void)QTest::qWaitFor([&answered] { return answered && !QApplication::activePopupWidget(); });
     delete watch;
     return found;
 }
