@@ -82,7 +82,10 @@ WebConfigPage::WebConfigPage(AppContext &context, quint16 port, QWidget *parent)
     m_credentialsNote = new QLabel(body);
     m_credentialsNote->setObjectName(QStringLiteral("credentialsNote"));
     m_credentialsNote->setWordWrap(true);
-    layout->addWidget(m_credentialsNote, 0, Qt::AlignHCenter);
+    // The whole width, its text centred: a wrapped text placed at its own
+    // preferred width is cut once the text changes.
+    m_credentialsNote->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_credentialsNote);
     layout->addStretch(2);
     setBody(body);
 
