@@ -227,7 +227,7 @@ QCoro::Task<bool> AdbConnection::connect(int timeout_ms)
     dropAll();
     // Bytes left from an earlier connection are no part of this one.
     m_reader.clear();
-    m_signed = m_offeredKey = m_refused = false;
+    m_signed = m_offeredKey = m_refused = m_answered = false;
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     QObject::connect(socket, &QTcpSocket::readyRead, this, &AdbConnection::onReadyRead);
@@ -250,7 +250,9 @@ void AdbConnection::onReadyRead()
 {
     if (!m_socket)
         return;
-    m_reader.append(m_socket->readAll());
+    const QByteArray received = m_socket->readAll();
+    m_answered = m_answered || !received.isEmpty();
+    m_reader.append(received);
     QPointer<AdbConnection> self(this);
     AdbMessage message;
     while (self) {

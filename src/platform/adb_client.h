@@ -97,6 +97,9 @@ public:
     // answer within timeout_ms.
     QCoro::Task<bool> connect(int timeout_ms);
     bool isConnected() const { return m_connected; }
+    // Whether the device sent anything during the last connect: a refused
+    // or silent address did not.
+    bool answered() const { return m_answered; }
     // Opens a stream; throws KelzoException when the device refuses it, the
     // connection is gone or timeout_ms pass. The stream belongs to the caller.
     QCoro::Task<std::unique_ptr<AdbStream>> open(const QString &destination, int timeout_ms);
@@ -118,6 +121,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     AdbFrameReader m_reader;
     bool m_connected = false;
+    bool m_answered = false;
     bool m_signed = false;
     bool m_offeredKey = false;
     bool m_refused = false;

@@ -104,7 +104,7 @@ bool isUnreachedRemoteError(const std::exception &error)
     if (text.startsWith(QLatin1String("timeoutexception")))
         return text.contains(QLatin1String(": connecting to "));
     for (const char *words : {"connection refused", "failed host lookup", "connection timed out", "network is unreachable",
-                              "socketexception: connection failed"})
+                              "socketexception: connection failed", ": nothing answered"})
         if (text.contains(QLatin1String(words)))
             return true;
     return false;

@@ -129,6 +129,14 @@ private Q_SLOTS:
         QTRY_VERIFY(test::homeRowOnline(page, 0));
         QVERIFY(!test::homeRowOnline(page, 1)); // web link: never probed
         QVERIFY(!test::homeRowOnline(page, 3)); // the probe answered false
+        QVERIFY(page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
+        test::saveScreenshot(home.window(), QStringLiteral("home_list"));
+
+        // Once the hub is gone its member has a row again.
+        QVERIFY(test::waitTask(home.devices().deleteDevice(3)));
+        test::waitTask(page->controller()->init());
+        QCOMPARE(test::homeRowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
     }
 
     // The mark means the device's own port answers: a host that refuses it,
@@ -167,14 +175,6 @@ private Q_SLOTS:
                  address == kDemoAddress ? QString() : address);
         if (online)
             QTRY_VERIFY(test::homeRowOnline(page, 0));
-        QVERIFY(page->findChild<QToolButton *>(QStringLiteral("addDeviceAction"))->isVisible());
-        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
-        test::saveScreenshot(home.window(), QStringLiteral("home_list"));
-
-        // Once the hub is gone its member has a row again.
-        QVERIFY(test::waitTask(home.devices().deleteDevice(3)));
-        test::waitTask(page->controller()->init());
-        QCOMPARE(test::homeRowTags(page), (QStringList{"Rack matrix", "Bar TV", "Lobby link", "Boardroom"}));
     }
 
     void emptyHomeOffersTheStartButtons()

@@ -140,13 +140,15 @@ QCoro::Task<> TclAdbClient::runAttempt(int generation, std::shared_ptr<Attempt> 
                 detach(captureHwId(), QStringLiteral("TclAdbClient: captureHwId"));
             co_return finish(QString());
         }
+        const bool answered = connection->answered();
         connection->disconnect();
         if (accepted)
             co_return finish(cancelled);
-        co_return finish(QStringLiteral("ADB connect failed at %1:%2. Enable network debugging and allow this app on "
+        co_return finish(QStringLiteral("ADB connect failed at %1:%2%3. Enable network debugging and allow this app on "
                                         "the TV.")
                              .arg(m_host)
-                             .arg(m_port));
+                             .arg(m_port)
+                             .arg(answered ? QString() : QStringLiteral(": nothing answered")));
     } catch (const std::exception &e) {
         finish(remoteErrorTextForm(e));
     }
