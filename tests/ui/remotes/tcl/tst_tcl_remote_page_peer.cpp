@@ -256,7 +256,8 @@ private Q_SLOTS:
         QVERIFY(page->controller()->tvUnreached());
         QVERIFY(!page->scaffold()->coach()->isVisibleTo(page));
         QVERIFY(page->scaffold()->padWidget()->isVisibleTo(page));
-        QVERIFY2(page->scaffold()->banner()->text().startsWith(QStringLiteral("The %1 does not answer at 127.0.0.1.").arg(brand)),
+        const QString where = kind.isEmpty() ? QString() : QStringLiteral(" at 127.0.0.1");
+        QVERIFY2(page->scaffold()->banner()->text().startsWith(QStringLiteral("The %1 does not answer%2.").arg(brand, where)),
                  qPrintable(page->scaffold()->banner()->text()));
         RemoteShortcutsSheet *shortcuts = page->scaffold()->openShortcuts();
         QVERIFY(shortcuts);
