@@ -190,7 +190,6 @@ private:
     QPushButton *m_copyDiagnostics = nullptr;
     QLabel *m_mcpNote = nullptr;
     QLabel *m_addressChip = nullptr;
-    QWidget *m_tokenRow = nullptr;
     QLabel *m_tokenChip = nullptr;
     QPushButton *m_copyToken = nullptr;
 };

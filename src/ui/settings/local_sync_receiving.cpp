@@ -123,22 +123,16 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     layout->addWidget(m_mcpNote);
     m_addressChip = chip(QStringLiteral("receiveAddressChip"));
     layout->addWidget(m_addressChip);
-    m_tokenRow = new QWidget(column);
-    auto *tokenLine = new QHBoxLayout(m_tokenRow);
-    tokenLine->setContentsMargins(0, 0, 0, 0);
     m_tokenChip = chip(QStringLiteral("syncTokenChip"));
-    m_tokenChip->setParent(m_tokenRow);
     // Read off this screen and typed on another: a fixed-pitch face keeps the groups apart.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(m_tokenChip->font().pointSizeF());
     m_tokenChip->setFont(mono);
-    tokenLine->addWidget(m_tokenChip, 1);
-    m_copyToken = new QPushButton(QStringLiteral("Copy"), m_tokenRow);
+    layout->addWidget(m_tokenChip);
+    m_copyToken = new QPushButton(QStringLiteral("Copy token"), column);
     m_copyToken->setObjectName(QStringLiteral("copyTokenButton"));
-    m_copyToken->setToolTip(QStringLiteral("Copy the sync token"));
     connect(m_copyToken, &QPushButton::clicked, this, &LocalSyncPage::copyToken);
-    tokenLine->addWidget(m_copyToken, 0, Qt::AlignVCenter);
-    layout->addWidget(m_tokenRow);
+    layout->addWidget(m_copyToken, 0, Qt::AlignLeft);
     return column;
 }
 
@@ -179,7 +173,8 @@ void LocalSyncPage::redrawReceiver()
                                     server.port() ? QString::number(*server.port()) : m_portField->text().trimmed(),
                                     m_mcpOwnsReceive ? QStringLiteral(" (MCP)") : QString()));
     const std::optional<QString> token = server.token();
-    m_tokenRow->setVisible(active && token.has_value());
+    m_tokenChip->setVisible(active && token.has_value());
+    m_copyToken->setVisible(active && token.has_value());
     m_tokenChip->setText(QStringLiteral("Sync token: ") + sync::groupedSyncToken(token.value_or(QString())));
 }
 
