@@ -301,13 +301,19 @@ QCoro::Task<void> SettingsPage::reboot()
 {
     QPointer<Device> device = m_device;
     const QString target = m_rebootTarget;
-    co_await showConfirmationModal(this, QStringLiteral("Are you sure you want to reboot selected?"), [device, target]() -> QCoro::Task<> {
+    // Named before the wait: a temporary that holds a QPointer must not live
+    // inside a co_await expression (GCC 12 destroys such temporaries twice,
+    // which corrupted the heap once the question was answered).
+    std::function<QCoro::Task<>()> rebootUnits = [device, target]() -> QCoro::Task<> {
         if (!device)
             co_return;
         if (queueReboot(*device, target) > 0)
             detach(device->processTcpQueue(), QStringLiteral("KV627: reboot"));
         device->bumpRefresh();
-    });
+    };
+    QCoro::Task<bool> asking =
+        showConfirmationModal(this, QStringLiteral("Are you sure you want to reboot selected?"), std::move(rebootUnits));
+    co_await std::move(asking);
 }
 
 } // namespace kelzo::kv627
