@@ -2,8 +2,9 @@
 // peers: every kind of control on a fixture page, page switching, values kept
 // over reopening, layouts stored from outside on a clean and a dirty page,
 // Discard after such a write, leaving with unsaved edits, the starter of a
-// fresh layout, a second page that outlives the first, the Sync macro and
-// the login a refused command runs (against Apache httpd).
+// fresh layout, a second page that outlives the first, the Sync macro,
+// the login a refused command runs (against Apache httpd) and the media
+// library the menu opens.
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"
@@ -32,17 +33,20 @@
 #include "ui/layout/runtime/layout_text.h"
 #include "ui/layout/runtime/layout_toggle_button.h"
 #include "ui/layout/runtime/layout_toggle_group.h"
+#include "ui/media/media_manager_page.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -498,6 +502,26 @@ private slots:
                      QStringLiteral("synced"));
             QTRY_VERIFY(f.stored(46).layoutData.get().contains(QStringLiteral("\"synced\"")));
         }
+    }
+
+    // The overflow menu opens the media library over the open layout, which
+    // then counts that layout's use of the images.
+    void menuOpensTheMediaLibrary()
+    {
+        DevicePageFixture f;
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Lobby", layoutText(*fixtureLayout(9, 9)))), kRoute));
+        QVERIFY(page);
+        QMenu *menu = page->menuButton()->menu();
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction *> entries = menu->actions();
+        const auto library = std::find_if(entries.begin(), entries.end(),
+                                          [](QAction *a) { return a->text() == QStringLiteral("Media library…"); });
+        QVERIFY(library != entries.end());
+        (*library)->trigger();
+        media::MediaManagerPage *shown = nullptr;
+        QTRY_VERIFY((shown = qobject_cast<media::MediaManagerPage *>(f.navigator()->top())));
+        QVERIFY(!shown->pickMode());
+        QVERIFY(shown->liveLayoutAware());
     }
 
     // A refused command runs its login command through the open page; a
