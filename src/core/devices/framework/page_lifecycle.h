@@ -25,14 +25,31 @@ struct DevicePageArguments
     bool embedded = false;
 };
 
-// The device a page works on: the one the route handed over when it is of the
-// family's class, else a new one; either way holding the page's record.
-template <typename FamilyDevice>
-std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageArguments &arguments)
+// How a page takes its device object from the route.
+struct PageDeviceRule
 {
-    std::shared_ptr<FamilyDevice> device = std::dynamic_pointer_cast<FamilyDevice>(arguments.device);
-    if (!device)
-        device = std::make_shared<FamilyDevice>(context);
+    // The page polls a device object of its own: the one the login made
+    // answered the login only.
+    bool ownDevice = false;
+    // The record of a new device object when the route gives none.
+    std::optional<DeviceItem> placeholder;
+};
+
+// The device a page works on: the one the route handed over when it is of the
+// family's class (unless the rule says the page keeps its own), else a new one
+// made from `makeArgs`; either way holding the page's record.
+template <typename FamilyDevice, typename... MakeArgs>
+std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageArguments &arguments,
+                                         const PageDeviceRule &rule = {}, MakeArgs &&...makeArgs)
+{
+    std::shared_ptr<FamilyDevice> device;
+    if (!rule.ownDevice)
+        device = std::dynamic_pointer_cast<FamilyDevice>(arguments.device);
+    if (!device) {
+        device = std::make_shared<FamilyDevice>(context, std::forward<MakeArgs>(makeArgs)...);
+        if (rule.placeholder)
+            device->item = *rule.placeholder;
+    }
     if (arguments.deviceItem)
         device->item = *arguments.deviceItem;
     return device;

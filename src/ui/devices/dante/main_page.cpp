@@ -41,12 +41,8 @@ namespace {
 
 DeviceObjectPtr deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    if (auto given = std::dynamic_pointer_cast<Device>(arguments.device))
-        return given;
-    auto device = std::make_shared<Device>(context);
-    device->item = arguments.deviceItem ? *arguments.deviceItem
-                                        : placeholderRemoteItem(QStringLiteral("Dante"), QString::fromLatin1(kDanteKind));
-    return device;
+    return pageDevice<Device>(context, arguments,
+                              {.placeholder = placeholderRemoteItem(QStringLiteral("Dante"), QString::fromLatin1(kDanteKind))});
 }
 
 QString tagOf(const DeviceItem &item)
@@ -418,85 +414,39 @@ QCoro::Task<> MainPage::_persistManuals()
 
 // ---- menu and app bar -------------------------------------------------------
 
-void MainPage::fillMenu(QMenu *menu)
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    struct Entry
-    {
-        const char *value;
-        const char *label;
-        int checked; // -1: no check mark
+    const auto entry = [](int group, const char *name, QString label, std::function<QCoro::Task<>()> run,
+                          std::optional<bool> checked = std::nullopt) {
+        MenuEntry e{std::move(label), QString(), std::move(run), QString::fromLatin1(name), checked};
+        e.group = group;
+        return e;
     };
-    const Entry entries[] = {
-        {"v44", "Dialect 4.4.1.3", m_version == DanteProtocolVersion::v4_4_1_3},
-        {"v42", "Dialect 4.2.1.3", m_version == DanteProtocolVersion::v4_2_1_3},
-        {"probe", "Probe ARC framing", -1},
-        {"debug", "Show ARC debug hex", m_showArcDebug},
-        {nullptr, nullptr, -1},
-        {"save_preset", "Save routes as preset", -1},
-        {"apply_preset", "Apply / delete preset", -1},
-        {"reapply", "Re-apply current sheet", -1},
-        {"clear_all", "Clear all visible RX", -1},
-        {nullptr, nullptr, -1},
-        {"export", "Export routes\u2026", -1},
-        {"import", "Import routes\u2026", -1},
-        {"snapshot", "Snapshot as last-known", -1},
-        {"diff", "Diff vs last-known", -1},
-        {nullptr, nullptr, -1},
-        {"refresh", "Refresh discovery", -1},
-        {"start", "Start discovery", -1},
-        {"stop", "Stop discovery", -1},
+    return {
+        entry(0, "v44", QStringLiteral("Dialect 4.4.1.3"), [this] { return _setVersion(DanteProtocolVersion::v4_4_1_3); },
+              m_version == DanteProtocolVersion::v4_4_1_3),
+        entry(0, "v42", QStringLiteral("Dialect 4.2.1.3"), [this] { return _setVersion(DanteProtocolVersion::v4_2_1_3); },
+              m_version == DanteProtocolVersion::v4_2_1_3),
+        entry(0, "probe", QStringLiteral("Probe ARC framing"), [this] { return _probeArcFraming(); }),
+        entry(0, "debug", QStringLiteral("Show ARC debug hex"),
+              [this]() -> QCoro::Task<> {
+                  m_showArcDebug = !m_showArcDebug;
+                  rebuild();
+                  co_return;
+              },
+              m_showArcDebug),
+        entry(1, "save_preset", QStringLiteral("Save routes as preset"), [this] { return _savePresetFromCurrent(); }),
+        entry(1, "apply_preset", QStringLiteral("Apply / delete preset"), [this] { return _applyPresetFlow(); }),
+        entry(1, "reapply", QStringLiteral("Re-apply current sheet"), [this] { return _reapplyCurrentSheet(); }),
+        entry(1, "clear_all", QStringLiteral("Clear all visible RX"), [this] { return _clearAllVisibleRx(); }),
+        entry(2, "export", QStringLiteral("Export routes\u2026"), [this] { return _exportRoutes(); }),
+        entry(2, "import", QStringLiteral("Import routes\u2026"), [this] { return _importRoutes(); }),
+        entry(2, "snapshot", QStringLiteral("Snapshot as last-known"), [this] { return _snapshotLastKnown(); }),
+        entry(2, "diff", QStringLiteral("Diff vs last-known"), [this] { return _showDiffVsLastKnown(); }),
+        entry(3, "refresh", QStringLiteral("Refresh discovery"), [this] { return _refreshDiscovery(); }),
+        entry(3, "start", QStringLiteral("Start discovery"), [this] { return _startDiscovery(); }),
+        entry(3, "stop", QStringLiteral("Stop discovery"), [this] { return _stopDiscovery(); }),
     };
-    for (const Entry &entry : entries) {
-        if (!entry.value) {
-            menu->addSeparator();
-            continue;
-        }
-        const QString value = QString::fromLatin1(entry.value);
-        QAction *action = menu->addAction(QString::fromUtf8(entry.label));
-        action->setObjectName(value);
-        if (entry.checked >= 0) {
-            action->setCheckable(true);
-            action->setChecked(entry.checked == 1);
-        }
-        connect(action, &QAction::triggered, this, [this, value, label = action->text()] {
-            detachShown(this, runMenuEntry(value), label);
-        });
-    }
-}
-
-QCoro::Task<> MainPage::runMenuEntry(QString value)
-{
-    if (value == QLatin1String("v44"))
-        co_await _setVersion(DanteProtocolVersion::v4_4_1_3);
-    else if (value == QLatin1String("v42"))
-        co_await _setVersion(DanteProtocolVersion::v4_2_1_3);
-    else if (value == QLatin1String("probe"))
-        co_await _probeArcFraming();
-    else if (value == QLatin1String("debug")) {
-        m_showArcDebug = !m_showArcDebug;
-        rebuild();
-    } else if (value == QLatin1String("save_preset"))
-        co_await _savePresetFromCurrent();
-    else if (value == QLatin1String("apply_preset"))
-        co_await _applyPresetFlow();
-    else if (value == QLatin1String("reapply"))
-        co_await _reapplyCurrentSheet();
-    else if (value == QLatin1String("clear_all"))
-        co_await _clearAllVisibleRx();
-    else if (value == QLatin1String("export"))
-        co_await _exportRoutes();
-    else if (value == QLatin1String("import"))
-        co_await _importRoutes();
-    else if (value == QLatin1String("snapshot"))
-        co_await _snapshotLastKnown();
-    else if (value == QLatin1String("diff"))
-        co_await _showDiffVsLastKnown();
-    else if (value == QLatin1String("refresh"))
-        co_await _refreshDiscovery();
-    else if (value == QLatin1String("start"))
-        co_await _startDiscovery();
-    else if (value == QLatin1String("stop"))
-        co_await _stopDiscovery();
 }
 
 void MainPage::requestBulkStop()

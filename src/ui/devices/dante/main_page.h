@@ -77,8 +77,6 @@ public:
     QPushButton *bulkStopButton() const { return m_stopBulk; }
     QToolButton *addButton() const { return m_add; }
 
-    // Runs the actions menu entry of that value ("v44", "probe", "import", ...).
-    QCoro::Task<> runMenuEntry(QString value);
     // The app bar's "Stop": the bulk run stops before its next entry.
     void requestBulkStop();
 
@@ -110,7 +108,7 @@ public:
                                    const std::optional<DanteArcExchangeResult> &query);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
 
 private:
     void startUp(const DevicePageArguments &arguments);

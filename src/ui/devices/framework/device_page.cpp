@@ -3,11 +3,15 @@
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
 #include "core/common/error_text.h"
+#include "core/common/user_lock.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/framework/refresh_timer.h"
 #include "ui/app/navigator.h"
+#include "ui/widgets/about_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/pending_refresh_indicator.h"
 
@@ -36,10 +40,7 @@ DevicePage::DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *par
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     m_menuButton->setMenu(m_menu);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        m_menu->clear();
-        fillMenu(m_menu);
-    });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { fillMenu(); });
     m_scaffold->addAction(m_menuButton);
 
     auto *page = new QWidget(m_scaffold);
@@ -156,6 +157,106 @@ void DevicePage::showTab()
     m_body->layout()->addWidget(page);
     m_tabPage = page;
     page->show();
+}
+
+bool DevicePage::entryOpen(const MenuEntry &entry)
+{
+    return !m_menuFollowsLock || entry.lockKey.isEmpty() || checkUserLock(m_context, m_deviceObject->item, entry.lockKey);
+}
+
+void DevicePage::fillMenu()
+{
+    m_menu->clear();
+    std::optional<int> group;
+    for (const MenuEntry &entry : menuEntries()) {
+        if (!entryOpen(entry))
+            continue;
+        if (group && *group != entry.group)
+            m_menu->addSeparator();
+        group = entry.group;
+        QAction *action = m_menu->addAction(entry.label);
+        action->setObjectName(entry.name);
+        action->setEnabled(entry.enabled && entry.run);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(*entry.checked);
+        }
+        connect(action, &QAction::triggered, this,
+                [this, label = entry.label] { detachShown(this, runMenuEntry(label), label); });
+    }
+}
+
+QStringList DevicePage::menuLabels()
+{
+    QStringList labels;
+    for (const MenuEntry &entry : menuEntries())
+        if (entryOpen(entry))
+            labels << entry.label;
+    return labels;
+}
+
+QCoro::Task<void> DevicePage::runMenuEntry(QString label)
+{
+    QPointer<DevicePage> self(this);
+    const QList<MenuEntry> entries = menuEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry &e) {
+        return e.label == label || (!e.name.isEmpty() && e.name == label);
+    });
+    if (entry == entries.end() || !entry->run || !entry->enabled)
+        co_return;
+    // The lock may have closed the function since the menu was drawn.
+    if (!entryOpen(*entry)) {
+        showNSnackbar(this, kLockedByInstaller);
+        co_return;
+    }
+    try {
+        co_await entry->run();
+    } catch (const std::exception &error) {
+        qInfo().noquote() << label + QStringLiteral(" failed: ") + errorText(error);
+        if (self)
+            showAdvice(this, label + QStringLiteral(" failed: ") + errorText(error));
+    }
+}
+
+DevicePage::MenuEntry DevicePage::aboutEntry()
+{
+    return {QStringLiteral("About"), QString(), [this] { return openAbout(); }};
+}
+
+DevicePage::MenuEntry DevicePage::manualEntry(const QString &model)
+{
+    return {QStringLiteral("Product Manual"), QStringLiteral("manual"), [this, model]() -> QCoro::Task<void> {
+                openManual(model);
+                co_return;
+            }};
+}
+
+DevicePage::MenuEntry DevicePage::portSetupEntry(std::function<QCoro::Task<void>()> run)
+{
+    return {QStringLiteral("Input/Output Setup"), QStringLiteral("portInfo"), std::move(run)};
+}
+
+DevicePage::MenuEntry DevicePage::filterPortsEntry(std::function<QCoro::Task<void>()> run)
+{
+    return {QStringLiteral("Filter Ports"), QStringLiteral("filterPorts"), std::move(run)};
+}
+
+DevicePage::MenuEntry DevicePage::rebootEntry(std::function<QCoro::Task<void>()> run)
+{
+    return {QStringLiteral("Reboot"), QStringLiteral("reboot"), std::move(run)};
+}
+
+QCoro::Task<void> DevicePage::openAbout()
+{
+    co_await execAsync(new About(m_context, window()));
+}
+
+void DevicePage::openManual(const QString &model)
+{
+    const DeviceItem &item = m_deviceObject->item;
+    const QString kind = !model.isEmpty() ? model : item.kvId.isSet() ? item.kvId.get() : QString();
+    if (!kind.isEmpty())
+        getPdf(this, kind);
 }
 
 QCoro::Task<QVariant> DevicePage::openHeld(QWidget *page, QString name)

@@ -4,8 +4,8 @@
 // long as the page is open, polls it, follows the application's life cycle
 // one change at a time, hosts the tabs of the bottom navigation and the
 // overflow menu, and opens sub-pages with the poll held until they close.
-// A family adds its tabs, its menu entries and what it does on top of the
-// shared steps when the program leaves and comes back.
+// A family adds its tabs, its table of menu entries and what it does on top
+// of the shared steps when the program leaves and comes back.
 #include "core/common/app_lifecycle_state.h"
 #include "core/devices/framework/device_object.h"
 #include "core/common/lifecycle_queue.h"
@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QToolButton;
@@ -38,6 +39,31 @@ public:
         std::function<QWidget *(QWidget *parent)> make;
     };
 
+    // One entry of the overflow menu.
+    struct MenuEntry
+    {
+        MenuEntry() = default;
+        MenuEntry(QString label, QString lockKey = QString(), std::function<QCoro::Task<void>()> run = {},
+                  QString name = QString(), std::optional<bool> checked = std::nullopt)
+            : label(std::move(label)), lockKey(std::move(lockKey)), run(std::move(run)), name(std::move(name)),
+              checked(checked)
+        {
+        }
+
+        QString label;
+        // The installer-lock function the entry needs; empty when none.
+        QString lockKey;
+        // What choosing it does; an entry without it is a line of information.
+        std::function<QCoro::Task<void>()> run;
+        // The action's object name, where one is looked for.
+        QString name;
+        // Set for an entry that shows a setting with a check mark.
+        std::optional<bool> checked;
+        bool enabled = true;
+        // A divider stands between offered entries of different groups.
+        int group = 0;
+    };
+
     DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *parent = nullptr);
     ~DevicePage() override;
 
@@ -50,6 +76,12 @@ public:
     QWidget *currentTab() const { return m_tabPage; }
     QStringList tabLabels() const;
     void selectTab(int index);
+
+    // The labels of the menu entries offered now (what the lock leaves open), in order.
+    QStringList menuLabels();
+    // Runs the entry of that label (or action name): nothing when the page has none, the lock
+    // message when its function is locked now. A failure is logged and shown.
+    QCoro::Task<void> runMenuEntry(QString label);
 
     // Opens `page` above this one and holds the poll until it closes.
     QCoro::Task<QVariant> openHeld(QWidget *page, QString name);
@@ -65,8 +97,20 @@ protected:
     // Starts the poll; `tag` names it in the log. The period holds after a
     // return to the foreground too.
     void startPolling(const QString &tag, int periodSeconds = 5);
-    // The overflow menu's entries, asked each time it opens.
-    virtual void fillMenu(QMenu *menu) { Q_UNUSED(menu); }
+    // The overflow menu's entries, in order, asked each time it opens and
+    // each time one is run; the frame leaves out those the lock closes.
+    virtual QList<MenuEntry> menuEntries() { return {}; }
+    // The entries the device pages share.
+    MenuEntry aboutEntry();
+    // The model's manual; `model` when it differs from the record's kind.
+    MenuEntry manualEntry(const QString &model = QString());
+    MenuEntry portSetupEntry(std::function<QCoro::Task<void>()> run);
+    MenuEntry filterPortsEntry(std::function<QCoro::Task<void>()> run);
+    MenuEntry rebootEntry(std::function<QCoro::Task<void>()> run);
+    // The entries' lock keys count: the kind's installer lock can close them.
+    void menuFollowsUserLock() { m_menuFollowsLock = true; }
+    QCoro::Task<void> openAbout();
+    void openManual(const QString &model = QString());
     // Called when the selected tab changes, before its page is built.
     virtual void tabChanging(int index) { Q_UNUSED(index); }
     // What is done when the program leaves the foreground, after the poll
@@ -82,6 +126,8 @@ protected:
 
 private:
     void showTab();
+    void fillMenu();
+    bool entryOpen(const MenuEntry &entry);
 
     AppContext &m_context;
     DeviceObjectPtr m_deviceObject;
@@ -98,6 +144,7 @@ private:
     int m_pollSeconds = 5;
     int m_tab = 0;
     bool m_familyStoresOnClose = false;
+    bool m_menuFollowsLock = false;
 };
 
 } // namespace kelzo

@@ -6,7 +6,6 @@
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/reach_banner.h"
-#include "ui/widgets/about_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/matrix/port_name_change_modal_switch.h"
 #include "ui/widgets/message_bars.h"
@@ -42,17 +41,6 @@ void MatrixDevicePage::toggleShowAll()
     MatrixViewOptions options = m_matrix->viewOptions();
     options.showAll = !options.showAll;
     m_matrix->setViewOptions(options);
-}
-
-QCoro::Task<void> MatrixDevicePage::openAbout()
-{
-    co_await execAsync(new About(context(), window()));
-}
-
-void MatrixDevicePage::openManual()
-{
-    if (m_matrix->item.kvId.isSet())
-        getPdf(this, m_matrix->item.kvId.get());
 }
 
 QCoro::Task<void> MatrixDevicePage::openPortSettings()

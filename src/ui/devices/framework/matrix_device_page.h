@@ -28,8 +28,6 @@ public:
     // "Show Active Ports" while every port is listed, else "Show All Ports".
     QString showPortsLabel() const;
     void toggleShowAll();
-    QCoro::Task<void> openAbout();
-    void openManual();
     // "Port Settings": roles and names of every port.
     QCoro::Task<void> openPortSettings();
     QCoro::Task<void> openPresetAliases(QString title);

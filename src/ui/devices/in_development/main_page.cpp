@@ -18,11 +18,7 @@ namespace {
 // The device the route hands over, or a new one, with the record of the route.
 std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
+    std::shared_ptr<Device> device = pageDevice<Device>(context, arguments);
     device->setRefresh(0);
     device->restoreFromRecord();
     return device;

@@ -1,27 +1,12 @@
 #include "ui/devices/kv612/main_page.h"
 
-#include "core/common/error_text.h"
 #include "core/devices/kv612/device.h"
-#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/page_scaffold.h"
 
-#include <QDebug>
-#include <QMenu>
 
 namespace kelzo::kv612 {
 
 namespace {
-
-// The device the home list logged in, or a new one, with the record of the route.
-std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
 
 // Closing must not wait for the switch: the logout goes on with its own reference.
 QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
@@ -32,7 +17,7 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, deviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 
@@ -55,61 +40,23 @@ MainPage::~MainPage()
     detach(logoutInBackground(m_device), QStringLiteral("KV612: logging out"));
 }
 
-QList<KebabMenu> MainPage::menuEntries() const
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     const bool admin = m_device->isAdmin();
-    QList<KebabMenu> entries{KebabMenu::about, KebabMenu::manual};
+    QList<MenuEntry> entries{aboutEntry(), manualEntry()};
     if (admin)
-        entries << KebabMenu::portInfo;
-    entries << KebabMenu::editModeAlias;
+        entries << portSetupEntry([this] { return openPortSettings(); });
+    entries << MenuEntry{QStringLiteral("Edit Mode Aliases (local)"), QString(),
+                         [this] { return openPresetAliases(QStringLiteral("Edit Mode Aliases")); }};
     if (admin)
-        entries << KebabMenu::manageUsers;
-    entries << KebabMenu::showAll;
+        entries << MenuEntry{QStringLiteral("Manage Users"), QString(), [this] { return openAccounts(); }};
+    entries << MenuEntry{showPortsLabel(), QString(), [this]() -> QCoro::Task<void> {
+                             toggleShowAll();
+                             co_return;
+                         }};
     if (admin)
-        entries << KebabMenu::reboot;
+        entries << rebootEntry([this] { return rebootAfterConfirmation(); });
     return entries;
-}
-
-QString MainPage::menuLabel(KebabMenu entry) const
-{
-    switch (entry) {
-    case KebabMenu::about: return QStringLiteral("About");
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::portInfo: return QStringLiteral("Input/Output Setup");
-    case KebabMenu::editModeAlias: return QStringLiteral("Edit Mode Aliases (local)");
-    case KebabMenu::manageUsers: return QStringLiteral("Manage Users");
-    case KebabMenu::showAll: return showPortsLabel();
-    case KebabMenu::reboot: return QStringLiteral("Reboot");
-    }
-    return QString();
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        action->setData(int(entry));
-        connect(action, &QAction::triggered, this,
-                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
-{
-    const QString label = menuLabel(entry);
-    try {
-        switch (entry) {
-        case KebabMenu::about: co_await openAbout(); break;
-        case KebabMenu::manual: openManual(); break;
-        case KebabMenu::portInfo: co_await openPortSettings(); break;
-        case KebabMenu::editModeAlias: co_await openPresetAliases(QStringLiteral("Edit Mode Aliases")); break;
-        case KebabMenu::manageUsers: co_await openAccounts(); break;
-        case KebabMenu::showAll: toggleShowAll(); break;
-        case KebabMenu::reboot: co_await rebootAfterConfirmation(); break;
-        }
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV612: %1 failed: %2").arg(label, errorText(error));
-    }
 }
 
 QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)

@@ -12,8 +12,6 @@ namespace kelzo::kv612 {
 
 class Device;
 
-enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, showAll, reboot };
-
 class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
@@ -22,13 +20,9 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    // The menu entries offered now, in order, and their texts.
-    QList<KebabMenu> menuEntries() const;
-    QString menuLabel(KebabMenu entry) const;
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 
 private:

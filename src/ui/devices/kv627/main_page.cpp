@@ -22,7 +22,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,6 +77,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     : DevicePage(context, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv627MainPage"));
+    menuFollowsUserLock();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     Device *d = m_device.get();
     d->setRefresh(0);
@@ -207,50 +207,19 @@ void MainPage::openDiscovered()
     sheet->open();
 }
 
-QList<KebabMenu> MainPage::menuEntries() const
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    QList<KebabMenu> entries{KebabMenu::manual, KebabMenu::refreshUnitList, KebabMenu::refreshUnitNames};
-    if (checkUserLock(context(), m_device->item, QStringLiteral("debugFeatures")))
-        entries << KebabMenu::settings;
-    return entries;
-}
-
-QString MainPage::menuLabel(KebabMenu entry)
-{
-    switch (entry) {
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::refreshUnitList: return QStringLiteral("Refresh Group IDs");
-    case KebabMenu::refreshUnitNames: return QStringLiteral("Refresh Device Names");
-    case KebabMenu::settings: return QStringLiteral("Settings");
-    }
-    return QString();
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
-{
-    QPointer<MainPage> self(this);
-    std::shared_ptr<Device> device = m_device;
-    switch (entry) {
-    case KebabMenu::manual: getPdf(this, device->item.kvId.isSet() ? device->item.kvId.get() : QStringLiteral("627")); break;
-    case KebabMenu::refreshUnitList:
-        co_await device->getAllDeviceGroupIds();
-        device->bumpRefresh();
-        break;
-    case KebabMenu::refreshUnitNames:
-        co_await device->getAllDeviceNames();
-        device->bumpRefresh();
-        break;
-    case KebabMenu::settings: co_await openSettings(); break;
-    }
-    Q_UNUSED(self);
+    const auto thenRefresh = [this](QCoro::Task<void> (Device::*read)()) {
+        return [this, read]() -> QCoro::Task<void> {
+            std::shared_ptr<Device> device = m_device;
+            co_await (device.get()->*read)();
+            device->bumpRefresh();
+        };
+    };
+    return {manualEntry(m_device->item.kvId.isSet() ? QString() : QStringLiteral("627")),
+            {QStringLiteral("Refresh Group IDs"), QString(), thenRefresh(&Device::getAllDeviceGroupIds)},
+            {QStringLiteral("Refresh Device Names"), QString(), thenRefresh(&Device::getAllDeviceNames)},
+            {QStringLiteral("Settings"), QStringLiteral("debugFeatures"), [this] { return openSettings(); }}};
 }
 
 QCoro::Task<void> MainPage::openSettings()

@@ -20,8 +20,6 @@ class Device;
 class DevicesPage;
 class GroupsPage;
 
-enum class KebabMenu { manual, refreshUnitList, refreshUnitNames, settings };
-
 class MainPage : public DevicePage
 {
     Q_OBJECT
@@ -30,9 +28,6 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    QList<KebabMenu> menuEntries() const;
-    static QString menuLabel(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
 
     DevicesPage *devicesPage() const;
     GroupsPage *groupsPage() const;
@@ -45,7 +40,7 @@ public:
     int pollPeriod() const;
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     void tabChanging(int index) override;
     void returned() override;
 

@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -32,7 +31,6 @@ namespace {
 
 constexpr int kv633RowsWidth = 960;
 
-const QString kManual = QStringLiteral("Product Manual");
 const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
@@ -134,35 +132,10 @@ QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
     co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
-QStringList MainPage::menuLabels()
-{
-    return {kManual, kPortSetup, kPresetNames, kSavePreset, kLoadPreset};
-}
-
-void MainPage::runMenuEntry(const QString &label)
-{
-    if (label == kManual)
-        openManual();
-    else if (label == kPortSetup)
-        detachShown(this, openPortNames(), label);
-    else if (label == kPresetNames)
-        detachShown(this, openPresetAliases(kPresetNames), label);
-    else if (label == kSavePreset)
-        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Save), label);
-    else if (label == kLoadPreset)
-        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
-}
-
 void MainPage::tabChanging(int index)
 {
     if (tabLabels().value(index) != QLatin1String("Operation"))
         m_picks->clear();
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (const QString &label : menuLabels())
-        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
 }
 
 QWidget *MainPage::operationTab(QWidget *parent)
@@ -319,6 +292,14 @@ QWidget *MainPage::edidTab(QWidget *parent)
     show();
     connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
     return kv633Scroll(content, parent);
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
+            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
+            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
+            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv633

@@ -25,8 +25,6 @@ public:
 
     Device *device() const { return m_device.get(); }
     // The menu's entries, in order.
-    static QStringList menuLabels();
-    void runMenuEntry(const QString &label);
 
     // Sends a change and holds the poll until a second after its answer; each
     // change holds on its own, so the poll resumes a second after the last.
@@ -36,7 +34,7 @@ public:
     QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     // Leaving the Operation tab drops what was picked on it.
     void tabChanging(int index) override;
 

@@ -20,8 +20,6 @@ public:
 
     Device *device() const { return m_device.get(); }
     // The menu's entries, in order.
-    static QStringList menuLabels();
-    void runMenuEntry(const QString &label);
 
     // Sends a route with the poll held and says how it went: "Command sent",
     // or "Command failed" and why.
@@ -31,7 +29,7 @@ public:
     QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     // Leaving the Operation tab drops what was picked on it.
     void tabChanging(int index) override;
 

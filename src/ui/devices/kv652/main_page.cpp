@@ -20,17 +20,14 @@
 #include <functional>
 #include <QDebug>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 
 namespace kelzo::kv652 {
 
 namespace {
 
-const QString kManual = QStringLiteral("Product Manual");
 const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kRoutingWizard = QStringLiteral("Routing Wizard");
-const QString kReboot = QStringLiteral("Reboot");
 
 QCoro::Task<> kv652Logout(std::shared_ptr<Device> device)
 {
@@ -84,29 +81,6 @@ void MainPage::buildTabs()
 MainPage::~MainPage()
 {
     detach(kv652Logout(m_device), QStringLiteral("KV652 logout"));
-}
-
-QStringList MainPage::menuLabels()
-{
-    return {kManual, kPortSetup, kRoutingWizard, kReboot};
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (const QString &label : menuLabels())
-        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
-}
-
-void MainPage::runMenuEntry(const QString &label)
-{
-    if (label == kManual)
-        getPdf(this, m_device->item.kvId.isSet() ? m_device->item.kvId.get() : QString());
-    else if (label == kPortSetup)
-        detachShown(this, openPortNames(), label);
-    else if (label == kRoutingWizard)
-        detachShown(this, openRoutingWizard(), label);
-    else if (label == kReboot)
-        detachShown(this, rebootSwitches(), label);
 }
 
 void MainPage::tabChanging(int index)
@@ -187,6 +161,13 @@ void MainPage::returned()
 {
     m_device->markSummaryDue();
     detach(m_device->loginAllSwitches(), QStringLiteral("KV652 login after resume"));
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
+            {kRoutingWizard, QString(), [this] { return openRoutingWizard(); }},
+            rebootEntry([this] { return rebootSwitches(); })};
 }
 
 } // namespace kelzo::kv652

@@ -22,15 +22,13 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    static QStringList menuLabels();
-    void runMenuEntry(const QString &label);
 
     QCoro::Task<void> openPortNames();
     QCoro::Task<void> openRoutingWizard();
     QCoro::Task<void> rebootSwitches();
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     void tabChanging(int index) override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
     void returned() override;

@@ -13,14 +13,12 @@
 #include "ui/widgets/page_scaffold.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 
 namespace kelzo::kv661 {
 
 namespace {
 
-const QString kManual = QStringLiteral("Product Manual");
 const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
@@ -126,31 +124,14 @@ QCoro::Task<void> MainPage::openFilter()
         device->bumpRefresh();
 }
 
-QStringList MainPage::menuLabels()
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    return {kManual, kPortSetup, kPresetNames, kSavePreset, kLoadPreset, kFilter};
-}
-
-void MainPage::runMenuEntry(const QString &label)
-{
-    if (label == kManual)
-        openManual();
-    else if (label == kPortSetup)
-        detachShown(this, openPortNames(), label);
-    else if (label == kPresetNames)
-        detachShown(this, openPresetNames(), label);
-    else if (label == kSavePreset)
-        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Save), label);
-    else if (label == kLoadPreset)
-        detachShown(this, openPresetChoice(PresetChoiceDialog::Action::Load), label);
-    else if (label == kFilter)
-        detachShown(this, openFilter(), label);
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (const QString &label : menuLabels())
-        connect(menu->addAction(label), &QAction::triggered, this, [this, label] { runMenuEntry(label); });
+    return {manualEntry(),
+            portSetupEntry([this] { return openPortNames(); }),
+            {kPresetNames, QString(), [this] { return openPresetNames(); }},
+            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
+            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }},
+            {kFilter, QString(), [this] { return openFilter(); }}};
 }
 
 } // namespace kelzo::kv661

@@ -32,15 +32,13 @@ public:
     MatrixPage *matrixPage() const;
 
     // The menu's entries, in order.
-    static QStringList menuLabels();
-    void runMenuEntry(const QString &label);
     QCoro::Task<void> openPortNames();
     QCoro::Task<void> openPresetNames();
     QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
     QCoro::Task<void> openFilter();
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     // Keeps the view about to show as the one to reopen on.
     void tabChanging(int index) override;
 

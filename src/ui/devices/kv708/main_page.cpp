@@ -6,7 +6,6 @@
 #include "ui/app/navigator.h"
 #include "ui/devices/kv708/control_page.h"
 #include "ui/devices/kv708/input_page.h"
-#include "ui/widgets/about_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
@@ -16,19 +15,15 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 
 namespace kelzo::kv708 {
 
 namespace {
 
-// The page works on a device object of its own; the one the login made answered the login only.
 std::shared_ptr<Device> ownDevice(AppContext &context, const DevicePageArguments &arguments, const QString &typeId)
 {
-    auto device = std::make_shared<Device>(context, typeId);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
+    auto device = pageDevice<Device>(context, arguments, {.ownDevice = true, .placeholder = std::nullopt}, typeId);
     device->initSettings();
     return device;
 }
@@ -89,38 +84,9 @@ QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
     co_return;
 }
 
-QString MainPage::menuLabel(KebabMenu entry)
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    switch (entry) {
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::reboot: return QStringLiteral("Reboot");
-    case KebabMenu::about: return QStringLiteral("About");
-    }
-    return QString();
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::reboot, KebabMenu::about}) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        connect(action, &QAction::triggered, this,
-                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
-{
-    switch (entry) {
-    case KebabMenu::manual:
-        getPdf(this, m_device->typeId());
-        break;
-    case KebabMenu::reboot:
-        co_await reboot();
-        break;
-    case KebabMenu::about:
-        co_await execAsync(new About(context(), window()));
-        break;
-    }
+    return {manualEntry(m_device->typeId()), rebootEntry([this] { return reboot(); }), aboutEntry()};
 }
 
 QString MainPage::rebootUrl() const

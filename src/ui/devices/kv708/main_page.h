@@ -15,8 +15,6 @@ class Device;
 class ControlPage;
 class InputPage;
 
-enum class KebabMenu { manual, reboot, about };
-
 class MainPage : public DevicePage
 {
     Q_OBJECT
@@ -27,13 +25,11 @@ public:
     Device *device() const { return m_device.get(); }
     ControlPage *controlPage() const;
     InputPage *inputPage() const;
-    static QString menuLabel(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
     // The address the reboot asks for at this moment.
     QString rebootUrl() const;
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     void tabChanging(int index) override;
     // The unit keeps this family's state: nothing is stored when the program leaves.
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;

@@ -17,7 +17,6 @@
 #include "ui/widgets/page_scaffold.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QTimer>
 
 namespace kelzo::kv719 {
@@ -39,12 +38,8 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
 // The device the route hands over, or a new one, with the record of the route.
 std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
+    std::shared_ptr<Device> device = pageDevice<Device>(context, arguments);
     device->store = &context.devices();
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
     try {
         device->init();
     } catch (const std::exception &error) {
@@ -123,92 +118,60 @@ void MainPage::offerTabs()
     offerMatrixTabs(std::move(looks));
 }
 
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        connect(action, &QAction::triggered, this,
-                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QList<KebabMenu> MainPage::menuEntries() const
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     const bool admin = m_device->isAdmin();
     const bool single = m_device->singleSwitch();
-    QList<KebabMenu> entries{KebabMenu::about, KebabMenu::manual};
+    const auto thenRefresh = [this](QCoro::Task<void> (MainPage::*open)(), bool bump) {
+        return [this, open, bump]() -> QCoro::Task<void> {
+            QPointer<MainPage> self(this);
+            std::shared_ptr<Device> device = m_device;
+            co_await (this->*open)();
+            if (!self)
+                co_return;
+            if (bump)
+                device->bumpRefresh();
+            else
+                device->setRefresh(0);
+        };
+    };
+    QList<MenuEntry> entries{aboutEntry(), manualEntry()};
     if (admin)
-        entries << KebabMenu::portInfo;
+        entries << portSetupEntry(thenRefresh(&MainPage::openPortCards, false));
     if (admin && single)
-        entries << KebabMenu::editModeAlias << KebabMenu::manageUsers;
-    entries << KebabMenu::streamSettings << KebabMenu::filterPorts;
+        entries << MenuEntry{QStringLiteral("Edit Preset Names"), QString(), thenRefresh(&MainPage::openPresetNames, true)}
+                << MenuEntry{QStringLiteral("Manage Users"), QString(), thenRefresh(&MainPage::openAccounts, true)};
+    entries << MenuEntry{QStringLiteral("Stream Settings"), QString(), thenRefresh(&MainPage::openStreamSettings, true)}
+            << filterPortsEntry([this]() -> QCoro::Task<void> {
+                   std::shared_ptr<Device> device = m_device;
+                   auto hold = device->holdPolling();
+                   co_await execAsync(new FilterDialog(device.get(), device.get(), portFilterLook(), window()));
+               });
     if (admin)
-        entries << KebabMenu::switchManagement << KebabMenu::reboot;
+        entries << MenuEntry{QStringLiteral("Switch Management"), QString(), thenRefresh(&MainPage::openSwitchManagement, true)}
+                << rebootEntry([this] { return rebootAfterConfirmation(); });
     return entries;
 }
 
-QString MainPage::menuLabel(KebabMenu entry)
+QCoro::Task<void> MainPage::openPortCards()
 {
-    switch (entry) {
-    case KebabMenu::about: return QStringLiteral("About");
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::portInfo: return QStringLiteral("Input/Output Setup");
-    case KebabMenu::editModeAlias: return QStringLiteral("Edit Preset Names");
-    case KebabMenu::manageUsers: return QStringLiteral("Manage Users");
-    case KebabMenu::streamSettings: return QStringLiteral("Stream Settings");
-    case KebabMenu::filterPorts: return QStringLiteral("Filter Ports");
-    case KebabMenu::switchManagement: return QStringLiteral("Switch Management");
-    case KebabMenu::reboot: return QStringLiteral("Reboot");
-    }
-    return QString();
+    co_await openHeld(new vlanswitch::PortCardsPage(m_device.get()), QStringLiteral("/PortNameChangePage"));
 }
 
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
+QCoro::Task<void> MainPage::openPresetNames()
 {
-    QPointer<MainPage> self(this);
-    std::shared_ptr<Device> device = m_device;
-    switch (entry) {
-    case KebabMenu::about:
-        co_await openAbout();
-        break;
-    case KebabMenu::manual:
-        openManual();
-        break;
-    case KebabMenu::portInfo:
-        co_await openHeld(new vlanswitch::PortCardsPage(device.get()), QStringLiteral("/PortNameChangePage"));
-        if (self)
-            device->setRefresh(0);
-        break;
-    case KebabMenu::editModeAlias:
-        co_await openPresetAliases(QStringLiteral("Edit Preset Names"));
-        if (self)
-            device->bumpRefresh();
-        break;
-    case KebabMenu::manageUsers:
-        co_await openAccounts();
-        if (self)
-            device->bumpRefresh();
-        break;
-    case KebabMenu::streamSettings:
-        co_await openHeld(new StreamSettingsPage(device.get()), QStringLiteral("/StreamSettingsPage"));
-        if (self)
-            device->bumpRefresh();
-        break;
-    case KebabMenu::filterPorts: {
-        auto hold = device->holdPolling();
-        co_await execAsync(new FilterDialog(device.get(), device.get(), portFilterLook(), window()));
-        break;
-    }
-    case KebabMenu::switchManagement:
-        co_await openHeld(new vlanswitch::SwitchManagementPage(device.get(), switchManagementLook()),
-                          QStringLiteral("/SwitchManagementPage"));
-        if (self)
-            device->bumpRefresh();
-        break;
-    case KebabMenu::reboot:
-        co_await rebootAfterConfirmation();
-        break;
-    }
+    co_await openPresetAliases(QStringLiteral("Edit Preset Names"));
+}
+
+QCoro::Task<void> MainPage::openStreamSettings()
+{
+    co_await openHeld(new StreamSettingsPage(m_device.get()), QStringLiteral("/StreamSettingsPage"));
+}
+
+QCoro::Task<void> MainPage::openSwitchManagement()
+{
+    co_await openHeld(new vlanswitch::SwitchManagementPage(m_device.get(), switchManagementLook()),
+                      QStringLiteral("/SwitchManagementPage"));
 }
 
 void MainPage::returned()

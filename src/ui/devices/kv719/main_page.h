@@ -31,8 +31,6 @@ FilterDialogLook portFilterLook();
 // address is checked when the list is saved.
 vlanswitch::SwitchManagementLook switchManagementLook();
 
-enum class KebabMenu { about, manual, portInfo, editModeAlias, manageUsers, streamSettings, filterPorts, switchManagement, reboot };
-
 class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
@@ -41,19 +39,19 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    // The overflow entries offered now, in order.
-    QList<KebabMenu> menuEntries() const;
-    static QString menuLabel(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
     void returned() override;
 
 private:
     MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
     void offerTabs();
+    QCoro::Task<void> openPortCards();
+    QCoro::Task<void> openPresetNames();
+    QCoro::Task<void> openStreamSettings();
+    QCoro::Task<void> openSwitchManagement();
 
     std::shared_ptr<Device> m_device;
     StreamCache *m_cache;

@@ -20,29 +20,20 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 
 namespace kelzo::kv746 {
 
 namespace {
 
-// The page reads and polls a device object of its own; one handed over by the login answered the login only.
 std::shared_ptr<Device> audioMatrixFor(AppContext &context, const DevicePageArguments &arguments)
 {
-    auto device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
+    auto device = pageDevice<Device>(context, arguments, {.ownDevice = true, .placeholder = std::nullopt});
     device->restoreFromRecord();
     device->setRefresh(0);
     device->initSettings();
     return device;
 }
-
-constexpr KebabMenu kMenuOrder[] = {KebabMenu::manual,      KebabMenu::portInfo,  KebabMenu::inputVolModal,
-                                    KebabMenu::cmdSetModal, KebabMenu::showInputMatrixModifiers,
-                                    KebabMenu::filter,      KebabMenu::groupEdit, KebabMenu::autoRefresh,
-                                    KebabMenu::refreshManual};
 
 } // namespace
 
@@ -55,6 +46,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     : MatrixDevicePage(context, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv746MainPage"));
+    menuFollowsUserLock();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     const Json &options = m_device->settings["settings"];
     const int stored = options.contains("lastViewedPageIndex") && options["lastViewedPageIndex"].is_number_integer()
@@ -150,121 +142,64 @@ QCoro::Task<> MainPage::pullNow()
     device->bumpRefresh();
 }
 
-QString MainPage::menuKey(KebabMenu entry)
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    switch (entry) {
-    case KebabMenu::manual: return QStringLiteral("manual");
-    case KebabMenu::portInfo: return QStringLiteral("portInfo");
-    case KebabMenu::inputVolModal: return QStringLiteral("inputVolModal");
-    case KebabMenu::cmdSetModal: return QStringLiteral("cmdSetModal");
-    case KebabMenu::showInputMatrixModifiers: return QStringLiteral("showInputMatrixModifiers");
-    case KebabMenu::filter: return QStringLiteral("filter");
-    case KebabMenu::groupEdit: return QStringLiteral("groupEdit");
-    case KebabMenu::autoRefresh: return QStringLiteral("autoRefresh");
-    case KebabMenu::refreshManual: return QStringLiteral("refreshManual");
-    }
-    return QString();
-}
-
-QString MainPage::menuLabel(KebabMenu entry)
-{
-    switch (entry) {
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::portInfo: return QStringLiteral("Input/Output Setup");
-    case KebabMenu::inputVolModal: return QStringLiteral("Input Volume");
-    case KebabMenu::cmdSetModal: return QStringLiteral("Command Set");
-    case KebabMenu::showInputMatrixModifiers: return QStringLiteral("Show Matrix Details");
-    case KebabMenu::filter: return QStringLiteral("Filter");
-    case KebabMenu::groupEdit: return QStringLiteral("Group");
-    case KebabMenu::autoRefresh: return QStringLiteral("Auto Refresh");
-    case KebabMenu::refreshManual: return QStringLiteral("Refresh Now");
-    }
-    return QString();
-}
-
-QList<KebabMenu> MainPage::menuEntries() const
-{
-    QList<KebabMenu> entries;
-    for (const KebabMenu entry : kMenuOrder) {
-        if (entry == KebabMenu::groupEdit && !hasGroupEditPage())
-            continue;
-        if (checkUserLock(context(), m_device->item, menuKey(entry)))
-            entries << entry;
-    }
-    return entries;
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (const KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        action->setObjectName(menuKey(entry));
-        if (entry == KebabMenu::showInputMatrixModifiers || entry == KebabMenu::autoRefresh) {
-            // The check box shows the value; choosing the entry toggles it.
-            action->setCheckable(true);
-            action->setChecked(setting(entry == KebabMenu::autoRefresh ? "autoRefresh" : "showInputMatrixModifiers"));
-        }
-        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
-{
-    QPointer<MainPage> self(this);
     const std::shared_ptr<Device> device = m_device;
-    switch (entry) {
-    case KebabMenu::manual:
-        getPdf(this, device->item.kvId.isSet() ? device->item.kvId.get() : QString());
-        break;
-    case KebabMenu::portInfo: {
-        device->showPorts();
-        const int result = co_await execAsync(new PortNamesDialog(device.get(), menuLabel(entry), window()));
-        if (result == QDialog::Accepted)
-            device->bumpRefresh();
-        break;
-    }
-    case KebabMenu::inputVolModal: {
-        auto hold = device->holdPolling();
-        co_await execAsync(new InputVolModal(device, window()));
-        break;
-    }
-    case KebabMenu::cmdSetModal: {
-        auto hold = device->holdPolling();
-        co_await execAsync(new CmdSetModal(device, window()));
-        break;
-    }
-    case KebabMenu::showInputMatrixModifiers:
-        device->settings["showInputMatrixModifiers"] = !setting("showInputMatrixModifiers");
-        device->bumpRefresh();
-        break;
-    case KebabMenu::filter: {
-        auto hold = device->holdPolling();
-        co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
-        device->showPorts();
-        device->bumpRefresh();
-        break;
-    }
-    case KebabMenu::groupEdit: {
-        if (QWidget *page = makeGroupEditPage(context(), device)) {
-            co_await openHeld(page, QStringLiteral("groupEdit"));
-            device->bumpRefresh();
-        }
-        break;
-    }
-    case KebabMenu::autoRefresh: {
-        const bool on = !setting("autoRefresh");
-        device->settings["settings"]["autoRefresh"] = on;
-        if (on)
-            startPolling(QStringLiteral("main"));
-        else
-            cancelRefreshTimer(device.get());
-        device->bumpRefresh();
-        break;
-    }
-    case KebabMenu::refreshManual:
-        co_await pullNow();
-        break;
-    }
+    // A modal dialog over the held poll.
+    const auto held = [device](std::function<QDialog *()> make) {
+        return [device, make]() -> QCoro::Task<void> {
+            auto hold = device->holdPolling();
+            co_await execAsync(make());
+        };
+    };
+    QList<MenuEntry> entries{
+        manualEntry(),
+        portSetupEntry([this, device]() -> QCoro::Task<void> {
+            device->showPorts();
+            const int result = co_await execAsync(new PortNamesDialog(device.get(), QStringLiteral("Input/Output Setup"), window()));
+            if (result == QDialog::Accepted)
+                device->bumpRefresh();
+        }),
+        {QStringLiteral("Input Volume"), QStringLiteral("inputVolModal"),
+         held([this, device] { return new InputVolModal(device, window()); })},
+        {QStringLiteral("Command Set"), QStringLiteral("cmdSetModal"), held([this, device] { return new CmdSetModal(device, window()); })},
+        {QStringLiteral("Show Matrix Details"), QStringLiteral("showInputMatrixModifiers"),
+         [this, device]() -> QCoro::Task<void> {
+             device->settings["showInputMatrixModifiers"] = !setting("showInputMatrixModifiers");
+             device->bumpRefresh();
+             co_return;
+         },
+         QString(), setting("showInputMatrixModifiers")},
+        {QStringLiteral("Filter"), QStringLiteral("filter"), [this, device]() -> QCoro::Task<void> {
+             auto hold = device->holdPolling();
+             co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
+             device->showPorts();
+             device->bumpRefresh();
+         }}};
+    if (hasGroupEditPage())
+        entries << MenuEntry{QStringLiteral("Group"), QStringLiteral("groupEdit"), [this, device]() -> QCoro::Task<void> {
+                                 if (QWidget *page = makeGroupEditPage(context(), device)) {
+                                     co_await openHeld(page, QStringLiteral("groupEdit"));
+                                     device->bumpRefresh();
+                                 }
+                             }};
+    entries << MenuEntry{QStringLiteral("Auto Refresh"), QStringLiteral("autoRefresh"),
+                         [this, device]() -> QCoro::Task<void> {
+                             const bool on = !setting("autoRefresh");
+                             device->settings["settings"]["autoRefresh"] = on;
+                             if (on)
+                                 startPolling(QStringLiteral("main"));
+                             else
+                                 cancelRefreshTimer(device.get());
+                             device->bumpRefresh();
+                             co_return;
+                         },
+                         QString(), setting("autoRefresh")}
+            << MenuEntry{QStringLiteral("Refresh Now"), QStringLiteral("refreshManual"), [this] { return pullNow(); }};
+    // The actions are named by their lock keys.
+    for (MenuEntry &entry : entries)
+        entry.name = entry.lockKey;
+    return entries;
 }
 
 QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)

@@ -18,18 +18,6 @@ namespace kelzo::kv746 {
 class Device;
 class RoutingPage;
 
-enum class KebabMenu {
-    manual,
-    portInfo,
-    inputVolModal,
-    cmdSetModal,
-    showInputMatrixModifiers,
-    filter,
-    groupEdit,
-    autoRefresh,
-    refreshManual
-};
-
 class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
@@ -39,16 +27,11 @@ public:
 
     Device *device() const { return m_device.get(); }
     RoutingPage *routingPage() const;
-    static QString menuKey(KebabMenu entry);
-    static QString menuLabel(KebabMenu entry);
-    // The entries the menu offers now, in order.
-    QList<KebabMenu> menuEntries() const;
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
     // Completes once the first read of the matrix is done.
     bool firstPullDone() const { return m_firstPullDone; }
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
     void returned() override;
 

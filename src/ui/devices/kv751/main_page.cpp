@@ -40,12 +40,10 @@ const QString kPlaceholderName = QStringLiteral("KV-IP694TR");
 
 DeviceObjectPtr deviceFrom(AppContext &context, const DevicePageArguments &arguments)
 {
-    if (auto given = std::dynamic_pointer_cast<Device>(arguments.device))
-        return given;
-    auto device = std::make_shared<Device>(context);
-    device->item = arguments.deviceItem ? *arguments.deviceItem
-                                        : placeholderRemoteItem(kPlaceholderName, QString::fromLatin1(kKv751));
-    device->resetController();
+    auto device = pageDevice<Device>(context, arguments,
+                                     {.placeholder = placeholderRemoteItem(kPlaceholderName, QString::fromLatin1(kKv751))});
+    if (device != arguments.device)
+        device->resetController();
     return device;
 }
 
@@ -97,6 +95,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
       m_scanner(Ip694EncoderFind::defaultScanner(context))
 {
     setObjectName(QStringLiteral("kv751MainPage"));
+    menuFollowsUserLock();
     scaffold()->setTitle(titleOf(m_device->item));
     if (menuButton())
         menuButton()->setToolTip(QStringLiteral("More"));
@@ -795,67 +794,36 @@ bool MainPage::allowedNow(const QString &functionKey)
     return false;
 }
 
-void MainPage::runEntry(const QString &functionKey, const QString &what, std::function<QCoro::Task<>()> action)
-{
-    // The lock may have been set while the menu was open.
-    if (!allowedNow(functionKey))
-        return;
-    detachShown(this, action(), what);
-}
-
-void MainPage::fillMenu(QMenu *menu)
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     const DeviceItem &item = m_device->item;
     const QString ip = item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
-    QAction *address = menu->addAction(QStringLiteral("IP ") + (ip.isEmpty() ? QStringLiteral("—") : ip));
-    address->setObjectName(QStringLiteral("menuAddress"));
-    address->setEnabled(false);
-    QAction *channel =
-        menu->addAction(QStringLiteral("MAC ") + channelLabel(Ip694ScenePersistence::decoderChannelOf(item)));
-    channel->setObjectName(QStringLiteral("menuChannel"));
-    channel->setEnabled(false);
-
-    const auto add = [this, menu](const QString &key, const QString &name, const QString &label,
-                                  std::function<QCoro::Task<>()> action) {
-        if (!allowed(key))
-            return;
-        QAction *entry = menu->addAction(label);
-        entry->setObjectName(name);
-        connect(entry, &QAction::triggered, this, [this, key, label, action] { runEntry(key, label, action); });
+    // The lines that say which decoder this is, then the setup in groups.
+    MenuEntry address{QStringLiteral("IP ") + (ip.isEmpty() ? QStringLiteral("—") : ip)};
+    address.name = QStringLiteral("menuAddress");
+    MenuEntry channel{QStringLiteral("MAC ") + channelLabel(Ip694ScenePersistence::decoderChannelOf(item))};
+    channel.name = QStringLiteral("menuChannel");
+    const auto entry = [](int group, const char *key, const char *name, QString label, std::function<QCoro::Task<>()> run) {
+        MenuEntry e{std::move(label), QString::fromLatin1(key), std::move(run), QString::fromLatin1(name)};
+        e.group = group;
+        return e;
     };
-    const QStringList keys{QStringLiteral("editSources"), QStringLiteral("decoderChannel"), QStringLiteral("infoOsd"),
-                           QStringLiteral("idOsd"), QStringLiteral("decoderName"), QStringLiteral("clearDisplay"),
-                           QStringLiteral("managePresets"), QStringLiteral("wallBackground"), QStringLiteral("reboot"),
-                           QStringLiteral("factoryReset")};
-    if (std::any_of(keys.begin(), keys.end(), [this](const QString &key) { return allowed(key); }))
-        menu->addSeparator();
-    add(QStringLiteral("editSources"), QStringLiteral("menuEditSources"), QStringLiteral("Add / edit sources"),
-        [this] { return editSources(); });
-    add(QStringLiteral("editSources"), QStringLiteral("menuFilter"), QStringLiteral("Show / hide sources"),
-        [this] { return openSourceVisibilityFilter(); });
-    add(QStringLiteral("decoderChannel"), QStringLiteral("menuDisplay"), QStringLiteral("Display output"),
-        [this] { return openDisplayOutput(); });
-    add(QStringLiteral("infoOsd"), QStringLiteral("menuOsd"), QStringLiteral("On-screen label…"),
-        [this] { return openInfoOsd(); });
-    add(QStringLiteral("idOsd"), QStringLiteral("menuIdOsd"), QStringLiteral("Identification overlay…"),
-        [this] { return openIdOsd(); });
-    add(QStringLiteral("decoderName"), QStringLiteral("menuName"), QStringLiteral("Decoder name…"),
-        [this] { return openDecoderName(); });
-    add(QStringLiteral("managePresets"), QStringLiteral("menuPresets"), QStringLiteral("Presets"),
-        [this] { return openPresetsPage(); });
-    add(QStringLiteral("clearDisplay"), QStringLiteral("menuClear"), QStringLiteral("Clear display"),
-        [this] { return clearDisplay(); });
-    if (allowed(QStringLiteral("wallBackground")))
-        menu->addSeparator();
-    add(QStringLiteral("wallBackground"), QStringLiteral("menuBg"), QStringLiteral("Set wall background…"),
-        [this] { return pushWallBackground(false); });
-    add(QStringLiteral("wallBackground"), QStringLiteral("menuBgClear"), QStringLiteral("Clear wall background"),
-        [this] { return pushWallBackground(true); });
-    if (allowed(QStringLiteral("reboot")) || allowed(QStringLiteral("factoryReset")))
-        menu->addSeparator();
-    add(QStringLiteral("reboot"), QStringLiteral("menuReboot"), QStringLiteral("Reboot"), [this] { return reboot(); });
-    add(QStringLiteral("factoryReset"), QStringLiteral("menuFactoryReset"), QStringLiteral("Factory reset…"),
-        [this] { return factoryReset(); });
+    return {address,
+            channel,
+            entry(1, "editSources", "menuEditSources", QStringLiteral("Add / edit sources"), [this] { return editSources(); }),
+            entry(1, "editSources", "menuFilter", QStringLiteral("Show / hide sources"),
+                  [this] { return openSourceVisibilityFilter(); }),
+            entry(1, "decoderChannel", "menuDisplay", QStringLiteral("Display output"), [this] { return openDisplayOutput(); }),
+            entry(1, "infoOsd", "menuOsd", QStringLiteral("On-screen label…"), [this] { return openInfoOsd(); }),
+            entry(1, "idOsd", "menuIdOsd", QStringLiteral("Identification overlay…"), [this] { return openIdOsd(); }),
+            entry(1, "decoderName", "menuName", QStringLiteral("Decoder name…"), [this] { return openDecoderName(); }),
+            entry(1, "managePresets", "menuPresets", QStringLiteral("Presets"), [this] { return openPresetsPage(); }),
+            entry(1, "clearDisplay", "menuClear", QStringLiteral("Clear display"), [this] { return clearDisplay(); }),
+            entry(2, "wallBackground", "menuBg", QStringLiteral("Set wall background…"), [this] { return pushWallBackground(false); }),
+            entry(2, "wallBackground", "menuBgClear", QStringLiteral("Clear wall background"),
+                  [this] { return pushWallBackground(true); }),
+            entry(3, "reboot", "menuReboot", QStringLiteral("Reboot"), [this] { return reboot(); }),
+            entry(3, "factoryReset", "menuFactoryReset", QStringLiteral("Factory reset…"), [this] { return factoryReset(); })};
 }
 
 } // namespace kelzo::kv751

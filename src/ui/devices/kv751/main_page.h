@@ -78,14 +78,12 @@ public:
     }
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
 
 private:
     bool allowed(const QString &functionKey) const;
     // False, with the lock's message, when the function is locked now.
     bool allowedNow(const QString &functionKey);
-    // Runs a menu entry's action when its function is still allowed.
-    void runEntry(const QString &functionKey, const QString &what, std::function<QCoro::Task<>()> action);
     // Runs one action while no other runs; a second one is dropped.
     // `action` must outlive the run (the caller awaits it).
     QCoro::Task<> run(const std::function<QCoro::Task<>()> &action);

@@ -17,23 +17,12 @@
 #include <QDebug>
 #include <QDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kelzo::kv752 {
 
 namespace {
-
-std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
-{
-    std::shared_ptr<Device> device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
-}
 
 // The first pull runs beside the poll; a failure leaves the restored state on screen.
 QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
@@ -55,7 +44,7 @@ QCoro::Task<void> persistInBackground(std::shared_ptr<Device> device)
 } // namespace
 
 MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, deviceFrom(context, arguments), parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
 {
 }
 
@@ -81,38 +70,39 @@ MainPage::~MainPage()
     m_device->session().close();
 }
 
-QList<KebabMenu> MainPage::menuEntries()
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    return {KebabMenu::manual, KebabMenu::showPreviews, KebabMenu::syncController, KebabMenu::unitNames,
-            KebabMenu::syncNames, KebabMenu::filter, KebabMenu::audioRoutingToggle};
-}
-
-QString MainPage::menuLabel(KebabMenu entry)
-{
-    switch (entry) {
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::showPreviews: return QStringLiteral("Show Previews");
-    case KebabMenu::syncController: return QStringLiteral("Sync Controller");
-    case KebabMenu::unitNames: return QStringLiteral("Unit Names");
-    case KebabMenu::syncNames: return QStringLiteral("Sync Names");
-    case KebabMenu::filter: return QStringLiteral("Filter");
-    case KebabMenu::audioRoutingToggle: return QStringLiteral("Audio Routing");
-    }
-    return QString();
-}
-
-void MainPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        action->setData(int(entry));
-        if (entry == KebabMenu::showPreviews || entry == KebabMenu::audioRoutingToggle) {
-            action->setCheckable(true);
-            action->setChecked(pageOptionOn(m_device->settings,
-                                            entry == KebabMenu::showPreviews ? "showPreviews" : "audioRouting"));
-        }
-        connect(action, &QAction::triggered, this, [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
+    std::shared_ptr<Device> device = m_device;
+    const auto option = [this](const char *key) -> std::function<QCoro::Task<void>()> {
+        return [this, key]() -> QCoro::Task<void> {
+            toggleOption(key);
+            co_return;
+        };
+    };
+    // Asks first, then syncs.
+    const auto confirmed = [this, device](QString title, QString text, std::function<QCoro::Task<void>(Device &)> sync) {
+        return [this, device, title, text, sync]() -> QCoro::Task<void> {
+            if (co_await confirm(title, text))
+                co_await sync(*device);
+        };
+    };
+    return {manualEntry(),
+            {QStringLiteral("Show Previews"), QString(), option("showPreviews"), QString(),
+             pageOptionOn(device->settings, "showPreviews")},
+            {QStringLiteral("Sync Controller"), QString(),
+             confirmed(QStringLiteral("Sync Controller"),
+                       QStringLiteral("This will synchronize current settings from the controller. Are you sure you want "
+                                      "to continue?"),
+                       [](Device &d) { return d.forceRefreshFromController(); })},
+            {QStringLiteral("Unit Names"), QString(), [this] { return openUnitNames(); }},
+            {QStringLiteral("Sync Names"), QString(),
+             confirmed(QStringLiteral("Sync Names"),
+                       QStringLiteral("Fetch encoder/decoder names and volumes from the controller. This queries each "
+                                      "unit and may take a moment on large systems."),
+                       [](Device &d) -> QCoro::Task<void> { co_await d.syncUnitNames(); })},
+            {QStringLiteral("Filter"), QString(), [this] { return openFilter(); }},
+            {QStringLiteral("Audio Routing"), QString(), option("audioRouting"), QString(),
+             pageOptionOn(device->settings, "audioRouting")}};
 }
 
 void MainPage::toggleOption(const char *key)
@@ -123,31 +113,6 @@ void MainPage::toggleOption(const char *key)
     settings["settings"][key] = !pageOptionOn(settings, key);
     m_device->bumpRefresh();
     detach(persistInBackground(m_device), QStringLiteral("KV752: keeping the page options"));
-}
-
-QCoro::Task<void> MainPage::runMenuEntry(KebabMenu entry)
-{
-    QPointer<MainPage> self(this);
-    std::shared_ptr<Device> device = m_device;
-    switch (entry) {
-    case KebabMenu::manual: getPdf(this, device->item.kvId.isSet() ? device->item.kvId.get() : QString()); break;
-    case KebabMenu::showPreviews: toggleOption("showPreviews"); break;
-    case KebabMenu::audioRoutingToggle: toggleOption("audioRouting"); break;
-    case KebabMenu::syncController:
-        if (co_await confirm(QStringLiteral("Sync Controller"),
-                             QStringLiteral("This will synchronize current settings from the controller. Are you sure you want "
-                                            "to continue?")))
-            co_await device->forceRefreshFromController();
-        break;
-    case KebabMenu::syncNames:
-        if (co_await confirm(QStringLiteral("Sync Names"),
-                             QStringLiteral("Fetch encoder/decoder names and volumes from the controller. This queries each "
-                                            "unit and may take a moment on large systems.")))
-            co_await device->syncUnitNames();
-        break;
-    case KebabMenu::unitNames: co_await openUnitNames(); break;
-    case KebabMenu::filter: co_await openFilter(); break;
-    }
 }
 
 QCoro::Task<bool> MainPage::confirm(QString title, QString text)

@@ -14,8 +14,6 @@ namespace kelzo::kv752 {
 class Device;
 class RoutingPage;
 
-enum class KebabMenu { manual, showPreviews, syncController, unitNames, syncNames, filter, audioRoutingToggle };
-
 class MainPage : public DevicePage
 {
     Q_OBJECT
@@ -25,16 +23,13 @@ public:
 
     Device *device() const { return m_device.get(); }
     RoutingPage *routingPage() const { return m_routing; }
-    static QList<KebabMenu> menuEntries();
-    static QString menuLabel(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
     // Flips a page option ("showPreviews", "audioRouting"), redraws and keeps it.
     void toggleOption(const char *key);
 
     static constexpr int kPollSeconds = 15;
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
 
 private:
     MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);

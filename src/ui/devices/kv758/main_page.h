@@ -6,7 +6,6 @@
 
 namespace kelzo::kv758 {
 
-using vlanswitch::KebabMenu;
 using vlanswitch::portFilterLook;
 
 class MainPage : public vlanswitch::SwitchMatrixPage

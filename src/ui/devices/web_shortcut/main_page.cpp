@@ -21,12 +21,7 @@ namespace {
 
 std::shared_ptr<Device> shortcutDevice(AppContext &context, const DevicePageArguments &arguments)
 {
-    auto device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
+    return pageDevice<Device>(context, arguments);
 }
 
 QString shortcutTitle(const DeviceItem &record)

@@ -54,12 +54,7 @@ namespace {
 
 std::shared_ptr<Device> layoutDevice(AppContext &context, const DevicePageArguments &arguments)
 {
-    auto device = std::dynamic_pointer_cast<Device>(arguments.device);
-    if (!device)
-        device = std::make_shared<Device>(context);
-    if (arguments.deviceItem)
-        device->item = *arguments.deviceItem;
-    return device;
+    return pageDevice<Device>(context, arguments);
 }
 
 qint64 recordId(const DeviceItem &record)
@@ -107,6 +102,7 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
       m_panelHost(new DevicePanelHost(context, this)), m_panelOverlay(nullptr)
 {
     setObjectName(QStringLiteral("layoutDevicePage"));
+    menuFollowsUserLock();
     // The layout device never polls: the frame's poll is not started.
     cancelRefreshTimer(m_device.get());
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
@@ -454,49 +450,46 @@ QCoro::Task<> LayoutDevicePage::dismissBanner(bool dismissed)
     refreshBanner();
 }
 
-void LayoutDevicePage::fillMenu(QMenu *menu)
+QList<DevicePage::MenuEntry> LayoutDevicePage::menuEntries()
 {
     const bool loaded = !m_loading && m_document;
-    if (available(QStringLiteral("tcpConnections")))
-        menu->addAction(QStringLiteral("TCP / Telnet Connections"), this, [this] { openConnectionManager(); });
-    if (available(QStringLiteral("httpSessions")))
-        menu->addAction(QStringLiteral("HTTP Sessions"), this, [this] { openHttpSessions(); });
-    if (available(QStringLiteral("canvasSettings")) && m_editing)
-        menu->addAction(QStringLiteral("Canvas Settings"), this, [this] {
-            detachShown(this, openCanvasSettings(), QStringLiteral("Opening the canvas settings"));
-        })->setEnabled(loaded);
+    const auto now = [](std::function<void()> step) {
+        return [step]() -> QCoro::Task<> {
+            step();
+            co_return;
+        };
+    };
+    QList<MenuEntry> entries{
+        {QStringLiteral("TCP / Telnet Connections"), QStringLiteral("tcpConnections"), now([this] { openConnectionManager(); })},
+        {QStringLiteral("HTTP Sessions"), QStringLiteral("httpSessions"), now([this] { openHttpSessions(); })}};
+    if (m_editing) {
+        MenuEntry canvas{QStringLiteral("Canvas Settings"), QStringLiteral("canvasSettings"), [this] { return openCanvasSettings(); }};
+        canvas.enabled = loaded;
+        entries << canvas;
+    }
     // The layout's pages come first in the navigation; a tab after them is
     // one of the libraries (commands, macros, variables), not a page.
-    const bool pageShown = loaded && selectedTab() < m_navPageIds.size();
-    if (available(QStringLiteral("feedbackBubblesToggle")))
-        menu->addAction(QStringLiteral("Feedback Settings"), this, [this] {
-            detachShown(this, openFeedbackSettings(), QStringLiteral("Opening the feedback settings"));
-        })->setEnabled(pageShown);
-    if (loaded && available(QStringLiteral("layoutRecovery")) && m_bannerDismissed) {
+    MenuEntry feedback{QStringLiteral("Feedback Settings"), QStringLiteral("feedbackBubblesToggle"),
+                       [this] { return openFeedbackSettings(); }};
+    feedback.enabled = loaded && selectedTab() < m_navPageIds.size();
+    entries << feedback;
+    if (loaded && m_bannerDismissed) {
         const LayoutReadReport &report = m_document->readReport();
         const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
         if (!mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).isEmpty())
-            menu->addAction(QStringLiteral("Show layout helper"), this, [this] {
-                detachShown(this, dismissBanner(false), QStringLiteral("Showing the layout helper"));
-            });
-    }
-    if (loaded && available(QStringLiteral("layoutRecovery")))
-        menu->addAction(QStringLiteral("Layout recovery…"), this, [this] {
-            detachShown(this, openLayoutRecovery(), QStringLiteral("Opening layout recovery"));
-        });
-    if (loaded && m_editing) {
-        menu->addAction(QStringLiteral("Export layout with media…"), this, [this] {
-            detachShown(this, exportLayoutWithMedia(), QStringLiteral("Exporting the layout with media"));
-        });
-        menu->addAction(QStringLiteral("Import layout with media…"), this, [this] {
-            detachShown(this, importLayoutWithMedia(), QStringLiteral("Importing a layout with media"));
-        });
+            entries << MenuEntry{QStringLiteral("Show layout helper"), QStringLiteral("layoutRecovery"),
+                                 [this] { return dismissBanner(false); }};
     }
     if (loaded)
-        menu->addAction(QStringLiteral("Media library…"), this, [this] { openMediaLibrary(); });
-    menu->addAction(QStringLiteral("Sync"), this,
-                    [this] { detachShown(this, runSyncMacro(), QStringLiteral("Running the Sync macro")); });
-    menu->addAction(QStringLiteral("About"), this, &LayoutDevicePage::showAbout);
+        entries << MenuEntry{QStringLiteral("Layout recovery…"), QStringLiteral("layoutRecovery"), [this] { return openLayoutRecovery(); }};
+    if (loaded && m_editing)
+        entries << MenuEntry{QStringLiteral("Export layout with media…"), QString(), [this] { return exportLayoutWithMedia(); }}
+                << MenuEntry{QStringLiteral("Import layout with media…"), QString(), [this] { return importLayoutWithMedia(); }};
+    if (loaded)
+        entries << MenuEntry{QStringLiteral("Media library…"), QString(), now([this] { openMediaLibrary(); })};
+    entries << MenuEntry{QStringLiteral("Sync"), QString(), [this] { return runSyncMacro(); }}
+            << MenuEntry{QStringLiteral("About"), QString(), now([this] { showAbout(); })};
+    return entries;
 }
 
 QCoro::Task<> LayoutDevicePage::openLayoutRecovery()

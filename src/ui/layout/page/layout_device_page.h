@@ -127,7 +127,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     void tabChanging(int index) override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 

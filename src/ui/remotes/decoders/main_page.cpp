@@ -65,6 +65,7 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
       m_device(std::static_pointer_cast<VlmDecoderDevice>(deviceObject()))
 {
     setObjectName(QStringLiteral("vlmDecoderMainPage"));
+    menuFollowsUserLock();
     // The page always works with a client of its own start; the login sends nothing.
     detach(m_device->login(m_device->item), QStringLiteral("VLM: login"));
     const QString name = m_device->item.displayName.isSet() ? m_device->item.displayName.get() : QString();
@@ -447,50 +448,45 @@ QWidget *VlmDecoderMainPage::buildSources(QWidget *parent, bool compact)
     return m_chips;
 }
 
-void VlmDecoderMainPage::fillMenu(QMenu *menu)
+QList<DevicePage::MenuEntry> VlmDecoderMainPage::menuEntries()
 {
     if (!m_controller)
-        return;
+        return {};
     const bool syncing = m_controller->syncing();
     const QString address = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
-    QAction *header = menu->addAction(m_controller->capabilities().modelLabel + QStringLiteral(" · ")
-                                      + (address.isEmpty() ? QStringLiteral("—") : address));
-    header->setObjectName(QStringLiteral("menuHeader"));
-    header->setEnabled(false);
-    menu->addSeparator();
-    const auto add = [&](const QString &text, const QString &name, std::function<void()> run) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(name);
-        action->setEnabled(!syncing);
-        connect(action, &QAction::triggered, this, std::move(run));
-        return action;
+    MenuEntry header{m_controller->capabilities().modelLabel + QStringLiteral(" · ")
+                     + (address.isEmpty() ? QStringLiteral("—") : address)};
+    header.name = QStringLiteral("menuHeader");
+    QList<MenuEntry> entries{header};
+    const auto add = [&](int group, const QString &key, const QString &text, const QString &name,
+                         std::function<QCoro::Task<>()> run) -> MenuEntry & {
+        MenuEntry entry{text, key, std::move(run), name};
+        entry.enabled = !syncing;
+        entry.group = group;
+        entries << entry;
+        return entries.last();
     };
-    if (offered(QStringLiteral("editSources")))
-        add(QStringLiteral("Add / edit sources"), QStringLiteral("sources"),
-            [this] { detachShown(this, manageSources(), QStringLiteral("Sources")); });
+    const auto now = [](std::function<void()> step) {
+        return [step]() -> QCoro::Task<> {
+            step();
+            co_return;
+        };
+    };
+    add(1, QStringLiteral("editSources"), QStringLiteral("Add / edit sources"), QStringLiteral("sources"),
+        [this] { return manageSources(); });
     if (!m_controller->sources().isEmpty())
-        add(QStringLiteral("Show / hide sources"), QStringLiteral("filter"),
-            [this] { detachShown(this, openSourceVisibilityFilter(), QStringLiteral("Show / hide sources")); });
-    if (offered(QStringLiteral("managePresets")))
-        add(QStringLiteral("Presets"), QStringLiteral("presets"),
-            [this] { detachShown(this, openPresetsPage(), QStringLiteral("Presets")); });
-    if (offered(QStringLiteral("layoutFavorites"))) {
-        QAction *favorite = add(m_controller->selectedIsFavorite() ? QStringLiteral("Remove from favorites")
-                                                                   : QStringLiteral("Add to favorites"),
-                                QStringLiteral("favorite"),
-                                [this] { detachShown(this, toggleFavoriteSelected(), QStringLiteral("Favorites")); });
-        favorite->setEnabled(!syncing && m_controller->selectedPreset().has_value());
-    }
-    const bool polling = offered(QStringLiteral("statusPolling"));
-    const bool samples = offered(QStringLiteral("loadSamples"));
-    if (polling || samples)
-        menu->addSeparator();
-    add(QStringLiteral("Check status"), QStringLiteral("status"), [this] { showDeviceStatus(); });
-    if (polling)
-        add(QStringLiteral("Status polling…"), QStringLiteral("poll"),
-            [this] { detachShown(this, editPollMode(), QStringLiteral("Status polling")); });
-    if (samples)
-        add(QStringLiteral("Load sample URIs"), QStringLiteral("samples"), [this] { addSampleUris(); });
+        add(1, QString(), QStringLiteral("Show / hide sources"), QStringLiteral("filter"),
+            [this] { return openSourceVisibilityFilter(); });
+    add(1, QStringLiteral("managePresets"), QStringLiteral("Presets"), QStringLiteral("presets"), [this] { return openPresetsPage(); });
+    add(1, QStringLiteral("layoutFavorites"),
+        m_controller->selectedIsFavorite() ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"),
+        QStringLiteral("favorite"), [this] { return toggleFavoriteSelected(); })
+        .enabled = !syncing && m_controller->selectedPreset().has_value();
+    add(2, QString(), QStringLiteral("Check status"), QStringLiteral("status"), now([this] { showDeviceStatus(); }));
+    add(2, QStringLiteral("statusPolling"), QStringLiteral("Status polling…"), QStringLiteral("poll"), [this] { return editPollMode(); });
+    add(2, QStringLiteral("loadSamples"), QStringLiteral("Load sample URIs"), QStringLiteral("samples"),
+        now([this] { addSampleUris(); }));
+    return entries;
 }
 
 void VlmDecoderMainPage::showDeviceStatus()

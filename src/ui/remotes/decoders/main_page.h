@@ -60,7 +60,7 @@ public:
                                            const QMap<QString, QString> &uriAliases);
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
 
 private:
     bool offered(const QString &functionKey) const;

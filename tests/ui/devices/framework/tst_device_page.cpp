@@ -1,5 +1,6 @@
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
+#include "platform/kelzo_exception.h"
 #include "peers/fake_matrix.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -19,7 +20,7 @@ namespace fake = kelzo::test::fakematrix;
 
 namespace {
 
-// The smallest family page: tabs named by the test, one menu entry, and a
+// The smallest family page: tabs named by the test, a few menu entries, and a
 // record of the family's own steps.
 class FakePage : public DevicePage
 {
@@ -43,9 +44,24 @@ public:
     }
 
     QStringList steps;
+    bool previews = false;
 
 protected:
-    void fillMenu(QMenu *menu) override { menu->addAction(QStringLiteral("About")); }
+    QList<MenuEntry> menuEntries() override
+    {
+        MenuEntry line{QStringLiteral("Unit 7")};
+        MenuEntry checked{QStringLiteral("Previews"), QString(), [this]() -> QCoro::Task<void> {
+                              previews = !previews;
+                              co_return;
+                          }};
+        checked.checked = previews;
+        MenuEntry failing{QStringLiteral("Sync"), QString(), []() -> QCoro::Task<void> {
+                              throw KelzoException(QStringLiteral("the unit did not answer"));
+                              co_return;
+                          }};
+        failing.group = 1;
+        return {line, checked, failing, aboutEntry()};
+    }
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override
     {
         steps << QStringLiteral("background ") + QString::fromLatin1(lifecycleStateName(state));
@@ -165,6 +181,38 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("bottomNavigation"))->isVisible());
         QVERIFY(page->menuButton()->menu());
         test::saveScreenshot(opened->window.get(), QStringLiteral("device_page_frame"));
+    }
+
+    // The menu is drawn from the family's table: a line of information is
+    // greyed, a setting carries its check mark, groups are divided. Running
+    // an entry by its label does what it says; a failure is shown on the
+    // page with what failed, and a label the page lacks does nothing.
+    void menuFromTheTable()
+    {
+        auto opened = open();
+        QVERIFY(opened);
+        FakePage *page = opened->page;
+        QMenu *menu = page->menuButton()->menu();
+        Q_EMIT menu->aboutToShow();
+        QStringList shape;
+        for (QAction *action : menu->actions())
+            shape << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(shape, (QStringList{"Unit 7", "Previews", "-", "Sync", "-", "About"}));
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        QVERIFY(menu->actions().at(1)->isCheckable() && !menu->actions().at(1)->isChecked());
+
+        kelzo::test::waitTask(page->runMenuEntry(QStringLiteral("Previews")));
+        QVERIFY(page->previews);
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(menu->actions().at(1)->isChecked());
+
+        kelzo::test::waitTask(page->runMenuEntry(QStringLiteral("Unit 7")));
+        kelzo::test::waitTask(page->runMenuEntry(QStringLiteral("Reboot")));
+        QVERIFY(!pageMessageBar(page));
+        kelzo::test::waitTask(page->runMenuEntry(QStringLiteral("Sync")));
+        QTRY_VERIFY(pageMessageBar(page));
+        QCOMPARE(pageMessageBar(page)->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                 QStringLiteral("Sync failed: the unit did not answer"));
     }
 };
 

@@ -234,10 +234,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         kv612::MainPage *page = open(user);
         QVERIFY(page);
-        QStringList labels;
-        for (kv612::KebabMenu entry : page->menuEntries())
-            labels << page->menuLabel(entry);
-        QCOMPARE(labels, entries);
+        QCOMPARE(page->menuLabels(), entries);
     }
 
     // Show all ports is kept in the record and there when the page opens again.
@@ -247,13 +244,13 @@ private Q_SLOTS:
         QVERIFY(page);
         auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QTRY_COMPARE(tab->outputs()->chips().size(), 7);
-        test::waitTask(page->runMenuEntry(kv612::KebabMenu::showAll));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Show All Ports")));
         QCOMPARE(tab->outputs()->chips().size(), 11);
-        QCOMPARE(page->menuLabel(kv612::KebabMenu::showAll), QStringLiteral("Show Active Ports"));
+        QVERIFY(page->menuLabels().contains(QStringLiteral("Show Active Ports")));
         page = reopen();
         QVERIFY(page);
         QVERIFY(page->device()->viewOptions().showAll);
-        QCOMPARE(page->menuLabel(kv612::KebabMenu::showAll), QStringLiteral("Show Active Ports"));
+        QVERIFY(page->menuLabels().contains(QStringLiteral("Show Active Ports")));
     }
 
     void rebootAsksFirst()
@@ -261,12 +258,12 @@ private Q_SLOTS:
         kv612::MainPage *page = open();
         QVERIFY(page);
         m_switch->clearRequests();
-        auto cancelled = page->runMenuEntry(kv612::KebabMenu::reboot);
+        auto cancelled = page->runMenuEntry(QStringLiteral("Reboot"));
         QVERIFY(test::matrix::answerConfirmation(false));
         test::waitTask(std::move(cancelled));
         QCOMPARE(m_switch->reboots, 0);
         QVERIFY(m_switch->requests.isEmpty());
-        auto confirmed = page->runMenuEntry(kv612::KebabMenu::reboot);
+        auto confirmed = page->runMenuEntry(QStringLiteral("Reboot"));
         QVERIFY(test::matrix::answerConfirmation(true));
         test::waitTask(std::move(confirmed));
         QTRY_COMPARE(m_switch->reboots, 1);
@@ -279,7 +276,7 @@ private Q_SLOTS:
     {
         kv612::MainPage *page = open();
         QVERIFY(page);
-        auto opening = page->runMenuEntry(kv612::KebabMenu::editModeAlias);
+        auto opening = page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
         auto *dialog = shown<PresetAliasesDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->fields().size(), 4);
@@ -302,7 +299,7 @@ private Q_SLOTS:
     {
         kv612::MainPage *page = open();
         QVERIFY(page);
-        auto opening = page->runMenuEntry(kv612::KebabMenu::manageUsers);
+        auto opening = page->runMenuEntry(QStringLiteral("Manage Users"));
         auto *users = shown<ManageUsersDialog>();
         QVERIFY(users);
         QVERIFY(!users->deleteButton("admin")->isEnabled());
@@ -344,7 +341,7 @@ private Q_SLOTS:
         kv612::MainPage *page = open(QStringLiteral("admin"), QSize(800, 600), ports);
         QVERIFY(page);
         m_switch->clearRequests();
-        auto opening = page->runMenuEntry(kv612::KebabMenu::portInfo);
+        auto opening = page->runMenuEntry(QStringLiteral("Input/Output Setup"));
         auto *dialog = shown<PortNameChangeModalSwitch>();
         QVERIFY(dialog);
         QCOMPARE(dialog->modeButton(ports - 1)->text(), QStringLiteral("Mgmt"));

@@ -273,7 +273,7 @@ private Q_SLOTS:
         f.screenshot(QStringLiteral("kv627_groups"));
 
         // Settings: the slider's last place is 60 s; closing restarts the poll at it.
-        detach(page->runMenuEntry(KebabMenu::settings), QStringLiteral("settings"));
+        detach(page->runMenuEntry(QStringLiteral("Settings")), QStringLiteral("settings"));
         QTRY_VERIFY(qobject_cast<SettingsPage *>(f.navigator()->top()));
         auto *settings = qobject_cast<SettingsPage *>(f.navigator()->top());
         QVERIFY(device->pollingHeld());

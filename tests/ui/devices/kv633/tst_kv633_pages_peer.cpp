@@ -128,7 +128,7 @@ private Q_SLOTS:
         MainPage *page = open(env);
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Audio", "EDID", "Status"}));
-        QCOMPARE(MainPage::menuLabels(),
+        QCOMPARE(page->menuLabels(),
                  (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup", "Save Preset", "Load Preset"}));
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         QVERIFY(kv633Tap(page, PortRole::Output, QStringLiteral("Bar")));

@@ -139,7 +139,7 @@ private Q_SLOTS:
         MainPage *page = open(env);
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Status"}));
-        QCOMPARE(MainPage::menuLabels(),
+        QCOMPARE(page->menuLabels(),
                  (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup", "Save Preset", "Load Preset"}));
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         MatrixOperationTab *operation = kv634Operation(page);

@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(page->device()->outputCount(), ports);
         QCOMPARE(page->device()->presetCount(), 40);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Matrix"}));
-        QCOMPARE(MainPage::menuLabels(), (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup",
+        QCOMPARE(page->menuLabels(), (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup",
                                                       "Save Preset", "Load Preset", "Filter"}));
         // Without a stored view the page opens on Operation.
         OperationPage *operation = page->operationPage();

@@ -68,7 +68,7 @@ private Q_SLOTS:
         f.screenshot(QStringLiteral("kv708_from_home"));
 
         // Cancelled: nothing is sent.
-        detach(page->runMenuEntry(KebabMenu::reboot), QStringLiteral("reboot"));
+        detach(page->runMenuEntry(QStringLiteral("Reboot")), QStringLiteral("reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         topDialog<ConfirmationDialog>()->reject();
         QTRY_VERIFY(!topDialog<ConfirmationDialog>());
@@ -78,7 +78,7 @@ private Q_SLOTS:
         const int before = unit.connections();
         const QPointer<QTimer> poll = page->device()->time;
         QVERIFY(poll);
-        detach(page->runMenuEntry(KebabMenu::reboot), QStringLiteral("reboot"));
+        detach(page->runMenuEntry(QStringLiteral("Reboot")), QStringLiteral("reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         topDialog<ConfirmationDialog>()->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
         QTRY_COMPARE(rebootTargets(web).size(), 1);

@@ -58,14 +58,6 @@ DeviceItem reload(DeviceData &store, qint64 id)
     return DeviceItem();
 }
 
-QStringList labels(const QList<KebabMenu> &entries)
-{
-    QStringList list;
-    for (KebabMenu entry : entries)
-        list << MainPage::menuLabel(entry);
-    return list;
-}
-
 template <typename T>
 T *topDialog()
 {
@@ -158,7 +150,7 @@ private Q_SLOTS:
             page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
             page.device()->bumpRefresh();
         }
-        QCOMPARE(labels(page.menuEntries()), menu);
+        QCOMPARE(page.menuLabels(), menu);
         QCOMPARE(page.tabLabels(), tabs);
         // A Status tab that went away leaves the first tab showing.
         QCOMPARE(page.selectedTab(), twoSwitches ? 0 : 3);
@@ -323,14 +315,14 @@ private Q_SLOTS:
     // whether it was closed by its own back control or by code.
     void subPagesHoldThePollUntilTheyClose_data()
     {
-        QTest::addColumn<int>("entry");
-        QTest::newRow("Stream Settings") << int(KebabMenu::streamSettings);
-        QTest::newRow("Switch Management") << int(KebabMenu::switchManagement);
-        QTest::newRow("Input/Output Setup") << int(KebabMenu::portInfo);
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Stream Settings") << "Stream Settings";
+        QTest::newRow("Switch Management") << "Switch Management";
+        QTest::newRow("Input/Output Setup") << "Input/Output Setup";
     }
     void subPagesHoldThePollUntilTheyClose()
     {
-        QFETCH(int, entry);
+        QFETCH(QString, entry);
         START_KV719_SWITCH(fake, 24);
         const DeviceItem record = storedRecord(devices(), fake->address());
         auto device = std::make_shared<Device>(context());
@@ -343,7 +335,7 @@ private Q_SLOTS:
                                          {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
         auto *page = shell->findChild<MainPage *>();
         const int depth = nav->depth();
-        page->runMenuEntry(KebabMenu(entry));
+        page->runMenuEntry(entry);
         QTRY_COMPARE(nav->depth(), depth + 1);
         QVERIFY(device->pollingHeld());
         QVERIFY(nav->pop());
@@ -388,7 +380,7 @@ private Q_SLOTS:
             QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(device->item)},
                                                {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
         auto *page = shell->findChild<MainPage *>();
-        page->runMenuEntry(KebabMenu::reboot);
+        page->runMenuEntry(QStringLiteral("Reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         QCOMPARE(shownText(QStringLiteral("confirmationMessage")), QStringLiteral("Are you sure you want to reboot?"));
         topDialog<ConfirmationDialog>()->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();

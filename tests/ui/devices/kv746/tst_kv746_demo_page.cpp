@@ -109,7 +109,7 @@ private Q_SLOTS:
         test::saveScreenshot(&window, QStringLiteral("kv737_demo_groups"));
 
         // The filter hides a column, a row and its strip; the output's mix levels still list every input.
-        detach(page->runMenuEntry(KebabMenu::filter), QStringLiteral("filter"));
+        detach(page->runMenuEntry(QStringLiteral("Filter")), QStringLiteral("filter"));
         QTRY_VERIFY(shownFilter());
         shownFilter()->box(PortSide::inputs, QStringLiteral("2"))->click();
         shownFilter()->box(PortSide::outputs, QStringLiteral("3"))->click();

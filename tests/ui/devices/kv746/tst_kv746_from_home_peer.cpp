@@ -71,8 +71,8 @@ private Q_SLOTS:
         QSignalSpy ticks(page->device()->time.data(), &QTimer::timeout);
         QVERIFY(ticks.wait(15000));
         QCOMPARE(fake.statusReads(), 1);
-        QVERIFY(page->menuEntries().contains(KebabMenu::autoRefresh));
-        test::waitTask(page->runMenuEntry(KebabMenu::autoRefresh));
+        QVERIFY(page->menuLabels().contains(QStringLiteral("Auto Refresh")));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Auto Refresh")));
         QTRY_VERIFY_WITH_TIMEOUT(fake.statusReads() >= 2, 12000);
 
         // Leaving the page ends the poll and stores the record.

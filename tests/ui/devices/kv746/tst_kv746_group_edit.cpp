@@ -72,11 +72,11 @@ struct EditRig
             QStringLiteral("/MainPageKV746"),
             {{QStringLiteral("deviceItem"), QVariant::fromValue(test::audioMatrixRecord(QStringLiteral("746"), kDemoAddress))}});
         page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
-        return page && page->menuEntries().contains(KebabMenu::groupEdit);
+        return page && page->menuLabels().contains(QStringLiteral("Group"));
     }
     GroupEditPage *editor()
     {
-        detach(page->runMenuEntry(KebabMenu::groupEdit), QStringLiteral("group edit"));
+        detach(page->runMenuEntry(QStringLiteral("Group")), QStringLiteral("group edit"));
         if (!QTest::qWaitFor([this] { return qobject_cast<GroupEditPage *>(window->navigator()->top()); }))
             return nullptr;
         return qobject_cast<GroupEditPage *>(window->navigator()->top());

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(rig.page->device()->ports["inputs"]["4"]["out"], Json::array({2}));
 
         // RS232, chosen in the command dialog: one input added or removed, no line end.
-        detach(rig.page->runMenuEntry(KebabMenu::cmdSetModal), QStringLiteral("command set"));
+        detach(rig.page->runMenuEntry(QStringLiteral("Command Set")), QStringLiteral("command set"));
         QTRY_VERIFY(shownDialog<CmdSetModal>());
         CmdSetModal *dialog = shownDialog<CmdSetModal>();
         QVERIFY(dialog->tcpSwitch()->isChecked());
@@ -176,7 +176,7 @@ private Q_SLOTS:
         if (!rig.open())
             QSKIP("the matrix port 3433 cannot be bound on loopback here");
         rig.page->device()->ports["inputs"]["2"]["show"] = false;
-        detach(rig.page->runMenuEntry(KebabMenu::inputVolModal), QStringLiteral("input volume"));
+        detach(rig.page->runMenuEntry(QStringLiteral("Input Volume")), QStringLiteral("input volume"));
         QTRY_VERIFY(shownDialog<InputVolModal>());
         InputVolModal *dialog = shownDialog<InputVolModal>();
         QCOMPARE(dialog->sliders().size(), 15);
@@ -239,9 +239,9 @@ private Q_SLOTS:
         MatrixRig rig;
         if (!rig.open(QString::fromStdString(lock.dump())))
             QSKIP("the matrix port 3433 cannot be bound on loopback here");
-        const QList<KebabMenu> entries = rig.page->menuEntries();
-        QVERIFY(!entries.contains(KebabMenu::inputVolModal));
-        QVERIFY(entries.contains(KebabMenu::cmdSetModal) && entries.contains(KebabMenu::refreshManual));
+        const QStringList entries = rig.page->menuLabels();
+        QVERIFY(!entries.contains(QStringLiteral("Input Volume")));
+        QVERIFY(entries.contains(QStringLiteral("Command Set")) && entries.contains(QStringLiteral("Refresh Now")));
         // Output names are plain text.
         QVERIFY(!rig.grid()->outputNameButton(1));
     }

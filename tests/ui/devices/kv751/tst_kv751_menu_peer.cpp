@@ -206,7 +206,7 @@ private Q_SLOTS:
         allButReboot.removeAll(QStringLiteral("reboot"));
         const QList<Case> cases{
             {"all locked", kSetupKeys, rows},
-            {"only reboot", allButReboot, rows + QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("Reboot")}},
+            {"only reboot", allButReboot, rows + QStringList{QStringLiteral("-"), QStringLiteral("Reboot")}},
             {"none locked",
              {},
              rows + QStringList{QStringLiteral("-"), QStringLiteral("Add / edit sources"),

@@ -22,7 +22,6 @@
 #include <QtTest>
 
 using namespace kelzo;
-using kelzo::kv758::KebabMenu;
 using kelzo::kv758::MainPage;
 
 namespace {
@@ -77,7 +76,7 @@ private Q_SLOTS:
         QTRY_COMPARE(chipNamed(operation->outputs(), QStringLiteral("P30"))->source(), QStringLiteral("P2"));
         test::saveScreenshot(&window, QStringLiteral("kv758_demo_800x600"));
 
-        test::waitTask(page->runMenuEntry(KebabMenu::saveConfig));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Save Configuration")));
         QCOMPARE(overlayTexts(), QStringList{QStringLiteral("Save configuration is not available in demo mode")});
 
         window.navigator()->pop();

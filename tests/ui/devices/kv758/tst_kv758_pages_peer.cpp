@@ -27,7 +27,6 @@
 #include <QtTest>
 
 using namespace kelzo;
-using kelzo::kv758::KebabMenu;
 using kelzo::kv758::MainPage;
 using kelzo::test::DevicePageFixture;
 using kelzo::test::FakeKv758Switch;
@@ -153,9 +152,9 @@ private Q_SLOTS:
         QVERIFY(page->noSwitchNotice()->isHidden());
 
         // Switch ids in the labels tell the two switches' ports apart.
-        QCOMPARE(page->menuLabel(KebabMenu::toggleSwitchIds), QStringLiteral("Show Switch IDs"));
-        test::waitTask(page->runMenuEntry(KebabMenu::toggleSwitchIds));
-        QCOMPARE(page->menuLabel(KebabMenu::toggleSwitchIds), QStringLiteral("Hide Switch IDs"));
+        QVERIFY(page->menuLabels().contains(QStringLiteral("Show Switch IDs")));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Show Switch IDs")));
+        QVERIFY(page->menuLabels().contains(QStringLiteral("Hide Switch IDs")));
         auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_VERIFY(chipNamed(operation->outputs(), "S2|P6"));
@@ -228,7 +227,7 @@ private Q_SLOTS:
         auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_COMPARE(operation->inputs()->chips().size(), 10);
-        (void)page->runMenuEntry(KebabMenu::filterPorts);
+        (void)page->runMenuEntry(QStringLiteral("Filter Ports"));
         QTRY_VERIFY(topDialog<FilterDialog>());
         FilterDialog *filter = topDialog<FilterDialog>();
         QCOMPARE(filter->flags(PortSide::inputs).size(), 10);
@@ -264,12 +263,12 @@ private Q_SLOTS:
     {
         QPointer<MainPage> page = open(record());
         QVERIFY(page);
-        test::waitTask(page->runMenuEntry(KebabMenu::saveConfig));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Save Configuration")));
         QCOMPARE(m_a->saves, 1);
         QCOMPARE(m_b->saves, 1);
         QVERIFY(DevicePageFixture::overlayMessages().contains(QStringLiteral("Configuration saved for Matrix")));
 
-        (void)page->runMenuEntry(KebabMenu::reboot);
+        (void)page->runMenuEntry(QStringLiteral("Reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         QCOMPARE(topDialog<ConfirmationDialog>()->findChild<QLabel *>(QStringLiteral("confirmationMessage"))->text(),
                  QStringLiteral("Are you sure you want to reboot?"));
@@ -279,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(m_a->reboots + m_b->reboots, 0);
         QVERIFY(page);
 
-        (void)page->runMenuEntry(KebabMenu::reboot);
+        (void)page->runMenuEntry(QStringLiteral("Reboot"));
         QTRY_VERIFY(topDialog<ConfirmationDialog>());
         topDialog<ConfirmationDialog>()->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
         QTRY_COMPARE(m_a->reboots, 1);
@@ -293,11 +292,10 @@ private Q_SLOTS:
     {
         MainPage *page = open(withLock(record(), {"reboot", "filterPorts", "saveConfig"}));
         QVERIFY(page);
-        const QList<KebabMenu> entries = page->menuEntries();
-        QCOMPARE(entries, (QList<KebabMenu>{KebabMenu::about, KebabMenu::manual, KebabMenu::portInfo, KebabMenu::switchManagement,
-                                            KebabMenu::toggleSwitchIds}));
-        for (KebabMenu locked : {KebabMenu::reboot, KebabMenu::saveConfig, KebabMenu::filterPorts}) {
-            test::waitTask(page->runMenuEntry(locked));
+        QCOMPARE(page->menuLabels(), (QStringList{"About", "Product Manual", "Input/Output Setup", "Switch Management",
+                                                  "Show Switch IDs"}));
+        for (const char *locked : {"Reboot", "Save Configuration", "Filter Ports"}) {
+            test::waitTask(page->runMenuEntry(QString::fromLatin1(locked)));
             QCOMPARE(m_env->message(), kLockedByInstaller);
         }
         QVERIFY(!topDialog<ConfirmationDialog>());
@@ -311,7 +309,7 @@ private Q_SLOTS:
     {
         MainPage *page = open(record());
         QVERIFY(page);
-        test::waitTask(page->runMenuEntry(KebabMenu::toggleSwitchIds));
+        test::waitTask(page->runMenuEntry(QStringLiteral("Show Switch IDs")));
         test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
         QVERIFY(!m_a->loggedIn() && !m_b->loggedIn());
         QVERIFY(m_env->stored(58).portnamelist.get().contains(QStringLiteral("\"showSwitchId\":true")));

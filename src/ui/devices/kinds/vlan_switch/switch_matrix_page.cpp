@@ -4,7 +4,6 @@
 #include "core/common/command_queue.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "core/common/user_lock.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/page_lifecycle_state.h"
@@ -25,7 +24,6 @@
 #include <QDebug>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 
 namespace kelzo::vlanswitch {
@@ -102,6 +100,7 @@ SwitchMatrixPage::SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDe
 {
     setObjectName(QStringLiteral("switchMatrixPage"));
     storeRecordOnCloseByFamily();
+    menuFollowsUserLock();
     if (m_switches)
         m_switches->init();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
@@ -120,7 +119,7 @@ SwitchMatrixPage::SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDe
     auto *open = new QPushButton(QStringLiteral("Switch Management"), m_noSwitch);
     open->setObjectName(QStringLiteral("openSwitchManagement"));
     connect(open, &QPushButton::clicked, this, [this] {
-        detachShown(this, runMenuEntry(KebabMenu::switchManagement), QStringLiteral("Switch Management"));
+        detachShown(this, runMenuEntry(QStringLiteral("Switch Management")), QStringLiteral("Switch Management"));
     });
     row->addWidget(open);
     static_cast<QBoxLayout *>(body()->layout())->insertWidget(1, m_noSwitch);
@@ -158,120 +157,53 @@ void SwitchMatrixPage::offerTabs()
     offerMatrixTabs(std::move(looks));
 }
 
-QString SwitchMatrixPage::lockKey(KebabMenu entry)
+QList<DevicePage::MenuEntry> SwitchMatrixPage::menuEntries()
 {
-    switch (entry) {
-    case KebabMenu::about: return QString();
-    case KebabMenu::manual: return QStringLiteral("manual");
-    case KebabMenu::portInfo: return QStringLiteral("portInfo");
-    case KebabMenu::switchManagement: return QStringLiteral("switchManagement");
-    case KebabMenu::filterPorts: return QStringLiteral("filterPorts");
-    case KebabMenu::saveConfig: return QStringLiteral("saveConfig");
-    case KebabMenu::reboot: return QStringLiteral("reboot");
-    case KebabMenu::toggleSwitchIds: return QStringLiteral("showSwitchIds");
-    }
-    return QString();
-}
-
-bool SwitchMatrixPage::allowed(KebabMenu entry) const
-{
-    const QString key = lockKey(entry);
-    return key.isEmpty() || checkUserLock(context(), matrix()->item, key);
-}
-
-QList<KebabMenu> SwitchMatrixPage::menuEntries() const
-{
-    QList<KebabMenu> entries{KebabMenu::about};
+    QList<MenuEntry> entries{aboutEntry()};
     if (!m_switches)
         return entries;
-    const bool editsPorts = m_portEditing != nullptr;
-    for (KebabMenu entry : {KebabMenu::manual, KebabMenu::portInfo, KebabMenu::switchManagement, KebabMenu::filterPorts, KebabMenu::saveConfig,
-                            KebabMenu::reboot, KebabMenu::toggleSwitchIds})
-        if (allowed(entry) && (entry != KebabMenu::portInfo || editsPorts))
-            entries << entry;
+    entries << manualEntry();
+    if (m_portEditing)
+        entries << portSetupEntry([this] { return openPortEditor(); });
+    entries << MenuEntry{QStringLiteral("Switch Management"), QStringLiteral("switchManagement"),
+                         [this] { return openSwitchManagement(); }}
+            << filterPortsEntry([this] { return openPortFilter(); })
+            << MenuEntry{QStringLiteral("Save Configuration"), QStringLiteral("saveConfig"), [this] { return saveConfiguration(); }}
+            << rebootEntry([this] { return rebootAfterConfirmation(); })
+            << MenuEntry{m_switches->showsSwitchIds() ? QStringLiteral("Hide Switch IDs") : QStringLiteral("Show Switch IDs"),
+                         QStringLiteral("showSwitchIds"), [this]() -> QCoro::Task<void> {
+                             m_switches->setShowSwitchIds(!m_switches->showsSwitchIds());
+                             co_return;
+                         }};
     return entries;
 }
 
-QString SwitchMatrixPage::menuLabel(KebabMenu entry) const
-{
-    switch (entry) {
-    case KebabMenu::about: return QStringLiteral("About");
-    case KebabMenu::manual: return QStringLiteral("Product Manual");
-    case KebabMenu::portInfo: return QStringLiteral("Input/Output Setup");
-    case KebabMenu::switchManagement: return QStringLiteral("Switch Management");
-    case KebabMenu::filterPorts: return QStringLiteral("Filter Ports");
-    case KebabMenu::saveConfig: return QStringLiteral("Save Configuration");
-    case KebabMenu::reboot: return QStringLiteral("Reboot");
-    case KebabMenu::toggleSwitchIds:
-        return m_switches && m_switches->showsSwitchIds() ? QStringLiteral("Hide Switch IDs") : QStringLiteral("Show Switch IDs");
-    }
-    return QString();
-}
-
-void SwitchMatrixPage::fillMenu(QMenu *menu)
-{
-    for (KebabMenu entry : menuEntries()) {
-        QAction *action = menu->addAction(menuLabel(entry));
-        action->setData(int(entry));
-        connect(action, &QAction::triggered, this,
-                [this, entry] { detachShown(this, runMenuEntry(entry), menuLabel(entry)); });
-    }
-}
-
-QCoro::Task<void> SwitchMatrixPage::runMenuEntry(KebabMenu entry)
+QCoro::Task<void> SwitchMatrixPage::openPortEditor()
 {
     QPointer<SwitchMatrixPage> self(this);
-    std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
-    SwitchVlanMatrix *switches = m_switches;
-    // The lock may have closed the function since the menu was drawn.
-    if (!allowed(entry)) {
-        showNSnackbar(this, kLockedByInstaller);
-        co_return;
-    }
-    if (!switches && entry != KebabMenu::about)
-        co_return;
-    try {
-        switch (entry) {
-        case KebabMenu::about:
-            co_await openAbout();
-            break;
-        case KebabMenu::manual:
-            openManual();
-            break;
-        case KebabMenu::portInfo:
-            if (m_portEditing) {
-                co_await openHeld(new PortEditPage(device.get(), m_portEditing), QStringLiteral("/PortNameChangePage"));
-                if (self)
-                    device->bumpRefresh();
-            }
-            break;
-        case KebabMenu::switchManagement:
-            co_await openHeld(new SwitchManagementPage(device.get(), switches), QStringLiteral("/SwitchManagementPage"));
-            if (self)
-                device->bumpRefresh();
-            break;
-        case KebabMenu::filterPorts: {
-            auto hold = device->holdPolling();
-            co_await execAsync(new FilterDialog(device.get(), switches, portFilterLook(), window()));
-            if (self)
-                device->bumpRefresh();
-            break;
-        }
-        case KebabMenu::saveConfig:
-            co_await saveConfiguration();
-            break;
-        case KebabMenu::reboot:
-            co_await rebootAfterConfirmation();
-            break;
-        case KebabMenu::toggleSwitchIds:
-            switches->setShowSwitchIds(!switches->showsSwitchIds());
-            break;
-        }
-    } catch (const std::exception &error) {
-        qInfo().noquote() << menuLabel(entry) + QStringLiteral(" failed: ") + errorText(error);
-        if (self)
-            showAdvice(this, menuLabel(entry) + QStringLiteral(" failed: ") + errorText(error));
-    }
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    co_await openHeld(new PortEditPage(matrix(), m_portEditing), QStringLiteral("/PortNameChangePage"));
+    if (self)
+        device->bumpRefresh();
+}
+
+QCoro::Task<void> SwitchMatrixPage::openSwitchManagement()
+{
+    QPointer<SwitchMatrixPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    co_await openHeld(new SwitchManagementPage(matrix(), m_switches), QStringLiteral("/SwitchManagementPage"));
+    if (self)
+        device->bumpRefresh();
+}
+
+QCoro::Task<void> SwitchMatrixPage::openPortFilter()
+{
+    QPointer<SwitchMatrixPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    auto hold = device->holdPolling();
+    co_await execAsync(new FilterDialog(matrix(), m_switches, portFilterLook(), window()));
+    if (self)
+        device->bumpRefresh();
 }
 
 QCoro::Task<void> SwitchMatrixPage::saveConfiguration()

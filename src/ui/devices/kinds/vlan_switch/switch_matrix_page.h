@@ -28,8 +28,6 @@ class VlanPortEditing;
 // The look of the "Filter Ports" dialog.
 FilterDialogLook portFilterLook();
 
-enum class KebabMenu { about, manual, portInfo, switchManagement, saveConfig, reboot, toggleSwitchIds, filterPorts };
-
 class SwitchMatrixPage : public MatrixDevicePage
 {
     Q_OBJECT
@@ -43,21 +41,17 @@ public:
     ~SwitchMatrixPage() override;
 
     SwitchVlanMatrix *switches() const { return m_switches; }
-    // The entries offered now, in order (the installer's lock decides).
-    QList<KebabMenu> menuEntries() const;
-    QString menuLabel(KebabMenu entry) const;
-    // The user lock's key of an entry; empty for one that is never locked.
-    static QString lockKey(KebabMenu entry);
-    QCoro::Task<void> runMenuEntry(KebabMenu entry);
     // Shown while no switch has an address: the way to Switch Management.
     QFrame *noSwitchNotice() const { return m_noSwitch; }
 
 protected:
-    void fillMenu(QMenu *menu) override;
+    QList<MenuEntry> menuEntries() override;
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 
 private:
-    bool allowed(KebabMenu entry) const;
+    QCoro::Task<void> openPortEditor();
+    QCoro::Task<void> openSwitchManagement();
+    QCoro::Task<void> openPortFilter();
     void offerTabs();
     void followDevice();
     QCoro::Task<void> saveConfiguration();
