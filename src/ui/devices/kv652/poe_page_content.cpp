@@ -4,7 +4,6 @@
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv652/device.h"
-#include "core/devices/kv652/page_scraping.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv652/poe_widgets.h"
 #include "ui/widgets/confirmation_dialog.h"

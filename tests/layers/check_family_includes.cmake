@@ -1,0 +1,53 @@
+# A family's screens (src/ui/devices/<family>) reach the family's core only
+# through the device's public headers, never its protocol, parser or session;
+# a kind's screens (src/ui/devices/kinds/<kind>) reach no family's core at all.
+#   cmake -DSOURCE=<source folder> -P check_family_includes.cmake
+cmake_minimum_required(VERSION 3.20)
+
+# Every family's device object and descriptor.
+set(public device.h family.h)
+# What a family's screens may read besides them: typed models and services
+# of the family that are not part of its wire protocol.
+set(public_kv652 routing_wizard.h)
+set(public_kv708 device_tables.h sharing_engine.h)
+set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)
+set(public_kv751 encoder_find.h scene_persistence.h source.h)
+set(public_kv752 kvy_units.h)
+# Protocol headers screens still reach: each is to move behind its device.
+set(pending_kv746 commands.h)
+set(pending_kv752 kvy_protocol.h)
+
+set(found "")
+file(GLOB families RELATIVE ${SOURCE}/src/ui/devices ${SOURCE}/src/ui/devices/*)
+foreach(family IN LISTS families)
+  # The framework's screens stand on the framework's core, which is theirs.
+  if(NOT IS_DIRECTORY ${SOURCE}/src/ui/devices/${family} OR family STREQUAL "framework")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources ${SOURCE}/src/ui/devices/${family}/*.cpp ${SOURCE}/src/ui/devices/${family}/*.h)
+  foreach(path IN LISTS sources)
+    file(RELATIVE_PATH rel ${SOURCE}/src ${path})
+    file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"core/devices/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[^\"]*\"core/devices/([^\"]*)\".*$" "\\1" target "${line}")
+      string(REGEX REPLACE "/.*$" "" folder "${target}")
+      string(REGEX REPLACE "^[^/]*/" "" header "${target}")
+      if(family STREQUAL "kinds")
+        if(folder STREQUAL "kinds" OR folder STREQUAL "framework")
+          continue()
+        endif()
+        string(APPEND found "\n  ${rel}: a kind's screen includes core/devices/${target}")
+      elseif(folder STREQUAL family)
+        if(header IN_LIST public OR header IN_LIST public_${family} OR header IN_LIST pending_${family})
+          continue()
+        endif()
+        string(APPEND found "\n  ${rel}: core/devices/${target} is not one of the device's public headers")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Screens reach into a family's protocol:${found}\n"
+                      "Offer what the screen needs on the device object (or the kind's kit) and include its header.")
+endif()
+message(STATUS "Family screens include only their devices' public headers")
