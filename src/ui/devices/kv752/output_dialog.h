@@ -6,8 +6,8 @@
 // its decoders. Tapping an encoder routes it there and closes the dialog.
 // The poll is held while the dialog is open.
 #include "core/common/json.h"
-#include "ui/devices/avip_controller/output_dialog_model.h"
-#include "ui/devices/avip_controller/wall_target_grid.h"
+#include "ui/devices/kinds/avip_controller/output_dialog_model.h"
+#include "ui/devices/kinds/avip_controller/wall_target_grid.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
-#include "ui/devices/avip_controller/tile_grid.h"
+#include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/output_dialog.h"
 #include "ui/devices/kv752/routing_lookups.h"
 #include "ui/widgets/detach_shown.h"

@@ -2,7 +2,7 @@
 
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
-#include "ui/devices/avip_controller/preview_placeholder.h"
+#include "ui/devices/kinds/avip_controller/preview_placeholder.h"
 #include "ui/devices/kv752/rename_prompt.h"
 #include "ui/devices/kv752/routing_lookups.h"
 #include "ui/devices/kv752/unit_previews.h"

@@ -4,7 +4,7 @@
 // then shown video walls, each with its route text, wall layout and the
 // picture it plays (a live stream, the demo capture or a placeholder).
 #include "core/common/json.h"
-#include "ui/devices/avip_controller/output_tile_model.h"
+#include "ui/devices/kinds/avip_controller/output_tile_model.h"
 
 #include <QPointer>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
 #include "support/wait_task.h"
-#include "ui/devices/avip_controller/tile_grid.h"
+#include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
 #include "ui/devices/kv752/names_setup_page.h"
 #include "ui/devices/kv752/routing_page.h"

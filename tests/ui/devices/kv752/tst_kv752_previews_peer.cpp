@@ -11,7 +11,7 @@
 #include "platform/platform_services.h"
 #include "support/test_env.h"
 #include "support/ui/device_page_fixture.h"
-#include "ui/devices/avip_controller/tile_grid.h"
+#include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
 #include "ui/devices/kv752/routing_page.h"
 #include "ui/streams/engine_stream_preview.h"

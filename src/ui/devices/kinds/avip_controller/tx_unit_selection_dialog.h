@@ -5,7 +5,7 @@
 // "Input Selection", a grid of input cards, on the other. Three columns of
 // cards from a window 800 wide, two below. Choosing a card may end it;
 // "Close" always does.
-#include "ui/devices/avip_controller/input_card.h"
+#include "ui/devices/kinds/avip_controller/input_card.h"
 
 #include <QDialog>
 #include <QList>

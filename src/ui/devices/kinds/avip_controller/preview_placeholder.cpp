@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/preview_placeholder.h"
+#include "ui/devices/kinds/avip_controller/preview_placeholder.h"
 
 #include "ui/widgets/material_icon.h"
 

@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/tx_unit_selection_dialog.h"
+#include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 
 #include "ui/app/theme.h"
 #include "ui/widgets/popup_menu.h"

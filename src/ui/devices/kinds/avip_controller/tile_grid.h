@@ -4,7 +4,7 @@
 // columns while the window is wider than tall, two otherwise. `reload`
 // takes the model's tiles again; a card whose picture key stays keeps its
 // picture, so live streams survive redraws.
-#include "ui/devices/avip_controller/output_card.h"
+#include "ui/devices/kinds/avip_controller/output_card.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/output_card.h"
+#include "ui/devices/kinds/avip_controller/output_card.h"
 
 #include "ui/app/theme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/tile_grid.h"
+#include "ui/devices/kinds/avip_controller/tile_grid.h"
 
 #include "ui/app/theme.h"
 

@@ -1,37 +1,36 @@
 #pragma once
 
-// One encoder in the output dialog's grid: its picture, a frame in the
-// colour of what the output takes from it, badges for video and audio, and
-// its name on a bar at the bottom. A tap chooses it; a long press on the
-// name asks for a rename.
-#include "ui/devices/avip_controller/output_dialog_model.h"
+// One tile of an AV-over-IP controller's grid: the output's picture, its
+// name on a bar at the top, its source at the bottom and, for a video wall,
+// the layout of its screens. A tap activates it; a long press on the name
+// asks for a rename where the tile allows one.
+#include "ui/devices/kinds/avip_controller/output_tile_model.h"
 
 #include <QPointer>
+#include <functional>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 namespace kelzo::avip {
 
-class InputCard : public QWidget
+class OutputCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit InputCard(QWidget *parent = nullptr);
+    explicit OutputCard(QWidget *parent = nullptr);
 
     // Shows `tile`; the picture is made by `makePicture` only when its key changed.
-    void setTile(const InputTile &tile, const std::function<QWidget *(QWidget *)> &makePicture);
-    const InputTile &tile() const { return m_tile; }
+    void setTile(const OutputTile &tile, const std::function<QWidget *(QWidget *)> &makePicture);
+    const OutputTile &tile() const { return m_tile; }
     QWidget *picture() const { return m_picture; }
     // The bar with the name, in the card's coordinates.
-    QRect nameRect() const;
+    QRect titleRect() const;
 
     static constexpr int kLongPress_ms = 500;
-    static QColor feedColour(InputTile::Feed feed);
 
 Q_SIGNALS:
     void tapped();
-    void nameLongPressed();
+    void titleLongPressed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,7 +40,7 @@ protected:
 private:
     class Overlay;
 
-    InputTile m_tile;
+    OutputTile m_tile;
     QPointer<QWidget> m_picture;
     Overlay *m_overlay;
     QTimer m_longPress;

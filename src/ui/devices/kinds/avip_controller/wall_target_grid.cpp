@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/wall_target_grid.h"
+#include "ui/devices/kinds/avip_controller/wall_target_grid.h"
 
 #include "ui/app/theme.h"
 

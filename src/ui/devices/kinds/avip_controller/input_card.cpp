@@ -1,4 +1,4 @@
-#include "ui/devices/avip_controller/input_card.h"
+#include "ui/devices/kinds/avip_controller/input_card.h"
 
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
