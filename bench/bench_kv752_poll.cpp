@@ -18,7 +18,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
-#include "ui/devices/kv752/routing_page.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/streams/stream_preview_player.h"
 
 #include <QApplication>

@@ -12,10 +12,8 @@ set(public_kv652 routing_wizard.h)
 set(public_kv708 device_tables.h sharing_engine.h)
 set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)
 set(public_kv751 encoder_find.h scene_persistence.h source.h)
-set(public_kv752 kvy_units.h)
 # Protocol headers screens still reach: each is to move behind its device.
 set(pending_kv746 commands.h)
-set(pending_kv752 kvy_protocol.h)
 
 set(found "")
 file(GLOB families RELATIVE ${SOURCE}/src/ui/devices ${SOURCE}/src/ui/devices/*)

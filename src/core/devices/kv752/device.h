@@ -6,6 +6,8 @@
 // controller's keys; `parsePorts` turns it into the lists the pages draw.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/port_filtering.h"
+#include "core/devices/kinds/avip_controller/avip_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -30,6 +32,14 @@ struct UnitNameEdit
     QString newName;
 };
 
+// One rename asked for on the names page, as the screens know the unit.
+struct UnitRename
+{
+    avip::Unit unit;
+    bool encoder = false;
+    QString newName;
+};
+
 // How many units a name sync queried.
 struct UnitNameSync
 {
@@ -37,7 +47,12 @@ struct UnitNameSync
     int enc = 0;
 };
 
-class Device : public DeviceObject, public PolledDevice, public PresetSource, public UserLockable
+class Device : public DeviceObject,
+               public PolledDevice,
+               public PresetSource,
+               public UserLockable,
+               public avip::AvipController,
+               public PortFiltering
 {
     Q_OBJECT
 public:
@@ -52,6 +67,8 @@ public:
     // One poll: status and wall status (and the unit search when `scanNetwork`).
     QCoro::Task<> getAllSettings() override { return refreshSettings(false); }
     QCoro::Task<> refreshSettings(bool scanNetwork);
+    // One poll outside the timer: status and walls read, the port lists drawn from them.
+    QCoro::Task<> pullAll();
     Json parsePorts(const Json &settings) override;
     Json parsePresets(const Json &) override { return modes; }
     Json userLockableMap() const override;
@@ -98,6 +115,31 @@ public:
     bool renameUnit(bool encoder, const QString &newName, Json &unit);
     // Renames one after the other, each after the channel went idle; the count applied.
     QCoro::Task<int> applyUnitNameEdits(QList<UnitNameEdit> edits);
+    // The names page's units: every encoder or decoder that has a number, by number.
+    QList<avip::Unit> namedUnits(bool encoders) const;
+    // A name as the controller keeps it (one word).
+    static QString nameAsKept(const QString &name);
+    QCoro::Task<int> applyUnitRenames(QList<UnitRename> renames);
+
+    // The kind's state and actions (device_state.cpp): the port lists and
+    // page options read into typed state, each action in its KVY command.
+    avip::ControllerState controllerState() const override;
+    bool route(avip::RouteMode mode, const QString &decoder, const QString &encoder) override;
+    bool pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder) override;
+    avip::WallSend setWallSource(const QString &wall, const avip::Encoder &encoder) override;
+    avip::WallSend recallWallPreset(const QString &wall, const QString &preset) override;
+    void recallScene(const avip::Scene &scene) override;
+    bool setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
+    bool setVolume(const avip::Decoder &decoder, int volume) override;
+    bool identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
+    bool rebootUnit(const avip::Unit &unit, bool isEncoder) override;
+    bool renameUnit(const avip::Unit &unit, bool isEncoder, const QString &name) override;
+    void setOption(avip::Option option, bool on) override;
+    QString previewUrl(const QString &ip) const override;
+
+    // The filter's lists: encoders, decoders, matrix presets and walls (port_filter.cpp).
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &key, bool shown) override;
 
     static const QStringList &logicalCommands();
     void completeLogical(const QString &key);
@@ -109,6 +151,9 @@ Q_SIGNALS:
 
 private:
     bool isDemo() const { return item.isDemo(); }
+    // The record of an encoder or a decoder in the port lists by its alias or own name; nullptr when none.
+    Json *unitRecord(bool encoder, const avip::Unit &unit);
+    void sendLogged(const QString &command);
     void onGreeted();
     QCoro::Task<UnitNameSync> enrichUnitNames();
     void configureSession();

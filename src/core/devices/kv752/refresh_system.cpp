@@ -5,28 +5,13 @@
 #include "core/devices/kv752/kvy_units.h"
 
 #include <QDebug>
-#include <QDateTime>
 
 namespace kelzo::kv752 {
 
-namespace {
-
-qint64 steadyNow()
+RefreshSystem::RefreshSystem(Device &device) : avip::OptimisticRoutes(&device), m_device(device)
 {
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-} // namespace
-
-RefreshSystem::RefreshSystem(Device &device) : QObject(&device), m_device(device), m_clock(steadyNow)
-{
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
-        m_settleUntil.reset();
-        applyPauseFlag();
-        qInfo().noquote() << QStringLiteral("KV752RefreshSystem: route settle pause cleared");
-    });
+    // Dialogs hold the poll through the device's own holds.
+    connect(this, &OptimisticRoutes::settleChanged, this, [this](bool active) { m_device.pauseTimer = active; });
 }
 
 bool RefreshSystem::routeImmediate(const QString &mode, const QString &output, const QString &input)
@@ -34,7 +19,7 @@ bool RefreshSystem::routeImmediate(const QString &mode, const QString &output, c
     if (!sendRoutingCommand(mode, output, input))
         return false;
     updateRoutingImmediate(input, mode, output);
-    beginRouteSettlePause();
+    settle();
     return true;
 }
 
@@ -88,53 +73,9 @@ void RefreshSystem::updateRoutingImmediate(const QString &input, const QString &
     } else if (mode == QLatin1String("matrix")) {
         (*record)["inputMatrix"] = input;
     }
-    m_pendingRoutes.insert(output, now());
+    holdRoute(output);
     m_device.bumpRefresh();
     Q_EMIT m_device.changed(DeviceChange::Routes);
-}
-
-bool RefreshSystem::hasPendingOptimisticRoute(const QString &output) const
-{
-    const auto it = m_pendingRoutes.constFind(output);
-    return it != m_pendingRoutes.constEnd() && now() - *it < m_timing.hold_ms;
-}
-
-bool RefreshSystem::needsRoutingConfirmation(const QString &output) const
-{
-    const auto it = m_pendingRoutes.constFind(output);
-    return it != m_pendingRoutes.constEnd() && now() - *it >= m_timing.hold_ms;
-}
-
-void RefreshSystem::confirmRouting(const QString &output)
-{
-    m_pendingRoutes.remove(output);
-    qInfo().noquote() << QStringLiteral("KV752RefreshSystem: Routing confirmed for ") + output;
-}
-
-bool RefreshSystem::isRouteSettleActive() const
-{
-    return m_settleUntil && now() < *m_settleUntil;
-}
-
-void RefreshSystem::beginRouteSettlePause()
-{
-    m_settleUntil = now() + m_timing.settle_ms;
-    applyPauseFlag();
-    m_settleTimer.start(m_timing.settle_ms);
-    qInfo().noquote() << QStringLiteral("KV752RefreshSystem: paused polls for 3s after route");
-}
-
-void RefreshSystem::applyPauseFlag()
-{
-    // Dialogs hold the poll through the device's own holds.
-    m_device.pauseTimer = isRouteSettleActive();
-}
-
-void RefreshSystem::clearAllPauses()
-{
-    m_settleTimer.stop();
-    m_settleUntil.reset();
-    m_device.pauseTimer = false;
 }
 
 } // namespace kelzo::kv752

@@ -4,10 +4,8 @@
 #include "core/common/line_session.h"
 #include "core/devices/kv752/device.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv752/filter_ports.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kv752/names_setup_page.h"
-#include "ui/devices/kv752/routing_lookups.h"
-#include "ui/devices/kv752/routing_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/page_helpers.h"
@@ -28,12 +26,19 @@ namespace {
 QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
 {
     try {
-        co_await device->refreshSettings(false);
-        device->ports = device->parsePorts(device->settings);
-        device->bumpRefresh();
+        co_await device->pullAll();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Initial data pull failed: ") + errorText(error);
     }
+}
+
+// The grid of the KV-752: units are commissioned with the controller's own tools.
+avip::RoutingLook routingLook()
+{
+    avip::RoutingLook look;
+    look.noUnitsText = QStringLiteral("No encoders/decoders in the controller project.\nCommission units on the controller "
+                                      "(KVY GET STATUS In/Out), then reopen this page.");
+    return look;
 }
 
 QCoro::Task<void> persistInBackground(std::shared_ptr<Device> device)
@@ -55,7 +60,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     startPolling(QStringLiteral("main"), kPollSeconds);
     m_device->initSettings();
-    m_routing = new RoutingPage(context, m_device, body());
+    m_routing = new avip::RoutingPage(context, m_device, routingLook(), body());
     body()->layout()->addWidget(m_routing);
     if (m_device->item.isDemo())
         m_device->bumpRefresh();
@@ -73,7 +78,8 @@ MainPage::~MainPage()
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     std::shared_ptr<Device> device = m_device;
-    const auto option = [this](const char *key) -> std::function<QCoro::Task<void>()> {
+    const avip::ControllerState state = device->controllerState();
+    const auto option = [this](avip::Option key) -> std::function<QCoro::Task<void>()> {
         return [this, key]() -> QCoro::Task<void> {
             toggleOption(key);
             co_return;
@@ -87,8 +93,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
         };
     };
     return {manualEntry(),
-            {QStringLiteral("Show Previews"), QString(), option("showPreviews"), QString(),
-             pageOptionOn(device->settings, "showPreviews")},
+            {QStringLiteral("Show Previews"), QString(), option(avip::Option::previews), QString(), state.previews},
             {QStringLiteral("Sync Controller"), QString(),
              confirmed(QStringLiteral("Sync Controller"),
                        QStringLiteral("This will synchronize current settings from the controller. Are you sure you want "
@@ -101,17 +106,13 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
                                       "unit and may take a moment on large systems."),
                        [](Device &d) -> QCoro::Task<void> { co_await d.syncUnitNames(); })},
             {QStringLiteral("Filter"), QString(), [this] { return openFilter(); }},
-            {QStringLiteral("Audio Routing"), QString(), option("audioRouting"), QString(),
-             pageOptionOn(device->settings, "audioRouting")}};
+            {QStringLiteral("Audio Routing"), QString(), option(avip::Option::audioRouting), QString(), state.audioRouting}};
 }
 
-void MainPage::toggleOption(const char *key)
+void MainPage::toggleOption(avip::Option option)
 {
-    Json &settings = m_device->settings;
-    if (!settings.contains("settings") || !settings["settings"].is_object())
-        settings["settings"] = Json::object();
-    settings["settings"][key] = !pageOptionOn(settings, key);
-    m_device->bumpRefresh();
+    const avip::ControllerState state = m_device->controllerState();
+    m_device->setOption(option, !(option == avip::Option::previews ? state.previews : state.audioRouting));
     detach(persistInBackground(m_device), QStringLiteral("KV752: keeping the page options"));
 }
 
@@ -148,9 +149,7 @@ QCoro::Task<void> MainPage::openFilter()
     std::shared_ptr<Device> device = m_device;
     {
         auto hold = device->holdPolling();
-        auto ports = std::make_shared<FilterPorts>(*device);
-        QDialog *dialog = makeFilterDialog(*device, *ports, window());
-        co_await execAsync(dialog);
+        co_await execAsync(avip::makeFilterDialog(*device, *device, window()));
     }
     if (!self)
         co_return;

@@ -5,14 +5,18 @@
 // controller and name syncs, the unit names page and the filter. Polls every
 // 15 s; the options and the filter are kept in the record.
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kinds/avip_controller/avip_controller.h"
 #include "ui/devices/framework/device_page.h"
 
 #include <memory>
 
+namespace kelzo::avip {
+class RoutingPage;
+}
+
 namespace kelzo::kv752 {
 
 class Device;
-class RoutingPage;
 
 class MainPage : public DevicePage
 {
@@ -22,9 +26,9 @@ public:
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
-    RoutingPage *routingPage() const { return m_routing; }
-    // Flips a page option ("showPreviews", "audioRouting"), redraws and keeps it.
-    void toggleOption(const char *key);
+    avip::RoutingPage *routingPage() const { return m_routing; }
+    // Flips a page option, redraws and keeps it.
+    void toggleOption(avip::Option option);
 
     static constexpr int kPollSeconds = 15;
 
@@ -38,7 +42,7 @@ private:
     QCoro::Task<void> openUnitNames();
 
     std::shared_ptr<Device> m_device;
-    RoutingPage *m_routing;
+    avip::RoutingPage *m_routing;
 };
 
 } // namespace kelzo::kv752

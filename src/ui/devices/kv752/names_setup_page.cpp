@@ -2,8 +2,6 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv752/device.h"
-#include "core/devices/kv752/kvy_protocol.h"
-#include "core/devices/kv752/kvy_units.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
@@ -22,11 +20,6 @@
 namespace kelzo::kv752 {
 
 namespace {
-
-QString currentName(const Json &unit)
-{
-    return textAt(unit, "aliasName").isEmpty() ? textAt(unit, "trueName") : textAt(unit, "aliasName");
-}
 
 // Covers the list while a sync or an apply runs; takes every click.
 class Barrier : public QWidget
@@ -94,9 +87,9 @@ NamesSetupPage::NamesSetupPage(std::shared_ptr<Device> device, QWidget *parent)
 
 NamesSetupPage::~NamesSetupPage() = default;
 
-QString NamesSetupPage::keyFor(const Json &unit, bool encoder)
+QString NamesSetupPage::keyFor(const avip::Unit &unit, bool encoder)
 {
-    return (encoder ? QStringLiteral("enc:") : QStringLiteral("dec:")) + resolveUnitId(unit, encoder).value_or(QStringLiteral("?"));
+    return (encoder ? QStringLiteral("enc:") : QStringLiteral("dec:")) + unit.number.value_or(QStringLiteral("?"));
 }
 
 QLineEdit *NamesSetupPage::field(const QString &key) const
@@ -108,24 +101,24 @@ void NamesSetupPage::rebuildTexts(bool forceFromUnits)
 {
     QHash<QString, QString> texts;
     for (const bool encoders : {true, false})
-        for (const Json &unit : m_device->nameableUnits(encoders)) {
+        for (const avip::Unit &unit : m_device->namedUnits(encoders)) {
             const QString key = keyFor(unit, encoders);
             const auto kept = m_texts.constFind(key);
-            texts.insert(key, kept == m_texts.constEnd() || forceFromUnits ? currentName(unit) : *kept);
+            texts.insert(key, kept == m_texts.constEnd() || forceFromUnits ? unit.name() : *kept);
         }
     m_texts = texts;
 }
 
-QList<UnitNameEdit> NamesSetupPage::collectEdits() const
+QList<UnitRename> NamesSetupPage::collectEdits() const
 {
-    QList<UnitNameEdit> edits;
+    QList<UnitRename> edits;
     for (const bool encoders : {true, false})
-        for (const Json &unit : m_device->nameableUnits(encoders)) {
+        for (const avip::Unit &unit : m_device->namedUnits(encoders)) {
             const auto text = m_texts.constFind(keyFor(unit, encoders));
             if (text == m_texts.constEnd())
                 continue;
-            const QString name = sanitizeKvyUnitName(*text);
-            if (name.isEmpty() || name == sanitizeKvyUnitName(currentName(unit)))
+            const QString name = Device::nameAsKept(*text);
+            if (name.isEmpty() || name == Device::nameAsKept(unit.name()))
                 continue;
             edits.append({unit, encoders, name});
         }
@@ -154,7 +147,7 @@ void NamesSetupPage::rebuildList()
     m_listLayout->addWidget(m_statusLabel);
     QWidget *previous = nullptr;
     for (const bool encoders : {true, false}) {
-        const QList<Json> units = m_device->nameableUnits(encoders);
+        const QList<avip::Unit> units = m_device->namedUnits(encoders);
         if (units.isEmpty()) {
             auto *none = new QLabel(encoders ? QStringLiteral("No encoders in inventory.") : QStringLiteral("No decoders in inventory."),
                                     m_list);
@@ -165,15 +158,15 @@ void NamesSetupPage::rebuildList()
         auto *title = new QLabel(encoders ? QStringLiteral("Encoders") : QStringLiteral("Decoders"), m_list);
         setTextRole(title, TextRole::titleMedium);
         m_listLayout->addWidget(title);
-        for (const Json &unit : units) {
+        for (const avip::Unit &unit : units) {
             const QString key = keyFor(unit, encoders);
             if (!m_texts.contains(key))
-                m_texts.insert(key, currentName(unit));
+                m_texts.insert(key, unit.name());
             auto *edit = new QLineEdit(m_texts.value(key));
             edit->setObjectName(key);
             edit->setEnabled(!m_busy);
             connect(edit, &QLineEdit::textEdited, this, [this, key](const QString &text) { m_texts.insert(key, text); });
-            QString label = textAt(unit, "trueName");
+            QString label = unit.trueName;
             if (label.isEmpty())
                 label = encoders ? QStringLiteral("ENC") : QStringLiteral("DEC");
             auto *box = new QWidget(m_list);
@@ -181,7 +174,7 @@ void NamesSetupPage::rebuildList()
             column->setContentsMargins(0, 4, 0, 4);
             column->setSpacing(2);
             column->addWidget(labelledField(label, edit, box));
-            auto *under = new QLabel(QStringLiteral("ID ") + resolveUnitId(unit, encoders).value_or(QString())
+            auto *under = new QLabel(QStringLiteral("ID ") + unit.number.value_or(QString())
                                          + QStringLiteral(" · spaces become underscores"),
                                      box);
             setTextRole(under, TextRole::caption);
@@ -224,7 +217,7 @@ QCoro::Task<void> NamesSetupPage::apply()
     if (m_busy)
         co_return;
     QPointer<NamesSetupPage> self(this);
-    const QList<UnitNameEdit> edits = collectEdits();
+    const QList<UnitRename> edits = collectEdits();
     if (edits.isEmpty()) {
         setStatus(QStringLiteral("No name changes to apply."));
         co_return;
@@ -233,7 +226,7 @@ QCoro::Task<void> NamesSetupPage::apply()
     setStatus(QStringLiteral("Applying %1 name(s)…").arg(edits.size()));
     std::shared_ptr<Device> device = m_device;
     try {
-        const int applied = co_await device->applyUnitNameEdits(edits);
+        const int applied = co_await device->applyUnitRenames(edits);
         if (!self)
             co_return;
         rebuildTexts(true);

@@ -5,6 +5,7 @@
 // ones. Typed text that was not applied survives redraws, not a sync. The
 // poll is held while the page is open.
 #include "core/devices/framework/device_object.h"
+#include "core/devices/kinds/avip_controller/avip_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -24,7 +25,7 @@ class PageScaffold;
 namespace kelzo::kv752 {
 
 class Device;
-struct UnitNameEdit;
+struct UnitRename;
 
 class NamesSetupPage : public QWidget
 {
@@ -44,9 +45,9 @@ public:
     QLineEdit *field(const QString &key) const;
 
 private:
-    static QString keyFor(const Json &unit, bool encoder);
+    static QString keyFor(const avip::Unit &unit, bool encoder);
     void rebuildTexts(bool forceFromUnits);
-    QList<UnitNameEdit> collectEdits() const;
+    QList<UnitRename> collectEdits() const;
     void setBusy(bool busy);
     void setStatus(const QString &status);
     void rebuildList();

@@ -12,7 +12,7 @@
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
 #include "ui/devices/kv752/names_setup_page.h"
-#include "ui/devices/kv752/routing_page.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "menu_choice.h"

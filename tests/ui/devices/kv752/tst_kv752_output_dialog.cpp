@@ -1,11 +1,11 @@
-// Which encoder the KV-752 output dialog's audio and identify controls are
-// for, and how it titles a wall, drawn from the port lists alone.
+// Which encoder the output dialog's audio and identify controls are for, and
+// how it titles a wall, drawn from a KV-752's port lists alone.
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "support/sandbox.h"
-#include "ui/devices/kv752/output_dialog.h"
+#include "ui/devices/kinds/avip_controller/output_dialog.h"
 
 #include <QtTest>
 
@@ -46,8 +46,11 @@ private Q_SLOTS:
         Json record = jsonDecode(output);
         record["aliasName"] = "Lobby";
         record["trueName"] = "DEC-001";
-        OutputDialog model(device(), m_sandbox.context().streamEngines(), record, nullptr);
-        QTEST(textAt(model.sourceEncoder(), "aliasName"), "encoder");
+        const std::shared_ptr<Device> made = device();
+        made->ports["outputs"].push_back(record);
+        avip::OutputDialog model(made, m_sandbox.context().streamEngines(), made->controllerState().decoders.first(), nullptr);
+        const std::optional<avip::Encoder> encoder = model.sourceEncoder();
+        QTEST(encoder ? encoder->alias : QString(), "encoder");
         QCOMPARE(model.title(), QStringLiteral("Decoder: Lobby"));
     }
 
@@ -61,7 +64,9 @@ private Q_SLOTS:
     void wallTitles()
     {
         QFETCH(QString, wall);
-        OutputDialog model(device(), m_sandbox.context().streamEngines(), Json{{"videoWallName", wall}}, nullptr);
+        avip::Wall opened;
+        opened.name = wall;
+        avip::OutputDialog model(device(), m_sandbox.context().streamEngines(), opened, nullptr);
         QVERIFY(model.isWall());
         QTEST(model.title(), "title");
         // The whole wall is chosen when the dialog opens.

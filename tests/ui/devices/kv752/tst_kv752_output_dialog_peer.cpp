@@ -10,14 +10,13 @@
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
 #include "support/wait_task.h"
+#include "ui/devices/kinds/avip_controller/output_controls.h"
+#include "ui/devices/kinds/avip_controller/output_dialog.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 #include "ui/devices/kinds/avip_controller/wall_target_grid.h"
 #include "ui/devices/kv752/main_page.h"
-#include "ui/devices/kv752/output_controls.h"
-#include "ui/devices/kv752/output_dialog.h"
-#include "ui/devices/kv752/routing_page.h"
-#include "ui/devices/kv752/wall_presets.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 #include "menu_choice.h"
@@ -164,10 +163,10 @@ private Q_SLOTS:
         test::saveScreenshot(dialog, QStringLiteral("kv752_output_decoder"));
 
         // Each control sends its command at once; a volume without a reading counts as 100.
-        auto *volume = dialog->findChild<kv752::OutputVolumeControls *>();
-        auto *audio = dialog->findChild<kv752::EncAudioSourceControls *>();
-        auto *encoderTools = dialog->findChild<kv752::UnitIdentifyTools *>(QStringLiteral("encoderTools"));
-        auto *decoderTools = dialog->findChild<kv752::UnitIdentifyTools *>(QStringLiteral("decoderTools"));
+        auto *volume = dialog->findChild<avip::OutputVolumeControls *>();
+        auto *audio = dialog->findChild<avip::EncAudioSourceControls *>();
+        auto *encoderTools = dialog->findChild<avip::UnitIdentifyTools *>(QStringLiteral("encoderTools"));
+        auto *decoderTools = dialog->findChild<avip::UnitIdentifyTools *>(QStringLiteral("decoderTools"));
         QVERIFY(volume && audio && encoderTools && decoderTools);
         const QList<std::pair<QWidget *, QString>> steps{
             {volume->upButton(), "KVY SET DEC 001 AUOUTVOL 100"},   {volume->downButton(), "KVY SET DEC 001 AUOUTVOL 90"},
@@ -333,10 +332,11 @@ private Q_SLOTS:
         wall["videoWallName"] = "Main Hall";
         wall["name"] = "Main Hall";
         const Json before = wall;
-        kv752::OutputDialog model(device, opened.home.context().streamEngines(), wall, opened.page);
+        const avip::ControllerState state = device->controllerState();
+        avip::OutputDialog model(device, opened.home.context().streamEngines(), state.walls.first(), opened.page);
         const qsizetype mark = opened.fake.commands().size();
-        model.handleSelection(QStringLiteral("matrix"), device->findUnitByAlias(QStringLiteral("ENC-002"), true));
-        QVERIFY(!kv752::applyWallPreset(*device, QStringLiteral("02"), QStringLiteral("Main Hall")));
+        model.handleSelection(avip::RouteMode::all, *state.encoderNamed(QStringLiteral("ENC-002")));
+        QCOMPARE(device->recallWallPreset(QStringLiteral("Main Hall"), QStringLiteral("02")), avip::WallSend::noNumber);
         QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
         QCOMPARE(since(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0]["tx"], before["tx"]);
@@ -348,11 +348,14 @@ private Q_SLOTS:
         Opened &opened = *m_opened;
         auto device = std::static_pointer_cast<kv752::Device>(opened.device);
         const Json wall = device->ports["videoWalls"][0];
-        kv752::OutputDialog model(device, opened.home.context().streamEngines(), wall, opened.page);
+        avip::OutputDialog model(device, opened.home.context().streamEngines(), device->controllerState().walls.first(),
+                                 opened.page);
         const qsizetype mark = opened.fake.commands().size();
         // A unit whose name, alias and record give no encoder number.
-        const Json unit{{"aliasName", "Lobby camera"}, {"trueName", "Lobby camera"}, {"ip", "10.0.0.77"}};
-        model.handleSelection(QStringLiteral("matrix"), unit);
+        avip::Encoder unit;
+        unit.alias = unit.trueName = QStringLiteral("Lobby camera");
+        unit.ip = QStringLiteral("10.0.0.77");
+        model.handleSelection(avip::RouteMode::all, unit);
         QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
         QCOMPARE(since(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0].value("tx", Json()), wall.value("tx", Json()));

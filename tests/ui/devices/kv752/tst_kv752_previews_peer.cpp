@@ -13,7 +13,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv752/main_page.h"
-#include "ui/devices/kv752/routing_page.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/streams/engine_stream_preview.h"
 #include "ui/streams/stream_preview_player.h"
 #include "menu_choice.h"

@@ -1,12 +1,13 @@
-// What the KV-752 routing page's tiles say and play: the lookups by name,
-// each preview's stream address, and the tile texts, layouts and pictures
-// drawn from the port lists.
+// What the routing page's tiles say and play over a KV-752: the lookups by
+// name, each preview's stream address, and the tile texts, layouts and
+// pictures drawn from the port lists.
 #include "core/app/app_context.h"
-#include "core/devices/kv752/device.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kv752/device.h"
+#include "core/devices/kv752/kvy_protocol.h"
 #include "support/sandbox.h"
-#include "ui/devices/kv752/routing_lookups.h"
-#include "ui/devices/kv752/routing_tiles.h"
+#include "ui/devices/kinds/avip_controller/preview_addresses.h"
+#include "ui/devices/kinds/avip_controller/routing_tiles.h"
 
 #include <QtTest>
 
@@ -38,18 +39,20 @@ class TestKv752Tiles : public QObject
 private Q_SLOTS:
     void lookups()
     {
-        QCOMPARE(videoWallDisplayName(Json("Wall-01")), QStringLiteral("Wall-01"));
-        QCOMPARE(videoWallDisplayName(Json("site_floor_Main")), QStringLiteral("Main"));
-        QCOMPARE(videoWallDisplayName(Json("null")), QString());
-        QVERIFY(!unitMatchesName(Json{{"aliasName", "null"}}, Json("null")));
-        QVERIFY(unitMatchesName(Json{{"txName", "ENC-009"}}, Json("ENC-009")));
-        // The first match that is a map; the copy is the caller's.
-        const Json list = Json::array({"Laptop", {{"aliasName", "Laptop"}, {"n", 1}}});
-        Json found = findPortMap(list, [](const Json &unit) { return unitMatchesName(unit, Json("Laptop")); });
-        QCOMPARE(found.value("n", 0), 1);
-        found["n"] = 2;
-        QCOMPARE(list[1]["n"].get<int>(), 1);
-        QVERIFY(findPortMap(Json::array({"Laptop"}), [](const Json &) { return true; }).empty());
+        avip::Wall wall;
+        const QList<std::pair<QString, QString>> names{{"Wall-01", "Wall-01"}, {"site_floor_Main", "Main"}, {"null", ""}};
+        for (const auto &[name, shown] : names) {
+            wall.name = name;
+            QCOMPARE(wall.displayName(), shown);
+        }
+        Device device(m_sandbox.context());
+        device.ports = {{"inputs", Json::array({{{"aliasName", "null"}}, {{"txName", "ENC-009"}}, "Laptop"})}};
+        const avip::ControllerState state = device.controllerState();
+        // Only records are units; a name of "null" names nothing.
+        QCOMPARE(state.encoders.size(), 2);
+        QVERIFY(!state.encoders[0].answersTo(QStringLiteral("null")));
+        QVERIFY(state.encoders[1].answersTo(QStringLiteral("ENC-009")));
+        QCOMPARE(state.encoderNamed(QStringLiteral("ENC-009")), &state.encoders[1]);
     }
 
     void previewUrls_data()
@@ -69,7 +72,6 @@ private Q_SLOTS:
                                                << "rtsp://10.0.0.12:554/chn0/sub" << "rtsp://10.0.1.12:554/chn0/sub";
         QTest::newRow("wall without a known source") << R"({"deviceType": null, "videoWallName": "W", "tx": "Tuner"})" << ""
                                                      << "";
-        QTest::newRow("wall named null") << R"({"deviceType": null, "videoWallName": "null", "tx": "PC"})" << "" << "";
         QTest::newRow("demo address") << R"({"deviceType": null, "videoWallName": "W", "tx": "Demo"})"
                                       << "rtsp://999.999.999.999:554/chn0/sub" << "";
     }
@@ -79,11 +81,26 @@ private Q_SLOTS:
         QFETCH(QString, video);
         QFETCH(QString, image);
         Json record = decoder(jsonDecode(unit));
+        Device device(m_sandbox.context());
+        device.ports = {{"inputs", kInputs}, {"outputs", Json::array()}, {"videoWalls", Json::array()}};
+        const QString type = textAt(record, "deviceType");
         if (record["deviceType"].is_null())
-            record.erase("deviceType");
-        const Json ports = {{"inputs", kInputs}};
-        QCOMPARE(videoPreviewUrl(record, ports), video);
-        QCOMPARE(imagePreviewUrl(record, ports), image);
+            device.ports["videoWalls"].push_back(record);
+        else if (type == QLatin1String("Transmitter"))
+            device.ports["inputs"] = Json::array({record});
+        else
+            device.ports["outputs"].push_back(record);
+        const avip::ControllerState state = device.controllerState();
+        if (!state.walls.isEmpty()) {
+            QCOMPARE(avip::wallVideoUrl(device, state, state.walls.first()), video);
+            QCOMPARE(avip::wallImageUrl(device, state, state.walls.first()), image);
+        } else if (!state.decoders.isEmpty()) {
+            QCOMPARE(avip::decoderVideoUrl(device, state, state.decoders.first()), video);
+            QCOMPARE(avip::unitImageUrl(device, state.decoders.first()), image);
+        } else {
+            QCOMPARE(avip::encoderVideoUrl(device, state.encoders.first()), video);
+            QCOMPARE(avip::unitImageUrl(device, state.encoders.first()), image);
+        }
     }
 
     void tiles_data()
@@ -118,15 +135,15 @@ private Q_SLOTS:
         QFETCH(QString, wall);
         QFETCH(bool, audioRouting);
         QFETCH(bool, previews);
-        Device device(m_sandbox.context());
-        device.item.ipaddr = QStringLiteral("10.0.0.10");
-        device.settings["settings"] = {{"audioRouting", audioRouting}, {"showPreviews", previews}};
-        device.ports = {{"inputs", kInputs}, {"outputs", Json::array()}, {"videoWalls", Json::array()}};
+        auto device = std::make_shared<Device>(m_sandbox.context());
+        device->item.ipaddr = QStringLiteral("10.0.0.10");
+        device->settings["settings"] = {{"audioRouting", audioRouting}, {"showPreviews", previews}};
+        device->ports = {{"inputs", kInputs}, {"outputs", Json::array()}, {"videoWalls", Json::array()}};
         if (!output.isEmpty())
-            device.ports["outputs"].push_back(decoder(jsonDecode(output)));
+            device->ports["outputs"].push_back(decoder(jsonDecode(output)));
         if (!wall.isEmpty())
-            device.ports["videoWalls"].push_back(jsonDecode(wall));
-        RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
+            device->ports["videoWalls"].push_back(jsonDecode(wall));
+        avip::RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
         tiles.update();
         QCOMPARE(tiles.tileCount(), 1);
         const avip::OutputTile tile = tiles.tile(0);
@@ -140,11 +157,11 @@ private Q_SLOTS:
     // the wall's tinted by its source's place among the inputs.
     void demoShowsCaptures()
     {
-        Device device(m_sandbox.context());
-        device.item.ipaddr = QStringLiteral("999.999.999.999");
-        device.initSettings();
-        device.settings["settings"]["showPreviews"] = true;
-        RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
+        auto device = std::make_shared<Device>(m_sandbox.context());
+        device->item.ipaddr = QStringLiteral("999.999.999.999");
+        device->initSettings();
+        device->settings["settings"]["showPreviews"] = true;
+        avip::RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
         tiles.update();
         QStringList keys;
         for (int i = 0; i < tiles.tileCount(); ++i)

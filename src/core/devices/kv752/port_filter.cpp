@@ -1,8 +1,6 @@
-#include "ui/devices/kv752/filter_ports.h"
-
 #include "core/devices/kv752/device.h"
+
 #include "core/devices/kv752/kvy_protocol.h"
-#include "ui/widgets/matrix/filter_dialog.h"
 
 #include <QDebug>
 
@@ -47,10 +45,9 @@ QString labelOf(PortSide side, const Json &entry, int index)
 
 } // namespace
 
-QList<PortEntry> FilterPorts::filterablePorts(PortSide side) const
+QList<PortEntry> Device::filterablePorts(PortSide side) const
 {
     const char *kind = kindOf(side);
-    const Json &ports = m_device.ports;
     if (!ports.is_object() || !ports.contains(kind) || !ports[kind].is_array()) {
         qInfo().noquote() << QStringLiteral("KV752: no %1 list to filter").arg(QLatin1String(kind));
         return {};
@@ -69,31 +66,15 @@ QList<PortEntry> FilterPorts::filterablePorts(PortSide side) const
     return entries;
 }
 
-void FilterPorts::setPortShown(PortSide side, const QString &key, bool shown)
+void Device::setPortShown(PortSide side, const QString &key, bool shown)
 {
     const char *kind = kindOf(side);
-    Json &ports = m_device.ports;
     bool ok = false;
     const qsizetype index = key.toLongLong(&ok);
     if (!ok || !ports.is_object() || !ports.contains(kind) || !ports[kind].is_array() || index < 0
         || size_t(index) >= ports[kind].size() || !ports[kind][size_t(index)].is_object())
         return;
     ports[kind][size_t(index)]["show"] = shown;
-}
-
-QDialog *makeFilterDialog(Device &device, FilterPorts &ports, QWidget *parent)
-{
-    FilterDialogLook look;
-    look.title = QStringLiteral("Filter Visible Endpoints");
-    look.sides = {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::videoWalls};
-    look.noneText = QStringLiteral("X");
-    look.windowHeight = 0.8;
-    auto *dialog = new FilterDialog(&device, &ports, look, parent);
-    dialog->setObjectName(QStringLiteral("kv752FilterDialog"));
-    // Four columns take more room than two.
-    if (parent)
-        dialog->resize(std::min(parent->window()->width() - 32, 960), dialog->height());
-    return dialog;
 }
 
 } // namespace kelzo::kv752

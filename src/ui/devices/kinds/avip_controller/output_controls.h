@@ -1,34 +1,32 @@
 #pragma once
 
-// The controls of one KV-752 decoder in its output dialog: the source
-// encoder's audio input, the decoder's output volume, and for either unit
-// the LED (flash or solid) and a reboot after asking. Each sends its KVY
-// command at once; a unit whose number cannot be found sends nothing.
-#include "core/common/json.h"
+// The controls of one decoder in an AV-over-IP controller's output dialog:
+// the source encoder's audio input, the decoder's output volume, and for
+// either unit the LED (flash or solid) and a reboot after asking. Each acts
+// at once; a unit whose number is unknown sends nothing.
+#include "core/devices/kinds/avip_controller/avip_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
-#include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace kelzo::kv752 {
+namespace kelzo::avip {
 
-class Device;
-
-// The encoder or decoder record the controls work on, where the caller keeps it.
-using UnitAccess = std::function<Json &()>;
+// The decoder the controls work on, as the device shows it now.
+using DecoderAccess = std::function<Decoder()>;
 
 class UnitIdentifyTools : public QFrame
 {
     Q_OBJECT
 public:
-    // An empty `unit` shows nothing.
-    UnitIdentifyTools(Device &device, Json unit, bool isEncoder, QWidget *parent = nullptr);
+    // Without a unit it shows nothing.
+    UnitIdentifyTools(AvipController &controller, std::optional<Unit> unit, bool isEncoder, QWidget *parent = nullptr);
 
     QToolButton *identifyButton() const { return m_identify; }
     QToolButton *solidButton() const { return m_solid; }
@@ -40,8 +38,8 @@ private:
     QString unitWord() const;
     void sendLed(bool on);
 
-    QPointer<Device> m_device;
-    Json m_unit;
+    AvipController &m_controller;
+    std::optional<Unit> m_unit;
     bool m_encoder;
     QToolButton *m_identify = nullptr;
     QToolButton *m_solid = nullptr;
@@ -53,18 +51,18 @@ class EncAudioSourceControls : public QWidget
 {
     Q_OBJECT
 public:
-    // An empty `encoder` shows nothing.
-    EncAudioSourceControls(Device &device, Json encoder, QWidget *parent = nullptr);
+    // Without an encoder it shows nothing.
+    EncAudioSourceControls(AvipController &controller, std::optional<Encoder> encoder, QWidget *parent = nullptr);
 
     QPushButton *hdmiButton() const { return m_hdmi; }
     QPushButton *analogButton() const { return m_analog; }
 
 private:
-    void choose(const QString &source);
+    void choose(AudioInput input);
     void showSource();
 
-    QPointer<Device> m_device;
-    Json m_encoder;
+    AvipController &m_controller;
+    std::optional<Encoder> m_encoder;
     QPushButton *m_hdmi = nullptr;
     QPushButton *m_analog = nullptr;
 };
@@ -74,22 +72,25 @@ class OutputVolumeControls : public QWidget
 {
     Q_OBJECT
 public:
-    OutputVolumeControls(Device &device, UnitAccess decoder, QWidget *parent = nullptr);
+    OutputVolumeControls(AvipController &controller, DecoderAccess decoder, QWidget *parent = nullptr);
 
     QSlider *slider() const { return m_slider; }
     QToolButton *downButton() const { return m_down; }
     QToolButton *upButton() const { return m_up; }
     QLabel *valueLabel() const { return m_value; }
 
-    static int volumeOf(const Json &decoder);
+    // Full volume before the decoder reported one.
+    static int volumeOf(const Decoder &decoder) { return decoder.volume.value_or(100); }
 
 private:
     void step(int delta);
     void sendVolume(int volume);
     void markTouched();
 
-    QPointer<Device> m_device;
-    UnitAccess m_decoder;
+    AvipController &m_controller;
+    DecoderAccess m_decoder;
+    // The volume shown and last sent.
+    int m_volume = 100;
     QSlider *m_slider;
     QToolButton *m_down;
     QToolButton *m_up;
@@ -97,4 +98,4 @@ private:
     bool m_touched = false;
 };
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip

@@ -1,4 +1,4 @@
-#include "ui/devices/kv752/unit_previews.h"
+#include "ui/devices/kinds/avip_controller/unit_previews.h"
 
 #include "core/streams/stream_preview_load_policy.h"
 #include "ui/streams/box_fit.h"
@@ -7,7 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace kelzo::kv752 {
+namespace kelzo::avip {
 
 QWidget *makeStreamPreview(streams::StreamEngineRegistry &engines, const QString &url, const QString &identity,
                            QWidget *parent)
@@ -61,4 +61,4 @@ void DemoCapture::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip

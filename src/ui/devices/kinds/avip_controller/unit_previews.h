@@ -1,6 +1,6 @@
 #pragma once
 
-// The pictures of the KV-752 routing page's cards: a unit's live RTSP
+// The pictures of an AV-over-IP controller's cards: a unit's live RTSP
 // sub-stream through the shared stream player, the stand-in capture of a
 // demo controller (tinted per wall source) and the placeholders.
 #include <QColor>
@@ -11,7 +11,7 @@ namespace kelzo::streams {
 class StreamEngineRegistry;
 }
 
-namespace kelzo::kv752 {
+namespace kelzo::avip {
 
 // The live picture of `url`, named by `identity` ("rtsp_video_" or "rtsp_preview_" and the URL).
 QWidget *makeStreamPreview(streams::StreamEngineRegistry &engines, const QString &url, const QString &identity,
@@ -36,4 +36,4 @@ private:
     QColor m_tint;
 };
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip

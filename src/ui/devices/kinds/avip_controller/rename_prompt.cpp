@@ -1,7 +1,7 @@
-#include "ui/devices/kv752/rename_prompt.h"
+#include "ui/devices/kinds/avip_controller/rename_prompt.h"
 
-#include "core/devices/kv752/device.h"
-#include "core/devices/kv752/kvy_protocol.h"
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/kinds/avip_controller/avip_controller.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace kelzo::kv752 {
+namespace kelzo::avip {
 
-QCoro::Task<void> promptRenameUnit(QWidget *context, QPointer<Device> device, bool isEncoder, Json unit)
+QCoro::Task<void> promptRenameUnit(QWidget *context, std::weak_ptr<DeviceObject> device, bool isEncoder, Unit unit)
 {
-    const QString current = !textAt(unit, "aliasName").isEmpty() ? textAt(unit, "aliasName") : textAt(unit, "trueName");
+    const QString current = unit.name();
     auto *dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("renameUnitDialog"));
     const QString title = isEncoder ? QStringLiteral("Rename Encoder") : QStringLiteral("Rename Decoder");
@@ -42,12 +42,14 @@ QCoro::Task<void> promptRenameUnit(QWidget *context, QPointer<Device> device, bo
     field->setFocus();
     field->selectAll();
     const int result = co_await execAsync(dialog);
-    if (result != QDialog::Accepted || !device)
+    const std::shared_ptr<DeviceObject> shown = device.lock();
+    auto *controller = capability<AvipController>(shown.get());
+    if (result != QDialog::Accepted || !controller)
         co_return;
     const QString typed = text->trimmed();
     if (typed.isEmpty() || typed == current)
         co_return;
-    device->renameUnit(isEncoder, typed, unit);
+    controller->renameUnit(unit, isEncoder, typed);
 }
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip

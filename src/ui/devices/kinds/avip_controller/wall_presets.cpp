@@ -1,47 +1,17 @@
-#include "ui/devices/kv752/wall_presets.h"
+#include "ui/devices/kinds/avip_controller/wall_presets.h"
 
-#include "core/devices/kv752/device.h"
-#include "core/devices/kv752/kvy_protocol.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace kelzo::kv752 {
-
-namespace {
-
-QString wallHandleText(const Json &wall)
-{
-    if (isSetText(wall, "wallHandle"))
-        return textAt(wall, "wallHandle");
-    if (isSetText(wall, "videoWallName"))
-        return textAt(wall, "videoWallName");
-    return QStringLiteral("01");
-}
-
-QString wallPresetText(const Json &wall)
-{
-    return isSetText(wall, "preset") ? textAt(wall, "preset") : QStringLiteral("01");
-}
-
-} // namespace
-
-std::optional<QString> wallNumber(const QString &text)
-{
-    const QString padded = padSlotId(text);
-    if (padded.isEmpty() || !std::all_of(padded.cbegin(), padded.cend(), [](QChar c) { return c.isDigit(); }))
-        return std::nullopt;
-    return padded;
-}
+namespace kelzo::avip {
 
 void adviseWallWithoutNumber(QWidget *context, const QString &wallName)
 {
-    qInfo().noquote() << QStringLiteral("KV752: wall without a number, nothing sent: ") + wallName;
     showAdvice(context, QStringLiteral("The video wall \"%1\" has no number the controller knows it by, so nothing was sent. "
                                        "Use Sync Controller in the menu to read the walls again, then try again.")
                             .arg(wallName));
@@ -54,20 +24,17 @@ void adviseEncoderWithoutNumber(QWidget *context, const QString &encoderName)
                             .arg(encoderName));
 }
 
-bool applyWallPreset(Device &device, const QString &preset, const QString &wallHandle)
+void adviseWallSend(QWidget *context, WallSend sent, const QString &wallName, const QString &encoderName)
 {
-    const std::optional<QString> handle = wallNumber(wallHandle);
-    const std::optional<QString> slot = wallNumber(preset);
-    if (!handle || !slot)
-        return false;
-    const QString command = buildApplyWall(*slot, *handle);
-    qInfo().noquote() << QStringLiteral("KV752: ") + command;
-    device.writeCommand(command);
-    return true;
+    if (sent == WallSend::noNumber)
+        adviseWallWithoutNumber(context, wallName);
+    else if (sent == WallSend::noEncoder)
+        adviseEncoderWithoutNumber(context, encoderName);
 }
 
-WallPresetsColumn::WallPresetsColumn(Device &device, Json &wall, QWidget *parent)
-    : QWidget(parent), m_device(&device), m_wall(wall)
+WallPresetsColumn::WallPresetsColumn(AvipController &controller, const Wall &wall, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_wallName(wall.name),
+      m_current(wall.preset.isEmpty() ? QStringLiteral("01") : wall.preset)
 {
     setObjectName(QStringLiteral("wallPresets"));
     auto *column = new QVBoxLayout(this);
@@ -89,13 +56,11 @@ WallPresetsColumn::WallPresetsColumn(Device &device, Json &wall, QWidget *parent
         buttons->addWidget(button);
         m_buttons << button;
         connect(button, &QPushButton::clicked, this, [this, number] {
-            if (!m_device)
-                return;
-            if (!applyWallPreset(*m_device, number, wallHandleText(m_wall))) {
-                adviseWallWithoutNumber(this, textAt(m_wall, "videoWallName"));
+            if (m_controller.recallWallPreset(m_wallName, number) != WallSend::sent) {
+                adviseWallWithoutNumber(this, m_wallName);
                 return;
             }
-            m_wall["preset"] = number;
+            m_current = number;
             showCurrent();
         });
     }
@@ -115,9 +80,8 @@ QPushButton *WallPresetsColumn::button(int preset) const
 
 void WallPresetsColumn::showCurrent()
 {
-    const QString current = padSlotId(wallPresetText(m_wall));
     for (int i = 0; i < m_buttons.size(); ++i)
-        setPresetButton(m_buttons[i], m_buttons[i]->text().endsWith(current));
+        setPresetButton(m_buttons[i], m_buttons[i]->text().endsWith(m_current));
 }
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip

@@ -1,9 +1,5 @@
-#include "ui/devices/kv752/output_controls.h"
+#include "ui/devices/kinds/avip_controller/output_controls.h"
 
-#include "core/common/json_read.h"
-#include "core/devices/kv752/device.h"
-#include "core/devices/kv752/kvy_protocol.h"
-#include "core/devices/kv752/kvy_units.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -20,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kelzo::kv752 {
+namespace kelzo::avip {
 
 namespace {
 
@@ -38,12 +34,6 @@ QToolButton *controlIconButton(const QString &icon, const QString &tip, const QS
     return button;
 }
 
-void sendUnitCommand(Device &device, const QString &command)
-{
-    qInfo().noquote() << QStringLiteral("KV752: ") + command;
-    device.writeCommand(command);
-}
-
 QFrame *controlPanel(QWidget *parent)
 {
     auto *box = new QFrame(parent);
@@ -53,11 +43,11 @@ QFrame *controlPanel(QWidget *parent)
 
 } // namespace
 
-UnitIdentifyTools::UnitIdentifyTools(Device &device, Json unit, bool isEncoder, QWidget *parent)
-    : QFrame(parent), m_device(&device), m_unit(std::move(unit)), m_encoder(isEncoder)
+UnitIdentifyTools::UnitIdentifyTools(AvipController &controller, std::optional<Unit> unit, bool isEncoder, QWidget *parent)
+    : QFrame(parent), m_controller(controller), m_unit(std::move(unit)), m_encoder(isEncoder)
 {
     setObjectName(isEncoder ? QStringLiteral("encoderTools") : QStringLiteral("decoderTools"));
-    if (!m_unit.is_object() || m_unit.empty()) {
+    if (!m_unit) {
         setFixedSize(0, 0);
         hide();
         return;
@@ -84,14 +74,8 @@ QString UnitIdentifyTools::unitWord() const
 
 void UnitIdentifyTools::sendLed(bool on)
 {
-    const std::optional<QString> id = resolveUnitId(m_unit, m_encoder);
-    if (!id) {
-        if (on)
-            qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for LED on ") + QString::fromStdString(m_unit.dump());
-        return;
-    }
-    if (m_device)
-        sendUnitCommand(*m_device, m_encoder ? buildEncLed(*id, on) : buildDecLed(*id, on));
+    if (m_unit)
+        m_controller.identify(*m_unit, m_encoder, on);
 }
 
 QCoro::Task<void> UnitIdentifyTools::confirmReboot()
@@ -112,21 +96,16 @@ QCoro::Task<void> UnitIdentifyTools::confirmReboot()
     const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("Reboot"));
     connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     const bool confirmed = co_await execAsync(dialog) == QDialog::Accepted;
-    if (!confirmed || !self || !m_device)
+    if (!confirmed || !self || !m_unit)
         co_return;
-    const std::optional<QString> id = resolveUnitId(m_unit, m_encoder);
-    if (!id) {
-        qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for reboot");
-        co_return;
-    }
-    sendUnitCommand(*m_device, m_encoder ? buildEncReboot(*id) : buildDecReboot(*id));
+    m_controller.rebootUnit(*m_unit, m_encoder);
 }
 
-EncAudioSourceControls::EncAudioSourceControls(Device &device, Json encoder, QWidget *parent)
-    : QWidget(parent), m_device(&device), m_encoder(std::move(encoder))
+EncAudioSourceControls::EncAudioSourceControls(AvipController &controller, std::optional<Encoder> encoder, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_encoder(std::move(encoder))
 {
     setObjectName(QStringLiteral("encAudioSource"));
-    if (!m_encoder.is_object() || m_encoder.empty()) {
+    if (!m_encoder) {
         setFixedSize(0, 0);
         hide();
         return;
@@ -147,29 +126,28 @@ EncAudioSourceControls::EncAudioSourceControls(Device &device, Json encoder, QWi
     row->addStretch(1);
     column->addWidget(box);
     column->addStretch(1);
-    connect(m_hdmi, &QPushButton::clicked, this, [this] { choose(QStringLiteral("HDMI")); });
-    connect(m_analog, &QPushButton::clicked, this, [this] { choose(QStringLiteral("ANALOG")); });
+    connect(m_hdmi, &QPushButton::clicked, this, [this] { choose(AudioInput::hdmi); });
+    connect(m_analog, &QPushButton::clicked, this, [this] { choose(AudioInput::analog); });
     showSource();
 }
 
-void EncAudioSourceControls::choose(const QString &source)
+void EncAudioSourceControls::choose(AudioInput input)
 {
-    if (!m_device)
+    if (!m_encoder || !m_controller.setAudioInput(*m_encoder, input))
         return;
-    m_device->setEncAudioSource(source, m_encoder);
+    m_encoder->audioSource = input == AudioInput::analog ? QStringLiteral("ANALOG") : QStringLiteral("HDMI");
     showSource();
 }
 
 void EncAudioSourceControls::showSource()
 {
-    const QString source = m_encoder.contains("audioSource") ? textAt(m_encoder, "audioSource") : QStringLiteral("HDMI");
-    const bool analog = source.toUpper() == QLatin1String("ANALOG");
+    const bool analog = m_encoder && m_encoder->audioSource.value_or(QString()).toUpper() == QLatin1String("ANALOG");
     setChosen(m_hdmi, !analog);
     setChosen(m_analog, analog);
 }
 
-OutputVolumeControls::OutputVolumeControls(Device &device, UnitAccess decoder, QWidget *parent)
-    : QWidget(parent), m_device(&device), m_decoder(std::move(decoder))
+OutputVolumeControls::OutputVolumeControls(AvipController &controller, DecoderAccess decoder, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_decoder(std::move(decoder)), m_volume(volumeOf(m_decoder()))
 {
     setObjectName(QStringLiteral("outputVolume"));
     auto *column = new QVBoxLayout(this);
@@ -191,7 +169,7 @@ OutputVolumeControls::OutputVolumeControls(Device &device, UnitAccess decoder, Q
     m_slider->setSingleStep(kVolumeStepSize);
     m_slider->setPageStep(kVolumeStepSize);
     m_slider->setTickInterval(kVolumeStepSize);
-    m_slider->setValue(volumeOf(m_decoder()));
+    m_slider->setValue(m_volume);
     m_value = new QLabel(inner);
     m_value->setObjectName(QStringLiteral("volumeValue"));
     m_value->setMinimumWidth(QFontMetrics(m_value->font()).horizontalAdvance(QStringLiteral("100.0")) + 4);
@@ -233,13 +211,6 @@ OutputVolumeControls::OutputVolumeControls(Device &device, UnitAccess decoder, Q
     connect(m_up, &QToolButton::clicked, this, [this] { step(kVolumeStepSize); });
 }
 
-int OutputVolumeControls::volumeOf(const Json &decoder)
-{
-    if (!decoder.is_object() || !decoder.contains("volumeAll"))
-        return 100;
-    return int(json::toIntIn(decoder["volumeAll"], 0, 100, 100, json::Beyond::Clamp));
-}
-
 void OutputVolumeControls::markTouched()
 {
     if (m_touched)
@@ -252,31 +223,16 @@ void OutputVolumeControls::markTouched()
 
 void OutputVolumeControls::sendVolume(int volume)
 {
-    Json &decoder = m_decoder();
-    const std::optional<QString> id = resolveUnitId(decoder, false);
-    if (!id) {
-        qInfo().noquote() << QStringLiteral("KV752: cannot resolve DEC id for volume on ") + textAt(decoder, "aliasName");
-        return;
-    }
-    decoder["volumeAll"] = volume;
-    if (m_device)
-        sendUnitCommand(*m_device, buildDecVolume(*id, volume));
+    m_volume = volume;
+    m_controller.setVolume(m_decoder(), volume);
 }
 
 void OutputVolumeControls::step(int delta)
 {
-    Json &decoder = m_decoder();
-    const int volume = std::clamp(volumeOf(decoder) + delta, 0, 100);
-    decoder["volumeAll"] = volume;
+    m_volume = std::clamp(m_volume + delta, 0, 100);
     const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(volume);
-    const std::optional<QString> id = resolveUnitId(decoder, false);
-    if (!id) {
-        qInfo().noquote() << QStringLiteral("KV752: cannot resolve DEC for volume button");
-        return;
-    }
-    if (m_device)
-        sendUnitCommand(*m_device, buildDecVolume(*id, volume));
+    m_slider->setValue(m_volume);
+    m_controller.setVolume(m_decoder(), m_volume);
 }
 
-} // namespace kelzo::kv752
+} // namespace kelzo::avip
