@@ -343,6 +343,7 @@ private Q_SLOTS:
         QVERIFY(pageMessageBar(opened.page));
     }
 
+    // An encoder without a number changes neither a wall nor a decoder.
     void encoderWithoutNumberChangesNothing()
     {
         Opened &opened = *m_opened;
@@ -356,6 +357,12 @@ private Q_SLOTS:
         unit.alias = unit.trueName = QStringLiteral("Lobby camera");
         unit.ip = QStringLiteral("10.0.0.77");
         model.handleSelection(avip::RouteMode::all, unit);
+        // Nor does a decoder show a route that could not be sent.
+        const Json before = device->findUnitByAlias(QStringLiteral("DEC-002"), false);
+        avip::OutputDialog single(device, opened.home.context().streamEngines(),
+                                  *device->controllerState().decoderNamed(QStringLiteral("DEC-002")), opened.page);
+        single.handleSelection(avip::RouteMode::all, unit);
+        QCOMPARE(device->findUnitByAlias(QStringLiteral("DEC-002"), false), before);
         QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
         QCOMPARE(since(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0].value("tx", Json()), wall.value("tx", Json()));
