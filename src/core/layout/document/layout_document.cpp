@@ -3,6 +3,7 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/exec/reauth_runners.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "core/layout/storage/layout_serializer.h"
 
@@ -51,6 +52,38 @@ LayoutDocument::~LayoutDocument()
 {
     for (const QMetaObject::Connection &listener : std::as_const(m_valueListeners))
         disconnect(listener);
+}
+
+CommandContext LayoutDocument::commandContext(std::function<bool(const QString &pageId)> pageJump)
+{
+    CommandContext context;
+    context.layoutDeviceId = m_deviceId;
+    context.variables = &m_variables;
+    if (m_layout->metadata && m_layout->metadata->is_object()) {
+        const Json connections = m_layout->metadata->value("httpConnections", Json());
+        if (connections.is_object())
+            context.httpConnections = connections;
+    }
+    // The logins are looked up in this layout when they run, so a command
+    // parked before an edit logs in with the layout as it is then.
+    auto runners = std::make_shared<ReauthRunners>();
+    const QPointer<LayoutDocument> self(this);
+    runners->macro = [self, pageJump](CommandExecutor &executor, QString host, int port, QString macroId,
+                                      DirectCommandSender send) {
+        std::shared_ptr<const LayoutModel> layout;
+        if (self)
+            layout = self->m_layout;
+        return runLayoutReauthMacro(&executor, std::move(layout), std::move(host), port,
+                                    std::move(macroId), pageJump, std::move(send));
+    };
+    runners->command = [self](QString commandId, QString host, int port, DirectCommandSender send) {
+        std::shared_ptr<const LayoutModel> layout;
+        if (self)
+            layout = self->m_layout;
+        return runLayoutReauthCommand(std::move(layout), std::move(commandId), std::move(host), port, std::move(send));
+    };
+    context.reauth = std::move(runners);
+    return context;
 }
 
 // --- unreadable stored layout ---

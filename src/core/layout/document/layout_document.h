@@ -10,6 +10,7 @@
 #include "core/data/device_item.h"
 #include "core/layout/document/layout_change.h"
 #include "core/layout/document/page_configuration.h"
+#include "core/layout/exec/transports/command_transport.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
 #include "core/layout/storage/layout_storage.h"
@@ -67,6 +68,11 @@ public:
     // The live variables; a value set here is saved as runtime state.
     VariableManager &variables() { return m_variables; }
     const LayoutReadReport &readReport() const { return m_report; }
+    // What a command run for this layout carries: its device, the live
+    // variables its replies are captured into, the layout's HTTP sessions
+    // and the layout's own logins for when the device refuses it. `pageJump`
+    // serves the page jumps of a login macro.
+    CommandContext commandContext(std::function<bool(const QString &pageId)> pageJump = {});
 
     // --- unreadable stored layout ---
 

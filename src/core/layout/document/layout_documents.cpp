@@ -12,7 +12,7 @@ namespace kelzo::layout {
 LayoutDocuments::LayoutDocuments(DeviceData &devices, LayoutStorage &storage, LayoutImageStore &images, QObject *parent)
     : QObject(parent), m_devices(devices), m_storage(storage), m_images(images)
 {
-    connect(&m_storage.externalLayoutWriteVersion, &NotifyingInt::changed, this, &LayoutDocuments::onExternalWrite);
+    connect(&m_storage, &LayoutStorage::externalLayoutWritten, this, &LayoutDocuments::onExternalWrite);
 }
 
 LayoutDocuments::~LayoutDocuments() = default;
@@ -64,19 +64,16 @@ QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString jso
     co_return co_await m_storage.saveLayoutJsonCoalesced(*found, std::move(json));
 }
 
-void LayoutDocuments::onExternalWrite()
+void LayoutDocuments::onExternalWrite(qint64 deviceId)
 {
-    const std::optional<qint64> deviceId = m_storage.lastExternalLayoutWriteDeviceId;
-    if (!deviceId)
-        return;
-    const std::shared_ptr<LayoutDocument> document = findOpen(*deviceId);
+    const std::shared_ptr<LayoutDocument> document = findOpen(deviceId);
     if (!document)
         return;
     try {
-        document->applyStored(readStored(*deviceId));
+        document->applyStored(readStored(deviceId));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("LayoutDocuments: reloading device %1 after an outside write failed: %2")
-                                    .arg(*deviceId)
+                                    .arg(deviceId)
                                     .arg(errorText(e));
     }
 }

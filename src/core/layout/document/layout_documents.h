@@ -58,7 +58,7 @@ public:
     std::optional<DeviceItem> record(qint64 deviceId) const;
 
 private:
-    void onExternalWrite();
+    void onExternalWrite(qint64 deviceId);
 
     DeviceData &m_devices;
     LayoutStorage &m_storage;

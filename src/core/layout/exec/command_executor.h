@@ -35,18 +35,6 @@ class RemoteKeyTransport;
 class TcpCommandTransport;
 struct TcpTransportProfile;
 
-// Sends one command at once, outside the queue: what a re-authentication
-// runs while the queue waits for it.
-using DirectCommandSender = std::function<QCoro::Task<CommandResponse>(
-    LayoutCommand command, std::optional<QString> deviceIp, std::optional<qint64> devicePort)>;
-// Run a layout's login macro or login command against host and port, sending
-// every command through `send`; true when the login worked. Registered by the
-// open layout page.
-using ReauthMacroRunner = std::function<QCoro::Task<bool>(QString host, int port, QString macroId,
-                                                          DirectCommandSender send)>;
-using ReauthCommandRunner = std::function<QCoro::Task<bool>(QString commandId, QString host, int port,
-                                                            DirectCommandSender send)>;
-
 class CommandExecutor;
 // Settles the parked command: one attempt per call, true when it is settled.
 class ReauthHandler
@@ -99,10 +87,6 @@ public:
     static int pauseAfterMs(const LayoutCommand &command, std::optional<qint64> devicePort);
 
     void setReauthHandler(ReauthHandler *handler) { m_reauthHandler = handler; }
-    void setReauthMacroRunner(ReauthMacroRunner runner) { m_reauthMacroRunner = std::move(runner); }
-    void setReauthCommandRunner(ReauthCommandRunner runner) { m_reauthCommandRunner = std::move(runner); }
-    const ReauthMacroRunner &reauthMacroRunner() const { return m_reauthMacroRunner; }
-    const ReauthCommandRunner &reauthCommandRunner() const { return m_reauthCommandRunner; }
     // The remote hub's fan-out for the built-in remote-key transport.
     void setRemoteKeySender(RemoteKeySender *sender);
 
@@ -141,8 +125,6 @@ private:
     std::unique_ptr<QueueItem> m_blocked;
     bool m_busy = false;
     ReauthHandler *m_reauthHandler = nullptr;
-    ReauthMacroRunner m_reauthMacroRunner;
-    ReauthCommandRunner m_reauthCommandRunner;
     // Protocol -> its transport; the built-in ones are owned here.
     QMap<int, CommandTransport *> m_transports;
     std::vector<std::unique_ptr<CommandTransport>> m_ownTransports;

@@ -69,14 +69,16 @@ QCoro::Task<bool> BlockedCommandReauth::runLogin(CommandExecutor &executor, bool
 {
     auto run = std::make_shared<ReauthLoginRun>();
     QPointer<CommandExecutor> self(&executor);
-    // The login's commands run for the same layout as the parked one.
+    // The login is the parked command's own layout's, and its commands run
+    // for that same layout.
     const CommandContext context = executor.blockedItem() ? executor.blockedItem()->context : CommandContext{};
+    const std::shared_ptr<const ReauthRunners> runners = context.reauth;
     DirectCommandSender send = [run, self, context](LayoutCommand command, std::optional<QString> deviceIp,
                                                     std::optional<qint64> devicePort) {
         return reauthSendDirect(run, self, std::move(command), std::move(deviceIp), devicePort, context);
     };
-    QCoro::Task<bool> login = isCommand ? executor.reauthCommandRunner()(id, host, port, send)
-                                        : executor.reauthMacroRunner()(host, port, id, send);
+    QCoro::Task<bool> login = isCommand ? runners->command(id, host, port, send)
+                                        : runners->macro(executor, host, port, id, send);
     detach(reauthWatchLogin(std::move(login), run), QStringLiteral("The log-in of a blocked command"));
     if (!run->done.isReleased()) {
         QTimer limit;
@@ -140,16 +142,22 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
             executor.tcpConnections().clearResponseBuffer(target, bufferPort);
     };
 
+    // The parked command's own layout's logins; another layout's would be
+    // looked up in the wrong layout and run against this host.
+    const std::shared_ptr<const ReauthRunners> runners = context.reauth;
+    const bool commandRunner = runners && runners->command;
+    const bool macroRunner = runners && runners->macro;
+
     ++m_attempts;
     const int attemptNumber = m_attempts;
     const QString commandId = command.reauthCommandId.value_or(QString());
     reauthLog(QStringLiteral("Reauth attempt %1/%2 for %3:%4").arg(attemptNumber).arg(limit).arg(target).arg(port));
     reauthLog(QStringLiteral("Checking reauth options - reauthCommandId: %1, callback registered: %2")
             .arg(command.reauthCommandId.value_or(QStringLiteral("null")),
-                 reauthBoolText(bool(executor.reauthCommandRunner()))));
+                 reauthBoolText(commandRunner)));
 
     bool ok = false;
-    if (!commandId.isEmpty() && executor.reauthCommandRunner()) {
+    if (!commandId.isEmpty() && commandRunner) {
         reauthLog(QStringLiteral("Using per-command reauth: ") + commandId);
         if (isTcp)
             clearBuffer();
@@ -185,7 +193,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
         }
         if (macroId && macroId->isEmpty())
             macroId.reset();
-        if (!macroId || !executor.reauthMacroRunner()) {
+        if (!macroId || !macroRunner) {
             if (!isTcp && command.connectionStrategy == ConnectionStrategy::httpManaged) {
                 ok = true;
             } else {

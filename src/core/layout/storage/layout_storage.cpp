@@ -364,8 +364,8 @@ QCoro::Task<bool> LayoutStorage::drainCoalescedWrites(DeviceItem item)
     for (;;) {
         if (!m_coalescedModels.contains(id) && !m_coalescedJsonBlobs.contains(id)) {
             if (m_notifyExternalOnComplete.remove(id) && wroteText) {
-                lastExternalLayoutWriteDeviceId = id;
                 externalLayoutWriteVersion.increment();
+                Q_EMIT externalLayoutWritten(id);
             }
             co_return true;
         }

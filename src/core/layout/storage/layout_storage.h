@@ -106,11 +106,15 @@ public:
     // Null when the record holds no layout text.
     std::shared_ptr<LayoutModel> loadLayout(const DeviceItem &item);
 
-    // Grows after an outside writer's text was stored; open layout pages of
-    // lastExternalLayoutWriteDeviceId reload.
+    // Grows after each outside writer's text was stored.
     NotifyingInt externalLayoutWriteVersion{0};
-    std::optional<qint64> lastExternalLayoutWriteDeviceId;
 
+Q_SIGNALS:
+    // An outside writer's text for the device was stored; its open document
+    // takes it over.
+    void externalLayoutWritten(qint64 deviceId);
+
+public:
     // The "lastModifiedEpochMs" found in the last 64 characters of a stored
     // text; 0 when there is none.
     static qint64 storedLayoutEpochMs(const QString &text);

@@ -475,14 +475,7 @@ QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::La
     // layout's variables, its HTTP sessions are that layout's. The document
     // is held while the command runs.
     const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().open(record.id.get());
-    layout::CommandContext context;
-    context.layoutDeviceId = record.id.get();
-    context.variables = &document->variables();
-    if (const std::optional<Json> &metadata = document->layout().metadata; metadata && metadata->is_object()) {
-        const Json connections = metadata->value("httpConnections", Json());
-        if (connections.is_object())
-            context.httpConnections = connections;
-    }
+    layout::CommandContext context = document->commandContext();
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QString reply;
     try {

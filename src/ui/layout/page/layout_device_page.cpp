@@ -13,7 +13,6 @@
 #include "core/layout/exec/http/http_command_sender.h"
 #include "core/layout/exec/http/http_connection_manager.h"
 #include "core/layout/exec/macros/macro_engine.h"
-#include "core/layout/exec/reauth_runners.h"
 #include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/exec/scheduler/scheduler_host.h"
 #include "core/common/json.h"
@@ -66,33 +65,6 @@ QString recordAddress(const DeviceItem &record)
 {
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
 }
-
-// The queue's login runners as one page registers them, so that the page
-// can tell its own from a newer page's when it closes.
-struct PageReauthMacroRunner
-{
-    QPointer<LayoutDevicePage> page;
-    QCoro::Task<bool> operator()(QString host, int port, QString macroId, DirectCommandSender send) const
-    {
-        if (!page || !page->document())
-            return []() -> QCoro::Task<bool> { co_return false; }();
-        const QPointer<LayoutDevicePage> self = page;
-        return runLayoutReauthMacro(&page->context().commandExecutor(), page->document()->model(), host, port,
-                                    macroId, [self](const QString &id) { return self && self->goToOperationPage(id); },
-                                    std::move(send));
-    }
-};
-
-struct PageReauthCommandRunner
-{
-    QPointer<LayoutDevicePage> page;
-    QCoro::Task<bool> operator()(QString commandId, QString host, int port, DirectCommandSender send) const
-    {
-        if (!page || !page->document())
-            return []() -> QCoro::Task<bool> { co_return false; }();
-        return runLayoutReauthCommand(page->document()->model(), commandId, host, port, std::move(send));
-    }
-};
 
 } // namespace
 
@@ -186,7 +158,6 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
                                &LayoutDevicePage::onDocumentChanged);
     m_documentLinks << connect(m_document.get(), &LayoutDocument::sessionChanged, this,
                                &LayoutDevicePage::refreshChrome);
-    registerReauthRunners();
     // The first frame shows the loading view; the layout follows.
     QTimer::singleShot(0, this, &LayoutDevicePage::finishLoad);
 }
@@ -217,10 +188,11 @@ LayoutDevicePage::~LayoutDevicePage()
     if (m_timerMacros)
         m_timerMacros->dispose();
     MacroOverlay::remove(m_syncOverlay);
-    releaseReauthRunners();
+    // Only this layout's pooled connections: another layout's page or an
+    // agent run may be using its own.
     CommandExecutor &executor = context().commandExecutor();
-    executor.tcpConnections().closeAll();
-    executor.telnetConnections().closeAll();
+    executor.tcpConnections().closeForLayout(id);
+    executor.telnetConnections().closeForLayout(id);
 }
 
 void LayoutDevicePage::keepRecordLayoutText(bool live)
@@ -317,6 +289,13 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                         inputs.pageId = pageId;
                         const QPointer<LayoutDevicePage> self(this);
                         inputs.goToPage = [self](const QString &id) { return self && self->goToOperationPage(id); };
+                        inputs.commandContext = [self, document = std::weak_ptr<LayoutDocument>(m_document)] {
+                            const std::shared_ptr<LayoutDocument> open = document.lock();
+                            if (!open)
+                                return CommandContext{};
+                            return open->commandContext(
+                                [self](const QString &id) { return self && self->goToOperationPage(id); });
+                        };
                         inputs.openDevicePanel = [host = QPointer<DevicePanelHost>(m_panelHost)](QWidget *control,
                                                                                                   qint64 deviceId) {
                             return openDevicePanelFor(host, control, deviceId);
@@ -761,24 +740,6 @@ void LayoutDevicePage::loadHttpConnections()
            QStringLiteral("MainPage: loading the layout's HTTP sessions"));
 }
 
-void LayoutDevicePage::registerReauthRunners()
-{
-    CommandExecutor &executor = context().commandExecutor();
-    executor.setReauthMacroRunner(PageReauthMacroRunner{this});
-    executor.setReauthCommandRunner(PageReauthCommandRunner{this});
-}
-
-void LayoutDevicePage::releaseReauthRunners()
-{
-    CommandExecutor &executor = context().commandExecutor();
-    if (const auto *runner = executor.reauthMacroRunner().target<PageReauthMacroRunner>();
-        runner && (!runner->page || runner->page == this))
-        executor.setReauthMacroRunner({});
-    if (const auto *runner = executor.reauthCommandRunner().target<PageReauthCommandRunner>();
-        runner && (!runner->page || runner->page == this))
-        executor.setReauthCommandRunner({});
-}
-
 QWidget *LayoutDevicePage::syncOverlay() const
 {
     return m_syncOverlay;
@@ -824,7 +785,8 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
     MacroEngine engine(&context().commandExecutor(), buildScheduledMacroCommandsMap(m_device.get(), layout), QString(),
                        std::nullopt, macros, [self](const QString &id) { return self && self->goToOperationPage(id); },
                        &variables);
-    engine.setLayoutDevice(recordId(m_device->item));
+    engine.setCommandContext(document->commandContext(
+        [self](const QString &id) { return self && self->goToOperationPage(id); }));
 
     if (showOverlay) {
         MacroOverlay::remove(m_syncOverlay);
@@ -863,7 +825,11 @@ void LayoutDevicePage::rebuildTimerMacros(bool force)
     QHash<QString, LayoutCommand> commands;
     for (const LayoutCommand &command : m_document->layout().commands)
         commands.insert(command.id, command);
-    m_timerMacros->rebuild(commands, force, m_document->layout());
+    const QPointer<LayoutDevicePage> self(this);
+    m_timerMacros->rebuild(commands, force, m_document->layout(),
+                           m_document->commandContext([self](const QString &id) {
+                               return self && self->goToOperationPage(id);
+                           }));
 }
 
 } // namespace kelzo::layout

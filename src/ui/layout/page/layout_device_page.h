@@ -159,8 +159,6 @@ private:
     void loadHttpConnections();
     // The queue's login runners are this page's while it is the newest
     // layout page; a page closing clears them only while they are its own.
-    void registerReauthRunners();
-    void releaseReauthRunners();
     void rebuildTimerMacros(bool force);
     bool available(const QString &function) const;
     void showAbout();

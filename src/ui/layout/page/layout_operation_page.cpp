@@ -182,6 +182,12 @@ void LayoutOperationPage::buildCanvas()
     CommandExecutor &executor = m_context.commandExecutor();
     m_engine = std::make_unique<MacroEngine>(&executor, commands, m_inputs.deviceIp, std::nullopt, macros,
                                              m_inputs.goToPage, m_variables.get());
+    CommandContext commandContext;
+    if (m_inputs.commandContext)
+        commandContext = m_inputs.commandContext();
+    else
+        commandContext.layoutDeviceId = m_inputs.deviceId;
+    m_engine->setCommandContext(commandContext);
 
     ComponentFactoryInputs inputs;
     inputs.context = &m_context;
@@ -191,10 +197,9 @@ void LayoutOperationPage::buildCanvas()
     inputs.macros = macros;
     ControlRuntime &runtime = inputs.runtime;
     runtime.executor = &executor;
-    runtime.commandContext.layoutDeviceId = m_inputs.deviceId;
+    runtime.commandContext = std::move(commandContext);
+    // Replies land in this page's variables, which go with the page.
     runtime.commandContext.variables = m_variables.get();
-    if (m_layout->metadata && m_layout->metadata->is_object() && m_layout->metadata->contains("httpConnections"))
-        runtime.commandContext.httpConnections = (*m_layout->metadata)["httpConnections"];
     runtime.deviceIp = m_inputs.deviceIp;
     runtime.macroEngine = m_engine.get();
     runtime.variables = m_variables.get();

@@ -51,6 +51,8 @@ public:
         bool unreadable = false;
         // Opens the recovery wizard; none where the user lock forbids it.
         std::function<void()> openRecovery;
+        // What the page's commands carry for its layout, asked at each apply.
+        std::function<CommandContext()> commandContext;
     };
 
     LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,

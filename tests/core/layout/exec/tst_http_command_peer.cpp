@@ -403,24 +403,26 @@ private Q_SLOTS:
         CustomCommandOptions options;
         options.reauthTriggerPattern = QStringLiteral("log\\s*in first");
         LayoutCommand data;
+        auto runners = std::make_shared<ReauthRunners>();
         if (byMacro) {
-            m_rig->executor.setReauthMacroRunner([runLogin](QString host, int port, QString macroId,
-                                                            DirectCommandSender send) {
+            runners->macro = [runLogin](CommandExecutor &, QString host, int port, QString macroId,
+                                        DirectCommandSender send) {
                 Q_ASSERT(macroId == QLatin1String("login-macro"));
                 return runLogin(host, port, std::move(send));
-            });
+            };
             m_rig->connections().setReauthMacroId(kLocal, peerPort(), QStringLiteral("login-macro"));
             data = advancedCommand("data", QStringLiteral("curl 'http://127.0.0.1:%1/data'").arg(peerPort()), options);
         } else {
-            m_rig->executor.setReauthCommandRunner([runLogin](QString commandId, QString host, int port,
-                                                              DirectCommandSender send) {
+            runners->command = [runLogin](QString commandId, QString host, int port, DirectCommandSender send) {
                 Q_ASSERT(commandId == QLatin1String("login"));
                 return runLogin(host, port, std::move(send));
-            });
+            };
             options.reauthCommandId = QStringLiteral("login");
             data = httpCommand("data", kLocal, peerPort(), "data", options);
         }
-        auto first = m_rig->executor.queue(data);
+        CommandContext context;
+        context.reauth = runners;
+        auto first = m_rig->executor.queue(data, std::nullopt, std::nullopt, context);
         auto second = m_rig->executor.queue(httpCommand("b", kLocal, peerPort(), "b"));
         auto third = m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "c"));
         QCOMPARE(outcome(std::move(first)), QStringLiteral("ok: HTTP GET response (200): value /data"));
@@ -446,7 +448,8 @@ private Q_SLOTS:
         auto never = std::make_shared<SignalLatch>();
         auto lateSends = std::make_shared<QStringList>();
         const LayoutCommand probe = httpCommand("p", kLocal, peerPort(), "late");
-        m_rig->executor.setReauthMacroRunner([never, lateSends, probe](QString, int, QString, DirectCommandSender send) {
+        auto runners = std::make_shared<ReauthRunners>();
+        runners->macro = [never, lateSends, probe](CommandExecutor &, QString, int, QString, DirectCommandSender send) {
             return [](std::shared_ptr<SignalLatch> latch, std::shared_ptr<QStringList> late, LayoutCommand command,
                       DirectCommandSender send) -> QCoro::Task<bool> {
                 co_await qCoro(latch.get(), &SignalLatch::released);
@@ -457,9 +460,12 @@ private Q_SLOTS:
                 }
                 co_return true;
             }(never, lateSends, probe, std::move(send));
-        });
+        };
         m_rig->connections().setReauthMacroId(kLocal, peerPort(), QStringLiteral("m"));
-        auto locked = m_rig->executor.queue(httpCommand("a", kLocal, peerPort(), "locked"));
+        CommandContext context;
+        context.reauth = runners;
+        auto locked = m_rig->executor.queue(httpCommand("a", kLocal, peerPort(), "locked"), std::nullopt, std::nullopt,
+                                            context);
         auto next = m_rig->executor.queue(httpCommand("b", kLocal, peerPort(), "next"));
         QCOMPARE(outcome(std::move(locked)), QStringLiteral("Reauth failed after 3 attempts for 127.0.0.1:%1").arg(peerPort()));
         QCOMPARE(outcome(std::move(next)), QStringLiteral("ok: HTTP GET response (200): free"));
@@ -487,17 +493,22 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, expected);
         HttpConnectionManager *connections = &m_rig->connections();
-        m_rig->executor.setReauthMacroRunner([connections, password](QString host, int port, QString, DirectCommandSender) {
+        auto runners = std::make_shared<ReauthRunners>();
+        runners->macro = [connections, password](CommandExecutor &, QString host, int port, QString, DirectCommandSender) {
             return [](HttpConnectionManager *manager, QString host, int port, QString password) -> QCoro::Task<bool> {
                 co_await manager->setBasicAuth(host, port, QStringLiteral("admin"), password);
                 co_return true;
             }(connections, host, port, password);
-        });
+        };
+        CommandContext context;
+        context.reauth = runners;
         connections->setReauthMacroId(kLocal, apache.port(), QStringLiteral("login"));
         const LayoutCommand open = httpCommand("o", apache.url("/open/hello.txt"), std::nullopt, QString());
         const LayoutCommand secure = httpCommand("s", apache.url("/secure/status.txt"), std::nullopt, QString());
-        QCOMPARE(outcome(m_rig->executor.queue(open)), QStringLiteral("ok: HTTP GET response (200): hello"));
-        QCOMPARE(outcome(m_rig->executor.queue(secure)), expected.replace(QLatin1String("%1"), QString::number(apache.port())));
+        QCOMPARE(outcome(m_rig->executor.queue(open, std::nullopt, std::nullopt, context)),
+                 QStringLiteral("ok: HTTP GET response (200): hello"));
+        QCOMPARE(outcome(m_rig->executor.queue(secure, std::nullopt, std::nullopt, context)),
+                 expected.replace(QLatin1String("%1"), QString::number(apache.port())));
     }
 
     // The same curl text, run by curl and sent by us, reaches the server with

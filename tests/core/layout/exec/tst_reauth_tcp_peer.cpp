@@ -64,13 +64,16 @@ private Q_SLOTS:
         CommandExecutor executor(nullptr, quickSettings());
         executor.setReauthHandler(&reauth);
         QStringList macros;
+        CommandContext context;
         if (withMacro) {
             executor.tcpConnections().setReauthMacroId(kLocal, device.port(), QStringLiteral("tcp-login"));
             executor.telnetConnections().setReauthMacroId(kLocal, device.port(), QStringLiteral("telnet-login"));
-            executor.setReauthMacroRunner([&macros](QString, int, QString macroId, DirectCommandSender) {
+            auto runners = std::make_shared<ReauthRunners>();
+            runners->macro = [&macros](CommandExecutor &, QString, int, QString macroId, DirectCommandSender) {
                 macros << macroId;
                 return succeed();
-            });
+            };
+            context.reauth = runners;
         }
         // The greeting is in the buffer before the command is sent.
         QVERIFY(waitTask(executor.tcpConnections().waitForPattern(kLocal, device.port(), QStringLiteral("password"),
@@ -86,7 +89,7 @@ private Q_SLOTS:
         const auto other = LayoutCommand::custom(QStringLiteral("o"), QStringLiteral("Other"), Protocol::tcp,
                                                  QStringLiteral("other"), PayloadFormat::string, kLocal, device.port(),
                                                  options);
-        auto parked = executor.queue(command);
+        auto parked = executor.queue(command, std::nullopt, std::nullopt, context);
         auto next = executor.queue(other);
         QCOMPARE(outcome(std::move(parked)), expected.replace(QLatin1String("%1"), QString::number(device.port())));
         if (withMacro) {

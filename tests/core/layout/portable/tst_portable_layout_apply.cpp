@@ -137,7 +137,7 @@ private Q_SLOTS:
 
         // The open page listens to the storage's outside-write notification.
         LayoutStorage &storage = receiver.context().layouts();
-        QSignalSpy reloads(&storage.externalLayoutWriteVersion, &NotifyingInt::changed);
+        QSignalSpy reloads(&storage, &LayoutStorage::externalLayoutWritten);
         const Json reply = test::waitTask(sync::postPortableLayoutToPeer(
             sender.context().http(), body, QStringLiteral("127.0.0.1"), port, *receiver.context().syncReceiver().token()));
         QCOMPARE(reply["status"], Json("success"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(reply["lastModifiedEpochMs"].get<qint64>() > sentEpoch);
 
         QTRY_COMPARE(reloads.size(), 1);
-        QCOMPARE(storage.lastExternalLayoutWriteDeviceId, receiver.layoutDevice);
+        QCOMPARE(reloads.first().first().toLongLong(), receiver.layoutDevice);
         const std::shared_ptr<LayoutModel> stored = storage.loadLayout(receiver.record(receiver.layoutDevice));
         QCOMPARE(stored->name, QStringLiteral("pushed"));
         QCOMPARE(receiver.context().layoutImages().getLocalBytes(ref), bytes);

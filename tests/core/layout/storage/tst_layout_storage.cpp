@@ -293,7 +293,7 @@ private Q_SLOTS:
     {
         const QList<DeviceItem> records = addLayoutDevices({textOfLayout(*layoutNamed("stored")), QString()});
         const DeviceItem &record = records[0];
-        QSignalSpy announced(&storage().externalLayoutWriteVersion, &NotifyingInt::changed);
+        QSignalSpy announced(&storage(), &LayoutStorage::externalLayoutWritten);
         m_writer->gate = std::make_shared<SignalLatch>();
         QCoro::Task<bool> edit = storage().saveLayoutImmediate(record, layoutNamed("edit"));
         QCoro::Task<bool> queuedEdit = storage().saveLayoutImmediate(record, layoutNamed("queued edit"));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(storedOnDisk(record.id), outside);
         QCOMPARE(announced.size(), 1);
         QCOMPARE(storage().externalLayoutWriteVersion.value(), 1);
-        QCOMPARE(storage().lastExternalLayoutWriteDeviceId, std::optional<qint64>(record.id));
+        QCOMPARE(announced.first().first().toLongLong(), record.id.get());
     }
 
     // A runtime save queued before an outside write never overwrites it,

@@ -14,11 +14,13 @@
 #include "peers/apache_peer.h"
 #include "peers/http_peer.h"
 #include "peers/socat_echo_peer.h"
+#include "peers/tcp_peer.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/mcp/layout/layout_bridge.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -444,11 +446,92 @@ private slots:
 
         click(second->pageView()->control(QStringLiteral("power")));
         QTRY_COMPARE_WITH_TIMEOUT(second->document()->layout().variables.at(1)->value(), Json("ON"), 5000);
-        // The login runners stay the open page's.
-        QVERIFY(f.context().commandExecutor().reauthCommandRunner());
-        QVERIFY(f.context().commandExecutor().reauthMacroRunner());
-        second.reset();
-        QVERIFY(!f.context().commandExecutor().reauthCommandRunner());
+    }
+
+    // An agent's command for device B, refused while A's page is open, logs
+    // in with B's own login command, though A's layout has one of that id.
+    void agentCommandLogsInWithItsOwnLayout()
+    {
+        test::HttpPeer device;
+        QVERIFY(device.listen());
+        bool loggedIn = false;
+        device.setHandler([&loggedIn](const test::HttpPeerRequest &request) {
+            if (request.target == "/login-b")
+                loggedIn = true;
+            if (request.target == "/data" && !loggedIn)
+                return test::HttpPeerReply::text(200, "please LOGIN first");
+            return test::HttpPeerReply::text(200, "value");
+        });
+        const auto withLogin = [&device](const QString &path) {
+            auto layout = fixtureLayout(9, 9);
+            CustomCommandOptions plain;
+            plain.connectionStrategy = ConnectionStrategy::httpManaged;
+            plain.responseType = QStringLiteral("text");
+            layout->commands << LayoutCommand::custom(QStringLiteral("login"), QStringLiteral("Login"), Protocol::http,
+                                                      path, PayloadFormat::string, kLocal, device.port(), plain);
+            CustomCommandOptions refused = plain;
+            refused.reauthCommandId = QStringLiteral("login");
+            refused.reauthTriggerPattern = QStringLiteral("log\\s*in first");
+            layout->commands << LayoutCommand::custom(QStringLiteral("data"), QStringLiteral("Data"), Protocol::http,
+                                                      QStringLiteral("data"), PayloadFormat::string, kLocal,
+                                                      device.port(), refused);
+            return layoutText(*layout);
+        };
+        DevicePageFixture f;
+        QVERIFY(waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "A", withLogin("login-a"))), kRoute)));
+        stored(f, layoutRecord(49, "B", withLogin("login-b")));
+
+        AppLayoutMcpBridge bridge(f.context());
+        const QString reply = waitTask(bridge.executeCommand(QStringLiteral("49"), QStringLiteral("data")));
+        QVERIFY2(reply.endsWith(QLatin1String("value")), qPrintable(reply));
+        QStringList lines;
+        for (const test::HttpPeerRequest &request : device.requests())
+            lines << QString::fromLatin1(request.method + ' ' + request.target);
+        QCOMPARE(lines, (QStringList{"GET /data", "GET /login-b", "GET /data"}));
+    }
+
+    // Leaving A's page closes the pooled connections A's commands opened,
+    // but not those B's commands use, also when both go to one device.
+    void leavingClosesOnlyItsOwnConnections_data()
+    {
+        QTest::addColumn<bool>("sameDevice");
+        QTest::newRow("own devices") << false;
+        QTest::newRow("one device") << true;
+    }
+    void leavingClosesOnlyItsOwnConnections()
+    {
+        QFETCH(bool, sameDevice);
+        test::TcpPeer deviceA(test::TcpPeer::Echo);
+        test::TcpPeer deviceB(test::TcpPeer::Echo);
+        const quint16 portB = sameDevice ? deviceA.port() : deviceB.port();
+        DevicePageFixture f;
+        auto *page = waitLoaded(
+            f.open<LayoutDevicePage>(stored(f, layoutRecord(50, "A", layoutText(*fixtureLayout(9, deviceA.port())))), kRoute));
+        QVERIFY(page);
+        stored(f, layoutRecord(51, "B", layoutText(*fixtureLayout(9, portB))));
+        ConnectionManager &pool = f.context().commandExecutor().tcpConnections();
+        const auto pooled = [&pool](quint16 port) {
+            const QString key = ConnectionPool::keyOf(kLocal, port);
+            for (const auto &[each, status] : pool.getConnectionStatuses())
+                if (each == key)
+                    return true;
+            return false;
+        };
+        click(page->pageView()->control(QStringLiteral("power")));
+        QTRY_VERIFY(pooled(deviceA.port()));
+        AppLayoutMcpBridge bridge(f.context());
+        waitTask(bridge.executeCommand(QStringLiteral("51"), QStringLiteral("power")));
+        QVERIFY(pooled(portB));
+
+        const QPointer<LayoutDevicePage> closing(page);
+        QVERIFY(f.navigator()->maybePop());
+        QTRY_VERIFY(!closing);
+        QVERIFY(pooled(portB));
+        if (!sameDevice) {
+            QVERIFY(!pooled(deviceA.port()));
+            QTRY_COMPARE(deviceA.closedConnections(), 1);
+        }
+        QCOMPARE(deviceB.closedConnections(), 0);
     }
 
     // Sync runs the macro named by "syncMacroId" over the layout's own

@@ -50,12 +50,12 @@ public:
     // Sends the macro's commands through `send` instead of the queue: a
     // login macro run while the queue waits for it must not queue behind it.
     void setDirectSender(DirectCommandSender send) { m_directSender = std::move(send); }
-    // The layout device its commands run for: its remote hub and HTTP
-    // sessions; their captures go into the engine's variables.
-    void setLayoutDevice(std::optional<qint64> deviceId, std::optional<Json> httpConnections = std::nullopt)
+    // The layout its commands run for (its device, HTTP sessions and
+    // logins); their captures still go into the engine's variables.
+    void setCommandContext(CommandContext context)
     {
-        m_context.layoutDeviceId = deviceId;
-        m_context.httpConnections = std::move(httpConnections);
+        context.variables = m_context.variables;
+        m_context = std::move(context);
     }
 
 Q_SIGNALS:

@@ -87,24 +87,26 @@ void ScheduledMacroCoordinator::dropEngine()
     m_engine = nullptr;
 }
 
-void ScheduledMacroCoordinator::makeEngine(const QHash<QString, LayoutCommand> &commands, const LayoutModel &layout)
+void ScheduledMacroCoordinator::makeEngine(const QHash<QString, LayoutCommand> &commands, const LayoutModel &layout,
+                                           CommandContext context)
 {
     QHash<QString, LayoutMacro> macros;
     for (const LayoutMacro &macro : layout.macros)
         macros.insert(macro.id, macro);
     m_engine = new MacroEngine(m_executor, commands, m_deviceAddress, std::nullopt, macros, m_pageJump, m_variables, this);
+    m_engine->setCommandContext(std::move(context));
     if (m_scheduler)
         m_scheduler->setEngine(m_engine);
 }
 
 void ScheduledMacroCoordinator::rebuild(const QHash<QString, LayoutCommand> &commands, bool force,
-                                        const LayoutModel &layout)
+                                        const LayoutModel &layout, CommandContext context)
 {
     const QString hash = timerMacroConfigHash(layout.macros);
     if (!force && m_scheduler && m_hash == hash && m_variables) {
         syncScheduledMacroVariables(*m_variables, layout.variables);
         dropEngine();
-        makeEngine(commands, layout);
+        makeEngine(commands, layout, std::move(context));
         return;
     }
     m_hash = hash;
@@ -118,7 +120,7 @@ void ScheduledMacroCoordinator::rebuild(const QHash<QString, LayoutCommand> &com
     m_variables->setParent(this);
     for (const auto &variable : layout.variables)
         m_variables->addVariable(variable);
-    makeEngine(commands, layout);
+    makeEngine(commands, layout, std::move(context));
     m_scheduler = std::make_unique<MacroScheduler>(m_engine, m_settings.secondLength);
     m_scheduler->scheduleAll(layout.macros);
 }
@@ -142,11 +144,12 @@ ScheduledMacroHost::ScheduledMacroHost(CommandExecutor *executor, QString device
 {
 }
 
-void ScheduledMacroHost::rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout)
+void ScheduledMacroHost::rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout,
+                                 CommandContext context)
 {
     if (!m_coordinator)
         m_coordinator = new ScheduledMacroCoordinator(m_executor, m_deviceAddress, m_pageJump, m_settings, this);
-    m_coordinator->rebuild(commands, force, layout);
+    m_coordinator->rebuild(commands, force, layout, std::move(context));
 }
 
 void ScheduledMacroHost::dispose()

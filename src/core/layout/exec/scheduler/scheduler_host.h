@@ -35,7 +35,9 @@ public:
                               SchedulerSettings settings = {}, QObject *parent = nullptr);
     ~ScheduledMacroCoordinator() override;
 
-    void rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout);
+    // `context`: the layout the timer macros' commands run for.
+    void rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout,
+                 CommandContext context = {});
     void dispose();
 
     MacroScheduler *scheduler() const { return m_scheduler.get(); }
@@ -43,7 +45,7 @@ public:
     VariableManager *variables() const { return m_variables; }
 
 private:
-    void makeEngine(const QHash<QString, LayoutCommand> &commands, const LayoutModel &layout);
+    void makeEngine(const QHash<QString, LayoutCommand> &commands, const LayoutModel &layout, CommandContext context);
     void dropEngine();
 
     QPointer<CommandExecutor> m_executor;
@@ -62,7 +64,8 @@ class ScheduledMacroHost : public QObject
 public:
     ScheduledMacroHost(CommandExecutor *executor, QString deviceAddress, PageJumpCallback pageJump,
                        SchedulerSettings settings = {}, QObject *parent = nullptr);
-    void rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout);
+    void rebuild(const QHash<QString, LayoutCommand> &commands, bool force, const LayoutModel &layout,
+                 CommandContext context = {});
     void dispose();
     ScheduledMacroCoordinator *coordinator() const { return m_coordinator; }
 

@@ -10,9 +10,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelzo::layout {
+
+class CommandExecutor;
 
 // What a command brought back: the result text a caller shows, and beside it
 // the device's own reply (status and raw body) where the transport has one,
@@ -22,6 +26,22 @@ struct CommandResponse
     QString summary;
     std::optional<int> status;
     std::optional<QString> body;
+};
+
+// Sends one command at once, outside the queue: what a re-authentication
+// runs while the queue waits for it.
+using DirectCommandSender = std::function<QCoro::Task<CommandResponse>(
+    LayoutCommand command, std::optional<QString> deviceIp, std::optional<qint64> devicePort)>;
+
+// A layout's own logins, run against the host and port that refused one of
+// its commands, every command of the login sent through `send`; true when
+// the login worked.
+struct ReauthRunners
+{
+    std::function<QCoro::Task<bool>(CommandExecutor &executor, QString host, int port, QString macroId,
+                                    DirectCommandSender send)>
+        macro;
+    std::function<QCoro::Task<bool>(QString commandId, QString host, int port, DirectCommandSender send)> command;
 };
 
 // What a queued command carries besides itself: the layout it runs for.
@@ -34,6 +54,9 @@ struct CommandContext
     QPointer<VariableManager> variables;
     // The layout's "httpConnections" metadata, when it has that entry.
     std::optional<Json> httpConnections;
+    // That layout's logins, for when its device refuses the command; none
+    // for a command that runs for no layout.
+    std::shared_ptr<const ReauthRunners> reauth;
 };
 
 struct CommandRequest

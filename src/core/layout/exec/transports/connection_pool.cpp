@@ -373,10 +373,37 @@ void ConnectionPool::closeConnection(const QString &host, int port)
     Q_EMIT changed();
 }
 
+void ConnectionPool::noteLayoutUser(const QString &host, int port, qint64 layoutDeviceId)
+{
+    m_layoutUsers[keyOf(host, port)].insert(layoutDeviceId);
+}
+
+void ConnectionPool::closeForLayout(qint64 layoutDeviceId)
+{
+    bool closed = false;
+    for (auto it = m_layoutUsers.begin(); it != m_layoutUsers.end();) {
+        if (!it->remove(layoutDeviceId) || !it->isEmpty()) {
+            ++it;
+            continue;
+        }
+        if (const auto entry = find(it.key())) {
+            dropEntry(it.key(), entry->socket);
+            retire(entry->socket);
+            closed = true;
+        }
+        it = m_layoutUsers.erase(it);
+    }
+    if (!closed)
+        return;
+    stopSweepWhenEmpty();
+    Q_EMIT changed();
+}
+
 void ConnectionPool::closeAll()
 {
     const auto entries = m_entries;
     m_entries.clear();
+    m_layoutUsers.clear();
     for (const auto &entry : entries)
         retire(entry->socket);
     m_sweep.stop();

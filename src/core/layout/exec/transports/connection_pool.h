@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QCoro/QCoroTask>
@@ -88,6 +89,11 @@ public:
 
     void closeConnection(const QString &host, int port);
     void closeAll();
+    // A command of this layout device uses the connection to host and port.
+    void noteLayoutUser(const QString &host, int port, qint64 layoutDeviceId);
+    // Closes the connections this layout device's commands used, except
+    // those another layout's commands use too.
+    void closeForLayout(qint64 layoutDeviceId);
     QList<QPair<QString, ConnectionStatus>> getConnectionStatuses() const;
     bool isSweepRunning() const { return m_sweep.isActive(); }
     // One turn of the idle sweep, as the timer runs it.
@@ -137,6 +143,7 @@ private:
     PoolTimings m_timings;
     QList<std::shared_ptr<Entry>> m_entries;
     QHash<QString, std::optional<QString>> m_macroIds;
+    QHash<QString, QSet<qint64>> m_layoutUsers;
     QHash<QString, std::shared_ptr<SignalLatch>> m_connecting;
     QTimer m_sweep;
 };

@@ -24,6 +24,8 @@ QCoro::Task<CommandResponse> TcpCommandTransport::send(CommandRequest request)
     QString failure;
     try {
         const TcpTransportProfile profile = TcpTransportProfile::fromCommand(request.command, port);
+        if (request.context.layoutDeviceId)
+            noteLayoutUser(profile.effectiveStrategy(port), host, port, *request.context.layoutDeviceId);
         const TcpSendResult result = co_await executeTcpProfile(profile, host, port, request.command, {*m_tcp, *m_telnet});
         if (!self)
             throw CommandError(QStringLiteral("The command queue was closed"));
@@ -37,6 +39,16 @@ QCoro::Task<CommandResponse> TcpCommandTransport::send(CommandRequest request)
         failure = QStringLiteral("TCP command failed: ") + errorText(e);
     }
     throw CommandError(failure);
+}
+
+void TcpCommandTransport::noteLayoutUser(ConnectionStrategy strategy, const QString &host, int port,
+                                         qint64 layoutDeviceId)
+{
+    // One-shot sends leave no connection behind.
+    if (strategy == ConnectionStrategy::telnetPersistent)
+        m_telnet->noteLayoutUser(host, port, layoutDeviceId);
+    else if (strategy != ConnectionStrategy::tcpOneshot && strategy != ConnectionStrategy::telnetOneshot)
+        m_tcp->noteLayoutUser(host, port, layoutDeviceId);
 }
 
 QCoro::Task<> TcpCommandTransport::applyResponseCapture(const TcpTransportProfile &profile, QString host, int port,

@@ -26,6 +26,7 @@ public:
     TelnetConnectionManager &telnetConnections() { return *m_telnet; }
 
 private:
+    void noteLayoutUser(ConnectionStrategy strategy, const QString &host, int port, qint64 layoutDeviceId);
     QCoro::Task<> applyResponseCapture(const TcpTransportProfile &profile, QString host, int port,
                                        QPointer<VariableManager> variables);
 
