@@ -1,7 +1,8 @@
 // Click to bytes: the time from a mouse click on a layout button until the
 // bytes of its command reach a loopback TCP peer over a pooled connection,
 // printed beside the queue's own press-to-bytes time (the command handed to
-// the queue directly) measured in the same run.
+// the queue directly) measured in the same run, and the press-to-bytes time of
+// a layout's command carrying its own transport profile and layout.
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
@@ -26,6 +27,7 @@ namespace {
 
 double g_queueUs = 0;
 double g_clickUs = 0;
+double g_layoutCommandUs = 0;
 
 LayoutCommand powerOn(quint16 port)
 {
@@ -55,6 +57,44 @@ void BM_QueueToBytesPooled(benchmark::State &state)
         state.ResumeTiming();
     }
     g_queueUs = double(nanos) / 1000.0 / double(state.iterations());
+    executor.tcpConnections().closeAll();
+}
+
+// A layout's command as a button sends it: its own transport profile, and
+// the layout device and variables it runs for.
+void BM_LayoutCommandToBytesPooled(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    CommandExecutor executor;
+    VariableManager variables;
+    variables.addVariable(std::make_shared<LayoutVariable>(QStringLiteral("reply"), QStringLiteral("reply"),
+                                                           VariableType::string, Json("")));
+    CommandContext context;
+    context.layoutDeviceId = 7;
+    context.variables = &variables;
+    CustomCommandOptions options;
+    options.connectionStrategy = ConnectionStrategy::tcpPersistent;
+    options.tcpTransportProfile = QStringLiteral(
+        R"j({"send":{"encoding":"utf8"},"ready":{"stripAnsi":true},"response":{"capturePattern":"POWER (\\w+)","captureVariableId":"reply"}})j");
+    const auto command = LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), Protocol::tcp,
+                                               QStringLiteral("POWER ON\r\n"), PayloadFormat::string,
+                                               QStringLiteral("127.0.0.1"), peer.port(), options);
+    QCoro::waitFor(executor.queue(command, std::nullopt, std::nullopt, context));
+    spinUntil([&] { return !executor.isBusy(); });
+    QElapsedTimer pressed;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        const qint64 want = peer.received + 10;
+        pressed.start();
+        auto task = executor.queue(command, std::nullopt, std::nullopt, context);
+        spinUntil([&] { return peer.received >= want; });
+        nanos += pressed.nsecsElapsed();
+        state.PauseTiming();
+        QCoro::waitFor(std::move(task));
+        spinUntil([&] { return !executor.isBusy(); });
+        state.ResumeTiming();
+    }
+    g_layoutCommandUs = double(nanos) / 1000.0 / double(state.iterations());
     executor.tcpConnections().closeAll();
 }
 
@@ -97,6 +137,7 @@ void BM_ClickToBytesPooled(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_QueueToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_LayoutCommandToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
 BENCHMARK(BM_ClickToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
 
 int main(int argc, char **argv)
@@ -114,5 +155,8 @@ int main(int argc, char **argv)
         std::printf("click-to-bytes (layout button, pooled TCP) %.1f us, queue press-to-bytes %.1f us: the button "
                     "adds %.1f us\n",
                     g_clickUs, g_queueUs, g_clickUs - g_queueUs);
+    if (g_layoutCommandUs > 0)
+        std::printf("press-to-bytes of a layout command with its own profile, device and variables %.1f us\n",
+                    g_layoutCommandUs);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/exec_errors.h"
-#include "core/layout/exec/transports/tcp_transport_profile.h"
 #include "core/layout/exec/transports/remote_command_transport.h"
 #include "core/layout/exec/transports/tcp_command_transport.h"
 #include "core/layout/exec/transports/udp_command_transport.h"
@@ -132,7 +131,11 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
                                    .arg(command.name));
     }
     const auto completion = std::make_shared<Completion>();
-    m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr});
+    std::shared_ptr<const ResolvedTcpProfile> tcp;
+    if (command.protocol != Protocol::remote && command.protocol != Protocol::wol)
+        tcp = ResolvedTcpProfile::resolve(command, devicePort);
+    m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr,
+                             std::move(tcp)});
     detach(processQueue(), QStringLiteral("Running the layout's command queue"));
     if (!completion->done.isReleased())
         co_await qCoro(&completion->done, &SignalLatch::released);
@@ -145,8 +148,15 @@ int CommandExecutor::pauseAfterMs(const LayoutCommand &command, std::optional<qi
 {
     if (command.protocol == Protocol::remote || command.protocol == Protocol::wol)
         return 0;
-    const TcpTransportProfile profile = TcpTransportProfile::fromCommand(command, devicePort);
-    const ConnectionStrategy strategy = profile.effectiveStrategy(devicePort);
+    return pauseAfterMs(command, ResolvedTcpProfile::resolve(command, devicePort).get());
+}
+
+int CommandExecutor::pauseAfterMs(const LayoutCommand &command, const ResolvedTcpProfile *tcp)
+{
+    if (!tcp || command.protocol == Protocol::remote || command.protocol == Protocol::wol)
+        return 0;
+    const TcpTransportProfile &profile = tcp->profile;
+    const ConnectionStrategy strategy = tcp->strategy;
     if (profile.send.interCommandDelayMs)
         return *profile.send.interCommandDelayMs < 1 ? 0 : int(*profile.send.interCommandDelayMs);
     if ((command.protocol == Protocol::http && strategy == ConnectionStrategy::httpOneshot)
@@ -183,7 +193,7 @@ QCoro::Task<> CommandExecutor::processQueue()
             bool park = false;
             try {
                 const CommandResponse response =
-                    co_await executeForResponse(item.command, item.deviceIp, item.devicePort, item.context);
+                    co_await executeForResponse(item.command, item.deviceIp, item.devicePort, item.context, item.tcp);
                 if (!self)
                     co_return;
                 complete(item, response);
@@ -207,7 +217,7 @@ QCoro::Task<> CommandExecutor::processQueue()
             if (!self)
                 co_return;
             const LayoutCommand finished = item.command;
-            const auto finishedPort = item.devicePort;
+            const std::shared_ptr<const ResolvedTcpProfile> finishedTcp = item.tcp;
             if (park) {
                 item.parkedBecause = failure;
                 m_blocked = std::make_unique<QueueItem>(std::move(item));
@@ -217,7 +227,7 @@ QCoro::Task<> CommandExecutor::processQueue()
             } else if (failure) {
                 fail(item, failure);
             }
-            const int pauseMs = pauseAfterMs(finished, finishedPort);
+            const int pauseMs = pauseAfterMs(finished, finishedTcp.get());
             if (m_settings.onPause)
                 m_settings.onPause(finished, pauseMs);
             if (pauseMs > 0) {
@@ -264,7 +274,8 @@ QCoro::Task<QString> CommandExecutor::execute(LayoutCommand command, std::option
 
 QCoro::Task<CommandResponse> CommandExecutor::executeForResponse(LayoutCommand command, std::optional<QString> deviceIp,
                                                                  std::optional<qint64> devicePort,
-                                                                 CommandContext context)
+                                                                 CommandContext context,
+                                                                 std::shared_ptr<const ResolvedTcpProfile> tcp)
 {
     CommandTransport *transport = transportFor(command.protocol);
     if (!transport) {
@@ -273,7 +284,8 @@ QCoro::Task<CommandResponse> CommandExecutor::executeForResponse(LayoutCommand c
         throw CommandError(QStringLiteral("Unknown protocol"));
     }
     const QString scheme = protocolName(command.protocol);
-    CommandRequest request{std::move(command), DeviceEndpoint{scheme, QString(), 0}, devicePort, std::move(context)};
+    CommandRequest request{std::move(command), DeviceEndpoint{scheme, QString(), 0}, devicePort, std::move(context),
+                           std::move(tcp)};
     if (transport->needsAddress()) {
         const LayoutCommand &sent = request.command;
         const QString target = sent.target ? *sent.target : deviceIp.value_or(QString());

@@ -70,9 +70,11 @@ public:
     // Runs the command at once, outside the queue.
     QCoro::Task<QString> execute(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
                                  std::optional<qint64> devicePort = std::nullopt, CommandContext context = {});
+    // `tcp`: the command's profile when it was worked out already.
     QCoro::Task<CommandResponse> executeForResponse(LayoutCommand command, std::optional<QString> deviceIp = std::nullopt,
                                                     std::optional<qint64> devicePort = std::nullopt,
-                                                    CommandContext context = {});
+                                                    CommandContext context = {},
+                                                    std::shared_ptr<const ResolvedTcpProfile> tcp = nullptr);
 
     // The transport of its protocol from now on; not owned, it must outlive
     // the executor or be replaced first.
@@ -85,6 +87,9 @@ public:
 
     // The pause the worker makes after this command.
     static int pauseAfterMs(const LayoutCommand &command, std::optional<qint64> devicePort);
+    // The same from the profile worked out when it was queued; none for
+    // remote keys and Wake-on-LAN.
+    static int pauseAfterMs(const LayoutCommand &command, const ResolvedTcpProfile *tcp);
 
     void setReauthHandler(ReauthHandler *handler) { m_reauthHandler = handler; }
     // The remote hub's fan-out for the built-in remote-key transport.
@@ -102,6 +107,8 @@ public:
         CommandContext context;
         std::shared_ptr<Completion> completion;
         std::exception_ptr parkedBecause;
+        // Worked out when queued; none for remote keys and Wake-on-LAN.
+        std::shared_ptr<const ResolvedTcpProfile> tcp;
     };
     QueueItem *blockedItem() const { return m_blocked.get(); }
     void completeBlocked(const QString &response);

@@ -111,6 +111,7 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     const auto deviceIp = item->deviceIp;
     const auto devicePort = item->devicePort;
     const CommandContext context = item->context;
+    const std::shared_ptr<const ResolvedTcpProfile> tcp = item->tcp;
     const std::exception_ptr parkedBecause = item->parkedBecause;
     const int limit = m_settings.maxAttempts;
     const auto settle = [this, &executor, self](std::exception_ptr error, const CommandResponse *response) {
@@ -230,7 +231,8 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     std::exception_ptr failure;
     bool retryLater = false;
     try {
-        const CommandResponse response = co_await executor.executeForResponse(command, deviceIp, devicePort, context);
+        const CommandResponse response =
+            co_await executor.executeForResponse(command, deviceIp, devicePort, context, tcp);
         if (!self)
             co_return true;
         settle(nullptr, &response);

@@ -5,6 +5,7 @@
 // command executor, which resolves the address and hands each queued command
 // with what it carries to the transport of its protocol.
 #include "core/devices/framework/device_endpoint.h"
+#include "core/layout/exec/transports/tcp_transport_profile.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/variable_manager.h"
 
@@ -69,6 +70,9 @@ struct CommandRequest
     // The port the caller gave, from which a TCP profile infers its strategy.
     std::optional<qint64> devicePort;
     CommandContext context;
+    // The command's profile as worked out when it was queued; none for a
+    // command sent at once, whose transport works it out.
+    std::shared_ptr<const ResolvedTcpProfile> tcp;
 };
 
 class CommandTransport

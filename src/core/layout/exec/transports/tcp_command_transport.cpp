@@ -23,15 +23,16 @@ QCoro::Task<CommandResponse> TcpCommandTransport::send(CommandRequest request)
     const int port = request.endpoint.port;
     QString failure;
     try {
-        const TcpTransportProfile profile = TcpTransportProfile::fromCommand(request.command, port);
+        const std::shared_ptr<const ResolvedTcpProfile> tcp =
+            request.tcp ? request.tcp : ResolvedTcpProfile::resolve(request.command, port);
         if (request.context.layoutDeviceId)
-            noteLayoutUser(profile.effectiveStrategy(port), host, port, *request.context.layoutDeviceId);
-        const TcpSendResult result = co_await executeTcpProfile(profile, host, port, request.command, {*m_tcp, *m_telnet});
+            noteLayoutUser(tcp->strategy, host, port, *request.context.layoutDeviceId);
+        const TcpSendResult result = co_await executeTcpProfile(tcp, host, port, request.command, {*m_tcp, *m_telnet});
         if (!self)
             throw CommandError(QStringLiteral("The command queue was closed"));
         if (!result.success)
             throw CommandError(result.error.value_or(QStringLiteral("TCP command failed")));
-        co_await applyResponseCapture(profile, host, port, request.context.variables);
+        co_await applyResponseCapture(tcp, host, port, request.context.variables);
         co_return CommandResponse{result.buildSuccessMessage(), std::nullopt, result.responseExcerpt};
     } catch (const TcpReauthException &) {
         throw;
@@ -51,25 +52,25 @@ void TcpCommandTransport::noteLayoutUser(ConnectionStrategy strategy, const QStr
         m_tcp->noteLayoutUser(host, port, layoutDeviceId);
 }
 
-QCoro::Task<> TcpCommandTransport::applyResponseCapture(const TcpTransportProfile &profile, QString host, int port,
-                                                        QPointer<VariableManager> variables)
+QCoro::Task<> TcpCommandTransport::applyResponseCapture(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host,
+                                                        int port, QPointer<VariableManager> variables)
 {
-    const QString variableId = profile.response.captureVariableId.value_or(QString());
+    const QString variableId = tcp->profile.response.captureVariableId.value_or(QString());
     if (variableId.isEmpty() || !variables)
         co_return;
     QPointer<TcpCommandTransport> self(this);
-    if (profile.response.waitAfterSendMs > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
+    if (tcp->profile.response.waitAfterSendMs > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(tcp->profile.response.waitAfterSendMs));
         if (!self || !variables)
             co_return;
     }
-    const ConnectionPool &pool = isTelnetStrategy(profile.effectiveStrategy(port))
+    const ConnectionPool &pool = isTelnetStrategy(tcp->strategy)
                                      ? static_cast<const ConnectionPool &>(*m_telnet)
                                      : static_cast<const ConnectionPool &>(*m_tcp);
     QString text = pool.peekResponseBuffer(host, port);
-    if (profile.ready.stripAnsi)
+    if (tcp->profile.ready.stripAnsi)
         text = stripAnsiEscapes(text);
-    if (const auto value = applyTcpCapture(text, profile.response.capturePattern))
+    if (const auto value = applyTcpCapture(text, tcp->profile.response.capturePattern))
         variables->setVariableValue(variableId, Json(*value));
 }
 

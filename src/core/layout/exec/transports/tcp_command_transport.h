@@ -10,7 +10,6 @@
 
 namespace kelzo::layout {
 
-struct TcpTransportProfile;
 
 class TcpCommandTransport : public QObject, public CommandTransport
 {
@@ -27,7 +26,7 @@ public:
 
 private:
     void noteLayoutUser(ConnectionStrategy strategy, const QString &host, int port, qint64 layoutDeviceId);
-    QCoro::Task<> applyResponseCapture(const TcpTransportProfile &profile, QString host, int port,
+    QCoro::Task<> applyResponseCapture(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host, int port,
                                        QPointer<VariableManager> variables);
 
     ConnectionManager *m_tcp;

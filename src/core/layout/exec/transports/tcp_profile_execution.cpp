@@ -130,21 +130,22 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
 
 } // namespace
 
-QCoro::Task<TcpSendResult> executeTcpProfile(TcpTransportProfile profile, QString host, int port, LayoutCommand command,
-                                             TcpPools pools)
+QCoro::Task<TcpSendResult> executeTcpProfile(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host, int port,
+                                             LayoutCommand command, TcpPools pools)
 {
-    const QByteArray bytes = preparePayload(profile, command, port);
-    const ConnectionStrategy strategy = profile.effectiveStrategy(port);
-    const int waitMs = profile.waitMs(command);
+    // No reference into `tcp` is kept across a wait: the frame holds `tcp`.
+    const ConnectionStrategy strategy = tcp->strategy;
+    const QByteArray bytes = preparePayload(tcp->profile, command, port);
+    const int waitMs = tcp->profile.waitMs(command);
     QString failure;
     try {
-        co_return co_await runTcpPath(profile, strategy, host, port, bytes, waitMs, pools);
+        co_return co_await runTcpPath(tcp->profile, strategy, host, port, bytes, waitMs, pools);
     } catch (const TcpReauthException &) {
         throw;
     } catch (const std::exception &e) {
         failure = QStringLiteral("TCP command failed: ") + errorText(e);
     }
-    if (!profile.response.failOnConnectError)
+    if (!tcp->profile.response.failOnConnectError)
         throw CommandError(failure);
     TcpSendResult result;
     result.bytesSent = bytes.size();

@@ -21,7 +21,7 @@ struct TcpPools
 // Throws TcpReauthException when the device wants a new login, and
 // CommandError "TCP command failed: ..." for other failures unless the
 // profile turns them into an unsuccessful result.
-QCoro::Task<TcpSendResult> executeTcpProfile(TcpTransportProfile profile, QString host, int port,
+QCoro::Task<TcpSendResult> executeTcpProfile(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host, int port,
                                              LayoutCommand command, TcpPools pools);
 
 } // namespace kelzo::layout

@@ -410,6 +410,15 @@ int TcpTransportProfile::waitMs(const LayoutCommand &command) const
     return int(std::clamp<qint64>(ready.timeoutMs.value_or(command.requestTimeout), 500, 10000));
 }
 
+std::shared_ptr<const ResolvedTcpProfile> ResolvedTcpProfile::resolve(const LayoutCommand &command,
+                                                                       std::optional<qint64> devicePort)
+{
+    auto resolved = std::make_shared<ResolvedTcpProfile>();
+    resolved->profile = TcpTransportProfile::fromCommand(command, devicePort);
+    resolved->strategy = resolved->profile.effectiveStrategy(devicePort);
+    return resolved;
+}
+
 bool isTelnetStrategy(ConnectionStrategy strategy)
 {
     return strategy == ConnectionStrategy::telnetOneshot || strategy == ConnectionStrategy::telnetPersistent;

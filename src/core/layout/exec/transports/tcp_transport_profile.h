@@ -2,12 +2,13 @@
 
 // How a tcp layout command is sent: strategy, end of line, text encoding,
 // telnet answers, prompt wait, re-authentication trigger and reply capture.
-// Built afresh from the command each time it is needed, never kept.
+// Built from the command when it is queued and kept with the queued item.
 #include "core/common/json.h"
 #include "core/layout/model/layout_command.h"
 
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kelzo::layout {
@@ -102,6 +103,18 @@ struct TcpTransportProfile
     // The prompt wait and the wait after a send: the ready time-out, else the
     // command's request time-out, within 500..10,000 ms.
     int waitMs(const LayoutCommand &command) const;
+};
+
+// A command's profile for the port its caller gave and the strategy in
+// effect, worked out once when the command is queued; the pause after it,
+// its send and its reply capture all read this one.
+struct ResolvedTcpProfile
+{
+    TcpTransportProfile profile;
+    ConnectionStrategy strategy = ConnectionStrategy::tcpPersistent;
+
+    static std::shared_ptr<const ResolvedTcpProfile> resolve(const LayoutCommand &command,
+                                                             std::optional<qint64> devicePort);
 };
 
 bool isTelnetStrategy(ConnectionStrategy strategy);
