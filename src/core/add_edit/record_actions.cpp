@@ -38,16 +38,26 @@ QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString 
     if (!layout.isEmpty()) {
         co_await context.storeHooks().beforeLayoutDataReset(id, layout);
         co_await context.layoutDocuments().forgetDeviceLayout(id, layout);
-        qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
-                                 .arg(logPrefix)
-                                 .arg(id)
-                                 .arg(layout.size());
-        record.layoutData = QString();
-        qInfo().noquote() << logPrefix + QStringLiteral(": layoutData cleared, new length=0");
     }
+    // The record is written with the layout the store has; the layout is
+    // emptied by its own writer, so an open layout hears of it.
+    if (const std::optional<DeviceItem> listed = context.layoutDocuments().record(id))
+        record.layoutData = listed->layoutData.get();
     bool ok = false;
     try {
         ok = co_await context.devices().updateDevice(id, record);
+        if (ok && !layout.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
+                                     .arg(logPrefix)
+                                     .arg(id)
+                                     .arg(layout.size());
+            ok = co_await context.layoutDocuments().writeFromOutside(id, QString(),
+                                                                     layout::UnreadableStoredLayout::replace);
+            if (ok) {
+                record.layoutData = QString();
+                qInfo().noquote() << logPrefix + QStringLiteral(": layoutData cleared, new length=0");
+            }
+        }
     } catch (const std::exception &e) {
         qWarning().noquote() << logPrefix + QStringLiteral(": update failed: ") + errorText(e);
     }

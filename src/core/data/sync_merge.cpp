@@ -269,7 +269,41 @@ bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted)
     return true;
 }
 
-QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices)
+namespace {
+
+struct ReceivedLayout
+{
+    qint64 deviceId = 0;
+    QString text;
+};
+
+// Hands each layout to the writer; the number it could not store.
+QCoro::Task<int> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<ReceivedLayout> layouts)
+{
+    int failed = 0;
+    // By index and by value: nothing refers into the list across a wait.
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        const ReceivedLayout layout = layouts.at(i);
+        bool stored = false;
+        QString reason;
+        try {
+            stored = co_await writer(layout.deviceId, layout.text);
+        } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        if (!stored) {
+            ++failed;
+            warnSync(QStringLiteral("received layout of device %1 not stored%2")
+                         .arg(layout.deviceId)
+                         .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        }
+    }
+    co_return failed;
+}
+
+} // namespace
+
+QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
 {
     try {
         const QStringList unreadable = syncRowParseFailures(devices);
@@ -300,12 +334,26 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices)
             warnSync(QStringLiteral("applySyncedConfig: the device store is not available; nothing replaced"));
             co_return false;
         }
+        QList<ReceivedLayout> received;
+        if (layouts) {
+            for (DeviceItem &row : rows) {
+                const auto local = std::find_if(store.allDevices.cbegin(), store.allDevices.cend(),
+                                                [&row](const DeviceItem &d) { return d.id.get() == row.id.get(); });
+                if (local == store.allDevices.cend() || local->layoutData.get() == row.layoutData.get())
+                    continue;
+                received.append({row.id.get(), row.layoutData.get()});
+                row.layoutData = local->layoutData.get();
+            }
+        }
         std::vector<std::pair<KvKey, Json>> entries;
         entries.reserve(size_t(rows.size()));
         for (const DeviceItem &row : rows)
             entries.emplace_back(row.id.get(), row.toMap());
         store.devicesBox()->replaceAll(entries);
-        co_return co_await store.getAllDevice();
+        const bool listed = co_await store.getAllDevice();
+        if (!received.isEmpty() && co_await writeReceivedLayouts(layouts, received) > 0)
+            co_return false;
+        co_return listed;
     } catch (const std::exception &e) {
         warnSync(QStringLiteral("applySyncedConfig failed: ") + QString::fromUtf8(e.what()));
         co_return false;
@@ -314,7 +362,7 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices)
 
 QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress,
-                                               std::function<bool()> getCancelled)
+                                               std::function<bool()> getCancelled, ReceivedLayoutWriter layouts)
 {
     SyncApplyResult result;
     result.operation = operation;
@@ -330,7 +378,7 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
         QList<Json> clean;
         for (const Json &map : devices)
             clean.append(sanitizeDeviceMapForSync(map));
-        const bool ok = co_await applySyncedConfig(store, clean);
+        const bool ok = co_await applySyncedConfig(store, clean, layouts);
         (ok ? result.inserted : result.failed) = n;
         co_return result;
     }
@@ -360,6 +408,7 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
         for (const DeviceItem &d : working)
             nextId = std::max(nextId, d.id.get() + 1);
         QSet<qsizetype> touched;
+        QList<ReceivedLayout> received;
 
         // A long list gives the event loop a turn now and then, so the
         // progress shows and a Cancel press is seen while rows are merged.
@@ -418,6 +467,10 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             }
             if (DeviceListOrder::listOrderTakenByOther(working, record->listorder, record->id))
                 record->listorder = local.listorder.get();
+            if (layouts && record->layoutData.get() != local.layoutData.get()) {
+                received.append({record->id.get(), record->layoutData.get()});
+                record->layoutData = local.layoutData.get();
+            }
             working[*found] = *record;
             touched.insert(*found);
             ++result.updated;
@@ -439,6 +492,11 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             store.devicesBox()->putAll(entries);
             co_await store.getAllDevice();
             store.deviceListVersion.increment();
+        }
+        if (!received.isEmpty()) {
+            const int unstored = co_await writeReceivedLayouts(layouts, received);
+            result.updated -= unstored;
+            result.failed += unstored;
         }
         co_return result;
     } catch (const std::exception &e) {

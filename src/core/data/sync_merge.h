@@ -49,18 +49,28 @@ QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const 
 // Renumbers list orders 0, 1, 2, ... when two records share one; true when it did.
 bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted);
 
+// Stores a received layout of a device this installation has already, so
+// that an open layout takes it over, or keeps its unsaved edits; false when
+// it was not stored.
+using ReceivedLayoutWriter = std::function<QCoro::Task<bool>(qint64 deviceId, QString layoutText)>;
+
 // Replaces the whole device store with these rows (local pairing data of
 // matched rows kept), in one transaction. Refuses when any row is unreadable.
-QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices);
+// With `layouts`, a row that keeps the id of a device here is written with
+// that device's layout, and its own layout is then handed to `layouts`.
+QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts = {});
 
 // Applies a received device list in one of the three modes. onProgress(i, n)
 // runs before each row of the non-replacing modes and getCancelled() is
 // polled before each row. Those modes work on a copy of the list and write
 // everything in one transaction at the end, so a cancel or a failure leaves
 // the store as it was. A long list lets the event loop run every 16 ms, so
-// a cancel asked for from the screen is seen. Never throws.
+// a cancel asked for from the screen is seen. With `layouts`, the changed
+// layout of a device already here is handed to it once the records are
+// written (a layout it could not store counts the row as failed). Never throws.
 QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress = {},
-                                               std::function<bool()> getCancelled = {});
+                                               std::function<bool()> getCancelled = {},
+                                               ReceivedLayoutWriter layouts = {});
 
 } // namespace kelzo

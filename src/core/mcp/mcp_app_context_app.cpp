@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -310,8 +311,9 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
     // Named callbacks: temporaries inside an awaited call are unsafe with GCC 12.
     std::function<void(int, int)> noProgress;
     std::function<bool()> noCancel;
-    const SyncApplyResult result =
-        co_await applySyncedDevices(m_context.devices(), std::move(payload.devices), operation, noProgress, noCancel);
+    ReceivedLayoutWriter layouts = m_context.layoutDocuments().receivedLayouts();
+    const SyncApplyResult result = co_await applySyncedDevices(m_context.devices(), std::move(payload.devices), operation,
+                                                               noProgress, noCancel, layouts);
     if (result.cancelled || (result.failed > 0 && result.inserted + result.updated + result.skipped == 0))
         co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
     if (coerced)

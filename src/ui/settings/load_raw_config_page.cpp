@@ -1,6 +1,7 @@
 #include "ui/settings/load_raw_config_page.h"
 
 #include "core/app/app_context.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
 #include "core/settings/raw_config_import.h"
@@ -250,8 +251,9 @@ QCoro::Task<> LoadRawConfigPage::onLoad()
     // Named callbacks: temporaries inside an awaited call are unsafe with GCC 12.
     std::function<void(int, int)> noProgress;
     std::function<bool()> noCancel;
+    ReceivedLayoutWriter layouts = m_context.layoutDocuments().receivedLayouts();
     const SyncApplyResult result =
-        co_await applySyncedDevices(store, std::move(prepared.records), mode, noProgress, noCancel);
+        co_await applySyncedDevices(store, std::move(prepared.records), mode, noProgress, noCancel, layouts);
     if (!self)
         co_return;
     const qsizetype parsedCount = parsed.records->size();

@@ -4,6 +4,7 @@
 #include "ui/settings/local_sync_page.h"
 
 #include "core/app/app_context.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
 #include "core/layout/images/layout_image_refs.h"
@@ -360,10 +361,11 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     };
     std::function<bool()> getCancelled = [page] { return page && page->m_cancelApplyRequested; };
     QList<Json> records = payload.devices;
+    ReceivedLayoutWriter layouts = context.layoutDocuments().receivedLayouts();
     SyncApplyResult result;
     try {
         result = co_await applySyncedDevices(context.devices(), std::move(records), operation, std::move(onProgress),
-                                             std::move(getCancelled));
+                                             std::move(getCancelled), std::move(layouts));
     } catch (const std::exception &e) {
         co_return fail(QString::fromUtf8(e.what()));
     }

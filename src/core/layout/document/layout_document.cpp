@@ -644,11 +644,11 @@ void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport 
     Q_EMIT changed(LayoutChange::replacement());
 }
 
-void LayoutDocument::applyStored(LayoutLoadOutcome outcome, bool force)
+void LayoutDocument::applyStored(LayoutLoadOutcome outcome)
 {
     if (!outcome.model)
         return;
-    if (m_dirty && !force) {
+    if (m_dirty) {
         // An outside write never overwrites unsaved edits.
         if (!m_outsideWriteWaiting) {
             m_outsideWriteWaiting = true;
@@ -656,9 +656,8 @@ void LayoutDocument::applyStored(LayoutLoadOutcome outcome, bool force)
         }
         return;
     }
-    const bool becameReadable = m_report.unreadable && !outcome.unreadable;
-    if (!force && !becameReadable && outcome.model->lastModifiedEpochMs <= m_layout->lastModifiedEpochMs)
-        return;
+    // Kept otherwise, the contents' next runtime save would write them back
+    // over the stored layout.
     LayoutModel contents = std::move(*outcome.model);
     replaceWith(std::move(contents), LayoutReadReport::of(outcome));
     m_outsideWriteWaiting = false;
@@ -667,17 +666,6 @@ void LayoutDocument::applyStored(LayoutLoadOutcome outcome, bool force)
         m_dirty = false;
         Q_EMIT sessionChanged();
     }
-}
-
-void LayoutDocument::resetToEmpty()
-{
-    m_dirty = false;
-    m_outsideWriteWaiting = false;
-    replaceWith(LayoutModel::empty(m_layout->idSource()), LayoutReadReport());
-    m_layout->lastModifiedEpochMs = 0;
-    if (m_snapshot)
-        m_snapshot = snapshotText();
-    Q_EMIT sessionChanged();
 }
 
 // --- variables and runtime state ---

@@ -153,11 +153,10 @@ public:
 
     // --- from the service ---
 
-    // A stored layout newer than the contents (an outside write): taken over
-    // in place with one notice, unless edits are unsaved.
-    void applyStored(LayoutLoadOutcome outcome, bool force = false);
-    // The device's local data was reset: empty contents, nothing saved.
-    void resetToEmpty();
+    // A layout stored from outside: taken over in place with one notice,
+    // whatever its stamp (a received copy keeps its sender's), unless edits
+    // are unsaved.
+    void applyStored(LayoutLoadOutcome outcome);
 
 Q_SIGNALS:
     void changed(const kelzo::layout::LayoutChange &change);

@@ -78,6 +78,24 @@ void LayoutDocuments::onExternalWrite(qint64 deviceId)
     }
 }
 
+namespace {
+
+QCoro::Task<bool> writeReceivedLayout(QPointer<LayoutDocuments> documents, qint64 deviceId, QString layoutText)
+{
+    if (!documents)
+        co_return false;
+    co_return co_await documents->writeFromOutside(deviceId, std::move(layoutText), UnreadableStoredLayout::replace);
+}
+
+} // namespace
+
+ReceivedLayoutWriter LayoutDocuments::receivedLayouts()
+{
+    return [self = QPointer<LayoutDocuments>(this)](qint64 deviceId, QString layoutText) {
+        return writeReceivedLayout(self, deviceId, std::move(layoutText));
+    };
+}
+
 QCoro::Task<> LayoutDocuments::flushForBackground()
 {
     if (m_storage.hasPendingSaves())
@@ -88,8 +106,6 @@ QCoro::Task<> LayoutDocuments::forgetDeviceLayout(qint64 deviceId, QString layou
 {
     const QPointer<LayoutDocuments> self(this);
     m_storage.clearPendingForDevice(deviceId);
-    if (const std::shared_ptr<LayoutDocument> document = findOpen(deviceId))
-        document->resetToEmpty();
     // A write already handed to the store ends before the reset writes.
     co_await m_storage.waitForRunningWrites(deviceId);
     if (!self)

@@ -6,6 +6,7 @@
 // store a layout, and the way the program's background flush and a device's
 // reset reach the pending saves. A document lives while someone holds it.
 #include "core/data/device_item.h"
+#include "core/data/sync_merge.h"
 #include "core/layout/document/layout_document.h"
 
 #include <QCoro/QCoroTask>
@@ -47,10 +48,16 @@ public:
     QCoro::Task<bool> writeFromOutside(qint64 deviceId, QString json,
                                        UnreadableStoredLayout unreadable = UnreadableStoredLayout::refuse);
 
+    // Received copies (a peer's sync, a configuration import) stored as
+    // outside writes, over an unreadable stored layout too: the user chose
+    // to take them.
+    ReceivedLayoutWriter receivedLayouts();
+
     // Pending saves written at once, as the program leaves the foreground.
     QCoro::Task<> flushForBackground();
     // Before the device's local data is reset: its pending saves dropped, its
-    // cached images evicted, an open document emptied.
+    // cached images evicted. The reset itself stores the empty layout as an
+    // outside write.
     QCoro::Task<> forgetDeviceLayout(qint64 deviceId, QString layoutText);
 
     LayoutStorage &storage() { return m_storage; }

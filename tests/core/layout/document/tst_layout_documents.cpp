@@ -1,12 +1,13 @@
 // The open layout of a layout device: edits told once to every listener with
 // what they changed, outside writes against unsaved edits, stored layouts no
-// reader accepts, the runtime-state save and its background flush, and a
-// device reset racing a save.
+// reader accepts, the runtime-state save and its background flush, a
+// device reset racing a save, and a received sync of an open layout.
 #include "core/add_edit/record_actions.h"
 #include "core/app/app_lifecycle.h"
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/data/sync_merge.h"
 #include "core/data/device_test_records.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/command_executor.h"
@@ -442,8 +443,49 @@ private Q_SLOTS:
         test::waitTask(std::move(save));
         test::waitTask(context().layouts().flushAll());
         QCOMPARE(stored(id), QString());
-        QCOMPARE(document->layout().pages.size(), 1);
+        // Cleared as an outside write: a document whose save landed takes it,
+        // one whose save was dropped keeps its edits with the write waiting.
+        QCOMPARE(document->hasOutsideWriteWaiting(), document->isDirty());
+        if (!document->isDirty())
+            QCOMPARE(document->layout().pages.size(), 1);
         QVERIFY(!context().layouts().hasPendingSaves());
+    }
+
+    // A received copy of the layout (a peer's sync, a configuration import)
+    // reaches the open document: a clean one takes it over though its stamp
+    // is older, and its next runtime save keeps it; unsaved edits stay, and
+    // nothing older is stored over it.
+    void receivedSyncReachesTheOpenLayout_data()
+    {
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("clean") << false;
+        QTest::newRow("unsaved edits") << true;
+    }
+    void receivedSyncReachesTheOpenLayout()
+    {
+        QFETCH(bool, dirty);
+        const qint64 id = addLayoutDevice(readableLayoutText(QStringLiteral("Hall"), 5000));
+        std::shared_ptr<LayoutDocument> document = documents().open(id);
+        Listener listener;
+        listener.attach(*document, this);
+        if (dirty)
+            QVERIFY(document->renamePage(QStringLiteral("p1"), QStringLiteral("Edited")));
+
+        const QString received = readableLayoutText(QStringLiteral("Peer"), 1000);
+        Json row = documents().record(id)->toMap();
+        row["layoutData"] = received;
+        const SyncApplyResult result = test::waitTask(applySyncedDevices(
+            devices(), {row}, SyncReceiveOperation::upsertKeepOthers, {}, {}, documents().receivedLayouts()));
+        QCOMPARE(result.updated, 1);
+        QCOMPARE(stored(id), received);
+        QCOMPARE(*document->layout().name, dirty ? QStringLiteral("Hall") : QStringLiteral("Peer"));
+        QCOMPARE(document->hasOutsideWriteWaiting(), dirty);
+        QCOMPARE(listener.heard.size(), 1);
+        QCOMPARE(listener.heard.first().replacesContents(), !dirty);
+
+        document->variables().setVariableValue(QStringLiteral("v0"), Json(9));
+        test::waitTask(context().layouts().flushAll());
+        QCOMPARE(layoutName(stored(id)), QStringLiteral("Peer"));
     }
 };
 

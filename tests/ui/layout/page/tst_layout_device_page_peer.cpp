@@ -5,6 +5,7 @@
 // fresh layout, a second page that outlives the first, the Sync macro,
 // the login a refused command runs (against Apache httpd) and the media
 // library the menu opens.
+#include "core/data/sync_merge.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"
@@ -291,6 +292,46 @@ private slots:
         QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Fourth"}));
         QVERIFY(!page->saveButton()->isVisible());
         QVERIFY(f.stored(41).layoutData.get().contains(QStringLiteral("Fourth")));
+    }
+
+    // A sync received while the page is open and clean shows the received
+    // layout, though its stamp is older than the page's; unsaved edits stay
+    // on the page and the received layout is what is stored.
+    void receivedSyncOnCleanAndDirtyPages_data()
+    {
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("clean") << false;
+        QTest::newRow("unsaved edits") << true;
+    }
+    void receivedSyncOnCleanAndDirtyPages()
+    {
+        QFETCH(bool, dirty);
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        layout->lastModifiedEpochMs = 9000;
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(52, "Lobby", layoutText(*layout))), kRoute));
+        QVERIFY(page);
+        if (dirty) {
+            QVERIFY(waitTask(page->setEditMode(true)));
+            QVERIFY(page->document()->renamePage(QStringLiteral("main"), QStringLiteral("Edited")));
+        }
+        layout->pages.removeLast();
+        layout->pages.first()->name = QStringLiteral("Received");
+        layout->lastModifiedEpochMs = 1000;
+        waitTask(f.devices().getAllDevice());
+        Json row = f.stored(52).toMap();
+        row["layoutData"] = layoutText(*layout);
+        const SyncApplyResult result =
+            waitTask(applySyncedDevices(f.devices(), {row}, SyncReceiveOperation::upsertKeepOthers, {}, {},
+                                        f.context().layoutDocuments().receivedLayouts()));
+        QCOMPARE(result.updated, 1);
+        QCOMPARE(f.stored(52).layoutData.get(), layoutText(*layout));
+        if (dirty) {
+            QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second"}));
+            QVERIFY(page->document()->hasOutsideWriteWaiting());
+        } else {
+            QTRY_COMPARE(page->tabLabels(), QStringList{"Received"});
+        }
     }
 
     // Back with unsaved edits asks; each answer does what it says.
