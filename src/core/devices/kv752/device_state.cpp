@@ -18,7 +18,7 @@ const Json &listAt(const Json &ports, const char *key)
     return ports.is_object() && ports.contains(key) && ports[key].is_array() ? ports[key] : none;
 }
 
-bool shownOf(const Json &entry)
+bool shownInList(const Json &entry)
 {
     return !(entry.contains("show") && entry["show"].is_boolean() && !entry["show"].get<bool>());
 }
@@ -47,7 +47,7 @@ void readUnit(const Json &record, bool encoder, avip::Unit &unit)
     unit.trueName = textAt(record, "trueName");
     unit.ip = textAt(record, "ip");
     unit.number = resolveUnitId(record, encoder);
-    unit.shown = shownOf(record);
+    unit.shown = shownInList(record);
 }
 
 avip::Encoder encoderOf(const Json &record)
@@ -95,7 +95,7 @@ avip::Wall wallOf(const Json &record)
                     cells << textOf(cell);
             wall.rows << cells;
         }
-    wall.shown = shownOf(record);
+    wall.shown = shownInList(record);
     return wall;
 }
 
@@ -104,7 +104,7 @@ avip::Scene sceneOf(const Json &record)
     avip::Scene scene;
     scene.slot = padSlotId(record.contains("presetId") ? textAt(record, "presetId") : textAt(record, "name"));
     scene.label = record.contains("name") ? textAt(record, "name") : QStringLiteral("Preset ") + scene.slot;
-    scene.shown = shownOf(record);
+    scene.shown = shownInList(record);
     return scene;
 }
 
@@ -287,7 +287,7 @@ avip::WallSend Device::recallWallPreset(const QString &wallName, const QString &
     const avip::Wall *wall = state.wallNamed(wallName);
     QString handleText = wallName;
     if (wall)
-        handleText = !wall->handle.isEmpty() ? wall->handle : namesSomething(wall->name) ? wall->name : QStringLiteral("01");
+        handleText = !wall->handle.isEmpty() ? wall->handle : avip::namesSomething(wall->name) ? wall->name : QStringLiteral("01");
     const std::optional<QString> handle = wallNumber(handleText);
     const std::optional<QString> slot = wallNumber(preset);
     if (!handle || !slot) {
