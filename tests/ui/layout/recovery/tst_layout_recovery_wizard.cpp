@@ -14,6 +14,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
 #include "ui/layout/page/layout_device_page.h"
+#include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/widgets/page_scaffold.h"
 
@@ -436,7 +437,8 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, unreadable);
         DevicePageFixture f;
-        waitTask(f.devices().insertDevice(layoutRecord(75, stored)));
+        DeviceItem record = layoutRecord(75, stored);
+        QVERIFY(waitTask(f.devices().insertDevice(record)));
         LayoutDevicePage *page = f.open<LayoutDevicePage>(f.stored(75), kRoute);
         QVERIFY(page);
         QTRY_VERIFY(!page->isLoading() && page->pageView());
