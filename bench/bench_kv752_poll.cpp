@@ -129,11 +129,11 @@ void BM_PollAndRedraw(benchmark::State &state, AppContext *context, QString addr
         figures->previewNote = whyNot;
     } else {
         const int before = establishedTcpSockets();
-        page->toggleOption("showPreviews");
+        page->toggleOption(avip::Option::previews);
         QTest::qWait(8000);
         figures->players = int(page->findChildren<streams::StreamPreviewPlayer *>().size());
         figures->sockets = establishedTcpSockets() - before;
-        page->toggleOption("showPreviews");
+        page->toggleOption(avip::Option::previews);
         QTest::qWait(500);
     }
     window.navigator()->pop();
