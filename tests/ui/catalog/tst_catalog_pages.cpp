@@ -1,3 +1,4 @@
+#include "core/app/asset_files.h"
 #include "ui/app/app_pages.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/home/home_fixture.h"
@@ -101,7 +102,9 @@ private Q_SLOTS:
         QTRY_VERIFY(models->rows().first()->isVisible());
         for (ProductRow *row : models->rows()) {
             const bool maker = !row->product().kvId.startsWith(QLatin1Char('-'));
-            QCOMPARE(row->findChild<QToolButton *>(QStringLiteral("manualButton")) != nullptr, maker);
+            // A manual button only where the model's manual ships.
+            QCOMPARE(row->findChild<QToolButton *>(QStringLiteral("manualButton")) != nullptr,
+                     maker && manualShips(home.context().paths(), row->product().kvId));
             QCOMPARE(row->findChild<QLabel *>(QStringLiteral("kvLabel")) != nullptr, maker);
         }
         test::saveScreenshot(home.window(), QStringLiteral("catalog_models_") + category.toLower().replace(u' ', u'_'));
