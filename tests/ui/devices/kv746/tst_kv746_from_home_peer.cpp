@@ -66,13 +66,13 @@ private Q_SLOTS:
         // Every output's name shows whole, in the grid and over its level strip.
         KELZO_VERIFY_TEXT_FITS(page->routingPage());
 
-        // Polling starts only with auto refresh on: a tick of the poll reads nothing.
-        QVERIFY(page->device()->time);
-        QSignalSpy ticks(page->device()->time.data(), &QTimer::timeout);
-        QVERIFY(ticks.wait(15000));
+        // Polling starts only with auto refresh on: until then no poll runs.
+        QVERIFY(!page->device()->time);
+        test::settle(page);
         QCOMPARE(fake.statusReads(), 1);
         QVERIFY(page->menuLabels().contains(QStringLiteral("Auto Refresh")));
         test::waitTask(page->runMenuEntry(QStringLiteral("Auto Refresh")));
+        QVERIFY(page->device()->time);
         QTRY_VERIFY_WITH_TIMEOUT(fake.statusReads() >= 2, 12000);
 
         // Leaving the page ends the poll and stores the record.
