@@ -136,20 +136,20 @@ public:
 
     void showPopup() override
     {
+        // A short list shows every entry, without scroll arrows, as far as the
+        // window has room: the list asks for the height of its rows, so the
+        // popup opens that tall instead of being stretched after it is shown
+        // (its scroll arrows would then stay and take the room again).
+        int rows = 0;
+        if (count() <= maxVisibleItems())
+            for (int row = 0; row < count(); ++row)
+                rows += view()->sizeHintForRow(row);
+        view()->setMinimumHeight(std::min(rows, window()->height()));
         QComboBox::showPopup();
         QWidget *list = view() ? view()->window() : nullptr;
         if (!list || list == window())
             return;
         const QRect frame(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-        // A short list shows every entry, without scroll arrows, as far as the window has room.
-        if (count() <= maxVisibleItems()) {
-            int rows = 0;
-            for (int row = 0; row < count(); ++row)
-                rows += view()->sizeHintForRow(row);
-            const int needed = rows + list->height() - view()->viewport()->height();
-            if (list->height() < needed)
-                list->resize(list->width(), std::min(needed, frame.height()));
-        }
         list->move(placeInside(frame, list->size(), mapToGlobal(QPoint(0, height()))));
     }
 };

@@ -283,9 +283,13 @@ private Q_SLOTS:
             QAbstractItemView *list = selector->view();
             QTRY_VERIFY(list->isVisible());
             test::settle(list);
-            for (int row = 0; row < selector->count(); ++row)
-                QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))),
+            // Each row lies within the list's height (a row may reach past its
+            // right edge: the text starts at the left and the list never scrolls sideways).
+            for (int row = 0; row < selector->count(); ++row) {
+                const QRect entry = list->visualRect(list->model()->index(row, 0));
+                QVERIFY2(entry.top() >= 0 && entry.bottom() < list->viewport()->height(),
                          qPrintable(dropdown->objectName() + QStringLiteral(" row %1").arg(row)));
+            }
             QCOMPARE(list->verticalScrollBar()->maximum(), 0);
             if (checked == 0)
                 test::saveScreenshot(list->window(), QStringLiteral("layout_dropdown_list"));
