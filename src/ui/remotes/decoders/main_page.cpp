@@ -66,8 +66,6 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
 {
     setObjectName(QStringLiteral("vlmDecoderMainPage"));
     menuFollowsUserLock();
-    // The page always works with a client of its own start; the login sends nothing.
-    detach(m_device->login(m_device->item), QStringLiteral("VLM: login"));
     const QString name = m_device->item.displayName.isSet() ? m_device->item.displayName.get() : QString();
     m_title = name.isEmpty() ? VlmDecoderCatalog::modelLabel(m_device->kind()) : name;
     scaffold()->setTitle(m_title);
@@ -90,6 +88,32 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
     scaffold()->addAction(m_refresh);
     menuButton()->setToolTip(QStringLiteral("More"));
 
+    m_scene = new RemoteSceneScaffold(
+        QString(), true, {},
+        [this](QWidget *host, const RemoteSceneLayoutInfo &info) { return buildSlots(host, info); }, body());
+    body()->layout()->setContentsMargins(0, 0, 0, 0);
+    body()->layout()->addWidget(m_scene);
+    QTimer::singleShot(0, this, [this] { detachShown(this, open(), QStringLiteral("Open decoder")); });
+}
+
+QCoro::Task<> VlmDecoderMainPage::open()
+{
+    QPointer<VlmDecoderMainPage> self(this);
+    const std::shared_ptr<VlmDecoderDevice> device = m_device;
+    // The page always works with a client of its own start; the login sends
+    // nothing, but it reads the password from the secret store first, so the
+    // controller that talks through the client is made once it is done.
+    QCoro::Task<ConnResult> login = device->login(device->item);
+    co_await std::move(login);
+    if (!self)
+        co_return;
+    makeController();
+    rebuild();
+    co_await m_controller->start();
+}
+
+void VlmDecoderMainPage::makeController()
+{
     QPointer<VlmDecoderMainPage> self(this);
     VlmDecoderPageController::Hooks hooks;
     hooks.toast = [self](const QString &text, std::optional<bool> ok) {
@@ -106,19 +130,9 @@ VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArgu
             self->setPollPeriod(period_s);
     };
     m_controller = new VlmDecoderPageController(m_device, m_device->client(), recordStore(m_device->services().store),
-                                                std::move(hooks), &context.secrets(), this);
+                                                std::move(hooks), &context().secrets(), this);
     m_device->setPageController(m_controller);
     connect(m_controller, &VlmDecoderPageController::changed, this, &VlmDecoderMainPage::rebuild);
-
-    m_scene = new RemoteSceneScaffold(
-        QString(), true, {},
-        [this](QWidget *host, const RemoteSceneLayoutInfo &info) { return buildSlots(host, info); }, body());
-    body()->layout()->setContentsMargins(0, 0, 0, 0);
-    body()->layout()->addWidget(m_scene);
-    QTimer::singleShot(0, this, [this] {
-        if (m_controller)
-            detachShown(this, m_controller->start(), QStringLiteral("Open decoder"));
-    });
 }
 
 VlmDecoderMainPage::~VlmDecoderMainPage()

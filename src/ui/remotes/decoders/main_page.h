@@ -29,6 +29,7 @@ public:
     ~VlmDecoderMainPage() override;
 
     VlmDecoderDevice *device() const { return m_device.get(); }
+    // Made once the login finished; null until then.
     VlmDecoderPageController *controller() const { return m_controller; }
     QString title() const { return m_title; }
     // Shown inside another screen's panel: no back button or title of its own.
@@ -63,6 +64,9 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
+    // Logs in, then makes the controller and starts it.
+    QCoro::Task<> open();
+    void makeController();
     bool offered(const QString &functionKey) const;
     // Runs a function the installer may lock: refuses with a message when locked.
     bool mayRun(const QString &functionKey);

@@ -143,6 +143,8 @@ private Q_SLOTS:
         test::clickHomeRow(home, 0);
         QTRY_VERIFY(topPage<VlmDecoderMainPage>(f.navigator()));
         QPointer<VlmDecoderMainPage> page = topPage<VlmDecoderMainPage>(f.navigator());
+        // The controller is made once the login read the password.
+        QTRY_VERIFY(page->controller());
         VlmDecoderPageController *state = page->controller();
         QCOMPARE(page->title(), QStringLiteral("Network Stream Decoder"));
         QTRY_VERIFY(state->status().has_value() && !state->syncing());
@@ -315,7 +317,7 @@ private Q_SLOTS:
         };
         QPointer<VlmDecoderMainPage> page = open();
         QVERIFY(page);
-        QTRY_VERIFY(page->controller()->status().has_value() && !page->controller()->syncing());
+        QTRY_VERIFY(page->controller() && page->controller()->status().has_value() && !page->controller()->syncing());
 
         // The poll-mode function is locked.
         test::waitTask(page->editPollMode());
@@ -372,6 +374,7 @@ private Q_SLOTS:
         // Opened again: the preset is there and not a favourite; delete it.
         page = open();
         QVERIFY(page);
+        QTRY_VERIFY(page->controller());
         QTRY_COMPARE(page->controller()->userPresets().size(), 1);
         QCOMPARE(page->controller()->userPresets().first().label, QStringLiteral("Wall"));
         QVERIFY(!page->controller()->favoriteIds().contains(id));
