@@ -126,8 +126,13 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     layout->addWidget(m_addressChip);
     m_tokenChip = chip(QStringLiteral("syncTokenChip"));
     // Read off this screen and typed on another: a fixed-pitch face keeps the groups apart.
+    // Its size is the chip's own, which the theme gives in pixels.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(m_tokenChip->font().pointSizeF());
+    const QFont shown = m_tokenChip->font();
+    if (shown.pixelSize() > 0)
+        mono.setPixelSize(shown.pixelSize());
+    else
+        mono.setPointSizeF(shown.pointSizeF());
     m_tokenChip->setFont(mono);
     layout->addWidget(m_tokenChip);
     m_copyToken = new QPushButton(QStringLiteral("Copy token"), column);

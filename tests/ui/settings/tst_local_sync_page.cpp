@@ -169,6 +169,8 @@ private Q_SLOTS:
                  QStringLiteral("Sync token: ") + sync::groupedSyncToken(m_b->syncToken()));
         m_b->click("copyTokenButton");
         QCOMPARE(QGuiApplication::clipboard()->text(), m_b->syncToken());
+        // Measured once the page has laid out the token it now shows.
+        test::settle(m_b->page);
         KELZO_VERIFY_TEXT_FITS(m_b->page);
         m_b->shot(QStringLiteral("local_sync_receiving"));
 
