@@ -1,5 +1,6 @@
 #include "ui/widgets/confirmation_dialog.h"
 
+#include "core/common/signal_latch.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
@@ -58,12 +59,25 @@ QDialog *openMessageDialog(QWidget *context, const QString &title, const QString
 QCoro::Task<int> execAsync(QDialog *dialog)
 {
     QPointer<QDialog> guard(dialog);
+    // The first answer only: a dialog that finishes twice (done() run again)
+    // must not wake this coroutine a second time, after it ended. The latch
+    // goes with this coroutine, and a wake-up on its way goes with it.
+    SignalLatch answered;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, &answered, [&answered, &result](int code) {
+        if (answered.isReleased())
+            return;
+        result = code;
+        answered.release();
+    });
+    // A dialog deleted without an answer counts as rejected.
+    QObject::connect(dialog, &QObject::destroyed, &answered, [&answered] { answered.release(); });
     dialog->open();
-    // Deleted only afterwards: the queued finish must reach this coroutine first.
-    const std::optional<int> result = co_await qCoro(dialog, &QDialog::finished);
+    // Deleted only afterwards: the queued wake-up must reach this coroutine first.
+    co_await qCoro(&answered, &SignalLatch::released);
     if (guard)
         guard->deleteLater();
-    co_return result.value_or(QDialog::Rejected);
+    co_return result;
 }
 
 QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action)

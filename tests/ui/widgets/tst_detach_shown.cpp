@@ -2,10 +2,12 @@
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "ui/app/theme.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +31,19 @@ QString barText(QWidget *page)
     QWidget *bar = pageMessageBar(page);
     auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
     return label ? label->text() : QString();
+}
+
+struct Answers
+{
+    int count = 0;
+    int last = -1;
+};
+
+QCoro::Task<> ask(QDialog *dialog, std::shared_ptr<Answers> answers)
+{
+    const int answer = co_await execAsync(dialog);
+    answers->last = answer;
+    ++answers->count;
 }
 
 } // namespace
@@ -60,6 +75,26 @@ private Q_SLOTS:
         page.reset();
         QTRY_VERIFY(log.contains(QStringLiteral("Routing failed: the switch did not answer")));
         QVERIFY(!log.contains(QStringLiteral("Telling the user failed too")));
+    }
+
+    // A dialog that finishes twice (its reject run by two connections) answers
+    // once: the second finish wakes nothing, after the asking coroutine ended.
+    void aDialogThatFinishesTwiceAnswersOnce()
+    {
+        QWidget page;
+        page.show();
+        auto *dialog = new QDialog(&page);
+        auto answers = std::make_shared<Answers>();
+        detachShown(&page, ask(dialog, answers), QStringLiteral("asking"));
+        QTRY_VERIFY(dialog->isVisible());
+        QPointer<QDialog> shown(dialog);
+        dialog->reject();
+        dialog->reject();
+        QTRY_COMPARE(answers->count, 1);
+        QCOMPARE(answers->last, int(QDialog::Rejected));
+        QTRY_VERIFY(!shown);
+        test::settle();
+        QCOMPARE(answers->count, 1);
     }
 };
 
