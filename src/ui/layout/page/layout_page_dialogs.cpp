@@ -272,9 +272,9 @@ QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QStrin
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(name);
     QVBoxLayout *column = dialogColumn(dialog, title, text);
+    // The reject button already rejects: a second connection would finish the dialog twice.
     const DialogButtons buttons = addDialogButtons(dialog, column, acceptText, rejectText);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(buttons.reject, &QPushButton::clicked, dialog, &QDialog::reject);
     return dialog;
 }
 

@@ -522,7 +522,9 @@ private slots:
         QTRY_VERIFY(w->findChild<QLabel *>(QStringLiteral("noIssues")));
         QVERIFY(!w->findChild<QWidget *>(QStringLiteral("recoveryBottomBar"))->isVisible());
         // Nothing to fix: it says so and offers no repair, only the copies and the reset.
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("nothingToFix"))->isVisible());
+        // Shown once the new list's labels are shown (a child added to a shown list shows on the next pass).
+        QTRY_VERIFY(w->findChild<QLabel *>(QStringLiteral("nothingToFix"))
+                    && w->findChild<QLabel *>(QStringLiteral("nothingToFix"))->isVisible());
         for (const char *repair : {"applySafeFixes", "clearMissingCommands", "clearMissingPages", "removePlaceholders",
                                    "selectAllFixable", "clearSelection"})
             QVERIFY2(!w->findChild<QPushButton *>(QLatin1String(repair))->isVisible(), repair);
