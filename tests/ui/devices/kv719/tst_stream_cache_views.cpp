@@ -218,7 +218,9 @@ private Q_SLOTS:
         });
         cache.checkStreamHealth();
         QTRY_VERIFY_WITH_TIMEOUT(seen.contains(streams::StreamStatus::reconnecting), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(seen.lastIndexOf(QStringLiteral("Stream Error")) > seen.indexOf(streams::StreamStatus::reconnecting), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(seen.lastIndexOf(QStringLiteral("Stream Error")) > seen.indexOf(streams::StreamStatus::reconnecting),
+                                  qPrintable(seen.join(QStringLiteral(" | ")) + QStringLiteral(", now: ") + shownStatus(modal)),
+                                  20000);
         QVERIFY2(!seen.contains(QString()), qPrintable(seen.join(QStringLiteral(" | "))));
         QVERIFY(!badgeSeen);
     }
