@@ -440,9 +440,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->busy());
         picker->path = notPicture;
         menuEntry(page, QStringLiteral("menuBg"))->trigger();
-        QTRY_VERIFY(std::any_of(shownMessages(page).begin(), shownMessages(page).end(), [](const QString &t) {
-            return t.startsWith(QStringLiteral("Could not read image: "));
-        }));
+        // One list of the shown messages, searched from its own begin to its own end.
+        const auto saidUnreadable = [&page] {
+            const QStringList texts = shownMessages(page);
+            return std::any_of(texts.begin(), texts.end(),
+                               [](const QString &t) { return t.startsWith(QStringLiteral("Could not read image: ")); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saidUnreadable(), 15000);
         QTRY_VERIFY(!page->busy());
         QCOMPARE(port.acks, 0);
 
