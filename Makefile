@@ -56,14 +56,13 @@ bench: build
 # Leaks are not reported: the toolkit keeps its caches until exit.
 ASAN_BUILD ?= build-asan
 ASAN_OPTIONS_RUN := detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1
-UI_TESTS = $(shell find tests/ui -name 'tst_*.cpp' -printf '%f\n' | sed 's/\.cpp$$//')
 
 asan:
 	@bash scripts/setup.sh $(ASAN_BUILD)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelzo_control $(UI_TESTS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelzo_control ui_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_OPTIONS_RUN) QT_QPA_PLATFORM=offscreen \
 	  ctest -L ui --output-on-failure -j $(JOBS) --timeout 900
 

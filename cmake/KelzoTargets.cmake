@@ -207,12 +207,39 @@ function(kelzo_test_library name)
   kelzo_warnings(${name})
 endfunction()
 
+# The tests of one folder form one program: tests/core/<feature>, and for a
+# family or brand tests/<layer>/devices/<family> or tests/<layer>/remotes/<brand>,
+# so a family's tests are never compiled with another's. A program's tests
+# are compiled in batches of KELZO_TEST_UNITY_FILES sources. Each test still
+# registers with ctest under its source's name and runs in a process of its
+# own: the program runs the test that KELZO_TEST names
+# (support/test_programs.h). Compiling seven agent-tool tests as one
+# translation unit took a third of the CPU time of compiling them one by one,
+# and a program per test spent a third of its time again on moc and linking.
+set(KELZO_TEST_UNITY_FILES 8 CACHE STRING "Test sources in one batch")
+
+# Name of the program that holds the test source REL (relative to tests/).
+function(kelzo_test_program out rel)
+  get_filename_component(dir ${rel} DIRECTORY)
+  if(dir MATCHES "^[^/]+/(devices|remotes)/[^/]+")
+    string(REGEX MATCH "^[^/]+/[^/]+/[^/]+" key ${dir})
+  elseif(dir MATCHES "^[^/]+/[^/]+")
+    string(REGEX MATCH "^[^/]+/[^/]+" key ${dir})
+  else()
+    set(key ${dir})
+  endif()
+  string(MAKE_C_IDENTIFIER "tests_${key}" name)
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
 # kelzo_test_group(NAME DIRS dir... LIBS lib... PCH header... [NAMESPACE test...])
-# Every tst_*.cpp below the given folders is one Qt Test executable linking
-# LIBS; they share one precompiled header. The label is "ui" below tests/ui,
-# "peer" when the file name ends in _peer.cpp, otherwise "unit". The tests
-# named in NAMESPACE run as root of their own user and network namespace
-# (scripts/in_namespace.sh) and are labelled "netns" too.
+# Every tst_*.cpp below the given folders is one Qt Test test, built into its
+# folder's program (above) linking LIBS; a source that writes its own main()
+# is a program of its own. They share one precompiled header. The label is
+# "ui" below tests/ui, "peer" when the file name ends in _peer.cpp, otherwise
+# "unit". The tests named in NAMESPACE run as root of their own user and
+# network namespace (scripts/in_namespace.sh) and are labelled "netns" too.
+# The target NAME builds every program of the group.
 function(kelzo_test_group group)
   cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE" ${ARGN})
   add_library(${group}_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch_anchor.cpp)
@@ -220,11 +247,21 @@ function(kelzo_test_group group)
   target_precompile_headers(${group}_pch PRIVATE ${K_PCH})
   kelzo_test_code(${group}_pch)
   kelzo_warnings(${group}_pch)
+  if(NOT TARGET kelzo_test_main)
+    add_library(kelzo_test_main OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_program_main.cpp)
+    target_link_libraries(kelzo_test_main PRIVATE Qt6::Test)
+    target_include_directories(kelzo_test_main PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    kelzo_test_code(kelzo_test_main)
+    kelzo_warnings(kelzo_test_main)
+  endif()
+  add_custom_target(${group})
   set(tests)
   foreach(dir IN LISTS K_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
     list(APPEND tests ${found})
   endforeach()
+  list(SORT tests)
+  set(programs)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
@@ -235,26 +272,92 @@ function(kelzo_test_group group)
     else()
       set(label unit)
     endif()
-    add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${K_LIBS})
-    target_precompile_headers(${name} REUSE_FROM ${group}_pch)
-    kelzo_test_code(${name})
-    # Every test includes its own moc output, so this file is empty: loading
-    # the precompiled header for it would cost more than compiling it.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    kelzo_warnings(${name})
+    file(STRINGS ${src} registers REGEX "^QTEST_(GUILESS_)?MAIN\\(")
+    if(registers)
+      kelzo_test_program(program ${rel})
+      if(NOT program IN_LIST programs)
+        list(APPEND programs ${program})
+        set(sources_${program})
+      endif()
+      list(APPEND sources_${program} ${rel})
+      set(command ${program})
+      set(environment "KELZO_TEST=${name}")
+    else()
+      # Its own main() (a test that starts itself again as a child process
+      # with arguments of its own): a program of its own.
+      add_executable(${name} ${src})
+      kelzo_test_program_setup(${name} ${group})
+      set(command ${name})
+      set(environment "")
+    endif()
+    set_property(GLOBAL PROPERTY KELZO_TEST_TARGET_${name} ${command})
     if(name IN_LIST K_NAMESPACE)
       list(REMOVE_ITEM K_NAMESPACE ${name})
-      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${name}>)
+      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${command}>)
       list(APPEND label netns)
     else()
-      add_test(NAME ${name} COMMAND ${name})
+      add_test(NAME ${name} COMMAND ${command})
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${label}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
+      ENVIRONMENT "${environment};QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
   endforeach()
   if(K_NAMESPACE)
     message(FATAL_ERROR "No test of ${group} is named ${K_NAMESPACE}")
   endif()
+  foreach(program IN LISTS programs)
+    add_executable(${program} $<TARGET_OBJECTS:kelzo_test_main>)
+    kelzo_test_program_setup(${program} ${group})
+    set(content "")
+    set(n 0)
+    set(part 0)
+    set(header "#include \"support/test_programs.h\"\n")
+    foreach(rel IN LISTS sources_${program})
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${rel} TARGET_DIRECTORY ${program}
+        PROPERTIES HEADER_FILE_ONLY ON)
+      target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/${rel})
+      if(rel IN_LIST KELZO_TEST_SOLO OR NOT KELZO_UNITY)
+        get_filename_component(name ${rel} NAME_WE)
+        kelzo_unity_write(${program} ${name} "${header}#include \"${rel}\"\n")
+        continue()
+      endif()
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR n "${n} + 1")
+      if(n EQUAL KELZO_TEST_UNITY_FILES)
+        kelzo_unity_write(${program} batch_${part} "${header}${content}")
+        set(content "")
+        set(n 0)
+        math(EXPR part "${part} + 1")
+      endif()
+    endforeach()
+    if(n GREATER 0)
+      kelzo_unity_write(${program} batch_${part} "${header}${content}")
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+endfunction()
+
+# The program target that runs the test NAME (for add_dependencies).
+function(kelzo_test_target out name)
+  get_property(target GLOBAL PROPERTY KELZO_TEST_TARGET_${name})
+  if(NOT target)
+    message(FATAL_ERROR "No test is named ${name}")
+  endif()
+  set(${out} ${target} PARENT_SCOPE)
+endfunction()
+
+# What every test program of GROUP shares: its libraries, the group's
+# precompiled header, test-code flags and warnings; the group's target builds it.
+function(kelzo_test_program_setup program group)
+  get_target_property(libs ${group}_pch INTERFACE_LINK_LIBRARIES)
+  target_link_libraries(${program} PRIVATE ${libs})
+  target_precompile_headers(${program} REUSE_FROM ${group}_pch)
+  kelzo_test_code(${program})
+  # Every test includes its own moc output, so this file is empty: loading
+  # the precompiled header for it would cost more than compiling it.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  kelzo_warnings(${program})
+  add_dependencies(${group} ${program})
 endfunction()

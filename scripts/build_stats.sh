@@ -128,19 +128,20 @@ PY
   printf "  %6.1f s  %7d KiB  %s\n" "$(awk -v m="$ms" 'BEGIN{print m/1000}')" $((size / 1024)) "$obj"
 done
 
-# A test program's cost is its translation units and its link; the precompiled
+# A test program's cost is its translation units and its link (a folder's
+# program tests_<folder>, or a test with its own main tst_<name>); the precompiled
 # header it shares with its group is counted once, with the group.
 echo "slowest test programs (seconds of wall time compiling and linking):"
 awk '!/^#/ { out[$4] = ($2 - $1) }
      END { for (o in out) {
-             if (match(o, /tests\/CMakeFiles\/tst_[A-Za-z0-9_]+\.dir\//)) {
+             if (match(o, /tests\/CMakeFiles\/(tst|tests)_[A-Za-z0-9_]+\.dir\//)) {
                n = substr(o, RSTART + 17, RLENGTH - 22); t[n] += out[o] }
-             else if (match(o, /(^|\/)tst_[A-Za-z0-9_]+$/)) {
+             else if (match(o, /(^|\/)(tst|tests)_[A-Za-z0-9_]+$/)) {
                n = substr(o, RSTART); sub(/^\//, "", n); t[n] += out[o] } }
            for (n in t) printf "%d %s\n", t[n], n }' "$b/.ninja_log" | sort -rn | head -10 |
   awk '{ printf "  %6.1f s  %s\n", $1 / 1000, $2 }'
 awk '!/^#/ { out[$4] = ($2 - $1) }
-     END { for (o in out) if (o ~ /(^|\/)tst_[A-Za-z0-9_]+$/ || o ~ /tests\/CMakeFiles\/tst_/) { s += out[o] }
+     END { for (o in out) if (o ~ /(^|\/)(tst|tests)_[A-Za-z0-9_]+$/ || o ~ /tests\/CMakeFiles\/(tst|tests)_/) { s += out[o] }
            printf "all test programs: %.1f min of job time\n", s / 60000 }' "$b/.ninja_log"
 
 if [ $second -eq 1 ]; then
