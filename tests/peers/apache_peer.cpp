@@ -1,4 +1,5 @@
 #include "peers/apache_peer.h"
+#include "support/loopback.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -32,13 +33,6 @@ constexpr QFileDevice::Permissions kOpenFolder = QFileDevice::ReadOwner | QFileD
                                                  | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                  | QFileDevice::ExeOther;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "core/services/sync/sync_receive_server.h"
 #include "core/services/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
+#include "support/loopback.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::freePort;
 using kelzo::test::waitTask;
 
 namespace {
@@ -42,13 +44,6 @@ DeviceItem device(const QString &tag, const QString &password)
     map["savemodelist"] = kStreamSettings;
     map["portnamelist"] = kStreamPorts;
     return DeviceItem::fromMap(map);
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 struct SetCall {

@@ -23,7 +23,7 @@ namespace {
 // One page "p1" (800 × 400) holding b1 (fires "solo", bound to its own
 // variable, alone in group "g"), b2 and t1 (both fire "ping"), and a toggle
 // button.
-Json seedLayout()
+Json buttonsLayout()
 {
     Json tree = layout::LayoutModel::empty().toJson();
     tree["canvasWidth"] = 800;
@@ -74,7 +74,7 @@ private Q_SLOTS:
         startHarness();
         m_panel = addDevice("-2");
         QVERIFY(!m_panel.isEmpty());
-        const QString warning = waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(seedLayout())));
+        const QString warning = waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(buttonsLayout())));
         QVERIFY2(warning.isEmpty(), qPrintable(warning));
     }
     void cleanup() { stopHarness(); }

@@ -7,6 +7,7 @@
 #include "core/mcp/mcp_starter.h"
 #include "mcp_test_server.h"
 #include "support/curl_process.h"
+#include "support/loopback.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::freePort;
 using kelzo::test::runCurl;
 using kelzo::test::waitTask;
 
@@ -77,13 +79,6 @@ const Auth kAuths[] = {
     {"other scheme", "Bearer " + QByteArray("agent:pa:ss word").toBase64(), false},
     {"not utf-8", "Basic " + QByteArray("agent:\xff").toBase64(), false},
 };
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Fails on its second listener, after the first has started.
 class FailingListener : public McpHttpServer

@@ -17,6 +17,8 @@
 #include "core/services/sync/sync_receive_server.h"
 #include "peers/tcp_peer.h"
 #include "support/curl_process.h"
+#include "support/loopback.h"
+#include "support/mcp_login.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -30,12 +32,14 @@
 #include "core/common/json.h"
 
 
+using kelzo::test::freePort;
+using kelzo::test::kMcpPassword;
+using kelzo::test::kMcpUser;
+
 namespace {
 
 using namespace kelzo;
 
-const QString kUser = QStringLiteral("agent");
-const QString kPassword = QStringLiteral("sdk:pass word");
 const qint64 kLayoutDevice = 41;  // on the endpoint's instance
 const qint64 kPeerDevice = 7;     // on the second instance
 
@@ -66,13 +70,6 @@ Json layoutDeviceMap(qint64 id, int commandPort)
                 {"password", ""},     {"modelid", 10002},    {"kvId", "-2"},          {"kvIdAlt", ""},
                 {"displayName", "Layout Device"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
                 {"data", ""},         {"layoutData", toJsonText(tree)},     {"listorder", 0}};
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -134,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(peer.syncReceiver().start(0, onSync, onLayout, QStringLiteral("ui")));
 
         m_port = freePort();
-        QVERIFY2(m_instance.start(m_port, kUser, kPassword, QStringLiteral(R"(["127.0.0.1"])"), devices.fileName()),
+        QVERIFY2(m_instance.start(m_port, kMcpUser, kMcpPassword, QStringLiteral(R"(["127.0.0.1"])"), devices.fileName()),
                  qPrintable(m_instance.error));
     }
     void cleanupTestCase()
@@ -151,8 +148,8 @@ private Q_SLOTS:
         QProcess node;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MCP_URL"), url());
-        env.insert(QStringLiteral("MCP_USER"), kUser);
-        env.insert(QStringLiteral("MCP_PASSWORD"), kPassword);
+        env.insert(QStringLiteral("MCP_USER"), kMcpUser);
+        env.insert(QStringLiteral("MCP_PASSWORD"), kMcpPassword);
         AppContext &peer = m_peer->context();
         env.insert(QStringLiteral("LAYOUT_DEVICE"), QString::number(kLayoutDevice));
         env.insert(QStringLiteral("PEER_PORT"), QString::number(*peer.syncReceiver().port()));
@@ -344,9 +341,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<int>("status");
-        QTest::newRow("wrong password") << QStringList{"-u", kUser + QStringLiteral(":nope")} << 401;
-        QTest::newRow("browser origin") << QStringList{"-u", kUser + ':' + kPassword, "-H", "Origin: http://attacker.example"} << 403;
-        QTest::newRow("right login") << QStringList{"-u", kUser + ':' + kPassword} << 200;
+        QTest::newRow("wrong password") << QStringList{"-u", kMcpUser + QStringLiteral(":nope")} << 401;
+        QTest::newRow("browser origin") << QStringList{"-u", kMcpUser + ':' + kMcpPassword, "-H", "Origin: http://attacker.example"} << 403;
+        QTest::newRow("right login") << QStringList{"-u", kMcpUser + ':' + kMcpPassword} << 200;
     }
     void hostRefusals()
     {
@@ -364,7 +361,7 @@ private Q_SLOTS:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Basic " + (kUser + ':' + kPassword).toUtf8().toBase64()
+        socket.write("POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Basic " + (kMcpUser + ':' + kMcpPassword).toUtf8().toBase64()
                      + "\r\nContent-Type: application/json\r\nContent-Length: 1048577\r\n\r\n");
         QByteArray answer;
         QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("Request body exceeds 1048576 bytes"), 10000);

@@ -6,6 +6,7 @@
 // match. Each is refused with its reason, and after each the stored text of
 // every layout device is byte for byte what it was.
 #include "layout_tool_harness.h"
+#include "support/mcp_login.h"
 
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_model.h"
@@ -17,12 +18,11 @@
 #include <QTemporaryDir>
 
 using namespace kelzo;
+using kelzo::test::kMcpPassword;
+using kelzo::test::kMcpUser;
 using kelzo::test::waitTask;
 
 namespace {
-
-const QString kUser = QStringLiteral("agent");
-const QString kPassword = QStringLiteral("sdk:pass word");
 
 // Page 1 has two buttons that fire "power" ("Power On"), which the macro
 // "m-on" runs too; "burst" sends a text that a nested repetition chokes on.
@@ -139,12 +139,12 @@ private Q_SLOTS:
         m_other = newLayoutDevice(toJsonText(other));
         QVERIFY(!m_panel.isEmpty() && !m_unreadable.isEmpty() && !m_other.isEmpty());
 
-        m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kUser, kPassword);
+        m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kMcpUser, kMcpPassword);
         QVERIFY(m_listener->start(m_server));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MCP_URL"), QStringLiteral("http://127.0.0.1:%1/mcp").arg(*m_listener->boundPort()));
-        env.insert(QStringLiteral("MCP_USER"), kUser);
-        env.insert(QStringLiteral("MCP_PASSWORD"), kPassword);
+        env.insert(QStringLiteral("MCP_USER"), kMcpUser);
+        env.insert(QStringLiteral("MCP_PASSWORD"), kMcpPassword);
         m_node.setProcessEnvironment(env);
         m_node.setWorkingDirectory(m_sdkDir.path());
         m_node.start(QStringLiteral("node"), {m_sdkDir.filePath(QStringLiteral("sdk_call_lines.mjs"))});

@@ -3,6 +3,7 @@
 // receiver starts under the agent, the sender finds it by discovery and
 // sends with the receiver's token.
 #include "mcp_instance_process.h"
+#include "support/mcp_login.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,10 +12,11 @@
 #include "core/common/json.h"
 
 
+using kelzo::test::kMcpPassword;
+using kelzo::test::kMcpUser;
+
 namespace {
 
-const QString kUser = QStringLiteral("agent");
-const QString kPassword = QStringLiteral("netns-pass");
 constexpr int kMcpPort = 18090;
 
 bool run(const QStringList &args, QByteArray *out = nullptr)
@@ -46,7 +48,7 @@ class TestMcpSyncNetnsPeer : public QObject
         const Json request{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", "tools/call"},
                            {"params", Json{{"name", tool}, {"arguments", arguments}}}};
         QByteArray out;
-        const bool ok = run({"ip", "netns", "exec", ns, "curl", "-sS", "-u", kUser + ':' + kPassword, "-H",
+        const bool ok = run({"ip", "netns", "exec", ns, "curl", "-sS", "-u", kMcpUser + ':' + kMcpPassword, "-H",
                              "Content-Type: application/json", "--data-binary", QString::fromStdString(request.dump()),
                              QStringLiteral("http://127.0.0.1:%1/mcp").arg(kMcpPort)},
                             &out);
@@ -104,8 +106,8 @@ private Q_SLOTS:
  {"id":-1,"tag":"Stage","ipaddr":"10.231.7.51","username":"admin","password":"","modelid":7190,"kvId":"719","displayName":"KV-719","listorder":1,"data":"{}"}
 ])");
         devices.flush();
-        QVERIFY2(m_a.start(kMcpPort, kUser, kPassword, "[]", devices.fileName(), m_sender), qPrintable(m_a.error));
-        QVERIFY2(m_b.start(kMcpPort, kUser, kPassword, "[]", QString(), m_receiver), qPrintable(m_b.error));
+        QVERIFY2(m_a.start(kMcpPort, kMcpUser, kMcpPassword, "[]", devices.fileName(), m_sender), qPrintable(m_a.error));
+        QVERIFY2(m_b.start(kMcpPort, kMcpUser, kMcpPassword, "[]", QString(), m_receiver), qPrintable(m_b.error));
 
         const Json started = inner(call(m_receiver, "mcp_invoke_tool",
                                         Json{{"name", "sync_receive_start"}, {"confirm_tool", "sync_receive_start"},

@@ -1,6 +1,7 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
+#include "support/loopback.h"
 #include "support/test_env.h"
 #include "support/ui/text_fit.h"
 #include "ui/widgets/toggle_switch.h"
@@ -17,6 +18,7 @@
 #include <malloc.h>
 
 using namespace kelzo;
+using kelzo::test::freePort;
 using kelzo::test::waitTask;
 
 namespace {
@@ -28,13 +30,6 @@ QString pageMessage(QWidget *page)
 {
     QWidget *bar = pageMessageBar(page);
     return bar ? bar->findChild<QLabel *>(QStringLiteral("messageText"))->text() : QString();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // The status line of a plain HTTP exchange with the agent endpoint on loopback.

@@ -2,6 +2,7 @@
 // holds for the typed port, login and chosen addresses, and that the official
 // MCP TypeScript SDK client connects with it as copied.
 #include "core/mcp/mcp_starter.h"
+#include "support/loopback.h"
 #include "support/test_env.h"
 #include "ui/home/home_fixture.h"
 #include "ui/settings/app_settings_page.h"
@@ -18,16 +19,10 @@
 #include <QToolButton>
 
 using namespace kelzo;
+using kelzo::test::freePort;
 using kelzo::test::waitTask;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 void retype(QLineEdit *field, const QString &text)
 {
