@@ -4,6 +4,7 @@
 // the other challenge forms are met by the fake decoder's test.)
 #include "core/remotes/decoders/client.h"
 #include "peers/apache_peer.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QProcess>
@@ -13,6 +14,7 @@
 using namespace kelzo;
 using namespace kelzo::decoders;
 using kelzo::test::ApachePeer;
+using kelzo::test::readError;
 using kelzo::test::waitTask;
 
 namespace {
@@ -35,17 +37,6 @@ QStringList digestFieldNames(const QString &header)
         names.append(it.next().captured(1));
     names.sort();
     return names;
-}
-
-template <typename T>
-QString readError(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const KelzoException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 // The server writes its log line after the reply has gone out.

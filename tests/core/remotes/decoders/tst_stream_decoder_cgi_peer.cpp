@@ -1,5 +1,6 @@
 #include "core/remotes/decoders/client.h"
 #include "peers/decoders/fake_decoder.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -7,6 +8,7 @@
 using namespace kelzo;
 using namespace kelzo::decoders;
 using kelzo::test::FakeDecoder;
+using kelzo::test::readError;
 using kelzo::test::waitTask;
 
 namespace {
@@ -15,17 +17,6 @@ QString digestParam(const QByteArray &header, const char *name)
 {
     const QRegularExpression re(QStringLiteral("\\b%1=\"?([^\",]*)").arg(QLatin1String(name)));
     return re.match(QString::fromUtf8(header)).captured(1);
-}
-
-template <typename T>
-QString readError(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const KelzoException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace

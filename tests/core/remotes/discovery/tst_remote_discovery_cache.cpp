@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
+#include "support/discovered_hosts.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -11,6 +12,7 @@
 
 using namespace kelzo;
 using namespace kelzo::discovery;
+using kelzo::test::ipsOf;
 using test::waitTask;
 
 namespace {
@@ -29,14 +31,6 @@ RemoteDiscoveredHost host(const QString &ip, std::optional<QString> name = std::
     h.port = port;
     h.reachable = true;
     return h;
-}
-
-QStringList ipsOf(const QList<RemoteDiscoveredHost> &hosts)
-{
-    QStringList ips;
-    for (const RemoteDiscoveredHost &h : hosts)
-        ips << h.ip;
-    return ips;
 }
 
 } // namespace

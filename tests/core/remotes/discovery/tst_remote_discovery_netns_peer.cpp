@@ -12,6 +12,7 @@
 #include "core/remotes/hub/hub_records.h"
 #include "platform/linux_services.h"
 #include "platform/mdns_browser.h"
+#include "support/discovered_hosts.h"
 #include "support/packet_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -32,14 +33,6 @@ namespace {
 
 const QString kCard = QStringLiteral("klan0");
 const QString kLocal = QStringLiteral("192.168.0.10");
-
-QStringList ipsOf(const QList<RemoteDiscoveredHost> &hosts)
-{
-    QStringList ips;
-    for (const RemoteDiscoveredHost &h : hosts)
-        ips << h.ip;
-    return ips;
-}
 
 // A child in a process group of its own, so that stopping it also stops what
 // it started (xvfb-run's X server and the light).

@@ -5,29 +5,15 @@
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/services/http/http_types.h"
 #include "peers/roku/fake_roku_ecp.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::roku;
+using kelzo::test::failureOf;
 using kelzo::test::waitTask;
-
-namespace {
-
-// The text form of what a task throws; empty when it does not throw.
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
-
-} // namespace
 
 class TestRokuEcpClient : public QObject
 {

@@ -11,6 +11,7 @@
 #include "core/remotes/roku/roku_remote_controller.h"
 #include "peers/roku/fake_roku_ecp.h"
 #include "support/sandbox.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QSignalSpy>
@@ -19,21 +20,11 @@
 
 using namespace kelzo;
 using namespace kelzo::roku;
+using kelzo::test::failureOf;
 using State = RemoteConnectionState;
 using kelzo::test::waitTask;
 
 namespace {
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
 
 // Starts a task the test does not wait for; its failure is kept.
 QCoro::Task<> keep(QCoro::Task<> task, QStringList *failures)

@@ -7,6 +7,7 @@
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_adb_shell.h"
 #include "peers/androidtv/script_peer.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QJsonArray>
@@ -17,18 +18,9 @@
 
 using namespace kelzo;
 using namespace kelzo::tcl;
+using kelzo::test::failureOf;
 
 namespace {
-
-QString failure(QCoro::Task<> task)
-{
-    try {
-        test::waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
 
 std::shared_ptr<DeviceItem> newRecord()
 {
@@ -171,7 +163,7 @@ private Q_SLOTS:
         {
             TclAdbClient client(QStringLiteral("127.0.0.1"), record, &m_adb, nullptr);
             client.setPort(port);
-            QCOMPARE(failure(client.sendKeyCode(3)), QStringLiteral("Bad state: TCL ADB not connected"));
+            QCOMPARE(failureOf(client.sendKeyCode(3)), QStringLiteral("Bad state: TCL ADB not connected"));
             // Two calls in a row make one attempt.
             QCoro::Task<> first = client.connect();
             QCoro::Task<> second = client.connect();
@@ -191,9 +183,9 @@ private Q_SLOTS:
             test::waitTask(client.launchApp(QStringLiteral("https://example.com/watch?v=1&t=2")));
             test::waitTask(client.launchApp(QStringLiteral("com.netflix.ninja")));
             test::waitTask(client.launchResolvedPackage(QStringLiteral("com.app.tv")));
-            const QString broken = failure(client.launchResolvedPackage(QStringLiteral("com.broken")));
+            const QString broken = failureOf(client.launchResolvedPackage(QStringLiteral("com.broken")));
             QVERIFY2(broken.contains(QStringLiteral("Error: Activity class does not exist.")), qPrintable(broken));
-            QVERIFY(!failure(client.launchApp(QStringLiteral("com.x;reboot"))).isEmpty());
+            QVERIFY(!failureOf(client.launchApp(QStringLiteral("com.x;reboot"))).isEmpty());
             QCOMPARE(test::waitTask(client.readPowerOn()), std::optional<bool>(true));
             // Two hardware-id reads, then the ten actions.
             QVERIFY(adbd.waitForEvents("open", 12));
@@ -237,7 +229,7 @@ private Q_SLOTS:
         RemotePairStore::writeAdbKey(*record, {{"n", "abcd"}, {"e", "10001"}, {"d", "1234"}, {"p", "3"}, {"q", "5"}});
         TclAdbClient client(QStringLiteral("127.0.0.1"), record, &m_adb, nullptr);
         client.setPort(quint16(adbd.listening().value("port").toInt()));
-        const QString text = failure(client.connect());
+        const QString text = failureOf(client.connect());
         QCOMPARE(text, QStringLiteral("Bad state: ADB connect failed at 127.0.0.1:%1. Enable network debugging and allow "
                                       "this app on the TV.")
                            .arg(adbd.listening().value("port").toInt()));

@@ -18,7 +18,8 @@ using namespace kelzo::tcl;
 
 namespace {
 
-QString failure(QCoro::Task<> task)
+// The message of the RemoteError the task ends with; empty when it ends well.
+QString remoteErrorOf(QCoro::Task<> task)
 {
     try {
         test::waitTask(std::move(task));
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(client.algorithm(), algorithm);
         test::waitTask(client.sendKey(RemoteKey::select));
         test::waitTask(client.sendKeyCode(20));
-        QCOMPARE(failure(client.sendKey(RemoteKey::info)),
+        QCOMPARE(remoteErrorOf(client.sendKey(RemoteKey::info)),
                  QStringLiteral("Unsupported operation: TCL LAN has no mapping for RemoteKey.info"));
         QTRY_COMPARE(tv.payloads().size(), 5);
         QCOMPARE(tv.payloads(), (QList<QByteArray>{"159>>Kelzo Control>>1>>0011223344556677>>1",
@@ -164,7 +165,7 @@ private Q_SLOTS:
                                                    "149>>20"}));
         test::waitTask(client.dispose());
         QVERIFY(!client.isConnected());
-        QCOMPARE(failure(client.sendKeyCode(11)), QStringLiteral("Bad state: TCL LAN not connected"));
+        QCOMPARE(remoteErrorOf(client.sendKeyCode(11)), QStringLiteral("Bad state: TCL LAN not connected"));
         // It connects again after being disposed.
         test::waitTask(client.connect());
         QVERIFY(client.isConnected());
@@ -199,7 +200,7 @@ private Q_SLOTS:
         }
         TclLanClient client(QStringLiteral("127.0.0.1"), QStringLiteral("0011223344556677"));
         client.setPort(port);
-        const QString text = failure(client.connect());
+        const QString text = remoteErrorOf(client.connect());
         QVERIFY2(text.contains(error), qPrintable(text));
         QVERIFY(!client.isConnected());
         // Nothing after the identity reaches a set we turned down.
@@ -214,10 +215,10 @@ private Q_SLOTS:
         TclLanClient client(QStringLiteral("127.0.0.1"), TclLanClient::randomPhoneId());
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(TclLanClient::randomPhoneId()).hasMatch());
         client.setPort(silent.port());
-        QCOMPARE(failure(client.connect()),
+        QCOMPARE(remoteErrorOf(client.connect()),
                  QStringLiteral("Bad state: TCL LAN handshake: no response from 127.0.0.1:%1").arg(silent.port()));
         client.setPort(test::TcpPeer::closedPort());
-        QVERIFY(!failure(client.connect()).isEmpty());
+        QVERIFY(!remoteErrorOf(client.connect()).isEmpty());
         QVERIFY(!test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), test::TcpPeer::closedPort())));
         QVERIFY(test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), silent.port())));
     }

@@ -17,6 +17,7 @@
 #include "peers/tcp_peer.h"
 #include "platform/adb_client.h"
 #include "support/sandbox.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QFile>
@@ -27,20 +28,11 @@
 
 using namespace kelzo;
 using namespace kelzo::tcl;
+using kelzo::test::failureOf;
 using State = RemoteConnectionState;
 using kelzo::test::waitTask;
 
 namespace {
-
-QString failureOf(QCoro::Task<> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
 
 std::shared_ptr<DeviceItem> tvRecord(const QString &kind = QStringLiteral("-14"), qint64 id = -2)
 {
