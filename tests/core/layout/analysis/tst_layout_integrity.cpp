@@ -11,19 +11,16 @@
 #include "core/layout/model/rtsp_component.h"
 #include "core/layout/model/text_component.h"
 #include "core/layout/model/toggle_button_component.h"
+#include "support/quoted_json.h"
 #include "support/sandbox.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
 
 namespace {
-
-Json jq(QString text)
-{
-    return Json::parse(text.replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
 
 LayoutCommand command(const QString &id, const QString &name)
 {
@@ -132,7 +129,7 @@ Json healthyLayout()
     return layout.toJson();
 }
 
-QSet<QString> pageIds(const LayoutModel &layout)
+QSet<QString> pageIdSet(const LayoutModel &layout)
 {
     QSet<QString> ids;
     for (const PagePtr &page : layout.pages)
@@ -157,7 +154,7 @@ bool applyFix(const QString &fix, LayoutModel &layout, const LayoutIssue &issue,
     if (fix == QLatin1String("safe"))
         return LayoutRecoveryFixes::applySafeFixes(layout, commands) > 0;
     if (fix == QLatin1String("allPages"))
-        return LayoutRecoveryFixes::clearAllMissingPageIdsEverywhere(layout, pageIds(layout)) > 0;
+        return LayoutRecoveryFixes::clearAllMissingPageIdsEverywhere(layout, pageIdSet(layout)) > 0;
     if (fix == QLatin1String("allCommands"))
         return LayoutRecoveryFixes::clearAllMissingCommandIdsEverywhere(layout, commands) > 0;
     if (fix == QLatin1String("removeComponent")) {

@@ -16,6 +16,7 @@
 #include "core/mcp/layout/layout_bridge.h"
 #include "peers/tcp_peer.h"
 #include "support/sandbox.h"
+#include "support/test_clock_timer.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroSignal>
@@ -23,32 +24,9 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::TestClockTimer;
 
 namespace {
-
-// The debounce countdown on a clock the test moves.
-class TestClockTimer : public LayoutSaveTimer
-{
-public:
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override
-    {
-        m_due = m_now + delay.count();
-        m_fire = std::move(fire);
-    }
-    void cancel() override { m_fire = nullptr; }
-    bool isActive() const override { return bool(m_fire); }
-    void advance(qint64 ms)
-    {
-        m_now += ms;
-        if (m_fire && m_due <= m_now)
-            std::exchange(m_fire, nullptr)();
-    }
-
-private:
-    qint64 m_now = 0;
-    qint64 m_due = 0;
-    std::function<void()> m_fire;
-};
 
 // Writes through the device store; a gate holds writes until released.
 class GatedWriter : public LayoutRecordWriter

@@ -4,28 +4,22 @@
 #include "core/layout/document/page_configuration.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_json.h"
+#include "support/layout_ids.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::pageIds;
 
 namespace {
 
-PagePtr pageWith(const QString &id, const QString &name, const QStringList &buttonIds = {})
+PagePtr pageWithButtons(const QString &id, const QString &name, const QStringList &buttonIds = {})
 {
     auto page = std::make_shared<OperationPage>(id, name);
     for (const QString &buttonId : buttonIds)
         page->components << std::make_shared<ButtonComponent>(buttonId, QStringLiteral("B"), 0, 0, 10, 10);
     return page;
-}
-
-QStringList pageIds(const LayoutModel &layout)
-{
-    QStringList ids;
-    for (const PagePtr &page : layout.pages)
-        ids << page->id;
-    return ids;
 }
 
 QStringList variableIds(const LayoutModel &layout)
@@ -42,7 +36,7 @@ std::shared_ptr<LayoutModel> threePages()
     auto layout = std::make_shared<LayoutModel>();
     layout->canvasWidth = 800;
     layout->canvasHeight = 480;
-    layout->pages << pageWith("p1", "Lobby", {"b1"}) << pageWith("p2", "Stage", {"b2"}) << pageWith("p3", "Bar");
+    layout->pages << pageWithButtons("p1", "Lobby", {"b1"}) << pageWithButtons("p2", "Stage", {"b2"}) << pageWithButtons("p3", "Bar");
     layout->variables << std::make_shared<LayoutVariable>("free", "free", VariableType::string)
                       << std::make_shared<LayoutVariable>("onB1", "onB1", VariableType::string, Json(), "p1", "b1")
                       << std::make_shared<LayoutVariable>("onStage", "onStage", VariableType::string, Json(), "p2");
@@ -101,7 +95,7 @@ private slots:
         LayoutModel layout;
         layout.canvasWidth = 640;
         layout.canvasHeight = 360;
-        layout.pages << pageWith("a", "A") << pageWith("b", "B");
+        layout.pages << pageWithButtons("a", "A") << pageWithButtons("b", "B");
         const PagePtr page = insertBlankPage(layout, index, name.isValid() ? std::optional(name.toString()) : std::nullopt);
         QCOMPARE(page->name, expectedName);
         QCOMPARE(layout.pages.indexOf(page), expectedAt);
@@ -206,7 +200,7 @@ private slots:
             result.orderedPageIds.removeFirst();
             result.namesById.remove("p1");
         } else if (edit == "add") {
-            draft.pages << pageWith("p4", "Untitled", {"b4"});
+            draft.pages << pageWithButtons("p4", "Untitled", {"b4"});
             draft.variables << std::make_shared<LayoutVariable>("onNew", "onNew", VariableType::string, Json(), "p4", "b4");
             result.orderedPageIds << "p4";
             result.namesById["p4"] = "New";

@@ -13,9 +13,11 @@
 #include "peers/http_peer.h"
 #include "peers/tls_peer.h"
 #include "support/log_capture.h"
+#include "support/loopback.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
 #include "core/app/app_context.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroSignal>
@@ -31,23 +33,14 @@ using namespace kelzo::layout;
 using test::HttpPeer;
 using test::HttpPeerReply;
 using test::HttpPeerRequest;
+using test::kLoopbackIp;
+using test::outcome;
 using test::waitTask;
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kPassword = QStringLiteral("pa55-w0rd");
 const QByteArray kSession = "tok-9f3e2a";
-
-// Runs the task and gives its error text, or "ok: " and the response.
-QString outcome(QCoro::Task<QString> task)
-{
-    try {
-        return QStringLiteral("ok: ") + waitTask(std::move(task), std::chrono::milliseconds(20000));
-    } catch (const KelzoException &e) {
-        return e.message();
-    }
-}
 
 LayoutCommand httpCommand(const QString &id, std::optional<QString> target, std::optional<qint64> port,
                           const QString &payload, CustomCommandOptions options = {})
@@ -172,14 +165,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("sentHeaders"); // names exactly as sent, with values
         QTest::addColumn<QString>("result");
-        QTest::newRow("address, port and payload") << kLocal << true << "cgi-bin/power?on" << int(HttpMethod::get) << "{}"
+        QTest::newRow("address, port and payload") << kLoopbackIp << true << "cgi-bin/power?on" << int(HttpMethod::get) << "{}"
                                                    << "GET /cgi-bin/power?on" << "" << "ok: HTTP GET response (200): done";
         QTest::newRow("target URL") << "{url}/api/state?x=1" << false << "" << int(HttpMethod::get) << "{}"
                                     << "GET /api/state?x=1" << "" << "ok: HTTP GET response (200): done";
         QTest::newRow("command port replaces URL port") << "http://127.0.0.1:9" << true << "" << int(HttpMethod::delete_)
                                                         << "{}" << "DELETE /" << "" << "ok: HTTP DELETE response (200): done";
         QTest::newRow("body and header names")
-            << kLocal << true << "set" << int(HttpMethod::post)
+            << kLoopbackIp << true << "set" << int(HttpMethod::post)
             << "{\"content-type\": \"text/plain\", \"x-api-key\": \"k1\", \"Content-TYPE\": \"application/json\"}"
             << "POST /set" << "Content-Type=application/json|X-Api-Key=k1" << "ok: HTTP POST response (200): done";
     }
@@ -216,7 +209,7 @@ private Q_SLOTS:
     {
         test::Sandbox sandbox;
         m_peer->setDefaultReply(HttpPeerReply::text(200, "done"));
-        const LayoutCommand command = httpCommand("c", kLocal, std::optional<qint64>(peerPort()), "power?on", {});
+        const LayoutCommand command = httpCommand("c", kLoopbackIp, std::optional<qint64>(peerPort()), "power?on", {});
         QCOMPARE(outcome(sandbox.context().commandExecutor().queue(command)), QStringLiteral("ok: HTTP GET response (200): done"));
         QCOMPARE(m_peer->requests().size(), 1);
         QVERIFY(httpCookieRoot(sandbox.context().paths()).startsWith(sandbox.path()));
@@ -251,7 +244,7 @@ private Q_SLOTS:
         m_peer->setDefaultReply(reply);
         CustomCommandOptions options;
         options.followRedirects = followRedirects;
-        LayoutCommand command = httpCommand("c", kLocal, peerPort(), "x", options);
+        LayoutCommand command = httpCommand("c", kLoopbackIp, peerPort(), "x", options);
         command.requestTimeout = 400;
         const QString got = outcome(m_rig->executor.queue(command));
         QVERIFY2(got.startsWith(expected), qPrintable(got));
@@ -267,9 +260,9 @@ private Q_SLOTS:
         CustomCommandOptions options;
         options.connectionStrategy = ConnectionStrategy::httpOneshot;
         options.httpMethod = HttpMethod::post;
-        const LayoutCommand dead = httpCommand("c", kLocal, 9, "abc", options);
+        const LayoutCommand dead = httpCommand("c", kLoopbackIp, 9, "abc", options);
         QCOMPARE(outcome(m_rig->executor.queue(dead)), QStringLiteral("ok: HTTP POST sent (oneshot): 3 bytes"));
-        const LayoutCommand live = httpCommand("c", kLocal, peerPort(), "abc", options);
+        const LayoutCommand live = httpCommand("c", kLoopbackIp, peerPort(), "abc", options);
         QCOMPARE(outcome(m_rig->executor.queue(live)), QStringLiteral("ok: HTTP POST sent (oneshot): 3 bytes"));
         QTRY_COMPARE(m_peer->requests().size(), 1);
         QCOMPARE(m_peer->requests().first().header("Connection"), QByteArray("close"));
@@ -286,9 +279,9 @@ private Q_SLOTS:
             }
             return HttpPeerReply::text(200, request.header("Cookie"));
         });
-        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "login"))),
+        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLoopbackIp, peerPort(), "login"))),
                  QStringLiteral("ok: HTTP GET response (200): welcome"));
-        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "state"))),
+        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLoopbackIp, peerPort(), "state"))),
                  QStringLiteral("ok: HTTP GET response (200): session=") + QString::fromLatin1(kSession));
 
         const QString folder = root() + QStringLiteral("/http_cookies/127_0_0_1_%1").arg(peerPort());
@@ -303,15 +296,15 @@ private Q_SLOTS:
 
         m_rig.reset();
         m_rig = std::make_unique<Rig>(root(), std::make_shared<test::MemorySecretStore>());
-        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "again"))),
+        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLoopbackIp, peerPort(), "again"))),
                  QStringLiteral("ok: HTTP GET response (200): session=") + QString::fromLatin1(kSession));
-        QCOMPARE(m_rig->connections().getCookieSummary(kLocal, peerPort()), 1);
+        QCOMPARE(m_rig->connections().getCookieSummary(kLoopbackIp, peerPort()), 1);
         QVERIFY(!logs.contains(QString::fromLatin1(kSession)));
 
-        m_rig->connections().removeConnection(kLocal, peerPort());
+        m_rig->connections().removeConnection(kLoopbackIp, peerPort());
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(m_rig->connections().getCookieSummary(kLocal, peerPort()), 0);
-        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "gone"))),
+        QCOMPARE(m_rig->connections().getCookieSummary(kLoopbackIp, peerPort()), 0);
+        QCOMPARE(outcome(m_rig->executor.queue(httpCommand("c", kLoopbackIp, peerPort(), "gone"))),
                  QStringLiteral("ok: HTTP GET response (200): "));
     }
 
@@ -322,11 +315,11 @@ private Q_SLOTS:
         m_peer->setHandler([](const HttpPeerRequest &request) {
             return HttpPeerReply::text(200, request.hasHeader("Authorization") ? request.header("Authorization") : "none");
         });
-        const QString key = HttpConnectionManager::connectionKey(kLocal, peerPort());
+        const QString key = HttpConnectionManager::connectionKey(kLoopbackIp, peerPort());
         const Json withUser = Json::parse(QStringLiteral("{\"%1\": {\"host\": \"127.0.0.1\", \"port\": %2,\n            \"basicAuthUsername\": \"admin\", \"basicAuthPassword\": \"%3\", \"reauthMacroId\": null},\n            \"bad\": {\"host\": \"h\", \"port\": \"80\"}, \"skip\": 5}").arg(key).arg(peerPort()).arg(kPassword).toStdString());
         const QString expected = QStringLiteral("ok: HTTP GET response (200): Basic ")
                                  + QString::fromLatin1(("admin:" + kPassword).toUtf8().toBase64());
-        const LayoutCommand command = httpCommand("c", kLocal, peerPort(), "x");
+        const LayoutCommand command = httpCommand("c", kLoopbackIp, peerPort(), "x");
 
         waitTask(m_rig->connections().loadFromMetadata("layout-a", withUser));
         QCOMPARE(outcome(m_rig->executor.queue(command)), expected);
@@ -344,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(!logs.contains(kPassword));
         QVERIFY(!logs.contains(expected.mid(expected.indexOf(QLatin1String("Basic ")) + 6)));
 
-        waitTask(m_rig->connections().setBasicAuth(kLocal, peerPort(), QStringLiteral("admin"), QString()));
+        waitTask(m_rig->connections().setBasicAuth(kLoopbackIp, peerPort(), QStringLiteral("admin"), QString()));
         QCOMPARE(outcome(m_rig->executor.queue(command)),
                  QStringLiteral("ok: HTTP GET response (200): Basic ") + QString::fromLatin1(QByteArray("admin:").toBase64()));
     }
@@ -356,8 +349,8 @@ private Q_SLOTS:
         m_peer->setHandler([](const HttpPeerRequest &request) {
             return request.target == "/locked" ? HttpPeerReply::text(401, "no") : HttpPeerReply::text(200, "free");
         });
-        auto locked = m_rig->executor.queue(httpCommand("a", kLocal, peerPort(), "locked"));
-        auto next = m_rig->executor.queue(httpCommand("b", kLocal, peerPort(), "next"));
+        auto locked = m_rig->executor.queue(httpCommand("a", kLoopbackIp, peerPort(), "locked"));
+        auto next = m_rig->executor.queue(httpCommand("b", kLoopbackIp, peerPort(), "next"));
         QCOMPARE(outcome(std::move(locked)),
                  QStringLiteral("Authentication failed after 3 attempts for 127.0.0.1:%1").arg(peerPort()));
         QCOMPARE(outcome(std::move(next)), QStringLiteral("ok: HTTP GET response (200): free"));
@@ -390,7 +383,7 @@ private Q_SLOTS:
         });
         QString seenHost;
         int seenPort = 0;
-        const LayoutCommand login = httpCommand("login", kLocal, peerPort(), "login");
+        const LayoutCommand login = httpCommand("login", kLoopbackIp, peerPort(), "login");
         const auto runLogin = [login, &seenHost, &seenPort](QString host, int port, DirectCommandSender send)
             -> QCoro::Task<bool> {
             seenHost = host;
@@ -410,7 +403,7 @@ private Q_SLOTS:
                 Q_ASSERT(macroId == QLatin1String("login-macro"));
                 return runLogin(host, port, std::move(send));
             };
-            m_rig->connections().setReauthMacroId(kLocal, peerPort(), QStringLiteral("login-macro"));
+            m_rig->connections().setReauthMacroId(kLoopbackIp, peerPort(), QStringLiteral("login-macro"));
             data = advancedCommand("data", QStringLiteral("curl 'http://127.0.0.1:%1/data'").arg(peerPort()), options);
         } else {
             runners->command = [runLogin](QString commandId, QString host, int port, DirectCommandSender send) {
@@ -418,13 +411,13 @@ private Q_SLOTS:
                 return runLogin(host, port, std::move(send));
             };
             options.reauthCommandId = QStringLiteral("login");
-            data = httpCommand("data", kLocal, peerPort(), "data", options);
+            data = httpCommand("data", kLoopbackIp, peerPort(), "data", options);
         }
         CommandContext context;
         context.reauth = runners;
         auto first = m_rig->executor.queue(data, std::nullopt, std::nullopt, context);
-        auto second = m_rig->executor.queue(httpCommand("b", kLocal, peerPort(), "b"));
-        auto third = m_rig->executor.queue(httpCommand("c", kLocal, peerPort(), "c"));
+        auto second = m_rig->executor.queue(httpCommand("b", kLoopbackIp, peerPort(), "b"));
+        auto third = m_rig->executor.queue(httpCommand("c", kLoopbackIp, peerPort(), "c"));
         QCOMPARE(outcome(std::move(first)), QStringLiteral("ok: HTTP GET response (200): value /data"));
         QCOMPARE(outcome(std::move(second)), QStringLiteral("ok: HTTP GET response (200): value /b"));
         QCOMPARE(outcome(std::move(third)), QStringLiteral("ok: HTTP GET response (200): value /c"));
@@ -432,7 +425,7 @@ private Q_SLOTS:
         for (const auto &request : m_peer->requests())
             lines << requestLine(request);
         QCOMPARE(lines, QStringList({"GET /data", "GET /login", "GET /data", "GET /b", "GET /c"}));
-        QCOMPARE(seenHost, kLocal);
+        QCOMPARE(seenHost, kLoopbackIp);
         QCOMPARE(seenPort, peerPort());
     }
 
@@ -447,7 +440,7 @@ private Q_SLOTS:
         });
         auto never = std::make_shared<SignalLatch>();
         auto lateSends = std::make_shared<QStringList>();
-        const LayoutCommand probe = httpCommand("p", kLocal, peerPort(), "late");
+        const LayoutCommand probe = httpCommand("p", kLoopbackIp, peerPort(), "late");
         auto runners = std::make_shared<ReauthRunners>();
         runners->macro = [never, lateSends, probe](CommandExecutor &, QString, int, QString, DirectCommandSender send) {
             return [](std::shared_ptr<SignalLatch> latch, std::shared_ptr<QStringList> late, LayoutCommand command,
@@ -461,12 +454,12 @@ private Q_SLOTS:
                 co_return true;
             }(never, lateSends, probe, std::move(send));
         };
-        m_rig->connections().setReauthMacroId(kLocal, peerPort(), QStringLiteral("m"));
+        m_rig->connections().setReauthMacroId(kLoopbackIp, peerPort(), QStringLiteral("m"));
         CommandContext context;
         context.reauth = runners;
-        auto locked = m_rig->executor.queue(httpCommand("a", kLocal, peerPort(), "locked"), std::nullopt, std::nullopt,
+        auto locked = m_rig->executor.queue(httpCommand("a", kLoopbackIp, peerPort(), "locked"), std::nullopt, std::nullopt,
                                             context);
-        auto next = m_rig->executor.queue(httpCommand("b", kLocal, peerPort(), "next"));
+        auto next = m_rig->executor.queue(httpCommand("b", kLoopbackIp, peerPort(), "next"));
         QCOMPARE(outcome(std::move(locked)), QStringLiteral("Reauth failed after 3 attempts for 127.0.0.1:%1").arg(peerPort()));
         QCOMPARE(outcome(std::move(next)), QStringLiteral("ok: HTTP GET response (200): free"));
         never->release();
@@ -502,7 +495,7 @@ private Q_SLOTS:
         };
         CommandContext context;
         context.reauth = runners;
-        connections->setReauthMacroId(kLocal, apache.port(), QStringLiteral("login"));
+        connections->setReauthMacroId(kLoopbackIp, apache.port(), QStringLiteral("login"));
         const LayoutCommand open = httpCommand("o", apache.url("/open/hello.txt"), std::nullopt, QString());
         const LayoutCommand secure = httpCommand("s", apache.url("/secure/status.txt"), std::nullopt, QString());
         QCOMPARE(outcome(m_rig->executor.queue(open, std::nullopt, std::nullopt, context)),

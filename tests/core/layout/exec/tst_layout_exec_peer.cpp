@@ -11,6 +11,9 @@
 #include "peers/telnetd_peer.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/log_capture.h"
+#include "support/loopback.h"
+#include "support/quick_executor.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroTask>
@@ -20,31 +23,16 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using test::kLoopbackIp;
+using test::outcome;
+using test::quickSettings;
+using test::quickTimings;
 using test::waitTask;
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 // A payload no log line may show.
 const QString kSecret = QStringLiteral("s3cr3t-PAYLOAD");
-
-PoolTimings quickTimings()
-{
-    PoolTimings t;
-    t.connectTimeoutMs = 2000;
-    t.pollMs = 20;
-    t.settleMaxMs = 400;
-    t.settleQuietMs = 50;
-    t.defaultPromptMs = 2000;
-    return t;
-}
-
-ExecutorSettings quickSettings()
-{
-    ExecutorSettings settings;
-    settings.pools = quickTimings();
-    return settings;
-}
 
 LayoutCommand tcpCommand(const QString &payload, int port, std::optional<ConnectionStrategy> strategy,
                          const char *profile = nullptr)
@@ -54,17 +42,7 @@ LayoutCommand tcpCommand(const QString &payload, int port, std::optional<Connect
     if (profile)
         options.tcpTransportProfile = QString::fromUtf8(profile);
     return LayoutCommand::custom(QStringLiteral("c"), QStringLiteral("Cmd"), Protocol::tcp, payload,
-                                 PayloadFormat::string, kLocal, port, options);
-}
-
-// Runs the task and gives its error text, or "ok: " and the response.
-QString outcome(QCoro::Task<QString> task)
-{
-    try {
-        return QStringLiteral("ok: ") + waitTask(std::move(task), std::chrono::milliseconds(20000));
-    } catch (const KelzoException &e) {
-        return e.message();
-    }
+                                 PayloadFormat::string, kLoopbackIp, port, options);
 }
 
 std::shared_ptr<LayoutVariable> textVariable(VariableManager &vars, const QString &id)
@@ -151,13 +129,13 @@ private Q_SLOTS:
         options.telnetReadyPattern = QStringLiteral("login:");
         options.telnetRequireReady = true;
         const auto command = LayoutCommand::custom(QStringLiteral("t"), QStringLiteral("Telnet"), Protocol::tcp,
-                                                   QStringLiteral("show status"), PayloadFormat::string, kLocal,
+                                                   QStringLiteral("show status"), PayloadFormat::string, kLoopbackIp,
                                                    daemon.port(), options);
         QCOMPARE(outcome(executor.queue(command)), result);
         QTRY_COMPARE(received(), QStringLiteral("show status"));
         if (strategy == ConnectionStrategy::telnetPersistent) {
             QVERIFY(log.contains(QStringLiteral("ready pattern seen \"login:\"")));
-            QVERIFY(executor.telnetConnections().peekResponseBuffer(kLocal, daemon.port()).contains(QStringLiteral("LOGIN:")));
+            QVERIFY(executor.telnetConnections().peekResponseBuffer(kLoopbackIp, daemon.port()).contains(QStringLiteral("LOGIN:")));
         }
     }
 
@@ -172,7 +150,7 @@ private Q_SLOTS:
         options.telnetRequireReady = true;
         options.requestTimeout = 500;
         const auto command = LayoutCommand::custom(QStringLiteral("t"), QStringLiteral("Telnet"), Protocol::tcp,
-                                                   QStringLiteral("x"), PayloadFormat::string, kLocal, silent.port(),
+                                                   QStringLiteral("x"), PayloadFormat::string, kLoopbackIp, silent.port(),
                                                    options);
         QCOMPARE(outcome(executor.queue(command)),
                  QStringLiteral("TCP command failed: TCP command failed: Telnet command failed: send failed"));
@@ -185,7 +163,7 @@ private Q_SLOTS:
         test::TcpPeer device(test::TcpPeer::GreetThenEcho, "Password: ");
         CommandExecutor executor(nullptr, quickSettings());
         ConnectionManager &pool = executor.tcpConnections();
-        QVERIFY(waitTask(pool.waitForPattern(kLocal, device.port(), QStringLiteral("password"), true, false, 2000)));
+        QVERIFY(waitTask(pool.waitForPattern(kLoopbackIp, device.port(), QStringLiteral("password"), true, false, 2000)));
         auto command = tcpCommand(QStringLiteral("status"), device.port(), ConnectionStrategy::tcpPersistent);
         command.reauthTriggerPattern = QStringLiteral("PASSWORD");
         try {
@@ -199,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(outcome(executor.queue(command)).startsWith(QStringLiteral("TcpReauthException: ")));
         QVERIFY(!executor.blockedWaitingReauth());
         // Once the buffer is cleared the trigger in the reply is seen after the send.
-        pool.clearResponseBuffer(kLocal, device.port());
+        pool.clearResponseBuffer(kLoopbackIp, device.port());
         command.payloadString = QStringLiteral("password please");
         try {
             waitTask(executor.execute(command));
@@ -213,8 +191,8 @@ private Q_SLOTS:
     {
         test::TcpPeer device(test::TcpPeer::Echo);
         ConnectionManager pool(quickTimings());
-        auto first = pool.getConnection(kLocal, device.port());
-        auto second = pool.getConnection(kLocal, device.port());
+        auto first = pool.getConnection(kLoopbackIp, device.port());
+        auto second = pool.getConnection(kLoopbackIp, device.port());
         QTcpSocket *a = waitTask(std::move(first));
         QTcpSocket *b = waitTask(std::move(second));
         QVERIFY(a);
@@ -228,10 +206,10 @@ private Q_SLOTS:
         test::TcpPeer device(test::TcpPeer::CloseAtOnce);
         ConnectionManager pool(quickTimings());
         QSignalSpy changes(&pool, &ConnectionPool::changed);
-        QVERIFY(waitTask(pool.getConnection(kLocal, device.port())));
+        QVERIFY(waitTask(pool.getConnection(kLoopbackIp, device.port())));
         QTRY_VERIFY(pool.getConnectionStatuses().isEmpty());
         QVERIFY(!pool.isSweepRunning());
-        QVERIFY(waitTask(pool.getConnection(kLocal, device.port())));
+        QVERIFY(waitTask(pool.getConnection(kLoopbackIp, device.port())));
         QCOMPARE(device.connections(), 2);
         QVERIFY(changes.size() >= 3);
     }
@@ -243,8 +221,8 @@ private Q_SLOTS:
         PoolTimings timings = quickTimings();
         timings.nowMs = [&clock] { return clock; };
         ConnectionManager pool(timings);
-        pool.setReauthMacroId(kLocal, device.port(), QStringLiteral("login"));
-        QVERIFY(waitTask(pool.send(kLocal, device.port(), "x", std::nullopt, 0)));
+        pool.setReauthMacroId(kLoopbackIp, device.port(), QStringLiteral("login"));
+        QVERIFY(waitTask(pool.send(kLoopbackIp, device.port(), "x", std::nullopt, 0)));
         QVERIFY(pool.isSweepRunning());
         clock += 299000;
         pool.sweepIdle();
@@ -255,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(pool.getConnectionStatuses().isEmpty());
         QVERIFY(!pool.isSweepRunning());
         QTRY_COMPARE(device.closedConnections(), 1);
-        QCOMPARE(pool.getReauthMacroId(kLocal, device.port()), std::optional(QStringLiteral("login")));
+        QCOMPARE(pool.getReauthMacroId(kLoopbackIp, device.port()), std::optional(QStringLiteral("login")));
     }
 
     void bufferKeepsTheLastCharacters()
@@ -266,10 +244,10 @@ private Q_SLOTS:
         ConnectionManager pool(quickTimings());
         QByteArray reply(9000, 'a');
         reply.replace(8990, 10, "0123456789");
-        QVERIFY(waitTask(pool.send(kLocal, echo.port(), reply, std::nullopt, 0)));
-        QVERIFY(waitTask(pool.waitForPattern(kLocal, echo.port(), QStringLiteral("0123456789$"), true, false, 3000)));
-        QTRY_COMPARE(pool.peekResponseBuffer(kLocal, echo.port()).size(), ConnectionPool::kBufferLimit);
-        QCOMPARE(pool.getRecentResponse(kLocal, echo.port()), std::optional(QString::fromLatin1(reply.right(8192))));
+        QVERIFY(waitTask(pool.send(kLoopbackIp, echo.port(), reply, std::nullopt, 0)));
+        QVERIFY(waitTask(pool.waitForPattern(kLoopbackIp, echo.port(), QStringLiteral("0123456789$"), true, false, 3000)));
+        QTRY_COMPARE(pool.peekResponseBuffer(kLoopbackIp, echo.port()).size(), ConnectionPool::kBufferLimit);
+        QCOMPARE(pool.getRecentResponse(kLoopbackIp, echo.port()), std::optional(QString::fromLatin1(reply.right(8192))));
     }
 
     void udpCommand()
@@ -282,7 +260,7 @@ private Q_SLOTS:
         options.appendCrlf = true;
         options.udpFrame = QStringLiteral("zuze");
         const auto command = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("Udp"), Protocol::udp, kSecret,
-                                                   PayloadFormat::string, kLocal, receiver.port(), options);
+                                                   PayloadFormat::string, kLoopbackIp, receiver.port(), options);
         QCOMPARE(outcome(executor.queue(command)),
                  QStringLiteral("ok: UDP command sent: %1 bytes to 127.0.0.1:%2").arg(kSecret.size() + 12).arg(receiver.port()));
         QTRY_COMPARE(receiver.received.size(), 1);
@@ -302,7 +280,7 @@ private Q_SLOTS:
         test::UdpReceiverPeer receiver;
         auto executor = std::make_unique<CommandExecutor>(nullptr, quickSettings());
         const auto udp = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("U"), Protocol::udp, QStringLiteral("x"),
-                                               PayloadFormat::string, kLocal, receiver.port());
+                                               PayloadFormat::string, kLoopbackIp, receiver.port());
         QCOMPARE(CommandExecutor::pauseAfterMs(udp, std::nullopt), 10);
         const auto tcpSilent = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
         const LayoutCommand slow = tcpCommand(QStringLiteral("a\n"), tcpSilent->port(), ConnectionStrategy::tcpOneshot,
@@ -343,7 +321,7 @@ private Q_SLOTS:
             const int peer = i % 10;
             if (peer == 9) {
                 const auto udp = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("U"), Protocol::udp, payload,
-                                                       PayloadFormat::string, kLocal, receiver.port());
+                                                       PayloadFormat::string, kLoopbackIp, receiver.port());
                 tasks.push_back(track(executor.queue(udp), i));
                 expectedPauses.append(10);
             } else {
@@ -406,7 +384,7 @@ private Q_SLOTS:
         commands.insert(QStringLiteral("hex"),
                         LayoutCommand::custom(QStringLiteral("hex"), QStringLiteral("Hex"), Protocol::tcp,
                                               QStringLiteral("41 42"), PayloadFormat::hex, QStringLiteral("10.9.9.9"), 1));
-        TcpDialogRunner runner(&vars, commands, kLocal, echo.port(), executor.telnetConnections(),
+        TcpDialogRunner runner(&vars, commands, kLoopbackIp, echo.port(), executor.telnetConnections(),
                                executor.tcpConnections());
         const auto step = [](const char *type, Json parameters) {
             MacroStep s;
@@ -416,9 +394,9 @@ private Q_SLOTS:
         };
         test::LogCapture log;
         waitTask(runner.executeStep(step("tcpSend", Json{{"payload", "  version 4.2  "}, {"port", QString::number(echo.port())}})));
-        QVERIFY(waitTask(executor.tcpConnections().waitForPattern(kLocal, echo.port(), QStringLiteral("4\\.2"), true, false, 3000)));
+        QVERIFY(waitTask(executor.tcpConnections().waitForPattern(kLoopbackIp, echo.port(), QStringLiteral("4\\.2"), true, false, 3000)));
         // No CR LF on the TCP pool, the payload trimmed.
-        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLocal, echo.port()), QStringLiteral("version 4.2"));
+        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLoopbackIp, echo.port()), QStringLiteral("version 4.2"));
         waitTask(runner.executeStep(step("tcpSend", Json{{"commandId", "hex"}})));
         waitTask(runner.executeStep(step("tcpWaitFor", Json{{"pattern", "AB$"}, {"timeoutMs", 3000}})));
         QVERIFY(!log.contains(QStringLiteral("not seen on")));
@@ -426,7 +404,7 @@ private Q_SLOTS:
         waitTask(runner.executeStep(step("tcpCapture", Json{{"captureVariableId", "version"}, {"capturePattern", "nomatch"},
                                                             {"clearBuffer", true}})));
         QCOMPARE(version->value(), Json());
-        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLocal, echo.port()), QString());
+        QCOMPARE(executor.tcpConnections().peekResponseBuffer(kLoopbackIp, echo.port()), QString());
         waitTask(runner.executeStep(step("tcpSend", Json{{"payload", "version 5.1"}, {"captureVariableId", "version"},
                                                          {"capturePattern", "version ([\\d.]+)"}, {"waitAfterSendMs", 300}})));
         QCOMPARE(version->value(), Json("5.1"));

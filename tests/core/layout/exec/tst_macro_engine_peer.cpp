@@ -10,6 +10,8 @@
 #include "peers/socat_echo_peer.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/log_capture.h"
+#include "support/loopback.h"
+#include "support/quick_executor.h"
 #include "support/wait_task.h"
 
 #include <QTimer>
@@ -17,22 +19,11 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using test::kLoopbackIp;
+using test::quickSettings;
 using test::waitTask;
 
 namespace {
-
-const QString kLocal = QStringLiteral("127.0.0.1");
-
-ExecutorSettings quickSettings()
-{
-    ExecutorSettings settings;
-    settings.pools.connectTimeoutMs = 2000;
-    settings.pools.pollMs = 20;
-    settings.pools.settleMaxMs = 400;
-    settings.pools.settleQuietMs = 50;
-    settings.pools.defaultPromptMs = 2000;
-    return settings;
-}
 
 // Answers HTTP commands with a JSON body, as a device's web server would.
 class StandInHttpSender : public CommandTransport
@@ -51,7 +42,7 @@ public:
 
 LayoutCommand udpCommand(const QString &id, const QString &payload, quint16 port)
 {
-    return LayoutCommand::custom(id, id, Protocol::udp, payload, PayloadFormat::string, kLocal, port);
+    return LayoutCommand::custom(id, id, Protocol::udp, payload, PayloadFormat::string, kLoopbackIp, port);
 }
 
 LayoutMacro macroFrom(const Json &object)
@@ -121,11 +112,11 @@ private Q_SLOTS:
         pooled.tcpTransportProfile = QStringLiteral("{\"response\":{\"waitAfterSendMs\":150}}");
         commands.insert(QStringLiteral("query"),
                         LayoutCommand::custom(QStringLiteral("query"), QStringLiteral("Query"), Protocol::tcp,
-                                              QStringLiteral("POWER=ON VOL=35\n"), PayloadFormat::string, kLocal,
+                                              QStringLiteral("POWER=ON VOL=35\n"), PayloadFormat::string, kLoopbackIp,
                                               echo.port(), pooled));
         commands.insert(QStringLiteral("status"),
                         LayoutCommand::custom(QStringLiteral("status"), QStringLiteral("Status"), Protocol::http,
-                                              QString(), PayloadFormat::string, kLocal, 80));
+                                              QString(), PayloadFormat::string, kLoopbackIp, 80));
 
         const Json dialog = {{"port", echo.port()}, {"connectionStrategy", "tcpPersistent"}};
         Json send = dialog;
@@ -165,7 +156,7 @@ private Q_SLOTS:
             {{"id", "sub"}, {"name", "Sub"}, {"steps", Json::array({step({{"setVariableId", "count"}, {"setVariableOperation", "decrement"}})})}});
 
         QStringList jumps;
-        MacroEngine engine(&executor, commands, kLocal, std::nullopt, macroMap({macro, sub}),
+        MacroEngine engine(&executor, commands, kLoopbackIp, std::nullopt, macroMap({macro, sub}),
                            [&jumps](const QString &page) { jumps << page; return true; }, &vars);
         QVERIFY(waitTask(engine.executeMacro(QStringLiteral("main")), std::chrono::milliseconds(20000)));
 
@@ -189,7 +180,7 @@ private Q_SLOTS:
         VariableManager vars;
         const LayoutMacro macro =
             macroFrom({{"id", "wait"}, {"name", "Wait"}, {"steps", Json::array({step({{"delayMs", 60000}})})}});
-        MacroEngine engine(&executor, {}, kLocal, std::nullopt, macroMap({macro}), {}, &vars);
+        MacroEngine engine(&executor, {}, kLoopbackIp, std::nullopt, macroMap({macro}), {}, &vars);
         auto run = engine.executeMacro(QStringLiteral("wait"));
         QTimer *wait = nullptr;
         QTRY_VERIFY((wait = engine.findChild<QTimer *>(QStringLiteral("macroWaitTimer"))));
@@ -223,7 +214,7 @@ private Q_SLOTS:
             macroFrom({{"id", "off"}, {"name", "Off"}, {"enabled", false}, {"steps", Json::array({bump})}}),
         };
         bool jumpAnswer = false;
-        MacroEngine engine(&executor, commands, kLocal, std::nullopt, macroMap(macros),
+        MacroEngine engine(&executor, commands, kLoopbackIp, std::nullopt, macroMap(macros),
                            [&jumpAnswer](const QString &) { return jumpAnswer; }, &vars);
         test::LogCapture log;
         const auto run = [&engine](const char *id) {
@@ -252,7 +243,7 @@ private Q_SLOTS:
         QTRY_COMPARE(udp.received.size(), 1);
 
         const LayoutMacro jump = macroFrom({{"id", "jump"}, {"name", "J"}, {"steps", Json::array({step({{"stepType", "pageJump"}, {"targetPageId", "x"}})})}});
-        MacroEngine jumper(&executor, commands, kLocal, std::nullopt, macroMap({jump}),
+        MacroEngine jumper(&executor, commands, kLoopbackIp, std::nullopt, macroMap({jump}),
                            [&jumpAnswer](const QString &) { return jumpAnswer; }, &vars);
         QVERIFY(!waitTask(jumper.executeMacro(QStringLiteral("jump"))));
     }
@@ -267,7 +258,7 @@ private Q_SLOTS:
                                                {"pass", udpCommand(QStringLiteral("pass"), QStringLiteral("p"), udp.port())}};
         const LayoutMacro login = macroFrom(
             {{"id", "login"}, {"name", "L"}, {"steps", Json::array({step({{"commandId", "user"}}), step({{"commandId", "pass"}})})}});
-        MacroEngine engine(nullptr, commands, kLocal, std::nullopt, macroMap({login}), {}, &vars);
+        MacroEngine engine(nullptr, commands, kLoopbackIp, std::nullopt, macroMap({login}), {}, &vars);
         QStringList sent;
         engine.setDirectSender([&sent](LayoutCommand command, std::optional<QString>, std::optional<qint64>) -> QCoro::Task<CommandResponse> {
             sent << command.id;
@@ -289,7 +280,7 @@ private Q_SLOTS:
             {{"id", "forever"}, {"name", "Forever"},
              {"steps", Json::array({step({{"loopType", "for"}, {"loopCount", 1000000000},
                                           {"bodySteps", Json::array({step({{"commandId", "tick"}}), step({{"delayMs", 600000}})})}})})}});
-        MacroEngine engine(&executor, commands, kLocal, std::nullopt, macroMap({endless}), {}, &vars);
+        MacroEngine engine(&executor, commands, kLoopbackIp, std::nullopt, macroMap({endless}), {}, &vars);
         auto run = engine.executeMacro(QStringLiteral("forever"));
         QTRY_COMPARE(device.received.size(), 1);
         QVERIFY(engine.isMacroInProgress(QStringLiteral("forever")));
@@ -324,7 +315,7 @@ private Q_SLOTS:
             macroFrom({{"id", "none"}, {"name", "None"}, {"trigger", "timer"}, {"steps", Json::array()}}),
             macroFrom({{"id", "disabled"}, {"name", "D"}, {"trigger", "timer"}, {"intervalSeconds", 1}, {"enabled", false}, {"steps", Json::array()}}),
         };
-        ScheduledMacroHost host(&executor, kLocal, {}, SchedulerSettings{std::chrono::milliseconds(30)});
+        ScheduledMacroHost host(&executor, kLoopbackIp, {}, SchedulerSettings{std::chrono::milliseconds(30)});
         int overlaps = 0;
         connect(&starts->observableValue(), &ObservableValue::changed, this, [&] {
             if (starts->value().get<qint64>() - ends->value().get<qint64>() > 1)

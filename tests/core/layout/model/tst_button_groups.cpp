@@ -5,30 +5,23 @@
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/toggle_button_component.h"
 #include "platform/kelzo_exception.h"
+#include "support/quoted_json.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
+using kelzo::test::q;
 
 namespace {
-
-// Tables write JSON with single quotes, which the moc reads as plain text.
-QString q(QString text)
-{
-    return text.replace(QLatin1Char('\''), QLatin1Char('"'));
-}
-Json jq(const QString &text)
-{
-    return Json::parse(q(text).toStdString());
-}
 
 const QString head = QStringLiteral("'id':'g','name':'Row','componentIds':['a','b']");
 const QString mapping = QStringLiteral(
     "{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':'%1','lookupVariableId':null,'offset':null,'multiplier':null,'expression':null,'listValues':null}");
 
 // A group as written: `childType` and template, then `middle`, then the transport keys.
-QString written(const QString &middle, const QString &tail = "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':null")
+QString writtenGroup(const QString &middle, const QString &tail = "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':null")
 {
     return "{" + head + ",'childType':'button','commandTemplate':'x','indexMappings':[],'labelIndexMappings':[],"
            "'sharedCommandId':null,'sharedMacroId':null,'sharedVariableId':null,'sharedVariableShowSelected':true,"
@@ -36,7 +29,7 @@ QString written(const QString &middle, const QString &tail = "'protocol':'tcp','
            "'optionsList':null" + middle + "," + tail + "}";
 }
 
-QString stored(const QString &rest)
+QString storedGroup(const QString &rest)
 {
     return "{" + head + ",'commandTemplate':'x'" + (rest.isEmpty() ? QString() : "," + rest) + "}";
 }
@@ -60,33 +53,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected"); // empty: the input itself
-        QTest::newRow("unset values") << stored("") << written("");
+        QTest::newRow("unset values") << storedGroup("") << writtenGroup("");
         QTest::newRow("protocol in capitals, child type in mixed case")
-            << stored("'protocol':'HTTP','childType':'DropDown'")
-            << written("", "'protocol':'http','connectionStrategy':null,'httpMethod':null,'target':null,'port':null");
+            << storedGroup("'protocol':'HTTP','childType':'DropDown'")
+            << writtenGroup("", "'protocol':'http','connectionStrategy':null,'httpMethod':null,'target':null,'port':null");
         QTest::newRow("earlier strategy name")
-            << stored("'connectionStrategy':'httpWithCookies','httpMethod':'POST'")
-            << written("", "'protocol':'tcp','connectionStrategy':'httpManaged','httpMethod':'post','target':null,'port':null");
+            << storedGroup("'connectionStrategy':'httpWithCookies','httpMethod':'POST'")
+            << writtenGroup("", "'protocol':'tcp','connectionStrategy':'httpManaged','httpMethod':'post','target':null,'port':null");
         QTest::newRow("unknown names fall back")
-            << stored("'protocol':'ftp','connectionStrategy':'carrier','httpMethod':'FETCH'") << written("");
+            << storedGroup("'protocol':'ftp','connectionStrategy':'carrier','httpMethod':'FETCH'") << writtenGroup("");
         QTest::newRow("frame name trimmed and lower-cased")
-            << stored("'udpFrame':' ZUZE '")
-            << written("", "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':null,'udpFrame':'zuze'");
-        QTest::newRow("frame none") << stored("'udpFrame':'None'") << written("");
-        QTest::newRow("port cut") << stored("'port':23.9")
-                                  << written("", "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':23");
+            << storedGroup("'udpFrame':' ZUZE '")
+            << writtenGroup("", "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':null,'udpFrame':'zuze'");
+        QTest::newRow("frame none") << storedGroup("'udpFrame':'None'") << writtenGroup("");
+        QTest::newRow("port cut") << storedGroup("'port':23.9")
+                                  << writtenGroup("", "'protocol':'tcp','connectionStrategy':null,'httpMethod':null,'target':null,'port':23");
         QTest::newRow("layouts that are no objects skipped")
-            << stored("'originalLayouts':{'a':5,'b':{'x':1,'y':2}}")
-            << written("").replace("'originalLayouts':null", "'originalLayouts':{'b':{'x':1.0,'y':2.0}}");
+            << storedGroup("'originalLayouts':{'a':5,'b':{'x':1,'y':2}}")
+            << writtenGroup("").replace("'originalLayouts':null", "'originalLayouts':{'b':{'x':1.0,'y':2.0}}");
         QTest::newRow("option lists as text forms")
-            << stored("'optionsList':['a',null,2],'optionsDisplayLabels':'x'")
-            << written("").replace("'optionsList':null", "'optionsList':['a','null','2']");
+            << storedGroup("'optionsList':['a',null,2],'optionsDisplayLabels':'x'")
+            << writtenGroup("").replace("'optionsList':null", "'optionsList':['a','null','2']");
         QTest::newRow("operation type names")
-            << stored("'indexMappings':[{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':' Multiplier '},"
+            << storedGroup("'indexMappings':[{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':' Multiplier '},"
                       "{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':'MULTIPLY'},"
                       "{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':'listlookup'},"
                       "{'placeholderName':'in','indexName':'index','indexValue':0,'operationType':'spin'}]")
-            << written("").replace("'indexMappings':[]", "'indexMappings':[" + mapping.arg("multiply") + "," + mapping.arg("multiply")
+            << writtenGroup("").replace("'indexMappings':[]", "'indexMappings':[" + mapping.arg("multiply") + "," + mapping.arg("multiply")
                                                              + "," + mapping.arg("listLookup") + "," + mapping.arg("direct") + "]");
         QTest::newRow("every value")
             << "{" + head + ",'childType':'dropdownWithLabel','commandTemplate':'ROUTE {{in}} {{out}}','indexMappings':[{'placeholderName':'in','indexName':'rowIndex','indexValue':2,'operationType':'lookup','lookupVariableId':'list','offset':1.0,'multiplier':2.5,'expression':'index+1','listValues':'a|b'}],"
@@ -110,17 +103,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("no template") << "{" + head + "}" << "commandTemplate";
         QTest::newRow("member not text") << "{'id':'g','name':'n','componentIds':['a',1],'commandTemplate':''}" << "componentIds";
-        QTest::newRow("port as text") << stored("'port':'23'") << "port";
-        QTest::newRow("columns as real") << stored("'gridColumns':2.5") << "gridColumns";
-        QTest::newRow("mappings as object") << stored("'indexMappings':{}") << "indexMappings";
-        QTest::newRow("mapping that is no object") << stored("'labelIndexMappings':[1]") << "labelIndexMappings";
-        QTest::newRow("real index value") << stored("'indexMappings':[{'placeholderName':'a','indexName':'i','indexValue':1.0}]") << "indexValue";
-        QTest::newRow("offset as text") << stored("'indexMappings':[{'placeholderName':'a','indexName':'i','indexValue':1,'offset':'2'}]") << "offset";
-        QTest::newRow("layout value as text") << stored("'originalLayouts':{'a':{'x':'1'}}") << "originalLayouts";
-        QTest::newRow("mappings as list") << stored("'customValueMappings':[]") << "customValueMappings";
-        QTest::newRow("child type as number") << stored("'childType':1") << "childType";
-        QTest::newRow("flag as text") << stored("'appendCrlf':'true'") << "appendCrlf";
-        QTest::newRow("label ids holding a number") << stored("'customLabelIds':[1]") << "customLabelIds";
+        QTest::newRow("port as text") << storedGroup("'port':'23'") << "port";
+        QTest::newRow("columns as real") << storedGroup("'gridColumns':2.5") << "gridColumns";
+        QTest::newRow("mappings as object") << storedGroup("'indexMappings':{}") << "indexMappings";
+        QTest::newRow("mapping that is no object") << storedGroup("'labelIndexMappings':[1]") << "labelIndexMappings";
+        QTest::newRow("real index value") << storedGroup("'indexMappings':[{'placeholderName':'a','indexName':'i','indexValue':1.0}]") << "indexValue";
+        QTest::newRow("offset as text") << storedGroup("'indexMappings':[{'placeholderName':'a','indexName':'i','indexValue':1,'offset':'2'}]") << "offset";
+        QTest::newRow("layout value as text") << storedGroup("'originalLayouts':{'a':{'x':'1'}}") << "originalLayouts";
+        QTest::newRow("mappings as list") << storedGroup("'customValueMappings':[]") << "customValueMappings";
+        QTest::newRow("child type as number") << storedGroup("'childType':1") << "childType";
+        QTest::newRow("flag as text") << storedGroup("'appendCrlf':'true'") << "appendCrlf";
+        QTest::newRow("label ids holding a number") << storedGroup("'customLabelIds':[1]") << "customLabelIds";
     }
     void refused()
     {
@@ -136,7 +129,7 @@ private Q_SLOTS:
 
     void memberListRebuilt()
     {
-        ButtonGroup group = ButtonGroup::fromJson(jq(stored("'indexMappings':[" + mapping.arg("direct") + "],'sharedCommandId':'route'")));
+        ButtonGroup group = ButtonGroup::fromJson(jq(storedGroup("'indexMappings':[" + mapping.arg("direct") + "],'sharedCommandId':'route'")));
         group.componentIds = {"a", "b", "a"};
         QVERIFY(group.hasDuplicateComponentIds());
         const QList<ComponentPtr> page = {
@@ -163,7 +156,7 @@ private Q_SLOTS:
 
     void toggleMembersFoundByTheirCommands()
     {
-        ButtonGroup group = ButtonGroup::fromJson(jq(stored("'childType':'toggleButton','sharedCommandId':'pulse'")));
+        ButtonGroup group = ButtonGroup::fromJson(jq(storedGroup("'childType':'toggleButton','sharedCommandId':'pulse'")));
         auto on = std::make_shared<ToggleButtonComponent>("t1", QStringList{"a", "b"}, QStringList{"0", "1"},
                                                           OptionalTexts{std::nullopt, QStringLiteral("pulse")});
         auto off = std::make_shared<ToggleButtonComponent>("t2", QStringList{"a"}, QStringList{"0"},
@@ -192,7 +185,7 @@ private Q_SLOTS:
 
     void copiesAndLayouts()
     {
-        ButtonGroup group = ButtonGroup::fromJson(jq(stored("'sharedVariableId':'v','appendCrlf':true,'udpFrame':'zuze'")));
+        ButtonGroup group = ButtonGroup::fromJson(jq(storedGroup("'sharedVariableId':'v','appendCrlf':true,'udpFrame':'zuze'")));
         ButtonGroup::Changes changes;
         changes.sharedVariableId = QStringLiteral("w");
         changes.clearSharedVariableId = true;

@@ -8,7 +8,7 @@ using namespace kelzo::layout;
 
 namespace {
 
-LayoutCommand command(const QString &id, std::optional<QString> folderId)
+LayoutCommand commandInFolder(const QString &id, std::optional<QString> folderId)
 {
     LayoutCommand c = LayoutCommand::custom(id, id.toUpper(), Protocol::tcp, id, PayloadFormat::string, "10.0.0.1", 23);
     c.folderId = std::move(folderId);
@@ -19,7 +19,7 @@ LayoutCommand command(const QString &id, std::optional<QString> folderId)
 LayoutCommandLibrary sample()
 {
     LayoutCommandLibrary layout;
-    layout.commands = {command("a", "f1"), command("t", std::nullopt), command("b", "f1"), command("x", "f2")};
+    layout.commands = {commandInFolder("a", "f1"), commandInFolder("t", std::nullopt), commandInFolder("b", "f1"), commandInFolder("x", "f2")};
     layout.commandFolders = {{"f1", "Lights"}, {"f2", "Screens"}};
     layout.commandOrder = {"f:f2", "c:x", "f:f1", "c:b", "c:a", "c:t"};
     return layout;
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void displayOrder()
     {
         LayoutCommandLibrary layout;
-        layout.commands = {command("a", "f"), command("b", "f"), command("c", "f")};
+        layout.commands = {commandInFolder("a", "f"), commandInFolder("b", "f"), commandInFolder("c", "f")};
         layout.commandOrder = {"c:b", "c:a", "c:b"};
         QCOMPARE(ids(orderedCommandsInFolder(layout, "f")), QStringLiteral("b,a,c"));
         QCOMPARE(commandOrderKeysForFolder(layout, "f"), QStringList({"c:b", "c:a", "c:b"}));

@@ -4,22 +4,19 @@
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_macro.h"
 #include "support/log_capture.h"
+#include "support/quoted_json.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::j;
 
 namespace {
 
 LayoutCommand read(const QString &text)
 {
     return LayoutCommand::fromJson(Json::parse(text.toStdString()));
-}
-
-Json j(const char *text)
-{
-    return Json::parse(text);
 }
 
 } // namespace

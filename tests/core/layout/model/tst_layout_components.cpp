@@ -10,23 +10,16 @@
 #include "core/layout/model/rtsp_component.h"
 #include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
+#include "support/quoted_json.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
+using kelzo::test::q;
 
 namespace {
-
-// Tables write JSON with single quotes, which the moc reads as plain text.
-QString q(QString text)
-{
-    return text.replace(QLatin1Char('\''), QLatin1Char('"'));
-}
-Json jq(const char *text)
-{
-    return Json::parse(q(QString::fromUtf8(text)).toStdString());
-}
 
 // A component object as written: the eight common keys, then `rest`.
 QString written(const char *type, const QString &rest)

@@ -6,7 +6,9 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/text_component.h"
+#include "support/layout_ids.h"
 #include "support/log_capture.h"
+#include "support/quoted_json.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,18 +16,11 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
+using kelzo::test::pageIds;
+using kelzo::test::q;
 
 namespace {
-
-// Tables write JSON with single quotes, which the moc reads as plain text.
-QString q(QString text)
-{
-    return text.replace(QLatin1Char('\''), QLatin1Char('"'));
-}
-Json jq(const QString &text)
-{
-    return Json::parse(q(text).toStdString());
-}
 
 const char *const pageTail = ",'components':[],'canvasWidth':1920.0,'canvasHeight':1080.0}";
 const char *const documentTail =
@@ -76,14 +71,6 @@ QStringList idsOf(const QList<std::shared_ptr<LayoutVariable>> &variables)
     QStringList ids;
     for (const auto &v : variables)
         ids.append(v->id);
-    return ids;
-}
-
-QStringList pageIds(const LayoutModel &layout)
-{
-    QStringList ids;
-    for (const PagePtr &p : layout.pages)
-        ids.append(p->id);
     return ids;
 }
 

@@ -4,12 +4,14 @@
 #include "core/layout/model/ui_component.h"
 #include "core/layout/model/variable_manager.h"
 #include "core/layout/model/variable_values.h"
+#include "support/quoted_json.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::j;
 
 namespace {
 
@@ -26,11 +28,6 @@ public:
     }
     Json toJson() const override { return commonJson(); }
 };
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 } // namespace
 

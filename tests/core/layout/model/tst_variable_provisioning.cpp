@@ -9,19 +9,15 @@
 #include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
 #include "core/layout/model/variable_provisioning.h"
+#include "support/quoted_json.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
 
 namespace {
-
-// Tables write JSON with single quotes, which the moc reads as plain text.
-Json jq(QString text)
-{
-    return Json::parse(text.replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
 
 ComponentPtr component(const char *type, const QString &rest)
 {

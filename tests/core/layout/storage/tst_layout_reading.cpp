@@ -4,19 +4,15 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/placeholder_component.h"
 #include "core/layout/storage/layout_serializer.h"
+#include "support/quoted_json.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::jq;
 
 namespace {
-
-// Tables write JSON with single quotes, which the moc reads as plain text.
-Json jq(QString text)
-{
-    return Json::parse(text.replace(QLatin1Char('\''), QLatin1Char('"')).toStdString());
-}
 
 // "name:components:visible" per page, joined by ";".
 QString pagesSummary(const LayoutModel &layout)

@@ -10,6 +10,7 @@
 #include "core/layout/storage/layout_storage.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
+#include "support/test_clock_timer.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroSignal>
@@ -17,32 +18,9 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::TestClockTimer;
 
 namespace {
-
-// The debounce countdown on a clock the test moves.
-class TestClockTimer : public LayoutSaveTimer
-{
-public:
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override
-    {
-        m_due = m_now + delay.count();
-        m_fire = std::move(fire);
-    }
-    void cancel() override { m_fire = nullptr; }
-    bool isActive() const override { return bool(m_fire); }
-    void advance(qint64 ms)
-    {
-        m_now += ms;
-        if (m_fire && m_due <= m_now)
-            std::exchange(m_fire, nullptr)();
-    }
-
-private:
-    qint64 m_now = 0;
-    qint64 m_due = 0;
-    std::function<void()> m_fire;
-};
 
 // Writes through the real device store, recording each attempt; it can hold
 // writes until the test releases them, and fail some.
