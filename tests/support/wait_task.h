@@ -19,6 +19,10 @@ namespace kelzo::test {
 
 inline constexpr std::chrono::milliseconds kWaitTaskTimeout{60000};
 
+// How long a test gives an exchange with a fake peer (QTRY_*_WITH_TIMEOUT, an
+// idle wait): plenty, so that a loaded two-core machine passes.
+inline constexpr int kPeerWait_ms = 15000;
+
 class WaitTimeout : public std::runtime_error
 {
 public:

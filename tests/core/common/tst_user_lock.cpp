@@ -11,7 +11,7 @@ using namespace kelzo;
 
 namespace {
 
-DeviceItem record(const QString &kvId, const QString &data)
+DeviceItem recordWithData(const QString &kvId, const QString &data)
 {
     Json map = {{"id", 1},           {"tag", "Rack A"},     {"ipaddr", "127.0.0.1"}, {"modelid", 1},
                 {"kvId", kvId},      {"kvIdAlt", kvId},     {"displayName", "X"},    {"modenamelist", ""},
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(bool, allowed);
         QFETCH(QString, logged);
-        const DeviceItem item = record(kvId, data);
+        const DeviceItem item = recordWithData(kvId, data);
         test::LogCapture log;
         QCOMPARE(checkUserLock(context(), item, key), allowed);
         if (!logged.isEmpty())
@@ -114,22 +114,22 @@ private Q_SLOTS:
         data["installer"]["userLock"] = true;
         data["installer"]["lockedFunctions"]["layout"] = {
             {"lockEditToggle", {{"name", "Lock/Edit Toggle"}, {"enabled", true}, {"parent", "layout"}}}};
-        const DeviceItem item = record("-2", jsonEncode(data));
+        const DeviceItem item = recordWithData("-2", jsonEncode(data));
         QVERIFY(!checkUserLock(context(), item, "lockEditToggle"));
         QVERIFY(checkUserLock(context(), item, "macrosBottomNav"));
     }
 
     void lockableMapsAndSupport()
     {
-        const Json layout = fetchDeviceSpecificUserLockableMap(context(), record("-2", ""));
+        const Json layout = fetchDeviceSpecificUserLockableMap(context(), recordWithData("-2", ""));
         QCOMPARE(layout["layout"]["lockEditToggle"]["name"], "Lock/Edit Toggle");
         QCOMPARE(layout["deviceProperties"]["httpSessions"]["parent"], "deviceProperties");
-        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("604", "")).empty());
-        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), record("735", "")).empty());
+        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), recordWithData("604", "")).empty());
+        QVERIFY(fetchDeviceSpecificUserLockableMap(context(), recordWithData("735", "")).empty());
         // The switch matrices with VLAN pages and with web forms lock their
         // own groups, in this order, before their pages are built.
         for (const char *kvId : {"758", "759"}) {
-            const Json matrix = fetchDeviceSpecificUserLockableMap(context(), record(kvId, ""));
+            const Json matrix = fetchDeviceSpecificUserLockableMap(context(), recordWithData(kvId, ""));
             QStringList groups;
             for (auto it = matrix.begin(); it != matrix.end(); ++it)
                 groups << QString::fromStdString(it.key());
@@ -140,15 +140,15 @@ private Q_SLOTS:
             QCOMPARE(matrix["deviceProperties"]["manual"]["parent"], "deviceProperties");
         }
         for (const char *kvId : {"613", "735", "-13"})
-            QVERIFY2(!isUserLockSupported(record(kvId, "")), kvId);
+            QVERIFY2(!isUserLockSupported(recordWithData(kvId, "")), kvId);
         for (const char *kvId : {"746", "-2", "759"})
-            QVERIFY2(isUserLockSupported(record(kvId, "")), kvId);
+            QVERIFY2(isUserLockSupported(recordWithData(kvId, "")), kvId);
         QCOMPARE(commonSelectedList(), (QStringList{"tag", "ipaddr", "loginDetails"}));
     }
 
     void noticeBudget()
     {
-        const DeviceItem item = record("670", lockData(true, true));
+        const DeviceItem item = recordWithData("670", lockData(true, true));
         {
             test::LogCapture log;
             for (int i = 0; i < 15; ++i)

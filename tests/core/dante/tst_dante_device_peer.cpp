@@ -19,7 +19,7 @@ using test::waitTask;
 
 namespace {
 
-constexpr DanteArcWindows kWindows{200ms, 200ms};
+constexpr DanteArcWindows kDeviceArcWindows{200ms, 200ms};
 
 DanteRouteEntry danteRoute(const QString &rx, int channel, const QString &txChannel)
 {
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(found.isBound() && manual.isBound());
         test::Sandbox sandbox;
         test::FakeDnsSdBrowser browser;
-        Device device(sandbox.context(), &browser, kWindows);
+        Device device(sandbox.context(), &browser, kDeviceArcWindows);
 
         DeviceItem record;
         record.id = 3;

@@ -12,9 +12,9 @@ using test::waitTask;
 
 namespace {
 
-constexpr DanteArcWindows kWindows{200ms, 200ms};
+constexpr DanteArcWindows kShortArcWindows{200ms, 200ms};
 
-DanteRouteEntry route(const QString &rx, int channel, const QString &txChannel = QStringLiteral("CH1"))
+DanteRouteEntry routeFromMic(const QString &rx, int channel, const QString &txChannel = QStringLiteral("CH1"))
 {
     return {rx, channel, std::nullopt, QStringLiteral("MIC"), txChannel};
 }
@@ -29,7 +29,7 @@ private Q_SLOTS:
     {
         FakeDanteDevice device;
         QVERIFY(device.isBound());
-        DanteSubscriptionClient client(kWindows);
+        DanteSubscriptionClient client(kShortArcWindows);
         DanteRouteApplier applier(&client, [&](const QString &) { return device.ip(); }, DanteProtocolVersion::v4_4_1_3);
 
         QList<int> positions;
@@ -44,9 +44,9 @@ private Q_SLOTS:
         };
         QList<DanteRouteEntry> routes;
         for (int channel = 1; channel <= 5; ++channel)
-            routes.append(route(QStringLiteral("Amp"), channel));
+            routes.append(routeFromMic(QStringLiteral("Amp"), channel));
         // Dropped before the run: it counts nowhere.
-        routes.insert(2, route(QString(), 9));
+        routes.insert(2, routeFromMic(QString(), 9));
 
         const DanteRouteApplyResult result = waitTask(applier.applyRoutes(routes, isCancelled, onProgress));
         QCOMPARE(positions, (QList<int>{1, 2, 3, 4, 5}));
@@ -83,7 +83,7 @@ private Q_SLOTS:
         FakeDanteDevice amp;
         FakeDanteDevice bus;
         QVERIFY(amp.isBound() && bus.isBound());
-        DanteSubscriptionClient client(kWindows);
+        DanteSubscriptionClient client(kShortArcWindows);
         const auto resolve = [&](const QString &name) -> std::optional<QString> {
             if (name == QLatin1String("Amp"))
                 return amp.ip();
@@ -97,7 +97,7 @@ private Q_SLOTS:
         for (int i = 0; i < routes.size(); ++i) {
             const QChar c = routes.at(i);
             const QString rx = c == 'b' ? QStringLiteral("Bus") : c == 'n' ? QStringLiteral("Ghost") : QStringLiteral("Amp");
-            entries.append(route(rx, i + 1, c == 'f' ? QStringLiteral("Ch\u00e9") : QStringLiteral("CH1")));
+            entries.append(routeFromMic(rx, i + 1, c == 'f' ? QStringLiteral("Ch\u00e9") : QStringLiteral("CH1")));
         }
         const DanteRouteApplyResult result = waitTask(applier.applyRoutes(entries));
 
@@ -128,15 +128,15 @@ private Q_SLOTS:
         silent.setAnswer(FakeDanteDevice::Answer::silent);
         device.subscriptions.insert(1, {"CH1", "MIC"});
         device.subscriptions.insert(2, {"CH2", "MIC"});
-        DanteSubscriptionClient client(kWindows);
+        DanteSubscriptionClient client(kShortArcWindows);
         DanteRouteApplier applier(
             &client, [&](const QString &name) { return name == QLatin1String("Quiet") ? silent.ip() : device.ip(); },
             DanteProtocolVersion::v4_2_1_3);
 
         const QList<DanteRouteEntry> entries{
-            route(QStringLiteral("Amp"), 1),
+            routeFromMic(QStringLiteral("Amp"), 1),
             {QStringLiteral("Amp"), 2, std::nullopt, QString(), QString()},
-            route(QStringLiteral("Quiet"), 1),
+            routeFromMic(QStringLiteral("Quiet"), 1),
         };
         const DanteRouteApplyResult result = waitTask(applier.clearRoutes(entries));
         QCOMPARE(result.okCount(), 3);

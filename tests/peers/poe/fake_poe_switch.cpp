@@ -164,7 +164,7 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
         }
         return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
     }
-    if (target == QLatin1String("/clientcookie/vlan_create.cgi") && request.method == "POST") {
+    if (target == kVlanCreatePath && request.method == "POST") {
         const QMap<QString, QString> form = poeForm(request.body);
         const int vid = form.value(QStringLiteral("VID")).toInt();
         if (createStatus != 200 || vid < 1)
@@ -174,7 +174,7 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
         vlanMasks.insert(vid, {QString::number(low), QString::number(high)});
         return HttpPeerReply::text(200, "<html>ok</html>", "text/html");
     }
-    if (target == QLatin1String("/en/vlan_modify.cgi") && request.method == "POST") {
+    if (target == kVlanModifyPath && request.method == "POST") {
         // The masks as the form writes them ("0x" and hex digits), kept as decimal text.
         const QMap<QString, QString> form = poeForm(request.body);
         const int vid = form.value(QStringLiteral("VID")).toInt();

@@ -16,6 +16,10 @@
 
 namespace kelzo::test {
 
+// Where the switch's VLAN forms are posted: a new VLAN, and the ports of one.
+inline const QString kVlanCreatePath = QStringLiteral("/clientcookie/vlan_create.cgi");
+inline const QString kVlanModifyPath = QStringLiteral("/en/vlan_modify.cgi");
+
 class FakePoeSwitch : public QObject
 {
 public:

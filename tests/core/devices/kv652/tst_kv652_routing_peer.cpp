@@ -14,12 +14,11 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::kVlanModifyPath;
 using kelzo::test::PoeSwitchSetup;
 using kelzo::test::waitTask;
 
 namespace {
-
-const QString kModify = QStringLiteral("/en/vlan_modify.cgi");
 
 DeviceItem kv652RoutingRecord(const QString &address, const Json &settings, const Json &ports)
 {
@@ -119,11 +118,11 @@ private slots:
         d->selectedOutputs = {0, 1};
         waitTask(d->routeSelectedTo(1));
 
-        QStringList bodies = m_one->bodiesTo(kModify);
+        QStringList bodies = m_one->bodiesTo(kVlanModifyPath);
         bodies.sort();
         QCOMPARE(bodies, (QStringList{"VID=102&MskLow=0x00000002&MskHi=0x00000000&is_desc=255&ok=Apply",
                                       "VID=203&MskLow=0x00800030&MskHi=0x00000000&is_desc=255&ok=Apply"}));
-        QVERIFY(m_two->bodiesTo(kModify).isEmpty());
+        QVERIFY(m_two->bodiesTo(kVlanModifyPath).isEmpty());
         QCOMPARE(m_one->vlanMasks.value(203), (QPair<QString, QString>("8388656", "0")));
         QCOMPARE(d->settings["1"][vlanPath(203).toStdString()]["PortMask"], Json::array({"8388656", "0"}));
         QCOMPARE(d->settings["1"][vlanPath(102).toStdString()]["PortMask"], Json::array({"2", "0"}));
@@ -149,7 +148,7 @@ private slots:
         auto d = device({});
         d->selectedOutputs = {1};
         waitTask(d->routeSelectedTo(0));
-        QCOMPARE(m_one->bodiesTo(kModify),
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=102&MskLow=0x00800022&MskHi=0x00000000&is_desc=255&ok=Apply"});
         QVERIFY(m_two->peer().requests().isEmpty());
     }
@@ -163,9 +162,9 @@ private slots:
         QCOMPARE(d->ports["27"]["outputs"], Json::array({0, 1, 2}));
         d->selectedOutputs = {0, 2};
         waitTask(d->unlinkSelected());
-        QCOMPARE(m_one->bodiesTo(kModify),
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=203&MskLow=0x00800020&MskHi=0x00000000&is_desc=255&ok=Apply"});
-        QCOMPARE(m_two->bodiesTo(kModify),
+        QCOMPARE(m_two->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=203&MskLow=0x00800004&MskHi=0x00000000&is_desc=255&ok=Apply"});
         QCOMPARE(d->ports["27"]["outputs"], Json::array({1}));
         QCOMPARE(d->ports["5"]["inputs"], Json::array());
@@ -186,7 +185,7 @@ private slots:
         d->selectedOutputs = {2};
         waitTask(d->unlinkSelected());
         QCOMPARE(d->ports["31"]["inputs"], Json::array());
-        QVERIFY(m_one->requestsTo(kModify).isEmpty() && m_two->requestsTo(kModify).isEmpty());
+        QVERIFY(m_one->requestsTo(kVlanModifyPath).isEmpty() && m_two->requestsTo(kVlanModifyPath).isEmpty());
     }
 
     void selections()
@@ -203,7 +202,7 @@ private slots:
         // An input tapped with no output selected does nothing.
         waitTask(d->routeSelectedTo(0));
         QVERIFY(d->selectedInputs.isEmpty());
-        QVERIFY(m_one->requestsTo(kModify).isEmpty());
+        QVERIFY(m_one->requestsTo(kVlanModifyPath).isEmpty());
     }
 };
 

@@ -15,13 +15,12 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::kVlanCreatePath;
+using kelzo::test::kVlanModifyPath;
 using kelzo::test::PoeSwitchSetup;
 using kelzo::test::waitTask;
 
 namespace {
-
-const QString kCreate = QStringLiteral("/clientcookie/vlan_create.cgi");
-const QString kModify = QStringLiteral("/en/vlan_modify.cgi");
 
 QCoro::Task<QList<bool>> kv652Both(Device *device, Json settings)
 {
@@ -87,23 +86,23 @@ private slots:
         // together: one after the other would take 4.5 s.
         QVERIFY2(took >= 1400 && took < 4000, qPrintable(QString::number(took)));
 
-        QCOMPARE(m_one->bodiesTo(kCreate),
+        QCOMPARE(m_one->bodiesTo(kVlanCreatePath),
                  (QStringList{"MskLow=0x00000004&MskHi=0x00000000&is_range=0&is_desc=1&VID=103&vlanDec=103&ok=Apply",
                               "MskLow=0x00000000&MskHi=0x00000000&is_range=0&is_desc=1&VID=205&vlanDec=205&ok=Apply"}));
-        QCOMPARE(m_one->bodiesTo(kModify),
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=103&MskLow=0x00000004&MskHi=0x00000000&is_desc=255&ok=Apply"});
-        QCOMPARE(m_two->bodiesTo(kCreate),
+        QCOMPARE(m_two->bodiesTo(kVlanCreatePath),
                  (QStringList{"MskLow=0x00000000&MskHi=0x00000000&is_range=0&is_desc=1&VID=103&vlanDec=103&ok=Apply",
                               "MskLow=0x00000010&MskHi=0x00000000&is_range=0&is_desc=1&VID=205&vlanDec=205&ok=Apply"}));
-        QCOMPARE(m_two->bodiesTo(kModify),
+        QCOMPARE(m_two->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=205&MskLow=0x00000010&MskHi=0x00000000&is_desc=255&ok=Apply"});
-        const test::HttpPeerRequest first = m_two->requestsTo(kCreate).value(0);
+        const test::HttpPeerRequest first = m_two->requestsTo(kVlanCreatePath).value(0);
         QCOMPARE(first.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(first.header("Cookie"),
                  QByteArray("ItemName=undefined; UserNameUrl=admin; SelectMenu=pic_network; userName=tech; "
                             "password=pw%20two; globalLangCode=en; vldcode=; BeforeTimeoutUrl=en/vlan_create.htm; "
                             "VID_VALUE=103; VALUE_DEC=103; is_range_VALUE=0; Msk_VALUE=0%2C0"));
-        QVERIFY(m_one->requestsTo(kCreate).value(0).header("Cookie").endsWith("Msk_VALUE=4%2C0"));
+        QVERIFY(m_one->requestsTo(kVlanCreatePath).value(0).header("Cookie").endsWith("Msk_VALUE=4%2C0"));
 
         QCOMPARE(waitTask(device.checkSwitchVlans(s["1"])), QList<bool>{true});
         QCOMPARE(waitTask(device.checkSwitchVlans(s["2"])), QList<bool>{true});
@@ -137,7 +136,7 @@ private slots:
         Json s = settings();
         QCOMPARE(waitTask(device.setupSwitchVlans("admin", "1", m_one->address(), s, "admin"), std::chrono::milliseconds(10000)),
                  (QList<bool>{false, false}));
-        QCOMPARE(m_one->bodiesTo(kModify).size(), 1); // sent whatever the create answered
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath).size(), 1); // sent whatever the create answered
         const QList<bool> demo = waitTask(device.setupSwitchVlans("", "1", kDemoAddress, s, ""));
         QCOMPARE(demo.size(), 128);
         QVERIFY(!demo.contains(false));

@@ -55,7 +55,8 @@ std::optional<Json> recordFor(const Device &device, const QString &name)
     return std::nullopt;
 }
 
-QStringList placesOf(const Json &ports)
+// "name:position" per input ("-" when not sharing), "!" after one whose flag and position disagree.
+QStringList sharingPlaces(const Json &ports)
 {
     QStringList places;
     for (const Json &input : ports["inputs"]) {
@@ -153,7 +154,7 @@ private Q_SLOTS:
             waitTask(device->routingFunc(origin, recordFor(*device, dragged), recordFor(*device, target)));
         QCOMPARE(outcome.plan.mode, mode);
         QCOMPARE(rig.unit.lineLog(), QList<QStringList>{QStringList{device->loginLine()} + batch});
-        QCOMPARE(placesOf(device->ports), places);
+        QCOMPARE(sharingPlaces(device->ports), places);
         QVERIFY(device->refresh() > refreshBefore);
         // The name mode was already on: the web interface was not asked.
         QVERIFY(rig.web.requests().isEmpty());
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(rig.up());
         auto device = room(rig, kFourPanes, false, QStringLiteral("0"));
         device->pauseTimer = true;
-        const QStringList before = placesOf(device->ports);
+        const QStringList before = sharingPlaces(device->ports);
         auto run = [&] { return waitTask(device->routingFunc(origin, recordFor(*device, dragged), recordFor(*device, target))); };
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(SharingError, run());
@@ -223,7 +224,7 @@ private Q_SLOTS:
             QVERIFY(run().unchanged);
             QCOMPARE(device->pauseTimer, std::optional<bool>(false));
         }
-        QCOMPARE(placesOf(device->ports), before);
+        QCOMPARE(sharingPlaces(device->ports), before);
         QCOMPARE(rig.unit.connections(), 0);
         QVERIFY(rig.web.requests().isEmpty());
     }
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.plan.mode, QStringLiteral("addNewReplaceDuplicate"));
         QCOMPARE(outcome.plan.notice, QStringLiteral("This device is already sharing"));
         QCOMPARE(rig.unit.lineLog(), QList<QStringList>{QStringList{device->loginLine()}});
-        QCOMPARE(placesOf(device->ports), QStringList({"A:2", "B:3", "C:-", "N:-"}));
+        QCOMPARE(sharingPlaces(device->ports), QStringList({"A:2", "B:3", "C:-", "N:-"}));
     }
 
     void demoChangesOnlyTheList()
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(first);
         const SharingOutcome outcome = waitTask(device.routingFunc(SharingOrigin::Input, std::nullopt, first));
         QCOMPARE(outcome.plan.batch, QStringList{"button share c0a82b09\n"});
-        QCOMPARE(placesOf(device.ports), QStringList({"KV-RMD10:1", "KV-RMD13:-", "KV-RMD11:-", "KV-RMD12:-"}));
+        QCOMPARE(sharingPlaces(device.ports), QStringList({"KV-RMD10:1", "KV-RMD13:-", "KV-RMD11:-", "KV-RMD12:-"}));
     }
 };
 

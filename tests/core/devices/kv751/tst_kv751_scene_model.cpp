@@ -3,11 +3,13 @@
 // profiles, the recipes, stream channel ids and the RTSP helpers.
 #include "core/common/json.h"
 #include "core/devices/kv751/scene_model.h"
+#include "support/kv751_sources.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::kv751;
+using kelzo::test::streamSource;
 
 namespace {
 
@@ -23,17 +25,6 @@ QString slotsText(const SlotMap &map)
     for (const auto &[slot, id] : map.entries())
         parts << QStringLiteral("%1=%2").arg(slot).arg(id.value_or(QStringLiteral("-")));
     return parts.join(u' ');
-}
-
-Ip694Source stream(const QString &id, const QString &url, const QString &channel = {})
-{
-    Ip694Source s;
-    s.id = id;
-    s.label = id;
-    s.kind = Ip694SourceKind::stream;
-    s.rtspUrl = url;
-    s.encoderChannel = channel;
-    return s;
 }
 
 QStringList channelsOf(const QList<Ip694Source> &sources)
@@ -182,8 +173,8 @@ private Q_SLOTS:
 
     void recipes()
     {
-        const QList<Ip694Source> two{stream(QStringLiteral("s1"), QStringLiteral("rtsp://h/1")),
-                                     stream(QStringLiteral("s2"), QStringLiteral("rtsp://h/2"))};
+        const QList<Ip694Source> two{streamSource(QStringLiteral("s1"), QStringLiteral("rtsp://h/1")),
+                                     streamSource(QStringLiteral("s2"), QStringLiteral("rtsp://h/2"))};
         QCOMPARE(slotsText(Ip694IndexRecipes::slotsBySourceIndex(two, QStringLiteral("grid_2x2"))),
                  QStringLiteral("1=s1 2=s2 3=- 4=-"));
         const SceneRecipe odd = Ip694IndexRecipes::indexedLayout(two, QStringLiteral("mystery"));
@@ -238,16 +229,16 @@ private Q_SLOTS:
     void streamChannelIds()
     {
         const QString p = Ip694Source::streamCidPrefix();
-        const QList<Ip694Source> bare{stream(QStringLiteral("a"), QStringLiteral("rtsp://h/a")),
-                                      stream(QStringLiteral("b"), QStringLiteral("rtsp://h/b"))};
+        const QList<Ip694Source> bare{streamSource(QStringLiteral("a"), QStringLiteral("rtsp://h/a")),
+                                      streamSource(QStringLiteral("b"), QStringLiteral("rtsp://h/b"))};
         QCOMPARE(channelsOf(Ip694Source::ensureStreamCids(bare)), QStringList({p + "02", p + "03"}));
         QCOMPARE(channelsOf(Ip694Source::ensureStreamCids(bare, {p + "03"})), QStringList({p + "02", p + "04"}));
-        const QList<Ip694Source> same{stream(QStringLiteral("a"), QStringLiteral("rtsp://h/a"), p + "05"),
-                                      stream(QStringLiteral("b"), QStringLiteral("rtsp://h/b"), p.toUpper() + "05")};
+        const QList<Ip694Source> same{streamSource(QStringLiteral("a"), QStringLiteral("rtsp://h/a"), p + "05"),
+                                      streamSource(QStringLiteral("b"), QStringLiteral("rtsp://h/b"), p.toUpper() + "05")};
         QCOMPARE(channelsOf(Ip694Source::ensureStreamCids(same)), QStringList({p + "05", p + "02"}));
         // A stream whose address changed never keeps its old id, even the lowest free one.
-        const QList<Ip694Source> stored{stream(QStringLiteral("a"), QStringLiteral("rtsp://h/a"), p + "02")};
-        const QList<Ip694Source> edited{stream(QStringLiteral("a"), QStringLiteral("rtsp://h/new"), p + "02")};
+        const QList<Ip694Source> stored{streamSource(QStringLiteral("a"), QStringLiteral("rtsp://h/a"), p + "02")};
+        const QList<Ip694Source> edited{streamSource(QStringLiteral("a"), QStringLiteral("rtsp://h/new"), p + "02")};
         QCOMPARE(channelsOf(Ip694Source::reconcileLibrary(stored, edited)), QStringList({p + "03"}));
         // The whole range taken: an id from the clock.
         QStringList all;

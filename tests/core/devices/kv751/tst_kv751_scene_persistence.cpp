@@ -3,6 +3,7 @@
 // presets, slot memory, one save at a time per record, and stream passwords
 // kept in the secret store instead of the record.
 #include "core/devices/kv751/scene_persistence.h"
+#include "support/kv751_sources.h"
 #include "support/memory_secret_store.h"
 #include "support/wait_task.h"
 
@@ -12,6 +13,7 @@
 using namespace kelzo;
 using namespace kelzo::kv751;
 using kelzo::test::MemorySecretStore;
+using kelzo::test::streamSource;
 using kelzo::test::waitTask;
 
 namespace {
@@ -22,17 +24,6 @@ DeviceItem record(qint64 id, const QString &data)
     item.id = id;
     item.data = data;
     return item;
-}
-
-Ip694Source stream(const QString &id, const QString &url, const QString &channel = {})
-{
-    Ip694Source s;
-    s.id = id;
-    s.label = id;
-    s.kind = Ip694SourceKind::stream;
-    s.rtspUrl = url;
-    s.encoderChannel = channel;
-    return s;
 }
 
 } // namespace
@@ -215,8 +206,8 @@ private Q_SLOTS:
         // Ids given on read are written back at once.
         QCOMPARE(Ip694ScenePersistence::parseData(item)["sources"][1]["encoderChannel"].get<QString>(), p + "03");
         const QList<Ip694Source> merged = Ip694ScenePersistence::mergeSources(
-            library, {stream(QStringLiteral("a"), QStringLiteral("rtsp://h/new"), p + "02"),
-                      stream(QStringLiteral("c"), QStringLiteral("rtsp://h/c"))});
+            library, {streamSource(QStringLiteral("a"), QStringLiteral("rtsp://h/new"), p + "02"),
+                      streamSource(QStringLiteral("c"), QStringLiteral("rtsp://h/c"))});
         // The stream whose address changed gets an id its old address never had;
         // every stream keeps an id of its own.
         QStringList channels;
@@ -269,7 +260,7 @@ private Q_SLOTS:
         QVERIFY2(!item.data.get().contains(QLatin1String("n3w")), qPrintable(item.data.get()));
         // A user without a password clears the stored one.
         QVERIFY(waitTask(Ip694SourceSecrets::storePasswords(
-            *secrets, 11, {stream(QStringLiteral("cam"), QStringLiteral("rtsp://op@10.1.1.5/live"))})));
+            *secrets, 11, {streamSource(QStringLiteral("cam"), QStringLiteral("rtsp://op@10.1.1.5/live"))})));
         QCOMPARE(secrets->secrets.value(Ip694SourceSecrets::secretName(11, QStringLiteral("cam"))), QByteArray());
         QVERIFY(Ip694SourceSecrets::secretName(11, QStringLiteral("../x y")).contains(QRegularExpression(QStringLiteral("^[a-z0-9-]+$"))));
     }

@@ -13,11 +13,10 @@
 using namespace kelzo;
 using namespace kelzo::kv752;
 using kelzo::test::FakeKv752Controller;
+using kelzo::test::kPeerWait_ms;
 using kelzo::test::waitTask;
 
 namespace {
-
-constexpr int kWait_ms = 15000;
 
 // The controller's answer with decoder 001 still on encoder 001.
 const QString kOldStatus = QStringLiteral("In EDID\r\n001 x 10.0.0.11 ON\r\n002 x 10.0.0.12 ON\r\n003 x 10.0.0.13 ON\r\n"
@@ -67,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputVideo"), QStringLiteral("ENC-001"));
         QVERIFY(device->pauseTimer.value_or(false));
         QVERIFY(device->refresh() > refreshBefore);
-        QVERIFY(waitTask(device->session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().last(), QStringLiteral("KVY SET DEC 001 SWITCH 002 ALL USER admin"));
 
         now += 10000;
@@ -93,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(textAt(second, "inputVideo") + textAt(second, "inputMatrix"), QStringLiteral("ENC-003ENC-003"));
         const Json first = outputNamed(*device, "DEC-001");
         QCOMPARE(textAt(first, "inputAudio") + textAt(first, "inputMatrix"), QStringLiteral("ENC-003ENC-001"));
-        QVERIFY(waitTask(device->session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().mid(fake.commands().size() - 2),
                  (QStringList{"KVY SET DEC 002 SWITCH 003 VIDEO", "KVY SET DEC 001 SWITCH 003 AUDIO"}));
 
@@ -103,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(!device->routeImmediate(QStringLiteral("matrix"), QStringLiteral("DEC-001"), QStringLiteral("Nobody")));
         QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
         QVERIFY(!device->pauseTimer.value_or(false));
-        QVERIFY(waitTask(device->session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().size(), sent);
     }
 
@@ -122,7 +121,7 @@ private Q_SLOTS:
         sinceLast.start();
         auto dialog = device->holdPolling();
         QVERIFY(device->pollingHeld());
-        QTRY_VERIFY_WITH_TIMEOUT(!device->pauseTimer.value_or(false), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->pauseTimer.value_or(false), kPeerWait_ms);
         QVERIFY(sinceLast.elapsed() >= 2900);
         QVERIFY(device->pollingHeld());
         const int sent = fake.commands().size();

@@ -13,11 +13,10 @@
 using namespace kelzo;
 using namespace kelzo::kv752;
 using kelzo::test::FakeKv752Controller;
+using kelzo::test::kPeerWait_ms;
 using kelzo::test::waitTask;
 
 namespace {
-
-constexpr int kWait_ms = 15000;
 
 QString responseOf(const Device &device, const char *command)
 {
@@ -56,7 +55,7 @@ class TestKv752SessionPeer : public QObject
         device.writeCommand(kGetWallStatus);
         QCOMPARE(device.session().inFlight().value_or(QString()), kGetStatus);
         QCOMPARE(device.session().queued(), 1);
-        QVERIFY(waitTask(device.session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device.session().waitIdle(kPeerWait_ms)));
         QCOMPARE(unitCount(device), 7u);
         QCOMPARE(textAt(device.settings["vw get"]["Wall-01"], "tx"), QStringLiteral("ENC-002"));
 
@@ -66,7 +65,7 @@ class TestKv752SessionPeer : public QObject
         if (twoInOneWrite)
             device.writeCommand(QStringLiteral("KVY TEST TWO"));
         device.writeCommand(QStringLiteral("KVY GET DEC 003 STATUS"));
-        QVERIFY(waitTask(device.session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device.session().waitIdle(kPeerWait_ms)));
         QCOMPARE(responseOf(device, "KVY TEST SPLIT").trimmed().right(41), QStringLiteral("first piece, second piece, last piece"));
         QVERIFY(!responseOf(device, "KVY TEST SPLIT").contains(QLatin1String("KV-IP")));
         if (twoInOneWrite)
@@ -111,9 +110,9 @@ private Q_SLOTS:
         QVERIFY(device);
         device->session().setTiming({.connect_ms = 5000, .reconnect_ms = 60000, .greetingQuiet_ms = 1000});
         device->writeCommand(QStringLiteral("KVY TEST DROP"));
-        QTRY_VERIFY_WITH_TIMEOUT(!device->session().isConnected(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->session().isConnected(), kPeerWait_ms);
         device->writeCommand(kGetStatus);
-        QVERIFY(waitTask(device->session().waitIdle(kWait_ms)));
+        QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(responseOf(*device, "KVY TEST DROP").trimmed(), QStringLiteral("OK"));
         QCOMPARE(unitCount(*device), 7u);
         QCOMPARE(fake.commands(), (QStringList{"KVY TEST DROP", "KVY TEST DROP", kGetStatus}));

@@ -20,11 +20,10 @@ using namespace kelzo::kv758;
 using namespace kelzo::vlanswitch;
 using kelzo::test::FakeKv758Switch;
 using kelzo::test::kv758Record;
+using kelzo::test::kPeerWait_ms;
 using kelzo::test::waitTask;
 
 namespace {
-
-constexpr int kQueueWait_ms = 15000;
 
 int writesOf(const FakeKv758Switch &peer, const QString &cmd)
 {
@@ -76,7 +75,7 @@ class TestKv758PortEditor : public QObject
     }
     bool drained()
     {
-        return QTest::qWaitFor([this] { return !m_device->commandQueue()->isProcessing(); }, kQueueWait_ms);
+        return QTest::qWaitFor([this] { return !m_device->commandQueue()->isProcessing(); }, kPeerWait_ms);
     }
 
 private Q_SLOTS:
@@ -133,7 +132,7 @@ private Q_SLOTS:
             test::deliverPending();
         }
         QVERIFY(!m_model->rows().at(50).changedFields.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(writesOf(*m_two, QStringLiteral("port_portEdit")), 1, kQueueWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(writesOf(*m_two, QStringLiteral("port_portEdit")), 1, kPeerWait_ms);
         QCOMPARE(m_two->ports[2].descp, QStringLiteral("Cam"));
         QVERIFY(m_model->rows().at(50).changedFields.isEmpty());
         QVERIFY(m_device->item.portnamelist.get().contains(QStringLiteral("Cam")));
@@ -292,10 +291,10 @@ private Q_SLOTS:
         QVERIFY(open());
         for (int row = 10; row < 20; ++row)
             m_model->editType(row, QStringLiteral("Switch"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_one->saves, 1, kQueueWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(m_one->saves, 1, kPeerWait_ms);
         QCOMPARE(m_one->writes.last().cmd, QStringLiteral("home_save"));
         QCOMPARE(m_one->ports[19].mode, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->configurationDirty(), kQueueWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->configurationDirty(), kPeerWait_ms);
         QCOMPARE(m_one->saves, 1);
     }
 

@@ -12,6 +12,7 @@ using namespace kelzo;
 using namespace kelzo::kv758;
 using kelzo::test::FakeKv758Switch;
 using kelzo::test::kv758Record;
+using kelzo::test::kPeerWait_ms;
 using kelzo::test::waitTask;
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
     QVERIFY2(a->listen() && b->listen(), "no free loopback port for the fake switches")
 
 const QString kLoginPath = QStringLiteral("/cgi/set.cgi?cmd=home_loginAuth");
-constexpr int kQueueWait_ms = 15000;
 
 } // namespace
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(device->sendRouting({{24, 2}, {48 + 25, 2}})));
         QCOMPARE(device->ports["73"]["input"], Json(2));
         QCOMPARE(device->settings["2"][kMembershipPath.toStdString()]["data"]["ports"][25]["adminVlans"], Json("30UP"));
-        QTRY_VERIFY_WITH_TIMEOUT(!device->commandQueue()->isProcessing(), kQueueWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->commandQueue()->isProcessing(), kPeerWait_ms);
         QCOMPARE(one->postsTo(kMembershipEditPath), QList<QByteArray>{"_ds=1&port=24&A=30UP&_de=1"});
         QCOMPARE(two->postsTo(kMembershipEditPath), QList<QByteArray>{"_ds=1&port=25&A=30UP&_de=1"});
         QVERIFY(two->writes.first().at_ms - one->writes.first().at_ms >= 200);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         waitTask(device->sendRouting({{27, 1}}));
         device->disconnectOutputs({27});
         waitTask(device->sendRouting({{27, 2}}));
-        QTRY_VERIFY_WITH_TIMEOUT(!device->commandQueue()->isProcessing(), kQueueWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->commandQueue()->isProcessing(), kPeerWait_ms);
         QCOMPARE(one->ports[27].membership, QStringLiteral("30UP"));
         QCOMPARE(one->ports[26].membership, QStringLiteral("10UP"));
         QCOMPARE(one->postsTo(kMembershipEditPath).size(), 3);

@@ -17,11 +17,10 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::kVlanModifyPath;
 using kelzo::test::PoeSwitchSetup;
 
 namespace {
-
-const QString kModify = QStringLiteral("/en/vlan_modify.cgi");
 
 DeviceItem kv652RoutingPageRecord(const QString &address, const Json &settings, const Json &ports)
 {
@@ -115,12 +114,12 @@ private slots:
 
         // Outputs 5 and 6 of switch 1 and 9 of switch 2 go to the input of switch 2.
         kv652Tap(routing->inputChips().value(1));
-        QTRY_COMPARE(m_one->bodiesTo(kModify).size(), 2);
-        QStringList bodies = m_one->bodiesTo(kModify);
+        QTRY_COMPARE(m_one->bodiesTo(kVlanModifyPath).size(), 2);
+        QStringList bodies = m_one->bodiesTo(kVlanModifyPath);
         bodies.sort();
         QCOMPARE(bodies, (QStringList{"VID=102&MskLow=0x00000000&MskHi=0x00000000&is_desc=255&ok=Apply",
                                       "VID=203&MskLow=0x00800030&MskHi=0x00000000&is_desc=255&ok=Apply"}));
-        QTRY_COMPARE(m_two->bodiesTo(kModify),
+        QTRY_COMPARE(m_two->bodiesTo(kVlanModifyPath),
                      QStringList{"VID=203&MskLow=0x00800104&MskHi=0x00000000&is_desc=255&ok=Apply"});
         QTRY_COMPARE(routing->outputChips().value(0)->connectionsText(), QStringLiteral("Input 2"));
         QCOMPARE(routing->outputChips().value(4)->connectionsText(), QStringLiteral("Input 2"));
@@ -135,9 +134,9 @@ private slots:
         kv652Tap(routing->outputChips().value(4));
         QTRY_VERIFY(routing->unlinkButton()->isVisible());
         routing->unlinkButton()->click();
-        QTRY_COMPARE(m_two->bodiesTo(kModify).size(), 2);
-        QCOMPARE(m_two->bodiesTo(kModify).value(1), QStringLiteral("VID=203&MskLow=0x00800004&MskHi=0x00000000&is_desc=255&ok=Apply"));
-        QCOMPARE(m_one->bodiesTo(kModify).size(), 2);
+        QTRY_COMPARE(m_two->bodiesTo(kVlanModifyPath).size(), 2);
+        QCOMPARE(m_two->bodiesTo(kVlanModifyPath).value(1), QStringLiteral("VID=203&MskLow=0x00800004&MskHi=0x00000000&is_desc=255&ok=Apply"));
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath).size(), 2);
         QTRY_COMPARE(routing->outputChips().value(4)->connectionsText(), QString());
     }
 };

@@ -23,12 +23,11 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::kVlanCreatePath;
+using kelzo::test::kVlanModifyPath;
 using kelzo::test::HttpPeerRequest;
 
 namespace {
-
-const QString kCreate = QStringLiteral("/clientcookie/vlan_create.cgi");
-const QString kModify = QStringLiteral("/en/vlan_modify.cgi");
 
 DeviceItem kv652WizardPeerRecord(int id = 75, const Json &settings = Json(), const Json &ports = Json())
 {
@@ -225,18 +224,18 @@ private slots:
 
         // Every switch got every input's VLAN, with the input's port as the
         // only member on its own switch, followed there by the modify post.
-        QCOMPARE(m_one->bodiesTo(kCreate),
+        QCOMPARE(m_one->bodiesTo(kVlanCreatePath),
                  (QStringList{"MskLow=0x00000004&MskHi=0x00000000&is_range=0&is_desc=1&VID=103&vlanDec=103&ok=Apply",
                               "MskLow=0x00000000&MskHi=0x00000000&is_range=0&is_desc=1&VID=205&vlanDec=205&ok=Apply"}));
-        QCOMPARE(m_one->bodiesTo(kModify), QStringList{"VID=103&MskLow=0x00000004&MskHi=0x00000000&is_desc=255&ok=Apply"});
-        QCOMPARE(m_two->bodiesTo(kCreate),
+        QCOMPARE(m_one->bodiesTo(kVlanModifyPath), QStringList{"VID=103&MskLow=0x00000004&MskHi=0x00000000&is_desc=255&ok=Apply"});
+        QCOMPARE(m_two->bodiesTo(kVlanCreatePath),
                  (QStringList{"MskLow=0x00000000&MskHi=0x00000000&is_range=0&is_desc=1&VID=103&vlanDec=103&ok=Apply",
                               "MskLow=0x00000010&MskHi=0x00000000&is_range=0&is_desc=1&VID=205&vlanDec=205&ok=Apply"}));
-        QCOMPARE(m_two->bodiesTo(kModify), QStringList{"VID=205&MskLow=0x00000010&MskHi=0x00000000&is_desc=255&ok=Apply"});
-        const QByteArray cookie = m_one->requestsTo(kCreate).value(0).header("Cookie");
+        QCOMPARE(m_two->bodiesTo(kVlanModifyPath), QStringList{"VID=205&MskLow=0x00000010&MskHi=0x00000000&is_desc=255&ok=Apply"});
+        const QByteArray cookie = m_one->requestsTo(kVlanCreatePath).value(0).header("Cookie");
         QVERIFY2(cookie.contains("userName=admin; password=admin;"), cookie.constData());
         QVERIFY2(cookie.contains("VID_VALUE=103; VALUE_DEC=103; is_range_VALUE=0; Msk_VALUE=4%2C0"), cookie.constData());
-        QVERIFY(m_two->requestsTo(kCreate).value(1).header("Cookie").contains("Msk_VALUE=16%2C0"));
+        QVERIFY(m_two->requestsTo(kVlanCreatePath).value(1).header("Cookie").contains("Msk_VALUE=16%2C0"));
 
         // Continue asks, then applies: the page closes onto the device page with its Routing tab.
         wizard->continueButton()->click();
@@ -328,7 +327,7 @@ private slots:
         vlans->createButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!vlans->creating(), 15000);
         QTRY_COMPARE(env.message(), QStringLiteral("Error creating VLANs"));
-        QCOMPARE(m_two->requestsTo(kCreate).size(), 2);
+        QCOMPARE(m_two->requestsTo(kVlanCreatePath).size(), 2);
 
         // Back from step 4 undoes nothing; a change on step 3 and Back reopens steps 3 and 4.
         wizard->backButton()->click();
