@@ -14,7 +14,7 @@ using namespace kelzo;
 
 namespace {
 
-QString barText(QWidget *bar)
+QString barMessage(QWidget *bar)
 {
     return bar ? bar->findChild<QLabel *>(QStringLiteral("messageText"))->text() : QString();
 }
@@ -38,7 +38,7 @@ private Q_SLOTS:
         showSnackbar(QStringLiteral("second"), page->findChild<QLabel *>());
         const auto bars = page->findChildren<QWidget *>(QStringLiteral("pageMessageBar"), Qt::FindDirectChildrenOnly);
         QCOMPARE(std::count_if(bars.begin(), bars.end(), [](QWidget *w) { return w->isVisible(); }), 1);
-        QCOMPARE(barText(pageMessageBar(page)), QStringLiteral("second"));
+        QCOMPARE(barMessage(pageMessageBar(page)), QStringLiteral("second"));
         QVERIFY(pageMessageBar(page)->geometry().bottom() > page->height() / 2);
         QTRY_VERIFY_WITH_TIMEOUT(!pageMessageBar(page), 5000);
     }
@@ -68,7 +68,7 @@ private Q_SLOTS:
         showRSnackbar(QStringLiteral("Saved"));
         QCOMPARE(overlayMessageBars().size(), 1);
         QWidget *bar = overlayMessageBars().first();
-        QCOMPARE(barText(bar), QStringLiteral("Saved"));
+        QCOMPARE(barMessage(bar), QStringLiteral("Saved"));
         QCOMPARE(bar->width(), window.width());
         QTest::mouseClick(bar, Qt::LeftButton); // a tap closes it
         QVERIFY(overlayMessageBars().isEmpty());

@@ -5,6 +5,7 @@
 #include "dante_page_host.h"
 
 #include "core/dante/dante_route_sheet.h"
+#include "support/ui/widget_steps.h"
 #include "ui/devices/dante/route_sheet_dialogs.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 
 using namespace kelzo;
 using namespace kelzo::dante;
+using test::click;
 using test::DantePageHost;
 using test::FakeDnsSdBrowser;
 using test::waitTask;
@@ -27,14 +29,6 @@ namespace {
 DanteRouteEntry route(const QString &rx, int channel, const QString &tx, const QString &txChannel)
 {
     return {rx, channel, std::nullopt, tx, txChannel};
-}
-
-void click(QDialog *dialog, const QString &button)
-{
-    QVERIFY2(dialog, qPrintable(button));
-    auto *target = dialog->findChild<QAbstractButton *>(button);
-    QVERIFY2(target, qPrintable(button));
-    target->click();
 }
 
 } // namespace

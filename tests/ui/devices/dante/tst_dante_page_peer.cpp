@@ -7,6 +7,7 @@
 
 #include "core/dante/dante_discovery.h"
 #include "peers/dante/fake_dante_device.h"
+#include "support/ui/widget_steps.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 using namespace kelzo;
 using namespace kelzo::dante;
+using test::click;
 using test::DantePageHost;
 using test::FakeDanteDevice;
 using test::FakeDnsSdBrowser;
@@ -88,14 +90,6 @@ void clickRowButton(MainPage *page, const QString &key, const QString &button)
     auto *tool = card->findChild<QToolButton *>(button);
     QVERIFY2(tool && tool->isEnabled(), qPrintable(button));
     tool->click();
-}
-
-void click(QDialog *dialog, const QString &button)
-{
-    QVERIFY2(dialog, qPrintable(button));
-    auto *target = dialog->findChild<QAbstractButton *>(button);
-    QVERIFY2(target, qPrintable(button));
-    target->click();
 }
 
 const QString kSixRoutes = QStringLiteral(

@@ -6,6 +6,7 @@
 #include "core/devices/kv612/device.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/kv612/main_page.h"
@@ -16,19 +17,8 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::chipNamed;
 using kelzo::test::FakeKv612Switch;
-
-namespace {
-
-RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
-
-} // namespace
 
 class TestKv612FromHome : public QObject
 {

@@ -8,8 +8,10 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/device.h"
 #include "peers/kv751/fake_ip694_decoder.h"
+#include "support/kv751_sources.h"
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/devices/kv751/main_page.h"
 #include "ui/devices/kv751/preset_row.h"
@@ -28,38 +30,21 @@
 
 using namespace kelzo;
 using namespace kelzo::kv751;
+using kelzo::test::encoderSource;
 using kelzo::test::FakeIp694Decoder;
+using kelzo::test::topPage;
 
 namespace {
 
 const QString kChannel = QStringLiteral("aa-bb-cc-dd-ee-01-00-00");
-
-Ip694Source tx(int n)
-{
-    Ip694Source s;
-    s.id = QStringLiteral("enc%1").arg(n);
-    s.label = QStringLiteral("Camera %1").arg(n);
-    s.encoderChannel = QStringLiteral("11-22-33-44-55-%1-00-01").arg(n, 2, 10, QChar(u'0'));
-    s.encoderIp = QStringLiteral("10.0.0.%1").arg(10 + n);
-    return s;
-}
 
 DeviceItem decoderRecord(const QString &address, const Json &lock = Json())
 {
     DeviceItem item = test::homeRecord(5, QStringLiteral("Wall left"), QString::fromLatin1(kKv751), 10018, 0, address,
                                        lock.is_null() ? QStringLiteral("{}") : jsonEncode(lock));
     Ip694ScenePersistence::setDecoderChannel(item, kChannel);
-    Ip694ScenePersistence::setSources(item, {tx(1), tx(2), tx(3), tx(4)});
+    Ip694ScenePersistence::setSources(item, {encoderSource(1), encoderSource(2), encoderSource(3), encoderSource(4)});
     return item;
-}
-
-template <typename T>
-T *topPage(Navigator *navigator)
-{
-    QWidget *top = navigator->top();
-    if (auto *page = qobject_cast<T *>(top))
-        return page;
-    return top ? top->findChild<T *>() : nullptr;
 }
 
 QPushButton *chip(MainPage *page, const QString &id)
@@ -135,16 +120,16 @@ private Q_SLOTS:
         for (int n = 1; n <= 3; ++n) {
             tapPane(page, n - 1);
             QTRY_COMPARE(page->focusedSlot(), n);
-            QTRY_VERIFY(chip(page, tx(n).id));
-            QTest::mouseClick(chip(page, tx(n).id), Qt::LeftButton);
-            QTRY_COMPARE(page->device()->desired().slotMap.value(n), std::optional<QString>(tx(n).id));
+            QTRY_VERIFY(chip(page, encoderSource(n).id));
+            QTest::mouseClick(chip(page, encoderSource(n).id), Qt::LeftButton);
+            QTRY_COMPARE(page->device()->desired().slotMap.value(n), std::optional<QString>(encoderSource(n).id));
         }
         // Never applied: the new layout counts as one change beside the three panes.
         QCOMPARE(page->device()->desired().pendingChangeCount(page->device()->lastApplied()), 4);
         QTRY_VERIFY(page->applyBar());
         QCOMPARE(page->applyBar()->applyButton()->toolTip(), QStringLiteral("Long-press to apply again"));
         QVERIFY(page->applyBar()->discardButton()->isEnabled());
-        QTRY_VERIFY(chip(page, tx(3).id) && chip(page, tx(3).id)->isChecked());
+        QTRY_VERIFY(chip(page, encoderSource(3).id) && chip(page, encoderSource(3).id)->isChecked());
         f.window()->resize(1280, 720);
         QTRY_VERIFY(page->sceneScaffold()->layoutInfo().wide);
         test::saveScreenshot(f.window(), QStringLiteral("kv751_page_wide_staged"));
@@ -158,13 +143,13 @@ private Q_SLOTS:
 
         // A changed pane, then discarded.
         tapPane(page, 0);
-        QTRY_VERIFY(chip(page, tx(4).id));
-        QTest::mouseClick(chip(page, tx(4).id), Qt::LeftButton);
-        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(4).id));
+        QTRY_VERIFY(chip(page, encoderSource(4).id));
+        QTest::mouseClick(chip(page, encoderSource(4).id), Qt::LeftButton);
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(encoderSource(4).id));
         QTRY_VERIFY(page->applyBar() && page->applyBar()->discardButton()->isEnabled());
         const qsizetype beforeDiscard = decoder.commands.size();
         QTest::mouseClick(page->applyBar()->discardButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(1).id));
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(encoderSource(1).id));
         QTRY_VERIFY(shownMessages(page).contains(QStringLiteral("Changes discarded")));
         QCOMPARE(decoder.commands.size(), beforeDiscard);
         QTRY_VERIFY(page->applyBar() && !page->applyBar()->discardButton()->isEnabled());
@@ -192,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(test::waitTask(f.devices().getAllDevice()));
         const DeviceItem stored = f.devices().allDevices.first();
         QCOMPARE(Ip694ScenePersistence::desiredOf(stored).templateId, QStringLiteral("grid_2x2"));
-        QCOMPARE(Ip694ScenePersistence::lastAppliedOf(stored)->slotMap.value(3), std::optional<QString>(tx(3).id));
+        QCOMPARE(Ip694ScenePersistence::lastAppliedOf(stored)->slotMap.value(3), std::optional<QString>(encoderSource(3).id));
     }
 
     void streamPasswordGoesToTheSecretStore()
@@ -255,9 +240,9 @@ private Q_SLOTS:
         QTRY_VERIFY(page->canvas());
         QVERIFY(!page->applyBar());
         // The chips still stage; nothing reaches the decoder.
-        QTRY_VERIFY(chip(page, tx(2).id));
-        QTest::mouseClick(chip(page, tx(2).id), Qt::LeftButton);
-        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(tx(2).id));
+        QTRY_VERIFY(chip(page, encoderSource(2).id));
+        QTest::mouseClick(chip(page, encoderSource(2).id), Qt::LeftButton);
+        QTRY_COMPARE(page->device()->desired().slotMap.value(1), std::optional<QString>(encoderSource(2).id));
         test::waitTask(page->apply(false));
         QVERIFY(shownMessages(page).contains(kLockedByInstaller));
         test::settle(page);

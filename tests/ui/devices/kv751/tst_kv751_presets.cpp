@@ -4,7 +4,9 @@
 // starter-based preset saved, listed, applied and still there on reopening.
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/device.h"
+#include "support/kv751_sources.h"
 #include "support/test_env.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/devices/kv751/main_page.h"
 #include "ui/devices/kv751/preset_row.h"
@@ -24,25 +26,17 @@
 
 using namespace kelzo;
 using namespace kelzo::kv751;
+using kelzo::test::encoderSource;
+using kelzo::test::topPage;
 
 namespace {
-
-Ip694Source tx(int n)
-{
-    Ip694Source s;
-    s.id = QStringLiteral("enc%1").arg(n);
-    s.label = QStringLiteral("Camera %1").arg(n);
-    s.encoderChannel = QStringLiteral("11-22-33-44-55-%1-00-01").arg(n, 2, 10, QChar(u'0'));
-    s.encoderIp = QStringLiteral("10.0.0.%1").arg(10 + n);
-    return s;
-}
 
 DeviceItem decoderRecord()
 {
     DeviceItem item = test::homeRecord(5, QStringLiteral("Wall left"), QString::fromLatin1(kKv751), 10018, 0,
                                        QStringLiteral("127.0.0.1"));
     Ip694ScenePersistence::setDecoderChannel(item, QStringLiteral("aa-bb-cc-dd-ee-01-00-00"));
-    Ip694ScenePersistence::setSources(item, {tx(1), tx(2), tx(3), tx(4)});
+    Ip694ScenePersistence::setSources(item, {encoderSource(1), encoderSource(2), encoderSource(3), encoderSource(4)});
     return item;
 }
 
@@ -69,15 +63,6 @@ void type(FracField *f, const QString &text)
 {
     f->selectAll();
     QTest::keyClicks(f, text);
-}
-
-template <typename T>
-T *topPage(Navigator *navigator)
-{
-    QWidget *top = navigator->top();
-    if (auto *page = qobject_cast<T *>(top))
-        return page;
-    return top ? top->findChild<T *>() : nullptr;
 }
 
 QStringList subtitles(PresetsPage *page)
@@ -122,7 +107,7 @@ private Q_SLOTS:
 
     void editorPanes()
     {
-        const QList<Ip694Source> library{tx(1), tx(2), tx(3), tx(4)};
+        const QList<Ip694Source> library{encoderSource(1), encoderSource(2), encoderSource(3), encoderSource(4)};
         // A new preset: full canvas, starter "full", the decoder's canvas.
         {
             PresetEditorPage editor(Ip694Canvas::p720, library, std::nullopt);
@@ -150,23 +135,23 @@ private Q_SLOTS:
         Ip694ScenePreset grid = Ip694ScenePreset::defaultPresets().at(2);
         grid.canvas = Ip694Canvas::p4k;
         for (int n = 1; n <= 4; ++n)
-            grid.slotMap.set(n, tx(n).id);
+            grid.slotMap.set(n, encoderSource(n).id);
         {
             PresetEditorPage editor(Ip694Canvas::p1080, library, grid);
             editor.show();
             QTest::mouseClick(editor.card(2)->findChild<QToolButton *>(QStringLiteral("removePane")), Qt::LeftButton);
             QCOMPARE(editor.cells().size(), 3);
             QCOMPARE(editor.cells().at(1).index, 2);
-            QCOMPARE(editor.slotMap().value(1), std::optional<QString>(tx(1).id));
-            QCOMPARE(editor.slotMap().value(2), std::optional<QString>(tx(3).id));
-            QCOMPARE(editor.slotMap().value(3), std::optional<QString>(tx(4).id));
+            QCOMPARE(editor.slotMap().value(1), std::optional<QString>(encoderSource(1).id));
+            QCOMPARE(editor.slotMap().value(2), std::optional<QString>(encoderSource(3).id));
+            QCOMPARE(editor.slotMap().value(3), std::optional<QString>(encoderSource(4).id));
             QVERIFY(!editor.starterId());
             QCOMPARE(editor.starterBox()->currentIndex(), -1);
             QVERIFY(editor.freeformNote()->isVisibleTo(&editor));
             // A starter with fewer panes keeps the surviving panes' sources.
             editor.applyStarter(QStringLiteral("full"));
             QCOMPARE(editor.slotMap().entries().size(), 1);
-            QCOMPARE(editor.slotMap().value(1), std::optional<QString>(tx(1).id));
+            QCOMPARE(editor.slotMap().value(1), std::optional<QString>(encoderSource(1).id));
         }
         // Moving pane 2 and back: freeform, then the starter again; stored with the decoder's canvas.
         {
@@ -238,7 +223,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor->nameField(), QStringLiteral("Quad"));
         editor->applyStarter(QStringLiteral("grid_2x2"));
         QComboBox *source = editor->card(3)->findChild<QComboBox *>(QStringLiteral("source"));
-        source->setCurrentIndex(source->findData(tx(3).id));
+        source->setCurrentIndex(source->findData(encoderSource(3).id));
         Q_EMIT source->activated(source->currentIndex());
         QTRY_VERIFY(editor->preview() && editor->preview()->height() > 40);
         test::saveScreenshot(f.window(), QStringLiteral("kv751_preset_editor"));
@@ -257,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(quad.label, QStringLiteral("Quad"));
         test::waitTask(main->selectPreset(quad));
         QCOMPARE(main->device()->desired().templateId, QStringLiteral("grid_2x2"));
-        QCOMPARE(main->device()->desired().slotMap.value(3), std::optional<QString>(tx(3).id));
+        QCOMPARE(main->device()->desired().slotMap.value(3), std::optional<QString>(encoderSource(3).id));
         QCOMPARE(main->selectedPresetId(), std::optional<QString>(quad.id));
         const Ip694ScenePreset corner = main->presets().at(4);
         test::waitTask(main->selectPreset(corner));

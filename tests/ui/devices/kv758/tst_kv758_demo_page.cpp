@@ -8,6 +8,7 @@
 #include "peers/kv758/kv758_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -23,16 +24,9 @@
 
 using namespace kelzo;
 using kelzo::kv758::MainPage;
+using kelzo::test::chipNamed;
 
 namespace {
-
-RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
 
 QStringList overlayTexts()
 {

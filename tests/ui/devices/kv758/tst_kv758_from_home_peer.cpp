@@ -6,6 +6,7 @@
 #include "core/devices/kv758/device.h"
 #include "peers/kv758/fake_kv758_switch.h"
 #include "support/ui/home_rows.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/devices/add_edit/add_edit_page.h"
@@ -22,37 +23,10 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::chipNamed;
 using kelzo::test::FakeKv758Switch;
-
-namespace {
-
-RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
-
-// The top page when it is, or holds, a T.
-template <typename T>
-T *topPage(Navigator *navigator)
-{
-    QWidget *top = navigator->top();
-    if (auto *page = qobject_cast<T *>(top))
-        return page;
-    return top ? top->findChild<T *>() : nullptr;
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-} // namespace
+using kelzo::test::retype;
+using kelzo::test::topPage;
 
 class TestKv758FromHome : public QObject
 {

@@ -8,6 +8,7 @@
 #include "peers/kv758/kv758_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/widget_steps.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 
@@ -22,18 +23,10 @@
 
 using namespace kelzo;
 using kelzo::kv758::Device;
+using kelzo::test::retype;
 using kelzo::vlanswitch::SwitchManagementPage;
 
 namespace {
-
-// Replaces a field's text the way a user does: select all, then type.
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
 
 QDialog *messageDialog(QWidget *page)
 {

@@ -17,7 +17,9 @@
 #include "peers/socat_echo_peer.h"
 #include "peers/tcp_peer.h"
 #include "peers/udp_receiver_peer.h"
+#include "support/loopback.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/layout_records.h"
 #include "support/wait_task.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/layout/exec/command_executor.h"
@@ -54,21 +56,12 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::kLayoutRoute;
+using test::kLoopbackIp;
+using test::layoutRecord;
 using test::waitTask;
 
 namespace {
-
-const QString kRoute = QStringLiteral("/MainPageRU-2");
-const QString kLocal = QStringLiteral("127.0.0.1");
-
-DeviceItem layoutRecord(qint64 id, const QString &tag, const QString &layoutText)
-{
-    return DeviceItem::fromMap(Json{{"id", id},        {"tag", tag},          {"ipaddr", ""},
-                                    {"username", ""},   {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},     {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
-                                    {"data", ""},       {"layoutData", layoutText}, {"listorder", id}});
-}
 
 Json box(const char *type, const char *id, int x, int y, int width = 140, int height = 48)
 {
@@ -92,13 +85,13 @@ std::shared_ptr<LayoutModel> fixtureLayout(quint16 udpPort, quint16 echoPort)
     layout->variables << std::make_shared<LayoutVariable>(QStringLiteral("reply"), QStringLiteral("reply"),
                                                           VariableType::string, Json(""));
     layout->commands << LayoutCommand::custom(QStringLiteral("hello"), QStringLiteral("Hello"), Protocol::udp,
-                                              QStringLiteral("HELLO"), PayloadFormat::string, kLocal, udpPort);
+                                              QStringLiteral("HELLO"), PayloadFormat::string, kLoopbackIp, udpPort);
     CustomCommandOptions pooled;
     pooled.connectionStrategy = ConnectionStrategy::tcpPersistent;
     pooled.tcpTransportProfile = QStringLiteral(
         R"j({"response":{"waitAfterSendMs":150,"capturePattern":"POWER=(\\w+)","captureVariableId":"reply"}})j");
     layout->commands << LayoutCommand::custom(QStringLiteral("power"), QStringLiteral("Power"), Protocol::tcp,
-                                              QStringLiteral("POWER=ON\n"), PayloadFormat::string, kLocal, echoPort,
+                                              QStringLiteral("POWER=ON\n"), PayloadFormat::string, kLoopbackIp, echoPort,
                                               pooled);
 
     auto main = std::make_shared<OperationPage>(QStringLiteral("main"), QStringLiteral("Main"));
@@ -199,7 +192,7 @@ private slots:
         test::UdpReceiverPeer udp;
         QVERIFY(udp.isBound());
         const auto layout = fixtureLayout(udp.port(), 9);
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(40, "Board room", withGauge(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(40, "Board room", withGauge(*layout))), kLayoutRoute));
         QVERIFY(page);
         LayoutOperationPage *view = page->pageView();
         QCOMPARE(view->pageId(), QStringLiteral("main"));
@@ -246,7 +239,7 @@ private slots:
         QTRY_COMPARE(f.navigator()->depth(), 1);
         QTRY_VERIFY(!f.context().layouts().hasPendingSaves());
         QTRY_VERIFY(f.stored(40).layoutData.get().contains(QStringLiteral("\"b\"")));
-        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(40), kRoute));
+        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(40), kLayoutRoute));
         QVERIFY(page);
         QCOMPARE(page->document()->layout().variables.at(0)->value(), Json("b"));
         auto *radioB = page->pageView()->control(QStringLiteral("radio"))->findChildren<LayoutButton *>().at(1);
@@ -259,7 +252,7 @@ private slots:
     {
         DevicePageFixture f;
         auto layout = fixtureLayout(9, 9);
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(41, "Lobby", layoutText(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(41, "Lobby", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Main", "Second"}));
 
@@ -350,7 +343,7 @@ private slots:
         QFETCH(bool, leaves);
         QFETCH(bool, storedEdit);
         DevicePageFixture f;
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(42, "Hall", layoutText(*fixtureLayout(9, 9)))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(42, "Hall", layoutText(*fixtureLayout(9, 9)))), kLayoutRoute));
         QVERIFY(page);
         QVERIFY(waitTask(page->setEditMode(true)));
         QVERIFY(page->document()->renamePage(QStringLiteral("second"), QStringLiteral("Renamed")));
@@ -381,13 +374,13 @@ private slots:
     void starterComesOnceForANeverStoredLayout()
     {
         DevicePageFixture f;
-        auto *page = f.open<LayoutDevicePage>(stored(f, layoutRecord(43, "Fresh", QString())), kRoute);
+        auto *page = f.open<LayoutDevicePage>(stored(f, layoutRecord(43, "Fresh", QString())), kLayoutRoute);
         QVERIFY(page);
         QVERIFY(page->isLoading());
         f.screenshot(QStringLiteral("layout_page_loading_800"));
         {
             DevicePageFixture wide(QSize(1920, 1080));
-            auto *loading = wide.open<LayoutDevicePage>(stored(wide, layoutRecord(49, "Wide", layoutText(*fixtureLayout(9, 9)))), kRoute);
+            auto *loading = wide.open<LayoutDevicePage>(stored(wide, layoutRecord(49, "Wide", layoutText(*fixtureLayout(9, 9)))), kLayoutRoute);
             QVERIFY(loading && loading->isLoading());
             wide.screenshot(QStringLiteral("layout_page_loading_1920"));
         }
@@ -412,7 +405,7 @@ private slots:
 
         QVERIFY(f.navigator()->maybePop());
         QTRY_COMPARE(f.navigator()->depth(), 1);
-        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(43), kRoute));
+        page = waitLoaded(f.open<LayoutDevicePage>(f.stored(43), kLayoutRoute));
         QVERIFY(page);
 
         test::settle(page);
@@ -440,7 +433,7 @@ private slots:
         auto layout = fixtureLayout(9, 9);
         if (!canvasZoom.isEmpty())
             layout->metadata = Json{{"canvasZoom", Json::parse(canvasZoom.toStdString())}};
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "Zoom", layoutText(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "Zoom", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
         LayoutOperationPage *view = page->pageView();
         QCOMPARE(view->panZoom()->zoomLevel(), zoom);
@@ -474,7 +467,7 @@ private slots:
         if (!echo.isListening())
             QSKIP("socat is not available");
         DevicePageFixture f;
-        auto *first = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(44, "First", layoutText(*fixtureLayout(9, echo.port())))), kRoute));
+        auto *first = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(44, "First", layoutText(*fixtureLayout(9, echo.port())))), kLayoutRoute));
         QVERIFY(first);
         DevicePageArguments arguments;
         arguments.deviceItem = stored(f, layoutRecord(45, "Second", layoutText(*fixtureLayout(9, echo.port()))));
@@ -601,7 +594,7 @@ private slots:
             {"overlayMessage", "Reading the room"},
             {"steps", Json::array({Json{{"delayMs", 1200}, {"setVariableId", "mode"}, {"setVariableValue", "synced"}}})}});
         layout->metadata = Json{{"syncMacroId", syncId}};
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(46, "Studio", layoutText(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(46, "Studio", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
 
         QTRY_VERIFY(!page->pageView()->scrollArea()->horizontalScrollBar()->isVisible());
@@ -682,7 +675,7 @@ private slots:
         refused.reauthCommandId = QStringLiteral("login");
         refused.reauthTriggerPattern = QStringLiteral("log\\s*in first");
         layout->commands << LayoutCommand::custom(QStringLiteral("data"), QStringLiteral("Data"), Protocol::http,
-                                                  QStringLiteral("data"), PayloadFormat::string, kLocal, device.port(),
+                                                  QStringLiteral("data"), PayloadFormat::string, kLoopbackIp, device.port(),
                                                   refused);
         CustomCommandOptions login;
         login.connectionStrategy = ConnectionStrategy::httpManaged;
@@ -693,7 +686,7 @@ private slots:
                                                   apache.url(QStringLiteral("/secure/status.txt")), std::nullopt, login);
         layout->pages.first()->components << make(box("button", "data", 10, 290), {{"text", "Data"}, {"commandId", "data"}});
         DevicePageFixture f;
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Rack", layoutText(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Rack", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
 
         click(page->pageView()->control(QStringLiteral("data")));

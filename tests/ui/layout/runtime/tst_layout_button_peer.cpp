@@ -10,6 +10,7 @@
 #include "peers/socat_echo_peer.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/log_capture.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/ui/layout_page_host.h"
 #include "ui/app/theme.h"
@@ -20,10 +21,10 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::kLoopbackIp;
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 // A login payload that no log line may show.
 const QString kSecret = QStringLiteral("pw-Zq81x");
 
@@ -38,7 +39,7 @@ ComponentPtr button(const char *id, int x, int y, Json fields = Json::object())
 LayoutCommand udp(const char *id, const QString &payload, quint16 port)
 {
     return LayoutCommand::custom(QString::fromLatin1(id), QString::fromLatin1(id), Protocol::udp, payload,
-                                 PayloadFormat::string, kLocal, port);
+                                 PayloadFormat::string, kLoopbackIp, port);
 }
 
 std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quint16 httpPort)
@@ -58,7 +59,7 @@ std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quin
         R"j({"response":{"waitAfterSendMs":150,"capturePattern":"POWER=(\\w+)","captureVariableId":"reply"}})j");
     layout->commands << LayoutCommand::custom(QStringLiteral("login"), QStringLiteral("Login"), Protocol::tcp,
                                               QStringLiteral("POWER=ON %1\n").arg(kSecret), PayloadFormat::string,
-                                              kLocal, echoPort, pooled);
+                                              kLoopbackIp, echoPort, pooled);
     layout->commands << udp("source", QStringLiteral("SRC {{input}}"), udpPort);
     layout->commands << udp("plain", QStringLiteral("MACRO RAN"), udpPort);
     layout->commands << udp("never", QStringLiteral("NEVER"), udpPort);
@@ -68,11 +69,11 @@ std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quin
     get.httpMethod = HttpMethod::get;
     layout->commands << LayoutCommand::custom(QStringLiteral("state"), QStringLiteral("State"), Protocol::http,
                                               QStringLiteral("api/power?state={{var:state}}"), PayloadFormat::string,
-                                              kLocal, httpPort, get);
+                                              kLoopbackIp, httpPort, get);
     layout->commands << LayoutCommand::custom(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), Protocol::tcp,
                                               QStringLiteral("x"), PayloadFormat::string, QString(), std::nullopt);
     layout->commands << LayoutCommand::custom(QStringLiteral("badPort"), QStringLiteral("Bad port"), Protocol::tcp,
-                                              QStringLiteral("x"), PayloadFormat::string, kLocal, 0);
+                                              QStringLiteral("x"), PayloadFormat::string, kLoopbackIp, 0);
 
     layout->macros << LayoutMacro::fromJson({{"id", "ok"}, {"name", "Ok"}, {"steps", {{{"commandId", "plain"}}}}});
     layout->macros << LayoutMacro::fromJson({{"id", "broken"}, {"name", "Broken"}, {"steps", {{{"commandId", "gone"}}}}});
@@ -89,7 +90,7 @@ std::shared_ptr<LayoutModel> pressLayout(quint16 echoPort, quint16 udpPort, quin
     input.offset = 1;
     inputs.indexMappings = {input};
     inputs.protocol = Protocol::udp;
-    inputs.target = kLocal;
+    inputs.target = kLoopbackIp;
     inputs.port = udpPort;
     layout->buttonGroups << inputs;
 

@@ -7,6 +7,7 @@
 #include "core/layout/model/layout_model.h"
 #include "peers/udp_receiver_peer.h"
 #include "support/log_capture.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/ui/layout_page_host.h"
 #include "ui/app/theme.h"
@@ -18,15 +19,14 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::test::kLoopbackIp;
 
 namespace {
-
-const QString kLocal = QStringLiteral("127.0.0.1");
 
 LayoutCommand udp(const char *id, const char *payload, quint16 port)
 {
     return LayoutCommand::custom(QString::fromLatin1(id), QString::fromLatin1(id), Protocol::udp,
-                                 QString::fromLatin1(payload), PayloadFormat::string, kLocal, port);
+                                 QString::fromLatin1(payload), PayloadFormat::string, kLoopbackIp, port);
 }
 
 std::shared_ptr<LayoutModel> toggleLayout(quint16 udpPort)
@@ -40,7 +40,7 @@ std::shared_ptr<LayoutModel> toggleLayout(quint16 udpPort)
                      << udp("start", "START", udpPort) << udp("stop", "STOP", udpPort)
                      << udp("input2", "INPUT {{slot}}", udpPort)
                      << LayoutCommand::custom(QStringLiteral("badPort"), QStringLiteral("Bad port"), Protocol::udp,
-                                              QStringLiteral("x"), PayloadFormat::string, kLocal, 0);
+                                              QStringLiteral("x"), PayloadFormat::string, kLoopbackIp, 0);
     auto page = std::make_shared<OperationPage>(QStringLiteral("p1"), QStringLiteral("Main"));
     page->canvasWidth = 640;
     page->canvasHeight = 240;

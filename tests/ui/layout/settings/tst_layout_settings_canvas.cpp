@@ -9,6 +9,7 @@
 #include "core/layout/model/operation_page.h"
 #include "support/test_env.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/layout_records.h"
 #include "support/wait_task.h"
 #include "ui/app/theme.h"
 #include "ui/layout/page/layout_device_page.h"
@@ -30,11 +31,11 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::kLayoutRoute;
+using test::layoutRecord;
 using test::waitTask;
 
 namespace {
-
-const QString kRoute = QStringLiteral("/MainPageRU-2");
 
 // Layout 1920 × 1080 with the pages "a" (1280 × 720) and "b" (800 × 600).
 std::shared_ptr<LayoutModel> twoPages()
@@ -58,16 +59,7 @@ void choose(QComboBox *box, const QString &value)
     Q_EMIT box->activated(index);
 }
 
-DeviceItem layoutRecord(qint64 id, const QString &layoutText)
-{
-    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Canvas"},     {"ipaddr", ""},
-                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
-}
-
-CanvasSettingsDialog *shownDialog()
+CanvasSettingsDialog *shownCanvasDialog()
 {
     CanvasSettingsDialog *dialog = nullptr;
     (void)QTest::qWaitFor([&] {
@@ -212,10 +204,10 @@ private Q_SLOTS:
         DevicePageFixture f;
         auto layout = twoPages();
         layout->lastModifiedEpochMs = 1000;
-        DeviceItem record = layoutRecord(901, toJsonText(layout->toJson()));
+        DeviceItem record = layoutRecord(901, "Canvas", toJsonText(layout->toJson()));
         waitTask(f.devices().insertDevice(record));
         waitTask(f.devices().getAllDevice());
-        auto *page = f.open<LayoutDevicePage>(f.stored(901), kRoute);
+        auto *page = f.open<LayoutDevicePage>(f.stored(901), kLayoutRoute);
         QVERIFY(page);
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }));
         QVERIFY(waitTask(page->setEditMode(true)));
@@ -226,7 +218,7 @@ private Q_SLOTS:
 
         // Cancel after edits changes nothing.
         auto opening = page->openCanvasSettings();
-        CanvasSettingsDialog *dialog = shownDialog();
+        CanvasSettingsDialog *dialog = shownCanvasDialog();
         QVERIFY(dialog);
         dialog->freeZoomSwitch()->click();
         dialog->widthField()->setText(QStringLiteral("999"));
@@ -237,7 +229,7 @@ private Q_SLOTS:
 
         // Only the free zoom: an unsaved edit, and the zoom shown stays.
         opening = page->openCanvasSettings();
-        dialog = shownDialog();
+        dialog = shownCanvasDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->widthField()->text(), QStringLiteral("1280"));
         dialog->freeZoomSwitch()->click();

@@ -8,6 +8,7 @@
 #include "core/layout/model/layout_model.h"
 #include "support/test_env.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/layout_records.h"
 #include "support/wait_task.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -24,20 +25,11 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::kLayoutRoute;
+using test::layoutRecord;
 using test::waitTask;
 
 namespace {
-
-const QString kRoute = QStringLiteral("/MainPageRU-2");
-
-DeviceItem layoutRecord(qint64 id, const QString &layoutText, const QString &data = QString())
-{
-    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Feedback"},   {"ipaddr", ""},
-                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", data},       {"layoutData", layoutText}, {"listorder", id}});
-}
 
 // The installer's lock on, over the feedback switch only.
 QString feedbackLocked()
@@ -59,16 +51,16 @@ QString onePage(std::optional<Json> metadata)
 
 LayoutDevicePage *openPage(DevicePageFixture &f, qint64 id, const QString &text, const QString &data = QString())
 {
-    DeviceItem record = layoutRecord(id, text, data);
+    DeviceItem record = layoutRecord(id, "Feedback", text, data);
     waitTask(f.devices().insertDevice(record));
     waitTask(f.devices().getAllDevice());
-    auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    auto *page = f.open<LayoutDevicePage>(f.stored(id), kLayoutRoute);
     if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
         return nullptr;
     return page;
 }
 
-FeedbackSettingsDialog *shownDialog()
+FeedbackSettingsDialog *shownFeedbackDialog()
 {
     FeedbackSettingsDialog *dialog = nullptr;
     (void)QTest::qWaitFor([&] {
@@ -141,7 +133,7 @@ private Q_SLOTS:
         // Enabled while a page of the loaded layout shows; it opens the dialog.
         QVERIFY(entry->isEnabled());
         entry->trigger();
-        const QPointer<FeedbackSettingsDialog> dialog = shownDialog();
+        const QPointer<FeedbackSettingsDialog> dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         dialog->reject();
         QTRY_VERIFY(!dialog);
@@ -158,7 +150,7 @@ private Q_SLOTS:
 
         // Switched on, then Cancel: nothing changes.
         auto opening = page->openFeedbackSettings();
-        FeedbackSettingsDialog *dialog = shownDialog();
+        FeedbackSettingsDialog *dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         QVERIFY(!dialog->bubblesSwitch()->isChecked());
         QTest::mouseClick(dialog->bubblesSwitch(), Qt::LeftButton);
@@ -171,7 +163,7 @@ private Q_SLOTS:
 
         // Escape cancels too.
         opening = page->openFeedbackSettings();
-        dialog = shownDialog();
+        dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
         waitTask(std::move(opening));
@@ -179,7 +171,7 @@ private Q_SLOTS:
 
         // Save with the switch still off creates the metadata with false.
         opening = page->openFeedbackSettings();
-        dialog = shownDialog();
+        dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         QTest::keyClick(dialog, Qt::Key_Return);
         waitTask(std::move(opening));
@@ -190,14 +182,14 @@ private Q_SLOTS:
 
         // Switched on and saved; the next opening starts on.
         opening = page->openFeedbackSettings();
-        dialog = shownDialog();
+        dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         dialog->bubblesSwitch()->click();
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         waitTask(std::move(opening));
         QCOMPARE(document->layout().metadata->value("showFeedbackBubbles", Json()), Json(true));
         opening = page->openFeedbackSettings();
-        dialog = shownDialog();
+        dialog = shownFeedbackDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->bubblesSwitch()->isChecked());
         dialog->reject();

@@ -12,6 +12,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/layout/storage/layout_storage.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/layout_records.h"
 #include "support/wait_task.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -32,20 +33,11 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::kLayoutRoute;
+using test::layoutRecord;
 using test::waitTask;
 
 namespace {
-
-const QString kRoute = QStringLiteral("/MainPageRU-2");
-
-DeviceItem layoutRecord(qint64 id, const QString &layoutText)
-{
-    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Media"},      {"ipaddr", ""},
-                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
-}
 
 QByteArray picture(char fill)
 {
@@ -66,10 +58,10 @@ QString layoutWithImages(const QStringList &refs)
 
 LayoutDevicePage *openEditing(DevicePageFixture &f, qint64 id, const QString &text)
 {
-    DeviceItem record = layoutRecord(id, text);
+    DeviceItem record = layoutRecord(id, "Media", text);
     waitTask(f.devices().insertDevice(record));
     waitTask(f.devices().getAllDevice());
-    auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    auto *page = f.open<LayoutDevicePage>(f.stored(id), kLayoutRoute);
     if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
         return nullptr;
     return waitTask(page->setEditMode(true)) ? page : nullptr;
