@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("failures");
         QTest::newRow("port 0") << 0 << QStringList{"127.0.0.1"} << QStringList{};
         QTest::newRow("port 65536") << 65536 << QStringList{"127.0.0.1"} << QStringList{};
-        QTest::newRow("nothing binds") << freePort() << QStringList{"192.0.2.1", "not-an-address"}
+        QTest::newRow("nothing binds") << int(freePort()) << QStringList{"192.0.2.1", "not-an-address"}
                                        << QStringList{"192.0.2.1", "not-an-address"};
     }
     void starterRefuses()
