@@ -99,6 +99,9 @@ awk -v l="$lines" -v k="$kib" -v tk="$tests_kib" -v w="$wall" -v u="$user" -v s=
   printf "per 1,000 lines: wall %.3f min, cpu %.3f min, build folder %.1f MB\n", w/60/(l/1000), (u+s)/60/(l/1000), k/1024/(l/1000) }'
 tus=$(awk '!/^#/ && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
 echo "translation units: $tus"
+# The reports below cut sorted lists short with head, which leaves sort
+# writing into a closed pipe: that is not a failure of the measurement.
+set +o pipefail
 echo "slowest translation units (seconds of wall time, preprocessed KiB):"
 awk '!/^#/ && $4 ~ /\.o$/ { printf "%d %s\n", $2 - $1, $4 }' "$b/.ninja_log" | sort -rn | head -10 |
 while read -r ms obj; do
