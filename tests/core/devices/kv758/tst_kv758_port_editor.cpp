@@ -157,7 +157,7 @@ private Q_SLOTS:
         m_model->editType(10, QStringLiteral("Input"));
         m_model->editType(10, QStringLiteral("Switch"));
         QCOMPARE(m_model->rows().at(10).type, QStringLiteral("Switch"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_one->ports[10].mode, 2, kQueueWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(m_one->ports[10].mode, 2, kPeerWait_ms);
         QVERIFY(drained());
         QCOMPARE(m_one->ports[10].mode, 2);
     }

@@ -302,7 +302,7 @@ private slots:
         DevicePageFixture f;
         auto layout = fixtureLayout(9, 9);
         layout->lastModifiedEpochMs = 9000;
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(52, "Lobby", layoutText(*layout))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(52, "Lobby", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
         if (dirty) {
             QVERIFY(waitTask(page->setEditMode(true)));
@@ -502,17 +502,17 @@ private slots:
             plain.connectionStrategy = ConnectionStrategy::httpManaged;
             plain.responseType = QStringLiteral("text");
             layout->commands << LayoutCommand::custom(QStringLiteral("login"), QStringLiteral("Login"), Protocol::http,
-                                                      path, PayloadFormat::string, kLocal, device.port(), plain);
+                                                      path, PayloadFormat::string, kLoopbackIp, device.port(), plain);
             CustomCommandOptions refused = plain;
             refused.reauthCommandId = QStringLiteral("login");
             refused.reauthTriggerPattern = QStringLiteral("log\\s*in first");
             layout->commands << LayoutCommand::custom(QStringLiteral("data"), QStringLiteral("Data"), Protocol::http,
-                                                      QStringLiteral("data"), PayloadFormat::string, kLocal,
+                                                      QStringLiteral("data"), PayloadFormat::string, kLoopbackIp,
                                                       device.port(), refused);
             return layoutText(*layout);
         };
         DevicePageFixture f;
-        QVERIFY(waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "A", withLogin("login-a"))), kRoute)));
+        QVERIFY(waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(48, "A", withLogin("login-a"))), kLayoutRoute)));
         stored(f, layoutRecord(49, "B", withLogin("login-b")));
 
         AppLayoutMcpBridge bridge(f.context());
@@ -540,12 +540,12 @@ private slots:
         const quint16 portB = sameDevice ? deviceA.port() : deviceB.port();
         DevicePageFixture f;
         auto *page = waitLoaded(
-            f.open<LayoutDevicePage>(stored(f, layoutRecord(50, "A", layoutText(*fixtureLayout(9, deviceA.port())))), kRoute));
+            f.open<LayoutDevicePage>(stored(f, layoutRecord(50, "A", layoutText(*fixtureLayout(9, deviceA.port())))), kLayoutRoute));
         QVERIFY(page);
         stored(f, layoutRecord(51, "B", layoutText(*fixtureLayout(9, portB))));
         ConnectionManager &pool = f.context().commandExecutor().tcpConnections();
         const auto pooled = [&pool](quint16 port) {
-            const QString key = ConnectionPool::keyOf(kLocal, port);
+            const QString key = ConnectionPool::keyOf(kLoopbackIp, port);
             for (const auto &[each, status] : pool.getConnectionStatuses())
                 if (each == key)
                     return true;
@@ -626,7 +626,7 @@ private slots:
     void menuOpensTheMediaLibrary()
     {
         DevicePageFixture f;
-        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Lobby", layoutText(*fixtureLayout(9, 9)))), kRoute));
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(47, "Lobby", layoutText(*fixtureLayout(9, 9)))), kLayoutRoute));
         QVERIFY(page);
         QMenu *menu = page->menuButton()->menu();
         Q_EMIT menu->aboutToShow();
