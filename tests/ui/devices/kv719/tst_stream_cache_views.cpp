@@ -218,9 +218,9 @@ private Q_SLOTS:
         });
         cache.checkStreamHealth();
         QTRY_VERIFY_WITH_TIMEOUT(seen.contains(streams::StreamStatus::reconnecting), 5000);
-        QTRY_VERIFY2_WITH_TIMEOUT(seen.lastIndexOf(QStringLiteral("Stream Error")) > seen.indexOf(streams::StreamStatus::reconnecting),
-                                  qPrintable(seen.join(QStringLiteral(" | ")) + QStringLiteral(", now: ") + shownStatus(modal)),
-                                  20000);
+        // The failure is said again once the new attempt fails: what the
+        // modal shows, whichever of the view's changes brought it there.
+        QTRY_COMPARE_WITH_TIMEOUT(shownStatus(modal), QStringLiteral("Stream Error"), 20000);
         QVERIFY2(!seen.contains(QString()), qPrintable(seen.join(QStringLiteral(" | "))));
         QVERIFY(!badgeSeen);
     }
