@@ -119,3 +119,6 @@ private:
 };
 
 } // namespace kelzo::test
+
+// Test tables carry replies.
+Q_DECLARE_METATYPE(kelzo::test::HttpPeerReply)

@@ -26,8 +26,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(kelzo::test::HttpPeerReply)
-
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::HttpPeer;

@@ -21,8 +21,6 @@ using namespace kelzo::layout;
 using kelzo::test::HttpPeer;
 using kelzo::test::HttpPeerReply;
 
-Q_DECLARE_METATYPE(kelzo::test::HttpPeerReply)
-
 namespace {
 
 QByteArray pngLike(int size, char fill = 'x')
