@@ -27,6 +27,8 @@ public:
 
     HomeDeviceView(HomeDeviceModel *model, const AppPaths &paths, QWidget *parent = nullptr);
 
+    // A press is held and its long press has not acted yet.
+    bool longPressPending() const { return m_pressTimer.isActive(); }
     void setActions(OpenAction open, EditAction edit, std::function<void()> longPress, DropAction drop);
 
     HomeDeviceModel *deviceModel() const { return m_model; }

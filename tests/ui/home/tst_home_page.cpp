@@ -364,7 +364,8 @@ private Q_SLOTS:
         for (const bool expected : {true, false}) {
             QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
             QTRY_COMPARE(page->deviceList()->editMode(), expected);
-            QTest::qWait(700); // held on for this long: still one toggle
+            // Held on: nothing more is pending, so it stays one toggle.
+            QVERIFY(!view->longPressPending());
             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
             QCOMPARE(page->deviceList()->editMode(), expected);
         }
