@@ -8,6 +8,7 @@
 #include "core/devices/framework/refresh_timer.h"
 #include "ui/app/navigator.h"
 #include "ui/widgets/about_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
