@@ -100,22 +100,47 @@ def run_all(jobs, work, deadline=None):
         return list(pool.map(one, work))
 
 
-def original_depfile(entry):
+def object_of(entry):
     args = entry.get("arguments") or shlex.split(entry["command"])
     for i, a in enumerate(args[:-1]):
-        if a == "-MF":
-            return os.path.join(entry["directory"], args[i + 1])
+        if a == "-o":
+            return args[i + 1]
     return None
 
 
-def depfile_headers(path):
-    """Every file a batch read, from the compiler's dependency file."""
-    if not path or not os.path.exists(path):
+_ninja_deps = {}
+
+
+def ninja_deps(build):
+    """Every file each object read, from ninja's own record: ninja folds the
+    compiler's dependency files into it and deletes them."""
+    if build not in _ninja_deps:
+        deps, current = {}, None
+        try:
+            out = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True).stdout
+        except OSError:
+            out = ""
+        for line in out.splitlines():
+            if not line.strip():
+                current = None
+            elif not line.startswith(" "):
+                obj, _, state = line.partition(": ")
+                # A record ninja marks stale no longer says what the object read.
+                current = deps.setdefault(obj, []) if "(VALID)" in state else None
+            elif current is not None:
+                current.append(line.strip())
+        _ninja_deps[build] = deps
+    return _ninja_deps[build]
+
+
+def batch_headers(build, entry):
+    """Every file a batch read when it was last compiled, or None when unknown."""
+    obj = object_of(entry)
+    files = ninja_deps(build).get(obj) if obj else None
+    if not files:
         return None
-    with open(path) as f:
-        text = f.read().replace("\\\n", " ")
-    _, _, deps = text.partition(":")
-    return sorted(set(deps.split()))
+    return sorted({os.path.normpath(os.path.join(entry["directory"], f)) for f in files})
 
 
 _file_hashes = {}
@@ -166,7 +191,7 @@ def check_alone(build, jobs, budget=None):
         if not is_batch(entry["file"]):
             continue
         args = compiler_args(entry)
-        headers = depfile_headers(original_depfile(entry))
+        headers = batch_headers(build, entry)
         for source in batch_members(entry["file"]):
             key = None
             if headers is not None:
