@@ -9,7 +9,7 @@ set(public device.h family.h)
 # What a family's screens may read besides them: typed models and services
 # of the family that are not part of its wire protocol.
 set(public_kv652 routing_wizard.h)
-set(public_kv708 device_tables.h sharing_engine.h)
+set(public_kv708 device_tables.h presenter.h sharing_engine.h)
 set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)
 set(public_kv751 encoder_find.h scene_persistence.h source.h)
 # Protocol headers screens still reach: each is to move behind its device.

@@ -2,15 +2,17 @@
 
 // The KV-708 and KV-709 wireless presentation systems: a base unit shows the
 // screens that presenters share from wireless buttons and sharing apps, in
-// the panes of a screen layout. The object keeps everything polled from the
-// unit in `settings` (the command line's query replies and the web
-// interface's button lists and display parameters) and the input list parsed
-// from it in `ports` "inputs"; the pages read both and act through the
-// sharing engine, the command batches and the web requests.
+// the panes of a screen layout. The object keeps what it polled from the unit
+// in `settings` (the command line's query replies and the web interface's
+// button lists and display parameters) and the input list parsed from it in
+// `ports` "inputs"; the pages read neither: they read the presenters, the
+// layout and the volume typed, and act through the calls below.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/kv708/command_batch.h"
 #include "core/devices/kv708/device_tables.h"
+#include "core/devices/kv708/presenter.h"
 #include "core/devices/kv708/sharing_engine.h"
 #include "core/services/http/http_types.h"
 
@@ -21,7 +23,7 @@
 
 namespace kelzo::kv708 {
 
-class Device : public DeviceObject, public PolledDevice, public PresetSource
+class Device : public DeviceObject, public PolledDevice, public PresetSource, public Rebootable
 {
     Q_OBJECT
 public:
@@ -68,6 +70,31 @@ public:
     // cannot be reached; the display's name mode is put back either way.
     QCoro::Task<SharingOutcome> routingFunc(SharingOrigin origin, std::optional<Json> dragged,
                                             std::optional<Json> target);
+
+    // The presenters the unit knows, in its order.
+    QList<Presenter> presenters() const;
+    // The presenter sharing on pane `position`, else an empty pane there.
+    Presenter paneAt(int position) const;
+    VolumeState volume() const;
+    // The layout the display uses now; nullptr when the unit reports one this page does not know.
+    const ScreenLayout *screenLayout() const { return screenLayoutById(screenLayoutId); }
+
+    // The sharing engine for a gesture on presenters or panes (see routingFunc).
+    QCoro::Task<SharingOutcome> sharePresenter(SharingOrigin origin, std::optional<Presenter> dragged,
+                                               std::optional<Presenter> target);
+    // Makes `layout` the display's layout: the state changes at once (presenters
+    // past its panes leave the display), then the unit is told. Throws with the
+    // reason when it was not; the poll shows what the display uses a second later.
+    QCoro::Task<> chooseScreenLayout(ScreenLayout layout);
+    // Shows pane `position` on the whole display, or the layout again when it
+    // is the pane shown already. Throws when the unit was not told.
+    QCoro::Task<> previewPane(int position);
+    // Sets the display's volume (0 to 100). Throws when the unit was not told.
+    QCoro::Task<> setVolume(int level);
+    // Mutes or unmutes the display; false when the unit never reported its
+    // volume. The state is put back and the error thrown when the unit was not told.
+    QCoro::Task<bool> toggleMute();
+    QCoro::Task<Outcome> reboot() override;
 
     // Holds the poll back (the `pauseTimer` flag) for `ms`, then lets it go and bumps the refresh counter.
     void delayRefresh(int ms = 1000);

@@ -32,55 +32,6 @@ const QColor kPlaceholder{0xFF455A64u};
 constexpr int kPaneGap = 4;
 constexpr int kTileSpacing = 12;
 
-QString addressOf(const Device &device)
-{
-    return device.item.ipaddr.isSet() ? device.item.ipaddr.get().trimmed() : QString();
-}
-
-// Keeps the first `count` sharing inputs, in list order, in panes 1 to
-// `count`; the others leave the display. Nothing changes when they fit.
-void trimSharing(Json &inputs, int count)
-{
-    if (!inputs.is_array())
-        return;
-    int sharing = 0;
-    for (const Json &input : inputs)
-        sharing += input.is_object() && input.value("sharing", false) == true ? 1 : 0;
-    if (sharing <= count)
-        return;
-    int next = 1;
-    for (Json &input : inputs) {
-        if (!input.is_object() || input.value("sharing", false) != true)
-            continue;
-        if (next <= count) {
-            input["position"] = next++;
-        } else {
-            input["sharing"] = false;
-            input["position"] = nullptr;
-        }
-    }
-}
-
-void storeLayoutId(Json &settings, int id)
-{
-    const auto screen = settings.find("/display/screenLayout");
-    if (screen == settings.end() || !screen->is_object())
-        return;
-    const auto params = screen->find("params");
-    if (params == screen->end() || !params->is_array())
-        return;
-    for (Json &param : *params)
-        if (param.is_object() && param.value("name", QString()) == QLatin1String("shareScreenLayout"))
-            param["val"] = QString::number(id);
-}
-
-// The command that shows pane `value` on the whole display (0: the layout again).
-QString switchSourceCommand(int value)
-{
-    const Json &entry = commandTable()["switch_source"];
-    return fillCommandVars(entry.value("command", QString()), {QString::number(value)});
-}
-
 void drawIconAndText(QPainter &painter, const QRect &area, const QString &icon, const QString &text, int gap,
                      int fontPixels)
 {
@@ -159,22 +110,10 @@ QPixmap layoutPicture(const QString &layoutName, QSize size, const QColor &color
     return picture;
 }
 
-Json paneRecord(const Device &device, int position)
-{
-    const Json inputs = device.ports.value("inputs", Json::array());
-    if (inputs.is_array())
-        for (const Json &input : inputs)
-            if (input.is_object() && input.value("position", Json()) == Json(position))
-                return input;
-    return Json{{"ip", ""}, {"sharing", false}, {"position", position}};
-}
-
 QColor layoutDragTargetColor(const Device &device, int position)
 {
-    const Json record = paneRecord(device, position);
-    if (recordText(record, "ip").isEmpty())
-        return kIdleGrey;
-    if (record.value("sharing", false) != true)
+    const Presenter presenter = device.paneAt(position);
+    if (presenter.isEmptyPane() || !presenter.sharing)
         return kIdleGrey;
     if (device.previewPosition != 0 && device.previewPosition != position)
         return kDarkBlue;
@@ -197,10 +136,10 @@ QColor LayoutPane::color() const
 
 QString LayoutPane::shownText() const
 {
-    const Json record = paneRecord(*m_page->device(), m_position);
-    if (record.value("sharing", false) != true)
-        return recordText(record, "ip").isEmpty() ? QStringLiteral("empty") : QString();
-    return presenterText(record);
+    const Presenter presenter = m_page->device()->paneAt(m_position);
+    if (!presenter.sharing)
+        return presenter.isEmptyPane() ? QStringLiteral("empty") : QString();
+    return presenterText(presenter);
 }
 
 void LayoutPane::paintEvent(QPaintEvent *)
@@ -213,12 +152,13 @@ void LayoutPane::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
     painter.setBrush(color());
     painter.drawRoundedRect(box, 8, 8);
-    const Json record = paneRecord(*m_page->device(), m_position);
-    const QString text = record.value("sharing", false) == true ? presenterText(record) : QString();
-    drawIconAndText(painter, rect(), hardwareIcon(record, QStringLiteral("cast")), text, 10, TextSizes::bodySmall);
+    const Presenter presenter = m_page->device()->paneAt(m_position);
+    const QString text = presenter.sharing ? presenterText(presenter) : QString();
+    drawIconAndText(painter, rect(), hardwareIcon(presenter.type, QStringLiteral("cast")), text, 10,
+                    TextSizes::bodySmall);
 }
 
-QPixmap LayoutPane::dragPicture(const Json &record) const
+QPixmap LayoutPane::dragPicture(const Presenter &presenter) const
 {
     const qreal ratio = devicePixelRatioF();
     QPixmap picture(QSize(200, 100) * ratio);
@@ -229,7 +169,7 @@ QPixmap LayoutPane::dragPicture(const Json &record) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSharingBlue);
     painter.drawRoundedRect(QRectF(0, 0, 200, 100), 10, 10);
-    drawIconAndText(painter, QRect(0, 0, 200, 100), hardwareIcon(record, QStringLiteral("cast")), presenterText(record),
+    drawIconAndText(painter, QRect(0, 0, 200, 100), hardwareIcon(presenter.type, QStringLiteral("cast")), presenterText(presenter),
                     10, 12);
     return picture;
 }
@@ -247,9 +187,9 @@ void LayoutPane::mouseMoveEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     if (!m_drag && m_pressed && (event->buttons() & Qt::LeftButton)
         && (at - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        const Json record = paneRecord(*m_page->device(), m_position);
+        const Presenter presenter = m_page->device()->paneAt(m_position);
         const QPoint offset(-std::clamp(m_pressPos.x(), 0, 199), -std::clamp(m_pressPos.y(), 0, 99));
-        m_drag = m_page->startDrag(this, record, dragPicture(record), offset);
+        m_drag = m_page->startDrag(this, presenter, dragPicture(presenter), offset);
         update();
     }
     if (m_drag)
@@ -273,9 +213,9 @@ void LayoutPane::mouseReleaseEvent(QMouseEvent *event)
         detach(m_page->previewButtonPress(m_position), QStringLiteral("Pane preview"));
 }
 
-void LayoutPane::dropPresenter(const Json &record, DeviceObject::PollHold hold)
+void LayoutPane::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::Layout, record, paneRecord(*m_page->device(), m_position),
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::Layout, presenter, m_page->device()->paneAt(m_position),
                  std::move(hold));
 }
 
@@ -520,9 +460,9 @@ void ControlPage::redraw()
     m_volume->redraw();
 }
 
-PresenterDrag *ControlPage::startDrag(QWidget *source, Json record, const QPixmap &picture, QPoint offset)
+PresenterDrag *ControlPage::startDrag(QWidget *source, Presenter presenter, const QPixmap &picture, QPoint offset)
 {
-    auto *drag = new PresenterDrag(m_device.get(), std::move(record), source, picture, offset);
+    auto *drag = new PresenterDrag(m_device.get(), std::move(presenter), source, picture, offset);
     m_drag = drag;
     connect(drag, &PresenterDrag::finished, this, [this] {
         m_drag = nullptr;
@@ -561,35 +501,19 @@ QCoro::Task<bool> ControlPage::layoutButtonPress(int index)
     if (index < 0 || index >= layouts.size())
         co_return false;
     const ScreenLayout layout = layouts.at(index);
-    device->screenLayoutId = layout.id;
-    auto hold = device->holdPolling();
-    device->bumpRefresh();
-    const Json body = {{"params", Json::array({Json{{"name", "shareScreenLayout"}, {"val", layout.id}}})}};
-    storeLayoutId(device->settings, layout.id);
-    trimSharing(device->ports["inputs"], layout.count);
-
     QString problem;
     try {
-        const HttpResponse response =
-            co_await device->postRequest(toJsonText(body), addressOf(*device) + QStringLiteral("/display/screenLayout"));
-        if (response.statusCode < 200 || response.statusCode >= 300)
-            problem = QStringLiteral("the display answered with HTTP status %1").arg(response.statusCode);
+        co_await device->chooseScreenLayout(layout);
     } catch (const std::exception &error) {
         problem = errorText(error);
     }
-    device->bumpRefresh();
-    // The poll comes back a second later, on every path, and then shows what the display really uses.
-    hold.release();
-    device->delayRefresh(1000);
     if (!self)
         co_return true;
     closeLayoutBottomSheet();
-    if (!problem.isEmpty()) {
-        qInfo().noquote() << QStringLiteral("KV708: the screen layout could not be set: ") + problem;
+    if (!problem.isEmpty())
         showAdvice(this, QStringLiteral("The layout \"%1\" could not be set: %2. Check that the presentation system is on "
                                         "and reachable, then choose the layout again.")
                              .arg(layout.name, problem));
-    }
     co_return true;
 }
 
@@ -597,16 +521,9 @@ QCoro::Task<bool> ControlPage::previewButtonPress(int position)
 {
     QPointer<ControlPage> self(this);
     const std::shared_ptr<Device> device = m_device;
-    qInfo().noquote() << QStringLiteral("KV708: tapped");
-    device->pauseTimer = true;
-    device->previewPosition = position == device->previewPosition ? 0 : position;
-    const QStringList batch{switchSourceCommand(device->previewPosition)};
-    device->bumpRefresh();
-    device->delayRefresh(500);
     try {
-        co_await device->sendBatch(batch);
+        co_await device->previewPane(position);
     } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("tcpList error: ") + errorText(error);
         if (self)
             showAdvice(this, QStringLiteral("The preview could not be switched: ") + errorText(error));
     }

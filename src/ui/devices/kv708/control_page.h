@@ -6,7 +6,7 @@
 // choose another, the online devices grid and the volume. Every action
 // changes the device object at once and holds the poll while its request is
 // on the way, so a poll does not undo it.
-#include "core/common/json.h"
+#include "core/devices/kv708/presenter.h"
 #include "ui/devices/kv708/presenter_drag.h"
 
 #include <QColor>
@@ -36,8 +36,6 @@ class VolumeWidget;
 QList<QRectF> paneArrangement(const QString &layoutName);
 // The layout's picture: its panes filled in `color` on a transparent ground.
 QPixmap layoutPicture(const QString &layoutName, QSize size, const QColor &color, qreal devicePixelRatio = 1.0);
-// The first input at `position`, else an empty pane's record {"ip": "", "sharing": false, "position": p}.
-Json paneRecord(const Device &device, int position);
 // The pane's background: grey when empty or not sharing, dark blue while
 // another pane is in preview, blue otherwise.
 QColor layoutDragTargetColor(const Device &device, int position);
@@ -52,7 +50,7 @@ public:
     // What the pane shows now: "empty", or the presenter's name and address.
     QString shownText() const;
     QColor color() const;
-    void dropPresenter(const Json &record, DeviceObject::PollHold hold) override;
+    void dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,7 +59,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap dragPicture(const Json &record) const;
+    QPixmap dragPicture(const Presenter &presenter) const;
 
     ControlPage *m_page;
     int m_position;
@@ -143,7 +141,7 @@ public:
     QCoro::Task<bool> previewButtonPress(int position);
 
     // Starts a drag from `source`; the page redraws only after it ended.
-    PresenterDrag *startDrag(QWidget *source, Json record, const QPixmap &picture, QPoint offset);
+    PresenterDrag *startDrag(QWidget *source, Presenter presenter, const QPixmap &picture, QPoint offset);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -29,21 +29,10 @@ QString kindLabel(InputListView::Kind kind)
     return QString();
 }
 
-bool flag(const Json &record, const char *key)
+// The icon of the presenter's hardware type; its "reserved" number stands in when it has no type.
+QString inputIcon(const Presenter &presenter)
 {
-    return record.value(key, false) == true;
-}
-
-// The icon of the record's hardware type; its "reserved" number stands in when it has no type.
-QString inputIcon(const Json &record)
-{
-    Json keyed = record;
-    if (!record.contains("type")) {
-        bool ok = false;
-        const int reserved = recordText(record, "reserved").toInt(&ok);
-        keyed["type"] = ok ? Json(reserved) : Json();
-    }
-    return hardwareIcon(keyed, QStringLiteral("input"));
+    return hardwareIcon(presenter.listedType(), QStringLiteral("input"));
 }
 
 } // namespace
@@ -82,16 +71,12 @@ InputListView::InputListView(std::shared_ptr<Device> device, Kind kind, QWidget 
     redraw();
 }
 
-bool InputListView::admits(Kind kind, const Json &record)
+bool InputListView::admits(Kind kind, const Presenter &presenter)
 {
-    if (!record.is_object())
-        return false;
-    const bool connected = flag(record, "connected");
-    const bool sharing = flag(record, "sharing");
     switch (kind) {
-    case Kind::connected: return connected || sharing;
-    case Kind::mobile: return recordText(record, "reserved") == QLatin1String("-1") && sharing;
-    case Kind::disconnected: return !connected && !sharing;
+    case Kind::connected: return presenter.connected || presenter.sharing;
+    case Kind::mobile: return presenter.isApp() && presenter.sharing;
+    case Kind::disconnected: return !presenter.connected && !presenter.sharing;
     }
     return false;
 }
@@ -105,24 +90,21 @@ void InputListView::redraw()
         }
         delete item;
     }
-    const Json inputs = m_device->ports.value("inputs", Json::array());
     int count = 0;
-    if (inputs.is_array()) {
-        for (const Json &record : inputs) {
-            if (!admits(m_kind, record))
-                continue;
-            QWidget *line = row(record);
-            m_rowLayout->addWidget(line);
-            line->show(); // at once, also when the list is already on screen
-            ++count;
-        }
+    for (const Presenter &presenter : m_device->presenters()) {
+        if (!admits(m_kind, presenter))
+            continue;
+        QWidget *line = row(presenter);
+        m_rowLayout->addWidget(line);
+        line->show(); // at once, also when the list is already on screen
+        ++count;
     }
     m_header->setText(QStringLiteral("%1 (%2)").arg(kindLabel(m_kind)).arg(count));
     m_none->setVisible(count == 0);
     m_scroll->setVisible(count > 0);
 }
 
-QWidget *InputListView::row(const Json &record)
+QWidget *InputListView::row(const Presenter &presenter)
 {
     auto *line = new QWidget(m_rows);
     line->setObjectName(QStringLiteral("inputRow"));
@@ -131,21 +113,21 @@ QWidget *InputListView::row(const Json &record)
     const bool wide = m_kind == Kind::connected;
     layout->setContentsMargins(wide ? 12 : 0, wide ? 4 : 0, wide ? 8 : 0, wide ? 4 : 0);
     layout->setSpacing(wide ? 16 : 4);
-    const bool active = flag(record, "connected") || flag(record, "sharing");
+    const bool active = presenter.connected || presenter.sharing;
     auto *icon = new QLabel(line);
-    icon->setPixmap(materialIconPixmap(inputIcon(record), 24, active ? kGreen : kIdleGrey, devicePixelRatioF()));
+    icon->setPixmap(materialIconPixmap(inputIcon(presenter), 24, active ? kGreen : kIdleGrey, devicePixelRatioF()));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    const QString name = recordText(record, "name");
-    auto *title = new QLabel(name.isEmpty() ? recordText(record, "ip") : name, line);
+    const QString &name = presenter.name;
+    auto *title = new QLabel(name.isEmpty() ? presenter.ip : name, line);
     title->setObjectName(QStringLiteral("inputTitle"));
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     texts->addWidget(title);
     if (!name.isEmpty()) {
-        auto *address = new QLabel(recordText(record, "ip"), line);
+        auto *address = new QLabel(presenter.ip, line);
         setTextRole(address, TextRole::secondary);
         texts->addWidget(address);
     }
@@ -153,15 +135,15 @@ QWidget *InputListView::row(const Json &record)
     if (m_kind == Kind::connected) {
         auto *cast = new QToolButton(line);
         cast->setObjectName(QStringLiteral("castButton"));
-        const bool sharing = flag(record, "sharing");
+        const bool sharing = presenter.sharing;
         cast->setIcon(materialIcon(sharing ? QStringLiteral("cast_connected") : QStringLiteral("cast"),
                                    sharing ? kSharingBlue : QColor(Qt::white)));
         cast->setIconSize(QSize(24, 24));
         cast->setToolTip(sharing ? QStringLiteral("Stop sharing") : QStringLiteral("Share"));
         cast->setAccessibleName(cast->toolTip());
         setButtonKind(cast, ButtonKind::bare);
-        connect(cast, &QToolButton::clicked, this, [this, record] {
-            startGesture(m_device, this, SharingOrigin::Input, std::nullopt, record);
+        connect(cast, &QToolButton::clicked, this, [this, presenter] {
+            startGesture(m_device, this, SharingOrigin::Input, std::nullopt, presenter);
         });
         layout->addWidget(cast);
     }

@@ -4,7 +4,7 @@
 // three lists, "Connected", "Mobile" and "Disconnected", redrawn after every
 // poll; a row of the connected list has a cast button that starts or stops
 // that presenter's sharing.
-#include "core/common/json.h"
+#include "core/devices/kv708/presenter.h"
 
 #include <QList>
 #include <QWidget>
@@ -28,9 +28,9 @@ class InputListView : public QWidget
 public:
     enum class Kind { connected, mobile, disconnected };
     InputListView(std::shared_ptr<Device> device, Kind kind, QWidget *parent);
-    static bool admits(Kind kind, const Json &record);
+    static bool admits(Kind kind, const Presenter &presenter);
     QLabel *header() const { return m_header; }
-    // One per shown record: the title (name or address), in list order.
+    // One per shown presenter: the title (name or address), in list order.
     QStringList rowTitles() const;
     // The cast buttons of the connected list, in row order.
     QList<QToolButton *> castButtons() const;
@@ -38,7 +38,7 @@ public:
     void redraw();
 
 private:
-    QWidget *row(const Json &record);
+    QWidget *row(const Presenter &presenter);
 
     std::shared_ptr<Device> m_device;
     Kind m_kind;

@@ -12,7 +12,6 @@
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
@@ -89,13 +88,6 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     return {manualEntry(m_device->typeId()), rebootEntry([this] { return reboot(); }), aboutEntry()};
 }
 
-QString MainPage::rebootUrl() const
-{
-    const QString address = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
-    return QStringLiteral("http://") + address + QStringLiteral("/system/rebootNow?_=")
-           + QString::number(QDateTime::currentMSecsSinceEpoch());
-}
-
 QCoro::Task<void> MainPage::reboot()
 {
     QPointer<MainPage> self(this);
@@ -103,18 +95,13 @@ QCoro::Task<void> MainPage::reboot()
     const int answer = co_await execAsync(new ConfirmationDialog(QStringLiteral("Are you sure you want to reboot?"), window()));
     if (!self || answer != QDialog::Accepted)
         co_return;
-    try {
-        co_await device->getRequest(rebootUrl());
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV708: reboot failed: ") + errorText(error);
-        if (self)
-            showAdvice(this, QStringLiteral("The reboot could not be sent: %1. Check that the presentation system is "
-                                            "reachable, then try again.")
-                                 .arg(errorText(error)));
-        co_return;
-    }
+    const Outcome outcome = co_await device->reboot();
     if (!self)
         co_return;
+    if (!outcome) {
+        showAdvice(this, outcome.problem);
+        co_return;
+    }
     const QString tag = tagOf(device->item);
     if (Navigator *navigator = Navigator::of(this))
         navigator->pop();

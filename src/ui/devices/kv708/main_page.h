@@ -25,8 +25,6 @@ public:
     Device *device() const { return m_device.get(); }
     ControlPage *controlPage() const;
     InputPage *inputPage() const;
-    // The address the reboot asks for at this moment.
-    QString rebootUrl() const;
 
 protected:
     QList<MenuEntry> menuEntries() override;

@@ -29,21 +29,6 @@ const QColor kTileGround{0xFF2C2C2Cu};
 constexpr int kTileHeight = 48;
 constexpr int kColumnGap = 12;
 
-// The first line of the volume reply, if the unit gave one.
-Json *volumeLines(Device &device)
-{
-    const auto queries = device.settings.find("queries");
-    if (queries == device.settings.end() || !queries->is_object())
-        return nullptr;
-    const auto lines = queries->find("volume ?");
-    return lines != queries->end() && lines->is_array() ? &*lines : nullptr;
-}
-
-QString firstLine(const Json *lines)
-{
-    return lines && !lines->empty() && lines->front().is_string() ? lines->front().get<QString>() : QString();
-}
-
 void drawTile(QPainter &painter, const QRect &box, const QColor &ground, const QString &icon, const QColor &iconColor,
               const QString &text, int fontPixels)
 {
@@ -66,62 +51,12 @@ void drawTile(QPainter &painter, const QRect &box, const QColor &ground, const Q
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
 }
 
-QString filledCommand(const char *name, const QString &value)
-{
-    const Json &entry = commandTable()[name];
-    return fillCommandVars(entry.value("command", QString()), {value});
-}
-
 } // namespace
-
-QCoro::Task<bool> volumeSliderOnChangeEnd(std::shared_ptr<Device> device, int level)
-{
-    qInfo().noquote() << QStringLiteral("KV708: Volume changed");
-    const QStringList batch{filledCommand("set_volume", QString::number(level))};
-    co_await device->sendBatch(batch);
-    device->delayRefresh();
-    co_return true;
-}
-
-QCoro::Task<bool> volumeMuteButtonPress(std::shared_ptr<Device> device)
-{
-    qInfo().noquote() << QStringLiteral("KV708: Mute Toggle");
-    Json *lines = volumeLines(*device);
-    if (!lines || lines->empty())
-        co_return false;
-    auto hold = device->holdPolling();
-    const QString before = firstLine(lines);
-    QStringList words = before.split(QLatin1Char(' '));
-    const QString state = words.value(1) == QLatin1String("unmute") ? QStringLiteral("mute") : QStringLiteral("unmute");
-    if (words.size() > 1)
-        words[1] = state;
-    else
-        words << state;
-    const QString after = words.join(QLatin1Char(' '));
-    (*lines)[0] = after;
-    const QStringList batch{filledCommand("set_volume_mute", state == QLatin1String("mute") ? QStringLiteral("on")
-                                                                                           : QStringLiteral("off"))};
-    device->bumpRefresh();
-    try {
-        co_await device->sendBatch(batch);
-    } catch (...) {
-        // The unit was not told: show the state it still has, unless a poll has replaced it meanwhile.
-        Json *now = volumeLines(*device);
-        if (now && !now->empty() && firstLine(now) == after)
-            (*now)[0] = before;
-        hold.release();
-        device->bumpRefresh();
-        throw;
-    }
-    hold.release();
-    device->delayRefresh();
-    co_return true;
-}
 
 // ---------------------------------------------------------------- tiles
 
-PresenterTile::PresenterTile(ControlPage *page, Json record, QWidget *parent)
-    : QWidget(parent), m_page(page), m_record(std::move(record))
+PresenterTile::PresenterTile(ControlPage *page, Presenter presenter, QWidget *parent)
+    : QWidget(parent), m_page(page), m_presenter(std::move(presenter))
 {
     setObjectName(QStringLiteral("presenterTile"));
     setAccessibleName(text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -134,21 +69,20 @@ PresenterTile::PresenterTile(ControlPage *page, Json record, QWidget *parent)
 
 QString PresenterTile::text() const
 {
-    const QString name = recordText(m_record, "name");
-    if (!name.isEmpty())
-        return name + QLatin1Char('\n') + recordText(m_record, "ip");
-    return recordText(m_record, "ip") + QLatin1Char('\n') + recordText(m_record, "startShareTime");
+    if (!m_presenter.name.isEmpty())
+        return m_presenter.name + QLatin1Char('\n') + m_presenter.ip;
+    return m_presenter.ip;
 }
 
 bool PresenterTile::iconBlue() const
 {
-    return m_record.value("sharing", false) == true;
+    return m_presenter.sharing;
 }
 
 void PresenterTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    drawTile(painter, rect(), kTileGround, hardwareIcon(m_record, QStringLiteral("cast")),
+    drawTile(painter, rect(), kTileGround, hardwareIcon(m_presenter.type, QStringLiteral("cast")),
              iconBlue() ? kSharingBlue : QColor(Qt::white), text(), TextSizes::bodySmall);
 }
 
@@ -159,8 +93,8 @@ QPixmap PresenterTile::dragPicture() const
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    drawTile(painter, rect(), kSharingBlue, hardwareIcon(m_record, QStringLiteral("cast")), Qt::white,
-             presenterText(m_record), TextSizes::labelSmall);
+    drawTile(painter, rect(), kSharingBlue, hardwareIcon(m_presenter.type, QStringLiteral("cast")), Qt::white,
+             presenterText(m_presenter), TextSizes::labelSmall);
     return picture;
 }
 
@@ -178,7 +112,7 @@ void PresenterTile::pickUp()
 {
     if (!m_pressed || m_drag)
         return;
-    m_drag = m_page->startDrag(this, m_record, dragPicture(), -m_pressPos - QPoint(0, 30));
+    m_drag = m_page->startDrag(this, m_presenter, dragPicture(), -m_pressPos - QPoint(0, 30));
     m_drag->moveTo(m_lastGlobal);
 }
 
@@ -203,7 +137,7 @@ void PresenterTile::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (wasPressed && rect().contains(event->position().toPoint()))
-        startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, std::nullopt, m_record);
+        startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, std::nullopt, m_presenter);
 }
 
 // ---------------------------------------------------------------- grid
@@ -234,19 +168,13 @@ void OnlineDevicesGrid::redraw()
         tile->deleteLater(); // a tile may be in the middle of its own mouse event
     }
     m_tiles.clear();
-    const Json inputs = m_page->device()->ports.value("inputs", Json::array());
     int sharing = 0;
     int addressed = 0;
-    if (inputs.is_array()) {
-        for (const Json &input : inputs) {
-            if (!input.is_object())
-                continue;
-            const bool shares = input.value("sharing", false) == true;
-            sharing += shares ? 1 : 0;
-            addressed += recordText(input, "ip").isEmpty() ? 0 : 1;
-            if (shares || input.value("connected", false) == true)
-                m_tiles << new PresenterTile(m_page, input, m_content);
-        }
+    for (const Presenter &presenter : m_page->device()->presenters()) {
+        sharing += presenter.sharing ? 1 : 0;
+        addressed += presenter.ip.isEmpty() ? 0 : 1;
+        if (presenter.sharing || presenter.connected)
+            m_tiles << new PresenterTile(m_page, presenter, m_content);
     }
     m_accepting = sharing > 0 || addressed > 0;
     m_empty->setVisible(!m_accepting);
@@ -273,9 +201,9 @@ void OnlineDevicesGrid::resizeEvent(QResizeEvent *event)
     placeTiles();
 }
 
-void OnlineDevicesGrid::dropPresenter(const Json &record, DeviceObject::PollHold hold)
+void OnlineDevicesGrid::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, record, std::nullopt, std::move(hold));
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, presenter, std::nullopt, std::move(hold));
 }
 
 // ---------------------------------------------------------------- volume
@@ -283,13 +211,8 @@ void OnlineDevicesGrid::dropPresenter(const Json &record, DeviceObject::PollHold
 VolumeWidget::VolumeWidget(std::shared_ptr<Device> device, QWidget *parent) : QWidget(parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("volumeWidget"));
-    const Json *lines = volumeLines(*m_device);
-    if (lines && !lines->empty()) {
-        const QString line = firstLine(lines);
-        bool ok = false;
-        const int read = line.section(QLatin1Char(' '), 2, 2).toInt(&ok);
-        m_level = line.isEmpty() || !ok ? 100 : std::clamp(read, 0, 100);
-    }
+    if (const VolumeState volume = m_device->volume(); volume.reported)
+        m_level = volume.level;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->addStretch(1);
@@ -321,7 +244,7 @@ VolumeWidget::VolumeWidget(std::shared_ptr<Device> device, QWidget *parent) : QW
         QPointer<VolumeWidget> self(this);
         detach([](std::shared_ptr<Device> device, QPointer<VolumeWidget> widget) -> QCoro::Task<> {
             try {
-                co_await volumeMuteButtonPress(device);
+                co_await device->toggleMute();
             } catch (const std::exception &error) {
                 if (widget)
                     showAdvice(widget, QStringLiteral("Mute could not be switched: ") + errorText(error));
@@ -338,7 +261,7 @@ void VolumeWidget::send(int level)
     QPointer<VolumeWidget> self(this);
     detach([](std::shared_ptr<Device> device, int value, QPointer<VolumeWidget> widget) -> QCoro::Task<> {
         try {
-            co_await volumeSliderOnChangeEnd(device, value);
+            co_await device->setVolume(value);
         } catch (const std::exception &error) {
             if (widget)
                 showAdvice(widget, QStringLiteral("The volume could not be set: ") + errorText(error));
@@ -349,10 +272,9 @@ void VolumeWidget::send(int level)
 
 void VolumeWidget::redraw()
 {
-    const Json *lines = volumeLines(*m_device);
-    const bool reported = lines && !lines->empty();
-    m_mute->setVisible(reported);
-    m_muted = firstLine(lines).section(QLatin1Char(' '), 1, 1) != QLatin1String("unmute");
+    const VolumeState volume = m_device->volume();
+    m_mute->setVisible(volume.reported);
+    m_muted = volume.muted;
     m_mute->setIcon(materialIcon(m_muted ? QStringLiteral("volume_off") : QStringLiteral("volume_up"),
                                  m_muted ? kRed : kSharingBlue, 28));
     m_mute->setToolTip(m_muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"));

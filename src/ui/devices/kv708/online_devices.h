@@ -4,7 +4,7 @@
 // connected or sharing: a tap starts or stops its sharing, a long press picks
 // it up to be dropped on a pane, and a sharing presenter dropped on the grid
 // leaves the display) and the volume control (a level slider and mute).
-#include "core/common/json.h"
+#include "core/devices/kv708/presenter.h"
 #include "ui/devices/kv708/presenter_drag.h"
 
 #include <QCoro/QCoroTask>
@@ -24,19 +24,13 @@ namespace kelzo::kv708 {
 class ControlPage;
 class Device;
 
-// Sends the volume level; holds the poll for a second afterwards. Throws when the unit cannot be reached.
-QCoro::Task<bool> volumeSliderOnChangeEnd(std::shared_ptr<Device> device, int level);
-// Flips mute, shown at once, and tells the unit. When the unit cannot be
-// reached the shown state is put back and the error thrown; the poll goes on either way.
-QCoro::Task<bool> volumeMuteButtonPress(std::shared_ptr<Device> device);
-
 class PresenterTile : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kLongPressMs = 500;
-    PresenterTile(ControlPage *page, Json record, QWidget *parent);
-    const Json &record() const { return m_record; }
+    PresenterTile(ControlPage *page, Presenter presenter, QWidget *parent);
+    const Presenter &presenter() const { return m_presenter; }
     QString text() const;
     bool iconBlue() const;
 
@@ -51,7 +45,7 @@ private:
     QPixmap dragPicture() const;
 
     ControlPage *m_page;
-    Json m_record;
+    Presenter m_presenter;
     QTimer m_longPress;
     QPoint m_pressPos;
     QPoint m_lastGlobal;
@@ -69,7 +63,7 @@ public:
     // Shown alone when no presenter shares and none has an address.
     QLabel *emptyNote() const { return m_empty; }
     bool takesPresenters() const override { return m_accepting; }
-    void dropPresenter(const Json &record, DeviceObject::PollHold hold) override;
+    void dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -5,8 +5,8 @@
 
 namespace kelzo::kv708 {
 
-PresenterDrag::PresenterDrag(DeviceObject *device, Json record, QWidget *source, const QPixmap &picture, QPoint offset)
-    : QObject(source), m_record(std::move(record)), m_hold(device->holdPolling()), m_window(source->window()),
+PresenterDrag::PresenterDrag(DeviceObject *device, Presenter presenter, QWidget *source, const QPixmap &picture, QPoint offset)
+    : QObject(source), m_presenter(std::move(presenter)), m_hold(device->holdPolling()), m_window(source->window()),
       m_offset(offset)
 {
     m_picture = new QLabel(m_window);
@@ -53,7 +53,7 @@ bool PresenterDrag::drop(QPoint globalPos)
     Q_EMIT finished();
     if (!target)
         return false; // the hold ends with the drag
-    target->dropPresenter(m_record, std::move(m_hold));
+    target->dropPresenter(m_presenter, std::move(m_hold));
     return true;
 }
 

@@ -12,12 +12,12 @@
 namespace kelzo::kv708 {
 
 QCoro::Task<void> shareGesture(std::shared_ptr<Device> device, QPointer<QWidget> page, SharingOrigin origin,
-                               std::optional<Json> dragged, std::optional<Json> target, DeviceObject::PollHold hold)
+                               std::optional<Presenter> dragged, std::optional<Presenter> target, DeviceObject::PollHold hold)
 {
     QString problem;
     QString notice;
     try {
-        const SharingOutcome outcome = co_await device->routingFunc(origin, std::move(dragged), std::move(target));
+        const SharingOutcome outcome = co_await device->sharePresenter(origin, std::move(dragged), std::move(target));
         notice = outcome.plan.notice;
     } catch (const std::exception &error) {
         problem = errorText(error);
@@ -33,36 +33,26 @@ QCoro::Task<void> shareGesture(std::shared_ptr<Device> device, QPointer<QWidget>
 }
 
 void startGesture(const std::shared_ptr<Device> &device, QWidget *context, SharingOrigin origin,
-                  std::optional<Json> dragged, std::optional<Json> target, DeviceObject::PollHold hold)
+                  std::optional<Presenter> dragged, std::optional<Presenter> target, DeviceObject::PollHold hold)
 {
     detach(shareGesture(device, QPointer<QWidget>(pageOf(context)), origin, std::move(dragged), std::move(target),
                         std::move(hold)),
            QStringLiteral("Sharing"));
 }
 
-QString hardwareIcon(const Json &record, const QString &fallback)
+QString hardwareIcon(std::optional<int> type, const QString &fallback)
 {
-    const Json type = record.is_object() ? record.value("type", Json()) : Json();
-    if (!type.is_number_integer())
+    if (!type)
         return fallback;
-    const auto found = hwTypes().constFind(type.get<int>());
+    const auto found = hwTypes().constFind(*type);
     return found == hwTypes().constEnd() ? fallback : found->icon;
 }
 
-QString recordText(const Json &record, const char *key)
+QString presenterText(const Presenter &presenter)
 {
-    if (!record.is_object())
+    if (presenter.name.isEmpty())
         return QString();
-    const auto found = record.find(key);
-    return found != record.end() && found->is_string() ? found->get<QString>() : QString();
-}
-
-QString presenterText(const Json &record)
-{
-    const QString name = recordText(record, "name");
-    if (name.isEmpty())
-        return QString();
-    return name + QLatin1Char('\n') + recordText(record, "ip");
+    return presenter.name + QLatin1Char('\n') + presenter.ip;
 }
 
 } // namespace kelzo::kv708

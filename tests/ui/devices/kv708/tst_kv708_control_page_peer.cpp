@@ -43,7 +43,7 @@ QList<HttpPeerRequest> layoutPosts(FakePresentationWeb &web)
 PresenterTile *tileNamed(OnlineDevicesGrid *grid, const QString &name)
 {
     for (PresenterTile *tile : grid->tiles())
-        if (tile->record().value("name", QString()) == name)
+        if (tile->presenter().name == name)
             return tile;
     return nullptr;
 }
