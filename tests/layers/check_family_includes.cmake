@@ -10,10 +10,11 @@ set(public device.h family.h)
 # of the family that are not part of its wire protocol.
 set(public_kv652 routing_wizard.h)
 set(public_kv708 device_tables.h presenter.h sharing_engine.h)
+set(public_kv746 audio_ports.h)
 set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)
 set(public_kv751 encoder_find.h scene_persistence.h source.h)
 # Protocol headers screens still reach: each is to move behind its device.
-set(pending_kv746 commands.h)
+# (none now)
 
 set(found "")
 file(GLOB families RELATIVE ${SOURCE}/src/ui/devices ${SOURCE}/src/ui/devices/*)

@@ -2,14 +2,16 @@
 
 // The KV-746 (16 inputs, 16 outputs) and KV-737 (8 by 8) audio matrices:
 // inputs are mixed into outputs at set levels, and every input and output
-// has a volume. The object keeps the port map the pages show and edit in
-// `ports` (names, mixes, levels, volumes, shown flags), the user's options
-// and port groups in `settings`, and reads the matrix's status stream on
-// TCP port 3433. Every change goes over a short connection of its own.
+// has a volume. The object keeps the port map in `ports` (names, mixes,
+// levels, volumes, shown flags) and the user's options and port groups in
+// `settings`, in the form the record stores; the pages read and change them
+// typed (audio_ports.h) through the calls below. It reads the matrix's status
+// stream on TCP port 3433; every change goes over a short connection of its own.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/naming_capabilities.h"
 #include "core/devices/framework/port_filtering.h"
+#include "core/devices/kv746/audio_ports.h"
 #include "core/devices/kv746/status_reply.h"
 
 #include <QCoro/QCoroTask>
@@ -70,6 +72,42 @@ public:
     // the user; nothing when the matrix took it (a reply is not awaited:
     // silence is how the matrix takes a command). The demo sends nothing.
     QCoro::Task<std::optional<QString>> sendCommand(QString command);
+
+    // The ports of a side in the map's order, and one of them (from 1).
+    QList<AudioPort> audioPorts(AudioSide side) const;
+    std::optional<AudioPort> audioPort(AudioSide side, int number) const;
+    // The numbers of the ports of a side that are shown, in the map's order.
+    QList<int> shownPorts(AudioSide side) const;
+    // The volume of port `index` (from 0); 0 when it has none.
+    int level(AudioSide side, int index) const;
+    // Changes the volume here only; sendLevel tells the matrix.
+    void setLevel(AudioSide side, int index, int level);
+    // Why the matrix did not take the volume; nothing when it did.
+    QCoro::Task<std::optional<QString>> sendLevel(AudioSide side, int index, int level);
+    // The level of input `input` (from 0) in the mix of output `output` (from 1), and changing it here.
+    int mixLevel(int output, int input) const;
+    void setMixLevel(int output, int input, int level);
+    // Puts input `input` into the mix of output `output` or takes it out (both
+    // from 1): the state changes at once, then the matrix is told in the
+    // options' command set. Why it failed, the state put back, or nothing.
+    QCoro::Task<std::optional<QString>> setMixed(int output, int input, bool on);
+
+    // The user's port groups by id (those without one first).
+    QList<PortGroup> groups() const;
+    // The settings hold a groups map.
+    bool hasGroups() const;
+    // Replaces the groups map by an empty one.
+    void clearGroups();
+    // Stores `groups` as the groups map. Throws when one has no id.
+    void setGroups(const QList<PortGroup> &groups);
+
+    AudioOptions options() const;
+    void setCommandSet(const QString &set);
+    void setAutoRefresh(bool on);
+    void setLastViewedPage(int index);
+    void setShowMatrixDetails(bool on);
+    // Gives every port its shown flag after a read.
+    void completePorts();
 
     // Port names live in the port map only; the matrix has no names.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;

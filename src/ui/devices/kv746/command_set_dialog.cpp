@@ -32,10 +32,7 @@ CmdSetModal::CmdSetModal(std::shared_ptr<Device> device, QWidget *parent) : QDia
     row->addStretch(1);
     layout->addLayout(row);
     connect(m_switch, &ToggleSwitch::toggled, this, [this](bool tcp) {
-        Json &settings = m_device->settings;
-        if (!settings.contains("settings") || !settings["settings"].is_object())
-            settings["settings"] = Json::object();
-        settings["settings"]["cmdSet"] = tcp ? "tcp" : "rs232";
+        m_device->setCommandSet(tcp ? QStringLiteral("tcp") : QStringLiteral("rs232"));
         qInfo().noquote() << QStringLiteral("cmdSet: ") + (tcp ? QStringLiteral("true") : QStringLiteral("false"))
                                  + QStringLiteral(", setting: ") + m_device->cmdSet();
         m_device->bumpRefresh();

@@ -46,91 +46,33 @@ QSet<int> numberSet(const QList<int> &numbers)
     return QSet<int>(numbers.begin(), numbers.end());
 }
 
-Json ascendingList(const QSet<int> &numbers)
+QList<int> ascendingList(const QSet<int> &numbers)
 {
     QList<int> list(numbers.begin(), numbers.end());
     std::sort(list.begin(), list.end());
-    Json json = Json::array();
-    for (const int number : list)
-        json.push_back(number);
-    return json;
-}
-
-Json numbersJson(const QList<int> &numbers)
-{
-    Json json = Json::array();
-    for (const int number : numbers)
-        json.push_back(number);
-    return json;
-}
-
-QString shownId(const Json &group)
-{
-    if (!group.contains("id"))
-        return QStringLiteral("null");
-    const Json &id = group["id"];
-    return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+    return list;
 }
 
 } // namespace
 
-QList<int> portList(const Json &list)
-{
-    QList<int> numbers;
-    if (!list.is_array())
-        return numbers;
-    for (const Json &element : list) {
-        const QString text = element.is_string() ? QString::fromStdString(element.get<std::string>())
-                                                 : QString::fromStdString(element.dump());
-        bool ok = false;
-        const int number = text.toInt(&ok);
-        if (ok && number != -1)
-            numbers << number;
-    }
-    return numbers;
-}
-
-std::optional<int> readGroupId(const Json &group)
-{
-    if (!group.is_object() || !group.contains("id"))
-        return std::nullopt;
-    const Json &id = group["id"];
-    if (id.is_number_integer())
-        return id.get<int>();
-    if (id.is_string()) {
-        bool ok = false;
-        const int value = QString::fromStdString(id.get<std::string>()).toInt(&ok);
-        if (ok)
-            return value;
-    }
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------------------
 
-EditGroupPortsModal::EditGroupPortsModal(std::shared_ptr<Device> device, const Json &group, QWidget *parent)
+EditGroupPortsModal::EditGroupPortsModal(std::shared_ptr<Device> device, const PortGroup &group, QWidget *parent)
     : QDialog(parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("editGroupPortsModal"));
     setModal(true);
-    const QString title = QStringLiteral("Edit Ports for Group: ") + jsonText(group, "name");
+    const QString title = QStringLiteral("Edit Ports for Group: ") + group.name;
     setWindowTitle(title);
     for (int side = 0; side < 2; ++side) {
-        m_selected[side] = numberSet(portList(group.contains(kPortSides[side]) ? group[kPortSides[side]] : Json()));
-        const Json &ports = m_device->ports;
-        if (ports.is_object() && ports.contains(kPortSides[side]) && ports[kPortSides[side]].is_object()) {
-            for (const auto &[key, entry] : ports[kPortSides[side]].items()) {
-                bool ok = false;
-                const int number = QString::fromStdString(key).toInt(&ok);
-                // A port whose key is not a number is not offered.
-                if (!ok || number == -1)
-                    continue;
-                const QString name = entry.is_object() ? jsonText(entry, "name") : QString();
-                m_available[side].append(
-                    {number, name.isEmpty() ? (side == 0 ? QStringLiteral("Input ") : QStringLiteral("Output "))
-                                                  + QString::fromStdString(key)
-                                            : name});
-            }
+        m_selected[side] = numberSet(side == 0 ? group.inputs : group.outputs);
+        for (const AudioPort &port : m_device->audioPorts(side == 0 ? AudioSide::inputs : AudioSide::outputs)) {
+            if (port.number == -1)
+                continue;
+            m_available[side].append(
+                {port.number, port.name.isEmpty() ? (side == 0 ? QStringLiteral("Input ") : QStringLiteral("Output "))
+                                                        + QString::number(port.number)
+                                                  : port.name});
         }
         std::stable_sort(m_available[side].begin(), m_available[side].end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -265,7 +207,7 @@ QPushButton *EditGroupPortsModal::noneButton(const QString &kind) const
 
 // ---------------------------------------------------------------------------
 
-GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, Json *group, bool first, QWidget *parent)
+GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, PortGroup *group, bool first, QWidget *parent)
     : QFrame(parent), m_device(std::move(device)), m_group(group)
 {
     setCard(this);
@@ -291,7 +233,7 @@ GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, Json *group, bool f
         top->addWidget(m_delete);
         rows->addLayout(top);
     }
-    m_name = new QLineEdit(jsonText(*m_group, "name"), this);
+    m_name = new QLineEdit(m_group->name, this);
     m_name->setObjectName(QStringLiteral("groupNameField"));
     rows->addWidget(labelledField(QStringLiteral("Group Name"), m_name, this));
     connect(m_name, &QLineEdit::textEdited, this, &GroupEditCard::nameEdited);
@@ -319,7 +261,7 @@ GroupEditCard::GroupEditCard(std::shared_ptr<Device> device, Json *group, bool f
     redraw();
 }
 
-void GroupEditCard::setGroup(Json *group)
+void GroupEditCard::setGroup(PortGroup *group)
 {
     m_group = group;
     redraw();
@@ -346,18 +288,15 @@ QString GroupEditCard::portNames(const QList<int> &ids, const QString &kind) con
 {
     if (ids.isEmpty())
         return QStringLiteral("None");
-    const Json &ports = m_device->ports;
-    const std::string side = kind.toStdString();
-    const bool known = ports.is_object() && ports.contains(side) && ports[side].is_object();
+    const AudioSide side = kind == QLatin1String("inputs") ? AudioSide::inputs : AudioSide::outputs;
     QStringList parts;
     for (const int id : ids) {
-        const std::string key = std::to_string(id);
-        if (!known || !ports[side].contains(key)) {
+        const std::optional<AudioPort> port = m_device->audioPort(side, id);
+        if (!port) {
             parts << QStringLiteral("ID %1?").arg(id);
             continue;
         }
-        const Json &port = ports[side][key];
-        const QString name = port.is_object() ? jsonText(port, "name") : QString();
+        const QString &name = port->name;
         parts << (!name.isEmpty() ? name
                                   : (kind == QLatin1String("inputs") ? QStringLiteral("Input %1") : QStringLiteral("Output %1")).arg(id));
     }
@@ -366,16 +305,12 @@ QString GroupEditCard::portNames(const QList<int> &ids, const QString &kind) con
 
 void GroupEditCard::redraw()
 {
-    // A record without port lists gets empty ones.
-    for (const char *side : kPortSides)
-        if (!m_group->contains(side))
-            (*m_group)[side] = Json::array();
     if (m_id)
-        m_id->setText(QStringLiteral("Group ID: ") + shownId(*m_group));
+        m_id->setText(QStringLiteral("Group ID: ") + (m_group->idText.isEmpty() ? QStringLiteral("null") : m_group->idText));
     const QString error = errorText();
     m_error->setText(error);
-    m_inputsText = QStringLiteral("Inputs: ") + portNames(portList((*m_group)["inputs"]), QStringLiteral("inputs"));
-    m_outputsText = QStringLiteral("Outputs: ") + portNames(portList((*m_group)["outputs"]), QStringLiteral("outputs"));
+    m_inputsText = QStringLiteral("Inputs: ") + portNames(m_group->inputs, QStringLiteral("inputs"));
+    m_outputsText = QStringLiteral("Outputs: ") + portNames(m_group->outputs, QStringLiteral("outputs"));
     elide();
     update();
 }
@@ -489,15 +424,10 @@ void GroupEditPage::initializeState()
     qDeleteAll(m_cards);
     m_cards.clear();
     m_groups.clear();
-    Json &settings = m_device->settings;
-    if (settings.is_object() && settings.contains("groups") && settings["groups"].is_object()) {
-        for (const Json &group : sortedGroups(settings))
-            if (group.is_object())
-                m_groups << group;
-    } else {
-        settings["groups"] = Json::object();
-        qInfo().noquote() << QStringLiteral("Initialized empty 'groups' map in device settings.");
-    }
+    if (m_device->hasGroups())
+        m_groups = m_device->groups();
+    else
+        m_device->clearGroups();
     for (qsizetype index = 0; index < m_groups.size(); ++index)
         m_cards << makeCard(int(index));
     setHasChanges(false);
@@ -536,31 +466,27 @@ void GroupEditPage::setHasChanges(bool changes)
 
 void GroupEditPage::addGroup()
 {
-    Json record;
+    PortGroup record;
     if (m_groups.isEmpty()) {
-        const auto count = [this](const char *side) {
-            const Json &ports = m_device->ports;
-            return ports.is_object() && ports.contains(side) && ports[side].is_object() ? int(ports[side].size()) : 0;
-        };
-        QList<int> inputs;
-        QList<int> outputs;
-        for (int n = 1; n <= count("inputs"); ++n)
-            inputs << n;
-        for (int n = 1; n <= count("outputs"); ++n)
-            outputs << n;
-        record = Json{{"id", 0}, {"name", "All"}, {"inputs", numbersJson(inputs)}, {"outputs", numbersJson(outputs)}};
+        record.id = 0;
+        record.name = QStringLiteral("All");
+        for (int n = 1; n <= int(m_device->audioPorts(AudioSide::inputs).size()); ++n)
+            record.inputs << n;
+        for (int n = 1; n <= int(m_device->audioPorts(AudioSide::outputs).size()); ++n)
+            record.outputs << n;
     } else {
         // The smallest free id, so that a freed one is given out again.
         QSet<int> ids;
-        for (const Json &group : std::as_const(m_groups))
-            if (const std::optional<int> id = readGroupId(group))
-                ids.insert(*id);
+        for (const PortGroup &group : std::as_const(m_groups))
+            if (group.id)
+                ids.insert(*group.id);
         int id = 1;
         while (ids.contains(id))
             ++id;
-        record = Json{{"id", id}, {"name", QStringLiteral("New Group %1").arg(id).toStdString()}, {"inputs", Json::array()},
-                      {"outputs", Json::array()}};
+        record.id = id;
+        record.name = QStringLiteral("New Group %1").arg(id);
     }
+    record.idText = QString::number(*record.id);
     m_groups << record;
     rebindCards();
     m_cards << makeCard(int(m_groups.size() - 1));
@@ -583,15 +509,15 @@ void GroupEditPage::handlePortsChanged(int index, const QSet<int> &inputs, const
 {
     if (index < 0 || index >= m_groups.size())
         return;
-    Json &group = m_groups[index];
-    const QSet<int> currentInputs = numberSet(portList(group.contains("inputs") ? group["inputs"] : Json()));
-    const QSet<int> currentOutputs = numberSet(portList(group.contains("outputs") ? group["outputs"] : Json()));
+    PortGroup &group = m_groups[index];
+    const QSet<int> currentInputs = numberSet(group.inputs);
+    const QSet<int> currentOutputs = numberSet(group.outputs);
     if (inputs == currentInputs && outputs == currentOutputs) {
         qInfo().noquote() << QStringLiteral("No port changes detected for group index %1.").arg(index);
         return;
     }
-    group["inputs"] = ascendingList(inputs);
-    group["outputs"] = ascendingList(outputs);
+    group.inputs = ascendingList(inputs);
+    group.outputs = ascendingList(outputs);
     setHasChanges(true);
     qInfo().noquote() << QStringLiteral("Port changes applied for group index %1.").arg(index);
     m_cards.at(index)->redraw();
@@ -642,33 +568,27 @@ void GroupEditPage::saveChanges()
     }
 
     try {
-        Json saved = Json::object();
-        QList<Json> records;
+        QList<PortGroup> records;
         for (qsizetype i = 0; i < m_groups.size(); ++i) {
-            Json record = m_groups.at(i);
+            PortGroup record = m_groups.at(i);
             const QString name = m_cards.at(i)->nameField()->text().trimmed();
-            const std::optional<int> id = readGroupId(record);
-            if (!id) {
+            if (!record.id) {
                 qInfo().noquote() << QStringLiteral("Error saving group: Invalid or missing ID for group data at index %1: ").arg(i)
-                                         + QString::fromStdString(record.dump());
+                                         + (record.idText.isEmpty() ? QStringLiteral("null") : record.idText);
                 if (isVisible())
                     openMessageDialog(this, QStringLiteral("Save Error"),
                                       QStringLiteral("Failed to save group \"%1\": Invalid ID found.").arg(name));
                 return;
             }
-            record["name"] = name.toStdString();
-            record["inputs"] = numbersJson(portList(record.contains("inputs") ? record["inputs"] : Json()));
-            record["outputs"] = numbersJson(portList(record.contains("outputs") ? record["outputs"] : Json()));
-            saved[std::to_string(*id)] = record;
+            record.name = name;
             records << record;
         }
-        m_device->settings["groups"] = saved;
+        m_device->setGroups(records);
         m_groups = records;
         rebindCards();
         if (isVisible())
             openMessageDialog(this, QStringLiteral("Success"), QStringLiteral("Group configuration saved successfully."));
         setHasChanges(false);
-        m_device->bumpRefresh();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Error saving groups: ") + errorText(error);
         if (isVisible())

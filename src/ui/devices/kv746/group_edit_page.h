@@ -6,7 +6,7 @@
 // device's groups, "Reset Fields" goes back to the groups last saved. The
 // first group (normally "All") keeps its ports and cannot be deleted.
 // Nothing goes to the matrix: the groups are kept with the device's settings.
-#include "core/common/json.h"
+#include "core/devices/kv746/audio_ports.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -31,19 +31,13 @@ namespace kelzo::kv746 {
 
 class Device;
 
-// A port list of a group as numbers: elements that are not whole numbers,
-// and -1, are dropped.
-QList<int> portList(const Json &list);
-// A group's id: an integer, or a text holding one; nothing otherwise.
-std::optional<int> readGroupId(const Json &group);
-
 // Picks the inputs and outputs of one group. Accepted ("Save"), the choice is
 // in selectedInputs() and selectedOutputs().
 class EditGroupPortsModal : public QDialog
 {
     Q_OBJECT
 public:
-    EditGroupPortsModal(std::shared_ptr<Device> device, const Json &group, QWidget *parent = nullptr);
+    EditGroupPortsModal(std::shared_ptr<Device> device, const PortGroup &group, QWidget *parent = nullptr);
 
     QSet<int> selectedInputs() const { return m_selected[0]; }
     QSet<int> selectedOutputs() const { return m_selected[1]; }
@@ -71,7 +65,7 @@ class GroupEditCard : public QFrame
     Q_OBJECT
 public:
     // The first card (`first`) has neither a delete button nor "Edit Ports".
-    GroupEditCard(std::shared_ptr<Device> device, Json *group, bool first, QWidget *parent = nullptr);
+    GroupEditCard(std::shared_ptr<Device> device, PortGroup *group, bool first, QWidget *parent = nullptr);
 
     QLineEdit *nameField() const { return m_name; }
     QToolButton *deleteButton() const { return m_delete; }
@@ -79,8 +73,8 @@ public:
     QLabel *errorLabel() const { return m_error; }
     QLabel *inputsLabel() const { return m_inputs; }
     QLabel *outputsLabel() const { return m_outputs; }
-    // The group's record moved (the list changed); shows it.
-    void setGroup(Json *group);
+    // The group moved (the list changed); shows it.
+    void setGroup(PortGroup *group);
     void setErrors(const QSet<QString> &errors);
     const QSet<QString> &errors() const { return m_errors; }
     // The card's message for its errors; empty when it has none.
@@ -103,7 +97,7 @@ private:
     void elide();
 
     std::shared_ptr<Device> m_device;
-    Json *m_group;
+    PortGroup *m_group;
     QSet<QString> m_errors;
     QLabel *m_id = nullptr;
     QToolButton *m_delete = nullptr;
@@ -125,7 +119,7 @@ public:
 
     PageScaffold *scaffold() const { return m_scaffold; }
     QList<GroupEditCard *> cards() const { return m_cards; }
-    const QList<Json> &groups() const { return m_groups; }
+    const QList<PortGroup> &groups() const { return m_groups; }
     bool hasChanges() const { return m_hasChanges; }
     QToolButton *addAction() const { return m_addAction; }
     QToolButton *saveAction() const { return m_saveAction; }
@@ -158,8 +152,8 @@ private:
     QToolButton *m_saveAction;
     QToolButton *m_resetAction;
     QPushButton *m_addButton;
-    // The working records, and a card per record in the same order.
-    QList<Json> m_groups;
+    // The groups being edited, and a card per group in the same order.
+    QList<PortGroup> m_groups;
     QList<GroupEditCard *> m_cards;
     bool m_hasChanges = false;
     int m_columns = 0;

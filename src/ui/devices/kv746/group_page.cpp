@@ -1,6 +1,5 @@
 #include "ui/devices/kv746/group_page.h"
 
-#include "core/devices/kv746/commands.h"
 #include "core/devices/kv746/device.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv746/group_pages.h"
@@ -31,54 +30,22 @@ namespace {
 
 const QColor kGroupCardBorder(0x61, 0x61, 0x61);
 
-// The port numbers of a group's list; elements that are not whole numbers are dropped.
-QList<int> groupNumbers(const Json &group, const char *key)
-{
-    QList<int> numbers;
-    if (!group.is_object() || !group.contains(key) || !group[key].is_array())
-        return numbers;
-    for (const Json &element : group[key]) {
-        const QString text = element.is_string() ? QString::fromStdString(element.get<std::string>())
-                                                 : QString::fromStdString(element.dump());
-        bool ok = false;
-        const int number = text.toInt(&ok);
-        if (ok)
-            numbers << number;
-    }
-    return numbers;
-}
-
 // The shown ports of one side that belong to the group, ascending.
-QList<int> shownMembers(const Json &ports, const char *side, const QList<int> &members)
+QList<int> shownMembers(const Device &device, AudioSide side, const QList<int> &members)
 {
     QList<int> numbers;
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object())
-        return numbers;
-    for (const auto &[key, entry] : ports[side].items()) {
-        bool ok = false;
-        const int number = QString::fromStdString(key).toInt(&ok);
-        if (ok && members.contains(number) && entry.is_object() && entry.contains("show") && entry["show"] == Json(true))
+    for (const int number : device.shownPorts(side))
+        if (members.contains(number))
             numbers << number;
-    }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
-Json *memberEntry(Json &ports, const char *side, int number)
-{
-    const std::string key = std::to_string(number);
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
-        || !ports[side][key].is_object())
-        return nullptr;
-    return &ports[side][key];
-}
-
 // Whether output `output` has its own volume in its entry.
-bool hasOwnVolume(Json &ports, int output)
+bool hasOwnVolume(const Device &device, int output)
 {
-    const Json *entry = memberEntry(ports, "outputs", output);
-    return output >= 1 && entry && entry->contains("vol") && (*entry)["vol"].is_array()
-           && size_t(output - 1) < (*entry)["vol"].size();
+    const std::optional<AudioPort> port = device.audioPort(AudioSide::outputs, output);
+    return port && port->hasOwnVolume();
 }
 
 // A routed input's button is filled with the primary colour; the others keep the plain look.
@@ -98,7 +65,7 @@ void showRouted(QPushButton *button, bool routed)
 // ---------------------------------------------------------------------------
 
 VolumeSliderHorizontal::VolumeSliderHorizontal(std::shared_ptr<Device> device, int output, bool selected, QWidget *parent)
-    : LevelStrip(std::move(device), QStringLiteral("outputs"), output - 1, parent, Qt::Horizontal),
+    : LevelStrip(std::move(device), AudioSide::outputs, output - 1, parent, Qt::Horizontal),
       m_output(output),
       m_selected(selected)
 {
@@ -124,15 +91,12 @@ void VolumeSliderHorizontal::redraw()
 {
     follow();
     QStringList numbers;
-    const Json *entry = memberEntry(m_device->ports, "outputs", m_output);
-    if (entry && entry->contains("in") && (*entry)["in"].is_array()) {
-        for (const Json &input : (*entry)["in"]) {
-            if (!input.is_number_integer())
+    if (const std::optional<AudioPort> port = m_device->audioPort(AudioSide::outputs, m_output)) {
+        for (const int input : port->routes) {
+            const std::optional<AudioPort> source = m_device->audioPort(AudioSide::inputs, input + 1);
+            if (source && !source->shown)
                 continue;
-            const Json *inputEntry = memberEntry(m_device->ports, "inputs", input.get<int>() + 1);
-            if (inputEntry && inputEntry->contains("show") && (*inputEntry)["show"] == Json(false))
-                continue;
-            numbers << QString::number(input.get<int>() + 1);
+            numbers << QString::number(input + 1);
         }
     }
     m_inputs->setText(QStringLiteral("In: ") + numbers.join(QStringLiteral(", ")));
@@ -188,7 +152,7 @@ InputSelector::InputSelector(std::shared_ptr<Device> device, QWidget *parent)
 
 QList<int> InputSelector::shownInputs(const QList<int> &groupInputs) const
 {
-    return shownMembers(m_device->ports, "inputs", groupInputs);
+    return shownMembers(*m_device, AudioSide::inputs, groupInputs);
 }
 
 QPushButton *InputSelector::button(int input) const
@@ -201,13 +165,8 @@ bool InputSelector::routed(int input) const
 {
     if (!m_selected)
         return false;
-    const Json *entry = memberEntry(m_device->ports, "outputs", *m_selected);
-    if (!entry || !entry->contains("in") || !(*entry)["in"].is_array())
-        return false;
-    for (const Json &value : (*entry)["in"])
-        if (value == Json(input - 1))
-            return true;
-    return false;
+    const std::optional<AudioPort> port = m_device->audioPort(AudioSide::outputs, *m_selected);
+    return port && port->mixes(input);
 }
 
 void InputSelector::showFor(const QList<int> &groupInputs, std::optional<int> selected)
@@ -249,8 +208,8 @@ void InputSelector::showFor(const QList<int> &groupInputs, std::optional<int> se
     }
     for (qsizetype at = 0; at < m_inputs.size(); ++at) {
         const int input = m_inputs.at(at);
-        const Json *entry = memberEntry(m_device->ports, "inputs", input);
-        const QString name = entry ? jsonText(*entry, "name") : QString();
+        const std::optional<AudioPort> port = m_device->audioPort(AudioSide::inputs, input);
+        const QString name = port ? port->name : QString();
         QPushButton *button = m_buttons.at(at);
         button->setText(name.isEmpty() ? QStringLiteral("Input %1").arg(input) : name);
         showRouted(button, routed(input));
@@ -268,61 +227,8 @@ QCoro::Task<> InputSelector::routeInputToSelectedOutputs(int input)
         qInfo().noquote() << QStringLiteral("InputSelector: No output selected.");
         co_return;
     }
-    const int output = *m_selected;
-    auto hold = device->holdPolling();
-    Json *entry = memberEntry(device->ports, "outputs", output);
-    if (!entry) {
-        qInfo().noquote() << QStringLiteral("InputSelector: Output data not found for ID %1").arg(output);
-        co_return;
-    }
-    const int index = input - 1;
-    const Json oldIn = entry->contains("in") && (*entry)["in"].is_array() ? (*entry)["in"] : Json::array();
-    Json newIn = Json::array();
-    bool had = false;
-    for (const Json &element : oldIn) {
-        if (element == Json(index))
-            had = true;
-        else
-            newIn.push_back(element);
-    }
-    if (!had)
-        newIn.push_back(index);
-    const QString set = device->cmdSet();
-    const QStringList arguments{QString::number(index), QString::number(output - 1)};
-    QString command;
-    if (set == QLatin1String("rs232")) {
-        (*entry)["in"] = newIn;
-        command = device->generateCommand(arguments, had ? QStringLiteral("remove_source") : QStringLiteral("add_source"), set);
-    } else if (set == QLatin1String("tcp")) {
-        std::sort(newIn.begin(), newIn.end());
-        (*entry)["in"] = newIn;
-        // An output without its mix levels mixes every input at 0.
-        const std::string key = std::to_string(output);
-        Json scratch = {{"outputs", {{key, *entry}}}};
-        Json &levels = scratch["outputs"][key]["routingVol"];
-        if (!levels.is_array())
-            levels = Json(std::vector<int>(size_t(std::max(device->inputCount(), 0)), 0));
-        command = generateCommand(scratch, arguments, QStringLiteral("switch_source"), set);
-    } else {
-        (*entry)["in"] = newIn;
-    }
-    // The buttons and the card show the new mix before it is sent.
-    device->bumpRefresh();
-    if (command.isEmpty()) {
-        qInfo().noquote() << QStringLiteral("InputSelector: No command generated for Output %1 (Mode: %2)").arg(output).arg(set);
-        co_return;
-    }
-    qInfo().noquote() << QStringLiteral("InputSelector Routing (Output %1): ").arg(output) + command;
-    const std::optional<QString> problem = co_await device->sendCommand(command);
-    if (!problem)
-        co_return;
-    qInfo().noquote() << QStringLiteral("InputSelector TCP Error for Output %1: ").arg(output) + *problem;
-    // The matrix kept its mix: so does the page, unless the mix changed again meanwhile.
-    if (Json *now = memberEntry(device->ports, "outputs", output); now && (*now)["in"] == newIn) {
-        (*now)["in"] = oldIn;
-        device->bumpRefresh();
-    }
-    if (self)
+    const std::optional<QString> problem = co_await device->setMixed(*m_selected, input, !routed(input));
+    if (problem && self)
         showNSnackbar(self, QStringLiteral("The mix change was not sent: ") + *problem);
 }
 
@@ -366,13 +272,13 @@ GroupPage::GroupPage(AppContext &context, std::shared_ptr<Device> device, int po
     redraw();
 }
 
-Json GroupPage::currentGroupData() const
+std::optional<PortGroup> GroupPage::currentGroup() const
 {
-    const QList<Json> groups = sortedGroups(m_device->settings);
-    if (m_position >= 0 && m_position < groups.size() && groups.at(m_position).is_object())
+    const QList<PortGroup> groups = m_device->groups();
+    if (m_position >= 0 && m_position < groups.size())
         return groups.at(m_position);
     qInfo().noquote() << QStringLiteral("Warning: Group data not found or invalid for groupListIndex %1").arg(m_position);
-    return Json{{"id", m_position}, {"name", "Invalid Group"}, {"inputs", Json::array()}, {"outputs", Json::array()}};
+    return std::nullopt;
 }
 
 void GroupPage::setPosition(int position)
@@ -398,8 +304,8 @@ QSize GroupPage::cardSize(int pageWidth)
 
 void GroupPage::redraw()
 {
-    const Json group = currentGroupData();
-    const bool invalid = group.is_object() && jsonText(group, "name") == QLatin1String("Invalid Group");
+    const std::optional<PortGroup> group = currentGroup();
+    const bool invalid = !group;
     m_error->setVisible(invalid);
     m_scroll->setVisible(!invalid);
     if (invalid) {
@@ -407,11 +313,11 @@ void GroupPage::redraw()
         m_divider->hide();
         return;
     }
-    const QList<int> outputs = shownMembers(m_device->ports, "outputs", groupNumbers(group, "outputs"));
-    m_inputs = groupNumbers(group, "inputs");
+    const QList<int> outputs = shownMembers(*m_device, AudioSide::outputs, group->outputs);
+    m_inputs = group->inputs;
     bool sameCards = outputs == m_outputs && m_cardWidgets.size() == outputs.size();
     for (qsizetype at = 0; sameCards && at < outputs.size(); ++at)
-        sameCards = hasOwnVolume(m_device->ports, outputs.at(at)) == bool(qobject_cast<VolumeSliderHorizontal *>(m_cardWidgets.at(at)));
+        sameCards = hasOwnVolume(*m_device, outputs.at(at)) == bool(qobject_cast<VolumeSliderHorizontal *>(m_cardWidgets.at(at)));
     m_outputs = outputs;
     if (!sameCards) {
         buildCards();
@@ -435,7 +341,7 @@ void GroupPage::buildCards()
     m_cardWidgets.clear();
     m_cards.clear();
     for (const int output : std::as_const(m_outputs)) {
-        if (!hasOwnVolume(m_device->ports, output)) {
+        if (!hasOwnVolume(*m_device, output)) {
             auto *err = new QLabel(QStringLiteral("Err"), m_cardHolder);
             err->setObjectName(QStringLiteral("errCard%1").arg(output));
             err->setAlignment(Qt::AlignCenter);

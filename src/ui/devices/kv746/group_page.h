@@ -5,7 +5,7 @@
 // inputs. Tapping a card selects its output (one at a time); an input's
 // button then mixes the input into that output or takes it out, and sends
 // the output's new mix to the matrix.
-#include "core/common/json.h"
+#include "core/devices/kv746/audio_ports.h"
 #include "ui/devices/kv746/level_strip.h"
 
 #include <QCoro/QCoroTask>
@@ -99,7 +99,8 @@ public:
     // The group moved in the list (groups were edited).
     void setPosition(int position);
     // The group shown; a stand-by group named "Invalid Group" when there is none.
-    Json currentGroupData() const;
+    // The group at the page's place; none when there is no group there.
+    std::optional<PortGroup> currentGroup() const;
     std::optional<int> selectedOutput() const { return m_selected; }
     QList<VolumeSliderHorizontal *> cards() const { return m_cards; }
     VolumeSliderHorizontal *card(int output) const;

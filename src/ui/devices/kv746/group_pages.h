@@ -3,7 +3,7 @@
 // Where the main page gets the pages of the port groups: the page of one
 // group (its outputs' volumes and its inputs switched into the chosen
 // output) and the group editor.
-#include "core/common/json.h"
+#include "core/devices/kv746/audio_ports.h"
 
 #include <QWidget>
 #include <memory>
@@ -15,12 +15,6 @@ class AppContext;
 namespace kelzo::kv746 {
 
 class Device;
-
-// The groups of `settings` → "groups" in the order the pages list them: by
-// id, a group without a readable id first.
-QList<Json> sortedGroups(const Json &settings);
-// The tab label of a group: its name, else "Group " and its id, or "?".
-QString groupLabel(const Json &group);
 
 // The page of the group at `position` of the sorted list.
 QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent);

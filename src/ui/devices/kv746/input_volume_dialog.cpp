@@ -32,18 +32,11 @@ InputVolModal::InputVolModal(std::shared_ptr<Device> device, QWidget *parent) : 
     auto *strips = new QHBoxLayout(row);
     strips->setSpacing(12);
     // The inputs not hidden, in the order of the port map.
-    const Json &ports = m_device->ports;
-    if (ports.contains("inputs") && ports["inputs"].is_object()) {
-        for (const auto &[key, entry] : ports["inputs"].items()) {
-            bool ok = false;
-            const int number = QString::fromStdString(key).toInt(&ok);
-            if (!ok || !entry.is_object() || (entry.contains("show") && entry["show"] == Json(false)))
-                continue;
-            auto *slider = new InputVolumeSliderVertical(m_device, number - 1, row);
-            slider->setFixedSize(80, 200);
-            strips->addWidget(slider);
-            m_sliders << slider;
-        }
+    for (const int number : m_device->shownPorts(AudioSide::inputs)) {
+        auto *slider = new InputVolumeSliderVertical(m_device, number - 1, row);
+        slider->setFixedSize(80, 200);
+        strips->addWidget(slider);
+        m_sliders << slider;
     }
     strips->addStretch(1);
     scroll->setWidget(row);

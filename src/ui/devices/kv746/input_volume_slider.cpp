@@ -5,7 +5,7 @@
 namespace kelzo::kv746 {
 
 InputVolumeSliderVertical::InputVolumeSliderVertical(std::shared_ptr<Device> device, int index, QWidget *parent)
-    : LevelStrip(std::move(device), QStringLiteral("inputs"), index, parent)
+    : LevelStrip(std::move(device), AudioSide::inputs, index, parent)
 {
     setObjectName(QStringLiteral("inputVolume%1").arg(index + 1));
 }

@@ -27,8 +27,8 @@ std::optional<int> wholeNumberOf(const QString &text)
 
 } // namespace
 
-LevelStrip::LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent, Qt::Orientation orientation)
-    : QWidget(parent), m_device(std::move(device)), m_kind(std::move(kind)), m_index(index)
+LevelStrip::LevelStrip(std::shared_ptr<Device> device, AudioSide side, int index, QWidget *parent, Qt::Orientation orientation)
+    : QWidget(parent), m_device(std::move(device)), m_side(side), m_index(index)
 {
     const bool across = orientation == Qt::Horizontal;
     m_rows = new QVBoxLayout(this);
@@ -98,44 +98,22 @@ void LevelStrip::showName()
     m_name->setToolTip(name);
 }
 
-Json *LevelStrip::entry() const
-{
-    Json &ports = m_device->ports;
-    const std::string side = m_kind.toStdString();
-    const std::string key = std::to_string(m_index + 1);
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
-        || !ports[side][key].is_object())
-        return nullptr;
-    return &ports[side][key];
-}
-
 QString LevelStrip::portName() const
 {
-    const Json *port = entry();
-    const QString name = port ? jsonText(*port, "name") : QString();
-    if (!name.isEmpty())
-        return name;
-    return (m_kind == QLatin1String("inputs") ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(m_index + 1);
+    const std::optional<AudioPort> port = m_device->audioPort(m_side, m_index + 1);
+    if (port && !port->name.isEmpty())
+        return port->name;
+    return (m_side == AudioSide::inputs ? QStringLiteral("Input ") : QStringLiteral("Output ")) + QString::number(m_index + 1);
 }
 
 int LevelStrip::storedLevel() const
 {
-    const Json *port = entry();
-    if (!port || !port->contains("vol") || !(*port)["vol"].is_array() || size_t(m_index) >= (*port)["vol"].size())
-        return 0;
-    const Json &value = (*port)["vol"][size_t(m_index)];
-    return value.is_number_integer() ? value.get<int>() : 0;
+    return m_device->level(m_side, m_index);
 }
 
 void LevelStrip::setStoredLevel(int level)
 {
-    Json *port = entry();
-    if (!port)
-        return;
-    const size_t length = size_t(m_kind == QLatin1String("inputs") ? m_device->outputCount() : m_device->inputCount());
-    if (!port->contains("vol") || !(*port)["vol"].is_array() || (*port)["vol"].size() <= size_t(m_index))
-        (*port)["vol"] = Json(std::vector<int>(std::max(length, size_t(m_index) + 1), 0));
-    (*port)["vol"][size_t(m_index)] = level;
+    m_device->setLevel(m_side, m_index, level);
 }
 
 void LevelStrip::showStored()
@@ -245,16 +223,7 @@ QCoro::Task<> LevelStrip::sendVolume(int level)
 {
     QPointer<LevelStrip> self(this);
     const std::shared_ptr<Device> device = m_device;
-    const Json &channels = device->ioTables[m_kind.toStdString()];
-    if (m_index < 0 || size_t(m_index) >= channels.size()) {
-        qInfo().noquote() << QStringLiteral("Error: Invalid index for ioTables lookup.");
-        co_return;
-    }
-    const int channel = channels[size_t(m_index)].get<int>();
-    const QString command = device->generateCommand({m_kind, QString::number(channel), QString::number(level)},
-                                                    QStringLiteral("set_volume"), QStringLiteral("tcp"));
-    qInfo().noquote() << m_kind + QLatin1Char(' ') + QString::number(m_index) + QStringLiteral(" vol: ") + command;
-    const std::optional<QString> problem = co_await device->sendCommand(command);
+    const std::optional<QString> problem = co_await device->sendLevel(m_side, m_index, level);
     if (!self)
         co_return;
     if (!problem) {
@@ -262,8 +231,6 @@ QCoro::Task<> LevelStrip::sendVolume(int level)
             m_confirmed = level;
         co_return;
     }
-    qInfo().noquote() << QStringLiteral("set_volume error: ") + *problem;
-    qInfo().noquote() << QStringLiteral("set_volume: tried to send: ") + command;
     // The matrix keeps its level: so does the page, unless the user moved on meanwhile.
     if (storedLevel() == level && !m_slider->isSliderDown() && !m_delayedSend.isActive()) {
         setStoredLevel(m_confirmed);

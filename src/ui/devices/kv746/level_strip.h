@@ -7,7 +7,7 @@
 // and the user is told why. The two kinds of port differ only in what
 // leaving the box does. Laid across, the name and the box share the top row
 // and the slider runs from -100 (left) to 12 (right) below them.
-#include "core/common/json.h"
+#include "core/devices/kv746/audio_ports.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -30,8 +30,8 @@ class LevelStrip : public QWidget
 {
     Q_OBJECT
 public:
-    // `kind` is "inputs" or "outputs"; `index` counts from 0.
-    LevelStrip(std::shared_ptr<Device> device, QString kind, int index, QWidget *parent = nullptr,
+    // `index` counts from 0.
+    LevelStrip(std::shared_ptr<Device> device, AudioSide side, int index, QWidget *parent = nullptr,
                Qt::Orientation orientation = Qt::Vertical);
 
     QLineEdit *field() const { return m_field; }
@@ -67,9 +67,8 @@ private:
     void validateInput();
     void moved(int level);
     void released();
-    Json *entry() const;
 
-    QString m_kind;
+    AudioSide m_side;
     int m_index;
     QVBoxLayout *m_rows;
     QLabel *m_name;

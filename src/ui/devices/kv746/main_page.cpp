@@ -48,10 +48,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     setObjectName(QStringLiteral("kv746MainPage"));
     menuFollowsUserLock();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    const Json &options = m_device->settings["settings"];
-    const int stored = options.contains("lastViewedPageIndex") && options["lastViewedPageIndex"].is_number_integer()
-                           ? options["lastViewedPageIndex"].get<int>()
-                           : 0;
+    const int stored = m_device->options().lastViewedPage;
     syncTabs();
     selectTab(stored >= 0 && stored < tabLabels().size() ? stored : 0);
     connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { syncTabs(); });
@@ -74,33 +71,21 @@ RoutingPage *MainPage::routingPage() const
     return qobject_cast<RoutingPage *>(currentTab());
 }
 
-bool MainPage::setting(const char *key) const
-{
-    const Json &settings = m_device->settings;
-    if (std::string_view(key) == "showInputMatrixModifiers")
-        return settings.contains(key) && settings[key] == Json(true);
-    return settings.contains("settings") && settings["settings"].is_object() && settings["settings"].contains(key)
-           && settings["settings"][key] == Json(true);
-}
-
 void MainPage::storePageIndex()
 {
-    Json &settings = m_device->settings;
-    if (!settings.contains("settings") || !settings["settings"].is_object())
-        settings["settings"] = Json::object();
-    settings["settings"]["lastViewedPageIndex"] = selectedTab();
+    m_device->setLastViewedPage(selectedTab());
 }
 
 void MainPage::syncTabs()
 {
-    const QList<Json> groups = sortedGroups(m_device->settings);
+    const QList<PortGroup> groups = m_device->groups();
     QList<Tab> tabs;
     std::shared_ptr<Device> device = m_device;
     AppContext *app = &context();
     tabs.append({QStringLiteral("Matrix"), QStringLiteral("grid_on"),
                  [app, device](QWidget *parent) -> QWidget * { return new RoutingPage(*app, device, parent); }});
     for (qsizetype position = 0; position < groups.size(); ++position)
-        tabs.append({groupLabel(groups.at(position)), QStringLiteral("layers"),
+        tabs.append({groups.at(position).label(), QStringLiteral("layers"),
                      [app, device, position](QWidget *parent) { return makeGroupPage(*app, device, int(position), parent); }});
     setTabs(tabs);
     // A group page that stayed shown while the groups changed may sit at another place now.
@@ -119,12 +104,12 @@ QCoro::Task<> MainPage::firstPull()
         qInfo().noquote() << QStringLiteral("Initial data pull failed: ") + errorText(error);
         pulled = false;
     }
-    device->ports = device->parsePorts(device->settings);
+    device->completePorts();
     device->bumpRefresh();
     if (!self)
         co_return;
     m_firstPullDone = true;
-    if (pulled && setting("autoRefresh"))
+    if (pulled && device->options().autoRefresh)
         startPolling(QStringLiteral("main"));
 }
 
@@ -138,7 +123,7 @@ QCoro::Task<> MainPage::pullNow()
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Manual refresh error: ") + errorText(error);
     }
-    device->ports = device->parsePorts(device->settings);
+    device->completePorts();
     device->bumpRefresh();
 }
 
@@ -165,11 +150,10 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
         {QStringLiteral("Command Set"), QStringLiteral("cmdSetModal"), held([this, device] { return new CmdSetModal(device, window()); })},
         {QStringLiteral("Show Matrix Details"), QStringLiteral("showInputMatrixModifiers"),
          [this, device]() -> QCoro::Task<void> {
-             device->settings["showInputMatrixModifiers"] = !setting("showInputMatrixModifiers");
-             device->bumpRefresh();
+             device->setShowMatrixDetails(!device->options().showMatrixDetails);
              co_return;
          },
-         QString(), setting("showInputMatrixModifiers")},
+         QString(), m_device->options().showMatrixDetails},
         {QStringLiteral("Filter"), QStringLiteral("filter"), [this, device]() -> QCoro::Task<void> {
              auto hold = device->holdPolling();
              co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
@@ -185,8 +169,8 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
                              }};
     entries << MenuEntry{QStringLiteral("Auto Refresh"), QStringLiteral("autoRefresh"),
                          [this, device]() -> QCoro::Task<void> {
-                             const bool on = !setting("autoRefresh");
-                             device->settings["settings"]["autoRefresh"] = on;
+                             const bool on = !device->options().autoRefresh;
+                             device->setAutoRefresh(on);
                              if (on)
                                  startPolling(QStringLiteral("main"));
                              else
@@ -194,7 +178,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
                              device->bumpRefresh();
                              co_return;
                          },
-                         QString(), setting("autoRefresh")}
+                         QString(), m_device->options().autoRefresh}
             << MenuEntry{QStringLiteral("Refresh Now"), QStringLiteral("refreshManual"), [this] { return pullNow(); }};
     // The actions are named by their lock keys.
     for (MenuEntry &entry : entries)
@@ -211,15 +195,15 @@ QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
 
 void MainPage::returned()
 {
-    const Json &options = m_device->settings["settings"];
-    if (!options.contains("autoRefresh"))
+    const AudioOptions options = m_device->options();
+    if (!options.autoRefreshListed)
         return;
     if (!m_device->item.isDemo()) {
         m_device->setRefresh(0);
         detachShown(this, pullNow(), QStringLiteral("Reading the audio matrix"));
     }
     // Polling comes back only with auto refresh on.
-    if (options["autoRefresh"] != Json(true))
+    if (!options.autoRefresh)
         cancelRefreshTimer(m_device.get());
 }
 

@@ -41,7 +41,6 @@ private:
     QCoro::Task<> pullNow();
     void syncTabs();
     void storePageIndex();
-    bool setting(const char *key) const;
 
     std::shared_ptr<Device> m_device;
     bool m_firstPullDone = false;

@@ -52,17 +52,6 @@ private:
     std::function<void()> m_left;
 };
 
-// The output's entry, without making one.
-Json *outputEntryOf(Device &device, int output)
-{
-    Json &ports = device.ports;
-    const std::string key = std::to_string(output);
-    if (!ports.is_object() || !ports.contains("outputs") || !ports["outputs"].is_object() || !ports["outputs"].contains(key)
-        || !ports["outputs"][key].is_object())
-        return nullptr;
-    return &ports["outputs"][key];
-}
-
 } // namespace
 
 OutputVolumeModal::OutputVolumeModal(std::shared_ptr<Device> device, int output, QWidget *parent)
@@ -72,8 +61,8 @@ OutputVolumeModal::OutputVolumeModal(std::shared_ptr<Device> device, int output,
     setModal(true);
     const QWidget *host = parent ? parent->window() : nullptr;
     m_wide = !host || host->width() > host->height();
-    const Json *entry = outputEntryOf(*m_device, output);
-    const QString title = QStringLiteral("Output Volume: ") + (entry ? jsonText(*entry, "name") : QString());
+    const std::optional<AudioPort> port = m_device->audioPort(AudioSide::outputs, output);
+    const QString title = QStringLiteral("Output Volume: ") + (port ? port->name : QString());
     setWindowTitle(title);
 
     auto *layout = new QVBoxLayout(this);
@@ -140,23 +129,12 @@ OutputVolumeModal::OutputVolumeModal(std::shared_ptr<Device> device, int output,
 
 int OutputVolumeModal::storedLevel(int input) const
 {
-    const Json *entry = outputEntryOf(*m_device, m_output);
-    if (!entry || !entry->contains("routingVol") || !(*entry)["routingVol"].is_array()
-        || size_t(input) >= (*entry)["routingVol"].size() || !(*entry)["routingVol"][size_t(input)].is_number_integer())
-        return 0;
-    return (*entry)["routingVol"][size_t(input)].get<int>();
+    return m_device->mixLevel(m_output, input);
 }
 
 void OutputVolumeModal::setStoredLevel(int input, int level)
 {
-    Json *found = outputEntryOf(*m_device, m_output);
-    if (!found)
-        return;
-    Json &entry = *found;
-    if (!entry.contains("routingVol") || !entry["routingVol"].is_array()
-        || entry["routingVol"].size() < size_t(m_device->inputCount()))
-        entry["routingVol"] = Json(std::vector<int>(size_t(m_device->inputCount()), 0));
-    entry["routingVol"][size_t(input)] = level;
+    m_device->setMixLevel(m_output, input, level);
 }
 
 void OutputVolumeModal::showLevel(int input, bool text)

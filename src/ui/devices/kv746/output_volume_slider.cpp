@@ -5,7 +5,7 @@
 namespace kelzo::kv746 {
 
 OutputVolumeSliderVertical::OutputVolumeSliderVertical(std::shared_ptr<Device> device, int index, QWidget *parent)
-    : LevelStrip(std::move(device), QStringLiteral("outputs"), index, parent)
+    : LevelStrip(std::move(device), AudioSide::outputs, index, parent)
 {
     setObjectName(QStringLiteral("outputVolume%1").arg(index + 1));
 }

@@ -21,37 +21,6 @@
 
 namespace kelzo::kv746 {
 
-namespace {
-
-Json *routingEntry(Json &ports, const char *side, int number)
-{
-    const std::string key = std::to_string(number);
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
-        || !ports[side][key].is_object())
-        return nullptr;
-    return &ports[side][key];
-}
-
-// Takes `value` out of the list when it is there, else appends it.
-Json toggled(const Json &list, int value)
-{
-    Json result = Json::array();
-    bool found = false;
-    if (list.is_array()) {
-        for (const Json &element : list) {
-            if (element == Json(value))
-                found = true;
-            else
-                result.push_back(element);
-        }
-    }
-    if (!found)
-        result.push_back(value);
-    return result;
-}
-
-} // namespace
-
 RoutingTable::RoutingTable(std::shared_ptr<Device> device, bool outputNamesOpen, QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("routingTable"));
@@ -84,18 +53,8 @@ VolumeControlRow::VolumeControlRow(std::shared_ptr<Device> device, QWidget *pare
 
 QList<int> VolumeControlRow::shownOutputs() const
 {
-    QList<int> numbers;
-    const Json &ports = m_device->ports;
-    if (!ports.is_object() || !ports.contains("outputs") || !ports["outputs"].is_object())
-        return numbers;
     // In the order of the map.
-    for (const auto &[key, entry] : ports["outputs"].items()) {
-        bool ok = false;
-        const int number = QString::fromStdString(key).toInt(&ok);
-        if (ok && entry.is_object() && !(entry.contains("show") && entry["show"] == Json(false)))
-            numbers << number;
-    }
-    return numbers;
+    return m_device->shownPorts(AudioSide::outputs);
 }
 
 void VolumeControlRow::build()
@@ -164,50 +123,9 @@ void RoutingPage::redraw()
 QCoro::Task<> RoutingPage::pressCell(int output, int input, bool wasOn)
 {
     QPointer<RoutingPage> self(this);
-    const std::shared_ptr<Device> device = m_device;
-    auto hold = device->holdPolling();
-    Json *outputEntry = routingEntry(device->ports, "outputs", output);
-    if (!outputEntry)
-        co_return;
-    const int i = input - 1;
-    const int o = output - 1;
-    const Json oldIn = outputEntry->contains("in") ? (*outputEntry)["in"] : Json::array();
-    // The state the cell showed decides, not what the list holds by now.
-    Json newIn = Json::array();
-    for (const Json &element : oldIn.is_array() ? oldIn : Json::array())
-        if (!(wasOn && element == Json(i)))
-            newIn.push_back(element);
-    if (!wasOn)
-        newIn.push_back(i);
-    (*outputEntry)["in"] = newIn;
-    const QString set = device->cmdSet();
-    QString command;
-    if (set == QLatin1String("rs232"))
-        command = device->generateCommand({QString::number(i), QString::number(o)},
-                                          wasOn ? QStringLiteral("remove_source") : QStringLiteral("add_source"), set);
-    Json oldOut = Json::array();
-    if (Json *inputEntry = routingEntry(device->ports, "inputs", input)) {
-        oldOut = inputEntry->contains("out") ? (*inputEntry)["out"] : Json::array();
-        (*inputEntry)["out"] = toggled(oldOut, o);
-    }
-    device->bumpRefresh();
-    if (set == QLatin1String("tcp"))
-        command = device->generateCommand({QString::number(i), QString::number(o)}, QStringLiteral("switch_source"), set);
-    qInfo().noquote() << command;
-    if (command.isEmpty())
-        co_return;
-    const std::optional<QString> problem = co_await device->sendCommand(command);
-    if (!problem)
-        co_return;
-    qInfo().noquote() << QStringLiteral("switch_source error: ") + *problem;
-    // The matrix kept its mix: so does the page, unless the mix changed again meanwhile.
-    if (Json *now = routingEntry(device->ports, "outputs", output); now && (*now)["in"] == newIn) {
-        (*now)["in"] = oldIn;
-        if (Json *inputEntry = routingEntry(device->ports, "inputs", input))
-            (*inputEntry)["out"] = oldOut;
-        device->bumpRefresh();
-    }
-    if (self)
+    // The state the cell showed decides, not what the mix holds by now.
+    const std::optional<QString> problem = co_await m_device->setMixed(output, input, !wasOn);
+    if (problem && self)
         showNSnackbar(this, QStringLiteral("The mix change was not sent: ") + *problem);
 }
 

@@ -16,28 +16,11 @@ namespace {
 const QColor kCellOff(0x9E, 0x9E, 0x9E);
 
 // The numbers of the shown ports of one side, ascending.
-QList<int> shownNumbers(const Json &ports, const char *side)
+QList<int> shownNumbers(const Device &device, AudioSide side)
 {
-    QList<int> numbers;
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object())
-        return numbers;
-    for (const auto &[key, entry] : ports[side].items()) {
-        bool ok = false;
-        const int number = QString::fromStdString(key).toInt(&ok);
-        if (ok && entry.is_object() && entry.contains("show") && entry["show"] == Json(true))
-            numbers << number;
-    }
+    QList<int> numbers = device.shownPorts(side);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
-}
-
-const Json *portEntry(const Json &ports, const char *side, int number)
-{
-    const std::string key = std::to_string(number);
-    if (!ports.is_object() || !ports.contains(side) || !ports[side].is_object() || !ports[side].contains(key)
-        || !ports[side][key].is_object())
-        return nullptr;
-    return &ports[side][key];
 }
 
 } // namespace
@@ -52,22 +35,22 @@ TableWidget::TableWidget(std::shared_ptr<Device> device, bool outputNamesOpen, Q
 
 QString TableWidget::inputName(int input) const
 {
-    const Json *entry = portEntry(m_device->ports, "inputs", input);
-    const QString name = entry ? jsonText(*entry, "name") : QString();
+    const std::optional<AudioPort> port = m_device->audioPort(AudioSide::inputs, input);
+    const QString name = port ? port->name : QString();
     return name.isEmpty() ? QStringLiteral("Input %1").arg(input) : name;
 }
 
 QString TableWidget::outputName(int output) const
 {
-    const Json *entry = portEntry(m_device->ports, "outputs", output);
-    const QString name = entry ? jsonText(*entry, "name") : QString();
+    const std::optional<AudioPort> port = m_device->audioPort(AudioSide::outputs, output);
+    const QString name = port ? port->name : QString();
     return name.isEmpty() ? QStringLiteral("Output %1").arg(output) : name;
 }
 
 void TableWidget::rebuild()
 {
-    m_columns = shownNumbers(m_device->ports, "inputs");
-    m_rows = shownNumbers(m_device->ports, "outputs");
+    m_columns = shownNumbers(*m_device, AudioSide::inputs);
+    m_rows = shownNumbers(*m_device, AudioSide::outputs);
     const QWidget *frame = window();
     m_turned = frame && frame->height() > 0 && double(frame->width()) / frame->height() <= 1.0;
     qDeleteAll(m_names);
@@ -132,25 +115,15 @@ QRect TableWidget::cellRect(int output, int input) const
 
 bool TableWidget::isOn(int output, int input) const
 {
-    const Json *entry = portEntry(m_device->ports, "outputs", output);
-    if (!entry || !entry->contains("in") || !(*entry)["in"].is_array())
-        return false;
-    for (const Json &value : (*entry)["in"])
-        if (value == Json(input - 1))
-            return true;
-    return false;
+    const std::optional<AudioPort> port = m_device->audioPort(AudioSide::outputs, output);
+    return port && port->mixes(input);
 }
 
 QString TableWidget::cellText(int output, int input) const
 {
-    const Json &settings = m_device->settings;
-    if (!(settings.contains("showInputMatrixModifiers") && settings["showInputMatrixModifiers"] == Json(true)))
+    if (!m_device->options().showMatrixDetails)
         return QString();
-    const Json *entry = portEntry(m_device->ports, "outputs", output);
-    int level = 0;
-    if (entry && entry->contains("routingVol") && (*entry)["routingVol"].is_array()
-        && size_t(input - 1) < (*entry)["routingVol"].size() && (*entry)["routingVol"][size_t(input - 1)].is_number_integer())
-        level = (*entry)["routingVol"][size_t(input - 1)].get<int>();
+    const int level = m_device->mixLevel(output, input - 1);
     return level >= 0 ? QStringLiteral("+%1").arg(level) : QString::number(level);
 }
 

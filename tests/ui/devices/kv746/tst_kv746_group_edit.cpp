@@ -119,7 +119,7 @@ private Q_SLOTS:
         editor->cards().at(2)->deleteButton()->click();
         editor->addAction()->click();
         QCOMPARE(names(editor), (QStringList{"All", "New Group 1", "New Group 3", "New Group 2"}));
-        QCOMPARE(editor->groups().at(3)["id"], Json(2));
+        QCOMPARE(editor->groups().at(3).id, std::optional<int>(2));
         QVERIFY(editor->saveAction()->isEnabled());
 
         // Ports of group 1: "None" then two inputs, and every output.
@@ -136,8 +136,8 @@ private Q_SLOTS:
         test::saveScreenshot(ports, QStringLiteral("kv746_group_ports"));
         ports->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(!shownDialog(QStringLiteral("editGroupPortsModal")));
-        QTRY_COMPARE(editor->groups().at(1)["inputs"], Json::array({1, 3}));
-        QCOMPARE(editor->groups().at(1)["outputs"].size(), size_t(16));
+        QTRY_COMPARE(editor->groups().at(1).inputs, (QList<int>{1, 3}));
+        QCOMPARE(editor->groups().at(1).outputs.size(), 16);
         QCOMPARE(lobby->inputsLabel()->toolTip(), QStringLiteral("Inputs: Input1, Input3"));
         QCOMPARE(editor->cards().at(2)->outputsLabel()->toolTip(), QStringLiteral("Outputs: None"));
         test::saveScreenshot(rig.window.get(), QStringLiteral("kv746_group_edit"));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         editor = rig.editor();
         QVERIFY(editor);
         QCOMPARE(names(editor), (QStringList{"All", "Lobby", "New Group 2", "New Group 3"}));
-        QCOMPARE(editor->groups().at(1)["inputs"], Json::array({1, 3}));
+        QCOMPARE(editor->groups().at(1).inputs, (QList<int>{1, 3}));
     }
 
     void namesAreCheckedOnSave_data()
@@ -229,10 +229,10 @@ private Q_SLOTS:
         QVERIFY(editor->cards().isEmpty());
         QCOMPARE(rig.groups(), Json::object());
         editor->addButton()->click();
-        QCOMPARE(editor->groups().at(0)["id"], Json(0));
-        QCOMPARE(editor->groups().at(0)["name"], Json("All"));
-        QCOMPARE(editor->groups().at(0)["inputs"].size(), size_t(16));
-        QCOMPARE(editor->groups().at(0)["outputs"].size(), size_t(16));
+        QCOMPARE(editor->groups().at(0).id, std::optional<int>(0));
+        QCOMPARE(editor->groups().at(0).name, QStringLiteral("All"));
+        QCOMPARE(editor->groups().at(0).inputs.size(), 16);
+        QCOMPARE(editor->groups().at(0).outputs.size(), 16);
         editor->saveAction()->click();
         QTRY_COMPARE(shownMessage(), QStringLiteral("Success: Group configuration saved successfully."));
         closeMessage();
@@ -272,7 +272,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownDialog(QStringLiteral("editGroupPortsModal")));
         test::settle(editor);
         QVERIFY(!editor->hasChanges());
-        QCOMPARE(editor->groups().at(1)["inputs"], Json::array({"2", 20, "x"}));
+        QCOMPARE(editor->groups().at(1).inputs, (QList<int>{2, 20}));
+        QCOMPARE(rig.groups()["5"]["inputs"], Json::array({"2", 20, "x"}));
 
         // "All" replaces the choice: the port the matrix does not have goes.
         far->editPortsButton()->click();
@@ -281,9 +282,8 @@ private Q_SLOTS:
         ports->allButton(QStringLiteral("inputs"))->click();
         ports->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(editor->hasChanges());
-        QCOMPARE(editor->groups().at(1)["inputs"].size(), size_t(16));
-        const Json &inputs = editor->groups().at(1)["inputs"];
-        QVERIFY(std::find(inputs.begin(), inputs.end(), Json(20)) == inputs.end());
+        QCOMPARE(editor->groups().at(1).inputs.size(), 16);
+        QVERIFY(!editor->groups().at(1).inputs.contains(20));
     }
 };
 
