@@ -92,8 +92,8 @@ MediaManagerOptions MediaManagerOptions::fromArguments(const QVariantMap &argume
     const QVariant pick = arguments.value(QStringLiteral("pickMode"));
     options.pickMode = pick.typeId() == QMetaType::Bool && pick.toBool();
     const QVariant layout = arguments.value(QStringLiteral("layout"));
-    if (layout.canConvert<std::shared_ptr<layout::LayoutModel>>())
-        options.layout = layout.value<std::shared_ptr<layout::LayoutModel>>();
+    if (layout.canConvert<std::shared_ptr<const layout::LayoutModel>>())
+        options.layout = layout.value<std::shared_ptr<const layout::LayoutModel>>();
     bool ok = false;
     const qint64 id = arguments.value(QStringLiteral("deviceId")).toLongLong(&ok);
     if (ok)

@@ -45,7 +45,7 @@ struct MediaManagerOptions {
     std::optional<qint64> deviceId;
 
     // From the route's arguments "pickMode" (picking only when it is the
-    // value true), "layout" (a std::shared_ptr<layout::LayoutModel>) and "deviceId".
+    // value true), "layout" (a std::shared_ptr<const layout::LayoutModel>) and "deviceId".
     static MediaManagerOptions fromArguments(const QVariantMap &arguments);
 };
 

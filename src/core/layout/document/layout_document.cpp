@@ -13,6 +13,20 @@
 
 namespace kelzo::layout {
 
+namespace {
+
+// An open layout always shows a page: one read or left without any gets a
+// blank "Page 1", told with the read or the edit that left it so.
+bool ensureAPage(LayoutModel &layout)
+{
+    if (!layout.pages.isEmpty())
+        return false;
+    layout.pages.append(std::make_shared<OperationPage>(layout.ids().next(), QStringLiteral("Page 1")));
+    return true;
+}
+
+} // namespace
+
 LayoutReadReport LayoutReadReport::of(const LayoutLoadOutcome &outcome)
 {
     LayoutReadReport report;
@@ -45,6 +59,7 @@ LayoutDocument::LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLo
       m_report(LayoutReadReport::of(outcome))
 {
     outcome.model.reset();
+    ensureAPage(*m_layout);
     syncVariables();
 }
 
@@ -117,8 +132,10 @@ void LayoutDocument::markDirty()
         Q_EMIT sessionChanged();
 }
 
-void LayoutDocument::commit(const LayoutChange &change)
+void LayoutDocument::commit(LayoutChange change)
 {
+    if (ensureAPage(*m_layout))
+        change.parts |= LayoutChange::pages;
     m_layout->bumpModificationEpoch();
     markDirty();
     if (change.touches(LayoutChange::variables))
@@ -132,6 +149,37 @@ void LayoutDocument::edit(LayoutChange change, const std::function<void(LayoutMo
     apply(*m_layout);
     m_layout->invalidateComponentGroupIndex();
     commit(change);
+}
+
+std::shared_ptr<LayoutModel> LayoutDocument::draft() const
+{
+    return std::make_shared<LayoutModel>(deserializeStrictThenLenient(m_layout->toJson(), nullptr, m_layout->idSource()));
+}
+
+namespace {
+
+Json withoutStamp(const LayoutModel &layout)
+{
+    Json object = layout.toJson();
+    object.erase("lastModifiedEpochMs");
+    return object;
+}
+
+} // namespace
+
+bool LayoutDocument::differsFrom(const LayoutModel &draft) const
+{
+    return withoutStamp(draft) != withoutStamp(*m_layout);
+}
+
+bool LayoutDocument::commitDraft(LayoutModel &&draft)
+{
+    if (!differsFrom(draft))
+        return false;
+    requireEditable();
+    m_layout->replaceContentsFrom(std::move(draft));
+    commit(LayoutChange::replacement());
+    return true;
 }
 
 PagePtr LayoutDocument::addPage(const QString &name, qsizetype index)
@@ -629,16 +677,29 @@ void LayoutDocument::discard()
     m_dirty = false;
     replaceWith(std::move(restored), m_report);
     clearPendingSaves();
-    if (m_owner && !m_report.unreadable)
+    // Written back only when the store holds something else (a runtime save
+    // the edits dropped): a stored text the edits never reached stays as it is.
+    if (m_owner && !m_report.unreadable && storedDiffersFromContents())
         if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
             detach(m_owner->storage().saveLayoutImmediate(*record, m_layout), // ordered by the storage
                    QStringLiteral("Saving the restored layout"));
     Q_EMIT sessionChanged();
 }
 
+bool LayoutDocument::storedDiffersFromContents()
+{
+    try {
+        const LayoutLoadOutcome stored = m_owner->readStored(m_deviceId);
+        return !stored.hadStoredLayout || stored.unreadable || !stored.model || differsFrom(*stored.model);
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport &report)
 {
     m_layout->replaceContentsFrom(std::move(contents));
+    ensureAPage(*m_layout);
     m_report = report;
     syncVariables();
     Q_EMIT changed(LayoutChange::replacement());

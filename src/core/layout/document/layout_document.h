@@ -62,9 +62,9 @@ public:
 
     qint64 deviceId() const { return m_deviceId; }
     const LayoutModel &layout() const { return *m_layout; }
-    // The model itself, for what reads it by reference (views, resolvers);
-    // changing it other than through this document tells nobody.
-    const std::shared_ptr<LayoutModel> &model() const { return m_layout; }
+    // The model itself, shared read-only with what reads it by reference
+    // (views, resolvers); every change goes through the operations below.
+    std::shared_ptr<const LayoutModel> model() const { return m_layout; }
     // The live variables; a value set here is saved as runtime state.
     VariableManager &variables() { return m_variables; }
     const LayoutReadReport &readReport() const { return m_report; }
@@ -120,6 +120,15 @@ public:
     void setMetadataValue(const QString &key, const Json &value);
     void setName(const std::optional<QString> &name);
 
+    // A copy of the contents for an editor that works apart from the open
+    // layout (the recovery page) and hands its result back once.
+    std::shared_ptr<LayoutModel> draft() const;
+    // Whether taking the draft over would change the contents (the stamp aside).
+    bool differsFrom(const LayoutModel &draft) const;
+    // The draft's contents taken over as one edit, told as one replacement.
+    // False, and nothing marked, when it changes nothing.
+    bool commitDraft(LayoutModel &&draft);
+
     // Several changes as one edit, told as `change`.
     void edit(LayoutChange change, const std::function<void(LayoutModel &)> &apply);
 
@@ -165,8 +174,9 @@ Q_SIGNALS:
 private:
     void requireEditable() const;
     void markDirty();
-    void commit(const LayoutChange &change);
+    void commit(LayoutChange change);
     void replaceWith(LayoutModel &&contents, const LayoutReadReport &report);
+    bool storedDiffersFromContents();
     void syncVariables();
     void onVariableValueChanged();
     void scheduleRuntimeSave();

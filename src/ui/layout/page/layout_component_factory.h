@@ -29,7 +29,7 @@ struct ComponentFactoryInputs
 {
     AppContext *context = nullptr;
     // The whole layout: page jumps list and reach every page of it.
-    std::shared_ptr<LayoutModel> layout;
+    std::shared_ptr<const LayoutModel> layout;
     VariableManager *variables = nullptr;
     // The device's own commands overlaid by the layout's, by id.
     QHash<QString, LayoutCommand> commands;

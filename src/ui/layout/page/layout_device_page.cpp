@@ -232,9 +232,6 @@ bool LayoutDevicePage::available(const QString &function) const
 
 void LayoutDevicePage::finishLoad()
 {
-    LayoutModel &layout = *m_document->model();
-    if (layout.pages.isEmpty())
-        layout.pages.append(std::make_shared<OperationPage>(layout.ids().next(), QStringLiteral("Page 1")));
     m_loading = false;
     if (m_spinner)
         delete m_spinner;
@@ -259,9 +256,6 @@ void LayoutDevicePage::onDocumentChanged(const LayoutChange &change)
 {
     if (m_loading)
         return;
-    LayoutModel &layout = *m_document->model();
-    if (layout.pages.isEmpty())
-        layout.pages.append(std::make_shared<OperationPage>(layout.ids().next(), QStringLiteral("Page 1")));
     if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::metadata))
         loadHttpConnections();
     if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::commands)
@@ -478,27 +472,25 @@ QCoro::Task<> LayoutDevicePage::openLayoutRecovery()
         co_return;
     m_document->beginSession();
     const std::shared_ptr<LayoutDocument> document = m_document;
-    const QString before = toJsonText(document->layout().toJson());
     const LayoutReadReport &report = document->readReport();
+    // The page repairs a copy; what it leaves is taken over once, as one edit
+    // the session's discard takes back.
+    const std::shared_ptr<LayoutModel> draft = document->draft();
     LayoutRecoveryInputs inputs;
-    inputs.layout = document->model();
+    inputs.layout = draft;
     inputs.device = m_device;
     inputs.loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
     inputs.storedRawJson = report.storedJsonText;
     inputs.strictLoadError = report.strictErrorText;
     inputs.lenientLoadUsed = report.usedLenientReader || report.storedJsonInvalid;
-    auto touched = std::make_shared<bool>(false);
-    inputs.onLayoutChanged = [touched] { *touched = true; };
     const std::optional<LayoutRecoveryFocusTarget> target = co_await showLayoutRecoveryWizard(this, std::move(inputs));
     if (!self || document != m_document)
         co_return;
-    if (toJsonText(document->layout().toJson()) != before) {
+    if (document->differsFrom(*draft)) {
         // Repairs of a layout no reader accepted are the user's choice to write over it.
         if (document->isUnreadable())
             document->replaceUnreadable();
-        document->edit(LayoutChange::replacement(), [](LayoutModel &) {});
-    } else if (*touched) {
-        refreshTabs(true);
+        document->commitDraft(std::move(*draft));
     }
     if (target && target->pageId)
         goToOperationPage(*target->pageId);

@@ -18,7 +18,7 @@
 
 namespace kelzo::layout {
 
-LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,
+LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<const LayoutModel> layout, Inputs inputs, bool editing,
                                QWidget *parent)
     : QWidget(parent), m_context(context), m_layout(std::move(layout)), m_inputs(std::move(inputs)), m_editing(editing)
 {

@@ -55,7 +55,7 @@ public:
         std::function<CommandContext()> commandContext;
     };
 
-    LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutModel> layout, Inputs inputs, bool editing,
+    LayoutOperationPage(AppContext &context, std::shared_ptr<const LayoutModel> layout, Inputs inputs, bool editing,
                    QWidget *parent = nullptr);
     ~LayoutOperationPage() override;
 
@@ -87,7 +87,7 @@ private:
     void wheelZoom(QWheelEvent *event);
 
     AppContext &m_context;
-    std::shared_ptr<LayoutModel> m_layout;
+    std::shared_ptr<const LayoutModel> m_layout;
     Inputs m_inputs;
     bool m_editing;
     std::unique_ptr<VariableManager> m_variables;

@@ -4,8 +4,8 @@
 // last load reported and what the integrity analysis finds now), grouped by
 // category, with a fix, a remap or the editor for each issue, batch and bulk
 // repairs with one level of undo, the raw JSON editor, copies of the layout
-// and of the issue report, and the reset to a blank layout. It changes the
-// host's model in place and saves nothing; the host decides what is dirty.
+// and of the issue report, and the reset to a blank layout. It repairs the
+// copy the host hands it and saves nothing; the host takes the result over.
 #include "core/layout/model/layout_model.h"
 #include "core/layout/storage/layout_issue.h"
 
@@ -43,6 +43,7 @@ struct LayoutRecoveryFocusTarget
 
 struct LayoutRecoveryInputs
 {
+    // The host's working copy, changed in place.
     std::shared_ptr<LayoutModel> layout;
     std::shared_ptr<Device> device;
     LayoutIssues loadIssues;
@@ -64,6 +65,7 @@ public:
     LayoutRecoveryWizardPage(AppContext &context, LayoutRecoveryInputs inputs, QWidget *parent = nullptr);
 
     PageScaffold *scaffold() const { return m_scaffold; }
+    const LayoutModel &layout() const { return *m_in.layout; }
     // The issue list as the page shows it now (pruned, merged).
     LayoutIssues issues();
     const QSet<QString> &selectedKeys() const { return m_selected; }

@@ -243,12 +243,13 @@ QAction *menuAction(LayoutRecoveryWizardPage *wizard, const QString &text)
     return nullptr;
 }
 
-QString layoutJson(LayoutDevicePage *page) { return toJsonText(page->document()->layout().toJson()); }
+QString layoutJson(const LayoutModel &layout) { return toJsonText(layout.toJson()); }
+QString layoutJson(LayoutDevicePage *page) { return layoutJson(page->document()->layout()); }
 
 // Without the modification time, which every read sets anew.
-QString contentJson(LayoutDevicePage *page)
+QString contentJson(const LayoutModel &layout)
 {
-    Json object = page->document()->layout().toJson();
+    Json object = layout.toJson();
     object.erase("lastModifiedEpochMs");
     return toJsonText(object);
 }
@@ -318,12 +319,12 @@ private slots:
         folder->findChild<QLineEdit *>(QStringLiteral("folderName"))->clear();
         QVERIFY(answer(QStringLiteral("createFolderDialog"), QStringLiteral("Create")));
         QTRY_VERIFY(!hasIssue(w, Cat::invalidCommandFolder));
-        QCOMPARE(o.page->document()->layout().commandFolders.value(0).name, QStringLiteral("Folder"));
+        QCOMPARE(w->layout().commandFolders.value(0).name, QStringLiteral("Folder"));
 
         click(action(w, Cat::commandOrderStaleEntry, QStringLiteral("Remap…")));
         pickInPicker(QStringLiteral("c2"));
         QTRY_VERIFY(!hasIssue(w, Cat::commandOrderStaleEntry));
-        QVERIFY(o.page->document()->layout().commandOrder.contains(QStringLiteral("c:c2")));
+        QVERIFY(w->layout().commandOrder.contains(QStringLiteral("c:c2")));
 
         // A batch of the rest that is fixable: stale member, missing page, orphan index.
         click(w->findChild<QPushButton *>(QStringLiteral("selectAllFixable")));
@@ -337,15 +338,15 @@ private slots:
         // Undo returns to the layout before the batch, twice alike.
         w->undoAction()->trigger();
         QTRY_COMPARE(f.message(), QStringLiteral("Restored layout from undo snapshot."));
-        const QString restored = contentJson(o.page);
+        const QString restored = contentJson(w->layout());
         QVERIFY(hasIssue(w, Cat::missingPage));
         w->undoAction()->trigger();
-        QCOMPARE(contentJson(o.page), restored);
+        QCOMPARE(contentJson(w->layout()), restored);
 
         // Each bulk repair, with its confirmation.
         // Each bulk repair with its confirmation, its undo, and again.
-        const auto placeholders = [&o] {
-            const auto components = o.page->document()->layout().allComponents();
+        const auto placeholders = [w] {
+            const auto components = w->layout().allComponents();
             return std::any_of(components.begin(), components.end(), [](const ComponentPtr &c) {
                 return std::dynamic_pointer_cast<PlaceholderComponent>(c) != nullptr;
             });
@@ -379,7 +380,46 @@ private slots:
         // Back: the layout changed, so the page holds unsaved edits that analyse clean but the orphan index.
         click(w->scaffold()->backButton());
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
-        QVERIFY(o.page->document()->isDirty());
+        QTRY_VERIFY(o.page->document()->isDirty());
+    }
+
+    // The page repairs a copy: the open layout changes once, when it closes,
+    // and the session's discard takes that edit back to the stored text as it
+    // was, byte for byte, with nothing written.
+    void fixesArriveAsOneEditThatDiscardTakesBack()
+    {
+        DevicePageFixture f;
+        const QString stored = damagedLayout();
+        Opened o = openWizard(f, 76, stored);
+        QVERIFY(o.page);
+        const std::shared_ptr<LayoutDocument> document = o.page->document();
+        const QString open = layoutJson(o.page);
+        const QString openContent = contentJson(document->layout());
+        QList<LayoutChange> notices;
+        QObject::connect(document.get(), &LayoutDocument::changed, o.page,
+                         [&notices](const LayoutChange &change) { notices << change; });
+        LayoutRecoveryWizardPage *w = review(o.page);
+        QVERIFY(w);
+        click(action(w, Cat::missingCommand, QStringLiteral("Fix")));
+        QTRY_COMPARE(f.message(), QStringLiteral("Applied fix."));
+        click(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
+        QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied ")));
+        QCOMPARE(layoutJson(o.page), open);
+        QCOMPARE(notices.count(), 0);
+
+        click(w->scaffold()->backButton());
+        QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        QTRY_COMPARE(notices.count(), 1);
+        QVERIFY(notices.at(0).replacesContents());
+        QVERIFY(document->isDirty());
+        QVERIFY(!document->layout().commandOrder.contains(QStringLiteral("c:gone_c")));
+
+        document->discard();
+        QCOMPARE(notices.count(), 2);
+        QVERIFY(!document->isDirty());
+        QCOMPARE(contentJson(document->layout()), openContent);
+        waitTask(f.context().layouts().waitForRunningWrites(76));
+        QCOMPARE(f.stored(76).layoutData.get(), stored);
     }
 
     void closingWithoutChangeLeavesTheLayoutClean()
@@ -498,7 +538,7 @@ private slots:
                  QStringLiteral("{\"basicAuthPassword\": \"********\", \"x\": 1}"));
 
         // The raw editor: refused texts change nothing, a good one replaces the layout.
-        const QString before = layoutJson(o.page);
+        const QString before = layoutJson(w->layout());
         const QStringList refused{QStringLiteral("[1, 2]"), QStringLiteral("{\"pages\": "),
                                   QStringLiteral("{\"version\": \"99.0\", \"pages\": []}")};
         for (const QString &text : refused) {
@@ -509,7 +549,7 @@ private slots:
             editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(text);
             QVERIFY(answer(QStringLiteral("rawJsonEditor"), QStringLiteral("Apply strict parse")));
             QTRY_VERIFY2(f.message().startsWith(QStringLiteral("Strict parse failed: ")), qPrintable(text));
-            QCOMPARE(layoutJson(o.page), before);
+            QCOMPARE(layoutJson(w->layout()), before);
         }
         menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
         auto *editor = shown(QStringLiteral("rawJsonEditor"));
@@ -536,12 +576,12 @@ private slots:
         click(w->findChild<QPushButton *>(QStringLiteral("scrapLayout")));
         QVERIFY(answer(QStringLiteral("recoveryConfirm"), QStringLiteral("Reset")));
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
+        QTRY_VERIFY(o.page->document()->isDirty());
         const LayoutModel &layout = o.page->document()->layout();
         QCOMPARE(layout.pages.size(), 1);
         QCOMPARE(layout.pages.first()->name, QStringLiteral("Page 1"));
         QVERIFY(layout.commands.isEmpty() && layout.macros.isEmpty() && layout.variables.isEmpty()
                 && layout.buttonGroups.isEmpty() && layout.commandOrder.isEmpty());
-        QTRY_VERIFY(o.page->document()->isDirty());
     }
 };
 
