@@ -6,6 +6,7 @@
 #include "layout_tool_harness.h"
 
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/model/ui_component.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/layout_variable.h"
@@ -265,12 +266,72 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, messageStart);
         const QString before = storedText(m_panel);
+        // The layout open meanwhile hears nothing and keeps its contents.
+        const auto document = context().layoutDocuments().open(m_panel.toLongLong());
+        const QString open = toJsonText(document->layout().toJson());
+        int notices = 0;
+        connect(document.get(), &layout::LayoutDocument::changed, this, [&notices] { ++notices; });
         const Json result = call(tool, args(arguments.constData()));
         QCOMPARE(result.value("isError", false), true);
         const Json body = refusalBody(result);
         QVERIFY2(jsonText(body, "error").startsWith(messageStart), qPrintable(jsonText(body, "error")));
         QCOMPARE(jsonText(body, "code"), code);
         QCOMPARE(storedText(m_panel), before);
+        QCOMPARE(notices, 0);
+        QCOMPARE(toJsonText(document->layout().toJson()), open);
+    }
+
+    // An update stored while the layout is open reaches it as a change of
+    // that component: the others and the variables keep their objects (and
+    // so their live values and listeners). A change beyond components is
+    // told as a replacement.
+    void openLayoutHearsTheComponentsChanged_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<QStringList>("componentIds");  // empty: a replacement
+        QTest::newRow("update") << "kv2_update_component"
+                                << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b2","patch":{"text":"Pong","x":120}})")
+                                << QStringList{"b2"};
+        QTest::newRow("nudge two") << "kv2_batch_nudge_components"
+                                   << QByteArray(R"({"device_id":"%1","component_ids":["b2","t1"],"dy":5})")
+                                   << QStringList{"b2", "t1"};
+        QTest::newRow("remove with its group") << "kv2_remove_component"
+                                               << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b1"})")
+                                               << QStringList();
+    }
+    void openLayoutHearsTheComponentsChanged()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QByteArray, arguments);
+        QFETCH(QStringList, componentIds);
+        const auto document = context().layoutDocuments().open(m_panel.toLongLong());
+        const layout::LayoutModel &layout = document->layout();
+        const layout::ComponentPtr kept = layout.pages.first()->components.at(3);  // tg, never touched
+        const auto variable = layout.variables.first();
+        QList<layout::LayoutChange> heard;
+        connect(document.get(), &layout::LayoutDocument::changed, this,
+                [&heard](const layout::LayoutChange &change) { heard << change; });
+        const Json result = call(tool, args(arguments.constData()));
+        QVERIFY2(!result.value("isError", false), result.dump().c_str());
+        QCOMPARE(heard.size(), 1);
+        if (componentIds.isEmpty()) {
+            QVERIFY(heard.first().replacesContents());
+        } else {
+            QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(layout::LayoutChange::components));
+            QCOMPARE(heard.first().pageId, QStringLiteral("p1"));
+            QCOMPARE(heard.first().componentIds, componentIds);
+            QCOMPARE(layout.pages.first()->components.at(3), kept);
+            QCOMPARE(layout.variables.first(), variable);
+        }
+        // Whichever way it came, the open layout is what was stored.
+        const auto unstamped = [](Json object) {
+            object.erase("lastModifiedEpochMs");
+            return toJsonText(object);
+        };
+        QCOMPARE(unstamped(layout.toJson()),
+                 unstamped(layout::LayoutModel::fromJson(parseJson(storedText(m_panel).toUtf8())).toJson()));
+        QVERIFY(!document->isDirty());
     }
 
     void bridgeComponentCheck()

@@ -705,6 +705,78 @@ void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport 
     Q_EMIT changed(LayoutChange::replacement());
 }
 
+namespace {
+
+// The layout without its pages' components and its stamp: what must be
+// alike for an outside write to be told as changes of components.
+Json withoutComponents(const LayoutModel &layout)
+{
+    Json object = layout.toJson();
+    object.erase("lastModifiedEpochMs");
+    Json &pages = object["pages"];
+    if (pages.is_array())
+        for (Json &page : pages)
+            if (page.is_object())
+                page.erase("components");
+    return object;
+}
+
+} // namespace
+
+bool LayoutDocument::takeComponentChanges(LayoutModel &stored, const LayoutReadReport &report)
+{
+    if (stored.pages.size() != m_layout->pages.size() || withoutComponents(stored) != withoutComponents(*m_layout))
+        return false;
+    QList<LayoutChange> changes;
+    QList<std::pair<PagePtr, QList<ComponentPtr>>> taken;
+    for (qsizetype i = 0; i < stored.pages.size(); ++i) {
+        const QList<ComponentPtr> &now = m_layout->pages.at(i)->components;
+        const QList<ComponentPtr> &incoming = stored.pages.at(i)->components;
+        QHash<QString, ComponentPtr> current;
+        QHash<QString, Json> currentJson;
+        for (const ComponentPtr &component : now) {
+            current.insert(component->id, component);
+            currentJson.insert(component->id, component->toJson());
+        }
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        change.pageId = m_layout->pages.at(i)->id;
+        QList<ComponentPtr> components;
+        QSet<QString> seen;
+        for (const ComponentPtr &component : incoming) {
+            seen.insert(component->id);
+            // A component the write left as it was keeps its object.
+            const auto kept = currentJson.constFind(component->id);
+            if (kept != currentJson.cend() && *kept == component->toJson()) {
+                components << current.value(component->id);
+                continue;
+            }
+            components << component;
+            change.componentIds << component->id;
+        }
+        for (const ComponentPtr &component : now)
+            if (!seen.contains(component->id))
+                change.componentIds << component->id;
+        QStringList before, after;
+        for (const ComponentPtr &component : now)
+            before << component->id;
+        for (const ComponentPtr &component : components)
+            after << component->id;
+        if (change.componentIds.isEmpty() && before == after)
+            continue;
+        changes << change;
+        taken.append({m_layout->pages.at(i), std::move(components)});
+    }
+    for (auto &[page, components] : taken)
+        page->components = std::move(components);
+    m_layout->lastModifiedEpochMs = stored.lastModifiedEpochMs;
+    m_layout->invalidateComponentGroupIndex();
+    m_report = report;
+    for (const LayoutChange &change : std::as_const(changes))
+        Q_EMIT changed(change);
+    return true;
+}
+
 void LayoutDocument::applyStored(LayoutLoadOutcome outcome)
 {
     if (!outcome.model)
@@ -720,7 +792,8 @@ void LayoutDocument::applyStored(LayoutLoadOutcome outcome)
     // Kept otherwise, the contents' next runtime save would write them back
     // over the stored layout.
     LayoutModel contents = std::move(*outcome.model);
-    replaceWith(std::move(contents), LayoutReadReport::of(outcome));
+    if (!takeComponentChanges(contents, LayoutReadReport::of(outcome)))
+        replaceWith(std::move(contents), LayoutReadReport::of(outcome));
     m_outsideWriteWaiting = false;
     if (m_snapshot) {
         m_snapshot = snapshotText();

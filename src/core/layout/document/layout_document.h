@@ -177,6 +177,10 @@ private:
     void commit(LayoutChange change);
     void replaceWith(LayoutModel &&contents, const LayoutReadReport &report);
     bool storedDiffersFromContents();
+    // An outside write that changed only components of the pages there are,
+    // taken over page by page and told as those components' changes; false,
+    // and nothing taken, when it changed anything else.
+    bool takeComponentChanges(LayoutModel &stored, const LayoutReadReport &report);
     void syncVariables();
     void onVariableValueChanged();
     void scheduleRuntimeSave();
