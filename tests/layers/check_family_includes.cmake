@@ -8,6 +8,7 @@ cmake_minimum_required(VERSION 3.20)
 set(public device.h family.h)
 # What a family's screens may read besides them: typed models and services
 # of the family that are not part of its wire protocol.
+set(public_kv627 installation_edits.h units.h)
 set(public_kv652 routing_wizard.h)
 set(public_kv708 device_tables.h presenter.h sharing_engine.h)
 set(public_kv746 audio_ports.h)

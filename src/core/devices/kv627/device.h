@@ -2,12 +2,14 @@
 
 // A KV-627 installation: IP681 encoders ("tx") and decoders ("rx") on one LAN,
 // kept in one record that has no address of its own. The whole state is the
-// settings map (units, groups, discovery parameters, command channel); units
+// settings map (units, groups, discovery parameters, command channel), which
+// the screens read and change typed (units.h) through the calls below; units
 // are found by UDP discovery and sent their commands one unit at a time, as
 // binary frames over TCP (answers come back on the reply server) or as lines
 // on their console.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/kv627/units.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -38,16 +40,6 @@ inline constexpr quint16 kReplyPort = 51011;
 inline constexpr int kUnitFaultLimit = 5;
 // This many faults within the fault window switch polling off.
 inline constexpr int kPollingFaultLimit = 100;
-
-// A unit of "rx" or "tx", found again by its list and id whenever something
-// is written to it, so a command never writes into a unit that was removed.
-struct UnitRef
-{
-    QString type;
-    int id = 0;
-    QString ip;
-    bool operator==(const UnitRef &other) const { return type == other.type && id == other.id; }
-};
 
 // One command waiting for its unit.
 struct QueueEntry
@@ -207,6 +199,36 @@ public:
     QCoro::Task<> updateSaveModeList();
     void loadSaveModeList(const QString &stored);
     TileTone getListTileTone(const Json &unit, const QString &pageType);
+    TileTone getListTileTone(const Unit &unit, const QString &pageType);
+
+    // --- typed state for the screens ---
+    // The units of "rx" or "tx", in list order, and one of them; none when it is gone.
+    QList<Unit> units(const QString &type) const;
+    std::optional<Unit> unit(const UnitRef &ref) const;
+    QList<UnitGroup> groups() const;
+    // The units discovery found that are in neither list.
+    QList<Unit> discovered() const;
+    // Moves a discovered unit (or every one) into its list.
+    void adoptDiscovered(int index);
+    void adoptAllDiscovered();
+    ScanOptions scanOptions() const;
+    // Polling on or off: every unit counts as connected again, and a resume is forgotten.
+    void setPolling(bool on);
+    void setPollingInterval(int seconds);
+    // Discovery on or off: what it found is dropped, and when on it starts a fresh window.
+    void setDiscovery(bool on);
+    // Puts a polling choice and interval in place where the settings have none.
+    void completeScanOptions();
+    // Polling that was asked to resume comes back on.
+    void resumePollingIfAsked();
+    // "telnet" or "tcp".
+    QString networkControlMode() const;
+    void setNetworkControlMode(const QString &mode);
+    // "devices" or "groups": the tab the page shows first.
+    QString lastScreen() const;
+    void setLastScreen(const QString &screen);
+    // Takes the record's stored port map where it holds one.
+    void restoreStoredPorts();
     QList<int> groupIdConflicts;
     QList<UnitRef> selectedReceivers;
     bool deviceEditing = false;

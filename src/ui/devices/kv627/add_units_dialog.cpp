@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"

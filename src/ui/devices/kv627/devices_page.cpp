@@ -114,8 +114,8 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
     QWidget *content = half->parentWidget();
     const bool rx = type == QLatin1String("rx");
     const bool mayAdd = checkUserLock(m_context, m_device->item, QStringLiteral("portAdd"));
-    const Json list = m_device->settings.value(type.toStdString(), Json::array());
-    const bool empty = !list.is_array() || list.empty();
+    const QList<Unit> list = m_device->units(type);
+    const bool empty = list.isEmpty();
     auto openAdd = [this, type, rx](bool clearsPick) {
         if (!m_device)
             return;
@@ -151,9 +151,7 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
         small->show();
     }
     int position = 0;
-    for (const Json &unit : list) {
-        if (!unit.is_object())
-            continue;
+    for (const Unit &unit : list) {
         // A child added to a shown parent would appear only on a later turn of the loop.
         auto *card = new TxRxListViewCard(m_context, m_device, unit, position++, content);
         half->addWidget(card);

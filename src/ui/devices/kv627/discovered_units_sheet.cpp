@@ -37,20 +37,20 @@ DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QD
     grid->setSpacing(8);
     const int columns = 3;
     int index = 0;
-    for (const Json &unit : device->discoveredUnits) {
+    for (const Unit &unit : device->discovered()) {
         auto *chip = new QFrame(content);
         setOutlined(chip);
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(8, 4, 4, 4);
         auto *icon = new QLabel(chip);
-        const bool tx = jsonText(unit, "type") == QLatin1String("tx");
+        const bool tx = unit.type == QLatin1String("tx");
         icon->setPixmap(materialIconPixmap(tx ? QStringLiteral("input") : QStringLiteral("tv"), 20, Qt::white, devicePixelRatioF()));
         row->addWidget(icon);
-        auto *texts = new QLabel(jsonText(unit, "name") + QLatin1Char('\n') + jsonText(unit, "ip"), chip);
+        auto *texts = new QLabel(unit.name + QLatin1Char('\n') + unit.ip, chip);
         row->addWidget(texts, 1);
         auto *add = new QPushButton(materialIcon(QStringLiteral("add")), QString(), chip);
         add->setObjectName(QStringLiteral("addUnit"));
-        add->setToolTip(QStringLiteral("Add ") + jsonText(unit, "name"));
+        add->setToolTip(QStringLiteral("Add ") + unit.name);
         setButtonKind(add, ButtonKind::bare);
         connect(add, &QPushButton::clicked, this, [this, index] { addOne(index); });
         row->addWidget(add);
@@ -67,14 +67,9 @@ DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QD
 
 void DiscoveredUnitsSheet::addOne(int index)
 {
-    if (!m_device || index < 0 || size_t(index) >= m_device->discoveredUnits.size())
+    if (!m_device)
         return;
-    const Json unit = m_device->discoveredUnits[size_t(index)];
-    const std::string type = jsonText(unit, "type").toStdString();
-    if (m_device->settings.contains(type) && m_device->settings[type].is_array())
-        m_device->settings[type].push_back(unit);
-    m_device->discoveredUnits.erase(m_device->discoveredUnits.begin() + index);
-    m_device->bumpRefresh();
+    m_device->adoptDiscovered(index);
     accept();
 }
 
@@ -82,17 +77,7 @@ void DiscoveredUnitsSheet::addAll()
 {
     if (!m_device)
         return;
-    for (const Json &unit : m_device->discoveredUnits) {
-        const QString type = jsonText(unit, "type");
-        if (type == QLatin1String("tx") || type == QLatin1String("rx")) {
-            Json &list = m_device->settings[type.toStdString()];
-            if (!list.is_array())
-                list = Json::array();
-            list.push_back(unit);
-        }
-    }
-    m_device->discoveredUnits = Json::array();
-    m_device->bumpRefresh();
+    m_device->adoptAllDiscovered();
     accept();
 }
 

@@ -41,8 +41,7 @@ EditUnitDialog::EditUnitDialog(AppContext &context, Device *device, const UnitRe
     setObjectName(QStringLiteral("editUnitDialog"));
     const bool tx = unit.type == QLatin1String("tx");
     setWindowTitle(tx ? QStringLiteral("Edit Transmitter") : QStringLiteral("Edit Receiver"));
-    const Json *stored = device->unitFor(unit);
-    const Json current = stored ? *stored : Json::object();
+    const Unit current = device->unit(unit).value_or(Unit{});
 
     auto *layout = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout;
@@ -73,10 +72,10 @@ EditUnitDialog::EditUnitDialog(AppContext &context, Device *device, const UnitRe
         into->addWidget(box);
     };
 
-    m_name = new QLineEdit(jsonText(current, "name"), this);
+    m_name = new QLineEdit(current.name, this);
     m_name->setObjectName(QStringLiteral("name"));
     addField(QStringLiteral("Name"), m_name, layout);
-    const int groupId = groupIdOf(current);
+    const int groupId = current.groupId;
     m_groupId = new QLineEdit(groupId == -1 ? QString() : QString::number(groupId), this);
     m_groupId->setObjectName(QStringLiteral("groupId"));
     m_groupId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_groupId));
@@ -89,7 +88,7 @@ EditUnitDialog::EditUnitDialog(AppContext &context, Device *device, const UnitRe
     auto *network = new QVBoxLayout(m_network);
     network->setContentsMargins(0, 0, 0, 0);
     m_ip = unitAddressField(QStringLiteral("ipAddress"), m_network);
-    m_ip->setText(jsonText(current, "ip"));
+    m_ip->setText(current.ip);
     addField(QStringLiteral("IP Address"), m_ip, network);
     m_subnet = unitAddressField(QStringLiteral("subnetMask"), m_network);
     addField(QStringLiteral("Subnet Mask"), m_subnet, network);
@@ -201,7 +200,7 @@ void EditUnitDialog::deleteUnit()
 
 QCoro::Task<> openEditUnitDialog(AppContext &context, QWidget *over, QPointer<Device> device, UnitRef unit)
 {
-    if (!device || !device->unitFor(unit))
+    if (!device || !device->unit(unit))
         co_return;
     auto hold = device->holdPolling();
     auto *dialog = new EditUnitDialog(context, device, unit, over ? over->window() : nullptr);

@@ -3,7 +3,7 @@
 // Edits one KV-627 unit: its name and group id, and behind "Debug" a static
 // address with DHCP off and a reboot; or deletes it from the installation.
 #include "core/devices/kv627/device.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_dialog_buttons.h"
@@ -36,8 +36,8 @@ QComboBox *colorCombo(const QString &current, QWidget *parent)
 
 QString groupName(Device &device, int groupId)
 {
-    const Json *group = groupFor(device, groupId);
-    return group ? jsonText(*group, "name") : QString();
+    const std::optional<UnitGroup> group = findGroup(device, groupId);
+    return group ? group->name : QString();
 }
 
 } // namespace
@@ -81,7 +81,7 @@ AddGroupDialog::AddGroupDialog(Device *device, QString *chosenColor, QWidget *pa
     auto *heading = new QLabel(QStringLiteral("Add new group"), this);
     setTextRole(heading, TextRole::titleMedium);
     layout->addWidget(heading);
-    const size_t count = device->settings.value("groups", Json::array()).size();
+    const qsizetype count = device->groups().size();
     m_name = new QLineEdit(QStringLiteral("Group ") + QString::number(count + 1), this);
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(labelledField(QStringLiteral("Name"), m_name, this));
@@ -132,11 +132,9 @@ SelectReceiversDialog::SelectReceiversDialog(Device *device, int groupId, QWidge
     grid->setVerticalSpacing(8);
     const int columns = std::max(1, int(screen.width() * 0.8) / 150);
     int index = 0;
-    for (const Json &rx : device->settings.value("rx", Json::array())) {
-        if (!rx.is_object())
-            continue;
-        const int id = rx.value("id", Json(0)).is_number_integer() ? rx["id"].get<int>() : 0;
-        auto *tile = new QPushButton(jsonText(rx, "name") + QLatin1Char('\n') + jsonText(rx, "ip"), content);
+    for (const Unit &rx : device->units(QStringLiteral("rx"))) {
+        const int id = rx.id;
+        auto *tile = new QPushButton(rx.name + QLatin1Char('\n') + rx.ip, content);
         tile->setObjectName(QStringLiteral("receiver_") + QString::number(id));
         tile->setProperty("receiverId", id);
         tile->setMinimumHeight(56);
@@ -185,13 +183,12 @@ EditGroupDialog::EditGroupDialog(Device *device, int groupId, QWidget *parent)
 {
     setObjectName(QStringLiteral("editGroupDialog"));
     setWindowTitle(QStringLiteral("Edit Group"));
-    const Json *group = groupFor(*device, groupId);
-    const Json current = group ? *group : Json::object();
+    const UnitGroup current = findGroup(*device, groupId).value_or(UnitGroup{});
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Edit Group"), this);
     setTextRole(heading, TextRole::titleMedium);
     layout->addWidget(heading);
-    m_name = new QLineEdit(jsonText(current, "name"), this);
+    m_name = new QLineEdit(current.name, this);
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(labelledField(QStringLiteral("Name"), m_name, this));
     m_nameError = new QLabel(this);
@@ -199,13 +196,13 @@ EditGroupDialog::EditGroupDialog(Device *device, int groupId, QWidget *parent)
     setTextRole(m_nameError, TextRole::fieldError);
     m_nameError->hide();
     layout->addWidget(m_nameError);
-    m_color = colorCombo(jsonText(current, "color"), this);
+    m_color = colorCombo(current.color, this);
     layout->addWidget(labelledField(QStringLiteral("Color"), m_color, this));
     m_icon = new QComboBox(this);
     m_icon->setObjectName(QStringLiteral("icon"));
     for (const GroupIcon &icon : Device::groupIcons())
         m_icon->addItem(materialIcon(icon.glyph), icon.name, icon.name);
-    m_icon->setCurrentIndex(m_icon->findData(jsonText(current, "icon")));
+    m_icon->setCurrentIndex(m_icon->findData(current.icon));
     layout->addWidget(labelledField(QStringLiteral("Icon"), m_icon, this));
 
     auto *actions = new QHBoxLayout;
@@ -246,15 +243,10 @@ bool EditGroupDialog::save()
         m_nameError->show();
         return false;
     }
-    if (Json *group = groupFor(*m_device, m_groupId)) {
-        (*group)["name"] = m_name->text();
-        if (m_color->currentIndex() >= 0)
-            (*group)["color"] = m_color->currentData().toString();
-        if (m_icon->currentIndex() >= 0)
-            (*group)["icon"] = m_icon->currentData().toString();
-    }
+    editGroup(*m_device, m_groupId, m_name->text(),
+              m_color->currentIndex() >= 0 ? std::optional<QString>(m_color->currentData().toString()) : std::nullopt,
+              m_icon->currentIndex() >= 0 ? std::optional<QString>(m_icon->currentData().toString()) : std::nullopt);
     detach(m_device->updateSaveModeList(), QStringLiteral("KV627: storing the group"));
-    m_device->bumpRefresh();
     accept();
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "ui/app/theme.h"
 #include "ui/devices/kv627/group_dialogs.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
@@ -23,22 +23,17 @@ namespace {
 
 const QColor kTileBlue(0xFF2196F3u);
 
-QList<Json> transmitters(const Device &device)
+QList<Unit> transmitters(const Device &device)
 {
-    QList<Json> list;
-    for (const Json &tx : device.settings.value("tx", Json::array()))
-        if (tx.is_object())
-            list << tx;
-    return list;
+    return device.units(QStringLiteral("tx"));
 }
 
-QString titleOf(const Json &group, int position)
+QString titleOf(const UnitGroup &group, int position)
 {
-    QString name = jsonText(group, "name");
+    QString name = group.name;
     if (name.isEmpty())
         name = QStringLiteral("Group ") + QString::number(position + 1);
-    const Json members = group.value("receivers", Json::array());
-    return name + QStringLiteral(" (") + QString::number(members.is_array() ? members.size() : 0) + QLatin1Char(')');
+    return name + QStringLiteral(" (") + QString::number(group.receivers.size()) + QLatin1Char(')');
 }
 
 // The menu of transmitters; the one the receiver follows is marked.
@@ -46,12 +41,12 @@ QMenu *transmitterMenu(const Device &device, int currentGroupId, QWidget *parent
 {
     auto *menu = new QMenu(parent);
     int index = 0;
-    for (const Json &tx : transmitters(device)) {
-        const bool isTx = jsonText(tx, "type") == QLatin1String("tx");
-        const int groupId = groupIdOf(tx);
+    for (const Unit &tx : transmitters(device)) {
+        const bool isTx = tx.type == QLatin1String("tx");
+        const int groupId = tx.groupId;
         const bool current = currentGroupId != INT_MIN && groupId == currentGroupId;
         QAction *action = menu->addAction(materialIcon(isTx ? QStringLiteral("input") : QStringLiteral("tv"), current ? kTileBlue : QColor(Qt::white)),
-                                          jsonText(tx, "name") + QStringLiteral("   G") + QString::number(groupId));
+                                          tx.name + QStringLiteral("   G") + QString::number(groupId));
         action->setCheckable(currentGroupId != INT_MIN);
         action->setChecked(current);
         action->setData(index++);
@@ -63,28 +58,28 @@ QMenu *transmitterMenu(const Device &device, int currentGroupId, QWidget *parent
 
 // --- a receiver tile ---
 
-ReceiverTile::ReceiverTile(Device *device, const Json &group, int receiverId, QWidget *parent)
+ReceiverTile::ReceiverTile(Device *device, const UnitGroup &group, int receiverId, QWidget *parent)
     : QFrame(parent), m_device(device)
 {
     setObjectName(QStringLiteral("receiverTile"));
-    const QString colorName = jsonText(group, "color");
+    const QString &colorName = group.color;
     m_noColor = colorName == QLatin1String("None");
     m_color = m_noColor ? kTileBlue : groupColor(colorName, kTileBlue);
-    for (const Json &rx : device->settings.value("rx", Json::array()))
-        if (rx.is_object() && rx.value("id", Json()) == Json(receiverId)) {
-            m_unit = Device::refOf(rx);
+    for (const Unit &rx : device->units(QStringLiteral("rx")))
+        if (rx.id == receiverId) {
+            m_unit = rx.ref();
             m_known = true;
-            m_receiver = jsonText(rx, "name");
-            m_groupId = groupIdOf(rx);
+            m_receiver = rx.name;
+            m_groupId = rx.groupId;
             break;
         }
     if (!m_known) {
         // A group can keep an id whose receiver is gone: say so rather than show nothing.
         m_receiver = QStringLiteral("Unknown receiver %1").arg(receiverId);
     } else {
-        for (const Json &tx : transmitters(*device))
-            if (groupIdOf(tx) == m_groupId) {
-                m_transmitter = jsonText(tx, "name");
+        for (const Unit &tx : transmitters(*device))
+            if (tx.groupId == m_groupId) {
+                m_transmitter = tx.name;
                 break;
             }
     }
@@ -103,10 +98,10 @@ void ReceiverTile::chooseTransmitter(int index)
 {
     if (!m_device || !m_known)
         return;
-    const QList<Json> list = transmitters(*m_device);
+    const QList<Unit> list = transmitters(*m_device);
     if (index < 0 || index >= list.size())
         return;
-    detachShown(this, switchReceiver(m_device, m_unit, Device::refOf(list[index])), QStringLiteral("switching the receiver"));
+    detachShown(this, switchReceiver(m_device, m_unit, list[index].ref()), QStringLiteral("switching the receiver"));
 }
 
 void ReceiverTile::mouseReleaseEvent(QMouseEvent *event)
@@ -208,13 +203,10 @@ void GroupsPage::rebuild()
     const bool editing = m_device->deviceEditing;
     m_addGroup->setVisible(editing);
     QWidget *content = m_sections->parentWidget();
-    const Json groups = m_device->settings.value("groups", Json::array());
     const int columns = std::max(1, m_columns > 0 ? m_columns : 6);
     int position = 0;
-    for (const Json &group : groups) {
-        if (!group.is_object())
-            continue;
-        const int groupId = group.value("id", Json(0)).is_number_integer() ? group["id"].get<int>() : 0;
+    for (const UnitGroup &group : m_device->groups()) {
+        const int groupId = group.id;
         const int index = position;
         auto *box = new QWidget(content);
         box->setObjectName(QStringLiteral("group_") + QString::number(position));
@@ -222,8 +214,7 @@ void GroupsPage::rebuild()
         column->setContentsMargins(0, 0, 0, 0);
         auto *header = new QHBoxLayout;
         auto *icon = new QLabel(box);
-        icon->setPixmap(materialIconPixmap(groupIconGlyph(jsonText(group, "icon")), 24,
-                                           groupColor(jsonText(group, "color"), kTileBlue), devicePixelRatioF()));
+        icon->setPixmap(materialIconPixmap(groupIconGlyph(group.icon), 24, groupColor(group.color, kTileBlue), devicePixelRatioF()));
         header->addWidget(icon);
         auto *title = new QLabel(titleOf(group, position), box);
         title->setObjectName(QStringLiteral("groupTitle"));
@@ -265,10 +256,8 @@ void GroupsPage::rebuild()
         auto *grid = new QGridLayout;
         grid->setSpacing(8);
         int cell = 0;
-        for (const Json &member : group.value("receivers", Json::array())) {
-            if (!member.is_number_integer())
-                continue;
-            grid->addWidget(new ReceiverTile(m_device, group, member.get<int>(), box), cell / columns, cell % columns);
+        for (const int member : group.receivers) {
+            grid->addWidget(new ReceiverTile(m_device, group, member, box), cell / columns, cell % columns);
             ++cell;
         }
         for (int c = 0; c < columns; ++c)
@@ -309,13 +298,12 @@ void GroupsPage::switchGroupTo(int groupIndex, int transmitterIndex)
 {
     if (!m_device)
         return;
-    const Json groups = m_device->settings.value("groups", Json::array());
-    const QList<Json> list = transmitters(*m_device);
-    if (groupIndex < 0 || size_t(groupIndex) >= groups.size() || transmitterIndex < 0 || transmitterIndex >= list.size())
+    const QList<UnitGroup> groups = m_device->groups();
+    const QList<Unit> list = transmitters(*m_device);
+    if (groupIndex < 0 || groupIndex >= groups.size() || transmitterIndex < 0 || transmitterIndex >= list.size())
         return;
-    const Json &group = groups[size_t(groupIndex)];
-    const int groupId = group.value("id", Json(0)).is_number_integer() ? group["id"].get<int>() : 0;
-    detachShown(this, switchGroup(m_device, groupId, Device::refOf(list[transmitterIndex])), QStringLiteral("switching the group"));
+    const int groupId = groups[groupIndex].id;
+    detachShown(this, switchGroup(m_device, groupId, list[transmitterIndex].ref()), QStringLiteral("switching the group"));
 }
 
 void GroupsPage::openAddGroup()

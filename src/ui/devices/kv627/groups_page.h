@@ -26,7 +26,7 @@ class ReceiverTile : public QFrame
 {
     Q_OBJECT
 public:
-    ReceiverTile(Device *device, const Json &group, int receiverId, QWidget *parent = nullptr);
+    ReceiverTile(Device *device, const UnitGroup &group, int receiverId, QWidget *parent = nullptr);
     QString receiverName() const { return m_receiver; }
     QString transmitterName() const { return m_transmitter; }
     int groupId() const { return m_groupId; }

@@ -40,30 +40,10 @@ QCoro::Task<> startNetwork(QPointer<Device> device)
         co_await device->ensureTcpReplyServer();
 }
 
-Json &scanParams(Device &device)
+int pollingInterval(const Device &device)
 {
-    Json &scan = device.settings["scanParams"];
-    if (!scan.is_object())
-        scan = Json::object();
-    return scan;
-}
-
-bool pollingOn(Device &device)
-{
-    return scanParams(device).value("polling", Json()) == Json(1);
-}
-
-int pollingInterval(Device &device)
-{
-    const Json value = scanParams(device).value("pollingInterval", Json());
-    return value.is_number_integer() && value.get<int>() > 0 ? value.get<int>() : 5;
-}
-
-void resumePollingIfAsked(Device &device)
-{
-    Json &scan = scanParams(device);
-    if (scan.value("resumePolling", Json()) == Json(1))
-        scan["polling"] = 1;
+    const int seconds = device.scanOptions().pollingInterval.value_or(5);
+    return seconds > 0 ? seconds : 5;
 }
 
 } // namespace
@@ -81,29 +61,18 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     Device *d = m_device.get();
     d->setRefresh(0);
-    if (d->item.portnamelist.isSet() && !d->item.portnamelist.get().isEmpty()) {
-        try {
-            const Json ports = jsonDecode(d->item.portnamelist.get());
-            if (ports.is_object() && !ports.empty())
-                d->ports = ports;
-        } catch (const std::exception &error) {
-            qInfo().noquote() << QStringLiteral("KV627: stored ports unreadable: ") + errorText(error);
-        }
-    }
+    d->restoreStoredPorts();
     d->loadSaveModeList(d->item.savemodelist.isSet() ? d->item.savemodelist.get() : QString());
     detach(startNetwork(d), QStringLiteral("KV627: starting the network"));
 
-    Json &scan = scanParams(*d);
-    if (!scan.contains("pollingInterval"))
-        scan["pollingInterval"] = 5;
-    if (!scan.contains("polling"))
-        scan["polling"] = 0;
+    d->completeScanOptions();
     // The period follows "polling" as stored; a resumed poll runs at the default.
-    m_period_s = pollingOn(*d) ? pollingInterval(*d) : 5;
+    const bool polling = d->scanOptions().polling;
+    m_period_s = polling ? pollingInterval(*d) : 5;
     startPolling(QStringLiteral("kv627"), m_period_s);
-    if (!pollingOn(*d))
+    if (!polling)
         d->bumpRefresh();
-    resumePollingIfAsked(*d);
+    d->resumePollingIfAsked();
 
     // The groups' edit switch sits between the spinner and the menu.
     m_editButton = new QToolButton(scaffold());
@@ -141,7 +110,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
               }},
              {QStringLiteral("Groups"), QStringLiteral("lan"),
               [ctx, d](QWidget *parent) -> QWidget * { return new GroupsPage(*ctx, d, parent); }}});
-    if (jsonText(d->settings, "lastScreen") == QLatin1String("groups"))
+    if (d->lastScreen() == QLatin1String("groups"))
         selectTab(1);
     connect(d, &DeviceObject::refreshChanged, this, [this] { updateBar(); });
     updateBar();
@@ -174,9 +143,10 @@ void MainPage::updateBar()
     m_editButton->setVisible(groups && mayEditGroups);
     m_editButton->setIcon(materialIcon(QStringLiteral("edit_note"), m_device->deviceEditing ? colorScheme().primary : QColor(Qt::white)));
     if (m_discovered && selectedTab() == 0) {
-        const bool offer = !m_device->discoveredUnits.empty() && checkUserLock(context(), m_device->item, QStringLiteral("portAdd"));
+        const qsizetype found = m_device->discovered().size();
+        const bool offer = found > 0 && checkUserLock(context(), m_device->item, QStringLiteral("portAdd"));
         m_discovered->setVisible(offer);
-        m_discovered->setText(QStringLiteral("Discovered units (%1)").arg(m_device->discoveredUnits.size()));
+        m_discovered->setText(QStringLiteral("Discovered units (%1)").arg(found));
     }
 }
 
@@ -192,12 +162,12 @@ void MainPage::tabChanging(int index)
 {
     if (index != 0)
         m_discovered = nullptr;
-    m_device->settings["lastScreen"] = index == 1 ? "groups" : "devices";
+    m_device->setLastScreen(index == 1 ? QStringLiteral("groups") : QStringLiteral("devices"));
 }
 
 void MainPage::returned()
 {
-    resumePollingIfAsked(*m_device);
+    m_device->resumePollingIfAsked();
 }
 
 void MainPage::openDiscovered()
@@ -230,7 +200,7 @@ QCoro::Task<void> MainPage::openSettings()
     co_await device->updateSaveModeList();
     if (!self)
         co_return;
-    if (pollingOn(*device)) {
+    if (device->scanOptions().polling) {
         device->setRefresh(0);
         co_await device->getAllSettings();
         device->bumpRefresh();

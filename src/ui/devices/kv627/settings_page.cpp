@@ -6,7 +6,7 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/app/theme.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -56,14 +56,6 @@ QWidget *row(const QString &label, QWidget *control, QWidget *parent, int stretc
     return box;
 }
 
-Json &scan(Device &device)
-{
-    Json &params = device.settings["scanParams"];
-    if (!params.is_object())
-        params = Json::object();
-    return params;
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(AppContext &context, Device *device, QWidget *parent)
@@ -76,10 +68,9 @@ SettingsPage::SettingsPage(AppContext &context, Device *device, QWidget *parent)
     m_scaffold = new PageScaffold(tag + QStringLiteral(" Settings"), this);
     outer->addWidget(m_scaffold);
 
-    m_modeIndex = std::max(0, int(kModes.indexOf(jsonText(device->settings, "networkControlMode"))));
-    const Json interval = scan(*device).value("pollingInterval", Json(5));
+    m_modeIndex = std::max(0, int(kModes.indexOf(device->networkControlMode())));
     // A stored interval that is none of the choices shows the nearest one above it.
-    const int seconds = interval.is_number_integer() ? interval.get<int>() : 5;
+    const int seconds = device->scanOptions().pollingInterval.value_or(5);
     m_intervalIndex = int(kIntervalChoices.size()) - 1;
     for (int i = 0; i < kIntervalChoices.size(); ++i)
         if (kIntervalChoices[i] >= seconds) {
@@ -192,12 +183,9 @@ void SettingsPage::fillRebootTargets()
     m_reboot->addItem(QStringLiteral("All Devices"), QStringLiteral("All"));
     m_reboot->addItem(QStringLiteral("All RX Devices"), QStringLiteral("All RX"));
     m_reboot->addItem(QStringLiteral("All TX Devices"), QStringLiteral("All TX"));
-    for (const char *list : {"rx", "tx"})
-        for (const Json &unit : m_device->settings.value(list, Json::array()))
-            if (unit.is_object())
-                m_reboot->addItem(jsonText(unit, "type") + QStringLiteral(": ") + jsonText(unit, "name") + QStringLiteral(" | ")
-                                      + jsonText(unit, "ip"),
-                                  jsonText(unit, "ip"));
+    for (const QString &list : {QStringLiteral("rx"), QStringLiteral("tx")})
+        for (const Unit &unit : m_device->units(list))
+            m_reboot->addItem(unit.type + QStringLiteral(": ") + unit.name + QStringLiteral(" | ") + unit.ip, unit.ip);
     m_reboot->setCurrentIndex(m_reboot->findData(m_rebootTarget));
 }
 
@@ -205,8 +193,8 @@ void SettingsPage::rebuild()
 {
     if (!m_device)
         return;
-    const Json &params = scan(*m_device);
-    const bool polling = params.value("polling", Json()) == Json(1);
+    const ScanOptions options = m_device->scanOptions();
+    const bool polling = options.polling;
     const QSignalBlocker a(m_polling), b(m_interval), c(m_discovery);
     m_polling->setChecked(polling);
     m_pollingRows->setVisible(polling);
@@ -214,7 +202,7 @@ void SettingsPage::rebuild()
     const int seconds = kIntervalChoices.value(m_intervalIndex, 5);
     m_interval->setToolTip(QString::number(seconds) + QLatin1Char('s'));
     m_intervalText->setText(QString::number(seconds) + QStringLiteral(" seconds"));
-    m_discovery->setChecked(params.value("discovery", Json()) == Json(1));
+    m_discovery->setChecked(options.discovery);
     const std::optional<QString> bound = m_device->discoveryBindLocalIp();
     const int nic = bound ? m_nic->findData(*bound) : -1;
     m_nic->setCurrentIndex(nic >= 0 ? nic : 0);
@@ -233,12 +221,7 @@ void SettingsPage::setPolling(bool on)
 {
     if (!m_device)
         return;
-    for (const char *list : {"rx", "tx"})
-        for (Json &unit : m_device->settings[list])
-            if (unit.is_object())
-                unit["connected"] = true;
-    scan(*m_device)["polling"] = on ? 1 : 0;
-    scan(*m_device)["resumePolling"] = 0;
+    m_device->setPolling(on);
     rebuild();
     store();
 }
@@ -248,7 +231,7 @@ void SettingsPage::setIntervalIndex(int index)
     if (!m_device || index < 0 || index >= kIntervalChoices.size())
         return;
     m_intervalIndex = index;
-    scan(*m_device)["pollingInterval"] = kIntervalChoices[index];
+    m_device->setPollingInterval(kIntervalChoices[index]);
     rebuild();
     store();
 }
@@ -257,11 +240,7 @@ void SettingsPage::setDiscovery(bool on)
 {
     if (!m_device)
         return;
-    scan(*m_device)["discovery"] = on ? 1 : 0;
-    m_device->discoveredUnits = Json::array();
-    if (on)
-        m_device->resetUdpDiscoveryWindow();
-    m_device->bumpRefresh();
+    m_device->setDiscovery(on);
     rebuild();
     store();
 }
@@ -285,7 +264,7 @@ void SettingsPage::setMode(int index)
     if (!m_device || index < 0 || index >= kModes.size())
         return;
     m_modeIndex = index;
-    m_device->settings["networkControlMode"] = kModes[index];
+    m_device->setNetworkControlMode(kModes[index]);
     rebuild();
     detach(m_device->ensureTcpReplyServer(), QStringLiteral("KV627: starting the reply server"));
     store();

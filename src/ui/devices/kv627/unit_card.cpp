@@ -5,7 +5,7 @@
 #include "core/common/value_helpers.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv627/edit_unit_dialog.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -54,29 +54,26 @@ QLabel *iconLabel(const QString &name, const QColor &color, QWidget *parent)
     return label;
 }
 
-bool sharesGroupWith(const Device &device, const char *otherList, int groupId)
+bool sharesGroupWith(const Device &device, const QString &otherList, int groupId)
 {
     if (groupId == -1)
         return false;
-    const auto it = device.settings.find(otherList);
-    if (it == device.settings.end() || !it->is_array())
-        return false;
-    return std::any_of(it->begin(), it->end(), [groupId](const Json &u) { return u.is_object() && groupIdOf(u) == groupId; });
+    const QList<Unit> others = device.units(otherList);
+    return std::any_of(others.begin(), others.end(), [groupId](const Unit &u) { return u.groupId == groupId; });
 }
 
 } // namespace
 
-GroupIdDisplayChip::GroupIdDisplayChip(const Device &device, const Json &unit, QWidget *parent) : QWidget(parent)
+GroupIdDisplayChip::GroupIdDisplayChip(const Device &device, const Unit &unit, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("groupIdChip"));
-    const int groupId = groupIdOf(unit);
-    const QString type = jsonText(unit, "type");
+    const int groupId = unit.groupId;
     if (groupId != -1) {
         m_text = QLatin1Char('G') + addLeadingZeros(groupId);
-        if (type == QLatin1String("tx"))
-            m_badge = sharesGroupWith(device, "rx", groupId);
-        else if (type == QLatin1String("rx"))
-            m_badge = sharesGroupWith(device, "tx", groupId);
+        if (unit.type == QLatin1String("tx"))
+            m_badge = sharesGroupWith(device, QStringLiteral("rx"), groupId);
+        else if (unit.type == QLatin1String("rx"))
+            m_badge = sharesGroupWith(device, QStringLiteral("tx"), groupId);
         m_conflict = m_badge && device.groupIdConflicts.contains(groupId);
     }
     setToolTip(m_text.isEmpty() ? QStringLiteral("No group ID") : QStringLiteral("Group ID ") + QString::number(groupId));
@@ -109,8 +106,8 @@ void GroupIdDisplayChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Json &unit, int position, QWidget *parent)
-    : QFrame(parent), m_context(context), m_device(device), m_unit(Device::refOf(unit))
+TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Unit &unit, int position, QWidget *parent)
+    : QFrame(parent), m_context(context), m_device(device), m_unit(unit.ref())
 {
     setObjectName(QStringLiteral("unitCard"));
     m_holdTimer.setSingleShot(true);
@@ -122,15 +119,13 @@ TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Js
 
     // The colour first: it refills the conflicts that the lines and the chip read.
     m_tone = device->getListTileTone(unit, m_unit.type);
-    const QString name = jsonText(unit, "name");
-    const QString ip = jsonText(unit, "ip");
+    const QString &name = unit.name;
+    const QString &ip = unit.ip;
     const bool defaultName = hasDefaultName(unit);
     const bool defaultAddress = hasDefaultAddress(unit);
-    const Json connected = unit.value("connected", Json());
-    const Json scan = device->settings.value("scanParams", Json::object());
-    const bool polling = scan.is_object() && scan.value("polling", Json()) == Json(1);
-    m_linkOff = connected == Json(false) && polling;
-    m_warning = connected == Json(true) && (defaultName || defaultAddress);
+    const bool polling = device->scanOptions().polling;
+    m_linkOff = unit.connected == false && polling;
+    m_warning = unit.connected == true && (defaultName || defaultAddress);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
@@ -169,7 +164,7 @@ TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Js
         m_subtitles << line;
     };
     addLine(ip, defaultAddress ? kDeepOrange : QColor(Qt::white), false);
-    if (m_unit.type == QLatin1String("tx") && device->groupIdConflicts.contains(groupIdOf(unit)))
+    if (m_unit.type == QLatin1String("tx") && device->groupIdConflicts.contains(unit.groupId))
         addLine(QStringLiteral("Group ID conflict"), colorScheme().onError, true);
     if (defaultName)
         addLine(QStringLiteral("Default name"), colorScheme().error, true);
@@ -203,8 +198,8 @@ void TxRxListViewCard::tap()
     if (!device)
         return;
     if (m_unit.type == QLatin1String("rx")) {
-        if (const Json *unit = device->unitFor(m_unit))
-            togglePickedReceiver(*device, *unit);
+        if (device->unit(m_unit))
+            togglePickedReceiver(*device, m_unit);
     } else if (m_unit.type == QLatin1String("tx")) {
         if (device->selectedReceivers.isEmpty()) {
             showNSnackbar(this, QStringLiteral("Please select a receiver first"));

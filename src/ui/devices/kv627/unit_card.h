@@ -26,7 +26,7 @@ class GroupIdDisplayChip : public QWidget
 {
     Q_OBJECT
 public:
-    GroupIdDisplayChip(const Device &device, const Json &unit, QWidget *parent = nullptr);
+    GroupIdDisplayChip(const Device &device, const Unit &unit, QWidget *parent = nullptr);
     QString text() const { return m_text; }
     bool noGroup() const { return m_text.isEmpty(); }
     bool isBadge() const { return m_badge; }
@@ -46,7 +46,7 @@ class TxRxListViewCard : public QFrame
 {
     Q_OBJECT
 public:
-    TxRxListViewCard(AppContext &context, Device *device, const Json &unit, int position, QWidget *parent = nullptr);
+    TxRxListViewCard(AppContext &context, Device *device, const Unit &unit, int position, QWidget *parent = nullptr);
 
     const UnitRef &unit() const { return m_unit; }
     TileTone tone() const { return m_tone; }

@@ -22,7 +22,7 @@
 #include "ui/devices/kv627/devices_page.h"
 #include "ui/devices/kv627/discovered_units_sheet.h"
 #include "ui/devices/kv627/groups_page.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/devices/kv627/main_page.h"
 #include "ui/devices/kv627/settings_page.h"
 #include "ui/devices/kv627/unit_card.h"

@@ -16,7 +16,7 @@
 #include "ui/devices/kv627/groups_page.h"
 #include "ui/devices/kv627/settings_page.h"
 #include "ui/widgets/toggle_switch.h"
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 #include "ui/devices/kv627/unit_card.h"
 
 #include <QCheckBox>
@@ -303,11 +303,11 @@ private Q_SLOTS:
         Device &device = makeDevice();
         device.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", "A", 4), unit("rx", 2, "10.0.0.2", "B", 4)});
         device.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "T", -1)});
-        togglePickedReceiver(device, device.settings["rx"][0]);
-        togglePickedReceiver(device, device.settings["rx"][1]);
-        togglePickedReceiver(device, device.settings["rx"][0]);
+        togglePickedReceiver(device, Device::refOf(device.settings["rx"][0]));
+        togglePickedReceiver(device, Device::refOf(device.settings["rx"][1]));
+        togglePickedReceiver(device, Device::refOf(device.settings["rx"][0]));
         QCOMPARE(device.selectedReceivers, (QList<UnitRef>{Device::refOf(device.settings["rx"][1])}));
-        togglePickedReceiver(device, device.settings["rx"][0]);
+        togglePickedReceiver(device, Device::refOf(device.settings["rx"][0]));
         // A transmitter without a group id: the receivers show none, nothing is sent.
         waitTask(assignPickedReceivers(m_device.get(), Device::refOf(device.settings["tx"][0])));
         QCOMPARE(device.settings["rx"][0]["groupId"].get<int>(), -1);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         Device &demo = makeDevice(true);
         demo.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", "A", 4)});
         demo.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "T", 12)});
-        togglePickedReceiver(demo, demo.settings["rx"][0]);
+        togglePickedReceiver(demo, Device::refOf(demo.settings["rx"][0]));
         waitTask(assignPickedReceivers(m_device.get(), Device::refOf(demo.settings["tx"][0])));
         QCOMPARE(demo.settings["rx"][0]["groupId"].get<int>(), 12);
         QVERIFY(demo.tcpQueue.isEmpty());

@@ -1,4 +1,4 @@
-#include "ui/devices/kv627/installation_edits.h"
+#include "core/devices/kv627/installation_edits.h"
 
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
@@ -162,6 +162,22 @@ void queueGroupId(Device &device, const Json &receiver, int groupId, const QStri
     }
 }
 
+int groupIdOf(const Json &unit)
+{
+    return intOf(unit.value("groupId", Json()), -1);
+}
+
+Json *groupFor(Device &device, int groupId)
+{
+    Json &groups = device.settings["groups"];
+    if (!groups.is_array())
+        return nullptr;
+    for (Json &group : groups)
+        if (group.is_object() && intOf(group.value("id", Json()), INT_MIN) == groupId)
+            return &group;
+    return nullptr;
+}
+
 std::optional<int> transmitterGroupId(Device &device, const UnitRef &transmitter)
 {
     const Json *tx = device.unitFor(transmitter);
@@ -172,29 +188,21 @@ std::optional<int> transmitterGroupId(Device &device, const UnitRef &transmitter
 
 } // namespace
 
-bool hasDefaultName(const Json &unit)
+bool hasDefaultName(const Unit &unit)
 {
-    const QString name = jsonText(unit, "name");
-    return name == QLatin1String("IPRX") || name == QLatin1String("IPTX");
+    return unit.name == QLatin1String("IPRX") || unit.name == QLatin1String("IPTX");
 }
 
-bool hasDefaultAddress(const Json &unit)
+bool hasDefaultAddress(const Unit &unit)
 {
-    const QString type = jsonText(unit, "type");
-    const QString ip = jsonText(unit, "ip");
-    return (type == QLatin1String("rx") && ip == kDefaultRxAddress) || (type == QLatin1String("tx") && ip == kDefaultTxAddress);
-}
-
-int groupIdOf(const Json &unit)
-{
-    return intOf(unit.value("groupId", Json()), -1);
+    return (unit.type == QLatin1String("rx") && unit.ip == kDefaultRxAddress)
+           || (unit.type == QLatin1String("tx") && unit.ip == kDefaultTxAddress);
 }
 
 // --- picking receivers and switching group ids ---
 
-void togglePickedReceiver(Device &device, const Json &receiver)
+void togglePickedReceiver(Device &device, const UnitRef &ref)
 {
-    const UnitRef ref = Device::refOf(receiver);
     if (device.selectedReceivers.contains(ref))
         device.selectedReceivers.removeAll(ref);
     else
@@ -315,15 +323,12 @@ void fixDuplicateReceiverIdsInGroups(Device &device)
     }
 }
 
-Json *groupFor(Device &device, int groupId)
+std::optional<UnitGroup> findGroup(const Device &device, int groupId)
 {
-    Json &groups = device.settings["groups"];
-    if (!groups.is_array())
-        return nullptr;
-    for (Json &group : groups)
-        if (group.is_object() && intOf(group.value("id", Json()), INT_MIN) == groupId)
-            return &group;
-    return nullptr;
+    for (const UnitGroup &group : device.groups())
+        if (group.id == groupId)
+            return group;
+    return std::nullopt;
 }
 
 int nextGroupId(const Device &device)
@@ -343,6 +348,20 @@ void addGroup(Device &device, const QString &name, const QString &color)
     Json groups = readList(device, "groups");
     groups.push_back(Json{{"id", nextGroupId(device)}, {"name", name}, {"color", color}, {"icon", "TV"}, {"receivers", Json::array()}});
     device.settings["groups"] = std::move(groups);
+    device.bumpRefresh();
+}
+
+void editGroup(Device &device, int groupId, const QString &name, const std::optional<QString> &color,
+               const std::optional<QString> &icon)
+{
+    Json *group = groupFor(device, groupId);
+    if (!group)
+        return;
+    (*group)["name"] = name;
+    if (color)
+        (*group)["color"] = *color;
+    if (icon)
+        (*group)["icon"] = *icon;
     device.bumpRefresh();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the KV-627 screens do to an installation's settings: picking
-// receivers and giving them a transmitter's group id, the groups, adding,
-// editing and deleting units, and rebooting them. Each change is made in the
-// device's settings; what goes to the units is queued on the device. A demo
+// What the KV-627 screens do to an installation: picking receivers and
+// giving them a transmitter's group id, the groups, adding, editing and
+// deleting units, and rebooting them. Each change is made in the device's
+// settings; what goes to the units is queued on the device. A demo
 // installation changes on screen only and sends nothing.
-#include "core/common/json.h"
 #include "core/devices/kv627/device.h"
+#include "core/devices/kv627/units.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -19,15 +19,14 @@ inline const QString kDefaultTxAddress = QStringLiteral("192.168.1.11");
 inline const QString kDefaultRxAddress = QStringLiteral("192.168.1.12");
 
 // The unit still carries its factory name ("IPRX", "IPTX").
-bool hasDefaultName(const Json &unit);
+bool hasDefaultName(const Unit &unit);
 // A receiver at 192.168.1.12 or a transmitter at 192.168.1.11.
-bool hasDefaultAddress(const Json &unit);
-int groupIdOf(const Json &unit);
+bool hasDefaultAddress(const Unit &unit);
 
 // --- picking receivers and switching group ids ---
 
 // Adds the receiver to the pick, or takes it out when it is picked.
-void togglePickedReceiver(Device &device, const Json &receiver);
+void togglePickedReceiver(Device &device, const UnitRef &receiver);
 // The picked receivers take the transmitter's group id and are sent it, in
 // picking order; the pick is cleared. A transmitter without a group id (-1)
 // changes the receivers on screen only.
@@ -42,9 +41,12 @@ QCoro::Task<> switchGroup(QPointer<Device> device, int groupId, UnitRef transmit
 // Gives every repeated receiver id of a group a fresh id (and the receiver
 // that had it, when there is one), so each tile names one receiver.
 void fixDuplicateReceiverIdsInGroups(Device &device);
-Json *groupFor(Device &device, int groupId);
+std::optional<UnitGroup> findGroup(const Device &device, int groupId);
 int nextGroupId(const Device &device);
 void addGroup(Device &device, const QString &name, const QString &color);
+// Renames the group and, where given, changes its colour and icon.
+void editGroup(Device &device, int groupId, const QString &name, const std::optional<QString> &color,
+               const std::optional<QString> &icon);
 // The receivers, in list order, whose "commandGroup" holds the group.
 QList<int> receiversOfGroup(const Device &device, int groupId);
 // Makes the group's members the picked receivers, in both lists that keep them.
