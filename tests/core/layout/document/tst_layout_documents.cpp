@@ -254,6 +254,43 @@ private Q_SLOTS:
         QCOMPARE(document->session(), LayoutDocument::Session::clean);
     }
 
+    // An open layout always has a page: one stored or written without any is
+    // read with one, told with the read, and the store keeps its text until
+    // something is saved; an edit that leaves none gets a blank "Page 1",
+    // told with that edit.
+    void layoutWithoutPagesGetsAPage()
+    {
+        const auto pageless = [](const QString &name, qint64 epoch) {
+            Json object = parseJson(readableLayoutText(name, epoch).toUtf8());
+            object["pages"] = Json::array();
+            return jsonEncode(object);
+        };
+        const QString text = pageless(QStringLiteral("Hall"), 1000);
+        const qint64 id = addLayoutDevice(text);
+        std::shared_ptr<LayoutDocument> document = documents().open(id);
+        Listener listener;
+        listener.attach(*document, this);
+        QCOMPARE(document->layout().pages.size(), 1);
+        QCOMPARE(document->session(), LayoutDocument::Session::closed);
+        QCOMPARE(stored(id), text);
+
+        QVERIFY(test::waitTask(documents().writeFromOutside(id, pageless(QStringLiteral("Agent"), 5000))));
+        QCOMPARE(listener.heard.size(), 1);
+        QVERIFY(listener.heard.first().replacesContents());
+        QCOMPARE(*document->layout().name, QStringLiteral("Agent"));
+        QCOMPARE(document->layout().pages.size(), 1);
+        QVERIFY(!document->isDirty());
+
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        document->edit(change, [](LayoutModel &layout) { layout.pages.clear(); });
+        QCOMPARE(listener.heard.size(), 2);
+        QVERIFY(listener.heard.last().touches(LayoutChange::pages));
+        QCOMPARE(document->layout().pages.size(), 1);
+        QCOMPARE(document->layout().pages.first()->name, QStringLiteral("Page 1"));
+        QVERIFY(document->isDirty());
+    }
+
     void unreadableStoredLayoutIsNeverWrittenOver_data()
     {
         QTest::addColumn<QString>("text");
