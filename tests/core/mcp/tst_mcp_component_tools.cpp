@@ -281,30 +281,40 @@ private Q_SLOTS:
         QCOMPARE(toJsonText(document->layout().toJson()), open);
     }
 
-    // An update stored while the layout is open reaches it as a change of
-    // that component: the others and the variables keep their objects (and
-    // so their live values and listeners). A change beyond components is
-    // told as a replacement.
-    void openLayoutHearsTheComponentsChanged_data()
+    // An agent's edit stored while the layout is open reaches it as one
+    // notice of the parts and components it changed: the components it left
+    // and the variables keep their objects (and so their live values and
+    // listeners). A change of the pages themselves is told as a replacement.
+    void openLayoutHearsWhatChanged_data()
     {
+        using Change = layout::LayoutChange;
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QByteArray>("arguments");
-        QTest::addColumn<QStringList>("componentIds");  // empty: a replacement
+        QTest::addColumn<int>("parts");  // 0: a replacement
+        QTest::addColumn<QStringList>("componentIds");
+        QTest::addColumn<QStringList>("variableIds");
         QTest::newRow("update") << "kv2_update_component"
                                 << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b2","patch":{"text":"Pong","x":120}})")
-                                << QStringList{"b2"};
+                                << int(Change::components) << QStringList{"b2"} << QStringList();
         QTest::newRow("nudge two") << "kv2_batch_nudge_components"
                                    << QByteArray(R"({"device_id":"%1","component_ids":["b2","t1"],"dy":5})")
-                                   << QStringList{"b2", "t1"};
-        QTest::newRow("remove with its group") << "kv2_remove_component"
-                                               << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b1"})")
-                                               << QStringList();
+                                   << int(Change::components) << QStringList{"b2", "t1"} << QStringList();
+        QTest::newRow("remove with its group and variable")
+            << "kv2_remove_component" << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b1"})")
+            << int(Change::components | Change::variables | Change::groups) << QStringList{"b1"} << QStringList{"b1"};
+        QTest::newRow("command") << "kv2_update_command"
+                                 << QByteArray(R"({"device_id":"%1","command_id":"ping","patch":{"name":"Ping 2"}})")
+                                 << int(Change::commands) << QStringList() << QStringList();
+        QTest::newRow("new page") << "kv2_add_page" << QByteArray(R"({"device_id":"%1","name":"Second"})") << 0
+                                  << QStringList() << QStringList();
     }
-    void openLayoutHearsTheComponentsChanged()
+    void openLayoutHearsWhatChanged()
     {
         QFETCH(QString, tool);
         QFETCH(QByteArray, arguments);
+        QFETCH(int, parts);
         QFETCH(QStringList, componentIds);
+        QFETCH(QStringList, variableIds);
         const auto document = context().layoutDocuments().open(m_panel.toLongLong());
         const layout::LayoutModel &layout = document->layout();
         const layout::ComponentPtr kept = layout.pages.first()->components.at(3);  // tg, never touched
@@ -315,14 +325,16 @@ private Q_SLOTS:
         const Json result = call(tool, args(arguments.constData()));
         QVERIFY2(!result.value("isError", false), result.dump().c_str());
         QCOMPARE(heard.size(), 1);
-        if (componentIds.isEmpty()) {
+        if (parts == 0) {
             QVERIFY(heard.first().replacesContents());
         } else {
-            QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(layout::LayoutChange::components));
-            QCOMPARE(heard.first().pageId, QStringLiteral("p1"));
+            QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(parts));
             QCOMPARE(heard.first().componentIds, componentIds);
-            QCOMPARE(layout.pages.first()->components.at(3), kept);
-            QCOMPARE(layout.variables.first(), variable);
+            QCOMPARE(heard.first().variableIds, variableIds);
+            QCOMPARE(heard.first().pageId, componentIds.isEmpty() ? QString() : QStringLiteral("p1"));
+            QCOMPARE(layout.pages.first()->components.at(layout.pages.first()->components.size() - 1), kept);
+            if (variableIds.isEmpty())
+                QCOMPARE(layout.variables.first(), variable);
         }
         // Whichever way it came, the open layout is what was stored.
         const auto unstamped = [](Json object) {

@@ -707,12 +707,16 @@ void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport 
 
 namespace {
 
-// The layout without its pages' components and its stamp: what must be
-// alike for an outside write to be told as changes of components.
-Json withoutComponents(const LayoutModel &layout)
+// The layout without the parts an outside write may change one by one
+// (components, variables, commands, macros, groups, folders, metadata, name)
+// and without its stamp: what must stay alike for the write to be told as
+// changes of those parts rather than as a replacement.
+Json layoutFrame(const Json &layout)
 {
-    Json object = layout.toJson();
-    object.erase("lastModifiedEpochMs");
+    Json object = layout;
+    for (const char *key : {"lastModifiedEpochMs", "variables", "commands", "macros", "buttonGroups", "commandFolders",
+                            "commandOrder", "metadata", "name"})
+        object.erase(key);
     Json &pages = object["pages"];
     if (pages.is_array())
         for (Json &page : pages)
@@ -721,59 +725,132 @@ Json withoutComponents(const LayoutModel &layout)
     return object;
 }
 
+// The ids of the entries of two lists (JSON objects with an "id") that one
+// has and the other lacks or holds otherwise.
+QStringList changedIds(const Json &before, const Json &after)
+{
+    QHash<QString, Json> old;
+    for (const Json &entry : before)
+        old.insert(QString::fromStdString(entry.value("id", std::string())), entry);
+    QStringList ids;
+    QSet<QString> seen;
+    for (const Json &entry : after) {
+        const QString id = QString::fromStdString(entry.value("id", std::string()));
+        seen.insert(id);
+        const auto found = old.constFind(id);
+        if (found == old.cend() || *found != entry)
+            ids << id;
+    }
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        if (!seen.contains(it.key()))
+            ids << it.key();
+    return ids;
+}
+
 } // namespace
 
-bool LayoutDocument::takeComponentChanges(LayoutModel &stored, const LayoutReadReport &report)
+bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadReport &report)
 {
-    if (stored.pages.size() != m_layout->pages.size() || withoutComponents(stored) != withoutComponents(*m_layout))
+    const Json now = m_layout->toJson();
+    const Json incoming = stored.toJson();
+    if (stored.pages.size() != m_layout->pages.size() || layoutFrame(now) != layoutFrame(incoming))
         return false;
-    QList<LayoutChange> changes;
+
+    // Everything beside the components, told as one change.
+    LayoutChange layoutWide;
+    const QStringList variableIds = changedIds(now["variables"], incoming["variables"]);
+    const QStringList commandIds = changedIds(now["commands"], incoming["commands"]);
+    if (!variableIds.isEmpty()) {
+        layoutWide.parts |= LayoutChange::variables;
+        layoutWide.variableIds = variableIds;
+    }
+    if (!commandIds.isEmpty()) {
+        layoutWide.parts |= LayoutChange::commands;
+        layoutWide.commandIds = commandIds;
+    }
+    if (now["macros"] != incoming["macros"])
+        layoutWide.parts |= LayoutChange::macros;
+    if (now["buttonGroups"] != incoming["buttonGroups"])
+        layoutWide.parts |= LayoutChange::groups;
+    if (now["commandFolders"] != incoming["commandFolders"] || now["commandOrder"] != incoming["commandOrder"])
+        layoutWide.parts |= LayoutChange::folders;
+    if (now["metadata"] != incoming["metadata"] || now["name"] != incoming["name"])
+        layoutWide.parts |= LayoutChange::metadata;
+
+    // The components, page by page; a component the write left as it was
+    // keeps its object.
+    QList<LayoutChange> pageChanges;
     QList<std::pair<PagePtr, QList<ComponentPtr>>> taken;
     for (qsizetype i = 0; i < stored.pages.size(); ++i) {
-        const QList<ComponentPtr> &now = m_layout->pages.at(i)->components;
-        const QList<ComponentPtr> &incoming = stored.pages.at(i)->components;
+        const PagePtr &page = m_layout->pages.at(i);
+        const Json &before = now["pages"][size_t(i)]["components"];
+        const Json &after = incoming["pages"][size_t(i)]["components"];
+        if (before == after)
+            continue;
         QHash<QString, ComponentPtr> current;
-        QHash<QString, Json> currentJson;
-        for (const ComponentPtr &component : now) {
+        for (const ComponentPtr &component : std::as_const(page->components))
             current.insert(component->id, component);
-            currentJson.insert(component->id, component->toJson());
+        QHash<QString, Json> currentJson;
+        for (const Json &component : before)
+            currentJson.insert(QString::fromStdString(component.value("id", std::string())), component);
+        QList<ComponentPtr> components;
+        const QList<ComponentPtr> &next = stored.pages.at(i)->components;
+        for (qsizetype c = 0; c < next.size(); ++c) {
+            const auto same = currentJson.constFind(next.at(c)->id);
+            const bool kept = same != currentJson.cend() && *same == after[size_t(c)] && current.contains(next.at(c)->id);
+            components << (kept ? current.value(next.at(c)->id) : next.at(c));
         }
         LayoutChange change;
         change.parts = LayoutChange::components;
-        change.pageId = m_layout->pages.at(i)->id;
-        QList<ComponentPtr> components;
-        QSet<QString> seen;
-        for (const ComponentPtr &component : incoming) {
-            seen.insert(component->id);
-            // A component the write left as it was keeps its object.
-            const auto kept = currentJson.constFind(component->id);
-            if (kept != currentJson.cend() && *kept == component->toJson()) {
-                components << current.value(component->id);
-                continue;
-            }
-            components << component;
-            change.componentIds << component->id;
-        }
-        for (const ComponentPtr &component : now)
-            if (!seen.contains(component->id))
-                change.componentIds << component->id;
-        QStringList before, after;
-        for (const ComponentPtr &component : now)
-            before << component->id;
-        for (const ComponentPtr &component : components)
-            after << component->id;
-        if (change.componentIds.isEmpty() && before == after)
-            continue;
-        changes << change;
-        taken.append({m_layout->pages.at(i), std::move(components)});
+        change.pageId = page->id;
+        change.componentIds = changedIds(before, after);
+        pageChanges << change;
+        taken.append({page, std::move(components)});
     }
+
+    // Taken over; variables the write left as they were keep their objects
+    // (their live values and listeners).
+    QHash<QString, std::shared_ptr<LayoutVariable>> variables;
+    for (const auto &variable : std::as_const(m_layout->variables))
+        variables.insert(variable->id, variable);
+    QList<std::shared_ptr<LayoutVariable>> nextVariables;
+    for (const auto &variable : std::as_const(stored.variables))
+        nextVariables << (variableIds.contains(variable->id) || !variables.contains(variable->id) ? variable
+                                                                                                  : variables.value(variable->id));
+    QList<std::shared_ptr<LayoutVariable>> gone;
+    for (const auto &variable : std::as_const(m_layout->variables))
+        if (!nextVariables.contains(variable))
+            gone << variable;
+    m_layout->variables = std::move(nextVariables);
+    m_layout->commands = std::move(stored.commands);
+    m_layout->macros = std::move(stored.macros);
+    m_layout->buttonGroups = std::move(stored.buttonGroups);
+    m_layout->commandFolders = std::move(stored.commandFolders);
+    m_layout->commandOrder = std::move(stored.commandOrder);
+    m_layout->metadata = std::move(stored.metadata);
+    m_layout->name = std::move(stored.name);
     for (auto &[page, components] : taken)
         page->components = std::move(components);
     m_layout->lastModifiedEpochMs = stored.lastModifiedEpochMs;
     m_layout->invalidateComponentGroupIndex();
+    stored.invalidateComponentGroupIndex();
     m_report = report;
-    for (const LayoutChange &change : std::as_const(changes))
+    if (layoutWide.touches(LayoutChange::variables))
+        syncVariables();
+
+    // One notice when the components of one page changed with the rest.
+    if (pageChanges.size() == 1) {
+        LayoutChange &only = pageChanges.first();
+        only.parts |= layoutWide.parts;
+        only.variableIds = layoutWide.variableIds;
+        only.commandIds = layoutWide.commandIds;
+    } else if (layoutWide.parts) {
+        pageChanges.prepend(layoutWide);
+    }
+    for (const LayoutChange &change : std::as_const(pageChanges))
         Q_EMIT changed(change);
+    for (const auto &variable : std::as_const(gone))
+        variable->dispose(); // listeners let go of it first
     return true;
 }
 
@@ -792,7 +869,7 @@ void LayoutDocument::applyStored(LayoutLoadOutcome outcome)
     // Kept otherwise, the contents' next runtime save would write them back
     // over the stored layout.
     LayoutModel contents = std::move(*outcome.model);
-    if (!takeComponentChanges(contents, LayoutReadReport::of(outcome)))
+    if (!takeOutsideChanges(contents, LayoutReadReport::of(outcome)))
         replaceWith(std::move(contents), LayoutReadReport::of(outcome));
     m_outsideWriteWaiting = false;
     if (m_snapshot) {

@@ -177,10 +177,11 @@ private:
     void commit(LayoutChange change);
     void replaceWith(LayoutModel &&contents, const LayoutReadReport &report);
     bool storedDiffersFromContents();
-    // An outside write that changed only components of the pages there are,
-    // taken over page by page and told as those components' changes; false,
-    // and nothing taken, when it changed anything else.
-    bool takeComponentChanges(LayoutModel &stored, const LayoutReadReport &report);
+    // An outside write that kept the layout's pages (their ids, names, order
+    // and canvases) taken over part by part and told as the components,
+    // variables, commands and other parts it changed; false, and nothing
+    // taken, when it changed the pages themselves.
+    bool takeOutsideChanges(LayoutModel &stored, const LayoutReadReport &report);
     void syncVariables();
     void onVariableValueChanged();
     void scheduleRuntimeSave();

@@ -250,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(test::waitTask(documents().writeFromOutside(id, readableLayoutText(QStringLiteral("Agent 2"), later))));
         QCOMPARE(*document->layout().name, QStringLiteral("Agent 2"));
         QCOMPARE(listener.heard.size(), 3);
-        QVERIFY(listener.heard.last().replacesContents());
+        // Only its name differs: told as that, not as a replacement.
+        QCOMPARE(listener.heard.last().parts, LayoutChange::Parts(LayoutChange::metadata));
         QCOMPARE(document->session(), LayoutDocument::Session::clean);
     }
 
@@ -496,7 +497,8 @@ private Q_SLOTS:
         QCOMPARE(*document->layout().name, dirty ? QStringLiteral("Hall") : QStringLiteral("Peer"));
         QCOMPARE(document->hasOutsideWriteWaiting(), dirty);
         QCOMPARE(listener.heard.size(), 1);
-        QCOMPARE(listener.heard.first().replacesContents(), !dirty);
+        QCOMPARE(listener.heard.first().parts,
+                 LayoutChange::Parts(dirty ? LayoutChange::pages : LayoutChange::metadata));
 
         document->variables().setVariableValue(QStringLiteral("v0"), Json(9));
         test::waitTask(context().layouts().flushAll());
