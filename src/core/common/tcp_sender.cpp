@@ -3,9 +3,11 @@
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_item.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
+#include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -171,6 +173,42 @@ QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString
     }
     if (!co_await closeSocket(&socket))
         qInfo().noquote() << where + QStringLiteral(": close did not finish within 1 s; socket aborted");
+}
+
+QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::chrono::milliseconds connectTimeout,
+                              QString label)
+{
+    if (ip == kDemoAddress || !checkIp(ip))
+        throw KelzoException(label + QStringLiteral(": invalid ip ") + ip);
+    if (bytes.isEmpty())
+        throw KelzoException(label + QStringLiteral(": empty payload"));
+
+    const QString where = QStringLiteral("%1 %2:%3").arg(label, ip).arg(port);
+    QTcpSocket socket;
+    socket.connectToHost(ip, port);
+    QString failure;
+    if (!co_await qCoro(socket).waitForConnected(connectTimeout)) {
+        failure = socket.state() == QAbstractSocket::UnconnectedState
+                      ? socket.errorString()
+                      : QStringLiteral("no connection within %1 ms").arg(connectTimeout.count());
+    } else if (socket.write(bytes) != bytes.size()) {
+        failure = socket.errorString();
+    } else {
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+            if (!co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(1000)))
+                break;
+        if (socket.bytesToWrite() > 0)
+            failure = QStringLiteral("the bytes could not be written: ") + socket.errorString();
+    }
+    if (!failure.isEmpty()) {
+        qInfo().noquote() << where + QStringLiteral(" failed: ") + failure;
+        socket.abort();
+        throw KelzoException(label + QStringLiteral(": ") + failure);
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(15));
+    if (!co_await closeSocket(&socket))
+        qInfo().noquote() << where + QStringLiteral(": the close did not finish within 1 s; socket aborted");
+    qInfo().noquote() << where + QStringLiteral(" sent %1 bytes").arg(bytes.size());
 }
 
 } // namespace kelzo

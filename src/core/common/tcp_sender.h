@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <chrono>
 
 class QAbstractSocket;
 
@@ -29,6 +30,13 @@ QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes);
 // Connects (5 s), sends, waits for the bytes to leave and closes without
 // reading. Failures are logged only.
 QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label = QString());
+
+// Connects within `connectTimeout`, sends `bytes`, waits for them to leave and
+// closes: for a device that answers elsewhere (a reply server) or not at all.
+// Throws KelzoException for the demo or a malformed address, nothing to send,
+// and a connection or write that fails; `label` names the sender in the log.
+QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::chrono::milliseconds connectTimeout,
+                              QString label);
 
 // How long a one-shot sender lingers before closing: the byte count / 100,
 // rounded up, within 50..200 ms.

@@ -1,4 +1,5 @@
 #include "core/common/tcp_sender.h"
+#include "platform/kelzo_exception.h"
 #include "support/wait_task.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
@@ -85,6 +86,23 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Invalid IP address")));
         kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
         QVERIFY(log.contains(QStringLiteral(" error: ")));
+    }
+
+    // The reported sender delivers like the one-shot one and throws where that one only logs.
+    void reportedSenderDeliversOrThrows()
+    {
+        TcpPeer peer(TcpPeer::Silent);
+        kelzo::test::waitTask(sendTCPReported(QStringLiteral("127.0.0.1"), peer.port(), "frame", std::chrono::milliseconds(2000),
+                                              QStringLiteral("test")));
+        QTRY_COMPARE(peer.closedConnections(), 1);
+        QCOMPARE(peer.received(), QByteArray("frame"));
+        for (const auto &[ip, port, bytes] : {std::tuple{QStringLiteral("999.999.999.999"), quint16(1), QByteArray("x")},
+                                              std::tuple{QStringLiteral("host.example"), quint16(1), QByteArray("x")},
+                                              std::tuple{QStringLiteral("127.0.0.1"), peer.port(), QByteArray()},
+                                              std::tuple{QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), QByteArray("x")}})
+            QVERIFY_THROWS_EXCEPTION(KelzoException, kelzo::test::waitTask(sendTCPReported(ip, port, bytes, std::chrono::milliseconds(2000),
+                                                                                          QStringLiteral("test"))));
+        QCOMPARE(peer.connections(), 1);
     }
 
     void transmitWait_data()

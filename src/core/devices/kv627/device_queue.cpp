@@ -4,8 +4,8 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/kv627/frame_sender.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 #include "core/devices/kv627/reply_server.h"
 #include "core/devices/kv627/telnet_exchange.h"
@@ -283,7 +283,8 @@ QCoro::Task<bool> Device::sendEntry(QueueEntry entry)
             co_return applyTelnetResult(entry, result);
         }
         qInfo().noquote() << QStringLiteral("KV627: sending with TCP: ") + QString::fromLatin1(entry.frame.toHex(' '));
-        co_await sendTCP627(entry.ip, entry.port, entry.frame, entry.caller, entry.timeout);
+        // The unit answers a binary command on the reply server.
+        co_await sendTCPReported(entry.ip, entry.port, entry.frame, entry.timeout, QStringLiteral("KV627: binary command ") + entry.caller);
         co_return true;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("KV627: Error processing task for %1: %2").arg(entry.ip, errorText(error));

@@ -1,14 +1,9 @@
 #include "core/devices/kv627/telnet_exchange.h"
 
-#include "core/common/signal_latch.h"
-#include "core/common/tcp_sender.h"
+#include "core/common/tcp_turns.h"
 #include "platform/kelzo_exception.h"
 
-#include <QCoro/QCoroAbstractSocket>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
-#include <QTcpSocket>
-#include <QTimer>
 #include <algorithm>
 
 namespace kelzo::kv627 {
@@ -63,90 +58,54 @@ QByteArray telnetLine(const QString &text)
 QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByteArray bytes, TelnetExchangeOptions options)
 {
     const QString where = QStringLiteral("telnet %1 %2:%3").arg(options.label, ip).arg(port);
-    const auto failed = [&](const QString &cause) {
-        qInfo().noquote() << where + QStringLiteral(" failed (") + cause + QStringLiteral(")");
-        return KelzoException(QStringLiteral("Failed to send data after 1 attempts: ") + cause);
-    };
-
-    QTcpSocket socket;
-    socket.connectToHost(ip, port);
-    if (!co_await qCoro(socket).waitForConnected(options.connectTimeout)) {
-        const QString cause = socket.state() == QAbstractSocket::UnconnectedState ? socket.errorString()
-                                                                                  : QStringLiteral("no connection within %1 ms").arg(options.connectTimeout.count());
-        socket.abort();
-        throw failed(cause);
+    TcpTurns turns;
+    if (const std::optional<QString> cause = co_await turns.connectTo(ip, port, options.connectTimeout)) {
+        qInfo().noquote() << where + QStringLiteral(" failed (") + *cause + QStringLiteral(")");
+        throw KelzoException(QStringLiteral("Failed to send data after 1 attempts: ") + *cause);
     }
-    if (socket.write(bytes) != bytes.size()) {
-        const QString cause = socket.errorString();
-        socket.abort();
-        throw failed(cause);
-    }
-    socket.flush();
 
-    SignalLatch done;
     TelnetExchangeResult result;
-    QByteArray receivedBytes;
-    QTimer quietTimer;
-    quietTimer.setSingleShot(true);
-    QTimer replyTimer;
-    replyTimer.setSingleShot(true);
-    const auto finish = [&](TelnetExchangeResult::End end, QString text) {
-        if (done.isReleased())
-            return;
-        result.end = end;
-        result.text = std::move(text);
-        done.release();
+    std::optional<QString> answer;
+    TcpTurns::Rule rule;
+    // The console has no first-answer time of its own: the reply time-out covers both.
+    rule.firstReply = options.replyTimeout;
+    rule.limit = options.replyTimeout;
+    rule.latestPlanWins = true;
+    rule.onRead = [&](const QByteArray &, const QByteArray &all) -> std::optional<std::chrono::milliseconds> {
+        result.received = QString::fromUtf8(QByteArrayView(all).first(wholeCharacters(all)));
+        if (options.recognise)
+            if ((answer = options.recognise(result.received)))
+                return std::chrono::milliseconds(0);
+        return options.quiet;
     };
-    const auto wholeText = [&] { return QString::fromUtf8(receivedBytes); };
-
-    const auto onData = [&] {
-        const QByteArray chunk = socket.readAll();
-        if (chunk.isEmpty() || done.isReleased())
-            return;
-        receivedBytes += chunk;
-        result.received = QString::fromUtf8(QByteArrayView(receivedBytes).first(wholeCharacters(receivedBytes)));
-        if (options.recognise) {
-            if (std::optional<QString> answer = options.recognise(result.received)) {
-                finish(TelnetExchangeResult::End::Recognised, *answer);
-                return;
-            }
-        }
-        quietTimer.start(options.quiet);
-    };
-    QObject::connect(&socket, &QTcpSocket::readyRead, &done, onData);
-    QObject::connect(&socket, &QTcpSocket::disconnected, &done, [&] {
-        quietTimer.stop();
-        onData();
-        finish(TelnetExchangeResult::End::Closed, wholeText());
-    });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError error) {
-        quietTimer.stop();
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            onData();
-            finish(TelnetExchangeResult::End::Closed, wholeText());
-            return;
-        }
-        finish(TelnetExchangeResult::End::StreamError, QStringLiteral("Error: ") + socket.errorString());
-    });
-    QObject::connect(&quietTimer, &QTimer::timeout, &done, [&] { finish(TelnetExchangeResult::End::Quiet, wholeText()); });
-    QObject::connect(&replyTimer, &QTimer::timeout, &done, [&] {
+    const TcpTurns::Turn turn = co_await turns.exchange(bytes, rule);
+    const QString wholeText = QString::fromUtf8(turn.received);
+    switch (turn.end) {
+    case TcpTurns::End::Ended:
+        result.end = answer ? TelnetExchangeResult::End::Recognised : TelnetExchangeResult::End::Quiet;
+        result.text = answer ? *answer : wholeText;
+        break;
+    case TcpTurns::End::Closed:
+        result.end = TelnetExchangeResult::End::Closed;
+        result.text = wholeText;
+        break;
+    case TcpTurns::End::Failed:
+        result.end = TelnetExchangeResult::End::StreamError;
+        result.text = QStringLiteral("Error: ") + turn.error;
+        break;
+    case TcpTurns::End::Silent:
+    case TcpTurns::End::OutOfTime:
         qInfo().noquote() << where + QStringLiteral(" timeout after %1 ms").arg(options.replyTimeout.count());
-        finish(TelnetExchangeResult::End::TimedOut, QStringLiteral("Timeout"));
-    });
-    replyTimer.start(options.replyTimeout);
-    if (socket.bytesAvailable() > 0)
-        onData();
-    if (!done.isReleased())
-        co_await qCoro(&done, &SignalLatch::released);
-    quietTimer.stop();
-    replyTimer.stop();
-    QObject::disconnect(&socket, nullptr, &done, nullptr);
+        result.end = TelnetExchangeResult::End::TimedOut;
+        result.text = QStringLiteral("Timeout");
+        break;
+    }
 
     const bool endedByUs = result.end == TelnetExchangeResult::End::TimedOut || result.end == TelnetExchangeResult::End::Quiet;
     if (endedByUs) {
         // Nothing more is wanted from this connection.
-        socket.abort();
-    } else if (!co_await closeSocket(&socket)) {
+        turns.abort();
+    } else if (!co_await turns.close()) {
         qInfo().noquote() << where + QStringLiteral(": Error during socket close or timeout: the close did not finish within 1 s");
     }
     qInfo().noquote() << where + QStringLiteral(" ") + telnetEndName(result.end);

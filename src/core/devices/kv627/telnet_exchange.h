@@ -3,7 +3,7 @@
 // One command-line exchange with a unit's console: connect, send one line,
 // collect what comes back and end at the first recognised answer, after a
 // quiet spell, when the unit closes, or at the reply time-out. Each exchange
-// has its own connection. The KV-627 command channel and the IP681
+// has its own connection, one turn of the shared TcpTurns. The KV-627 command channel and the IP681
 // provisioning client both talk to the units' console through it.
 #include <QByteArray>
 #include <QString>
@@ -45,7 +45,7 @@ struct TelnetExchangeResult
 QString telnetEndName(TelnetExchangeResult::End end);
 
 // Throws KelzoException ("Failed to send data after 1 attempts: ...") when the
-// connection cannot be made, the line cannot be written or the close hangs.
+// connection cannot be made; a line that cannot be written ends as a stream error.
 QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByteArray bytes, TelnetExchangeOptions options);
 
 // CR LF, the text one byte per character (cut to 8 bits), CR LF.

@@ -1,16 +1,14 @@
 #include "core/devices/kv708/device.h"
 
 #include "core/common/error_text.h"
-#include "core/common/tcp_sender.h"
+#include "core/common/tcp_turns.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/services/http/http_service.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
-#include <QTcpSocket>
 
 namespace kelzo::kv708 {
 
@@ -58,14 +56,10 @@ int replyCode(const HttpResponse &response, Json *data = nullptr)
 // Whether anything listens on the command line port, within 2 s.
 QCoro::Task<QString> reachCommandLine(QString host, quint16 port)
 {
-    QTcpSocket socket;
-    socket.connectToHost(host, port);
-    if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(kReach_ms))) {
-        const QString why = socket.errorString();
-        socket.abort();
-        co_return why.isEmpty() ? QStringLiteral("no answer within 2 s") : why;
-    }
-    co_await closeSocket(&socket);
+    TcpTurns turns;
+    if (const std::optional<QString> why = co_await turns.connectTo(host, port, std::chrono::milliseconds(kReach_ms)))
+        co_return why->isEmpty() ? QStringLiteral("no answer within 2 s") : *why;
+    co_await turns.close();
     co_return QString();
 }
 

@@ -271,6 +271,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(consoleLines(m_units, kPatio).mid(2), (QStringList{"set_group_id 20", "set_device_name Patio RX"}), 10000);
         QTRY_COMPARE(page->groupsPage()->tiles(0).value(0)->transmitterName(), QStringLiteral("Cellar TX"));
         f.screenshot(QStringLiteral("kv627_groups"));
+        // The group's commands are done before the settings are looked at.
+        QTRY_VERIFY_WITH_TIMEOUT(!device->tcpQueueRunning(), 10000);
 
         // Settings: the slider's last place is 60 s; closing restarts the poll at it.
         detach(page->runMenuEntry(QStringLiteral("Settings")), QStringLiteral("settings"));

@@ -1,0 +1,119 @@
+#include "core/common/tcp_turns.h"
+
+#include "core/common/signal_latch.h"
+#include "core/common/tcp_sender.h"
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QTimer>
+
+namespace kelzo {
+
+TcpTurns::~TcpTurns()
+{
+    m_socket.abort();
+}
+
+QCoro::Task<std::optional<QString>> TcpTurns::connectTo(QString host, quint16 port, std::chrono::milliseconds timeout)
+{
+    m_socket.connectToHost(host, port);
+    if (co_await qCoro(m_socket).waitForConnected(timeout))
+        co_return std::nullopt;
+    const QString why = m_socket.state() == QAbstractSocket::UnconnectedState && !m_socket.errorString().isEmpty()
+                            ? m_socket.errorString()
+                            : QStringLiteral("no connection within %1 ms").arg(timeout.count());
+    m_socket.abort();
+    co_return why;
+}
+
+bool TcpTurns::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+QCoro::Task<TcpTurns::Turn> TcpTurns::exchange(QByteArray bytes, Rule rule)
+{
+    Turn turn;
+    if (!isConnected()) {
+        turn.end = End::Closed;
+        co_return turn;
+    }
+    if (rule.dropEarlier)
+        m_socket.readAll();
+    if (!bytes.isEmpty() && m_socket.write(bytes) != bytes.size()) {
+        turn.end = End::Failed;
+        turn.error = m_socket.errorString();
+        co_return turn;
+    }
+    m_socket.flush();
+
+    SignalLatch done;
+    const auto finish = [&](End end) {
+        if (done.isReleased())
+            return;
+        turn.end = end;
+        done.release();
+    };
+    QTimer planned;
+    planned.setSingleShot(true);
+    QTimer silence;
+    silence.setSingleShot(true);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&planned, &QTimer::timeout, &done, [&] { finish(End::Ended); });
+    QObject::connect(&silence, &QTimer::timeout, &done, [&] {
+        if (!turn.sawData())
+            finish(End::Silent);
+    });
+    QObject::connect(&limit, &QTimer::timeout, &done, [&] { finish(End::OutOfTime); });
+
+    const auto onData = [&] {
+        const QByteArray chunk = m_socket.readAll();
+        if (chunk.isEmpty() || done.isReleased())
+            return;
+        turn.received += chunk;
+        silence.stop();
+        const std::optional<std::chrono::milliseconds> plan = rule.onRead ? rule.onRead(chunk, turn.received) : std::nullopt;
+        if (!plan)
+            return;
+        if (plan->count() <= 0) {
+            finish(End::Ended);
+            return;
+        }
+        if (rule.latestPlanWins || !planned.isActive() || planned.remainingTime() > plan->count())
+            planned.start(*plan);
+    };
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &done, onData);
+    QObject::connect(&m_socket, &QTcpSocket::disconnected, &done, [&] {
+        onData();
+        finish(End::Closed);
+    });
+    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError error) {
+        onData();
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            finish(End::Closed);
+            return;
+        }
+        turn.error = m_socket.errorString();
+        finish(End::Failed);
+    });
+    silence.start(rule.firstReply);
+    limit.start(rule.limit);
+    if (m_socket.bytesAvailable() > 0)
+        onData();
+    if (!done.isReleased())
+        co_await qCoro(&done, &SignalLatch::released);
+    QObject::disconnect(&m_socket, nullptr, &done, nullptr);
+    co_return turn;
+}
+
+QCoro::Task<bool> TcpTurns::close()
+{
+    co_return co_await closeSocket(&m_socket);
+}
+
+void TcpTurns::abort()
+{
+    m_socket.abort();
+}
+
+} // namespace kelzo
