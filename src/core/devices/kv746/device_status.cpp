@@ -3,24 +3,21 @@
 // is in, when the matrix ends the stream, or at the read limit.
 #include "core/common/error_text.h"
 #include "core/common/line_assembler.h"
-#include "core/common/signal_latch.h"
-#include "core/common/tcp_sender.h"
+#include "core/common/tcp_turns.h"
 #include "core/devices/kv746/device.h"
+#include "platform/kelzo_exception.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QDebug>
 #include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
 
 namespace kelzo::kv746 {
 
 namespace {
 
 // Closes the status connection, logging a close that failed with `label`.
-QCoro::Task<> closeLogged(QTcpSocket *socket, QString label)
+QCoro::Task<> closeLogged(TcpTurns *turns, QString label)
 {
-    if (!co_await closeSocket(socket))
+    if (!co_await turns->close())
         qInfo().noquote() << label + QStringLiteral("the close did not finish within 1 s");
 }
 
@@ -52,27 +49,24 @@ QCoro::Task<> Device::getAllSettings()
 
     const MatrixSize shape = m_size;
     const int limit_ms = readLimit_ms;
-    QTcpSocket socket;
+    TcpTurns turns;
     QString buffer;
     bool connected = false;
     try {
-        socket.connectToHost(host, matrixPort);
-        if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(2000)))
-            throw KelzoException(socket.error() == QAbstractSocket::SocketTimeoutError ? QStringLiteral("connection timed out")
-                                                                                      : socket.errorString());
+        if (const std::optional<QString> refused = co_await turns.connectTo(host, matrixPort, std::chrono::milliseconds(2000)))
+            throw KelzoException(*refused);
         connected = true;
         if (!self)
             co_return;
         if (isDisposed) {
             qInfo().noquote() << QStringLiteral("getAllSettings: Device disposed after connection, closing socket");
-            co_await closeLogged(&socket, QStringLiteral("Error closing socket: "));
+            co_await closeLogged(&turns, QStringLiteral("Error closing socket: "));
             isRefreshing = false;
             co_return;
         }
 
         StatusCounter counter(shape);
         LineAssembler assembler;
-        SignalLatch done;
         bool closing = false;
         const auto take = [&](const QString &raw) {
             for (const QString &line : statusLines(raw)) {
@@ -80,44 +74,29 @@ QCoro::Task<> Device::getAllSettings()
                     return;
                 if (!self || isDisposed) {
                     closing = true;
-                    done.release();
                     return;
                 }
                 buffer += line + QLatin1Char('\n');
                 counter.count(line);
                 if (counter.complete()) {
                     closing = true;
-                    done.release();
                     return;
                 }
             }
         };
-        const auto onData = [&] {
-            const QByteArray chunk = socket.readAll();
+        // The client sends nothing; the read ends once every row and volume is in.
+        TcpTurns::Rule rule;
+        rule.firstReply = std::chrono::milliseconds(limit_ms);
+        rule.limit = std::chrono::milliseconds(limit_ms);
+        rule.onRead = [&](const QByteArray &chunk, const QByteArray &) -> std::optional<std::chrono::milliseconds> {
             for (const QString &line : assembler.feed(chunk))
                 take(line);
+            return closing ? std::optional<std::chrono::milliseconds>(0) : std::nullopt;
         };
-        QObject::connect(&socket, &QTcpSocket::readyRead, &done, onData);
-        QObject::connect(&socket, &QTcpSocket::disconnected, &done, [&] { done.release(); });
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError error) {
-            if (error != QAbstractSocket::RemoteHostClosedError)
-                qInfo().noquote() << QStringLiteral("Error during data processing: ") + socket.errorString();
-            done.release();
-        });
-        bool timedOut = false;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &done, [&] {
-            timedOut = true;
-            done.release();
-        });
-        limit.start(limit_ms);
-        if (socket.bytesAvailable() > 0)
-            onData();
-        if (!done.isReleased())
-            co_await qCoro(&done, &SignalLatch::released);
-        limit.stop();
-        QObject::disconnect(&socket, nullptr, &done, nullptr);
+        const TcpTurns::Turn turn = co_await turns.exchange(QByteArray(), rule);
+        if (turn.end == TcpTurns::End::Failed)
+            qInfo().noquote() << QStringLiteral("Error during data processing: ") + turn.error;
+        const bool timedOut = turn.end == TcpTurns::End::Silent || turn.end == TcpTurns::End::OutOfTime;
         if (!closing) {
             // The stream ended (or the limit came): a last line without its line end counts too.
             if (const std::optional<QString> rest = assembler.finish(); rest && !rest->isEmpty())
@@ -129,17 +108,17 @@ QCoro::Task<> Device::getAllSettings()
         if (timedOut) {
             qInfo().noquote() << QStringLiteral("Timeout reached after %1 seconds, closing socket").arg(limit_ms / 1000);
             if (!disposed)
-                co_await closeLogged(&socket, QStringLiteral("Error closing socket on timeout: "));
+                co_await closeLogged(&turns, QStringLiteral("Error closing socket on timeout: "));
         } else if (closing && !disposed) {
-            co_await closeLogged(&socket, QStringLiteral("Error closing socket in forEach completion: "));
+            co_await closeLogged(&turns, QStringLiteral("Error closing socket in forEach completion: "));
         } else if (disposed) {
-            co_await closeLogged(&socket, QStringLiteral("Error closing socket in forEach: "));
+            co_await closeLogged(&turns, QStringLiteral("Error closing socket in forEach: "));
         }
         if (!self)
             co_return;
         if (!isDisposed && counter.rows() < shape.outputs) {
             qInfo().noquote() << QStringLiteral("Less than %1 </HMmx> occurrences received, closing socket").arg(shape.outputs);
-            co_await closeLogged(&socket, QStringLiteral("Error closing socket in finally: "));
+            co_await closeLogged(&turns, QStringLiteral("Error closing socket in finally: "));
         }
         if (!self)
             co_return;
@@ -160,8 +139,8 @@ QCoro::Task<> Device::getAllSettings()
                              .arg(errorText(error)));
         }
     }
-    if (connected && socket.state() != QAbstractSocket::UnconnectedState && (!self || !isDisposed)) {
-        if (!co_await closeSocket(&socket))
+    if (connected && turns.isConnected() && (!self || !isDisposed)) {
+        if (!co_await turns.close())
             qInfo().noquote() << QStringLiteral("Error closing socket on exception: the close did not finish within 1 s");
     }
     if (self)
