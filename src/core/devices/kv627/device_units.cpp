@@ -2,6 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
 
 #include <QDebug>
 

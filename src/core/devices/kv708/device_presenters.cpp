@@ -1,11 +1,12 @@
 #include "core/devices/kv708/device.h"
 
 #include "core/common/error_text.h"
-#include "core/devices/framework/device_endpoint.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
+#include <limits>
 
 namespace kelzo::kv708 {
 
