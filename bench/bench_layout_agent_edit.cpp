@@ -2,7 +2,8 @@
 // button) on a layout of 4 pages × 40 components: with no one holding the
 // layout open, and with it open with two listeners, as a layout page and an
 // editor would hear it. The call goes through the composed agent server as
-// an agent's does and includes the store's write.
+// an agent's does and includes the store's write; beside it, the store's
+// outside write of the same change alone.
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
@@ -90,11 +91,41 @@ void agentUpdate(benchmark::State &state, bool open)
     state.counters["notices"] = double(heard);
 }
 
+// The store's part alone: the same layout text with one button moved,
+// written from outside as the agent's commit writes it.
+void outsideWrite(benchmark::State &state, bool open)
+{
+    bench::TempDeviceStore store;
+    const QString text = layoutText();
+    DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
+                                                 {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
+                                                 {"listorder", 0}, {"layoutData", text}});
+    const qint64 id = test::waitTask(store.devices().insertDevices({record})).first().id.get();
+    std::shared_ptr<LayoutDocument> document;
+    if (open)
+        document = store.context().layoutDocuments().open(id);
+    Json tree = Json::parse(text.toStdString());
+    Json &button = tree["pages"][1]["components"][5];
+    int step = 0;
+    for (auto _ : state) {
+        button["x"] = 100 + (++step % 50);
+        tree["lastModifiedEpochMs"] = 2000000000000LL + step;
+        if (!test::waitTask(store.context().layoutDocuments().writeFromOutside(id, toJsonText(tree)))) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+}
+
+void BM_OutsideWrite(benchmark::State &state) { outsideWrite(state, false); }
+void BM_OutsideWriteOpen(benchmark::State &state) { outsideWrite(state, true); }
 void BM_AgentComponentUpdate(benchmark::State &state) { agentUpdate(state, false); }
 void BM_AgentComponentUpdateOpen(benchmark::State &state) { agentUpdate(state, true); }
 
 } // namespace
 
+BENCHMARK(BM_OutsideWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutsideWriteOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgentComponentUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgentComponentUpdateOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -707,38 +707,67 @@ void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport 
 
 namespace {
 
-// The layout without the parts an outside write may change one by one
-// (components, variables, commands, macros, groups, folders, metadata, name)
-// and without its stamp: what must stay alike for the write to be told as
-// changes of those parts rather than as a replacement.
-Json layoutFrame(const Json &layout)
+// Whether two layouts agree but for the parts an outside write may change
+// one by one (components, variables, commands, macros, groups, folders,
+// metadata, name) and their stamps: then the write is told as changes of
+// those parts rather than as a replacement.
+bool sameFrame(const Json &a, const Json &b)
 {
-    Json object = layout;
-    for (const char *key : {"lastModifiedEpochMs", "variables", "commands", "macros", "buttonGroups", "commandFolders",
-                            "commandOrder", "metadata", "name"})
-        object.erase(key);
-    Json &pages = object["pages"];
-    if (pages.is_array())
-        for (Json &page : pages)
-            if (page.is_object())
-                page.erase("components");
-    return object;
+    static const QSet<QString> parts{QStringLiteral("lastModifiedEpochMs"), QStringLiteral("variables"),
+                                     QStringLiteral("commands"),            QStringLiteral("macros"),
+                                     QStringLiteral("buttonGroups"),        QStringLiteral("commandFolders"),
+                                     QStringLiteral("commandOrder"),        QStringLiteral("metadata"),
+                                     QStringLiteral("name"),                QStringLiteral("pages")};
+    const auto sameBut = [](const Json &x, const Json &y, const auto &skip) {
+        if (!x.is_object() || !y.is_object())
+            return x == y;
+        const auto count = [&skip](const Json &object) {
+            qsizetype n = 0;
+            for (auto it = object.begin(); it != object.end(); ++it)
+                n += skip(it.key()) ? 0 : 1;
+            return n;
+        };
+        if (count(x) != count(y))
+            return false;
+        for (auto it = x.begin(); it != x.end(); ++it) {
+            if (skip(it.key()))
+                continue;
+            const auto other = y.find(it.key());
+            if (other == y.end() || *other != it.value())
+                return false;
+        }
+        return true;
+    };
+    if (!sameBut(a, b, [](const std::string &key) { return parts.contains(QString::fromStdString(key)); }))
+        return false;
+    const auto foundA = a.find("pages");
+    const auto foundB = b.find("pages");
+    if (foundA == a.end() || foundB == b.end())
+        return (foundA == a.end()) == (foundB == b.end());
+    const Json &pagesA = *foundA;
+    const Json &pagesB = *foundB;
+    if (!pagesA.is_array() || !pagesB.is_array() || pagesA.size() != pagesB.size())
+        return pagesA == pagesB;
+    for (size_t i = 0; i < pagesA.size(); ++i)
+        if (!sameBut(pagesA[i], pagesB[i], [](const std::string &key) { return key == "components"; }))
+            return false;
+    return true;
 }
 
 // The ids of the entries of two lists (JSON objects with an "id") that one
 // has and the other lacks or holds otherwise.
 QStringList changedIds(const Json &before, const Json &after)
 {
-    QHash<QString, Json> old;
+    QHash<QString, const Json *> old;
     for (const Json &entry : before)
-        old.insert(QString::fromStdString(entry.value("id", std::string())), entry);
+        old.insert(QString::fromStdString(entry.value("id", std::string())), &entry);
     QStringList ids;
     QSet<QString> seen;
     for (const Json &entry : after) {
         const QString id = QString::fromStdString(entry.value("id", std::string()));
         seen.insert(id);
         const auto found = old.constFind(id);
-        if (found == old.cend() || *found != entry)
+        if (found == old.cend() || **found != entry)
             ids << id;
     }
     for (auto it = old.cbegin(); it != old.cend(); ++it)
@@ -753,7 +782,7 @@ bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadRep
 {
     const Json now = m_layout->toJson();
     const Json incoming = stored.toJson();
-    if (stored.pages.size() != m_layout->pages.size() || layoutFrame(now) != layoutFrame(incoming))
+    if (stored.pages.size() != m_layout->pages.size() || !sameFrame(now, incoming))
         return false;
 
     // Everything beside the components, told as one change.
@@ -790,14 +819,14 @@ bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadRep
         QHash<QString, ComponentPtr> current;
         for (const ComponentPtr &component : std::as_const(page->components))
             current.insert(component->id, component);
-        QHash<QString, Json> currentJson;
+        QHash<QString, const Json *> currentJson;
         for (const Json &component : before)
-            currentJson.insert(QString::fromStdString(component.value("id", std::string())), component);
+            currentJson.insert(QString::fromStdString(component.value("id", std::string())), &component);
         QList<ComponentPtr> components;
         const QList<ComponentPtr> &next = stored.pages.at(i)->components;
         for (qsizetype c = 0; c < next.size(); ++c) {
             const auto same = currentJson.constFind(next.at(c)->id);
-            const bool kept = same != currentJson.cend() && *same == after[size_t(c)] && current.contains(next.at(c)->id);
+            const bool kept = same != currentJson.cend() && **same == after[size_t(c)] && current.contains(next.at(c)->id);
             components << (kept ? current.value(next.at(c)->id) : next.at(c));
         }
         LayoutChange change;

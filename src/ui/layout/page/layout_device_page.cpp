@@ -256,6 +256,14 @@ void LayoutDevicePage::onDocumentChanged(const LayoutChange &change)
 {
     if (m_loading)
         return;
+    // Components changed on a page not shown: that page is built afresh
+    // when it is shown; the one shown stays as it is.
+    const LayoutOperationPage *shown = pageView();
+    if (change.parts == LayoutChange::Parts(LayoutChange::components) && !change.pageId.isEmpty() && shown
+        && shown->pageId() != change.pageId) {
+        refreshBanner();
+        return;
+    }
     if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::metadata))
         loadHttpConnections();
     if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::commands)

@@ -327,6 +327,36 @@ private slots:
         }
     }
 
+    // A component written from outside on the page shown is shown moved; one
+    // on another page leaves the shown page's controls as they are, and that
+    // page shows it once it is opened.
+    void outsideComponentWritesReachTheirPage()
+    {
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(53, "Lobby", layoutText(*layout))), kLayoutRoute));
+        QVERIFY(page);
+        QPointer<QWidget> send = page->pageView()->control(QStringLiteral("send"));
+        QVERIFY(send);
+        const auto moveAndWrite = [&](int pageIndex, int x) {
+            layout->pages.at(pageIndex)->components.first()->x = x;
+            layout->lastModifiedEpochMs += 1000;
+            return waitTask(f.context().layoutDocuments().writeFromOutside(53, layoutText(*layout)));
+        };
+
+        QVERIFY(moveAndWrite(1, 50));
+        QCOMPARE(page->document()->layout().pages.at(1)->components.first()->x, 50.0);
+        QCOMPARE(page->pageView()->control(QStringLiteral("send")), send.data());
+
+        QVERIFY(moveAndWrite(0, 40));
+        QTRY_COMPARE(page->pageView()->control(QStringLiteral("send"))->geometry().x(), 40);
+        QVERIFY(!page->document()->isDirty());
+
+        QVERIFY(page->goToOperationPage(QStringLiteral("second")));
+        QTRY_VERIFY(page->pageView() && page->pageView()->pageId() == QStringLiteral("second"));
+        QCOMPARE(page->pageView()->control(QStringLiteral("back"))->geometry().x(), 50);
+    }
+
     // Back with unsaved edits asks; each answer does what it says.
     void leavingWithUnsavedEditsAsks_data()
     {
