@@ -338,6 +338,7 @@ private slots:
         QVERIFY(page);
         QPointer<QWidget> send = page->pageView()->control(QStringLiteral("send"));
         QVERIFY(send);
+        waitTask(f.devices().getAllDevice());
         const auto moveAndWrite = [&](int pageIndex, int x) {
             layout->pages.at(pageIndex)->components.first()->x = x;
             layout->lastModifiedEpochMs += 1000;
