@@ -5,6 +5,7 @@
 #include "core/common/error_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
@@ -781,6 +782,36 @@ QString Device::lastViewed() const
 void Device::setLastViewed(const QString &tab)
 {
     settings["settings"]["lastViewed"] = tab;
+}
+
+void Device::setShownTab(const QString &tab)
+{
+    m_pageIndex = tab == QLatin1String("status") ? 2 : (tab == QLatin1String("routing") ? 1 : 0);
+}
+
+bool Device::hasPort(const QString &portKey) const
+{
+    return ports.is_object() && ports.contains(portKey.toStdString());
+}
+
+bool Device::portsDifferFromRecord() const
+{
+    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
+    return jsonEncode(ports) != stored;
+}
+
+QCoro::Task<bool> Device::storeState(bool refreshDeviceList)
+{
+    writeStateIntoRecord();
+    return storeRecord(refreshDeviceList);
+}
+
+QCoro::Task<bool> Device::storeRecord(bool refreshDeviceList)
+{
+    DeviceItem record = item;
+    const qint64 id = record.id.isSet() ? record.id.get() : -1;
+    const bool stored = co_await services().store.updateDevice(id, record, refreshDeviceList);
+    co_return stored;
 }
 
 QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool enable, QString what)

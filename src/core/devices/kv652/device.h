@@ -23,6 +23,8 @@ class SecretStore;
 
 namespace kelzo::kv652 {
 
+class RoutingWizard;
+
 // A VLAN's member ports as the VLAN form takes them: two 32-bit words of 8
 // lowercase hex digits, bit 0 of `mskLo` port 1, bit 0 of `mskHi` port 33.
 struct PortMasks {
@@ -59,15 +61,10 @@ class Device : public DeviceObject, public PolledDevice
 public:
     explicit Device(AppContext &context);
 
-    // Tab shown by the page: 0 PoE control, 1 routing, 2 status.
-    int pageIndex = 0;
     int portCount = 24;
     // The port maps of the inputs and outputs, in the order of the global lists.
     QList<Json> inputPorts;
     QList<Json> outputPorts;
-    // The routing page's selections, by input and output position.
-    QList<int> selectedInputs;
-    QList<int> selectedOutputs;
 
     // Builds the state from the record, or the defaults of a new record; once.
     void init();
@@ -105,6 +102,10 @@ public:
     QCoro::Task<bool> setPoe(int port, bool enable, int switchIndex);
     QCoro::Task<bool> batchSetPoe(QList<int> ports, bool enable, int switchIndex);
 
+    // The routing page's selections, by input and output position.
+    const QList<int> &selectedInputs() const { return m_selectedInputs; }
+    const QList<int> &selectedOutputs() const { return m_selectedOutputs; }
+
     // Ports outside 1..64 are left out; a repeated port counts once.
     static PortMasks createMask(const QList<int> &portNumbers);
     // Selects the output at `position`, or deselects it when it is selected.
@@ -127,6 +128,10 @@ public:
     // Whether the switch holds the VLAN of each of its own inputs with the
     // input's port as a member, in the order of the switch's "inputs".
     QCoro::Task<QList<bool>> checkSwitchVlans(Json switchSettings);
+    // The same for the wizard's switch n (1-based) as the wizard holds it
+    // now; and the VLANs of all the wizard's inputs created on that switch.
+    QCoro::Task<QList<bool>> checkSwitchVlans(const RoutingWizard &wizard, int n);
+    QCoro::Task<QList<bool>> setupSwitchVlans(const RoutingWizard &wizard, int n);
 
     // Takes the routing setup of `working` (the switches with their assigned
     // inputs, outputs and link ports): the totals and joined lists, a new port
@@ -135,6 +140,9 @@ public:
     // default PoE and VLAN pages until the switches are read. The record's
     // fields are written; storing the record is the caller's.
     void applyRoutingSetup(Json working);
+    // The wizard's setup taken as above, then the record stored; false when
+    // the store did not take it (the setup stays in use).
+    QCoro::Task<bool> takeRoutingSetup(const RoutingWizard &wizard);
 
     // Switches "1".."switchCount" that have an entry.
     QStringList switchIds() const;
@@ -164,6 +172,16 @@ public:
     // The tab the page showed last ("operation", "status", …).
     QString lastViewed() const;
     void setLastViewed(const QString &tab);
+    // The tab the page shows ("poe", "routing", "status"; anything else is
+    // "poe"), and its index: 0 PoE control, 1 routing, 2 status.
+    void setShownTab(const QString &tab);
+    int pageIndex() const { return m_pageIndex; }
+    bool hasPort(const QString &portKey) const;
+    // Whether the port map differs from what the record holds.
+    bool portsDifferFromRecord() const;
+    // The state written into the record and the record stored; false when
+    // the store did not take it.
+    QCoro::Task<bool> storeState(bool refreshDeviceList = true);
 
     // The settings JSON as the record keeps it (passwords empty) and the ports
     // JSON go into the record; changed passwords go to the secret store.
@@ -190,8 +208,13 @@ private:
     // Stores the masks as the VLAN page's and gives the body of the VLAN form.
     QString vlanModifyBody(const QString &switchId, qint64 vid, const QList<int> &members);
 
+    QCoro::Task<bool> storeRecord(bool refreshDeviceList);
+
     HttpService &m_http;
     AppContext &m_context;
+    int m_pageIndex = 0;
+    QList<int> m_selectedInputs;
+    QList<int> m_selectedOutputs;
     bool m_initialised = false;
     bool m_secretsLoaded = false;
     bool m_summaryDue = false;

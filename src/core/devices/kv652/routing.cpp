@@ -40,22 +40,22 @@ PortMasks Device::createMask(const QList<int> &portNumbers)
 
 void Device::toggleOutput(int position)
 {
-    if (selectedOutputs.contains(position))
-        selectedOutputs.removeAll(position);
+    if (m_selectedOutputs.contains(position))
+        m_selectedOutputs.removeAll(position);
     else
-        selectedOutputs << position;
+        m_selectedOutputs << position;
     bumpRefresh();
 }
 
 void Device::selectAllOutputs()
 {
-    const bool all = selectedOutputs.size() == outputPorts.size();
-    selectedOutputs.clear();
+    const bool all = m_selectedOutputs.size() == outputPorts.size();
+    m_selectedOutputs.clear();
     if (!all)
         for (const Json &entry : std::as_const(outputPorts)) {
             const Json &position = jsonMember(entry, "position");
             if (!position.is_null())
-                selectedOutputs << int(jsonInt(position, -1));
+                m_selectedOutputs << int(jsonInt(position, -1));
         }
     bumpRefresh();
 }
@@ -121,13 +121,13 @@ QString Device::vlanModifyBody(const QString &switchId, qint64 vid, const QList<
 QCoro::Task<> Device::routeSelectedTo(int position)
 {
     QPointer<Device> self(this);
-    if (selectedOutputs.isEmpty())
+    if (m_selectedOutputs.isEmpty())
         co_return;
-    selectedInputs << position;
+    m_selectedInputs << position;
     delayRefresh(this, 4000);
-    const QList<int> chosen = selectedOutputs;
-    selectedOutputs.clear();
-    selectedInputs.clear();
+    const QList<int> chosen = m_selectedOutputs;
+    m_selectedOutputs.clear();
+    m_selectedInputs.clear();
     Json *input = portAt(position, "Tx");
     if (!input) {
         qInfo().noquote() << QStringLiteral("routing: no input at position %1").arg(position);
@@ -251,11 +251,11 @@ QCoro::Task<> Device::routeSelectedTo(int position)
 QCoro::Task<> Device::unlinkSelected()
 {
     QPointer<Device> self(this);
-    if (selectedOutputs.isEmpty())
+    if (m_selectedOutputs.isEmpty())
         co_return;
     delayRefresh(this, 4000);
-    const QList<int> chosen = selectedOutputs;
-    selectedOutputs.clear();
+    const QList<int> chosen = m_selectedOutputs;
+    m_selectedOutputs.clear();
 
     // Each feeding input, with the unlinked outputs' ports by switch.
     QList<int> feeding;

@@ -5,6 +5,7 @@
 #include "core/app/app_context.h"
 #include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
+#include "core/devices/kv652/routing_wizard.h"
 #include "core/services/http/http_service.h"
 
 #include <QCoro/QCoroTimer>
@@ -88,6 +89,24 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
         }
     }
     co_return results;
+}
+
+QCoro::Task<QList<bool>> Device::checkSwitchVlans(const RoutingWizard &wizard, int n)
+{
+    // Not a coroutine: the wizard's entry is copied before the check starts.
+    return checkSwitchVlans(wizard.switchEntry(n));
+}
+
+QCoro::Task<QList<bool>> Device::setupSwitchVlans(const RoutingWizard &wizard, int n)
+{
+    const SwitchProperties s = wizard.switchProperties(n);
+    return setupSwitchVlans(s.password, QString::number(n), s.address, wizard.working, s.username);
+}
+
+QCoro::Task<bool> Device::takeRoutingSetup(const RoutingWizard &wizard)
+{
+    applyRoutingSetup(wizard.working);
+    return storeRecord(true);
 }
 
 QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)

@@ -2,7 +2,6 @@
 
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
-#include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
 #include "ui/app/navigator.h"
@@ -72,7 +71,7 @@ void MainPage::buildTabs()
     }
     const QString last = m_device->lastViewed();
     const qsizetype shown = last.isEmpty() ? -1 : m_tabNames.indexOf(last);
-    m_device->pageIndex = shown > 0 ? int(shown) : 0;
+    m_device->setShownTab(shown > 0 ? last : QString());
     setTabs(std::move(tabs));
     if (shown > 0)
         selectTab(int(shown));
@@ -90,7 +89,7 @@ void MainPage::tabChanging(int index)
     if (name == QLatin1String("poe"))
         m_device->markSummaryDue();
     m_device->setLastViewed(name);
-    m_device->pageIndex = name == QLatin1String("status") ? 2 : (name == QLatin1String("routing") ? 1 : 0);
+    m_device->setShownTab(name);
 }
 
 QCoro::Task<void> MainPage::openPortNames()
@@ -150,8 +149,7 @@ QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
     co_await device->logout();
     if (!self)
         co_return;
-    const QString before = device->item.portnamelist.isSet() ? device->item.portnamelist.get() : QString();
-    if (jsonEncode(device->ports) != before)
+    if (device->portsDifferFromRecord())
         qInfo().noquote() << QStringLiteral("ports changed");
     co_await DevicePage::enteredBackground(state);
     co_await device->saveConfigurations();

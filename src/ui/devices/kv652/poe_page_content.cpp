@@ -1,8 +1,6 @@
 #include "ui/devices/kv652/poe_page_content.h"
 
-#include "core/app/app_context.h"
 #include "core/common/detach.h"
-#include "core/data/device_data.h"
 #include "core/devices/kv652/device.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv652/poe_widgets.h"
@@ -356,13 +354,10 @@ QCoro::Task<void> PoePageContent::toggleFavorite(QString portKey)
 {
     QPointer<PoePageContent> self(this);
     QPointer<Device> device = m_device;
-    if (!device || !device->ports.contains(portKey.toStdString()))
+    if (!device || !device->hasPort(portKey))
         co_return;
     device->toggleFavorite(portKey);
-    device->writeStateIntoRecord();
-    DeviceItem record = device->item;
-    const qint64 id = record.id.get();
-    const bool stored = co_await m_context.devices().updateDevice(id, record, false);
+    const bool stored = co_await device->storeState(false);
     if (!device)
         co_return;
     if (!stored && !device->item.isDemo() && self)

@@ -1,7 +1,5 @@
 #include "ui/devices/kv652/port_name_dialog.h"
 
-#include "core/app/app_context.h"
-#include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
 #include "ui/app/theme.h"
@@ -148,10 +146,7 @@ QCoro::Task<void> PortNameChangeModal652::store(QString message)
         qInfo().noquote() << QStringLiteral("Demo is read only");
     } else {
         qInfo().noquote() << QStringLiteral("no remoteSetPortNames");
-        device->writeStateIntoRecord();
-        DeviceItem record = device->item;
-        const qint64 id = record.id.get();
-        const bool stored = co_await m_context.devices().updateDevice(id, record);
+        const bool stored = co_await device->storeState();
         if (!stored)
             message = QStringLiteral("The names could not be saved; they stay until the page closes.");
     }

@@ -140,7 +140,7 @@ void RoutingPage::chipOnSelected(int position, const QString &kind)
         return;
     if (kind == QLatin1String("outPort"))
         m_device->toggleOutput(position);
-    else if (!m_device->selectedOutputs.isEmpty())
+    else if (!m_device->selectedOutputs().isEmpty())
         detachShown(this, m_device->routeSelectedTo(position), QStringLiteral("Routing the outputs"));
 }
 
@@ -155,7 +155,7 @@ void RoutingPage::fillChips(FlowLayout *flow, QWidget *holder, bool outputs, QLi
     };
     const QString kind = outputs ? QStringLiteral("outPort") : QStringLiteral("inPort");
     const QString type = outputs ? QStringLiteral("Rx") : QStringLiteral("Tx");
-    const QList<int> &selected = outputs ? m_device->selectedOutputs : m_device->selectedInputs;
+    const QList<int> &selected = outputs ? m_device->selectedOutputs() : m_device->selectedInputs();
     const QList<RoutingEndpoint> entries = outputs ? m_device->routingOutputs() : m_device->routingInputs();
     const QStringList keys = m_device->portKeys();
     QList<Shown> shown;
@@ -217,7 +217,7 @@ void RoutingPage::refreshView()
 {
     if (!m_device)
         return;
-    m_unlink->setVisible(!m_device->selectedOutputs.isEmpty());
+    m_unlink->setVisible(!m_device->selectedOutputs().isEmpty());
     fillChips(m_outputFlow, m_outputHolder, true, m_outputChips);
     fillChips(m_inputFlow, m_inputHolder, false, m_inputChips);
 }

@@ -1,7 +1,5 @@
 #include "ui/devices/kv652/routing_wizard_page.h"
 
-#include "core/app/app_context.h"
-#include "core/data/device_data.h"
 #include "core/devices/kv652/device.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
@@ -208,11 +206,7 @@ QCoro::Task<void> RoutingWizardPage::submit()
     // The device takes the setup: the port map over all switches (names and
     // favourites kept by switch and port number), default pages until the
     // switches are read, and the record's fields; passwords go to the secret store.
-    device->applyRoutingSetup(m_wizard->working);
-    DeviceItem record = device->item;
-    const qint64 id = record.id.isSet() ? record.id.get() : -1;
-    AppContext &context = m_context;
-    const bool stored = co_await context.devices().updateDevice(id, record);
+    const bool stored = co_await device->takeRoutingSetup(*m_wizard);
     if (!stored)
         qInfo().noquote() << QStringLiteral("Routing Wizard: the record could not be stored");
     if (!self)

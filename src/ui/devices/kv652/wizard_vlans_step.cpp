@@ -128,8 +128,7 @@ QCoro::Task<void> SwitchVlansStep::check(int n, int generation)
     QString failure;
     if (m_device) {
         try {
-            const Json sw = m_wizard.switchEntry(n);
-            found = co_await m_device->checkSwitchVlans(sw);
+            found = co_await m_device->checkSwitchVlans(m_wizard, n);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -173,11 +172,8 @@ QCoro::Task<void> SwitchVlansStep::createVlans()
     showLoadingOverlay(kCreateOverlaySeconds, QStringLiteral("Creating VLANs..."));
     // Every switch at once; each switch's VLANs one after another.
     std::vector<QCoro::Task<QList<bool>>> runs;
-    const Json settings = m_wizard.working;
-    for (int n = 1; n <= m_wizard.switchCount(); ++n) {
-        const SwitchProperties s = m_wizard.switchProperties(n);
-        runs.push_back(device->setupSwitchVlans(s.password, QString::number(n), s.address, settings, s.username));
-    }
+    for (int n = 1; n <= m_wizard.switchCount(); ++n)
+        runs.push_back(device->setupSwitchVlans(m_wizard, n));
     QList<bool> results;
     QString failure;
     try {

@@ -9,6 +9,7 @@
 #include "support/wait_task.h"
 
 #include <QtTest>
+#include <initializer_list>
 #include <memory>
 
 using namespace kelzo;
@@ -33,6 +34,13 @@ DeviceItem kv652RoutingRecord(const QString &address, const Json &settings, cons
 Json kv652Page(quint32 low, quint32 high = 0)
 {
     return {{"PortMask", Json::array({QString::number(low), QString::number(high)})}};
+}
+
+// Selects the outputs at `positions` on a device with none selected.
+void kv652Select(kelzo::kv652::Device &device, std::initializer_list<int> positions)
+{
+    for (int position : positions)
+        device.toggleOutput(position);
 }
 
 } // namespace
@@ -115,7 +123,7 @@ private slots:
     {
         auto d = device({{"1", {{102, kv652Page((1u << 1) | (1u << 4))}, {203, kv652Page(1u << 23)}}}});
         QCOMPARE(d->ports["5"]["inputs"], Json::array({0}));
-        d->selectedOutputs = {0, 1};
+        kv652Select(*d, {0, 1});
         waitTask(d->routeSelectedTo(1));
 
         QStringList bodies = m_one->bodiesTo(kVlanModifyPath);
@@ -131,7 +139,7 @@ private slots:
         QCOMPARE(d->ports["6"]["inputs"], Json::array({1}));
         QCOMPARE(d->ports["27"]["outputs"], Json::array({0, 1}));
         QCOMPARE(d->ports["2"]["outputs"], Json::array());
-        QVERIFY(d->selectedOutputs.isEmpty() && d->selectedInputs.isEmpty());
+        QVERIFY(d->selectedOutputs().isEmpty() && d->selectedInputs().isEmpty());
         QVERIFY(d->item.portnamelist.get().contains(QLatin1String("\"inputs\":[1]")));
 
         // What the switches now hold reads back as the same routing.
@@ -146,7 +154,7 @@ private slots:
     void routeOnTheInputsSwitch()
     {
         auto d = device({});
-        d->selectedOutputs = {1};
+        kv652Select(*d, {1});
         waitTask(d->routeSelectedTo(0));
         QCOMPARE(m_one->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=102&MskLow=0x00800022&MskHi=0x00000000&is_desc=255&ok=Apply"});
@@ -160,7 +168,7 @@ private slots:
         auto d = device({{"1", {{203, kv652Page((1u << 4) | (1u << 5) | (1u << 23))}}},
                          {"2", {{203, kv652Page((1u << 2) | (1u << 6) | (1u << 23))}}}});
         QCOMPARE(d->ports["27"]["outputs"], Json::array({0, 1, 2}));
-        d->selectedOutputs = {0, 2};
+        kv652Select(*d, {0, 2});
         waitTask(d->unlinkSelected());
         QCOMPARE(m_one->bodiesTo(kVlanModifyPath),
                  QStringList{"VID=203&MskLow=0x00800020&MskHi=0x00000000&is_desc=255&ok=Apply"});
@@ -170,7 +178,7 @@ private slots:
         QCOMPARE(d->ports["5"]["inputs"], Json::array());
         QCOMPARE(d->ports["31"]["inputs"], Json::array());
         QCOMPARE(d->ports["6"]["inputs"], Json::array({1}));
-        QVERIFY(d->selectedOutputs.isEmpty());
+        QVERIFY(d->selectedOutputs().isEmpty());
     }
 
     void demoSendsNothing()
@@ -179,10 +187,10 @@ private slots:
         d->item.ipaddr = QStringLiteral("999.999.999.999");
         for (const char *id : {"1", "2"})
             d->settings[id]["settings"]["switchIp"] = "999.999.999.999";
-        d->selectedOutputs = {0, 2};
+        kv652Select(*d, {0, 2});
         waitTask(d->routeSelectedTo(1));
         QCOMPARE(d->ports["31"]["inputs"], Json::array({1}));
-        d->selectedOutputs = {2};
+        kv652Select(*d, {2});
         waitTask(d->unlinkSelected());
         QCOMPARE(d->ports["31"]["inputs"], Json::array());
         QVERIFY(m_one->requestsTo(kVlanModifyPath).isEmpty() && m_two->requestsTo(kVlanModifyPath).isEmpty());
@@ -194,14 +202,14 @@ private slots:
         d->toggleOutput(1);
         d->toggleOutput(2);
         d->toggleOutput(1);
-        QCOMPARE(d->selectedOutputs, QList<int>{2});
+        QCOMPARE(d->selectedOutputs(), QList<int>{2});
         d->selectAllOutputs();
-        QCOMPARE(d->selectedOutputs, (QList<int>{0, 1, 2}));
+        QCOMPARE(d->selectedOutputs(), (QList<int>{0, 1, 2}));
         d->selectAllOutputs();
-        QVERIFY(d->selectedOutputs.isEmpty());
+        QVERIFY(d->selectedOutputs().isEmpty());
         // An input tapped with no output selected does nothing.
         waitTask(d->routeSelectedTo(0));
-        QVERIFY(d->selectedInputs.isEmpty());
+        QVERIFY(d->selectedInputs().isEmpty());
         QVERIFY(m_one->requestsTo(kVlanModifyPath).isEmpty());
     }
 };

@@ -93,7 +93,7 @@ private slots:
         RoutingPage *routing = open(env);
         QVERIFY(routing);
         Device *device = routing->window()->findChild<MainPage *>()->device();
-        QCOMPARE(device->pageIndex, 1);
+        QCOMPARE(device->pageIndex(), 1);
         QCOMPARE(routing->outputChips().size(), 5);
         QCOMPARE(routing->inputChips().size(), 2);
         QTRY_COMPARE(routing->outputChips().value(1)->connectionsText(), QStringLiteral("Input 1"));
@@ -103,7 +103,7 @@ private slots:
 
         // Nothing selected: an input tap does nothing.
         kv652Tap(routing->inputChips().value(1));
-        QVERIFY(device->selectedInputs.isEmpty());
+        QVERIFY(device->selectedInputs().isEmpty());
 
         kv652Tap(routing->outputChips().value(0));
         kv652Tap(routing->outputChips().value(1));
@@ -128,9 +128,9 @@ private slots:
 
         // Select-all, then none; then unlink output 9 of switch 2 alone.
         routing->selectAllButton()->click();
-        QTRY_COMPARE(device->selectedOutputs, (QList<int>{0, 1, 2, 3, 4}));
+        QTRY_COMPARE(device->selectedOutputs(), (QList<int>{0, 1, 2, 3, 4}));
         routing->selectAllButton()->click();
-        QTRY_VERIFY(device->selectedOutputs.isEmpty());
+        QTRY_VERIFY(device->selectedOutputs().isEmpty());
         kv652Tap(routing->outputChips().value(4));
         QTRY_VERIFY(routing->unlinkButton()->isVisible());
         routing->unlinkButton()->click();
