@@ -59,7 +59,7 @@ void MainPage::buildTabs()
 {
     Device *d = m_device.get();
     QList<Tab> tabs{{QStringLiteral("PoE Control"), QStringLiteral("video_settings"),
-                     [this, d](QWidget *p) -> QWidget * { return new OperationPage(this->context(), d, p); }}};
+                     [d](QWidget *p) -> QWidget * { return new OperationPage(d, p); }}};
     m_tabNames = {QStringLiteral("poe")};
     if (m_device->routingEnabled()) {
         tabs << Tab{QStringLiteral("Routing"), QStringLiteral("notes"),
@@ -95,7 +95,7 @@ void MainPage::tabChanging(int index)
 QCoro::Task<void> MainPage::openPortNames()
 {
     std::shared_ptr<Device> device = m_device;
-    auto *dialog = new PortNameChangeModal652(context(), device.get(), this);
+    auto *dialog = new PortNameChangeModal652(device.get(), this);
     co_await execAsync(dialog);
     device->bumpRefresh();
 }
@@ -105,7 +105,7 @@ QCoro::Task<void> MainPage::openRoutingWizard()
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
     // The poll stays off while the wizard is open.
-    co_await openHeld(new RoutingWizardPage(context(), device.get()), QStringLiteral("/RoutingWizardPage"));
+    co_await openHeld(new RoutingWizardPage(device.get()), QStringLiteral("/RoutingWizardPage"));
     if (!self)
         co_return;
     // A finished wizard turns routing on (the Routing and Status tabs appear)

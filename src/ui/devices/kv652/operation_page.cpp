@@ -26,8 +26,8 @@ QCoro::Task<void> kv652FirstRead(QPointer<Device> device, QPointer<QWidget> page
 
 } // namespace
 
-OperationPage::OperationPage(AppContext &context, Device *device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(device)
+OperationPage::OperationPage(Device *device, QWidget *parent)
+    : QWidget(parent), m_device(device)
 {
     setObjectName(QStringLiteral("kv652OperationPage"));
     device->setLastViewed(QStringLiteral("operation"));
@@ -79,7 +79,7 @@ void OperationPage::showSwitch(int index)
         m_content->hide();
         m_content->deleteLater();
     }
-    m_content = new PoePageContent(m_context, m_device.data(), QString::number(index + 1), this);
+    m_content = new PoePageContent(m_device.data(), QString::number(index + 1), this);
     m_column->addWidget(m_content, 1);
     m_content->show();
 }

@@ -9,10 +9,6 @@
 class QTabBar;
 class QVBoxLayout;
 
-namespace kelzo {
-class AppContext;
-}
-
 namespace kelzo::kv652 {
 
 class Device;
@@ -22,7 +18,7 @@ class OperationPage : public QWidget
 {
     Q_OBJECT
 public:
-    OperationPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+    explicit OperationPage(Device *device, QWidget *parent = nullptr);
     ~OperationPage() override;
 
     QTabBar *switchTabs() const { return m_tabs; }
@@ -31,7 +27,6 @@ public:
 private:
     void showSwitch(int index);
 
-    AppContext &m_context;
     QPointer<Device> m_device;
     QTabBar *m_tabs = nullptr;
     QVBoxLayout *m_column;

@@ -96,8 +96,8 @@ void PortButtonCard::show(const PoePort &port)
     m_switch->setAccessibleName(QStringLiteral("PoE port ") + QString::number(port.number));
 }
 
-PoePageContent::PoePageContent(AppContext &context, Device *device, const QString &switchId, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(device), m_switchId(switchId)
+PoePageContent::PoePageContent(Device *device, const QString &switchId, QWidget *parent)
+    : QWidget(parent), m_device(device), m_switchId(switchId)
 {
     setObjectName(QStringLiteral("poePageContent"));
     auto *outer = new QVBoxLayout(this);

@@ -21,10 +21,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace kelzo {
-class AppContext;
-}
-
 namespace kelzo::kv652 {
 
 class Device;
@@ -55,7 +51,7 @@ class PoePageContent : public QWidget
 {
     Q_OBJECT
 public:
-    PoePageContent(AppContext &context, Device *device, const QString &switchId, QWidget *parent = nullptr);
+    PoePageContent(Device *device, const QString &switchId, QWidget *parent = nullptr);
 
     QString switchId() const { return m_switchId; }
     QList<PortButtonCard *> cards() const { return m_cards; }
@@ -83,7 +79,6 @@ private:
     void placeCards();
     void rebuildFavorites();
 
-    AppContext &m_context;
     QPointer<Device> m_device;
     QString m_switchId;
     SwitchPoeStatusGraphic *m_graphic;

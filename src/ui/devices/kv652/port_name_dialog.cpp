@@ -35,8 +35,8 @@ std::optional<QString> PortNameChangeModal652::validation(const QString &value)
     return std::nullopt;
 }
 
-PortNameChangeModal652::PortNameChangeModal652(AppContext &context, Device *device, QWidget *parent)
-    : QDialog(parent), m_context(context), m_device(device), m_landscape(landscapeCheck(parent ? parent : this))
+PortNameChangeModal652::PortNameChangeModal652(Device *device, QWidget *parent)
+    : QDialog(parent), m_device(device), m_landscape(landscapeCheck(parent ? parent : this))
 {
     setObjectName(QStringLiteral("kv652PortNames"));
     setWindowTitle(QStringLiteral("Port Names"));

@@ -14,10 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace kelzo {
-class AppContext;
-}
-
 namespace kelzo::kv652 {
 
 class Device;
@@ -26,7 +22,7 @@ class PortNameChangeModal652 : public QDialog
 {
     Q_OBJECT
 public:
-    PortNameChangeModal652(AppContext &context, Device *device, QWidget *parent = nullptr);
+    explicit PortNameChangeModal652(Device *device, QWidget *parent = nullptr);
 
     // The error a name gets: "Missing name", "Invalid character input." or none.
     static std::optional<QString> validation(const QString &value);
@@ -50,7 +46,6 @@ private:
     bool checkAll();
     QCoro::Task<void> store(QString message);
 
-    AppContext &m_context;
     QPointer<Device> m_device;
     QList<Field> m_fields;
     QPushButton *m_save;

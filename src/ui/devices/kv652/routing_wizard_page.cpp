@@ -19,8 +19,8 @@
 
 namespace kelzo::kv652 {
 
-RoutingWizardPage::RoutingWizardPage(AppContext &context, Device *device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(device), m_wizard(std::make_unique<RoutingWizard>(*device))
+RoutingWizardPage::RoutingWizardPage(Device *device, QWidget *parent)
+    : QWidget(parent), m_device(device), m_wizard(std::make_unique<RoutingWizard>(*device))
 {
     setObjectName(QStringLiteral("kv652RoutingWizard"));
     auto *outer = new QVBoxLayout(this);

@@ -17,10 +17,6 @@
 class QPushButton;
 class QToolButton;
 
-namespace kelzo {
-class AppContext;
-}
-
 namespace kelzo::kv652 {
 
 class Device;
@@ -29,7 +25,7 @@ class RoutingWizardPage : public QWidget
 {
     Q_OBJECT
 public:
-    RoutingWizardPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+    explicit RoutingWizardPage(Device *device, QWidget *parent = nullptr);
     ~RoutingWizardPage() override;
 
     RoutingWizard &wizard() { return *m_wizard; }
@@ -53,7 +49,6 @@ private:
     void updateTabs();
     void leave();
 
-    AppContext &m_context;
     QPointer<Device> m_device;
     std::unique_ptr<RoutingWizard> m_wizard;
     QList<QToolButton *> m_tabs;
