@@ -34,8 +34,11 @@ run: build
 	fi
 
 # Skipped tests are listed at the end; with CI=true a skip fails the run.
+# Most tests spend their time waiting on peers and timers, so twice as many
+# run at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: build
-	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 180
+	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 180
 
 # A source that compiles only beside the others of its batch fails here.
 # CHECK_BUDGET=<seconds> stops starting new files after that long.

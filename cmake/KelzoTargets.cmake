@@ -15,10 +15,12 @@ function(kelzo_warnings target)
   target_compile_options(${target} PRIVATE ${KELZO_WARNINGS})
 endfunction()
 
-# Test code is compiled with less optimisation than the product: it runs for
-# seconds, while the second pass of -O2 costs a quarter of its compile time.
-# The product's libraries, which the tests exercise, keep the build type's.
-set(KELZO_TEST_OPTIMIZATION $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+# Test code is compiled without optimisation: it spends its time waiting on
+# peers and timers, while optimising it costs a third of its compile time (a
+# batch of eight agent-tool tests: 25 s at -O0 against 37 s at -O1, both with
+# the precompiled header). The product's libraries, which the tests exercise,
+# keep the build type's.
+set(KELZO_TEST_OPTIMIZATION $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
 function(kelzo_test_code target)
   target_compile_options(${target} PRIVATE ${KELZO_TEST_OPTIMIZATION})
 endfunction()
