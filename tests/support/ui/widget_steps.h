@@ -4,9 +4,12 @@
 #include "ui/app/navigator.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/widgets/matrix/routing_chip.h"
+#include "ui/widgets/message_bars.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -47,6 +50,41 @@ inline RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
         if (chip->name() == name)
             return chip;
     return nullptr;
+}
+
+// The grid's chip of a port counted from 0 (named "P1" for port 0).
+inline RoutingChip *chipFor(MatrixChipGrid *grid, int port)
+{
+    return chipNamed(grid, QStringLiteral("P%1").arg(port + 1));
+}
+
+// The texts of every message bar shown: the overlays and the page's own.
+inline QStringList shownMessages(QWidget *context)
+{
+    QStringList texts;
+    QList<QWidget *> bars = overlayMessageBars();
+    if (QWidget *bar = pageMessageBar(context))
+        bars << bar;
+    for (QWidget *bar : bars)
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            texts << label->text();
+    return texts;
+}
+
+// The visible top-level window of that class and object name (any name when
+// empty), once it shows; nullptr when none shows in time.
+template <typename T = QDialog>
+T *shownWindow(const QString &name = {})
+{
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<T *>(widget);
+                candidate && candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
+                found = candidate;
+        return found != nullptr;
+    });
+    return found;
 }
 
 } // namespace kelzo::test

@@ -29,9 +29,9 @@ using kelzo::test::waitTask;
 
 namespace {
 
-constexpr int kWait_ms = 15000;
+constexpr int kSyncWait_ms = 15000;
 
-quint16 freePort()
+quint16 freeAnyPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::AnyIPv4, 0);
@@ -61,7 +61,7 @@ struct Side {
         if (!page)
             return false;
         messages = std::make_unique<QSignalSpy>(page, &LocalSyncPage::messageShown);
-        return QTest::qWaitFor([this] { return !page->ipLoading(); }, kWait_ms);
+        return QTest::qWaitFor([this] { return !page->ipLoading(); }, kSyncWait_ms);
     }
     template <typename T>
     T *child(const char *name) const
@@ -85,7 +85,7 @@ struct Side {
                         return true;
                 return false;
             },
-            kWait_ms);
+            kSyncWait_ms);
     }
     LocalSyncConfirmDialog *waitDialog() const
     {
@@ -95,7 +95,7 @@ struct Side {
                 dialog = page->window()->findChild<LocalSyncConfirmDialog *>();
                 return dialog && dialog->isVisible();
             },
-            kWait_ms);
+            kSyncWait_ms);
         return dialog;
     }
     void shot(const QString &name) { test::saveScreenshot(fixture.window(), name); }
@@ -115,10 +115,10 @@ class TestLocalSyncPage : public QObject
     // B receives on a free port; A is told where and with which token.
     bool receiveOnB()
     {
-        m_port = freePort();
+        m_port = freeAnyPort();
         m_b->type("portField", QString::number(m_port));
         m_b->click("receiveToggle");
-        if (!QTest::qWaitFor([this] { return m_b->page->receiving(); }, kWait_ms))
+        if (!QTest::qWaitFor([this] { return m_b->page->receiving(); }, kSyncWait_ms))
             return false;
         m_a->type("recipientIpField", QStringLiteral("127.0.0.1"));
         m_a->type("portField", QString::number(m_port));
@@ -156,7 +156,7 @@ private Q_SLOTS:
         sync::SyncReceiveServer &server = m_b->fixture.context().syncReceiver();
         QVERIFY(!server.isRunning());
         QCOMPARE(m_b->child<QPushButton>("receiveToggle")->text(), QStringLiteral("Start receiving"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_a->page->firstScanDone(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(m_a->page->firstScanDone(), kSyncWait_ms);
         m_b->shot(QStringLiteral("local_sync_idle"));
 
         QVERIFY(receiveOnB());
@@ -180,11 +180,11 @@ private Q_SLOTS:
         QVERIFY(m_b->saw(QStringLiteral("Receiving stopped.")));
         QVERIFY(!server.isRunning());
         m_b->click("receiveToggle");
-        QTRY_VERIFY_WITH_TIMEOUT(server.isRunning(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(server.isRunning(), kSyncWait_ms);
         QVERIFY(m_b->syncToken() != firstToken);
 
         QVERIFY(m_b->fixture.navigator()->maybePop());
-        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kSyncWait_ms);
     }
 
     void agentOwnedReceiverIsLeftAlone()
@@ -293,7 +293,7 @@ private Q_SLOTS:
         LocalSyncConfirmDialog *dialog = m_b->waitDialog();
         QVERIFY(dialog);
         auto *bar = m_a->child<QProgressBar>("sendProgressBar");
-        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kSyncWait_ms);
         QVERIFY(m_a->child<QLabel>("sendProgressLabel")->text().endsWith(QStringLiteral(" MB")));
         // Sent, it says what it waits for.
         QVERIFY(m_a->child<QLabel>("sendWaitLabel")->isVisible());
@@ -320,8 +320,8 @@ private Q_SLOTS:
         QPointer<LocalSyncConfirmDialog> dialog = m_b->waitDialog();
         QVERIFY(dialog);
         QVERIFY(m_b->fixture.navigator()->maybePop());
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_a->page->sending(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, kSyncWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_a->page->sending(), kSyncWait_ms);
         // The sender learns that nothing was applied: the receiver went away.
         const QString told = m_a->messages->last().at(0).toString();
         QVERIFY2(told == QStringLiteral("Receiver discarded the sync.") || told.startsWith(QStringLiteral("Send failed: ")), qPrintable(told));
@@ -378,7 +378,7 @@ private Q_SLOTS:
         LocalSyncConfirmDialog *dialog = m_b->waitDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
-        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kWait_ms));
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kSyncWait_ms));
         QVERIFY(!outcome.applied);
         QCOMPARE(outcome.message, QStringLiteral("Sync applied (upsert_keep_others): inserted=0, updated=0, skipped=0, failed=2"));
         QVERIFY(m_b->saw(QStringLiteral("Incoming sync failed (rolled back).")));
@@ -412,7 +412,7 @@ private Q_SLOTS:
         LocalSyncConfirmDialog *dialog = m_b->waitDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
-        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kWait_ms));
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kSyncWait_ms));
         QVERIFY(!outcome.applied);
         const QString why = QStringLiteral("1 of 2 layout images could not be stored (Hash mismatch for asset); nothing "
                                            "was applied. Send again, or send without layout images.");

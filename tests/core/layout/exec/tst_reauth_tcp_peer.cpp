@@ -7,28 +7,21 @@
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/exec/reauth_handler.h"
 #include "peers/tcp_peer.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using test::outcome;
 using test::waitTask;
 
 namespace {
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
-QString outcome(QCoro::Task<QString> task)
-{
-    try {
-        return QStringLiteral("ok: ") + waitTask(std::move(task), std::chrono::milliseconds(20000));
-    } catch (const KelzoException &e) {
-        return e.message();
-    }
-}
-
-ExecutorSettings quickSettings()
+ExecutorSettings reauthSettings()
 {
     ExecutorSettings settings;
     settings.pools.connectTimeoutMs = 2000;
@@ -61,7 +54,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         test::TcpPeer device(test::TcpPeer::GreetThenEcho, "Password: ");
         BlockedCommandReauth reauth(nullptr, ReauthSettings{3, 2000});
-        CommandExecutor executor(nullptr, quickSettings());
+        CommandExecutor executor(nullptr, reauthSettings());
         executor.setReauthHandler(&reauth);
         QStringList macros;
         CommandContext context;

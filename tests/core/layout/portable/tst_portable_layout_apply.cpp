@@ -28,7 +28,7 @@ using namespace kelzo::layout;
 
 namespace {
 
-QByteArray pictureBytes(qsizetype size, char fill)
+QByteArray gifBytes(qsizetype size, char fill)
 {
     QByteArray bytes("GIF89a");
     bytes += QByteArray(size, fill);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         receiver.open();
         receiver.startReceiving();
 
-        const QByteArray bytes = pictureBytes(500, 'g');
+        const QByteArray bytes = gifBytes(500, 'g');
         const QString ref = *sender.context().layoutImages().putLocalBytes(bytes, "gif");
         LayoutModel layout = layoutShowing(QStringLiteral("pushed"), {ref});
         const qint64 sentEpoch = layout.lastModifiedEpochMs;
@@ -234,8 +234,8 @@ private Q_SLOTS:
     {
         Instance instance;
         instance.open();
-        const QByteArray good = pictureBytes(90, 'a');
-        const QString corruptKey = sha256Hex(pictureBytes(90, 'b'));
+        const QByteArray good = gifBytes(90, 'a');
+        const QString corruptKey = sha256Hex(gifBytes(90, 'b'));
         Json layout = layoutShowing(QStringLiteral("mixed"), {}).toJson();
         layout["imageAssets"] = Json{{sha256Hex(good).toStdString(), assetOf(good)}, {corruptKey.toStdString(), assetOf(good)}};
         const Json reply = test::waitTask(applyPortableLayoutToDevice(instance.context(), QString::number(instance.layoutDevice), layout));
@@ -253,8 +253,8 @@ private Q_SLOTS:
     {
         Instance instance;
         instance.open();
-        const QByteArray before = pictureBytes(70, 'o');
-        const QByteArray added = pictureBytes(70, 'n');
+        const QByteArray before = gifBytes(70, 'o');
+        const QByteArray added = gifBytes(70, 'n');
         QVERIFY(instance.context().layoutImages().putLocalBytes(before, "gif"));
         instance.context().layouts().setWriter(std::make_unique<FailingWriter>());
         Json layout = layoutShowing(QStringLiteral("lost"), {}).toJson();
@@ -277,7 +277,7 @@ private Q_SLOTS:
     {
         Instance instance;
         instance.open();
-        const QByteArray good = pictureBytes(60, 'x');
+        const QByteArray good = gifBytes(60, 'x');
         SyncRequestPayload payload;
         DeviceItem incoming = test::deviceRecord(-1, QStringLiteral("Synced"), 5, QStringLiteral("-2"));
         payload.devices.append(incoming.toMap());
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(instance.context().layoutImages().getLocalBytes(QStringLiteral("kv2local:") + sha256Hex(good)));
         QCOMPARE(instance.context().devices().allDevices.size(), before + 1);
 
-        const QByteArray fresh = pictureBytes(60, 'y');
+        const QByteArray fresh = gifBytes(60, 'y');
         DeviceItem another = test::deviceRecord(-1, QStringLiteral("Other"), 6, QStringLiteral("-2"));
         payload.devices = {another.toMap()};
         payload.imageAssets = Json{{sha256Hex(fresh).toStdString(), assetOf(fresh)}, {QString(64, QLatin1Char('0')).toStdString(), assetOf(fresh)}};

@@ -10,6 +10,7 @@
 #include "core/remotes/remote_pair_store.h"
 #include "peers/lg/fake_lg_tv.h"
 #include "support/sandbox.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QJsonObject>
@@ -20,20 +21,10 @@
 using namespace kelzo;
 using namespace kelzo::lg;
 using State = RemoteConnectionState;
+using kelzo::test::failureOf;
 using kelzo::test::waitTask;
 
 namespace {
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
 
 // A loopback port with nothing behind it.
 quint16 closedPort()

@@ -10,6 +10,7 @@
 #include "peers/lg/fake_lg_tv.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
+#include "support/task_failures.h"
 #include "support/wait_task.h"
 
 #include <QJsonArray>
@@ -20,20 +21,10 @@
 using namespace kelzo;
 using namespace kelzo::lg;
 using Phase = LgClientPhase;
+using kelzo::test::failureOf;
 using kelzo::test::waitTask;
 
 namespace {
-
-template <typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &e) {
-        return remoteErrorTextForm(e);
-    }
-    return QString();
-}
 
 // The phases published, each run of repeats once.
 QList<Phase> phasesOf(const QSignalSpy &spy)

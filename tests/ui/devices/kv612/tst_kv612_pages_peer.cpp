@@ -8,6 +8,7 @@
 #include "peers/kv612/kv612_records.h"
 #include "peers/matrix/editor_fixture.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/widget_steps.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::chipNamed;
 using kelzo::test::DevicePageFixture;
 using kelzo::test::FakeKv612Switch;
 
@@ -30,14 +32,6 @@ namespace {
 
 const QString kRoutingEdit = QStringLiteral("/cgi/set.cgi?cmd=port_hdmiportVlanEdit");
 const QString kPortEdit = QStringLiteral("/cgi/set.cgi?cmd=port_hdmiportEdit");
-
-RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
 
 // Finds the dialog of that class once it shows.
 template <typename Dialog>

@@ -15,6 +15,7 @@
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/product_list_tile.h"
+#include "support/ui/widget_steps.h"
 
 #include <QLabel>
 
@@ -23,17 +24,10 @@
 
 using namespace kelzo;
 using namespace kelzo::kv719;
+using kelzo::test::chipFor;
 using kelzo::test::FakeKv719Switch;
 
 namespace {
-
-RoutingChip *chipFor(MatrixChipGrid *grid, int port)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
-            return chip;
-    return nullptr;
-}
 
 DeviceItem storedRecord(DeviceData &store, qint64 id)
 {

@@ -15,6 +15,7 @@
 #include "ui/widgets/matrix/routing_chip.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/switch_link_graphic.h"
+#include "support/ui/widget_steps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,19 +28,12 @@
 
 using namespace kelzo;
 using namespace kelzo::kv719;
+using kelzo::test::chipFor;
 using kelzo::test::FakeKv719Switch;
 
 namespace {
 
 const QString kRouting = QStringLiteral("/cgi/set.cgi?cmd=hdmi_hdmiportVlanEdit");
-
-RoutingChip *chipFor(MatrixChipGrid *grid, int port)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == QStringLiteral("P%1").arg(port + 1))
-            return chip;
-    return nullptr;
-}
 
 // A window of the given size holding the page, shown.
 template <typename Page>

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::shownMessages;
 using namespace kelzo::kv751;
 using kelzo::test::encoderSource;
 using kelzo::test::FakeIp694Decoder;
@@ -73,18 +74,6 @@ QSet<qint64> handlesOn(const FakeIp694Decoder &decoder, quint16 port, qsizetype 
             for (qint64 h : decoder.commands[i].handles())
                 handles.insert(h);
     return handles;
-}
-
-QStringList shownMessages(QWidget *context)
-{
-    QStringList texts;
-    QList<QWidget *> bars = overlayMessageBars();
-    if (QWidget *bar = pageMessageBar(context))
-        bars << bar;
-    for (QWidget *bar : bars)
-        for (QLabel *label : bar->findChildren<QLabel *>())
-            texts << label->text();
-    return texts;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 
+#include "support/ui/widget_steps.h"
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -32,12 +33,13 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::shownMessages;
 using namespace kelzo::kv751;
 using kelzo::test::FakeIp694Decoder;
 
 namespace {
 
-const QString kChannel = QStringLiteral("aa-bb-cc-dd-ee-01-00-00");
+const QString kWallChannel = QStringLiteral("aa-bb-cc-dd-ee-01-00-00");
 
 const QStringList kSetupKeys{QStringLiteral("editSources"),   QStringLiteral("decoderChannel"),
                              QStringLiteral("infoOsd"),       QStringLiteral("idOsd"),
@@ -67,10 +69,10 @@ void lockFunctions(DeviceItem &item, const QStringList &keys)
     item.data = jsonEncode(data);
 }
 
-DeviceItem decoderRecord(const QString &address, const QStringList &locked = {})
+DeviceItem wallDecoderRecord(const QString &address, const QStringList &locked = {})
 {
     DeviceItem item = test::homeRecord(5, QStringLiteral("Wall left"), QString::fromLatin1(kKv751), 10018, 0, address);
-    Ip694ScenePersistence::setDecoderChannel(item, kChannel);
+    Ip694ScenePersistence::setDecoderChannel(item, kWallChannel);
     Ip694ScenePersistence::setSources(item, {tx(1), tx(2)});
     if (!locked.isEmpty())
         lockFunctions(item, locked);
@@ -110,18 +112,6 @@ QAction *menuEntry(MainPage *page, const QString &name)
     QMenu *menu = page->menuButton()->menu();
     Q_EMIT menu->aboutToShow();
     return menu->findChild<QAction *>(name);
-}
-
-QStringList shownMessages(QWidget *context)
-{
-    QStringList texts;
-    QList<QWidget *> bars = overlayMessageBars();
-    if (QWidget *bar = pageMessageBar(context))
-        bars << bar;
-    for (QWidget *bar : bars)
-        for (QLabel *label : bar->findChildren<QLabel *>())
-            texts << label->text();
-    return texts;
 }
 
 template <typename T = QDialog>
@@ -201,7 +191,7 @@ private Q_SLOTS:
             QStringList locked;
             QStringList shape;
         };
-        const QStringList rows{QStringLiteral("IP 127.0.0.1"), QStringLiteral("MAC ") + kChannel};
+        const QStringList rows{QStringLiteral("IP 127.0.0.1"), QStringLiteral("MAC ") + kWallChannel};
         QStringList allButReboot = kSetupKeys;
         allButReboot.removeAll(QStringLiteral("reboot"));
         const QList<Case> cases{
@@ -219,7 +209,7 @@ private Q_SLOTS:
         };
         for (const Case &c : cases) {
             test::HomeFixture f;
-            f.store({decoderRecord(QStringLiteral("127.0.0.1"), c.locked)});
+            f.store({wallDecoderRecord(QStringLiteral("127.0.0.1"), c.locked)});
             QPointer<MainPage> page = openPage(f);
             QVERIFY(page);
             QCOMPARE(page->menuButton()->toolTip(), QStringLiteral("More"));
@@ -263,7 +253,7 @@ private Q_SLOTS:
         if (!decoder.listen())
             QSKIP("no loopback address of 127.0.0.0/8 could be bound");
         test::HomeFixture f;
-        f.store({decoderRecord(decoder.address())});
+        f.store({wallDecoderRecord(decoder.address())});
         QPointer<MainPage> page = openPage(f);
         QVERIFY(page);
         QAction *open = menuEntry(page, entry);
@@ -285,7 +275,7 @@ private Q_SLOTS:
         if (!decoder.listen())
             QSKIP("no loopback address of 127.0.0.0/8 could be bound");
         test::HomeFixture f;
-        f.store({decoderRecord(decoder.address())});
+        f.store({wallDecoderRecord(decoder.address())});
         QPointer<MainPage> page = openPage(f);
         QVERIFY(page);
         f.window()->resize(1024, 720);
@@ -374,7 +364,7 @@ private Q_SLOTS:
         if (!decoder.listen())
             QSKIP("no loopback address of 127.0.0.0/8 could be bound");
         test::HomeFixture f;
-        f.store({decoderRecord(decoder.address())});
+        f.store({wallDecoderRecord(decoder.address())});
         QPointer<MainPage> page = openPage(f);
         QVERIFY(page);
         struct Step {
@@ -430,7 +420,7 @@ private Q_SLOTS:
         test::HomeFixture f;
         auto picker = std::make_shared<ChosenFile>();
         f.context().platform().registerService<FilePicker>(QStringLiteral("file_picker"), picker);
-        f.store({decoderRecord(decoder.address())});
+        f.store({wallDecoderRecord(decoder.address())});
         QPointer<MainPage> page = openPage(f);
         QVERIFY(page);
         page->setWallBackgroundBind([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
@@ -476,7 +466,7 @@ private Q_SLOTS:
     void recordWithoutAddress()
     {
         test::HomeFixture f;
-        DeviceItem item = decoderRecord(QString());
+        DeviceItem item = wallDecoderRecord(QString());
         Ip694ScenePersistence::setDecoderChannel(item, QString());
         f.store({item});
         QPointer<MainPage> page = openPage(f);
@@ -492,7 +482,7 @@ private Q_SLOTS:
     void channelLabelIsShortenedInTheMiddle()
     {
         QCOMPARE(MainPage::channelLabel(QString()), QStringLiteral("—"));
-        QCOMPARE(MainPage::channelLabel(kChannel), kChannel);
+        QCOMPARE(MainPage::channelLabel(kWallChannel), kWallChannel);
         QCOMPARE(MainPage::channelLabel(QStringLiteral("stream-0123456789abcdefXYZ")), QStringLiteral("stream-0123…bcdefXYZ"));
     }
 };

@@ -34,9 +34,9 @@ using kelzo::test::FakeKv752Controller;
 
 namespace {
 
-constexpr int kWait_ms = 15000;
+constexpr int kDialogWait_ms = 15000;
 
-QStringList since(const FakeKv752Controller &fake, qsizetype from, const QString &prefix = QStringLiteral("KVY SET"))
+QStringList commandsSince(const FakeKv752Controller &fake, qsizetype from, const QString &prefix = QStringLiteral("KVY SET"))
 {
     QStringList picked;
     const QStringList all = fake.commands();
@@ -46,11 +46,11 @@ QStringList since(const FakeKv752Controller &fake, qsizetype from, const QString
     return picked;
 }
 
-kv752::MainPage *openFromHome(test::HomeFixture &home, MyHomePage *homePage)
+kv752::MainPage *openKv752Page(test::HomeFixture &home, MyHomePage *homePage)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         test::clickHomeRow(homePage, 0);
-        if (QTest::qWaitFor([&] { return home.navigator()->top()->findChild<kv752::MainPage *>(); }, kWait_ms / 5))
+        if (QTest::qWaitFor([&] { return home.navigator()->top()->findChild<kv752::MainPage *>(); }, kDialogWait_ms / 5))
             return home.navigator()->top()->findChild<kv752::MainPage *>();
     }
     return nullptr;
@@ -72,7 +72,7 @@ avip::TxUnitSelectionDialog *openDialog(test::HomeFixture &home, kv752::MainPage
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     avip::TxUnitSelectionDialog *dialog = nullptr;
     (void)QTest::qWaitFor([&] { return (dialog = home.window()->findChild<avip::TxUnitSelectionDialog *>()) && dialog->isVisible(); },
-                    kWait_ms);
+                    kDialogWait_ms);
     return dialog;
 }
 
@@ -93,7 +93,7 @@ bool chooseInput(avip::InputCard *card, const QString &entry)
 
 bool waitClosed(const QPointer<avip::TxUnitSelectionDialog> &dialog)
 {
-    return QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kWait_ms);
+    return QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kDialogWait_ms);
 }
 
 } // namespace
@@ -117,14 +117,14 @@ class TestKv752OutputDialog : public QObject
         opened.home.probePort = opened.fake.port();
         opened.home.store({test::kv752Record(opened.fake.address())});
         MyHomePage *homePage = opened.home.showHome();
-        if (!homePage || !QTest::qWaitFor([&] { return test::homeRowCount(homePage) > 0; }, kWait_ms))
+        if (!homePage || !QTest::qWaitFor([&] { return test::homeRowCount(homePage) > 0; }, kDialogWait_ms))
             return false;
-        opened.page = openFromHome(opened.home, homePage);
+        opened.page = openKv752Page(opened.home, homePage);
         if (!opened.page)
             return false;
         opened.device = opened.page->deviceObject();
         // Two single decoders and the wall.
-        return QTest::qWaitFor([&] { return opened.page->routingPage()->grid()->cards().size() == 3; }, kWait_ms);
+        return QTest::qWaitFor([&] { return opened.page->routingPage()->grid()->cards().size() == 3; }, kDialogWait_ms);
     }
 
     // One controller and page for all cases; its wall has handle 02 and preset 03.
@@ -177,7 +177,7 @@ private Q_SLOTS:
         for (const auto &[button, command] : steps) {
             const qsizetype mark = fake.commands().size();
             QTest::mouseClick(button, Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{command}, kWait_ms);
+            QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{command}, kDialogWait_ms);
         }
         QCOMPARE(volume->slider()->value(), 80);
         // A drag sends once, where it ends, in steps of ten.
@@ -188,9 +188,9 @@ private Q_SLOTS:
         Q_EMIT slider->sliderMoved(47);
         QCOMPARE(volume->valueLabel()->text(), QStringLiteral("50.0"));
         test::settle(slider);
-        QVERIFY(since(fake, mark).isEmpty());
+        QVERIFY(commandsSince(fake, mark).isEmpty());
         slider->setSliderDown(false);
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 AUOUTVOL 50"}, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY SET DEC 001 AUOUTVOL 50"}, kDialogWait_ms);
 
         // Reboot asks first: cancelled it sends nothing.
         for (const bool confirm : {false, true}) {
@@ -203,10 +203,10 @@ private Q_SLOTS:
             QTest::mouseClick(ask->findChild<QPushButton *>(confirm ? QStringLiteral("okButton") : QStringLiteral("cancelButton")),
                               Qt::LeftButton);
             if (confirm) {
-                QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 REBOOT"}, kWait_ms);
+                QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY SET DEC 001 REBOOT"}, kDialogWait_ms);
             } else {
                 test::settle(dialog);
-                QVERIFY(since(fake, mark).isEmpty());
+                QVERIFY(commandsSince(fake, mark).isEmpty());
             }
         }
 
@@ -215,8 +215,8 @@ private Q_SLOTS:
         QTest::mouseClick(inputNamed(dialog, QStringLiteral("ENC-002")), Qt::LeftButton);
         QVERIFY(waitClosed(dialog));
         QCOMPARE(tileNamed(page, QStringLiteral("DEC-001"))->tile().route, QStringLiteral("V: ENC-002"));
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 SWITCH 002 ALL USER admin"}, kWait_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.device->pollingHeld(), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY SET DEC 001 SWITCH 002 ALL USER admin"}, kDialogWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.device->pollingHeld(), kDialogWait_ms);
 
         // Closed by "Close" or Escape: nothing sent and the poll goes on.
         for (const bool escape : {false, true}) {
@@ -230,7 +230,7 @@ private Q_SLOTS:
                 QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
             QVERIFY(waitClosed(dialog));
             QTRY_VERIFY(!opened.device->pollingHeld());
-            QVERIFY(since(fake, mark).isEmpty());
+            QVERIFY(commandsSince(fake, mark).isEmpty());
         }
 
         // With audio routing on a tap offers a menu; "Only Audio" switches the audio alone.
@@ -240,7 +240,7 @@ private Q_SLOTS:
         mark = fake.commands().size();
         QVERIFY(chooseInput(inputNamed(dialog, QStringLiteral("ENC-003")), QStringLiteral("Only Audio")));
         QVERIFY(waitClosed(dialog));
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY SET DEC 001 SWITCH 003 AUDIO"}, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY SET DEC 001 SWITCH 003 AUDIO"}, kDialogWait_ms);
         auto *device = static_cast<kv752::Device *>(opened.device.get());
         const Json decoder = device->findUnitByAlias(QStringLiteral("DEC-001"), false);
         QCOMPARE(kv752::textAt(decoder, "inputAudio"), QStringLiteral("ENC-003"));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         // A preset button recalls that preset of this wall.
         qsizetype mark = fake.commands().size();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("wallPreset05")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark), QStringList{"KVY APPLY WALL 02 PRESET 05"}, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY APPLY WALL 02 PRESET 05"}, kDialogWait_ms);
 
         // Decoders replace the whole wall; the last one taken off brings it back.
         const auto tap = [&](QWidget *cell) { QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center()); };
@@ -302,8 +302,8 @@ private Q_SLOTS:
         mark = fake.commands().size();
         QVERIFY(chooseInput(inputNamed(dialog, QStringLiteral("ENC-002")), QStringLiteral("Video+Audio")));
         QVERIFY(waitClosed(dialog));
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark).size(), 2, kWait_ms);
-        QCOMPARE(since(fake, mark), (QStringList{"KVY SET WALL 02 PRESET 03 WND 01 SOURCE 002", "KVY APPLY WALL 02 PRESET 03"}));
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark).size(), 2, kDialogWait_ms);
+        QCOMPARE(commandsSince(fake, mark), (QStringList{"KVY SET WALL 02 PRESET 03 WND 01 SOURCE 002", "KVY APPLY WALL 02 PRESET 03"}));
 
         // Two of its decoders: switched one by one, no wall command.
         dialog = openDialog(opened.home, page, QStringLiteral("Wall-01"));
@@ -314,10 +314,10 @@ private Q_SLOTS:
         mark = fake.commands().size();
         QVERIFY(chooseInput(inputNamed(dialog, QStringLiteral("ENC-001")), QStringLiteral("Video+Audio")));
         QVERIFY(waitClosed(dialog));
-        QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark).size(), 2, kWait_ms);
-        QCOMPARE(since(fake, mark),
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark).size(), 2, kDialogWait_ms);
+        QCOMPARE(commandsSince(fake, mark),
                  (QStringList{"KVY SET DEC 003 SWITCH 001 ALL USER admin", "KVY SET DEC 004 SWITCH 001 ALL USER admin"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.device->pollingHeld(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.device->pollingHeld(), kDialogWait_ms);
     }
 
     // A wall known only by a name without digits cannot be addressed: the
@@ -337,8 +337,8 @@ private Q_SLOTS:
         const qsizetype mark = opened.fake.commands().size();
         model.handleSelection(avip::RouteMode::all, *state.encoderNamed(QStringLiteral("ENC-002")));
         QCOMPARE(device->recallWallPreset(QStringLiteral("Main Hall"), QStringLiteral("02")), avip::WallSend::noNumber);
-        QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
-        QCOMPARE(since(opened.fake, mark), QStringList());
+        QVERIFY(test::waitTask(device->session().waitIdle(kDialogWait_ms)));
+        QCOMPARE(commandsSince(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0]["tx"], before["tx"]);
         QVERIFY(pageMessageBar(opened.page));
     }
@@ -363,8 +363,8 @@ private Q_SLOTS:
                                   *device->controllerState().decoderNamed(QStringLiteral("DEC-002")), opened.page);
         single.handleSelection(avip::RouteMode::all, unit);
         QCOMPARE(device->findUnitByAlias(QStringLiteral("DEC-002"), false), before);
-        QVERIFY(test::waitTask(device->session().waitIdle(kWait_ms)));
-        QCOMPARE(since(opened.fake, mark), QStringList());
+        QVERIFY(test::waitTask(device->session().waitIdle(kDialogWait_ms)));
+        QCOMPARE(commandsSince(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0].value("tx", Json()), wall.value("tx", Json()));
         QVERIFY(pageMessageBar(opened.page));
     }

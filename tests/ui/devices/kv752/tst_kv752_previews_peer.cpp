@@ -25,7 +25,7 @@ using namespace kelzo;
 
 namespace {
 
-constexpr int kWait_ms = 20000;
+constexpr int kPreviewWait_ms = 20000;
 const QString kNet = QStringLiteral("127.75.2");
 
 } // namespace
@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto *page = fixture.open<kv752::MainPage>(test::kv752Record(fake.address()), QStringLiteral("/MainPageKV752"));
         QVERIFY(page);
         auto *grid = page->routingPage()->grid();
-        QTRY_COMPARE_WITH_TIMEOUT(grid->cards().size(), 5, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->cards().size(), 5, kPreviewWait_ms);
         QVERIFY(page->findChildren<streams::StreamPreviewPlayer *>().isEmpty());
         fixture.screenshot(QStringLiteral("kv752_grid_previews_off"));
 
@@ -66,20 +66,20 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(cameras.plays().contains(kNet + QStringLiteral(".11 /chn0/sub"))
                                      && cameras.plays().contains(kNet + QStringLiteral(".12 /chn0/sub")),
-                                 kWait_ms);
+                                 kPreviewWait_ms);
         const auto allPlaying = [page] {
             const auto players = page->findChildren<streams::StreamPreviewPlayer *>();
             return std::all_of(players.cbegin(), players.cend(), [](streams::StreamPreviewPlayer *player) {
                 return player->enginePreview() && player->enginePreview()->isPlaying();
             });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kPreviewWait_ms);
 
         // A redraw with the same stream keeps the player and its connection.
         QPointer<QWidget> kept = grid->cards()[0]->picture();
         page->device()->bumpRefresh();
         QCOMPARE(grid->cards()[0]->picture(), kept.data());
-        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kPreviewWait_ms);
         fixture.screenshot(QStringLiteral("kv752_grid_previews_on"));
 
         QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Show Previews")));

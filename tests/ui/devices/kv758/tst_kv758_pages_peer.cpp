@@ -12,6 +12,7 @@
 #include "peers/kv758/fake_kv758_switch.h"
 #include "peers/kv758/kv758_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/widget_steps.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
@@ -28,20 +29,13 @@
 
 using namespace kelzo;
 using kelzo::kv758::MainPage;
+using kelzo::test::chipNamed;
 using kelzo::test::DevicePageFixture;
 using kelzo::test::FakeKv758Switch;
 
 namespace {
 
 constexpr int kPorts = 12;
-
-RoutingChip *chipNamed(MatrixChipGrid *grid, const QString &name)
-{
-    for (RoutingChip *chip : grid->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
 
 template <typename T>
 T *topDialog()

@@ -16,6 +16,8 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include "support/ui/layout_records.h"
+#include "support/ui/widget_steps.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -31,19 +33,16 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::shownWindow;
 using test::waitTask;
 
 namespace {
 
-const QString kRoute = QStringLiteral("/MainPageRU-2");
 
-DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+// A layout device's record holding `layoutText`.
+DeviceItem pagesRecord(qint64 id, const QString &layoutText)
 {
-    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Pages"},      {"ipaddr", ""},
-                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+    return test::layoutRecord(id, QStringLiteral("Pages"), layoutText);
 }
 
 // Lobby (two buttons), Stage (one), Bar (empty).
@@ -66,12 +65,12 @@ QString threePages(int pages = 3)
     return toJsonText(layout.toJson());
 }
 
-LayoutDevicePage *openEditing(DevicePageFixture &f, qint64 id, const QString &text)
+LayoutDevicePage *openEditingLayout(DevicePageFixture &f, qint64 id, const QString &text)
 {
-    DeviceItem record = layoutRecord(id, text);
+    DeviceItem record = pagesRecord(id, text);
     waitTask(f.devices().insertDevice(record));
     waitTask(f.devices().getAllDevice());
-    auto *page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    auto *page = f.open<LayoutDevicePage>(f.stored(id), test::kLayoutRoute);
     if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }))
         return nullptr;
     if (!waitTask(page->setEditMode(true)))
@@ -94,20 +93,6 @@ QString json(LayoutDevicePage *page)
     return toJsonText(object);
 }
 
-template <typename T = QDialog>
-T *shown(const QString &name)
-{
-    T *found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *candidate = qobject_cast<T *>(widget);
-                candidate && candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
-                found = candidate;
-        return found != nullptr;
-    });
-    return found;
-}
-
 QToolButton *navItem(LayoutDevicePage *page, int index)
 {
     auto *nav = page->findChild<QWidget *>(QStringLiteral("bottomNavigation"));
@@ -124,7 +109,7 @@ QMenu *openMenu(LayoutDevicePage *page, int index, QContextMenuEvent::Reason rea
     const QPoint at = item->rect().center();
     QContextMenuEvent event(reason, at, item->mapToGlobal(at));
     QApplication::sendEvent(item, &event);
-    return shown<QMenu>(QStringLiteral("pageMenu"));
+    return shownWindow<QMenu>(QStringLiteral("pageMenu"));
 }
 
 QString pageMessage(QWidget *context)
@@ -151,7 +136,7 @@ bool choose(QMenu *menu, const QString &text)
     return true;
 }
 
-void click(QWidget *control)
+void clickCentre(QWidget *control)
 {
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
 }
@@ -194,7 +179,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, shownName);
         DevicePageFixture f;
-        auto *page = openEditing(f, 60, threePages());
+        auto *page = openEditingLayout(f, 60, threePages());
         QVERIFY(page);
         const QString before = json(page);
         QVERIFY(!page->saveButton()->isVisible());
@@ -205,7 +190,7 @@ private slots:
             test::saveScreenshot(menu, QStringLiteral("layout_page_menu"));
         QVERIFY(choose(menu, action));
         if (action == "Rename Page") {
-            auto *dialog = shown(QStringLiteral("pageRenameDialog"));
+            auto *dialog = shownWindow(QStringLiteral("pageRenameDialog"));
             QVERIFY(dialog);
             auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pageNameField"));
             QCOMPARE(field->text(), QStringLiteral("Stage"));
@@ -213,19 +198,19 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("  Backstage "));
             QTest::keyClick(field, Qt::Key_Return);
         } else if (action.startsWith("Insert")) {
-            auto *chooser = shown<PageTemplateChooser>(QString());
+            auto *chooser = shownWindow<PageTemplateChooser>(QString());
             QVERIFY(chooser);
             QCOMPARE(chooser->windowTitle(), QStringLiteral("Add page"));
             QVERIFY(!chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
-            click(chooser->blankButton());
+            clickCentre(chooser->blankButton());
         } else if (action == "Delete Page") {
-            auto *dialog = shown(QStringLiteral("pageDeleteDialog"));
+            auto *dialog = shownWindow(QStringLiteral("pageDeleteDialog"));
             QVERIFY(dialog);
             const QString name = item == 0 ? "Lobby" : "Bar";
             QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
                      item == 0 ? QStringLiteral("Delete \"Lobby\"? This page has 2 controls. This cannot be undone.")
                                : QStringLiteral("Delete \"Bar\"? This cannot be undone."));
-            click(dialog->findChild<QPushButton *>(QStringLiteral("deleteButton")));
+            clickCentre(dialog->findChild<QPushButton *>(QStringLiteral("deleteButton")));
         }
         QTRY_COMPARE(pageNames(page), names);
         QTRY_COMPARE(page->tabLabels(), names);
@@ -235,9 +220,9 @@ private slots:
         QVERIFY(page->saveButton()->isVisible());
 
         auto leaving = page->setEditMode(false);
-        auto *dialog = shown<UnsavedLayoutDialog>(QString());
+        auto *dialog = shownWindow<UnsavedLayoutDialog>(QString());
         QVERIFY(dialog);
-        click(dialog->button(UnsavedLayoutChoice::discard));
+        clickCentre(dialog->button(UnsavedLayoutChoice::discard));
         QVERIFY(waitTask(std::move(leaving)));
         QCOMPARE(json(page), before);
         QTRY_COMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar"}));
@@ -248,22 +233,22 @@ private slots:
     void dismissedOperationsChangeNothing()
     {
         DevicePageFixture f;
-        auto *page = openEditing(f, 61, threePages());
+        auto *page = openEditingLayout(f, 61, threePages());
         QVERIFY(page);
         const QString before = json(page);
         QVERIFY(choose(openMenu(page, 1, QContextMenuEvent::Keyboard), "Rename Page"));
-        auto *rename = shown(QStringLiteral("pageRenameDialog"));
+        auto *rename = shownWindow(QStringLiteral("pageRenameDialog"));
         QVERIFY(rename);
         rename->findChild<QLineEdit *>(QStringLiteral("pageNameField"))->setText(QStringLiteral("   "));
-        click(rename->findChild<QPushButton *>(QStringLiteral("renameButton")));
+        clickCentre(rename->findChild<QPushButton *>(QStringLiteral("renameButton")));
         QVERIFY(choose(openMenu(page, 1), "Delete Page"));
-        auto *remove = shown(QStringLiteral("pageDeleteDialog"));
+        auto *remove = shownWindow(QStringLiteral("pageDeleteDialog"));
         QVERIFY(remove);
-        click(remove->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+        clickCentre(remove->findChild<QPushButton *>(QStringLiteral("cancelButton")));
         QVERIFY(choose(openMenu(page, 1), "Insert Page After"));
-        auto *chooser = shown<PageTemplateChooser>(QString());
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
         QVERIFY(chooser);
-        click(chooser->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+        clickCentre(chooser->findChild<QPushButton *>(QStringLiteral("cancelButton")));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(json(page), before);
         QVERIFY(!page->document()->isDirty());
@@ -271,7 +256,7 @@ private slots:
         // A long press opens the menu too; outside edit mode nothing opens.
         QToolButton *item = navItem(page, 2);
         QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());
-        QMenu *menu = shown<QMenu>(QStringLiteral("pageMenu"));
+        QMenu *menu = shownWindow<QMenu>(QStringLiteral("pageMenu"));
         QVERIFY(menu);
         QTest::mouseRelease(item, Qt::LeftButton, {}, item->rect().center());
         menu->close();
@@ -283,7 +268,7 @@ private slots:
     void lastPageStays()
     {
         DevicePageFixture f;
-        auto *page = openEditing(f, 62, threePages(1));
+        auto *page = openEditingLayout(f, 62, threePages(1));
         QVERIFY(page);
         QMenu *menu = page->showPageContextMenu(0, page->mapToGlobal(QPoint(50, 500)));
         QVERIFY(menu);
@@ -306,7 +291,7 @@ private slots:
     {
         DevicePageFixture f;
         const QString stored = QStringLiteral(R"({"version":"9.0.0","pages":[{"id":"p1","name":"Main"}]})");
-        auto *page = openEditing(f, 63, stored);
+        auto *page = openEditingLayout(f, 63, stored);
         QVERIFY(page);
         QVERIFY(page->document()->isUnreadable());
 
@@ -317,11 +302,11 @@ private slots:
 
         QDialog *sessions = page->openHttpSessions();
         QVERIFY(sessions);
-        click(sessions->findChild<QToolButton *>(QStringLiteral("addButton")));
-        auto *adding = shown(QStringLiteral("addConnectionDialog"));
+        clickCentre(sessions->findChild<QToolButton *>(QStringLiteral("addButton")));
+        auto *adding = shownWindow(QStringLiteral("addConnectionDialog"));
         QVERIFY(adding);
         adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("10.0.0.9"));
-        click(adding->findChild<QPushButton *>(QStringLiteral("addButton")));
+        clickCentre(adding->findChild<QPushButton *>(QStringLiteral("addButton")));
         QTRY_VERIFY(pageMessage(page->window()).startsWith(QStringLiteral("The HTTP sessions were not saved into the layout")));
         f.screenshot(QStringLiteral("layout_unreadable_http_sessions"));
         sessions->close();
@@ -343,11 +328,11 @@ private slots:
     {
         QFETCH(bool, save);
         DevicePageFixture f(QSize(1024, 700));
-        auto *page = openEditing(f, 63, threePages());
+        auto *page = openEditingLayout(f, 63, threePages());
         QVERIFY(page);
         const QString before = toJsonText(page->document()->layout().toJson());
         QVERIFY(page->configurePagesButton()->isVisible());
-        click(page->configurePagesButton());
+        clickCentre(page->configurePagesButton());
         ConfigurePagesPage *config = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (config = page->window()->findChild<ConfigurePagesPage *>()) && config->isVisible(); }));
         QCOMPARE(config->orderedIds(), (QStringList{"p1", "p2", "p3"}));
@@ -371,24 +356,24 @@ private slots:
         QLineEdit *stageName = config->rowPart<QLineEdit>(0, "nameField");
         stageName->selectAll();
         QTest::keyClicks(stageName, QStringLiteral("Main stage "));
-        click(config->rowPart<QToolButton>(1, "visibilityButton"));
+        clickCentre(config->rowPart<QToolButton>(1, "visibilityButton"));
         QCOMPARE(config->rowPart<QToolButton>(1, "visibilityButton")->toolTip(), QStringLiteral("Show in bottom nav"));
 
         // A colour for Stage from the picker.
-        click(config->rowPart<QPushButton>(0, "colorButton"));
-        auto *picker = shown<LayoutColorPickerDialog>(QString());
+        clickCentre(config->rowPart<QPushButton>(0, "colorButton"));
+        auto *picker = shownWindow<LayoutColorPickerDialog>(QString());
         QVERIFY(picker);
         QCOMPARE(picker->selectedColor(), colorScheme().primary);
-        click(picker->presetSwatches().at(4));
-        click(picker->okButton());
+        clickCentre(picker->presetSwatches().at(4));
+        clickCentre(picker->okButton());
         QTRY_COMPARE(config->draft()->getPageById("p2")->navColor, std::optional<qint64>(0xFFF44336));
 
         // An icon for Bar; Cancel keeps it, Default takes it away again.
         const auto pickIcon = [&](const QString &button) {
-            click(config->rowPart<QPushButton>(1, "iconButton"));
-            auto *picker = shown(QStringLiteral("pageIconPicker"));
+            clickCentre(config->rowPart<QPushButton>(1, "iconButton"));
+            auto *picker = shownWindow(QStringLiteral("pageIconPicker"));
             QVERIFY(picker);
-            click(picker->findChild<QAbstractButton *>(button));
+            clickCentre(picker->findChild<QAbstractButton *>(button));
             QTRY_VERIFY(!QApplication::activeModalWidget());
         };
         const LayoutIcon star = layoutIconConstants().at(1);
@@ -400,16 +385,16 @@ private slots:
         QTRY_COMPARE(config->draft()->getPageById("p3")->navIcon, std::optional<qint64>());
 
         // Remove Lobby (asking first), then add a page from the chooser.
-        click(config->rowPart<QToolButton>(2, "removeButton"));
-        auto *confirm = shown(QStringLiteral("pageDeleteDialog"));
+        clickCentre(config->rowPart<QToolButton>(2, "removeButton"));
+        auto *confirm = shownWindow(QStringLiteral("pageDeleteDialog"));
         QVERIFY(confirm);
-        click(confirm->findChild<QPushButton *>(QStringLiteral("deleteButton")));
+        clickCentre(confirm->findChild<QPushButton *>(QStringLiteral("deleteButton")));
         QTRY_COMPARE(config->orderedIds(), (QStringList{"p2", "p3"}));
-        click(config->addButton());
-        auto *chooser = shown<PageTemplateChooser>(QString());
+        clickCentre(config->addButton());
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
         QVERIFY(chooser);
         test::saveScreenshot(chooser, QStringLiteral("layout_page_add_chooser"));
-        click(chooser->blankButton());
+        clickCentre(chooser->blankButton());
         QTRY_COMPARE(config->orderedIds().size(), 3);
         const QString added = config->orderedIds().last();
         QTRY_VERIFY(config->row(2));
@@ -417,7 +402,7 @@ private slots:
         f.screenshot(QStringLiteral("layout_configure_pages"));
         QCOMPARE(toJsonText(page->document()->layout().toJson()), before);
 
-        click(save ? config->saveButton() : config->cancelButton());
+        clickCentre(save ? config->saveButton() : config->cancelButton());
         QTRY_VERIFY(!page->window()->findChild<ConfigurePagesPage *>() || !config->isVisible());
         if (!save) {
             QTRY_COMPARE(toJsonText(page->document()->layout().toJson()), before);

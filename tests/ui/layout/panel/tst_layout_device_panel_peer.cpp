@@ -47,7 +47,7 @@ namespace {
 constexpr qint64 kLayoutId = 50;
 constexpr qint64 kDenRoku = 51;
 constexpr qint64 kBarRoku = 52;
-constexpr qint64 kMatrix = 53;
+constexpr qint64 kMatrixDevice = 53;
 constexpr qint64 kHub = 54;
 
 DeviceItem item(qint64 id, const QString &tag, const QString &kvId, const QString &address,
@@ -76,7 +76,7 @@ QString panelLayout()
         return createComponentFromJson(object);
     };
     page->components << button("den", 10, "Den TV", kDenRoku) << button("bar", 130, "Bar TV", kBarRoku)
-                     << button("matrix", 250, "Matrix", kMatrix) << button("none", 370, "Nothing", std::nullopt)
+                     << button("matrix", 250, "Matrix", kMatrixDevice) << button("none", 370, "Nothing", std::nullopt)
                      << createComponentFromJson(Json{{"type", "popupMenu"},
                                                      {"id", "menu"},
                                                      {"x", 10},
@@ -101,7 +101,7 @@ public:
         hub::RemoteHubStore::writeMembership(hub, kDenRoku, {kDenRoku, kBarRoku});
         const QList<DeviceItem> records{item(kDenRoku, QStringLiteral("Den Roku"), QStringLiteral("-10"), den.address()),
                                   item(kBarRoku, QStringLiteral("Bar Roku"), QStringLiteral("-10"), bar.address()),
-                                  item(kMatrix, QStringLiteral("Matrix"), QStringLiteral("719"),
+                                  item(kMatrixDevice, QStringLiteral("Matrix"), QStringLiteral("719"),
                                        matrix.address()),
                                   hub};
         for (DeviceItem record : records)
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(b.host);
         matrix->clearRequests();
         b.press(QStringLiteral("matrix"));
-        QTRY_VERIFY(phaseIs(b.host, DevicePanelPhase::open, kMatrix));
+        QTRY_VERIFY(phaseIs(b.host, DevicePanelPhase::open, kMatrixDevice));
         QLabel *title = b.overlay()->sheet()->findChild<QLabel *>(QStringLiteral("unsupportedPanelTitle"));
         QVERIFY(title && title->isVisible());
         QCOMPARE(title->text(), QStringLiteral("Panel not supported"));

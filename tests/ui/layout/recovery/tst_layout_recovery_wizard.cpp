@@ -18,6 +18,8 @@
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include "support/ui/layout_records.h"
+#include "support/ui/widget_steps.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -36,20 +38,17 @@
 using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
+using test::shownWindow;
 using test::waitTask;
 
 namespace {
 
-const QString kRoute = QStringLiteral("/MainPageRU-2");
 using Cat = LayoutIssueCategory;
 
-DeviceItem layoutRecord(qint64 id, const QString &layoutText)
+// A layout device's record holding `layoutText`.
+DeviceItem recoveryRecord(qint64 id, const QString &layoutText)
 {
-    return DeviceItem::fromMap(Json{{"id", id},          {"tag", "Recovery"},   {"ipaddr", ""},
-                                    {"username", ""},     {"password", ""},      {"modelid", 10002},
-                                    {"kvId", "-2"},       {"kvIdAlt", ""},       {"displayName", ""},
-                                    {"modenamelist", ""}, {"portnamelist", ""},  {"savemodelist", ""},
-                                    {"data", ""},         {"layoutData", layoutText}, {"listorder", id}});
+    return test::layoutRecord(id, QStringLiteral("Recovery"), layoutText);
 }
 
 LayoutCommand command(const QString &id, const QString &name)
@@ -117,7 +116,7 @@ QString damagedLayout(bool damaged = true)
     return toJsonText(object, 2);
 }
 
-void click(QWidget *control)
+void clickShown(QWidget *control)
 {
     QVERIFY(control);
     QVERIFY(QTest::qWaitFor([control] { return control->isVisible(); }));
@@ -125,20 +124,6 @@ void click(QWidget *control)
             QStringLiteral("recoveryScroll"))))
         scroll->ensureWidgetVisible(control);
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-}
-
-template <typename T = QDialog>
-T *shown(const QString &name)
-{
-    T *found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *candidate = qobject_cast<T *>(widget);
-                candidate && candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
-                found = candidate;
-        return found != nullptr;
-    });
-    return found;
 }
 
 QPushButton *buttonIn(QWidget *parent, const QString &label)
@@ -154,7 +139,7 @@ QPushButton *buttonIn(QWidget *parent, const QString &label)
 // Answers the open dialog `name` with the button `label`.
 bool answer(const QString &name, const QString &label)
 {
-    QDialog *dialog = shown(name);
+    QDialog *dialog = shownWindow(name);
     QPushButton *button = buttonIn(dialog, label);
     if (!button)
         return false;
@@ -181,9 +166,9 @@ struct Opened
 Opened openWizard(DevicePageFixture &f, qint64 id, const QString &text)
 {
     Opened opened;
-    DeviceItem record = layoutRecord(id, text);
+    DeviceItem record = recoveryRecord(id, text);
     waitTask(f.devices().insertDevice(record));
-    opened.page = f.open<LayoutDevicePage>(f.stored(id), kRoute);
+    opened.page = f.open<LayoutDevicePage>(f.stored(id), test::kLayoutRoute);
     if (!opened.page || !QTest::qWaitFor([&] { return !opened.page->isLoading() && opened.page->pageView(); }))
         return {};
     // The load asks about its issues first; these tests go through the banner.
@@ -196,7 +181,7 @@ LayoutRecoveryWizardPage *review(LayoutDevicePage *page)
 {
     if (!QTest::qWaitFor([page] { return page->helperBanner()->isVisible(); }))
         return nullptr;
-    click(page->reviewButton());
+    clickShown(page->reviewButton());
     LayoutRecoveryWizardPage *wizard = nullptr;
     (void)QTest::qWaitFor([&] {
         wizard = page->window()->findChild<LayoutRecoveryWizardPage *>();
@@ -256,7 +241,7 @@ QString contentJson(const LayoutModel &layout)
 
 void pickInPicker(const QString &id)
 {
-    auto *picker = shown(QStringLiteral("recoveryPicker"));
+    auto *picker = shownWindow(QStringLiteral("recoveryPicker"));
     QVERIFY(picker);
     auto *filter = picker->findChild<QLineEdit *>(QStringLiteral("pickerFilter"));
     QTest::keyClicks(filter, id);
@@ -294,7 +279,7 @@ private slots:
         // Each issue's own action, then its category is gone.
         QPushButton *fix = action(w, Cat::missingCommand, QStringLiteral("Fix"));
         QVERIFY(fix);
-        click(fix);
+        clickShown(fix);
         QCOMPARE(f.message(), QStringLiteral("Applied fix."));
         // The macro step's missing command is left, with nothing but the information mark.
         QTRY_COMPARE(count(w, Cat::missingCommand), 1);
@@ -302,17 +287,17 @@ private slots:
 
         QPushButton *remap = action(w, Cat::missingMacro, QStringLiteral("Remap…"));
         QVERIFY(remap);
-        click(remap);
+        clickShown(remap);
         pickInPicker(QStringLiteral("m1"));
         QTRY_VERIFY(!hasIssue(w, Cat::missingMacro));
         QCOMPARE(f.message(), QStringLiteral("Remapped reference."));
 
-        click(action(w, Cat::missingVariable, QStringLiteral("Create variable")));
+        clickShown(action(w, Cat::missingVariable, QStringLiteral("Create variable")));
         QTRY_VERIFY(!hasIssue(w, Cat::missingVariable));
         QCOMPARE(f.message(), QStringLiteral("Created variable \"gone_var\"."));
 
-        click(action(w, Cat::invalidCommandFolder, QStringLiteral("Create folder…")));
-        auto *folder = shown(QStringLiteral("createFolderDialog"));
+        clickShown(action(w, Cat::invalidCommandFolder, QStringLiteral("Create folder…")));
+        auto *folder = shownWindow(QStringLiteral("createFolderDialog"));
         QVERIFY(folder);
         QCOMPARE(folder->findChild<QLineEdit *>(QStringLiteral("folderName"))->text(),
                  QStringLiteral("Recovered (gone_folder)"));
@@ -321,15 +306,15 @@ private slots:
         QTRY_VERIFY(!hasIssue(w, Cat::invalidCommandFolder));
         QCOMPARE(w->layout().commandFolders.value(0).name, QStringLiteral("Folder"));
 
-        click(action(w, Cat::commandOrderStaleEntry, QStringLiteral("Remap…")));
+        clickShown(action(w, Cat::commandOrderStaleEntry, QStringLiteral("Remap…")));
         pickInPicker(QStringLiteral("c2"));
         QTRY_VERIFY(!hasIssue(w, Cat::commandOrderStaleEntry));
         QVERIFY(w->layout().commandOrder.contains(QStringLiteral("c:c2")));
 
         // A batch of the rest that is fixable: stale member, missing page, orphan index.
-        click(w->findChild<QPushButton *>(QStringLiteral("selectAllFixable")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("selectAllFixable")));
         QTRY_VERIFY(!w->selectedKeys().isEmpty());
-        click(w->findChild<QPushButton *>(QStringLiteral("applySelectedFixes")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("applySelectedFixes")));
         QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied ")));
         // The strict reader's error names no component: it stays, with nothing to do.
         QCOMPARE(categories(w->issues()), (QList<Cat>{Cat::parseError, Cat::missingCommand}));
@@ -363,7 +348,7 @@ private slots:
             QVERIFY2(row.present(), row.button);
             for (int pass = 0; pass < 2; ++pass) {
                 clearNSnackBar(w);
-                click(w->findChild<QPushButton *>(button));
+                clickShown(w->findChild<QPushButton *>(button));
                 QVERIFY(answer(QStringLiteral("recoveryConfirm"), QString::fromLatin1(row.confirm)));
                 QTRY_VERIFY2(f.message().startsWith(QString::fromLatin1(row.message)), qPrintable(f.message()));
                 QVERIFY2(!row.present(), row.button);
@@ -373,12 +358,12 @@ private slots:
                 }
             }
         }
-        click(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
         QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied 1 safe fix(es)")));
         QVERIFY(!hasIssue(w, Cat::buttonGroupStaleComponentIds));
 
         // Back: the layout changed, so the page holds unsaved edits that analyse clean but the orphan index.
-        click(w->scaffold()->backButton());
+        clickShown(w->scaffold()->backButton());
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QTRY_VERIFY(o.page->document()->isDirty());
     }
@@ -431,11 +416,11 @@ private slots:
         QVERIFY(w);
         const QString before = layoutJson(o.page);
         // Cancelled dialogs change nothing either.
-        click(w->findChild<QPushButton *>(QStringLiteral("removePlaceholders")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("removePlaceholders")));
         QVERIFY(answer(QStringLiteral("recoveryConfirm"), QStringLiteral("Cancel")));
-        click(action(w, Cat::missingMacro, QStringLiteral("Remap…")));
+        clickShown(action(w, Cat::missingMacro, QStringLiteral("Remap…")));
         QVERIFY(answer(QStringLiteral("recoveryPicker"), QStringLiteral("Cancel")));
-        click(w->scaffold()->backButton());
+        clickShown(w->scaffold()->backButton());
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QCOMPARE(layoutJson(o.page), before);
         QVERIFY(!o.page->document()->isDirty());
@@ -457,7 +442,7 @@ private slots:
         QVERIFY(target);
         QCOMPARE(target->pageId, std::optional<QString>(QStringLiteral("p1")));
         QCOMPARE(target->componentId, QStringLiteral("b2"));
-        click(action(w, Cat::missingMacro, QStringLiteral("Open in editor")));
+        clickShown(action(w, Cat::missingMacro, QStringLiteral("Open in editor")));
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QTRY_COMPARE(o.page->currentPageIndex(), 1);
         QVERIFY(!o.page->document()->isDirty());
@@ -477,16 +462,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, unreadable);
         DevicePageFixture f;
-        DeviceItem record = layoutRecord(75, stored);
+        DeviceItem record = recoveryRecord(75, stored);
         QVERIFY(waitTask(f.devices().insertDevice(record)));
-        LayoutDevicePage *page = f.open<LayoutDevicePage>(f.stored(75), kRoute);
+        LayoutDevicePage *page = f.open<LayoutDevicePage>(f.stored(75), test::kLayoutRoute);
         QVERIFY(page);
         QTRY_VERIFY(!page->isLoading() && page->pageView());
         QCOMPARE(page->document()->isUnreadable(), unreadable);
         const qsizetype count = page->recoveryIssueCount();
         QVERIFY(count > 0);
         QDialog *question = nullptr;
-        QTRY_VERIFY((question = shown(QStringLiteral("layoutIssuesDialog"))));
+        QTRY_VERIFY((question = shownWindow(QStringLiteral("layoutIssuesDialog"))));
         QCOMPARE(question->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
                  QStringLiteral("This layout has %1 issue(s) (broken references or recovered JSON). Open the recovery "
                                 "checklist?")
@@ -499,7 +484,7 @@ private slots:
                 f.resize(size);
                 f.screenshot(QStringLiteral("layout_unreadable_%1x%2").arg(size.width()).arg(size.height()));
             }
-            click(page->pageView()->findChild<QPushButton *>(QStringLiteral("openRecoveryButton")));
+            clickShown(page->pageView()->findChild<QPushButton *>(QStringLiteral("openRecoveryButton")));
         } else {
             QVERIFY(answer(QStringLiteral("layoutIssuesDialog"), QStringLiteral("Open recovery")));
         }
@@ -522,7 +507,7 @@ private slots:
             {"copyCurrentJson", "Copied portable layout JSON"},
         };
         for (const auto &row : copies) {
-            click(w->findChild<QPushButton *>(QString::fromLatin1(row.button)));
+            clickShown(w->findChild<QPushButton *>(QString::fromLatin1(row.button)));
             QTRY_COMPARE(f.message(), QString::fromLatin1(row.message));
             QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("hunter2")));
             QVERIFY(!QGuiApplication::clipboard()->text().isEmpty());
@@ -544,7 +529,7 @@ private slots:
         for (const QString &text : refused) {
             QVERIFY(menuAction(w, QStringLiteral("Edit layout JSON (strict)…")));
             menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
-            auto *editor = shown(QStringLiteral("rawJsonEditor"));
+            auto *editor = shownWindow(QStringLiteral("rawJsonEditor"));
             QVERIFY(editor);
             editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(text);
             QVERIFY(answer(QStringLiteral("rawJsonEditor"), QStringLiteral("Apply strict parse")));
@@ -552,7 +537,7 @@ private slots:
             QCOMPARE(layoutJson(w->layout()), before);
         }
         menuAction(w, QStringLiteral("Edit layout JSON (strict)…"))->trigger();
-        auto *editor = shown(QStringLiteral("rawJsonEditor"));
+        auto *editor = shownWindow(QStringLiteral("rawJsonEditor"));
         QVERIFY(editor);
         test::saveScreenshot(editor, QStringLiteral("layout_recovery_raw_json"));
         editor->findChild<QPlainTextEdit *>(QStringLiteral("rawJsonText"))->setPlainText(damagedLayout(false));
@@ -573,7 +558,7 @@ private slots:
         test::saveScreenshot(w->window(), QStringLiteral("layout_recovery_nothing_to_fix"));
 
         // Scrap: one blank page, and the wizard closes; the page holds the edit.
-        click(w->findChild<QPushButton *>(QStringLiteral("scrapLayout")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("scrapLayout")));
         QVERIFY(answer(QStringLiteral("recoveryConfirm"), QStringLiteral("Reset")));
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QTRY_VERIFY(o.page->document()->isDirty());

@@ -20,6 +20,7 @@
 #include "ui/layout/runtime/layout_slider.h"
 #include "ui/widgets/message_bars.h"
 
+#include "support/loopback.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
@@ -30,18 +31,18 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::kLoopbackIp;
 using namespace kelzo::layout;
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 
 // Timers the test fires itself.
-struct ManualTimers
+struct CountingTimers
 {
     struct Timer : ControlTimer
     {
-        explicit Timer(ManualTimers *owner) : owner(owner) { owner->all << this; }
+        explicit Timer(CountingTimers *owner) : owner(owner) { owner->all << this; }
         ~Timer() override { owner->all.removeAll(this); }
         void start(int ms) override
         {
@@ -51,7 +52,7 @@ struct ManualTimers
         }
         void stop() override { active = false; }
         bool isActive() const override { return active; }
-        ManualTimers *owner;
+        CountingTimers *owner;
         bool active = false;
         int lastMs = 0;
         int starts = 0;
@@ -85,10 +86,10 @@ ComponentPtr component(const char *type, const char *id, int x, int y, int width
     return createComponentFromJson(object);
 }
 
-LayoutCommand udp(const char *id, const QString &payload, quint16 port)
+LayoutCommand udpCommand(const char *id, const QString &payload, quint16 port)
 {
     return LayoutCommand::custom(QString::fromLatin1(id), QString::fromLatin1(id), Protocol::udp, payload,
-                                 PayloadFormat::string, kLocal, port);
+                                 PayloadFormat::string, kLoopbackIp, port);
 }
 
 std::shared_ptr<LayoutModel> choicesLayout(quint16 udpPort)
@@ -102,10 +103,10 @@ std::shared_ptr<LayoutModel> choicesLayout(quint16 udpPort)
         layout->variables << std::make_shared<LayoutVariable>(QString::fromLatin1(id), QString::fromLatin1(id), type,
                                                               value);
     }
-    layout->commands << udp("pick", QStringLiteral("SRC {{selectedValue}}"), udpPort);
-    layout->commands << udp("vol", QStringLiteral("VOL {{selectedValue}}"), udpPort);
-    layout->commands << udp("plain", QStringLiteral("MACRO RAN"), udpPort);
-    layout->commands << udp("send", QStringLiteral("SEND {{who}}"), udpPort);
+    layout->commands << udpCommand("pick", QStringLiteral("SRC {{selectedValue}}"), udpPort);
+    layout->commands << udpCommand("vol", QStringLiteral("VOL {{selectedValue}}"), udpPort);
+    layout->commands << udpCommand("plain", QStringLiteral("MACRO RAN"), udpPort);
+    layout->commands << udpCommand("send", QStringLiteral("SEND {{who}}"), udpPort);
     layout->commands << LayoutCommand::custom(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), Protocol::udp,
                                               QStringLiteral("x"), PayloadFormat::string, QString(), udpPort);
     layout->macros << LayoutMacro::fromJson({{"id", "ok"}, {"name", "Ok"}, {"steps", {{{"commandId", "plain"}}}}});
@@ -126,7 +127,7 @@ std::shared_ptr<LayoutModel> choicesLayout(quint16 udpPort)
     zone.offset = 1;
     zones.indexMappings = {zone};
     zones.protocol = Protocol::udp;
-    zones.target = kLocal;
+    zones.target = kLoopbackIp;
     zones.port = udpPort;
     layout->buttonGroups << zones;
 
@@ -199,7 +200,7 @@ class TestLayoutChoicesPeer : public QObject
 
     test::Sandbox m_sandbox;
     test::UdpReceiverPeer m_udp;
-    ManualTimers m_timers;
+    CountingTimers m_timers;
     std::unique_ptr<test::LayoutPageHost> m_host;
 
     QStringList datagrams() const

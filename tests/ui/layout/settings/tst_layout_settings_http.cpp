@@ -6,6 +6,7 @@
 #include "core/common/detach.h"
 #include "core/layout/exec/http/http_connection_manager.h"
 #include "peers/apache_peer.h"
+#include "support/loopback.h"
 #include "support/memory_secret_store.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
@@ -25,11 +26,11 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using test::kLoopbackIp;
 using test::waitTask;
 
 namespace {
 
-const QString kLocal = QStringLiteral("127.0.0.1");
 const QString kPassword = QStringLiteral("pw-Secret-42");
 
 QDialog *subDialog(QWidget *owner, const QString &name)
@@ -131,10 +132,10 @@ private Q_SLOTS:
         dialog.addButton()->click();
         QDialog *adding = subDialog(&dialog, QStringLiteral("addConnectionDialog"));
         QVERIFY(adding);
-        adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(kLocal);
+        adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(kLoopbackIp);
         adding->findChild<QLineEdit *>(QStringLiteral("portField"))->setText(QString::number(apache.port()));
         button(adding, "addButton")->click();
-        const QString key = HttpConnectionManager::connectionKey(kLocal, apache.port());
+        const QString key = HttpConnectionManager::connectionKey(kLoopbackIp, apache.port());
         QTRY_VERIFY(dialog.cardKeys().contains(key));
 
         // Credentials typed in the dialog reach Apache; the layout's copy has no password.
@@ -147,9 +148,9 @@ private Q_SLOTS:
         QCOMPARE(auth->findChild<QLineEdit *>(QStringLiteral("passwordField"))->echoMode(), QLineEdit::Password);
         test::saveScreenshot(auth, QStringLiteral("layout_settings_http_auth"));
         QTest::keyClick(auth->findChild<QLineEdit *>(QStringLiteral("passwordField")), Qt::Key_Return);
-        QTRY_VERIFY(manager.getConfig(kLocal, apache.port())->hasBasicAuth());
+        QTRY_VERIFY(manager.getConfig(kLoopbackIp, apache.port())->hasBasicAuth());
         QTRY_VERIFY(secrets->secrets.contains(HttpConnectionManager::secretName(QStringLiteral("layout-a"), key)));
-        const HttpResponse reply = waitTask(manager.getOrCreateConnection(kLocal, apache.port())
+        const HttpResponse reply = waitTask(manager.getOrCreateConnection(kLoopbackIp, apache.port())
                                                 ->send("GET", QUrl(apache.url(QStringLiteral("/secure/status.txt"))),
                                                        QByteArray(), HttpOptions(), true, 5));
         QCOMPARE(reply.statusCode, 200);
@@ -169,7 +170,7 @@ private Q_SLOTS:
         choice->setCurrentIndex(choice->findText(QStringLiteral("Login")));
         test::saveScreenshot(reauth, QStringLiteral("layout_settings_http_reauth"));
         button(reauth, "saveButton")->click();
-        QTRY_COMPARE(manager.getReauthMacroId(kLocal, apache.port()), std::optional(QStringLiteral("m-login")));
+        QTRY_COMPARE(manager.getReauthMacroId(kLoopbackIp, apache.port()), std::optional(QStringLiteral("m-login")));
         QTRY_COMPARE(dialog.card(key)->findChild<QLabel *>(QStringLiteral("reauthLine"))->text(),
                      QStringLiteral("Reauth Macro: Login"));
         QCOMPARE(saved.last()[key.toStdString()].value("reauthMacroId", Json()), Json("m-login"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         auth->findChild<QLineEdit *>(QStringLiteral("usernameField"))->setText(QStringLiteral("   "));
         QTest::keyClick(auth, Qt::Key_Escape);
         QTRY_VERIFY(!dialog.findChild<QDialog *>(QStringLiteral("basicAuthDialog")));
-        QVERIFY(manager.getConfig(kLocal, apache.port())->hasBasicAuth());
+        QVERIFY(manager.getConfig(kLoopbackIp, apache.port())->hasBasicAuth());
         QCOMPARE(saved.size(), savesBefore);
         test::saveScreenshot(&dialog, QStringLiteral("layout_settings_http"));
 
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(auth);
         auth->findChild<QLineEdit *>(QStringLiteral("usernameField"))->setText(QStringLiteral("   "));
         button(auth, "saveButton")->click();
-        QTRY_VERIFY(!manager.getConfig(kLocal, apache.port())->hasBasicAuth());
+        QTRY_VERIFY(!manager.getConfig(kLoopbackIp, apache.port())->hasBasicAuth());
 
         // Remove asks first; Cancel keeps the connection.
         for (const bool confirm : {false, true}) {
@@ -292,7 +293,7 @@ private Q_SLOTS:
         HttpSessionsDialog dialog(manager, nullptr, [&saves](Json) { ++saves; });
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        manager.getOrCreateConnection(kLocal, 8080);
+        manager.getOrCreateConnection(kLoopbackIp, 8080);
         QTRY_COMPARE(dialog.cardKeys(), QStringList{QStringLiteral("127.0.0.1:8080")});
         dialog.cardButton(QStringLiteral("127.0.0.1:8080"), QStringLiteral("expand"))->click();
         QCOMPARE(dialog.card(QStringLiteral("127.0.0.1:8080"))->findChild<QLabel *>(QStringLiteral("reauthLine"))->text(),

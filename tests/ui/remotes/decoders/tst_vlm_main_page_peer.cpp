@@ -24,6 +24,7 @@
 #include "ui/remotes/remote_source_chip_bar.h"
 #include "ui/widgets/message_bars.h"
 
+#include "support/ui/widget_steps.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::shownMessages;
 using namespace kelzo::decoders;
 using kelzo::test::FakeDecoder;
 
@@ -61,18 +63,6 @@ T *topPage(Navigator *navigator)
     if (auto *page = qobject_cast<T *>(top))
         return page;
     return top ? top->findChild<T *>() : nullptr;
-}
-
-QStringList shownMessages(QWidget *context)
-{
-    QStringList texts;
-    QList<QWidget *> bars = overlayMessageBars();
-    if (QWidget *bar = pageMessageBar(context))
-        bars << bar;
-    for (QWidget *bar : bars)
-        for (QLabel *label : bar->findChildren<QLabel *>())
-            texts << label->text();
-    return texts;
 }
 
 QStringList pathsFrom(const FakeDecoder &decoder, qsizetype from)

@@ -15,20 +15,21 @@
 #include "ui/remotes/hub/hub_target_strip.h"
 #include "ui/remotes/hub/main_page.h"
 
+#include "support/remote_kind_ids.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::kLgKind;
+using kelzo::test::kSamsungKind;
+using kelzo::test::kRokuKind;
+using kelzo::test::kDecoderKind;
 using namespace kelzo::hub;
 using namespace kelzo::test;
 
 namespace {
 
-const QString kLg = QStringLiteral("-12");
-const QString kSamsung = QStringLiteral("-11");
-const QString kRoku = QStringLiteral("-10");
-const QString kDecoder = QStringLiteral("-18");
 const QString kPaired = QStringLiteral(R"({"clientKey":"paired-key"})");
 
 // Members that are not Rokus: their reachability and whether their sends
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, strip);
         QList<qint64> ids;
         for (const QString &tag : {QStringLiteral("Den"), QStringLiteral("Bar"), QStringLiteral("Attic")})
-            ids << store(kLg, tag, QStringLiteral("127.0.94.%1").arg(ids.size() + 1), kPaired);
+            ids << store(kLgKind, tag, QStringLiteral("127.0.94.%1").arg(ids.size() + 1), kPaired);
         const Json groups = Json::array({Json{{"id", 1}, {"name", "Front"}, {"memberIds", Json::array({ids[0], ids[1]})}},
                                          Json{{"id", 2}, {"name", "Everyone"}, {"memberIds", Json::array({ids[0], ids[1], ids[2]})}},
                                          Json{{"id", 3}, {"name", "Front too"}, {"memberIds", Json::array({ids[1], ids[0]})}}});
@@ -166,7 +167,7 @@ private Q_SLOTS:
                 QTest::mouseClick(page->strip()->chip(QStringLiteral("hubChipGroup_%1").arg(arg.toInt() + 1)),
                                   Qt::LeftButton);
             } else if (step == QLatin1String("join")) {
-                const qint64 id = store(kSamsung, QStringLiteral("Patio"), QStringLiteral("127.0.94.9"));
+                const qint64 id = store(kSamsungKind, QStringLiteral("Patio"), QStringLiteral("127.0.94.9"));
                 join(hub, id);
                 // F5 reloads, as a pull does on a touch screen.
                 QTest::keyClick(page->rail()->row(ids[0]), Qt::Key_F5);
@@ -184,8 +185,8 @@ private Q_SLOTS:
     // A group whose members all left is not offered; a reload deletes it from the stored hub.
     void departedGroupIsPrunedOnReload()
     {
-        const qint64 stays = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
-        const qint64 leaves = store(kLg, QStringLiteral("Bar"), QStringLiteral("127.0.94.2"), kPaired);
+        const qint64 stays = store(kLgKind, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
+        const qint64 leaves = store(kLgKind, QStringLiteral("Bar"), QStringLiteral("127.0.94.2"), kPaired);
         const Json groups = Json::array({Json{{"id", 1}, {"name", "Gone"}, {"memberIds", Json::array({leaves})}},
                                          Json{{"id", 2}, {"name", "Kept"}, {"memberIds", Json::array({stays, leaves})}}});
         const qint64 hub = storeHub({stays, leaves}, groups);
@@ -215,8 +216,8 @@ private Q_SLOTS:
         QCOMPARE(page->rail()->summaryText(), QStringLiteral("No remotes"));
         m_fixture->screenshot(QStringLiteral("remote_hub_page_empty_800x600"));
 
-        const qint64 a = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
-        const qint64 b = store(kLg, QStringLiteral("Bar"), QStringLiteral("127.0.94.2"), kPaired);
+        const qint64 a = store(kLgKind, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
+        const qint64 b = store(kLgKind, QStringLiteral("Bar"), QStringLiteral("127.0.94.2"), kPaired);
         join(hub, a);
         join(hub, b);
         waitTask(page->reload());
@@ -232,12 +233,12 @@ private Q_SLOTS:
         if (!den.start() || !bar.start())
             QSKIP("no free loopback address for the fake Rokus");
         den.commandDelay_ms = 1000;
-        const qint64 denId = store(kRoku, QStringLiteral("Den"), den.address());
-        const qint64 barId = store(kRoku, QStringLiteral("Bar"), bar.address());
-        const qint64 lg = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.94.3"), kPaired);
-        const qint64 decoder = store(kDecoder, QStringLiteral("Wall"), QStringLiteral("127.0.94.4"));
+        const qint64 denId = store(kRokuKind, QStringLiteral("Den"), den.address());
+        const qint64 barId = store(kRokuKind, QStringLiteral("Bar"), bar.address());
+        const qint64 lg = store(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.94.3"), kPaired);
+        const qint64 decoder = store(kDecoderKind, QStringLiteral("Wall"), QStringLiteral("127.0.94.4"));
         // Nothing listens there: the pool's probe finds it offline.
-        const qint64 attic = store(kRoku, QStringLiteral("Attic"), QStringLiteral("127.0.93.17"));
+        const qint64 attic = store(kRokuKind, QStringLiteral("Attic"), QStringLiteral("127.0.93.17"));
         const Json groups = Json::array(
             {Json{{"id", 5}, {"name", "Living"}, {"memberIds", Json::array({denId, lg, decoder, attic})}}});
         const qint64 hub = storeHub({denId, barId, lg, decoder, attic}, groups);
@@ -282,7 +283,7 @@ private Q_SLOTS:
     void failuresMarkOfflineAtTheThreshold()
     {
         const QString ip = QStringLiteral("127.0.94.5");
-        const qint64 office = store(kLg, QStringLiteral("Office"), ip, kPaired);
+        const qint64 office = store(kLgKind, QStringLiteral("Office"), ip, kPaired);
         const qint64 hub = storeHub({office});
         MainPage *page = open(hub);
         QVERIFY(page);
@@ -305,8 +306,8 @@ private Q_SLOTS:
 
     void verifyAndRetryFailed()
     {
-        const qint64 lg = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.94.6"), kPaired);
-        const qint64 samsung = store(kSamsung, QStringLiteral("Kitchen"), QStringLiteral("127.0.94.7"));
+        const qint64 lg = store(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.94.6"), kPaired);
+        const qint64 samsung = store(kSamsungKind, QStringLiteral("Kitchen"), QStringLiteral("127.0.94.7"));
         const qint64 vizio = store(QStringLiteral("-21"), QStringLiteral("Garage"), QStringLiteral("127.0.94.8"));
         m_kinds.reachable.insert(QStringLiteral("127.0.94.8"), false);
         const qint64 hub = storeHub({lg, samsung, vizio});
@@ -350,9 +351,9 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, outcomes);
         QFETCH(QString, message);
-        const qint64 a = store(kDecoder, QStringLiteral("Wall A"), QStringLiteral("127.0.94.10"));
-        const qint64 b = store(kDecoder, QStringLiteral("Wall B"), QStringLiteral("127.0.94.11"));
-        const qint64 tv = store(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.94.12"), kPaired);
+        const qint64 a = store(kDecoderKind, QStringLiteral("Wall A"), QStringLiteral("127.0.94.10"));
+        const qint64 b = store(kDecoderKind, QStringLiteral("Wall B"), QStringLiteral("127.0.94.11"));
+        const qint64 tv = store(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.94.12"), kPaired);
         MainPage *page = open(storeHub({a, b, tv}));
         QVERIFY(page);
         QList<qint64> given;
@@ -388,9 +389,9 @@ private Q_SLOTS:
         FakeRokuEcp den;
         if (!den.start())
             QSKIP("no free loopback address for the fake Roku");
-        const qint64 denId = store(kRoku, QStringLiteral("Den"), den.address());
-        const qint64 panel = store(kLg, QStringLiteral("Panel TV"), QStringLiteral("127.0.94.13"), kPaired);
-        const qint64 own = store(kLg, QStringLiteral("Own pad"), QStringLiteral("127.0.94.14"), kPaired);
+        const qint64 denId = store(kRokuKind, QStringLiteral("Den"), den.address());
+        const qint64 panel = store(kLgKind, QStringLiteral("Panel TV"), QStringLiteral("127.0.94.13"), kPaired);
+        const qint64 own = store(kLgKind, QStringLiteral("Own pad"), QStringLiteral("127.0.94.14"), kPaired);
         MainPage *page = open(storeHub({denId, panel, own}));
         QVERIFY(page);
         waitTask(pool().markPadActive(panel));
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, count);
         m_fixture->resize(size);
-        const QStringList kinds{kLg, kSamsung, QStringLiteral("-21"), QStringLiteral("-17"), kDecoder,
+        const QStringList kinds{kLgKind, kSamsungKind, QStringLiteral("-21"), QStringLiteral("-17"), kDecoderKind,
                                 QStringLiteral("-14"), QStringLiteral("-16"), QStringLiteral("-19")};
         QList<qint64> ids;
         for (int i = 0; i < count; ++i) {

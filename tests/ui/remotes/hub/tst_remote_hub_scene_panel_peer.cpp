@@ -16,6 +16,7 @@
 #include "ui/remotes/hub/hub_message_bar.h"
 #include "ui/remotes/hub/main_page.h"
 
+#include "support/remote_kind_ids.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +25,8 @@
 #include <QtTest>
 
 using namespace kelzo;
+using kelzo::test::kLgKind;
+using kelzo::test::kDecoderKind;
 using namespace kelzo::hub;
 using namespace kelzo::test;
 using kelzo::kv751::Ip694ScenePersistence;
@@ -31,8 +34,6 @@ using kelzo::kv751::Ip694Source;
 
 namespace {
 
-const QString kLg = QStringLiteral("-12");
-const QString kDecoder = QStringLiteral("-18");
 const QString kStreamUrl = QStringLiteral("rtsp://admin:s3cret@10.0.0.50:554/live");
 
 Ip694Source tx(int n)
@@ -113,7 +114,7 @@ class TestRemoteHubScenePanelPeer : public QObject
 
     qint64 storeDecoder(const QString &tag, const QString &ip, const Json &lock = Json::object(), bool channel = true)
     {
-        DeviceItem record = hubRecord(kDecoder, tag, ip, toJsonText(lock));
+        DeviceItem record = hubRecord(kDecoderKind, tag, ip, toJsonText(lock));
         if (channel)
             Ip694ScenePersistence::setDecoderChannel(
                 record, QStringLiteral("aa-bb-cc-dd-ee-%1-00-00").arg(ip.section(u'.', 3).toInt() % 256, 2, 16, QChar(u'0')));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         const qint64 b = storeDecoder(QStringLiteral("Wall B"), second.address(),
                                       lockSecond ? lockOf(QStringLiteral("operations"), QStringLiteral("applyLayout"))
                                                  : Json::object());
-        const qint64 tv = storeRecord(context(), hubRecord(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
+        const qint64 tv = storeRecord(context(), hubRecord(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
         MainPage *page = open(storeHub({a, b, tv}, {tx(1), tx(2), tx(3)}));
         QVERIFY(page);
         HubIp694ScenePanel *panel = page->ip694Panel();
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, enabled);
         const qint64 a = storeDecoder(QStringLiteral("Wall A"), QStringLiteral("127.0.96.1"));
         const qint64 b = storeDecoder(QStringLiteral("Wall B"), QStringLiteral("127.0.96.2"), Json::object(), false);
-        const qint64 tv = storeRecord(context(), hubRecord(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
+        const qint64 tv = storeRecord(context(), hubRecord(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
         QList<Ip694Source> library;
         for (int n = 1; n <= sources; ++n)
             library << tx(n);
@@ -369,7 +370,7 @@ private Q_SLOTS:
         m_fixture->resize(size);
         const qint64 a = storeDecoder(QStringLiteral("Wall A"), QStringLiteral("127.0.96.1"));
         const qint64 b = storeDecoder(QStringLiteral("Wall B"), QStringLiteral("127.0.96.2"), Json::object(), false);
-        const qint64 tv = storeRecord(context(), hubRecord(kLg, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
+        const qint64 tv = storeRecord(context(), hubRecord(kLgKind, QStringLiteral("Lounge"), QStringLiteral("127.0.96.9")));
         MainPage *page = open(storeHub({a, b, tv}, {tx(1), tx(2), tx(3), stream()}));
         QVERIFY(page);
         HubIp694ScenePanel *panel = page->ip694Panel();
