@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the program
 # make test  - install what is missing, build, run every test
 # make check - build, then compile each batched source on its own (syntax only)
+#              and look for coroutine forms the compiler gets wrong
 # make bench - build and run the benchmarks
 # make asan  - build with AddressSanitizer into its own folder and run the
 #              screen tests, the walk through the screens among them
@@ -40,10 +41,13 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 180
 
-# A source that compiles only beside the others of its batch fails here.
+# A source that compiles only beside the others of its batch fails here, and
+# so does a co_await of an expression that holds a capturing lambda (which
+# this platform's compiler destroys twice).
 # CHECK_BUDGET=<seconds> stops starting new files after that long.
 CHECK_BUDGET ?=
 check: build
+	python3 scripts/check_sources.py co-await-lambdas
 	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS) $(if $(CHECK_BUDGET),--budget $(CHECK_BUDGET))
 
 # Only the programs are run, not the folders beside them.

@@ -17,8 +17,15 @@
       awaited or handed to kelzo::detach(): the sources are compiled (syntax
       only) against a copy of the QCoro headers whose Task is [[nodiscard]].
 
-Both need the build folder's compile_commands.json and generated files, so
-run them after a build.
+  scripts/check_sources.py co-await-lambdas
+      Lists every co_await whose expression holds a lambda with captures.
+      The compiler of this platform (GCC 12) destroys such a lambda twice when
+      the coroutine resumes, so what it captured by value is released twice
+      (a QPointer, a shared_ptr, a QString): name the lambda in a statement of
+      its own and await with the name.
+
+The first two need the build folder's compile_commands.json and generated
+files, so run them after a build.
 """
 import argparse
 import concurrent.futures
@@ -282,15 +289,107 @@ def check_dropped_tasks(build, jobs):
     return 1 if sites or broken else 0
 
 
+def blank_comments_and_literals(text):
+    """The text with comments and string and character literals blanked,
+    lines and offsets kept."""
+    out = list(text)
+    i, n = 0, len(text)
+
+    def blank(a, b):
+        for k in range(a, b):
+            if out[k] != "\n":
+                out[k] = " "
+
+    while i < n:
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            blank(i, j)
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            blank(i, j)
+            i = j
+        elif text.startswith('R"', i) and re.match(r'R"([^(\s]*)\(', text[i:]):
+            delimiter = re.match(r'R"([^(\s]*)\(', text[i:]).group(1)
+            end = text.find(")" + delimiter + '"', i)
+            j = n if end < 0 else end + len(delimiter) + 2
+            blank(i + 1, j)
+            i = j
+        elif text[i] in "\"'" and not (text[i] == "'" and i > 0 and text[i - 1].isalnum()):
+            quote, j = text[i], i + 1
+            while j < n and text[j] != quote and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            blank(i + 1, j)
+            i = j + 1
+        else:
+            i += 1
+    return "".join(out)
+
+
+CAPTURING_LAMBDA = re.compile(r"\[([^\[\]]*)\]\s*(\(|\{|mutable\b|->)")
+
+
+def co_await_lambdas(text):
+    """(line, captures) of each co_await expression holding a capturing lambda."""
+    code = blank_comments_and_literals(text)
+    found = []
+    for m in re.finditer(r"\bco_await\b", code):
+        depth, j = 0, m.end()
+        while j < len(code):
+            ch = code[j]
+            if ch in "([{":
+                depth += 1
+            elif ch in ")]}":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif ch == ";" and depth == 0:
+                break
+            j += 1
+        for lm in CAPTURING_LAMBDA.finditer(code, m.end(), j):
+            captures = lm.group(1).strip()
+            before = code[:lm.start()].rstrip()
+            # A subscript follows a name, a call or another subscript.
+            if not captures or (before and (before[-1].isalnum() or before[-1] in "_)]")):
+                continue
+            found.append((text.count("\n", 0, m.start()) + 1, captures))
+            break
+    return found
+
+
+def check_co_await_lambdas():
+    failed = 0
+    for folder in ("src", "tests", "bench", "fuzz"):
+        for root, _, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(root, name)
+                with open(path, errors="replace") as f:
+                    text = f.read()
+                if "co_await" not in text:
+                    continue
+                for line, captures in co_await_lambdas(text):
+                    print(f"{relative(path)}:{line}: co_await of an expression holding the lambda [{captures}]: "
+                          f"name the lambda first", file=sys.stderr)
+                    failed += 1
+    print(f"co_await expressions holding a capturing lambda: {failed}")
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["alone", "dropped-tasks"])
+    parser.add_argument("check", choices=["alone", "dropped-tasks", "co-await-lambdas"])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--budget", type=float, default=None,
                         help="seconds after which sources not yet started are skipped")
     opts = parser.parse_args()
     build = os.path.abspath(opts.build)
+    if opts.check == "co-await-lambdas":
+        return check_co_await_lambdas()
     if opts.check == "alone":
         return check_alone(build, opts.jobs, opts.budget)
     return check_dropped_tasks(build, opts.jobs)

@@ -25,7 +25,8 @@ public:
     QCoro::Task<> ensureReady() override
     {
         try {
-            co_await runExclusiveConnect([this]() -> QCoro::Task<> { return connectOnce(); });
+            const auto connect = [this]() -> QCoro::Task<> { return connectOnce(); };
+            co_await runExclusiveConnect(connect);
         } catch (const RemoteError &e) {
             setConnectionState(RemoteConnectionState::failed);
             setStatusText(e.message());

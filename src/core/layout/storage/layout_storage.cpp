@@ -135,7 +135,8 @@ QCoro::Task<QString> LayoutStorage::serializeLayoutToJsonString(const LayoutMode
     bool encoded = false;
     QString text;
     try {
-        text = co_await QtConcurrent::run([map] { return jsonEncode(*map); });
+        QFuture<QString> encoding = QtConcurrent::run([map] { return jsonEncode(*map); });
+        text = co_await encoding;
         encoded = true;
     } catch (...) {
     }

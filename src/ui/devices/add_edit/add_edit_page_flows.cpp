@@ -150,20 +150,20 @@ QCoro::Task<> AddEditPage::resetAppData()
     // only once the store took the reset.
     DeviceItem reset = m_record;
     bool ok = false;
-    const bool confirmed = co_await showConfirmationModal(
-        this, QStringLiteral("Are you sure you want to reset local app data?"),
-        [&context = m_context, &reset, &ok, prefix, kind = m_kind]() -> QCoro::Task<> {
-            if (kind == Kind::layout) {
-                qInfo().noquote() << QStringLiteral("%1: deviceId=%2, kvId=%3, layoutData.length=%4")
-                                         .arg(prefix)
-                                         .arg(reset.id.get())
-                                         .arg(reset.kvId.get())
-                                         .arg(reset.layoutData.get().size());
-                if (reset.layoutData.get().isEmpty())
-                    qInfo().noquote() << prefix + QStringLiteral(": Skipping layoutData clear - layoutData is already empty");
-            }
-            ok = co_await kelzo::resetAppData(context, reset, prefix);
-        });
+    const auto resetData = [&context = m_context, &reset, &ok, prefix, kind = m_kind]() -> QCoro::Task<> {
+        if (kind == Kind::layout) {
+            qInfo().noquote() << QStringLiteral("%1: deviceId=%2, kvId=%3, layoutData.length=%4")
+                                     .arg(prefix)
+                                     .arg(reset.id.get())
+                                     .arg(reset.kvId.get())
+                                     .arg(reset.layoutData.get().size());
+            if (reset.layoutData.get().isEmpty())
+                qInfo().noquote() << prefix + QStringLiteral(": Skipping layoutData clear - layoutData is already empty");
+        }
+        ok = co_await kelzo::resetAppData(context, reset, prefix);
+    };
+    const bool confirmed =
+        co_await showConfirmationModal(this, QStringLiteral("Are you sure you want to reset local app data?"), resetData);
     if (!self || !confirmed)
         co_return;
     if (!ok) {

@@ -30,9 +30,10 @@ QCoro::Task<bool> deleteFromPage(DeviceData &store, QWidget *page, QString quest
 {
     QPointer<QWidget> self(page);
     bool deleted = false;
-    const bool confirmed = co_await showConfirmationModal(page, question, [&store, &deleted, id]() -> QCoro::Task<> {
+    const auto remove = [&store, &deleted, id]() -> QCoro::Task<> {
         deleted = co_await store.deleteDevice(id);
-    });
+    };
+    const bool confirmed = co_await showConfirmationModal(page, question, remove);
     if (!self || !confirmed)
         co_return false;
     if (!deleted)

@@ -674,48 +674,51 @@ QCoro::Task<> LayoutRecoveryWizardPage::confirmedBulk(QString title, QString mes
 
 QCoro::Task<> LayoutRecoveryWizardPage::clearAllMissingCommandRefs()
 {
+    const auto fix = [this] {
+        const int n = LayoutRecoveryFixes::clearAllMissingCommandIdsEverywhere(*m_in.layout, knownCommandIds());
+        return n == 0 ? QStringLiteral("No missing command references found.")
+                      : QStringLiteral("Cleared missing command references in %1 place(s). %2 issue(s) remain.")
+                            .arg(n)
+                            .arg(issues().size());
+    };
     co_await confirmedBulk(
         QStringLiteral("Clear all missing command references?"),
         QStringLiteral("Clears command ids on components, group shared commands, and macro steps when the id is not in "
                        "the merged command library. This does not remove macros or variables. Pruning stale "
                        "commandOrder lines is separate (use safe fixes)."),
-        QStringLiteral("Clear"), [this] {
-            const int n = LayoutRecoveryFixes::clearAllMissingCommandIdsEverywhere(*m_in.layout, knownCommandIds());
-            return n == 0 ? QStringLiteral("No missing command references found.")
-                          : QStringLiteral("Cleared missing command references in %1 place(s). %2 issue(s) remain.")
-                                .arg(n)
-                                .arg(issues().size());
-        });
+        QStringLiteral("Clear"), fix);
 }
 
 QCoro::Task<> LayoutRecoveryWizardPage::clearAllMissingPageRefs()
 {
+    const auto fix = [this] {
+        QSet<QString> pageIds;
+        for (const PagePtr &page : std::as_const(m_in.layout->pages))
+            pageIds.insert(page->id);
+        const int n = LayoutRecoveryFixes::clearAllMissingPageIdsEverywhere(*m_in.layout, pageIds);
+        return n == 0 ? QStringLiteral("No missing page references found.")
+                      : QStringLiteral("Cleared missing page references in %1 place(s). %2 issue(s) remain.")
+                            .arg(n)
+                            .arg(issues().size());
+    };
     co_await confirmedBulk(
         QStringLiteral("Clear all missing page references?"),
         QStringLiteral("Clears stale target page ids on page-jump buttons, page lists on page-jump dropdowns, and "
                        "pageJump steps in macros when the page no longer exists. This does not remap to another page."),
-        QStringLiteral("Clear"), [this] {
-            QSet<QString> pageIds;
-            for (const PagePtr &page : std::as_const(m_in.layout->pages))
-                pageIds.insert(page->id);
-            const int n = LayoutRecoveryFixes::clearAllMissingPageIdsEverywhere(*m_in.layout, pageIds);
-            return n == 0 ? QStringLiteral("No missing page references found.")
-                          : QStringLiteral("Cleared missing page references in %1 place(s). %2 issue(s) remain.")
-                                .arg(n)
-                                .arg(issues().size());
-        });
+        QStringLiteral("Clear"), fix);
 }
 
 QCoro::Task<> LayoutRecoveryWizardPage::removeAllPlaceholders()
 {
+    const auto fix = [this] {
+        const int n = LayoutRecoveryFixes::removeAllPlaceholderComponents(*m_in.layout);
+        return n == 0 ? QStringLiteral("No placeholders to remove.")
+                      : QStringLiteral("Removed %1 placeholder(s). %2 issue(s) remain.").arg(n).arg(issues().size());
+    };
     co_await confirmedBulk(
         QStringLiteral("Remove all placeholder components?"),
         QStringLiteral("Deletes every lenient placeholder from all pages (same as removing each component)."),
-        QStringLiteral("Remove"), [this] {
-            const int n = LayoutRecoveryFixes::removeAllPlaceholderComponents(*m_in.layout);
-            return n == 0 ? QStringLiteral("No placeholders to remove.")
-                          : QStringLiteral("Removed %1 placeholder(s). %2 issue(s) remain.").arg(n).arg(issues().size());
-        });
+        QStringLiteral("Remove"), fix);
 }
 
 void LayoutRecoveryWizardPage::applySelectedFixes()

@@ -471,13 +471,11 @@ QCoro::Task<> MainPage::openManageGroups()
         co_return;
     QPointer<MainPage> self(this);
     refreshHubFromStore();
-    co_await showHubManageGroupsSheet(
-        this, m_context.devices(), m_hub, members(),
-        [self] {
-            if (self)
-                self->rebuild();
-        },
-        pageMessages(self));
+    const auto rebuildPage = [self] {
+        if (self)
+            self->rebuild();
+    };
+    co_await showHubManageGroupsSheet(this, m_context.devices(), m_hub, members(), rebuildPage, pageMessages(self));
     if (self)
         co_await reload();
 }
