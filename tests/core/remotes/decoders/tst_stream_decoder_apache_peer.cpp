@@ -51,6 +51,18 @@ QString authorizationOf(const QString &logLine)
     return logLine.section(u' ', 1);
 }
 
+// The log's granted Digest requests in the order of their nonce count: httpd
+// logs each request as it ends, so on a loaded machine a line can come before
+// the line of the request sent ahead of it.
+QStringList grantedByCount(const QStringList &log)
+{
+    QStringList granted = log.filter(QRegularExpression(QStringLiteral("^200 Digest ")));
+    std::sort(granted.begin(), granted.end(), [](const QString &a, const QString &b) {
+        return digestParam(authorizationOf(a), "nc") < digestParam(authorizationOf(b), "nc");
+    });
+    return granted;
+}
+
 } // namespace
 
 class TestStreamDecoderApachePeer : public QObject
@@ -75,16 +87,16 @@ private Q_SLOTS:
         waitTask(client.getVopos());
         const QStringList log = accessLog(apache, 3);
         QCOMPARE(log.size(), 3);
-        QCOMPARE(log.at(0), QStringLiteral("401 -"));
-        QVERIFY(log.at(1).startsWith(QStringLiteral("200 Digest ")));
-        const QString first = authorizationOf(log.at(1));
+        QCOMPARE(log.count(QStringLiteral("401 -")), 1);
+        const QStringList granted = grantedByCount(log);
+        QCOMPARE(granted.size(), 2);
+        const QString first = authorizationOf(granted.at(0));
         QCOMPARE(digestParam(first, "nc"), QStringLiteral("00000001"));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(digestParam(first, "cnonce")).hasMatch());
         QCOMPARE(digestParam(first, "realm"), QStringLiteral("decoder"));
         QCOMPARE(digestParam(first, "uri"), QStringLiteral("/get_status"));
         // The next request goes with the same nonce, counted on, and meets no 401.
-        QVERIFY(log.at(2).startsWith(QStringLiteral("200 Digest ")));
-        QCOMPARE(digestParam(authorizationOf(log.at(2)), "nc"), QStringLiteral("00000002"));
+        QCOMPARE(digestParam(authorizationOf(granted.at(1)), "nc"), QStringLiteral("00000002"));
         QCOMPARE(apache.cgiLog(), QStringList({QStringLiteral("/get_status "), QStringLiteral("/get_vopos ")}));
 
         // curl's header for the same server carries the same fields.
@@ -94,7 +106,10 @@ private Q_SLOTS:
                                             QStringLiteral("http://%1/get_status").arg(apache.hostAndPort())});
         QVERIFY(curl.waitForFinished(10000));
         QCOMPARE(curl.exitCode(), 0);
-        const QString reference = authorizationOf(accessLog(apache, 5).at(4));
+        // curl's two requests follow the three read above, in either order.
+        const QStringList curlGranted = accessLog(apache, 5).mid(3).filter(QRegularExpression(QStringLiteral("^200 ")));
+        QCOMPARE(curlGranted.size(), 1);
+        const QString reference = authorizationOf(curlGranted.at(0));
         QVERIFY2(reference.startsWith(QStringLiteral("Digest ")), qPrintable(reference));
         QCOMPARE(digestFieldNames(first), digestFieldNames(reference));
     }
@@ -127,7 +142,10 @@ private Q_SLOTS:
             QCOMPARE(readError(client.getStatus()), error);
         const QStringList log = accessLog(apache, requests);
         QCOMPARE(log.size(), requests);
-        QCOMPARE(log.at(0), QStringLiteral("401 -"));
+        // The request without a login met the challenge. httpd logs each
+        // request as it ends, and on a loaded machine the retry's line can
+        // come first.
+        QCOMPARE(log.count(QStringLiteral("401 -")), 1);
     }
 
     void setQueriesReachTheCgiAsSent()
@@ -144,8 +162,10 @@ private Q_SLOTS:
         QVERIFY2(cgi.at(1).startsWith(QStringLiteral("/set_playlist wnd=4&uri0=rtsp%3A%2F%2Fcam+one%2Fa~b&uri0_cache=")),
                  qPrintable(cgi.at(1)));
         // Every request after the first login went with a valid digest.
-        for (const QString &line : accessLog(apache, 3).mid(1))
-            QVERIFY2(line.startsWith(QStringLiteral("200 ")), qPrintable(line));
+        const QStringList log = accessLog(apache, 3);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.count(QStringLiteral("401 -")), 1);
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^200 "))).size(), 2);
     }
 
     void basicIsSentUpFront()
