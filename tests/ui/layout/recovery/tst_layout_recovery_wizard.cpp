@@ -385,14 +385,14 @@ private slots:
                          [&notices](const LayoutChange &change) { notices << change; });
         LayoutRecoveryWizardPage *w = review(o.page);
         QVERIFY(w);
-        click(action(w, Cat::missingCommand, QStringLiteral("Fix")));
+        clickShown(action(w, Cat::missingCommand, QStringLiteral("Fix")));
         QTRY_COMPARE(f.message(), QStringLiteral("Applied fix."));
-        click(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
+        clickShown(w->findChild<QPushButton *>(QStringLiteral("applySafeFixes")));
         QTRY_VERIFY(f.message().startsWith(QStringLiteral("Applied ")));
         QCOMPARE(layoutJson(o.page), open);
         QCOMPARE(notices.count(), 0);
 
-        click(w->scaffold()->backButton());
+        clickShown(w->scaffold()->backButton());
         QTRY_VERIFY(!o.page->window()->findChild<LayoutRecoveryWizardPage *>());
         QTRY_COMPARE(notices.count(), 1);
         QVERIFY(notices.at(0).replacesContents());
