@@ -32,7 +32,9 @@ for address in sys.argv[1:]:
     factory.set_launch(
         "( videotestsrc is-live=true pattern=ball ! video/x-raw,format=I420,width=320,height=180,framerate=10/1 "
         "! jpegenc quality=60 ! rtpjpegpay name=pay0 pt=26 )")
-    factory.set_shared(True)
+    # A pipeline per client: Debian 12's RTSP server aborts now and then
+    # (gst_rtsp_media_get_rates) when several clients set up one shared media.
+    factory.set_shared(False)
     server.get_mount_points().add_factory("/chn0/sub", factory)
     server.connect("client-connected", on_client, address)
     if server.attach(None) == 0:
