@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace kelzo::decoders {
 
@@ -95,6 +96,20 @@ void DigestAuth::applyChallenge(const QString &header)
         const auto it = values.constFind(QLatin1String(key));
         return it == values.cend() ? std::nullopt : std::optional<QString>(*it);
     };
+    // The decoder's quoted values are copied into our Authorization header: a
+    // control character there (a line break, a NUL) would end or split the
+    // header, so such a challenge is not answered at all.
+    const bool unsafe = std::any_of(values.cbegin(), values.cend(), [](const QString &v) {
+        return std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    });
+    if (unsafe) {
+        m_realm.reset();
+        m_nonce.reset();
+        m_opaque.reset();
+        m_qop.reset();
+        m_algorithm = QStringLiteral("MD5");
+        return;
+    }
     m_realm = value("realm");
     m_nonce = value("nonce");
     m_opaque = value("opaque");

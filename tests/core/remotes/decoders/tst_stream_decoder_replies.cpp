@@ -341,6 +341,15 @@ private Q_SLOTS:
         QVERIFY(auth.authorizationFor("GET", "/x")->contains("nc=00000002"));
         auth.applyChallenge(QStringLiteral("Digest nonce=\"n3\""));
         QVERIFY(!auth.authorizationFor("GET", "/x"));
+        // A quoted value holding a line break or a NUL would split our header: not answered.
+        for (const QString &bad : {QStringLiteral("Digest realm=\"r\", nonce=\"n4\r\nX-Injected: 1\""),
+                                   QStringLiteral("Digest realm=\"r\", nonce=\"n5\", opaque=\"o") + QChar(0) + u'"'}) {
+            auth.applyChallenge(QStringLiteral("Digest realm=\"r\", nonce=\"ok\""));
+            QVERIFY(auth.hasChallenge());
+            auth.applyChallenge(bad);
+            QVERIFY2(!auth.hasChallenge(), qPrintable(bad));
+            QVERIFY(!auth.authorizationFor("GET", "/x"));
+        }
     }
 
     void challengeCount_data()
