@@ -5,11 +5,23 @@
 
 namespace kelzo::layout {
 
-double CanvasZoomSettings::normalizedDefaultZoom(double zoom)
+double normalizeDefaultCanvasZoom(double zoom)
 {
     if (!std::isfinite(zoom))
         return 1.0;
-    return std::round(std::clamp(zoom, kMinDefaultZoom, kMaxDefaultZoom) * 100.0) / 100.0;
+    return std::round(std::clamp(zoom, CanvasZoomSettings::kMinDefaultZoom, CanvasZoomSettings::kMaxDefaultZoom) * 100.0)
+        / 100.0;
+}
+
+QString formatCanvasZoomPercent(double zoom)
+{
+    const double percent = std::isfinite(zoom) ? std::round(zoom * 100.0) : 0.0;
+    return QString::number(qint64(percent)) + QLatin1Char('%');
+}
+
+double CanvasZoomSettings::normalizedDefaultZoom(double zoom)
+{
+    return normalizeDefaultCanvasZoom(zoom);
 }
 
 CanvasZoomSettings CanvasZoomSettings::fromMetadata(const std::optional<Json> &metadata)
@@ -22,11 +34,40 @@ CanvasZoomSettings CanvasZoomSettings::fromMetadata(const std::optional<Json> &m
         return settings;
     const auto zoom = entry->find("defaultZoom");
     if (zoom != entry->end() && zoom->is_number())
-        settings.defaultZoom = normalizedDefaultZoom(zoom->get<double>());
+        settings.defaultZoom = normalizeDefaultCanvasZoom(zoom->get<double>());
     const auto wheel = entry->find("wheelZoomEnabled");
     if (wheel != entry->end() && wheel->is_boolean())
         settings.wheelZoomEnabled = wheel->get<bool>();
     return settings;
+}
+
+Json CanvasZoomSettings::toMetadataJson() const
+{
+    return Json{{"wheelZoomEnabled", wheelZoomEnabled}, {"defaultZoom", defaultZoom}};
+}
+
+void CanvasZoomSettings::writeToMetadata(Json &metadata) const
+{
+    if (!metadata.is_object())
+        metadata = Json::object();
+    metadata["canvasZoom"] = toMetadataJson();
+}
+
+CanvasZoomSettings CanvasZoomSettings::copyWith(const Changes &changes) const
+{
+    CanvasZoomSettings copy = *this;
+    if (changes.defaultZoom)
+        copy.defaultZoom = normalizeDefaultCanvasZoom(*changes.defaultZoom);
+    if (changes.wheelZoomEnabled)
+        copy.wheelZoomEnabled = *changes.wheelZoomEnabled;
+    return copy;
+}
+
+size_t qHash(const CanvasZoomSettings &settings, size_t seed) noexcept
+{
+    // 0.0 and -0.0 are equal, so they must hash alike.
+    const double zoom = settings.defaultZoom == 0.0 ? 0.0 : settings.defaultZoom;
+    return qHashMulti(seed, settings.wheelZoomEnabled, zoom);
 }
 
 } // namespace kelzo::layout

@@ -4,6 +4,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/reauth_runners.h"
+#include "core/layout/model/layout_errors.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "core/layout/storage/layout_serializer.h"
 
@@ -655,7 +656,7 @@ QCoro::Task<bool> LayoutDocument::save()
     co_return saved;
 }
 
-void LayoutDocument::discard()
+bool LayoutDocument::discard()
 {
     if (m_outsideWriteWaiting && m_owner) {
         // Writing the old snapshot back would lose what was written from
@@ -668,14 +669,27 @@ void LayoutDocument::discard()
         if (m_snapshot)
             m_snapshot = snapshotText();
         Q_EMIT sessionChanged();
-        return;
+        return true;
     }
-    if (!m_snapshot)
-        return;
-    LayoutIssues issues;
-    LayoutModel restored = deserializeStrictThenLenient(parseJson(m_snapshot->toUtf8()), &issues, m_layout->idSource());
+    if (!m_snapshot || m_snapshot->isEmpty())
+        return true;
+    std::optional<LayoutModel> restored;
+    try {
+        const Json object = parseJson(m_snapshot->toUtf8());
+        if (!object.is_object())
+            throw LayoutFormatError(QStringLiteral("the snapshot is not a JSON object"));
+        LayoutIssues issues;
+        restored.emplace(deserializeStrictThenLenient(object, &issues, m_layout->idSource()));
+    } catch (const std::exception &error) {
+        // Nothing was touched yet: the edits stay, unsaved, and the
+        // variables keep their listeners.
+        qWarning().noquote() << QStringLiteral("LayoutDocument: device %1: the edits could not be discarded: %2")
+                                    .arg(m_deviceId)
+                                    .arg(errorText(error));
+        return false;
+    }
     m_dirty = false;
-    replaceWith(std::move(restored), m_report);
+    replaceWith(std::move(*restored), m_report);
     clearPendingSaves();
     // Written back only when the store holds something else (a runtime save
     // the edits dropped): a stored text the edits never reached stays as it is.
@@ -684,6 +698,7 @@ void LayoutDocument::discard()
             detach(m_owner->storage().saveLayoutImmediate(*record, m_layout), // ordered by the storage
                    QStringLiteral("Saving the restored layout"));
     Q_EMIT sessionChanged();
+    return true;
 }
 
 bool LayoutDocument::storedDiffersFromContents()

@@ -155,8 +155,10 @@ public:
     // the saved state as its new discard point.
     QCoro::Task<bool> save();
     // Back to the discard point (or, when an outside write waited behind the
-    // unsaved edits, to the stored layout), told as one replacement.
-    void discard();
+    // unsaved edits, to the stored layout), told as one replacement. False
+    // when the discard point cannot be read back: the layout and its unsaved
+    // edits stay as they were, and so do the variables' listeners.
+    bool discard();
     // An outside write arrived while edits were unsaved and was left aside.
     bool hasOutsideWriteWaiting() const { return m_outsideWriteWaiting; }
 
@@ -172,6 +174,9 @@ Q_SIGNALS:
     void sessionChanged();
 
 private:
+    // Tests reach the snapshot through it.
+    friend struct LayoutDocumentProbe;
+
     void requireEditable() const;
     void markDirty();
     void commit(LayoutChange change);

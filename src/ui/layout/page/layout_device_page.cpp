@@ -591,6 +591,8 @@ QCoro::Task<bool> LayoutDevicePage::setEditMode(bool on)
     const QPointer<LayoutDevicePage> self(this);
     if (m_loading || on == m_editing)
         co_return on == m_editing;
+    // A second request to leave may have finished while this one asked.
+    bool changed = true;
     if (on) {
         m_editing = true;
         m_document->setEditing(true);
@@ -603,11 +605,13 @@ QCoro::Task<bool> LayoutDevicePage::setEditMode(bool on)
             co_return false;
         m_document->endSession();
         m_document->setEditing(false);
-        m_editing = false;
+        changed = std::exchange(m_editing, false);
     }
     if (LayoutOperationPage *view = pageView())
         view->setEditing(m_editing);
     refreshChrome();
+    if (changed)
+        Q_EMIT editModeChanged(m_editing);
     co_return true;
 }
 

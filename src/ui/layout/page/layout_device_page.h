@@ -125,6 +125,10 @@ public:
     bool allowsPop() const override;
     void popHeld(const QVariant &result) override;
 
+Q_SIGNALS:
+    // Edit mode turned on or off; asking for the mode the page is in tells nothing.
+    void editModeChanged(bool editing);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QList<MenuEntry> menuEntries() override;

@@ -407,7 +407,7 @@ std::function<void(LayoutModel &)> CanvasSettingsDialog::changes() const
         }
         Json &metadata = *layout.metadata;
         metadata["canvasGuides"] = guides;
-        metadata["canvasZoom"] = Json{{"wheelZoomEnabled", zoom.wheelZoomEnabled}, {"defaultZoom", zoom.defaultZoom}};
+        zoom.writeToMetadata(metadata);
         if (target)
             metadata["designTarget"] = Json{{"id", target->id.toStdString()},
                                             {"label", target->label.toStdString()},

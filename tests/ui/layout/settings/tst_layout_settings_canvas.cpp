@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -188,6 +189,10 @@ private Q_SLOTS:
         const Json &metadata = *layout->metadata;
         QCOMPARE(metadata["canvasGuides"], (Json{{"showRuler", false}, {"deviceIds", {"ipad_9_7", "phone_portrait"}}}));
         QCOMPARE(metadata["canvasZoom"], (Json{{"wheelZoomEnabled", true}, {"defaultZoom", 0.73}}));
+        // One writer of the entry: byte for byte what the settings write.
+        Json written = Json::object();
+        dialog.zoom().writeToMetadata(written);
+        QCOMPARE(toJsonBytes(metadata["canvasZoom"]), toJsonBytes(written["canvasZoom"]));
         QCOMPARE(metadata["designTarget"]["id"], Json("phone_portrait"));
         QCOMPARE(metadata["designTarget"]["width"], Json(390.0));
 
@@ -210,7 +215,17 @@ private Q_SLOTS:
         auto *page = f.open<LayoutDevicePage>(f.stored(901), kLayoutRoute);
         QVERIFY(page);
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading() && page->pageView(); }));
+        QSignalSpy editMode(page, &LayoutDevicePage::editModeChanged);
         QVERIFY(waitTask(page->setEditMode(true)));
+        // Told once, and not again when asked for the mode it is in.
+        QVERIFY(waitTask(page->setEditMode(true)));
+        QCOMPARE(editMode.size(), 1);
+        QVERIFY(waitTask(page->setEditMode(false)));
+        QVERIFY(waitTask(page->setEditMode(true)));
+        QCOMPARE(editMode.size(), 3);
+        QCOMPARE(editMode.at(0).first().toBool(), true);
+        QCOMPARE(editMode.at(1).first().toBool(), false);
+        QCOMPARE(editMode.at(2).first().toBool(), true);
         const std::shared_ptr<LayoutDocument> document = page->document();
         const QString before = toJsonText(document->layout().toJson());
         page->pageView()->panZoom()->setZoom(0.8);
