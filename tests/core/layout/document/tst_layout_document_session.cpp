@@ -1,6 +1,7 @@
 // The edit session of an open layout: what a discard returns to (the same
-// baseline each time, the last saved state after a save), and a discard
-// whose snapshot cannot be read back, which changes nothing and says so.
+// baseline each time, the last saved state after a save), nothing when
+// closed, and a discard whose snapshot cannot be read back, which changes
+// nothing and says so.
 #include "core/data/device_data.h"
 #include "core/data/device_test_records.h"
 #include "core/common/value_helpers.h"
@@ -96,6 +97,21 @@ private Q_SLOTS:
         QVERIFY(document->discard());
         QCOMPARE(contents(*document), baseline);
         QCOMPARE(document->session(), LayoutDocument::Session::clean);
+    }
+
+    void closedSessionDiscardsNothing()
+    {
+        const std::shared_ptr<LayoutDocument> document = openStored();
+        document->setEditing(true);
+        QVERIFY(document->renamePage(QStringLiteral("p1"), QStringLiteral("Kept")));
+        // Closing the editor keeps the edits in the model, unsaved.
+        document->endSession();
+        QCOMPARE(document->session(), LayoutDocument::Session::closed);
+        QSignalSpy changes(document.get(), &LayoutDocument::changed);
+        QVERIFY(document->discard());
+        QCOMPARE(document->layout().pages.first()->name, QStringLiteral("Kept"));
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(document->session(), LayoutDocument::Session::closed);
     }
 
     void discardAfterSaveReturnsToTheSavedState()
