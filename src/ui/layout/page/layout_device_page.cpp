@@ -655,20 +655,23 @@ QCoro::Task<bool> LayoutDevicePage::confirmUnsavedOrProceed(QString message, QSt
         co_return false;
     if (choice == UnsavedLayoutChoice::save)
         co_return co_await persistLayout(true);
-    if (choice == UnsavedLayoutChoice::discard) {
-        discardEdits();
-        co_return true;
-    }
+    if (choice == UnsavedLayoutChoice::discard)
+        co_return discardEdits();
     co_return false;
 }
 
-void LayoutDevicePage::discardEdits()
+bool LayoutDevicePage::discardEdits()
 {
     // A layout stored from outside meanwhile is the discard point, not the
-    // snapshot; the document decides and tells the change.
-    m_document->discard();
+    // snapshot; the document decides and tells the change. A discard that
+    // could not restore keeps the edits (and the page) as they are.
+    if (!m_document->discard()) {
+        showNSnackbar(this, QStringLiteral("Could not discard the changes: the saved copy could not be read. Your edits are kept; save them or reopen the layout."));
+        return false;
+    }
     rebuildTimerMacros(true);
     refreshChrome();
+    return true;
 }
 
 bool LayoutDevicePage::allowsPop() const

@@ -159,7 +159,7 @@ private:
     QCoro::Task<> leaveAfterAsking(QVariant result);
     // True when the caller may go on: nothing unsaved, saved, or discarded.
     QCoro::Task<bool> confirmUnsavedOrProceed(QString message, QString title);
-    void discardEdits();
+    bool discardEdits();
     void loadHttpConnections();
     // The queue's login runners are this page's while it is the newest
     // layout page; a page closing clears them only while they are its own.

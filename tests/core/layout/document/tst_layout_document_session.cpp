@@ -7,6 +7,7 @@
 #include "core/common/value_helpers.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/button_component.h"
+#include "support/layout_document_probe.h"
 #include "support/quoted_json.h"
 #include "support/sandbox.h"
 #include "support/test_clock_timer.h"
@@ -17,16 +18,6 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
-
-namespace kelzo::layout {
-
-// Reaches the snapshot a discard returns to.
-struct LayoutDocumentProbe
-{
-    static void setSnapshot(LayoutDocument &document, const QString &text) { document.m_snapshot = text; }
-};
-
-} // namespace kelzo::layout
 
 namespace {
 

@@ -17,8 +17,10 @@
 #include "peers/socat_echo_peer.h"
 #include "peers/tcp_peer.h"
 #include "peers/udp_receiver_peer.h"
+#include "support/layout_document_probe.h"
 #include "support/loopback.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/widget_steps.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
 #include "core/devices/framework/page_lifecycle.h"
@@ -285,6 +287,29 @@ private slots:
         QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Fourth"}));
         QVERIFY(!page->saveButton()->isVisible());
         QVERIFY(f.stored(41).layoutData.get().contains(QStringLiteral("Fourth")));
+    }
+
+    // A discard whose saved copy cannot be read back keeps the edits, stays
+    // in edit mode and says why.
+    void failedDiscardKeepsTheEdits()
+    {
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(42, "Lobby", layoutText(*layout))), kLayoutRoute));
+        QVERIFY(page);
+        QVERIFY(waitTask(page->setEditMode(true)));
+        QVERIFY(page->document()->renamePage(QStringLiteral("main"), QStringLiteral("Edited")));
+        LayoutDocumentProbe::setSnapshot(*page->document(), QStringLiteral("{not a layout"));
+
+        auto leaving = page->setEditMode(false);
+        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        QVERIFY(dialog);
+        click(dialog->button(UnsavedLayoutChoice::discard));
+        QVERIFY(!waitTask(std::move(leaving)));
+        QVERIFY(page->isEditing());
+        QVERIFY(page->document()->isDirty());
+        QCOMPARE(page->tabLabels().first(), QStringLiteral("Edited"));
+        QTRY_VERIFY(test::shownMessages(page).join(u'\n').contains(QStringLiteral("Could not discard the changes")));
     }
 
     // A sync received while the page is open and clean shows the received
