@@ -1,8 +1,9 @@
 #pragma once
 
 // What the add and edit forms check and read before they enable a field:
-// the display name and address rules, and the form's view of the user lock.
-#include "core/common/json.h"
+// the display name and address rules, and the form's view of the user lock
+// (read from the record's lock data by the lock map functions).
+#include "core/add_edit/form_lock.h"
 #include "core/data/device_item.h"
 
 #include <QString>
@@ -25,12 +26,8 @@ QString ipAddressError(const QString &address);
 // kind's lockable functions, or as stored.
 enum class LockMapCompletion { withDefaults, asStored };
 
-// The form's copy of the record's lock data; data that is not a JSON object
-// counts as none.
-Json prepareLockMap(AppContext &context, const DeviceItem &record, LockMapCompletion completion);
-bool lockMapLockOn(const Json &lockMap);
-// True while the lock is on and the device property's function is locked.
-bool lockMapLocks(const Json &lockMap, const QString &functionKey);
+// The form's view of the record's lock.
+FormLock prepareFormLock(AppContext &context, const DeviceItem &record, LockMapCompletion completion);
 // Whether the stored record's lock is on (Delete and Reset are refused then).
 bool recordLockOn(const DeviceItem &record);
 

@@ -1,5 +1,6 @@
 #include "core/add_edit/user_lock_editor.h"
 
+#include "core/add_edit/lock_map.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
@@ -42,6 +43,11 @@ UserLockEditor::UserLockEditor(AppContext &context, const DeviceItem &record)
 QString UserLockEditor::data() const
 {
     return jsonEncode(m_copy);
+}
+
+FormLock UserLockEditor::formLock() const
+{
+    return formLockOf(m_copy);
 }
 
 Json &UserLockEditor::locked()

@@ -3,6 +3,7 @@
 // The working copy behind the per-device user-lock editor: the record's whole
 // `data` map completed with the kind's lockable functions. Nothing reaches the
 // record until save() or reset() succeeds; the caller then takes data().
+#include "core/add_edit/form_lock.h"
 #include "core/common/json.h"
 #include "core/data/device_item.h"
 
@@ -31,6 +32,8 @@ public:
     const Json &lockableMap() const { return m_lockable; }
     // The working copy as `data` text.
     QString data() const;
+    // The working copy as the form sees it.
+    FormLock formLock() const;
 
     bool lockOn() const;
     void setLockOn(bool on);

@@ -64,6 +64,15 @@ struct DanteDeviceChanges
     std::optional<QString> routerVers = std::nullopt;
 };
 
+// What is kept of a device entered by hand: its name and its address (empty when none).
+struct DanteManualEntry
+{
+    QString name;
+    QString ip;
+
+    bool operator==(const DanteManualEntry &) const = default;
+};
+
 struct DanteDiscoveredDevice
 {
     QString name;
@@ -82,6 +91,7 @@ struct DanteDiscoveredDevice
     bool hasAddress() const { return ip.has_value() && !ip->isEmpty(); }
 
     // Only the name and the address of a device entered by hand are kept.
+    DanteManualEntry manualEntry() const { return {name, ip.value_or(QString())}; }
     Json toManualJson() const;
     static DanteDiscoveredDevice fromManualJson(const Json &object);
 

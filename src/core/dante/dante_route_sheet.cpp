@@ -179,6 +179,16 @@ QString DanteRouteSheet::toJsonString() const
     return toJsonText(toJson(), 2);
 }
 
+QString DanteRouteSheet::toText(DanteRouteSheetFormat format) const
+{
+    return format == DanteRouteSheetFormat::csv ? toCsv() : toJsonString();
+}
+
+QString DanteRouteSheet::formatName(DanteRouteSheetFormat format)
+{
+    return format == DanteRouteSheetFormat::csv ? QStringLiteral("CSV") : QStringLiteral("JSON");
+}
+
 QString DanteRouteSheet::toCsv() const
 {
     QString out = QString::fromLatin1(kCsvHeader) + QLatin1Char('\n');

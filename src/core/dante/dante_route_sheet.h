@@ -22,6 +22,9 @@ public:
     using KelzoException::KelzoException;
 };
 
+// The two forms a sheet is exported in.
+enum class DanteRouteSheetFormat { json, csv };
+
 struct DanteRouteSheet
 {
     static constexpr int kFormatVersion = 1;
@@ -42,6 +45,9 @@ struct DanteRouteSheet
     Json toJson() const;
     QString toJsonString() const;
     QString toCsv() const;
+    QString toText(DanteRouteSheetFormat format) const;
+    // "JSON" or "CSV".
+    static QString formatName(DanteRouteSheetFormat format);
 
     // The CSV parts, open for their own tests.
     static DanteRouteSheet _parseCsv(const QString &text);

@@ -1,4 +1,5 @@
 #include "core/add_edit/device_form_rules.h"
+#include "core/add_edit/lock_map.h"
 #include "core/add_edit/user_lock_editor.h"
 #include "core/app/app_context.h"
 #include "core/common/user_lock.h"
@@ -169,6 +170,7 @@ private Q_SLOTS:
         QCOMPARE(editor.save(QString()), UserLockEditor::SaveResult::passwordMissing);
         QCOMPARE(editor.workingCopy(), before);
         QCOMPARE(editor.save(QStringLiteral("open sesame")), UserLockEditor::SaveResult::saved);
+        QVERIFY(editor.formLock().on);
         QVERIFY(!editor.data().contains(QStringLiteral("sesame")));
         QVERIFY(verifyUserLockPassword(QStringLiteral("open sesame"), editor.data()));
         // A stored verifier lets the lock be saved again without typing it.
@@ -208,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(copy["layout"], data["layout"]);
         QCOMPARE(copy["installer"]["userLock"], false);
         QCOMPARE(copy["installer"]["userLockPassword"], "");
+        QCOMPARE(editor.formLock(), FormLock{});
         QVERIFY(!copy["installer"]["lockedFunctions"].contains("general"));
         QVERIFY(!editor.isAllSelected());
         for (const QString &group : editor.groupKeys())
@@ -246,8 +249,14 @@ private Q_SLOTS:
         const Json map = prepareLockMap(context(), item, complete ? LockMapCompletion::withDefaults : LockMapCompletion::asStored);
         QCOMPARE(lockMapLockOn(map), lockOn);
         QCOMPARE(recordLockOn(item), lockOn);
-        for (const QString &key : commonSelectedList())
+        // The screens' typed view says the same as the map.
+        const FormLock lock =
+            prepareFormLock(context(), item, complete ? LockMapCompletion::withDefaults : LockMapCompletion::asStored);
+        QCOMPARE(lock.on, lockOn);
+        for (const QString &key : commonSelectedList()) {
             QCOMPARE(lockMapLocks(map, key), locked.contains(key));
+            QCOMPARE(lock.locks(key), locked.contains(key));
+        }
         const auto &functions = map.value("installer", Json::object()).value("lockedFunctions", Json::object());
         if (complete) {
             // The defaults and the kind's functions fill the gaps, a null entry included.

@@ -54,8 +54,8 @@ AddEditPage::AddEditPage(AppContext &context, const QVariantMap &arguments, Kind
     // A new record always starts blank from its model, whatever was passed.
     m_record = m_mode == EditMode::edit ? arguments.value(QStringLiteral("item")).value<DeviceItem>()
                                         : newRecordFor(m_product);
-    m_lockMap = prepareLockMap(m_context, m_record, kind == Kind::addressed ? LockMapCompletion::withDefaults
-                                                                   : LockMapCompletion::asStored);
+    m_lock = prepareFormLock(m_context, m_record,
+                             kind == Kind::addressed ? LockMapCompletion::withDefaults : LockMapCompletion::asStored);
     if (m_mode == EditMode::edit) {
         m_delete = addDeleteButton(this);
         connect(m_delete, &QToolButton::clicked, this,
@@ -216,7 +216,7 @@ void AddEditPage::arrange()
 
 bool AddEditPage::lockOn() const
 {
-    return lockMapLockOn(m_lockMap);
+    return m_lock.on;
 }
 
 void AddEditPage::applyLock()
@@ -225,7 +225,7 @@ void AddEditPage::applyLock()
     // takes effect once Save stored it, or the fields Save needs could never
     // be filled in.
     const bool stored = m_mode == EditMode::edit && m_record.id.get() >= 0;
-    const auto locks = [this, stored](const QString &function) { return stored && lockMapLocks(m_lockMap, function); };
+    const auto locks = [this, stored](const QString &function) { return stored && m_lock.locks(function); };
     m_name->setLocked(locks(QStringLiteral("tag")));
     if (m_ip) {
         const bool locked = locks(QStringLiteral("ipaddr"));

@@ -4,6 +4,7 @@
 // form with the display name, the address (for devices reached at one) and
 // the login, the entry to the record's user-lock editor, and Test, Save,
 // Delete and Reset App Data. Nothing is stored before Save.
+#include "core/add_edit/form_lock.h"
 #include "core/add_edit/record_actions.h"
 #include "core/data/device_item.h"
 #include "core/data/product_item.h"
@@ -33,7 +34,7 @@ public:
     const DeviceItem &record() const { return m_record; }
     EditMode mode() const { return m_mode; }
     bool lockOn() const;
-    const Json &lockMap() const { return m_lockMap; }
+    const FormLock &formLock() const { return m_lock; }
 
     FormField *nameField() const { return m_name; }
     FormField *ipField() const { return m_ip; }
@@ -85,7 +86,7 @@ private:
     const bool m_hasPass;
     ProductItem m_product;
     DeviceItem m_record;
-    Json m_lockMap;
+    FormLock m_lock;
     bool m_busy = false;
     int m_landscape = -1;
 

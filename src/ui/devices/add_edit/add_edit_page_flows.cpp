@@ -219,14 +219,12 @@ QCoro::Task<> AddEditPage::editUserLock()
             }
         }
     }
-    const std::optional<Json> answer = co_await UserLockModal::edit(m_context, this, &m_record);
+    const std::optional<FormLock> answer = co_await UserLockModal::edit(m_context, this, &m_record);
     if (!self)
         co_return;
     m_busy = false;
-    if (answer && (wasOn || answer->contains("installer"))) {
-        m_record.data = jsonEncode(*answer);
-        m_lockMap = *answer;
-    }
+    if (answer)
+        m_lock = *answer;
     applyLock();
 }
 

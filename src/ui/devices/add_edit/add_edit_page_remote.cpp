@@ -574,15 +574,12 @@ QCoro::Task<> AddEditPageRemote::editUserLock()
         if (check->rehashedData)
             m_record.data = *check->rehashedData;
     }
-    const std::optional<Json> answer = co_await UserLockModal::edit(m_context, this, &m_record);
+    const std::optional<FormLock> answer = co_await UserLockModal::edit(m_context, this, &m_record);
     if (!self)
         co_return;
     m_busy = false;
-    if (answer && answer->contains("installer") && (*answer)["installer"].is_object()
-        && (*answer)["installer"].contains("userLock")) {
-        m_record.data = jsonEncode(*answer);
-        m_userLocked = lockMapLockOn(*answer);
-    }
+    if (answer)
+        m_userLocked = answer->on;
     refreshLocks();
 }
 

@@ -78,7 +78,7 @@ AddEditPageRemoteHub::AddEditPageRemoteHub(AppContext &context, const QVariantMa
         m_record = newRecordFor(m_product);
         m_record.username = QString();
         m_record.password = QString();
-        m_record.data = QStringLiteral("{\"memberIds\":[]}");
+        hub::RemoteHubStore::writeMembership(m_record, std::nullopt, {});
     }
 
     auto *body = new QWidget(this);

@@ -263,7 +263,7 @@ QCoro::Task<> UserLockModal::save()
     if (!self)
         co_return;
     m_busy = false;
-    m_answer = m_editor.workingCopy();
+    m_answer = m_editor.formLock();
     accept();
 }
 
@@ -285,11 +285,11 @@ QCoro::Task<> UserLockModal::reset()
     if (!self)
         co_return;
     m_busy = false;
-    m_answer = m_editor.workingCopy();
+    m_answer = m_editor.formLock();
     accept();
 }
 
-QCoro::Task<std::optional<Json>> UserLockModal::edit(AppContext &context, QWidget *page, DeviceItem *record)
+QCoro::Task<std::optional<FormLock>> UserLockModal::edit(AppContext &context, QWidget *page, DeviceItem *record)
 {
     QPointer<UserLockModal> dialog = new UserLockModal(context, record, page);
     co_await execAsync(dialog);

@@ -26,12 +26,12 @@ public:
     // The record belongs to the dialog's parent page and outlives the dialog.
     UserLockModal(AppContext &context, DeviceItem *record, QWidget *parent);
 
-    // Opens the editor over the page; the new data map after Save or Reset,
-    // nothing after Cancel.
-    static QCoro::Task<std::optional<Json>> edit(AppContext &context, QWidget *page, DeviceItem *record);
+    // Opens the editor over the page; the record's new lock after Save or
+    // Reset (its data is written then), nothing after Cancel.
+    static QCoro::Task<std::optional<FormLock>> edit(AppContext &context, QWidget *page, DeviceItem *record);
 
     UserLockEditor &editor() { return m_editor; }
-    const std::optional<Json> &answer() const { return m_answer; }
+    const std::optional<FormLock> &answer() const { return m_answer; }
     FormField *passwordField() const { return m_password; }
     QCheckBox *lockSwitch() const { return m_switch; }
 
@@ -50,7 +50,7 @@ private:
     DeviceData &m_store;
     DeviceItem *m_record;
     UserLockEditor m_editor;
-    std::optional<Json> m_answer;
+    std::optional<FormLock> m_answer;
     FormField *m_password;
     QCheckBox *m_switch;
     QPushButton *m_all;

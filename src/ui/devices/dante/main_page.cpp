@@ -122,7 +122,7 @@ void MainPage::startUp(const DevicePageArguments &arguments)
     m_filter = m_store->loadNameFilter();
     const QList<DanteDiscoveredDevice> manuals = m_store->loadManualDevices();
     for (const DanteDiscoveredDevice &manual : manuals)
-        m_storedManuals << manual.toManualJson();
+        m_storedManuals << manual.manualEntry();
     m_device->discovery().seedManualDevices(manuals);
     m_devices = m_device->discovery().devices();
     _maybeAutoDialect(m_devices);
@@ -395,12 +395,12 @@ QCoro::Task<> MainPage::_persistManuals()
 {
     std::shared_ptr<DanteSessionStore> store = m_store;
     QList<DanteDiscoveredDevice> manuals;
-    QList<Json> forms;
+    QList<DanteManualEntry> forms;
     for (const DanteDiscoveredDevice &device : m_device->discovery().devices()) {
         if (!device.manual)
             continue;
         manuals << device;
-        forms << device.toManualJson();
+        forms << device.manualEntry();
     }
     // A scan sends many device-list events; only a change of the manual
     // devices themselves is written.

@@ -156,7 +156,7 @@ private:
     std::optional<QString> m_bulkProgress;
     bool m_bulkStop = false;
     // The manual devices as last written, so unchanged lists are not written again.
-    QList<Json> m_storedManuals;
+    QList<DanteManualEntry> m_storedManuals;
     int m_manualWrites = 0;
     QSet<QString> m_expanded;
     bool m_listsQueued = false;

@@ -195,33 +195,33 @@ QCoro::Task<std::optional<QString>> promptPasteRouteSheet(QWidget *context)
     co_return *text;
 }
 
-QCoro::Task<std::optional<QString>> pickExportFormat(QWidget *context)
+QCoro::Task<std::optional<DanteRouteSheetFormat>> pickExportFormat(QWidget *context)
 {
     QVBoxLayout *column = nullptr;
     QDialog *dialog = newSheet(context, QStringLiteral("danteExportDialog"), QStringLiteral("Export current routes"),
                                &column);
     column->addWidget(heading(QStringLiteral("Export current routes"), dialog));
-    auto choice = std::make_shared<QString>();
+    auto choice = std::make_shared<std::optional<DanteRouteSheetFormat>>();
     const ColorScheme scheme = colorScheme();
     const struct
     {
-        const char *value;
-        const char *label;
+        DanteRouteSheetFormat format;
         const char *icon;
-    } rows[] = {{"json", "JSON", "data_object"}, {"csv", "CSV", "table_chart"}};
+    } rows[] = {{DanteRouteSheetFormat::json, "data_object"}, {DanteRouteSheetFormat::csv, "table_chart"}};
     for (const auto &row : rows) {
-        auto *button = new QCommandLinkButton(QString::fromLatin1(row.label), dialog);
-        button->setObjectName(QStringLiteral("export_") + QString::fromLatin1(row.value));
+        const QString name = DanteRouteSheet::formatName(row.format);
+        auto *button = new QCommandLinkButton(name, dialog);
+        button->setObjectName(QStringLiteral("export_") + name.toLower());
         button->setIcon(materialIcon(QString::fromLatin1(row.icon), scheme.onSurface));
         button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, choice, value = QString::fromLatin1(row.value)] {
-            *choice = value;
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, choice, format = row.format] {
+            *choice = format;
             dialog->accept();
         });
         column->addWidget(button);
     }
     const int answer = co_await execAsync(dialog);
-    if (answer != QDialog::Accepted || choice->isEmpty())
+    if (answer != QDialog::Accepted || !choice->has_value())
         co_return std::nullopt;
     co_return *choice;
 }

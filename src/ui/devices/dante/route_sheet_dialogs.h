@@ -7,6 +7,7 @@
 // store or the network. Any close other than by a button answers nothing.
 #include "core/dante/dante_route_diff.h"
 #include "core/dante/dante_route_preset.h"
+#include "core/dante/dante_route_sheet.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -32,8 +33,7 @@ QString dantePresetSubtitle(const DanteRoutePreset &preset);
 
 QCoro::Task<> showDanteRouteDiffDialog(QWidget *context, DanteRouteDiff diff);
 QCoro::Task<std::optional<QString>> promptPasteRouteSheet(QWidget *context);
-// "json" or "csv".
-QCoro::Task<std::optional<QString>> pickExportFormat(QWidget *context);
+QCoro::Task<std::optional<DanteRouteSheetFormat>> pickExportFormat(QWidget *context);
 QCoro::Task<std::optional<DantePresetChoice>> pickDantePreset(QWidget *context, QList<DanteRoutePreset> presets);
 QCoro::Task<std::optional<QString>> promptDantePresetName(QWidget *context);
 

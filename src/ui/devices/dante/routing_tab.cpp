@@ -655,17 +655,16 @@ QCoro::Task<> MainPage::_exportRoutes()
         co_return;
     }
     QPointer<MainPage> self(this);
-    const std::optional<QString> format = co_await pickExportFormat(this);
+    const std::optional<DanteRouteSheetFormat> format = co_await pickExportFormat(this);
     if (!format || !self)
         co_return;
     const QString tag = m_device->item.tag.isSet() ? m_device->item.tag.get() : QString();
     const DanteRouteSheet sheet = DanteRouteSheet::fromSubscriptions(m_optimistic, tag);
-    const bool csv = *format == QLatin1String("csv");
-    const QString text = csv ? sheet.toCsv() : sheet.toJsonString();
+    const QString text = sheet.toText(*format);
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
     _snack(QStringLiteral("Copied ") + QString::number(sheet.routes.size()) + QStringLiteral(" route(s) as ")
-           + (csv ? QStringLiteral("CSV") : QStringLiteral("JSON")));
+           + DanteRouteSheet::formatName(*format));
 }
 
 QCoro::Task<> MainPage::_reapplyCurrentSheet()
