@@ -1,6 +1,7 @@
 #include "core/add_edit/lock_map.h"
 
 #include "core/common/user_lock.h"
+#include "core/common/value_helpers.h"
 
 namespace kelzo {
 
