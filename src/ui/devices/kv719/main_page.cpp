@@ -8,6 +8,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "ui/devices/kinds/vlan_switch/port_cards_page.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
+#include "ui/devices/kv719/operation_tab.h"
 #include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kv719/stream_settings_page.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -108,14 +109,27 @@ MainPage::~MainPage()
 
 void MainPage::offerTabs()
 {
-    Looks looks;
-    looks.operation = operationLook(m_device.get(), m_cache);
-    looks.inputs = inputsLook(m_device.get(), m_cache);
-    looks.outputs = outputsLook();
+    Device *d = m_device.get();
+    const AppPaths &paths = context().paths();
+    MatrixStatusLook status;
     // Without a role in front: the KV-719 lists a port by its name.
-    looks.status.rowTitle = [](const MatrixPort &port) { return port.name; };
-    looks.statusTab = m_single;
-    offerMatrixTabs(std::move(looks));
+    status.rowTitle = [](const MatrixPort &port) { return port.name; };
+    QList<Tab> tabs{
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"),
+         [d, look = operationLook(d, m_cache)](QWidget *parent) -> QWidget * { return new OperationTab(d, look, parent); }},
+        {QStringLiteral("Inputs"), QStringLiteral("input"),
+         [d, look = inputsLook(d, m_cache)](QWidget *parent) -> QWidget * {
+             return new MatrixPortListTab(d, PortRole::Input, look, parent);
+         }},
+        {QStringLiteral("Outputs"), QStringLiteral("output"), [d, look = outputsLook()](QWidget *parent) -> QWidget * {
+             return new MatrixPortListTab(d, PortRole::Output, look, parent);
+         }},
+    };
+    if (m_single)
+        tabs.append({QStringLiteral("Status"), QStringLiteral("notes"), [d, &paths, status](QWidget *parent) -> QWidget * {
+                         return new MatrixStatusTab(paths, d, status, parent);
+                     }});
+    setTabs(std::move(tabs));
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()

@@ -1,8 +1,9 @@
 #pragma once
 
-// The device page of a KV-719 matrix: the shared matrix tabs in the KV-719's
-// looks (chips and rows with live previews), the Status tab while the matrix
-// has a single switch, and the management pages in its overflow menu. It
+// The device page of a KV-719 matrix: its Operation tab of output cards
+// that fill the room, the shared matrix tabs in the KV-719's looks (chips and
+// rows with live previews), the Status tab while the matrix has a single
+// switch, and the management pages in its overflow menu. It
 // logs out and keeps the device's state in the record when the application
 // leaves the foreground and when it closes.
 #include "core/devices/framework/page_lifecycle.h"

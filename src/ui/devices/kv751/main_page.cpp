@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +52,41 @@ QString titleOf(const DeviceItem &item)
 {
     const QString name = item.displayName.isSet() ? item.displayName.get().trimmed() : QString();
     return name.isEmpty() ? kPlaceholderName : name;
+}
+
+// The height of the pane canvas: as large as its part of the page lets it
+// be, beside the sources in a wide page and above them otherwise. `above`
+// and `below` are the heights of what shares its column.
+qreal canvasHeight(const RemoteSceneLayoutInfo &info, QSize page, qreal aspect, int above, int below)
+{
+    // The scaffold's own line above the slots.
+    constexpr int kTitleRow = 24;
+    int width = 0;
+    int room = 0;
+    if (info.wide) {
+        // Margins and the gap between the columns, then the canvas column's five ninths.
+        width = (page.width() - 3 * info.pad) * 5 / 9;
+        room = page.height() - kTitleRow - above - below - 5 * info.gap;
+    } else {
+        width = page.width() - 2 * info.pad;
+        // The canvas shares the height with the sources, six to four.
+        room = (page.height() - kTitleRow - above - below - 7 * info.gap) * 6 / 10;
+    }
+    return std::max(120.0, std::min(qreal(room), qreal(width) / aspect));
+}
+
+// Beside the canvas the source chips take their column's width, two to a
+// row where the column holds two, as buttons of a comfortable height.
+void growChips(RemoteSourceChipBar *bar, int pageWidth, int pad)
+{
+    constexpr int kChipHeight = 48;
+    constexpr int kSpacing = 4;
+    // The column's four ninths, less the scaffold's side space, and a little for rounding.
+    const int column = (pageWidth - 3 * pad) * 4 / 9 - pad - 8;
+    const int perRow = column >= 2 * 140 + kSpacing ? 2 : 1;
+    const int width = std::max((column - (perRow - 1) * kSpacing) / perRow, 0);
+    for (QWidget *chip : bar->chips())
+        chip->setMinimumSize(std::max(width, chip->sizeHint().width()), kChipHeight);
 }
 
 // The lock dialog: the preset's label in quotes, "Cancel" and the confirming button.
@@ -176,26 +212,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
                     pane.pending = !SlotMap::sameEntry(id, applied->slotMap.value(cell.index));
                 panes << pane;
             }
-            const Ip694CanvasInfo &canvasInfo = Ip694CanvasX::info(Ip694ScenePersistence::canvasOf(item));
             const bool mayAssign = allowed(QStringLiteral("assignSources"));
-            std::function<void(int)> onClear;
-            if (!m_busy && mayAssign)
-                onClear = [self](int slot) {
-                    if (self)
-                        detachShown(self, self->clearSlot(slot), QStringLiteral("Clear pane"));
-                };
-            m_canvas = new RemotePaneCanvas(
-                panes, qreal(canvasInfo.width) / qreal(canvasInfo.height), scheme.primary,
-                [self](int slot) {
-                    if (!self)
-                        return;
-                    self->m_focusedSlot = slot;
-                    self->rebuild();
-                },
-                onClear, info.canvasMaxHeight(), compact, parent);
-            m_canvas->setObjectName(QStringLiteral("paneCanvas"));
-            parts.canvas = m_canvas;
-
             m_chips = nullptr;
             m_emptyHint = nullptr;
             if (sources.isEmpty()) {
@@ -248,6 +265,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
                     };
                 m_chips = new RemoteSourceChipBar(options, parent);
                 m_chips->setObjectName(QStringLiteral("sourceChips"));
+                if (info.wide && m_scene)
+                    growChips(m_chips, m_scene->width(), info.pad);
                 parts.sources = m_chips;
             }
 
@@ -271,6 +290,30 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
                     parent);
                 parts.applyBar = m_applyBar;
             }
+
+            const Ip694CanvasInfo &canvasInfo = Ip694CanvasX::info(Ip694ScenePersistence::canvasOf(item));
+            std::function<void(int)> onClear;
+            if (!m_busy && mayAssign)
+                onClear = [self](int slot) {
+                    if (self)
+                        detachShown(self, self->clearSlot(slot), QStringLiteral("Clear pane"));
+                };
+            m_builtWidth = m_scene ? m_scene->width() : parent->width();
+            m_canvasAspect = qreal(canvasInfo.width) / qreal(canvasInfo.height);
+            m_canvasHeight = canvasHeight(info, m_scene ? m_scene->size() : parent->size(), m_canvasAspect,
+                                          heightAbove(), heightBelow());
+            m_canvas = new RemotePaneCanvas(
+                panes, m_canvasAspect, scheme.primary,
+                [self](int slot) {
+                    if (!self)
+                        return;
+                    self->m_focusedSlot = slot;
+                    self->rebuild();
+                },
+                onClear, m_canvasHeight, compact, parent);
+            m_canvas->setObjectName(QStringLiteral("paneCanvas"));
+            parts.canvas = m_canvas;
+
             return parts;
         },
         body());
@@ -316,6 +359,38 @@ void MainPage::followDevice()
     m_presets = Ip694ScenePersistence::loadPresets(m_device->item);
     ensureFocusSlot();
     rebuild();
+}
+
+int MainPage::heightAbove() const
+{
+    const int gap = m_scene ? m_scene->layoutInfo().gap : RemoteSceneLayoutInfo().gap;
+    int height = m_presetRow ? m_presetRow->sizeHint().height() : 0;
+    if (m_warning)
+        height += m_warning->heightForWidth(std::max(m_scene ? m_scene->width() / 2 : 0, 120)) + gap;
+    return height;
+}
+
+int MainPage::heightBelow() const
+{
+    return m_applyBar ? m_applyBar->sizeHint().height() : 0;
+}
+
+// The canvas and the chips follow the page's size, which the scaffold does
+// not build anew for.
+void MainPage::resizeEvent(QResizeEvent *event)
+{
+    DevicePage::resizeEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<MainPage>(this)] {
+            if (!self || !self->m_scene || !self->m_canvas)
+                return;
+            const qreal wanted = canvasHeight(self->m_scene->layoutInfo(), self->m_scene->size(), self->m_canvasAspect,
+                                              self->heightAbove(), self->heightBelow());
+            if (std::abs(wanted - self->m_canvasHeight) >= 2 || std::abs(self->m_scene->width() - self->m_builtWidth) >= 2)
+                self->m_scene->rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainPage::rebuild()

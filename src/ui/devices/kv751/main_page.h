@@ -79,6 +79,7 @@ public:
 
 protected:
     QList<MenuEntry> menuEntries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool allowed(const QString &functionKey) const;
@@ -95,6 +96,9 @@ private:
     int routingSlot();
     void reresolveSelectedPreset();
     QList<int> paneSlots() const;
+    // What shares the canvas's column, above and below it.
+    int heightAbove() const;
+    int heightBelow() const;
 
     std::shared_ptr<Device> m_device;
     RemoteSceneScaffold *m_scene = nullptr;
@@ -111,6 +115,10 @@ private:
     QPointer<PresetRow> m_presetRow;
     QPointer<QLabel> m_warning;
     QPointer<QWidget> m_emptyHint;
+    qreal m_canvasHeight = 0;
+    qreal m_canvasAspect = 16.0 / 9.0;
+    // The page's width when it was last built.
+    int m_builtWidth = 0;
 };
 
 } // namespace kelzo::kv751

@@ -1,6 +1,5 @@
 #include "ui/devices/kv751/presets_page.h"
 
-#include "core/common/value_helpers.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
@@ -449,7 +448,7 @@ void PresetEditorPage::save()
     const Ip694ScenePreset preset = std::get<Ip694ScenePreset>(built);
     Q_EMIT saved(preset);
     if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(QVariant(jsonEncode(preset.toJson())));
+        navigator->pop(QVariant::fromValue(preset));
 }
 
 QCoro::Task<std::optional<Ip694ScenePreset>> showIp694PresetEditor(QWidget *context, Ip694Canvas canvas,
@@ -461,9 +460,9 @@ QCoro::Task<std::optional<Ip694ScenePreset>> showIp694PresetEditor(QWidget *cont
         co_return std::nullopt;
     auto *editor = new PresetEditorPage(canvas, std::move(sources), std::move(existing));
     const QVariant result = co_await navigator->pushForResult(editor, QStringLiteral("/Ip694PresetEditor"));
-    if (result.typeId() != QMetaType::QString)
+    if (result.metaType() != QMetaType::fromType<Ip694ScenePreset>())
         co_return std::nullopt;
-    co_return Ip694ScenePreset::tryParse(jsonDecode(result.toString()));
+    co_return result.value<Ip694ScenePreset>();
 }
 
 // --- presets page ---

@@ -10,6 +10,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/scroll_fit.h"
+#include "support/ui/text_fit.h"
 #include "ui/app/main_window.h"
 #include "ui/app/theme.h"
 #include "ui/app/navigator.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -156,19 +158,24 @@ private Q_SLOTS:
         QCOMPARE(page.selectedTab(), twoSwitches ? 0 : 3);
     }
 
-    // The chips of the Operation tab lie clear of the scroll bars; in a full
-    // HD window every input and every output shows without scrolling.
+    // The chips of the Operation tab lie clear of the scroll bars and use the
+    // room beside the inputs: their rows span the width, none is narrower
+    // than its texts, and while every output shows at once they grow into
+    // cards that take the height as well.
     void operationPanelsGrowWithTheWindow_data()
     {
         QTest::addColumn<QSize>("window");
-        QTest::addColumn<bool>("everyPortShown");
-        QTest::newRow("800x600") << QSize(800, 600) << false;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+        QTest::addColumn<bool>("everyOutputShown");
+        QTest::addColumn<bool>("everyInputShown");
+        QTest::newRow("800x600") << QSize(800, 600) << false << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << true << false;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << true << true;
     }
     void operationPanelsGrowWithTheWindow()
     {
         QFETCH(QSize, window);
-        QFETCH(bool, everyPortShown);
+        QFETCH(bool, everyOutputShown);
+        QFETCH(bool, everyInputShown);
         DeviceItem record = test::kv719Record(kDemo, QStringLiteral("719"), QStringLiteral("admin"), QStringLiteral("admin"));
         MainPage page(context(), DevicePageArguments{record, nullptr});
         page.resize(window);
@@ -186,11 +193,29 @@ private Q_SLOTS:
                 for (RoutingChip *chip : grid->chips())
                     chips << chip;
                 auto *scroll = qobject_cast<QScrollArea *>(grid->parentWidget()->parentWidget());
-                found += test::partlyHidden(scroll, chips, everyPortShown);
+                const bool whole = grid == operation->outputs() ? everyOutputShown : everyInputShown;
+                found += test::partlyHidden(scroll, chips, whole);
             }
             return found;
         };
         QTRY_VERIFY2(hidden().isEmpty(), qPrintable(hidden().join(QLatin1Char('\n'))));
+        // What the output chips cover of the area they flow in.
+        auto *outputArea = qobject_cast<QScrollArea *>(operation->outputs()->parentWidget()->parentWidget());
+        const auto covered = [&] {
+            QRect spanned;
+            for (RoutingChip *chip : operation->outputs()->chips())
+                spanned |= chip->geometry();
+            return spanned;
+        };
+        const QSize room = outputArea->viewport()->size();
+        QTRY_VERIFY2(covered().width() >= room.width() * 9 / 10,
+                     qPrintable(QStringLiteral("%1 of %2").arg(covered().width()).arg(room.width())));
+        if (everyOutputShown)
+            QTRY_VERIFY2(covered().height() >= room.height() * 3 / 4,
+                         qPrintable(QStringLiteral("%1 of %2").arg(covered().height()).arg(room.height())));
+        for (RoutingChip *chip : operation->outputs()->chips())
+            QVERIFY2(chip->width() >= chip->body()->layout()->minimumSize().width(), qPrintable(chip->name()));
+        KELZO_VERIFY_TEXT_FITS(&page);
         test::saveScreenshot(&page, QStringLiteral("kv719_operation_%1x%2").arg(window.width()).arg(window.height()));
     }
 

@@ -13,6 +13,7 @@
 #include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/devices/kv719/main_page.h"
+#include "ui/devices/kv719/operation_tab.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
@@ -108,12 +109,12 @@ class TestKv719OperationPage : public QObject
         device.init();
     }
 
-    MatrixOperationTab *showPage(QWidget &window, Device &device)
+    MatrixOperationTab *showPage(QWidget &window, Device &device, QSize size = QSize(1280, 800))
     {
         auto *layout = new QVBoxLayout(&window);
-        auto *page = new MatrixOperationTab(&device, operationLook(&device, &m_sandbox.context().streamCache()));
+        auto *page = new OperationTab(&device, operationLook(&device, &m_sandbox.context().streamCache()));
         layout->addWidget(page);
-        window.resize(1280, 800);
+        window.resize(size);
         window.show();
         return page;
     }
@@ -266,6 +267,47 @@ private Q_SLOTS:
             QVERIFY(!window.findChild<QDialog *>(QStringLiteral("streamModal")));
             QCOMPARE(outputChip(page, 12)->source(), QStringLiteral("P4"));
         }
+    }
+
+    // Outputs that show a stream keep it above their lines, as wide as the
+    // card, and are as tall as the cards without one; too many outputs for
+    // the room keep about the chips' own height and scroll.
+    void outputCardsTakeTheRoom_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+        QTest::newRow("800x600") << QSize(800, 600) << false;
+    }
+    void outputCardsTakeTheRoom()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, filled);
+        Device device(m_sandbox.context());
+        openDemo(device);
+        device.settings["streams"]["input_3"] = "rtsp://127.0.0.1:1/none";
+        outputRecord(device, 12)["input"] = 3;
+        outputRecord(device, 13)["input"] = 3;
+        kelzo::test::waitTask(device.getAllSettings());
+        QWidget frame;
+        MatrixOperationTab *page = showPage(frame, device, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_VERIFY(outputChip(page, 12) && outputChip(page, 12)->hasPreview());
+        RoutingChip *streaming = outputChip(page, 12);
+        RoutingChip *plain = outputChip(page, 14);
+        QVERIFY(plain && !plain->hasPreview());
+        QTRY_COMPARE(streaming->preview()->width(), streaming->width());
+        QCOMPARE(streaming->preview()->height(), streaming->width() * 9 / 16);
+        if (filled) {
+            QTRY_COMPARE(plain->height(), streaming->height());
+        } else {
+            // Their own height, or up to twice it where the rows leave room.
+            const int lines = streaming->height() - streaming->preview()->height();
+            QTRY_VERIFY(plain->height() >= lines && plain->height() <= 2 * lines);
+            QVERIFY(plain->height() < streaming->height());
+        }
+        QCOMPARE(plain->width(), streaming->width());
+        test::saveScreenshot(&frame, QStringLiteral("kv719_operation_previews_%1x%2").arg(window.width()).arg(window.height()));
     }
 
     // The Inputs, Outputs and Status tabs follow a new route the same way:

@@ -11,6 +11,7 @@
 #include "support/kv751_sources.h"
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
+#include "support/ui/text_fit.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/devices/kv751/main_page.h"
@@ -167,6 +168,62 @@ private Q_SLOTS:
         const DeviceItem stored = f.devices().allDevices.first();
         QCOMPARE(Ip694ScenePersistence::desiredOf(stored).templateId, QStringLiteral("grid_2x2"));
         QCOMPARE(Ip694ScenePersistence::lastAppliedOf(stored)->slotMap.value(3), std::optional<QString>(encoderSource(3).id));
+    }
+
+    // In the window sizes of a desktop the canvas takes its column beside the
+    // source chips, as large as the column's width and the height let it be,
+    // the chips take the width of theirs, and no text is cut.
+    void pageFillsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void pageFillsTheWindow()
+    {
+        QFETCH(QSize, window);
+        test::HomeFixture f;
+        f.store({decoderRecord(QStringLiteral("127.0.0.1"))});
+        QVERIFY(f.showHome());
+        f.window()->resize(window);
+        QWidget *top = f.navigator()->pushNamed(
+            QStringLiteral("/MainPageKV751"),
+            {{QStringLiteral("deviceItem"), QVariant::fromValue(f.devices().allDevices.first())}});
+        QPointer<MainPage> page = qobject_cast<MainPage *>(top) ? qobject_cast<MainPage *>(top) : top->findChild<MainPage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->canvas() && page->chipBar() && page->sceneScaffold()->layoutInfo().wide);
+        RemoteSceneScaffold *scene = page->sceneScaffold();
+        // The canvas column is five ninths of the page: the canvas fills its
+        // width, or the height that the preset row and the apply bar leave.
+        const auto drawn = [&] { return page->canvas() ? page->canvas()->canvasRect() : QRectF(); };
+        const auto fills = [&] {
+            const QRectF canvas = drawn();
+            const qreal column = (scene->width() - 3 * scene->layoutInfo().pad) * 5.0 / 9.0;
+            return canvas.width() >= 0.9 * column || canvas.height() >= 0.6 * scene->height();
+        };
+        QTRY_VERIFY2(fills(), qPrintable(QStringLiteral("canvas %1x%2 in a page of %3x%4")
+                                             .arg(drawn().width())
+                                             .arg(drawn().height())
+                                             .arg(scene->width())
+                                             .arg(scene->height())));
+        // Beside it the sources, clear of the canvas.
+        const QRect canvasBox(page->canvas()->mapTo(scene, QPoint(0, 0)), page->canvas()->size());
+        const QRect chipsBox(page->chipBar()->mapTo(scene, QPoint(0, 0)), page->chipBar()->size());
+        QVERIFY(chipsBox.left() >= canvasBox.left() + drawn().right());
+        // The chips take the width of their column.
+        auto *column = scene->findChild<QWidget *>(QStringLiteral("sceneRightColumn"));
+        QVERIFY(column);
+        QRect chipsSpan;
+        for (QWidget *source : page->chipBar()->chips())
+            chipsSpan |= QRect(source->mapTo(scene, QPoint(0, 0)), source->size());
+        QVERIFY2(chipsSpan.width() >= column->width() * 4 / 5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(chipsSpan.width()).arg(column->width())));
+        KELZO_VERIFY_TEXT_FITS(f.window());
+        test::saveScreenshot(f.window(), QStringLiteral("kv751_page_%1x%2").arg(window.width()).arg(window.height()));
+        QVERIFY(f.navigator()->pop());
+        QTRY_VERIFY(!page);
+        test::waitTask(awaitPendingStandardDisposeWrite(f.context()));
     }
 
     void streamPasswordGoesToTheSecretStore()

@@ -75,13 +75,15 @@ private Q_SLOTS:
         std::shared_ptr<DeviceObject> device = page->deviceObject();
         auto *grid = page->routingPage()->grid();
 
-        // Four single decoders and the wall: two rows of four in a wide window.
+        // Four single decoders, then the wall: equal tiles in reading order, in
+        // as many columns as let them all show.
         QTRY_COMPARE_WITH_TIMEOUT(grid->cards().size(), 5, kWait_ms);
         const auto cards = grid->cards();
-        for (int i = 1; i < 4; ++i)
-            QCOMPARE(cards[i]->y(), cards[0]->y());
-        QVERIFY(cards[4]->y() > cards[0]->y());
-        QCOMPARE(cards[4]->x(), cards[0]->x());
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(cards[i]->size(), cards[0]->size());
+            QVERIFY(cards[i]->y() > cards[i - 1]->y()
+                    || (cards[i]->y() == cards[i - 1]->y() && cards[i]->x() > cards[i - 1]->x()));
+        }
         QCOMPARE(cards[4]->tile().title, QStringLiteral("Wall-01"));
         test::saveScreenshot(home.window(), QStringLiteral("kv752_grid"));
 

@@ -1,13 +1,22 @@
 // What the routing page's tiles say and play over a KV-752: the lookups by
-// name, each preview's stream address, and the tile texts, layouts and
-// pictures drawn from the port lists.
+// name, each preview's stream address, the tile texts, layouts and pictures
+// drawn from the port lists, and how the grid of tiles takes the window.
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
+#include "peers/kv752/fake_kv752_controller.h"
 #include "support/sandbox.h"
+#include "support/test_env.h"
+#include "support/ui/text_fit.h"
+#include "ui/app/theme.h"
 #include "ui/devices/kinds/avip_controller/preview_addresses.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"
+#include "ui/devices/kinds/avip_controller/tile_grid.h"
+#include "ui/devices/kv752/main_page.h"
+
+#include <QScrollArea>
 
 #include <QtTest>
 
@@ -151,6 +160,79 @@ private Q_SLOTS:
         QTEST(QStringList(tile.notes) << tile.route, "lines");
         QTEST(tile.wallLayout, "layout");
         QTEST(tile.pictureKey, "picture");
+    }
+
+    // The columns follow the room: the largest tiles with which every one
+    // shows, and, when even the narrowest cannot all show, as many columns
+    // as the width holds, scrolled.
+    void gridColumnsFollowTheRoom_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("tileWidth");
+        QTest::newRow("three in full HD") << 3 << QSize(1840, 900) << 2 << 794;
+        QTest::newRow("five in full HD") << 5 << QSize(1840, 900) << 3 << 610;
+        QTest::newRow("five, portrait") << 5 << QSize(700, 1100) << 1 << 384;
+        QTest::newRow("one") << 1 << QSize(1240, 600) << 1 << 1066;
+        QTest::newRow("sixty: scrolled") << 60 << QSize(1240, 600) << 5 << 244;
+        QTest::newRow("none") << 0 << QSize(800, 500) << 1 << 800;
+    }
+    void gridColumnsFollowTheRoom()
+    {
+        QFETCH(int, count);
+        QFETCH(QSize, room);
+        const avip::TileGrid::Fit fit = avip::TileGrid::fit(count, room.width(), room.height());
+        QTEST(fit.columns, "columns");
+        QTEST(fit.tileWidth, "tileWidth");
+    }
+
+    // The demo controller's page in the window sizes of a desktop: the tiles
+    // all show, together spanning most of the width or of the height, and no
+    // text is cut.
+    void pageFillsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void pageFillsTheWindow()
+    {
+        QFETCH(QSize, window);
+        applyTheme(*qApp);
+        kv752::MainPage page(m_sandbox.context(),
+                             DevicePageArguments{test::kv752Record(QStringLiteral("999.999.999.999")), nullptr});
+        page.resize(window);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        avip::TileGrid *grid = page.routingPage()->grid();
+        QTRY_COMPARE(grid->cards().size(), 3);
+        auto *scroll = grid->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const auto covered = [&] {
+            QRect spanned;
+            for (avip::OutputCard *card : grid->cards())
+                spanned |= card->geometry();
+            return spanned;
+        };
+        const auto fills = [&] {
+            const QSize room = scroll->viewport()->size();
+            const QRect spanned = covered();
+            return spanned.bottom() < room.height() && spanned.right() < room.width()
+                   && (spanned.width() >= room.width() * 4 / 5 || spanned.height() >= room.height() * 4 / 5);
+        };
+        QTRY_VERIFY2(fills(), qPrintable(QStringLiteral("tiles over %1,%2 %3x%4 of %5x%6")
+                                             .arg(covered().x())
+                                             .arg(covered().y())
+                                             .arg(covered().width())
+                                             .arg(covered().height())
+                                             .arg(scroll->viewport()->width())
+                                             .arg(scroll->viewport()->height())));
+        for (avip::OutputCard *card : grid->cards())
+            QCOMPARE(card->size(), grid->cards().first()->size());
+        KELZO_VERIFY_TEXT_FITS(&page);
+        test::saveScreenshot(&page, QStringLiteral("kv752_grid_%1x%2").arg(window.width()).arg(window.height()));
     }
 
     // A demo controller opens no stream: its tiles show the still capture,

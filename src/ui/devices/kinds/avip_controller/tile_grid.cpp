@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::avip {
 
@@ -29,10 +30,32 @@ TileGrid::TileGrid(OutputTileModel &model, QWidget *parent)
     m_empty->hide();
 }
 
-int TileGrid::columns() const
+TileGrid::Fit TileGrid::fit(int count, int width, int height)
 {
-    const QWidget *frame = window();
-    return frame->width() > frame->height() ? 4 : 2;
+    Fit best;
+    const auto across = [width](int columns) { return (width - (columns - 1) * kGap) / columns; };
+    if (count <= 0 || width <= 0) {
+        best.tileWidth = std::max(width, 0);
+        return best;
+    }
+    // The widest tiles with which every row shows.
+    if (height > 0) {
+        for (int columns = 1; columns <= count; ++columns) {
+            const int rows = (count + columns - 1) / columns;
+            const int tall = (height - (rows - 1) * kGap) / rows;
+            const int tile = std::min(across(columns), tall * 16 / 9);
+            if (tile > best.tileWidth) {
+                best.columns = columns;
+                best.tileWidth = tile;
+            }
+        }
+        if (best.tileWidth >= kMinTileWidth)
+            return best;
+    }
+    // Too many to show at once: rows of the smallest tiles the width holds, scrolled.
+    best.columns = std::clamp((width + kGap) / (kMinTileWidth + kGap), 1, count);
+    best.tileWidth = across(best.columns);
+    return best;
 }
 
 void TileGrid::reload()
@@ -63,14 +86,19 @@ void TileGrid::reload()
 
 void TileGrid::place()
 {
-    const int cols = columns();
     const int available = m_scroll->viewport()->width();
-    const int width = std::max((available - (cols - 1) * kGap) / cols, 40);
+    const Fit fitted = fit(int(m_cards.size()), available, m_scroll->height());
+    const int cols = fitted.columns;
+    const int width = std::max(fitted.tileWidth, 40);
     const int height = width * 9 / 16;
+    m_columns = cols;
+    // Tiles that the height keeps narrower than the row stand in the middle.
+    const int used = std::min<int>(cols, int(m_cards.size())) * (width + kGap) - kGap;
+    const int left = std::max((available - used) / 2, 0);
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const int row = int(i) / cols;
         const int col = int(i) % cols;
-        m_cards[i]->setGeometry(col * (width + kGap), row * (height + kGap), width, height);
+        m_cards[i]->setGeometry(left + col * (width + kGap), row * (height + kGap), width, height);
     }
     const int rows = (int(m_cards.size()) + cols - 1) / cols;
     m_canvas->resize(available, std::max(rows * (height + kGap) - kGap, 0));
@@ -90,7 +118,7 @@ void TileGrid::resizeEvent(QResizeEvent *event)
 
 bool TileGrid::event(QEvent *event)
 {
-    // The number of columns follows the window's shape.
+    // The number of columns follows the room.
     if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
         place();
     return QWidget::event(event);
