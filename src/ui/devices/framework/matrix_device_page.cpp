@@ -101,7 +101,9 @@ void MatrixDevicePage::offerMatrixTabs(Looks looks)
     const AppPaths &paths = context().paths();
     QList<Tab> tabs{
         {QStringLiteral("Operation"), QStringLiteral("video_settings"),
-         [d, look = looks.operation](QWidget *parent) -> QWidget * { return new MatrixOperationTab(d, look, parent); }},
+         [d, look = looks.operation, make = looks.operationTab](QWidget *parent) -> QWidget * {
+             return make ? make(d, look, parent) : new MatrixOperationTab(d, look, parent);
+         }},
         {QStringLiteral("Inputs"), QStringLiteral("input"),
          [d, look = looks.inputs](QWidget *parent) -> QWidget * { return new MatrixPortListTab(d, PortRole::Input, look, parent); }},
         {QStringLiteral("Outputs"), QStringLiteral("output"), [d, look = looks.outputs](QWidget *parent) -> QWidget * {

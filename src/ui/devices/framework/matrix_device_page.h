@@ -10,6 +10,7 @@
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_status_tab.h"
 
+#include <functional>
 #include <memory>
 
 namespace kelzo {
@@ -43,6 +44,8 @@ protected:
         MatrixPortListLook outputs;
         MatrixStatusLook status;
         bool statusTab = true;
+        // A family whose Operation tab is unlike the shared one makes its own from the look.
+        std::function<QWidget *(MatrixDevice *, const MatrixOperationLook &, QWidget *)> operationTab;
     };
     // Operation, Inputs, Outputs and (unless left out) Status.
     void offerMatrixTabs(Looks looks);

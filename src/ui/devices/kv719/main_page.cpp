@@ -109,27 +109,17 @@ MainPage::~MainPage()
 
 void MainPage::offerTabs()
 {
-    Device *d = m_device.get();
-    const AppPaths &paths = context().paths();
-    MatrixStatusLook status;
-    // Without a role in front: the KV-719 lists a port by its name.
-    status.rowTitle = [](const MatrixPort &port) { return port.name; };
-    QList<Tab> tabs{
-        {QStringLiteral("Operation"), QStringLiteral("video_settings"),
-         [d, look = operationLook(d, m_cache)](QWidget *parent) -> QWidget * { return new OperationTab(d, look, parent); }},
-        {QStringLiteral("Inputs"), QStringLiteral("input"),
-         [d, look = inputsLook(d, m_cache)](QWidget *parent) -> QWidget * {
-             return new MatrixPortListTab(d, PortRole::Input, look, parent);
-         }},
-        {QStringLiteral("Outputs"), QStringLiteral("output"), [d, look = outputsLook()](QWidget *parent) -> QWidget * {
-             return new MatrixPortListTab(d, PortRole::Output, look, parent);
-         }},
+    Looks looks;
+    looks.operation = operationLook(m_device.get(), m_cache);
+    looks.operationTab = [](MatrixDevice *device, const MatrixOperationLook &look, QWidget *parent) -> QWidget * {
+        return new OperationTab(device, look, parent);
     };
-    if (m_single)
-        tabs.append({QStringLiteral("Status"), QStringLiteral("notes"), [d, &paths, status](QWidget *parent) -> QWidget * {
-                         return new MatrixStatusTab(paths, d, status, parent);
-                     }});
-    setTabs(std::move(tabs));
+    looks.inputs = inputsLook(m_device.get(), m_cache);
+    looks.outputs = outputsLook();
+    // Without a role in front: the KV-719 lists a port by its name.
+    looks.status.rowTitle = [](const MatrixPort &port) { return port.name; };
+    looks.statusTab = m_single;
+    offerMatrixTabs(std::move(looks));
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
