@@ -1,5 +1,7 @@
 #include "core/layout/design/design_targets.h"
 
+#include <limits>
+
 namespace kelzo::layout {
 
 namespace {
@@ -48,19 +50,26 @@ std::optional<DesignTarget> designTargetById(const QString &id)
     return std::nullopt;
 }
 
-DesignTarget nearestDesignTarget(double width, double height)
+size_t qHash(const DesignTarget &target, size_t seed) noexcept
 {
-    const QList<DesignTarget> &targets = table();
-    const DesignTarget *best = &targets.front();
-    double bestDistance = -1;
-    for (const DesignTarget &target : targets) {
+    return qHashMulti(seed, target.id, target.width, target.height);
+}
+
+std::optional<DesignTarget> nearestDesignTarget(double width, double height)
+{
+    const DesignTarget *best = nullptr;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const DesignTarget &target : table()) {
         const double dx = target.width - width, dy = target.height - height;
         const double distance = dx * dx + dy * dy;
-        if (bestDistance < 0 || distance < bestDistance) {
+        // A NaN or infinite distance is never smaller.
+        if (distance < bestDistance) {
             best = &target;
             bestDistance = distance;
         }
     }
+    if (!best)
+        return std::nullopt;
     return *best;
 }
 

@@ -212,7 +212,7 @@ Json kv2DesignTargetJson(const layout::DesignTarget &target)
     out["height"] = double(target.height);
     out["dimensions"] = target.dimensions();
     out["safeInsets"] = double(target.safeMargin);
-    out["minTouchTarget"] = double(target.minTouch);
+    out["minTouchTarget"] = double(target.minTouchTarget);
     return out;
 }
 
