@@ -43,23 +43,25 @@ QSet<QString> idSet(const Json *list)
     return ids;
 }
 
-bool layoutHasComponent(const Json &layout, const QString &componentId)
+// The text ids of every component map on every page map, for the stale-member
+// test of the button groups (which asks for each listed id).
+QSet<QString> layoutComponentIds(const Json &layout)
 {
+    QSet<QString> ids;
     const Json *pages = member(layout, "pages");
     if (!pages || !pages->is_array())
-        return false;
-    const std::string id = componentId.toStdString();
+        return ids;
     for (const Json &page : *pages) {
         const Json *components = member(page, "components");
         if (!components || !components->is_array())
             continue;
         for (const Json &component : *components) {
             const Json *own = member(component, "id");
-            if (own && own->is_string() && own->get_ref<const std::string &>() == id)
-                return true;
+            if (own && own->is_string())
+                ids.insert(QString::fromStdString(own->get_ref<const std::string &>()));
         }
     }
-    return false;
+    return ids;
 }
 
 class ComponentReferences
@@ -228,6 +230,7 @@ void checkGroups(const Json &layout, const IdSets &ids, Observations &out)
     const Json *groups = member(layout, "buttonGroups");
     if (!groups || !groups->is_array())
         return;
+    std::optional<QSet<QString>> componentIds;
     for (const Json &group : *groups) {
         if (!group.is_object())
             continue;
@@ -244,9 +247,14 @@ void checkGroups(const Json &layout, const IdSets &ids, Observations &out)
         };
 
         QStringList stale;
-        for (const QString &id : textEntries(member(group, "componentIds")))
-            if (!id.isEmpty() && !layoutHasComponent(layout, id))
+        for (const QString &id : textEntries(member(group, "componentIds"))) {
+            if (id.isEmpty())
+                continue;
+            if (!componentIds)
+                componentIds = layoutComponentIds(layout);
+            if (!componentIds->contains(id))
                 stale.append(id);
+        }
         if (!stale.isEmpty())
             report("buttonGroupStaleComponentIds",
                    QStringLiteral("Button group ") + quoted(name) + QStringLiteral(" lists missing component id(s): ")
