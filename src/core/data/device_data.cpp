@@ -193,6 +193,31 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
     }
 }
 
+std::optional<QString> DeviceData::storedLayoutText(qint64 id) const
+{
+    if (!hasDevicesBox())
+        return std::nullopt;
+    const std::optional<Json> stored = state().devices->get(id);
+    if (!stored || !stored->is_object())
+        return std::nullopt;
+    const auto text = stored->find("layoutData");
+    return text != stored->end() && text->is_string() ? text->get<QString>() : QString();
+}
+
+QCoro::Task<bool> DeviceData::updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList)
+{
+    // Read and written with no wait between, so no layout write lands in between.
+    try {
+        if (id != -1)
+            if (const std::optional<QString> layout = storedLayoutText(id))
+                item.layoutData = *layout;
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("Failed to read the stored layout of the device: ") + what(e));
+        co_return false;
+    }
+    co_return co_await updateDevice(id, item, refreshDeviceList);
+}
+
 QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
 {
     if (!hasDevicesBox()) {
@@ -257,7 +282,8 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
         QString failure;
         try {
             auto save = [&](const QString &message) -> QCoro::Task<void> {
-                const bool saved = co_await updateDevice(device.id, device);
+                // The list was read before; a layout saved since stays.
+                const bool saved = co_await updateDeviceKeepingLayout(device.id, device);
                 if (alive.expired())
                     throw KelzoException(QStringLiteral("the device store is gone"));
                 if (!saved)

@@ -77,6 +77,13 @@ public:
     // One batch write and one load; answers the records with their ids and orders.
     QCoro::Task<QList<DeviceItem>> insertDevices(QList<DeviceItem> items);
     QCoro::Task<bool> updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
+    // The record's other fields, its layout text kept as the store holds it
+    // (written into item too): a record read before its layout was saved
+    // cannot put the older layout back. The layout's own writer is the
+    // layout storage.
+    QCoro::Task<bool> updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
+    // The layout text the store holds for the record; none for no record.
+    std::optional<QString> storedLayoutText(qint64 id) const;
     QCoro::Task<bool> updateDeviceFromMap(qint64 id, Json map);
     // Awaits the context's hook before the record goes.
     QCoro::Task<bool> deleteDevice(qint64 id);

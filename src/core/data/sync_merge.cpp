@@ -485,8 +485,16 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
         for (const qsizetype i : std::as_const(touched)) {
             const DeviceItem &d = working[i];
             const auto old = std::find_if(before.begin(), before.end(), [&](const DeviceItem &b) { return b.id.get() == d.id.get(); });
-            if (old == before.end() || !(*old == d))
-                entries.emplace_back(d.id.get(), d.toMap());
+            if (old != before.end() && *old == d)
+                continue;
+            Json map = d.toMap();
+            // A kept layout is the one the store holds now, which a layout
+            // saved while the rows were merged may have made newer than the
+            // copy merged; the received ones are written by their writer.
+            if (old != before.end() && (layouts || d.layoutData.get() == old->layoutData.get()))
+                if (const std::optional<QString> layout = store.storedLayoutText(d.id.get()))
+                    map["layoutData"] = *layout;
+            entries.emplace_back(d.id.get(), std::move(map));
         }
         if (!entries.empty()) {
             store.devicesBox()->putAll(entries);

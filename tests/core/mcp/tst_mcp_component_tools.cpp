@@ -271,6 +271,7 @@ private Q_SLOTS:
         const QString open = toJsonText(document->layout().toJson());
         int notices = 0;
         connect(document.get(), &layout::LayoutDocument::changed, this, [&notices] { ++notices; });
+        connect(document.get(), &layout::LayoutDocument::sessionChanged, this, [&notices] { ++notices; });
         const Json result = call(tool, args(arguments.constData()));
         QCOMPARE(result.value("isError", false), true);
         const Json body = refusalBody(result);
@@ -279,6 +280,8 @@ private Q_SLOTS:
         QCOMPARE(storedText(m_panel), before);
         QCOMPARE(notices, 0);
         QCOMPARE(toJsonText(document->layout().toJson()), open);
+        QCOMPARE(document->session(), layout::LayoutDocument::Session::closed);
+        QVERIFY(!document->hasOutsideWriteWaiting());
     }
 
     // An agent's edit stored while the layout is open reaches it as one
@@ -336,6 +339,8 @@ private Q_SLOTS:
             if (variableIds.isEmpty())
                 QCOMPARE(layout.variables.first(), variable);
         }
+        QVERIFY(!document->hasOutsideWriteWaiting());
+        QCOMPARE(document->session(), layout::LayoutDocument::Session::closed);
         // Whichever way it came, the open layout is what was stored.
         const auto unstamped = [](Json object) {
             object.erase("lastModifiedEpochMs");
@@ -344,6 +349,38 @@ private Q_SLOTS:
         QCOMPARE(unstamped(layout.toJson()),
                  unstamped(layout::LayoutModel::fromJson(parseJson(storedText(m_panel).toUtf8())).toJson()));
         QVERIFY(!document->isDirty());
+    }
+
+    // The agent's edit is told as what the agent changed, against the layout
+    // it started from: a live value the open layout holds in edit mode (not
+    // stored while editing) is no change of the agent's and stays, the
+    // session stays open and clean, and nothing waits.
+    void agentEditKeepsWhatItDidNotChange()
+    {
+        const auto document = context().layoutDocuments().open(m_panel.toLongLong());
+        document->setEditing(true);
+        QCOMPARE(document->session(), layout::LayoutDocument::Session::clean);
+        document->variables().setVariableValue(QStringLiteral("b1"), Json("live"));
+        const layout::ComponentPtr edited = document->layout().pages.first()->components.at(1);
+        QList<layout::LayoutChange> heard;
+        connect(document.get(), &layout::LayoutDocument::changed, this,
+                [&heard](const layout::LayoutChange &change) { heard << change; });
+        const Json result = call("kv2_update_component",
+                                 args(R"({"device_id":"%1","page_id":"p1","component_id":"b2","patch":{"x":140}})"));
+        QVERIFY2(!result.value("isError", false), result.dump().c_str());
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(layout::LayoutChange::components));
+        QCOMPARE(heard.first().componentIds, QStringList{"b2"});
+        QCOMPARE(heard.first().pageId, QStringLiteral("p1"));
+        QCOMPARE(document->layout().pages.first()->components.at(1)->x, 140.0);
+        QVERIFY(document->layout().pages.first()->components.at(1) != edited);
+        QCOMPARE(document->variables().getVariable(QStringLiteral("b1"))->value(), Json("live"));
+        QCOMPARE(document->session(), layout::LayoutDocument::Session::clean);
+        QVERIFY(!document->hasOutsideWriteWaiting());
+        QCOMPARE(document->layout().lastModifiedEpochMs, storedTree()["lastModifiedEpochMs"].get<qint64>());
+        // Undone by the next discard to what was stored.
+        document->discard();
+        QCOMPARE(document->layout().pages.first()->components.at(1)->x, 140.0);
     }
 
     void bridgeComponentCheck()

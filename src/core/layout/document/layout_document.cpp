@@ -9,6 +9,7 @@
 #include "core/layout/storage/layout_serializer.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -720,135 +721,42 @@ void LayoutDocument::replaceWith(LayoutModel &&contents, const LayoutReadReport 
     Q_EMIT changed(LayoutChange::replacement());
 }
 
-namespace {
-
-// Whether two layouts agree but for the parts an outside write may change
-// one by one (components, variables, commands, macros, groups, folders,
-// metadata, name) and their stamps: then the write is told as changes of
-// those parts rather than as a replacement.
-bool sameFrame(const Json &a, const Json &b)
-{
-    static const QSet<QString> parts{QStringLiteral("lastModifiedEpochMs"), QStringLiteral("variables"),
-                                     QStringLiteral("commands"),            QStringLiteral("macros"),
-                                     QStringLiteral("buttonGroups"),        QStringLiteral("commandFolders"),
-                                     QStringLiteral("commandOrder"),        QStringLiteral("metadata"),
-                                     QStringLiteral("name"),                QStringLiteral("pages")};
-    const auto sameBut = [](const Json &x, const Json &y, const auto &skip) {
-        if (!x.is_object() || !y.is_object())
-            return x == y;
-        const auto count = [&skip](const Json &object) {
-            qsizetype n = 0;
-            for (auto it = object.begin(); it != object.end(); ++it)
-                n += skip(it.key()) ? 0 : 1;
-            return n;
-        };
-        if (count(x) != count(y))
-            return false;
-        for (auto it = x.begin(); it != x.end(); ++it) {
-            if (skip(it.key()))
-                continue;
-            const auto other = y.find(it.key());
-            if (other == y.end() || *other != it.value())
-                return false;
-        }
-        return true;
-    };
-    if (!sameBut(a, b, [](const std::string &key) { return parts.contains(QString::fromStdString(key)); }))
-        return false;
-    const auto foundA = a.find("pages");
-    const auto foundB = b.find("pages");
-    if (foundA == a.end() || foundB == b.end())
-        return (foundA == a.end()) == (foundB == b.end());
-    const Json &pagesA = *foundA;
-    const Json &pagesB = *foundB;
-    if (!pagesA.is_array() || !pagesB.is_array() || pagesA.size() != pagesB.size())
-        return pagesA == pagesB;
-    for (size_t i = 0; i < pagesA.size(); ++i)
-        if (!sameBut(pagesA[i], pagesB[i], [](const std::string &key) { return key == "components"; }))
-            return false;
-    return true;
-}
-
-// The ids of the entries of two lists (JSON objects with an "id") that one
-// has and the other lacks or holds otherwise.
-QStringList changedIds(const Json &before, const Json &after)
-{
-    QHash<QString, const Json *> old;
-    for (const Json &entry : before)
-        old.insert(QString::fromStdString(entry.value("id", std::string())), &entry);
-    QStringList ids;
-    QSet<QString> seen;
-    for (const Json &entry : after) {
-        const QString id = QString::fromStdString(entry.value("id", std::string()));
-        seen.insert(id);
-        const auto found = old.constFind(id);
-        if (found == old.cend() || **found != entry)
-            ids << id;
-    }
-    for (auto it = old.cbegin(); it != old.cend(); ++it)
-        if (!seen.contains(it.key()))
-            ids << it.key();
-    return ids;
-}
-
-} // namespace
-
 bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadReport &report)
 {
-    const Json now = m_layout->toJson();
-    const Json incoming = stored.toJson();
-    if (stored.pages.size() != m_layout->pages.size() || !sameFrame(now, incoming))
+    if (stored.pages.size() != m_layout->pages.size())
         return false;
+    const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_layout->toJson(), stored.toJson());
+    return changes && takeParts(*changes, stored, report);
+}
 
-    // Everything beside the components, told as one change.
-    LayoutChange layoutWide;
-    const QStringList variableIds = changedIds(now["variables"], incoming["variables"]);
-    const QStringList commandIds = changedIds(now["commands"], incoming["commands"]);
-    if (!variableIds.isEmpty()) {
-        layoutWide.parts |= LayoutChange::variables;
-        layoutWide.variableIds = variableIds;
-    }
-    if (!commandIds.isEmpty()) {
-        layoutWide.parts |= LayoutChange::commands;
-        layoutWide.commandIds = commandIds;
-    }
-    if (now["macros"] != incoming["macros"])
-        layoutWide.parts |= LayoutChange::macros;
-    if (now["buttonGroups"] != incoming["buttonGroups"])
-        layoutWide.parts |= LayoutChange::groups;
-    if (now["commandFolders"] != incoming["commandFolders"] || now["commandOrder"] != incoming["commandOrder"])
-        layoutWide.parts |= LayoutChange::folders;
-    if (now["metadata"] != incoming["metadata"] || now["name"] != incoming["name"])
-        layoutWide.parts |= LayoutChange::metadata;
-
-    // The components, page by page; a component the write left as it was
-    // keeps its object.
-    QList<LayoutChange> pageChanges;
+bool LayoutDocument::takeParts(const QList<LayoutChange> &changes, LayoutModel &stored, const LayoutReadReport &report)
+{
+    if (stored.pages.size() != m_layout->pages.size())
+        return false;
+    LayoutChange::Parts parts;
+    QStringList variableIds;
+    // The components of the pages the changes name; a component they do not
+    // name keeps its object.
     QList<std::pair<PagePtr, QList<ComponentPtr>>> taken;
-    for (qsizetype i = 0; i < stored.pages.size(); ++i) {
-        const PagePtr &page = m_layout->pages.at(i);
-        const Json &before = now["pages"][size_t(i)]["components"];
-        const Json &after = incoming["pages"][size_t(i)]["components"];
-        if (before == after)
+    for (const LayoutChange &change : changes) {
+        if (change.replacesContents())
+            return false;
+        parts |= change.parts;
+        variableIds += change.variableIds;
+        if (!change.parts.testFlag(LayoutChange::components))
             continue;
+        const PagePtr page = m_layout->getPageById(change.pageId);
+        const PagePtr next = stored.getPageById(change.pageId);
+        if (!page || !next)
+            return false;
         QHash<QString, ComponentPtr> current;
         for (const ComponentPtr &component : std::as_const(page->components))
             current.insert(component->id, component);
-        QHash<QString, const Json *> currentJson;
-        for (const Json &component : before)
-            currentJson.insert(QString::fromStdString(component.value("id", std::string())), &component);
         QList<ComponentPtr> components;
-        const QList<ComponentPtr> &next = stored.pages.at(i)->components;
-        for (qsizetype c = 0; c < next.size(); ++c) {
-            const auto same = currentJson.constFind(next.at(c)->id);
-            const bool kept = same != currentJson.cend() && **same == after[size_t(c)] && current.contains(next.at(c)->id);
-            components << (kept ? current.value(next.at(c)->id) : next.at(c));
+        for (const ComponentPtr &component : std::as_const(next->components)) {
+            const ComponentPtr kept = change.componentIds.contains(component->id) ? nullptr : current.value(component->id);
+            components << (kept ? kept : component);
         }
-        LayoutChange change;
-        change.parts = LayoutChange::components;
-        change.pageId = page->id;
-        change.componentIds = changedIds(before, after);
-        pageChanges << change;
         taken.append({page, std::move(components)});
     }
 
@@ -865,6 +773,7 @@ bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadRep
     for (const auto &variable : std::as_const(m_layout->variables))
         if (!nextVariables.contains(variable))
             gone << variable;
+    const bool variablesChanged = parts.testFlag(LayoutChange::variables) || nextVariables != m_layout->variables;
     m_layout->variables = std::move(nextVariables);
     m_layout->commands = std::move(stored.commands);
     m_layout->macros = std::move(stored.macros);
@@ -879,19 +788,10 @@ bool LayoutDocument::takeOutsideChanges(LayoutModel &stored, const LayoutReadRep
     m_layout->invalidateComponentGroupIndex();
     stored.invalidateComponentGroupIndex();
     m_report = report;
-    if (layoutWide.touches(LayoutChange::variables))
+    if (variablesChanged)
         syncVariables();
 
-    // One notice when the components of one page changed with the rest.
-    if (pageChanges.size() == 1) {
-        LayoutChange &only = pageChanges.first();
-        only.parts |= layoutWide.parts;
-        only.variableIds = layoutWide.variableIds;
-        only.commandIds = layoutWide.commandIds;
-    } else if (layoutWide.parts) {
-        pageChanges.prepend(layoutWide);
-    }
-    for (const LayoutChange &change : std::as_const(pageChanges))
+    for (const LayoutChange &change : changes)
         Q_EMIT changed(change);
     for (const auto &variable : std::as_const(gone))
         variable->dispose(); // listeners let go of it first
@@ -919,6 +819,25 @@ void LayoutDocument::applyStored(LayoutLoadOutcome outcome)
     if (m_snapshot) {
         m_snapshot = snapshotText();
         m_dirty = false;
+        Q_EMIT sessionChanged();
+    }
+}
+
+void LayoutDocument::applyStoredEdit(LayoutLoadOutcome outcome, const LayoutEditFacts &facts)
+{
+    // The writer's account holds only against the layout it started from.
+    if (!outcome.model || m_dirty || m_report.unreadable || m_layout->lastModifiedEpochMs != facts.baseEpochMs) {
+        applyStored(std::move(outcome));
+        return;
+    }
+    const LayoutReadReport report = LayoutReadReport::of(outcome);
+    LayoutModel contents = std::move(*outcome.model);
+    if (!takeParts(facts.changes, contents, report))
+        replaceWith(std::move(contents), report);
+    m_outsideWriteWaiting = false;
+    if (m_snapshot) {
+        // The stored text reads as the contents now are.
+        m_snapshot = outcome.storedJsonText ? *outcome.storedJsonText : snapshotText();
         Q_EMIT sessionChanged();
     }
 }

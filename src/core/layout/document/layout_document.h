@@ -9,6 +9,7 @@
 // and guards a stored layout that no reader accepts from being written over.
 #include "core/data/device_item.h"
 #include "core/layout/document/layout_change.h"
+#include "core/layout/document/layout_changes.h"
 #include "core/layout/document/page_configuration.h"
 #include "core/layout/exec/transports/command_transport.h"
 #include "core/layout/model/layout_model.h"
@@ -168,6 +169,12 @@ public:
     // whatever its stamp (a received copy keeps its sender's), unless edits
     // are unsaved.
     void applyStored(LayoutLoadOutcome outcome);
+    // The same for a writer that says what its write changed against the
+    // stored layout it started from: when the document still holds that
+    // layout unchanged, the parts the changes name are taken over and told
+    // as they say (a component it did not name keeps its object); otherwise
+    // as applyStored.
+    void applyStoredEdit(LayoutLoadOutcome outcome, const LayoutEditFacts &facts);
 
 Q_SIGNALS:
     void changed(const kelzo::layout::LayoutChange &change);
@@ -187,6 +194,10 @@ private:
     // variables, commands and other parts it changed; false, and nothing
     // taken, when it changed the pages themselves.
     bool takeOutsideChanges(LayoutModel &stored, const LayoutReadReport &report);
+    // The parts the changes name taken over from `stored` and told as the
+    // changes say; false, and nothing taken, when they replace the contents
+    // or name a page either side lacks.
+    bool takeParts(const QList<LayoutChange> &changes, LayoutModel &stored, const LayoutReadReport &report);
     void syncVariables();
     void onVariableValueChanged();
     void scheduleRuntimeSave();

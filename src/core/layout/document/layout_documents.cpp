@@ -49,7 +49,8 @@ std::shared_ptr<LayoutDocument> LayoutDocuments::open(qint64 deviceId)
     return document;
 }
 
-QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString json, UnreadableStoredLayout unreadable)
+QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString json, UnreadableStoredLayout unreadable,
+                                                    std::optional<LayoutOutsideEdit> edit)
 {
     const std::optional<DeviceItem> found = record(deviceId);
     if (!found)
@@ -61,15 +62,40 @@ QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString jso
         if (stored.unreadable)
             throw LayoutUnreadableError(LayoutReadReport::of(stored).unreadableMessage());
     }
-    co_return co_await m_storage.saveLayoutJsonCoalesced(*found, std::move(json));
+    // Kept only for a document that is open to hear of the write.
+    if (edit && edit->model && findOpen(deviceId))
+        m_pendingEdits.insert(deviceId, PendingEdit{json, std::move(*edit)});
+    else
+        m_pendingEdits.remove(deviceId);
+    const QPointer<LayoutDocuments> self(this);
+    const bool saved = co_await m_storage.saveLayoutJsonCoalesced(*found, std::move(json));
+    if (self && !saved)
+        m_pendingEdits.remove(deviceId);
+    co_return saved;
 }
 
 void LayoutDocuments::onExternalWrite(qint64 deviceId)
 {
+    const std::optional<PendingEdit> pending =
+        m_pendingEdits.contains(deviceId) ? std::optional(m_pendingEdits.take(deviceId)) : std::nullopt;
     const std::shared_ptr<LayoutDocument> document = findOpen(deviceId);
     if (!document)
         return;
     try {
+        // The writer's model stands for the stored text only when its text
+        // is what the store holds (no later write took its place).
+        const std::optional<DeviceItem> listed = pending ? record(deviceId) : std::nullopt;
+        if (listed && listed->layoutData.get() == pending->text) {
+            LayoutLoadOutcome outcome;
+            outcome.model = pending->edit.model;
+            outcome.hadStoredLayout = !pending->text.isEmpty();
+            outcome.storedJsonText = pending->text;
+            if (pending->edit.facts)
+                document->applyStoredEdit(std::move(outcome), *pending->edit.facts);
+            else
+                document->applyStored(std::move(outcome));
+            return;
+        }
         document->applyStored(readStored(deviceId));
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("LayoutDocuments: reloading device %1 after an outside write failed: %2")

@@ -25,6 +25,15 @@ class LayoutImageStore;
 // Whether an outside write may replace a stored layout that no reader accepts.
 enum class UnreadableStoredLayout { refuse, replace };
 
+// What an outside writer that read its own text (the agent's commit) hands
+// over beside it: the model that text reads as, and, when it knows them,
+// the changes it made against the stored layout it started from.
+struct LayoutOutsideEdit
+{
+    std::shared_ptr<LayoutModel> model;
+    std::optional<LayoutEditFacts> facts;
+};
+
 class LayoutDocuments : public QObject
 {
     Q_OBJECT
@@ -45,8 +54,12 @@ public:
     // LayoutUnreadableError over a stored layout no reader accepts unless
     // `unreadable` says replace. An open document takes it over with one
     // notice once stored, unless it holds unsaved edits.
+    // With `edit`, an open document takes the write over from the writer's
+    // model and changes rather than reading the stored text again, when that
+    // text is what was stored.
     QCoro::Task<bool> writeFromOutside(qint64 deviceId, QString json,
-                                       UnreadableStoredLayout unreadable = UnreadableStoredLayout::refuse);
+                                       UnreadableStoredLayout unreadable = UnreadableStoredLayout::refuse,
+                                       std::optional<LayoutOutsideEdit> edit = std::nullopt);
 
     // Received copies (a peer's sync, a configuration import) stored as
     // outside writes, over an unreadable stored layout too: the user chose
@@ -71,6 +84,13 @@ private:
     LayoutStorage &m_storage;
     LayoutImageStore &m_images;
     QHash<qint64, std::weak_ptr<LayoutDocument>> m_open;
+    struct PendingEdit {
+        QString text;
+        LayoutOutsideEdit edit;
+    };
+    // The last outside write of each device that came with its edit, until
+    // its open document heard of the write.
+    QHash<qint64, PendingEdit> m_pendingEdits;
 };
 
 } // namespace kelzo::layout

@@ -495,8 +495,9 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         expected = layoutCoerceEpochMs(options.expectedEpoch);
     if (!expected)
         expected = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
+    Json stored;
     if (options.checkConflict) {
-        const Json stored = co_await layoutDecode(bridge, deviceId, options.args);
+        stored = co_await layoutDecode(bridge, deviceId, options.args);
         const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
         if (expected != current)
             throw conflictRefusal(expected, current);
@@ -504,12 +505,19 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
     // What the app's reader would drop is refused here, before anything is
     // stored: a lenient store would delete objects and still answer success.
     layoutRequireReadableResult(tree, options.placeholdersAllowed);
+    // The open layout hears the edit as the parts it changed in the stored
+    // layout it was made from, without reading the stored text again.
+    std::optional<layout::LayoutEditFacts> edit;
+    if (stored.is_object() && bridge.isLayoutOpen(deviceId))
+        edit = layout::LayoutEditFacts::between(layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json())).value_or(0),
+                                                stored, tree);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 previous = expected.value_or(0);
     const qint64 next = now > previous ? now : previous + 1;
     tree["lastModifiedEpochMs"] = next;
     LayoutCommitResult result;
-    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), layoutForced(options.args));
+    result.saveWarning =
+        co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), layoutForced(options.args), std::move(edit));
     result.lastModifiedEpochMs = next;
     co_return result;
 }

@@ -287,6 +287,9 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::updateDeviceRow(QString dev
     if (patch.is_object())
         for (const auto &[key, value] : patch.items())
             map[key] = value;
+    // The patch never holds the layout: it stays as the store holds it.
+    if (const std::optional<QString> layout = m_context.devices().storedLayoutText(record.id.get()))
+        map["layoutData"] = *layout;
     if (!co_await m_context.devices().updateDeviceFromMap(record.id.get(), map))
         co_return std::nullopt;
     co_return co_await getDevice(deviceId);
@@ -343,7 +346,15 @@ QCoro::Task<QString> AppLayoutMcpBridge::getLayoutJson(QString deviceId, bool re
     co_return toJsonText(json);
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable)
+bool AppLayoutMcpBridge::isLayoutOpen(const QString &deviceId)
+{
+    bool ok = false;
+    const qint64 id = deviceId.toLongLong(&ok);
+    return ok && m_context.layoutDocuments().findOpen(id) != nullptr;
+}
+
+QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable,
+                                                        std::optional<layout::LayoutEditFacts> edit)
 {
     const DeviceItem record = requireDevice(deviceId);
     Json parsed;
@@ -375,11 +386,13 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
         layout::unpackLayoutImageAssets(stores, parsed, layout::MediaProvenance::mcpImport);
 
     QString text;
+    // What the stored text reads as, for an open layout to take over.
+    std::shared_ptr<layout::LayoutModel> model;
     if (recovered) {
         text = toJsonText(*recovered);
     } else {
         try {
-            layout::LayoutSerializer::deserialize(unpacked.layout);
+            model = std::make_shared<layout::LayoutModel>(layout::LayoutSerializer::deserialize(unpacked.layout));
             text = toJsonText(unpacked.layout);
         } catch (const KelzoException &) {
             try {
@@ -390,11 +403,20 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
         }
     }
 
+    std::optional<layout::LayoutOutsideEdit> outsideEdit;
+    if (model) {
+        outsideEdit.emplace();
+        outsideEdit->model = std::move(model);
+        // The changes were worked out on the text as given.
+        if (edit && text == layoutJson)
+            outsideEdit->facts = std::move(edit);
+    }
     bool saved = false;
     try {
         saved = co_await m_context.layoutDocuments().writeFromOutside(
             record.id.get(), text,
-            replaceUnreadable ? layout::UnreadableStoredLayout::replace : layout::UnreadableStoredLayout::refuse);
+            replaceUnreadable ? layout::UnreadableStoredLayout::replace : layout::UnreadableStoredLayout::refuse,
+            std::move(outsideEdit));
     } catch (const layout::LayoutUnreadableError &) {
         throw unreadableRefusal(deviceId, layout::LayoutReadReport::of(m_context.layoutDocuments().readStored(record.id.get())));
     }

@@ -4,6 +4,7 @@
 // their layout surface, a device's layout as JSON text, read and saved, its
 // commands on the shared queue, and its layout moved with its local images.
 #include "core/common/json.h"
+#include "core/layout/document/layout_changes.h"
 #include "core/mcp/mcp_bridge.h"
 
 #include <QCoro/QCoroTask>
@@ -72,8 +73,14 @@ public:
     // Stores the layout as an outside write and returns what the caller
     // should hear about it (empty when nothing): imported or rejected images,
     // a lenient recovery. Refused over an unreadable stored layout unless the
-    // caller means to replace it.
-    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) = 0;
+    // caller means to replace it. `edit` says what the text changed against
+    // the stored layout it was made from; an open layout then takes those
+    // changes over when the text is stored as it was given.
+    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false,
+                                                std::optional<layout::LayoutEditFacts> edit = std::nullopt) = 0;
+    // Whether someone holds the device's layout open, and so would hear what
+    // a save changed.
+    virtual bool isLayoutOpen(const QString &deviceId) = 0;
     // Runs a command of the device's layout on the shared command queue and
     // reports its name, protocol, address, time taken and reply.
     virtual QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) = 0;
@@ -136,7 +143,9 @@ public:
     QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) override;
     QCoro::Task<bool> deleteDevice(QString deviceId) override;
     QCoro::Task<QString> getLayoutJson(QString deviceId, bool replaceUnreadable = false) override;
-    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) override;
+    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false,
+                                        std::optional<layout::LayoutEditFacts> edit = std::nullopt) override;
+    bool isLayoutOpen(const QString &deviceId) override;
     QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) override;
     QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;

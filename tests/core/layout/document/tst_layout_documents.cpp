@@ -1,7 +1,8 @@
 // The open layout of a layout device: edits told once to every listener with
 // what they changed, outside writes against unsaved edits, stored layouts no
 // reader accepts, the runtime-state save and its background flush, a
-// device reset racing a save, and a received sync of an open layout.
+// device reset racing a save, a received sync of an open layout, and an
+// outside writer's own account of its changes.
 #include "core/add_edit/record_actions.h"
 #include "core/app/app_lifecycle.h"
 #include "core/common/signal_latch.h"
@@ -465,6 +466,68 @@ private Q_SLOTS:
         if (!document->isDirty())
             QCOMPARE(document->layout().pages.size(), 1);
         QVERIFY(!context().layouts().hasPendingSaves());
+    }
+
+    // An outside writer that says what it changed (the agent's commit) is
+    // taken at its word by a document that still holds the layout it started
+    // from: the parts it names come from its own model, the rest keep their
+    // objects. A document that moved on since, or a later write that took
+    // the text's place, works the changes out from what is stored.
+    void writerChangesTakenAtTheirBase_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("at its base") << "base";
+        QTest::newRow("moved on since") << "moved";
+        QTest::newRow("a later write took its place") << "later";
+    }
+    void writerChangesTakenAtTheirBase()
+    {
+        QFETCH(QString, situation);
+        const qint64 id = addLayoutDevice(readableLayoutText(QStringLiteral("Hall"), 1000));
+        std::shared_ptr<LayoutDocument> document = documents().open(id);
+        const auto variable = document->layout().variables.first();
+        Listener listener;
+        listener.attach(*document, this);
+
+        Json moved = parseJson(readableLayoutText(QStringLiteral("Hall"), 2000).toUtf8());
+        moved["pages"][0]["components"][0]["x"] = 40;
+        const QString text = toJsonText(moved);
+        LayoutOutsideEdit edit;
+        edit.model = std::make_shared<LayoutModel>(LayoutModel::fromJson(moved));
+        const ComponentPtr handed = edit.model->pages.first()->components.first();
+        // The writer's own account, told as it says (here: also its name).
+        LayoutChange said;
+        said.parts = LayoutChange::Parts(LayoutChange::components | LayoutChange::metadata);
+        said.pageId = QStringLiteral("p1");
+        said.componentIds = {QStringLiteral("b1")};
+        edit.facts = LayoutEditFacts{situation == QLatin1String("moved") ? 999 : 1000, {said}};
+
+        if (situation == QLatin1String("later")) {
+            m_writer->gate = std::make_shared<SignalLatch>();
+            QCoro::Task<bool> first = documents().writeFromOutside(id, text, UnreadableStoredLayout::refuse, edit);
+            QTRY_COMPARE(m_writer->arrived, 1);
+            moved["pages"][0]["components"][0]["x"] = 70;
+            moved["lastModifiedEpochMs"] = 3000;
+            QCoro::Task<bool> second = documents().writeFromOutside(id, toJsonText(moved));
+            m_writer->gate->release();
+            QVERIFY(test::waitTask(std::move(first)));
+            QVERIFY(test::waitTask(std::move(second)));
+        } else {
+            QVERIFY(test::waitTask(documents().writeFromOutside(id, text, UnreadableStoredLayout::refuse, edit)));
+        }
+
+        QCOMPARE(listener.heard.size(), 1);
+        const ComponentPtr shown = document->layout().pages.first()->components.first();
+        QCOMPARE(listener.heard.first().parts, situation == QLatin1String("base")
+                                                   ? said.parts
+                                                   : LayoutChange::Parts(LayoutChange::components));
+        QCOMPARE(listener.heard.first().componentIds, QStringList{"b1"});
+        // The writer's model stands for the stored text unless another text took its place.
+        QCOMPARE(shown == handed, situation != QLatin1String("later"));
+        QCOMPARE(shown->x, situation == QLatin1String("later") ? 70.0 : 40.0);
+        QCOMPARE(document->layout().variables.first(), variable);
+        QCOMPARE(document->layout().lastModifiedEpochMs, qint64(situation == QLatin1String("later") ? 3000 : 2000));
+        QCOMPARE(document->session(), LayoutDocument::Session::closed);
     }
 
     // A received copy of the layout (a peer's sync, a configuration import)

@@ -4,7 +4,7 @@
 // Discard after such a write, leaving with unsaved edits, the starter of a
 // fresh layout, a second page that outlives the first, the Sync macro,
 // the login a refused command runs (against Apache httpd) and the media
-// library the menu opens.
+// library the menu opens, and an agent's update of a control.
 #include "core/data/sync_merge.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
@@ -26,6 +26,9 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/mcp_app_context_app.h"
+#include "core/mcp/mcp_compose.h"
+#include "core/mcp/mcp_server.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -381,6 +384,52 @@ private slots:
         QVERIFY(page->goToOperationPage(QStringLiteral("second")));
         QTRY_VERIFY(page->pageView() && page->pageView()->pageId() == QStringLiteral("second"));
         QCOMPARE(page->pageView()->control(QStringLiteral("back"))->geometry().x(), 50);
+    }
+
+    // The agent's update of a control on the page shown reaches the page as
+    // a notice of that control: the control moves in place (no page is
+    // rebuilt), the others keep theirs, and nothing is marked unsaved.
+    void agentComponentUpdateReachesThePage()
+    {
+        DevicePageFixture f;
+        auto *page = waitLoaded(
+            f.open<LayoutDevicePage>(stored(f, layoutRecord(54, "Lobby", layoutText(*fixtureLayout(9, 9)))), kLayoutRoute));
+        QVERIFY(page);
+        const QPointer<LayoutOperationPage> view(page->pageView());
+        const QPointer<QWidget> send = view->control(QStringLiteral("send"));
+        const QPointer<QWidget> power = view->control(QStringLiteral("power"));
+        QVERIFY(send && power);
+        const QRect powerAt = power->geometry();
+        QList<LayoutChange> heard;
+        QObject receiver;
+        connect(page->document().get(), &LayoutDocument::changed, &receiver,
+                [&heard](const LayoutChange &change) { heard << change; });
+
+        AppLayoutMcpBridge bridge(f.context());
+        const std::shared_ptr<McpServer> server =
+            buildMcpKelzoServer(f.context().agent(), f.context().mcpDeviceLock(), &bridge);
+        const Json arguments{{"device_id", "54"}, {"page_id", "main"}, {"component_id", "send"}, {"patch", Json{{"x", 60}}}};
+        const Json call{{"name", "mcp_invoke_tool"},
+                        {"arguments", Json{{"name", "kv2_update_component"}, {"confirm_tool", "kv2_update_component"},
+                                           {"arguments", arguments}}}};
+        const auto response = waitTask(server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", call}}),
+                                       std::chrono::milliseconds(20000));
+        QVERIFY2(response && response->contains("result") && !(*response)["result"].value("isError", false),
+                 response ? response->dump().c_str() : "no reply");
+
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(!heard.first().replacesContents());
+        QCOMPARE(heard.first().parts, LayoutChange::Parts(LayoutChange::components));
+        QCOMPARE(heard.first().pageId, QStringLiteral("main"));
+        QCOMPARE(heard.first().componentIds, QStringList{"send"});
+        QCOMPARE(page->pageView(), view.data());
+        QTRY_COMPARE(view->control(QStringLiteral("send"))->geometry().x(), 60);
+        QCOMPARE(view->control(QStringLiteral("power")), power.data());
+        QCOMPARE(power->geometry(), powerAt);
+        QVERIFY(!page->document()->isDirty());
+        QVERIFY(!page->document()->hasOutsideWriteWaiting());
+        QVERIFY(!page->saveButton()->isVisible());
+        f.screenshot(QStringLiteral("layout_page_agent_update_800"));
     }
 
     // Back with unsaved edits asks; each answer does what it says.
