@@ -2,6 +2,7 @@
 // was saved: the other fields change, the newer layout text stays.
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
+#include "core/data/kv_store.h"
 #include "core/data/product_data.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/layout_model.h"
