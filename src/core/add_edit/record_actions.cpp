@@ -18,8 +18,10 @@ EditMode editModeOf(const QString &mode)
 QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mode)
 {
     try {
+        // The edit page's copy of a layout device may be older than the layout
+        // its open page saved since: the store keeps the layout it holds.
         if (mode == EditMode::edit)
-            co_return co_await store.updateDevice(record.id.get(), record);
+            co_return co_await store.updateDeviceKeepingLayout(record.id.get(), record);
         co_return co_await store.insertDevice(record);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Saving the device failed: ") + errorText(e);

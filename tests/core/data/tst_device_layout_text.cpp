@@ -1,5 +1,6 @@
 // A layout device's record changed from a copy read before its open layout
 // was saved: the other fields change, the newer layout text stays.
+#include "core/add_edit/record_actions.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
@@ -33,7 +34,7 @@ private Q_SLOTS:
     void editOfAnOlderCopyKeepsTheNewerLayout_data()
     {
         QTest::addColumn<QString>("writer");
-        QTest::newRow("record edit") << "edit";
+        QTest::newRow("edit page save") << "edit";
         QTest::newRow("catalog repair of the list read at start") << "catalog";
     }
     void editOfAnOlderCopyKeepsTheNewerLayout()
@@ -59,7 +60,7 @@ private Q_SLOTS:
         if (writer == QLatin1String("edit")) {
             DeviceItem edited = copy;
             edited.tag = QStringLiteral("Renamed");
-            QVERIFY(waitTask(devices().updateDeviceKeepingLayout(id, edited)));
+            QVERIFY(waitTask(storeRecord(devices(), edited, EditMode::edit)));
             QCOMPARE(edited.layoutData.get(), newer);
             QCOMPARE(devices().allDevices.first().tag.get(), QStringLiteral("Renamed"));
         } else {
