@@ -5,6 +5,7 @@
 #include "core/common/rsa_encrypt.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_transport.h"
 #include "core/services/http/http_service.h"
 
 #include <QDebug>
@@ -61,9 +62,17 @@ bool SwitchCgiSession::Reply::notAuth() const
 }
 
 SwitchCgiSession::SwitchCgiSession(HttpService &http, Paths paths, QObject *parent)
-    : QObject(parent), m_http(http), m_paths(std::move(paths))
+    : QObject(parent), m_ownTransport(std::make_unique<DeviceTransport>(http)), m_transport(*m_ownTransport),
+      m_paths(std::move(paths))
 {
 }
+
+SwitchCgiSession::SwitchCgiSession(DeviceTransport &transport, Paths paths, QObject *parent)
+    : QObject(parent), m_transport(transport), m_paths(std::move(paths))
+{
+}
+
+SwitchCgiSession::~SwitchCgiSession() = default;
 
 QString SwitchCgiSession::url(const QString &path) const
 {
@@ -74,7 +83,7 @@ QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::get(QString path, int tot
 {
     HttpOptions options;
     options.totalTimeout_ms = totalMs;
-    const HttpResponse response = co_await m_http.get(url(path), options);
+    const HttpResponse response = co_await m_transport.get(url(path), options);
     co_return Reply{response.statusCode, response.body};
 }
 
@@ -86,7 +95,7 @@ QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::post(QString path, QByteA
     options.totalTimeout_ms = totalMs;
     if (withLength)
         options.headers.append({QByteArray("Content-Length"), QByteArray::number(body.size())});
-    const HttpResponse response = co_await m_http.post(url(path), body, options);
+    const HttpResponse response = co_await m_transport.post(url(path), body, options);
     co_return Reply{response.statusCode, response.body};
 }
 

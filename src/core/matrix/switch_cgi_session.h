@@ -17,10 +17,12 @@
 #include <QPair>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
 
+class DeviceTransport;
 class HttpService;
 
 class SwitchCgiSession : public QObject
@@ -53,6 +55,9 @@ public:
     static constexpr int kRequestMs = 5000;
 
     SwitchCgiSession(HttpService &http, Paths paths, QObject *parent = nullptr);
+    // Through the device object's transport, which answers for the demo too.
+    SwitchCgiSession(DeviceTransport &transport, Paths paths, QObject *parent = nullptr);
+    ~SwitchCgiSession() override;
 
     // "host" or "host:port"; every request is built from its endpoint.
     void setAddress(const QString &address) { m_address = address; }
@@ -122,7 +127,8 @@ private:
     // The outcome of each finished state post, by ticket; the latest few.
     QMap<quint64, bool> m_stateResults;
 
-    HttpService &m_http;
+    std::unique_ptr<DeviceTransport> m_ownTransport;
+    DeviceTransport &m_transport;
     Paths m_paths;
     QString m_address;
     QString m_modulus;

@@ -2,10 +2,25 @@
 
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/family_descriptor.h"
 
 namespace kelzo {
 
-DeviceObject::DeviceObject(AppContext &context) : m_services{context.http(), context.devices(), context.secrets()} {}
+DeviceObject::DeviceObject(AppContext &context)
+    : m_services{context.http(), context.devices(), context.secrets()},
+      m_transport(context.http(), [this]() -> std::unique_ptr<DemoEndpoint> {
+          if (!item.isDemo() || !item.kvId.isSet())
+              return nullptr;
+          const FamilyDescriptor *family = familyOf(item.kvId.get());
+          return family && family->demo ? family->demo(item) : nullptr;
+      })
+{
+}
+
+bool DeviceObject::recordInStore() const
+{
+    return !item.isDemo() && item.id.isSet() && item.id.get() >= 0;
+}
 
 DeviceObject::PollHold::PollHold(DeviceObject *device) : m_device(device)
 {

@@ -6,6 +6,7 @@
 #include "core/common/json.h"
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_changes.h"
+#include "core/devices/framework/device_transport.h"
 #include "platform/kelzo_exception.h"
 
 #include <QObject>
@@ -45,6 +46,12 @@ public:
     explicit DeviceObject(AppContext &context);
 
     const DeviceServices &services() const { return m_services; }
+    // What the family's session sends through: the HTTP client, or for a
+    // record at the demo address the family's demo device.
+    DeviceTransport &transport() { return m_transport; }
+    // The record is one of the device store's: stored before, and not a demo
+    // sample (whose ids are the sample list's, not the store's).
+    bool recordInStore() const;
 
     // The record; written by the login dispatch and the page start before anything else.
     DeviceItem item;
@@ -112,6 +119,7 @@ Q_SIGNALS:
 
 private:
     DeviceServices m_services;
+    DeviceTransport m_transport;
     int m_refresh = 0;
     int m_pollHolds = 0;
 };

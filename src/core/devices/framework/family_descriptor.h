@@ -5,12 +5,14 @@
 // it. A family declares one in its own folder ("family.cpp", a function
 // `family()` in the family's namespace); the build collects them, so a new
 // family is registered by its folder alone.
+#include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/framework/device_object.h"
 #include "core/common/json.h"
 
 #include <QFlags>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kelzo {
 
@@ -18,6 +20,8 @@ class AppContext;
 
 // Makes a family's object for the context it will work for.
 using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
+// Makes the demo of a family's device for a record at the demo address.
+using DemoFactory = std::unique_ptr<DemoEndpoint> (*)(const DeviceItem &record);
 
 template <typename T>
 DeviceObjectPtr makeDevice(AppContext &context)
@@ -64,6 +68,10 @@ struct FamilyDescriptor
     // The installer-lockable functions of a family whose object is not part
     // of this build, in the user lock's map form; empty for the others.
     Json (*lockableWithoutObject)() = nullptr;
+    // The device of the demo, which the family's session talks to for a
+    // record at the demo address; nullptr: the family has none, and such
+    // requests are refused as the HTTP client refuses that address.
+    DemoFactory demo = nullptr;
 };
 
 // Every family of this build, collected from the families' folders, then

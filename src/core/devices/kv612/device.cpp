@@ -15,7 +15,7 @@ namespace kelzo::kv612 {
 
 Device::Device(AppContext &context)
     : MatrixDevice(context),
-      m_session(new SwitchCgiSession(services().http, {.sessionCheck = kVlanPath}, this))
+      m_session(new SwitchCgiSession(transport(), {.sessionCheck = kVlanPath}, this))
 {
     pauseTimer = false;
     settings = Pages::defaults(m_portCount);
@@ -28,18 +28,8 @@ Device::~Device() = default;
 void Device::init()
 {
     m_initialised = true;
-    m_portCount = item.kvId.isSet() && item.kvId.get() == k612 ? 24 : 48;
-    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
-    Json read;
-    try {
-        if (!stored.isEmpty() && stored != QLatin1String("null"))
-            read = jsonDecode(stored);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("The stored switch state is unreadable: ") + QString::fromUtf8(error.what());
-    }
-    const bool usable = read.is_object() && read.contains(kVlanPath.toStdString())
-                        && read.contains(kPortPath.toStdString()) && read.contains("options");
-    settings = usable ? read : Pages::defaults(m_portCount);
+    m_portCount = portCountOf(item);
+    settings = Pages::fromRecord(item.portnamelist.isSet() ? item.portnamelist.get() : QString(), m_portCount);
     takePrivilege(settings);
     setViewOptions(pages().viewOptions());
     publishLocal(derive());
@@ -79,24 +69,16 @@ void Device::writeStateIntoRecord()
 QCoro::Task<void> Device::storeRecord()
 {
     writeStateIntoRecord();
-    if (isDemo() || !item.id.isSet() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     DeviceItem record = item;
     co_await services().store.updateDevice(record.id.get(), record);
 }
 
-bool Device::isDemo() const
+QString Device::offline()
 {
-    return item.isDemo();
-}
-
-QString Device::offline() const
-{
-    if (isDemo())
-        return QStringLiteral("This is a demo device: nothing is sent to a switch.");
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (!endpoint || !checkIp(endpoint->host))
+    if (!transport().reachesIpv4(address))
         return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the switch's address.")
             .arg(address);
     return QString();

@@ -74,8 +74,7 @@ private:
     // The state of `settings` as the pages show it.
     MatrixState derive() const;
     // Why nothing can be sent to the switch, or empty when it can.
-    QString offline() const;
-    bool isDemo() const;
+    QString offline();
     // Posts a form; success only on status 200, and only once the switch was read.
     QCoro::Task<Outcome> send(QString path, QByteArray body, int totalMs = 5000, bool withLength = false);
     // Sends a change already drawn from `before`; when the switch does not

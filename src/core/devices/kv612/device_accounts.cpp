@@ -26,13 +26,6 @@ QCoro::Task<Outcome> Device::sendAccount(QString path, QString name, QString pas
     if (name.isEmpty() || password.isEmpty())
         co_return Outcome::failure(QStringLiteral("An account needs a name and a password."));
     const bool adding = path == kAccountAddPath;
-    if (isDemo()) {
-        if (adding)
-            pages().addAccount(name, privilege);
-        publishLocal(derive());
-        Q_EMIT changed(DeviceChange::Status);
-        co_return Outcome::success();
-    }
     const std::optional<QString> sealed = m_session->seal(password);
     if (!sealed)
         co_return Outcome::failure(QStringLiteral("The switch offered no encryption key, so the password was not "
@@ -55,9 +48,7 @@ QCoro::Task<Outcome> Device::deleteAccount(QString name)
 {
     QPointer<Device> self(this);
     const QByteArray body = SwitchCgiSession::formBody({{QStringLiteral("user"), name}});
-    Outcome sent;
-    if (!isDemo())
-        sent = co_await send(kAccountDeletePath, body);
+    const Outcome sent = co_await send(kAccountDeletePath, body);
     if (self && sent) {
         pages().removeAccount(name);
         publishLocal(derive());
@@ -68,8 +59,6 @@ QCoro::Task<Outcome> Device::deleteAccount(QString name)
 
 QCoro::Task<Outcome> Device::reboot()
 {
-    if (isDemo())
-        co_return Outcome::failure(QStringLiteral("This is a demo device: there is no switch to reboot."));
     co_return co_await send(kRebootPath, QByteArrayLiteral("{\"_ds=1&empty=1&_de=1\":{}}"));
 }
 

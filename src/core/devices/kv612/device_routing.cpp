@@ -47,8 +47,6 @@ QCoro::Task<Outcome> Device::sendRoutes(Feeds feeds)
     Json before = settings;
     pages().setRoutes(feeds, mode, m_portCount);
     publishLocal(derive());
-    if (isDemo())
-        co_return Outcome::success();
     // No poll reads the switch while it takes the change.
     const PollHold hold = holdPolling();
     co_return co_await sendChange(std::move(before), kRoutingEditPath, routingBody(mode, feeds, pages().outputs()));
@@ -70,8 +68,6 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
             QStringLiteral("Mode %1 has not been read from the switch yet. Wait for the next update, then try again.")
                 .arg(number));
     publishLocal(derive());
-    if (isDemo())
-        co_return Outcome::success();
     const PollHold hold = holdPolling();
     co_return co_await sendChange(std::move(before), kRoutingEditPath,
                                   routingBody(number, pages().feeds(), pages().outputs()), 5000, true);
@@ -86,8 +82,6 @@ QCoro::Task<Outcome> Device::setPortRole(MatrixPort port, PortRole role, QString
     if (!pages().setRole(port.port, role, name))
         co_return Outcome::failure(QStringLiteral("Port P%1 is not on this switch.").arg(port.port + 1));
     publishLocal(derive());
-    if (isDemo())
-        co_return Outcome::success();
     const PollHold hold = holdPolling();
     const QByteArray body = SwitchCgiSession::formBody({{QStringLiteral("portList"), QStringLiteral("P%1").arg(port.port + 1)},
                                                         {QStringLiteral("descp"), name},
@@ -104,7 +98,7 @@ QCoro::Task<Outcome> Device::resetPortRoles()
     pages().resetRoles(m_portCount);
     publishLocal(derive());
     co_await storeRecord();
-    if (!self || isDemo())
+    if (!self)
         co_return Outcome::success();
     const PollHold hold = holdPolling();
     // The factory split: inputs, outputs, then the two management ports.

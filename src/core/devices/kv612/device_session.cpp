@@ -36,8 +36,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (record.isDemo())
-        co_return ConnResult::success;
     const QString address = recordAddress(record);
     const QString user = record.username.value_or(QString());
     const QString password = record.password.value_or(QString());
@@ -87,8 +85,7 @@ QCoro::Task<> Device::getAllSettings()
     if (const QString why = offline(); !why.isEmpty()) {
         m_loaded = true;
         pauseTimer = false;
-        if (!isDemo())
-            setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::Unreachable, why);
         publish(pass, derive());
         co_return;
     }
@@ -198,8 +195,6 @@ QCoro::Task<Outcome> Device::sendChange(Json before, QString path, QByteArray bo
 
 QCoro::Task<Outcome> Device::readyToChange()
 {
-    if (isDemo())
-        co_return Outcome::success();
     if (const QString why = offline(); !why.isEmpty())
         co_return Outcome::failure(why);
     QPointer<Device> self(this);

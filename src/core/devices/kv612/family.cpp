@@ -1,5 +1,6 @@
 #include "core/devices/kv612/family.h"
 
+#include "core/devices/kv612/demo_switch.h"
 #include "core/devices/kv612/device.h"
 
 namespace kelzo::kv612 {
@@ -11,8 +12,14 @@ const FamilyDescriptor &family()
                                              makeDevice<Device>,
                                              FamilyOffer::LockEditor,
                                              LoginRule::LogIn,
-                                             nullptr};
+                                             nullptr,
+                                             DemoSwitch::make};
     return descriptor;
+}
+
+int portCountOf(const DeviceItem &record)
+{
+    return record.kvId.isSet() && record.kvId.get() == k612 ? 24 : 48;
 }
 
 } // namespace kelzo::kv612

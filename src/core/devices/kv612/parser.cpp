@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace kelzo::kv612 {
@@ -120,6 +121,15 @@ QString roleWord(PortRole role)
                                    : role == PortRole::Output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
 }
 
+std::optional<PortRole> roleFromWord(const QString &word)
+{
+    for (const PortRole role : {PortRole::Input, PortRole::Output, PortRole::Management}) {
+        if (word == roleWord(role))
+            return role;
+    }
+    return std::nullopt;
+}
+
 Json Pages::defaults(int portCount)
 {
     const int half = portCount / 2;
@@ -153,6 +163,28 @@ Json Pages::defaults(int portCount)
     const Json users = Json::array({Json{{"user", "admin"}, {"priv", 15}}, Json{{"user", "user"}, {"priv", 1}}});
     settings[k(kAccountPath)] = {{"data", {{"users", users}}}};
     return settings;
+}
+
+Json Pages::fromRecord(const QString &stored, int portCount)
+{
+    Json read;
+    try {
+        if (!stored.isEmpty() && stored != QLatin1String("null"))
+            read = jsonDecode(stored);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The stored switch state is unreadable: ") + QString::fromUtf8(error.what());
+    }
+    const bool usable = read.is_object() && read.contains(k(kVlanPath)) && read.contains(k(kPortPath))
+                        && read.contains("options");
+    return usable ? read : defaults(portCount);
+}
+
+std::optional<QByteArray> Pages::pageText(const QString &path) const
+{
+    const auto found = m_s.find(k(path));
+    if (found == m_s.end() || !found->is_object())
+        return std::nullopt;
+    return jsonEncode(*found).toUtf8();
 }
 
 Json Pages::decode(const QByteArray &body)
@@ -365,6 +397,31 @@ void Pages::resetRoles(int portCount)
     page(kPortPath) = fresh.at(k(kPortPath));
 }
 
+void Pages::setRoles(int first, int last, PortRole role)
+{
+    Json &names = listMember(objectMember(page(kPortPath), "data"), "ports");
+    for (const QString &path : {kVlanPath, modePath(1), modePath(2), modePath(3), modePath(4)}) {
+        Json &data = objectMember(page(path), "data");
+        Json inputs = list(data, {"inputs"});
+        Json outputs = list(data, {"outputs"});
+        for (int port = first; port <= last && port < int(names.size()); ++port) {
+            inputs = without(inputs, "inPort", port);
+            outputs = without(outputs, "outPort", port);
+            const std::string name = "P" + std::to_string(port + 1);
+            if (role == PortRole::Input)
+                inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
+            else if (role == PortRole::Output)
+                outputs.push_back({{"outPort", port}, {"descp", name}, {"input", nullptr}});
+        }
+        sortBy(inputs, "inPort");
+        sortBy(outputs, "outPort");
+        data["inputs"] = inputs;
+        data["outputs"] = outputs;
+    }
+    for (int port = std::max(first, 0); port <= last && port < int(names.size()); ++port)
+        names[size_t(port)] = {{"descp", ""}, {"modetype", roleText(role)}};
+}
+
 QList<DeviceAccount> Pages::accounts() const
 {
     QList<DeviceAccount> accounts;
@@ -382,6 +439,14 @@ void Pages::removeAccount(const QString &name)
 {
     const Json kept = without(list(m_s, {k(kAccountPath), "data", "users"}), "user", name);
     objectMember(page(kAccountPath), "data")["users"] = kept;
+}
+
+void Pages::setAccountPrivilege(const QString &name, int privilege)
+{
+    for (Json &entry : listMember(objectMember(page(kAccountPath), "data"), "users")) {
+        if (text(at(entry, {"user"})) == name)
+            entry["priv"] = privilege;
+    }
 }
 
 MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelzo::kv612 {
 
@@ -42,6 +43,9 @@ public:
 
     // A switch not read yet: the factory split of roles, no routes, links unknown.
     static Json defaults(int portCount);
+    // The pages a record keeps ("portnamelist"), or the defaults when it keeps
+    // none that can be read.
+    static Json fromRecord(const QString &stored, int portCount);
     // A reply as sent; a reply that does not decode gets its missing closing
     // brace and is read leniently. Throws when it still does not decode.
     static Json decode(const QByteArray &body);
@@ -73,10 +77,16 @@ public:
     bool setRole(int port, PortRole role, const QString &name);
     // Roles, names and routes as `defaults` has them.
     void resetRoles(int portCount);
+    // Ports `first` to `last` take a role without a name, unrouted on the
+    // routing page and in every stored mode, as a switch takes a port range.
+    void setRoles(int first, int last, PortRole role);
+    // The text of a page as the switch sends it; nothing for a page it has not.
+    std::optional<QByteArray> pageText(const QString &path) const;
 
     QList<DeviceAccount> accounts() const;
     void addAccount(const QString &name, int privilege);
     void removeAccount(const QString &name);
+    void setAccountPrivilege(const QString &name, int privilege);
 
 private:
     Json &page(const QString &path) const;
@@ -86,5 +96,7 @@ private:
 // "_ds=1&mode=m&outportI_O=on...&_de=1" for the routed outputs, ascending.
 QByteArray routingBody(int mode, const Feeds &feeds, const QList<int> &outputs);
 QString roleWord(PortRole role);
+// The role a port edit names; nothing for another word.
+std::optional<PortRole> roleFromWord(const QString &word);
 
 } // namespace kelzo::kv612

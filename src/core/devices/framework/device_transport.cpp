@@ -1,0 +1,64 @@
+#include "core/devices/framework/device_transport.h"
+
+#include "core/common/value_helpers.h"
+#include "core/devices/framework/demo_endpoint.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_service.h"
+
+#include <QUrl>
+
+namespace kelzo {
+
+DeviceTransport::DeviceTransport(HttpService &http, DemoFactory demo) : m_http(http), m_makeDemo(std::move(demo)) {}
+
+DeviceTransport::~DeviceTransport() = default;
+
+DemoEndpoint *DeviceTransport::currentDemo()
+{
+    // Asked again until the record is set; once made, kept.
+    if (!m_demo && m_makeDemo)
+        m_demo = m_makeDemo();
+    return m_demo.get();
+}
+
+HttpResponse DeviceTransport::askDemo(DemoEndpoint &demo, QByteArray method, const QUrl &url, QByteArray body,
+                                      const HttpOptions &options)
+{
+    DemoEndpoint::Request request{method, url.authority(), url.path(QUrl::FullyEncoded), std::move(body),
+                                  options.headers};
+    if (url.hasQuery())
+        request.path += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    if (!options.contentType.isEmpty())
+        request.headers.append({QByteArrayLiteral("Content-Type"), options.contentType.toLatin1()});
+    HttpResponse response = demo.answer(request);
+    response.url = url;
+    if (response.statusCode >= 500)
+        throw HttpError(HttpErrorKind::badResponse,
+                        QStringLiteral("The demo answered %1 with status %2").arg(request.path).arg(response.statusCode),
+                        std::move(method), url, response);
+    return response;
+}
+
+QCoro::Task<HttpResponse> DeviceTransport::get(QString url, HttpOptions options)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (DemoEndpoint *demo = currentDemo())
+        co_return askDemo(*demo, QByteArrayLiteral("GET"), parsed, QByteArray(), options);
+    co_return co_await m_http.get(std::move(url), std::move(options));
+}
+
+QCoro::Task<HttpResponse> DeviceTransport::post(QString url, QByteArray body, HttpOptions options)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (DemoEndpoint *demo = currentDemo())
+        co_return askDemo(*demo, QByteArrayLiteral("POST"), parsed, std::move(body), options);
+    co_return co_await m_http.post(std::move(url), std::move(body), std::move(options));
+}
+
+bool DeviceTransport::reachesIpv4(const QString &address)
+{
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    return endpoint && (currentDemo() || checkIp(endpoint->host));
+}
+
+} // namespace kelzo
