@@ -18,6 +18,9 @@ void sessionLog(const QString &line)
 
 QString refusedChange(int status)
 {
+    // 501 is the switch (or the demo) saying it has no such function at all.
+    if (status == 501)
+        return QStringLiteral("The switch does not offer this (status 501), so nothing changed.");
     return QStringLiteral("The switch refused the change (status %1). Check the account's rights on the switch, then "
                           "try again.")
         .arg(status);

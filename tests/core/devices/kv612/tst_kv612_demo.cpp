@@ -195,8 +195,12 @@ private Q_SLOTS:
     void refusals()
     {
         auto device = demoDevice();
+        // The first poll logs in, the second reads the ports.
         waitTask(device->getAllSettings());
-        QVERIFY(!waitTask(device->reboot()).ok);
+        waitTask(device->getAllSettings());
+        const Outcome reboot = waitTask(device->reboot());
+        QVERIFY(!reboot.ok);
+        QCOMPARE(reboot.problem, QStringLiteral("The switch does not offer this (status 501), so nothing changed."));
         QVERIFY(!waitTask(device->recallPreset(5)).ok);
         // Nothing the demo answers is stored: the sample's id is not the store's.
         QVERIFY(!device->recordInStore());
