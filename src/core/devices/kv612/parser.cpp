@@ -101,6 +101,20 @@ Json &listMember(Json &parent, const char *key)
     return member;
 }
 
+// Lists `port` among a VLAN page's inputs or outputs as its role says (in
+// neither for another role), keeping both lists in port order.
+void listPortByRole(Json &data, Json inputs, Json outputs, int port, const Json &name, PortRole role)
+{
+    if (role == PortRole::Input)
+        inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
+    else if (role == PortRole::Output)
+        outputs.push_back({{"outPort", port}, {"descp", name}, {"input", nullptr}});
+    sortBy(inputs, "inPort");
+    sortBy(outputs, "outPort");
+    data["inputs"] = std::move(inputs);
+    data["outputs"] = std::move(outputs);
+}
+
 } // namespace
 
 QString modePath(int mode)
@@ -373,16 +387,8 @@ bool Pages::setRole(int port, PortRole role, const QString &name)
     listMember(objectMember(page(kPortPath), "data"), "ports")[size_t(port)] = {{"descp", name},
                                                                                {"modetype", roleText(role)}};
     Json &data = objectMember(page(kVlanPath), "data");
-    Json inputs = without(list(data, {"inputs"}), "inPort", port);
-    Json outputs = without(list(data, {"outputs"}), "outPort", port);
-    if (role == PortRole::Input)
-        inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
-    else if (role == PortRole::Output)
-        outputs.push_back({{"outPort", port}, {"descp", name}, {"input", nullptr}});
-    sortBy(inputs, "inPort");
-    sortBy(outputs, "outPort");
-    data["inputs"] = inputs;
-    data["outputs"] = outputs;
+    listPortByRole(data, without(list(data, {"inputs"}), "inPort", port), without(list(data, {"outputs"}), "outPort", port),
+                   port, name, role);
     return true;
 }
 
@@ -402,21 +408,9 @@ void Pages::setRoles(int first, int last, PortRole role)
     Json &names = listMember(objectMember(page(kPortPath), "data"), "ports");
     for (const QString &path : {kVlanPath, modePath(1), modePath(2), modePath(3), modePath(4)}) {
         Json &data = objectMember(page(path), "data");
-        Json inputs = list(data, {"inputs"});
-        Json outputs = list(data, {"outputs"});
-        for (int port = first; port <= last && port < int(names.size()); ++port) {
-            inputs = without(inputs, "inPort", port);
-            outputs = without(outputs, "outPort", port);
-            const std::string name = "P" + std::to_string(port + 1);
-            if (role == PortRole::Input)
-                inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
-            else if (role == PortRole::Output)
-                outputs.push_back({{"outPort", port}, {"descp", name}, {"input", nullptr}});
-        }
-        sortBy(inputs, "inPort");
-        sortBy(outputs, "outPort");
-        data["inputs"] = inputs;
-        data["outputs"] = outputs;
+        for (int port = first; port <= last && port < int(names.size()); ++port)
+            listPortByRole(data, without(list(data, {"inputs"}), "inPort", port),
+                           without(list(data, {"outputs"}), "outPort", port), port, "P" + std::to_string(port + 1), role);
     }
     for (int port = std::max(first, 0); port <= last && port < int(names.size()); ++port)
         names[size_t(port)] = {{"descp", ""}, {"modetype", roleText(role)}};
