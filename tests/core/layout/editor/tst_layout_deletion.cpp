@@ -1,0 +1,211 @@
+// Deleting components and groups: members leave their groups wholly, empty
+// groups go, and each removed variable leaves the layout and the live manager
+// and is disposed once.
+#include "core/layout/editor/layout_deletion.h"
+#include "core/layout/model/button_component.h"
+#include "core/layout/model/layout_model.h"
+#include "core/layout/model/variable_manager.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kelzo::layout;
+
+namespace {
+
+// Page "p1" holds a, b and c, page "p2" holds d; each component has a
+// variable "v_<id>" of its own, and "sv" is a free variable for groups to
+// share. The manager knows every variable.
+struct Fixture
+{
+    LayoutModel layout;
+    VariableManager manager;
+    QHash<QString, std::shared_ptr<LayoutVariable>> variables;
+
+    Fixture()
+    {
+        auto p1 = std::make_shared<OperationPage>(QStringLiteral("p1"), QStringLiteral("One"));
+        auto p2 = std::make_shared<OperationPage>(QStringLiteral("p2"), QStringLiteral("Two"));
+        for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}) {
+            auto button = std::make_shared<ButtonComponent>(id, id, 0, 0, 100, 40);
+            button->variableId = QStringLiteral("v_") + id;
+            (id == QLatin1String("d") ? p2 : p1)->components.append(button);
+            addVariable(QStringLiteral("v_") + id, id);
+        }
+        addVariable(QStringLiteral("sv"), std::nullopt);
+        layout.pages = {p1, p2};
+    }
+    void addVariable(const QString &id, std::optional<QString> componentId)
+    {
+        auto variable = std::make_shared<LayoutVariable>(id, id, VariableType::string, Json(), std::nullopt,
+                                                         std::move(componentId));
+        layout.variables.append(variable);
+        manager.addVariable(variable);
+        variables.insert(id, variable);
+    }
+    void addGroup(const QString &id, const QStringList &members, std::optional<QString> shared)
+    {
+        ButtonGroup group;
+        group.id = id;
+        group.componentIds = members;
+        group.sharedVariableId = std::move(shared);
+        layout.addGroup(group);
+    }
+    OperationPage &page(int index) { return *layout.pages[index]; }
+
+    // "g:a,b" per group, separated by ";".
+    QString groupsText() const
+    {
+        QStringList entries;
+        for (const ButtonGroup &group : layout.buttonGroups)
+            entries << group.id + QLatin1Char(':') + group.componentIds.join(QLatin1Char(','));
+        return entries.join(QLatin1Char(';'));
+    }
+    QStringList componentIds(int index) const
+    {
+        QStringList ids;
+        for (const ComponentPtr &c : layout.pages[index]->components)
+            ids << c->id;
+        return ids;
+    }
+    QStringList layoutVariableIds() const
+    {
+        QStringList ids;
+        for (const auto &v : layout.variables)
+            ids << v->id;
+        return ids;
+    }
+    QStringList managerVariableIds() const
+    {
+        QStringList ids;
+        for (const auto &entry : manager.variables())
+            ids << entry.first;
+        return ids;
+    }
+    QStringList disposedIds() const
+    {
+        QStringList ids;
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            if (it.value()->disposed())
+                ids << it.key();
+        ids.sort();
+        return ids;
+    }
+};
+
+QStringList list(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestLayoutDeletion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deleteComponent_data()
+    {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("groupsAfter");
+        QTest::addColumn<QStringList>("variablesAfter");
+
+        QTest::newRow("the last member takes the group, the shared variable stays")
+            << list("a") << "a" << "" << list("v_b,v_c,v_d,sv");
+        QTest::newRow("a group of three keeps the other two in order")
+            << list("a,b,c") << "b" << "g:a,c" << list("v_a,v_c,v_d,sv");
+        QTest::newRow("a member listed twice leaves both places")
+            << list("a,b,a") << "a" << "g:b" << list("v_b,v_c,v_d,sv");
+        QTest::newRow("an id not on the page still takes its variables")
+            << list("a,b") << "d" << "g:a,b" << list("v_a,v_b,v_c,sv");
+    }
+    void deleteComponent()
+    {
+        QFETCH(QStringList, members);
+        QFETCH(QString, removed);
+        QFETCH(QString, groupsAfter);
+        QFETCH(QStringList, variablesAfter);
+        Fixture f;
+        f.addGroup(QStringLiteral("g"), members, QStringLiteral("sv"));
+        f.layout.getGroupByComponentId(members.first()); // builds the index, which must be dropped
+
+        deleteLayoutComponent(removed, f.layout, f.page(0), &f.manager);
+
+        QVERIFY(!f.componentIds(0).contains(removed));
+        QCOMPARE(f.groupsText(), groupsAfter);
+        QCOMPARE(f.layoutVariableIds(), variablesAfter);
+        QCOMPARE(f.managerVariableIds(), variablesAfter);
+        QCOMPARE(f.disposedIds(), QStringList{QStringLiteral("v_") + removed});
+        QVERIFY(f.layout.getGroupByComponentId(removed) == nullptr);
+    }
+
+    void deleteComponentWithoutManager()
+    {
+        Fixture f;
+        deleteLayoutComponent(QStringLiteral("a"), f.layout, f.page(0), nullptr);
+        QCOMPARE(f.layoutVariableIds(), list("v_b,v_c,v_d,sv"));
+        QCOMPARE(f.managerVariableIds(), list("v_a,v_b,v_c,v_d,sv"));
+        QCOMPARE(f.disposedIds(), list("v_a"));
+    }
+
+    void deleteGroup_data()
+    {
+        QTest::addColumn<QString>("sharedVariable");
+        QTest::addColumn<bool>("cOnOtherPage");
+        QTest::addColumn<QStringList>("page1After");
+        QTest::addColumn<QStringList>("variablesAfter");
+        QTest::addColumn<QStringList>("disposed");
+        QTest::addColumn<int>("managerNotices");
+
+        QTest::newRow("members, their variables and the shared variable go")
+            << "sv" << false << list("") << list("v_d") << list("sv,v_a,v_b,v_c") << 4;
+        QTest::newRow("a shared variable that is a member's own goes once")
+            << "v_a" << false << list("") << list("v_d,sv") << list("v_a,v_b,v_c") << 3;
+        QTest::newRow("a member on another page keeps its component and variables")
+            << "sv" << true << list("") << list("v_c,v_d") << list("sv,v_a,v_b") << 3;
+    }
+    void deleteGroup()
+    {
+        QFETCH(QString, sharedVariable);
+        QFETCH(bool, cOnOtherPage);
+        QFETCH(QStringList, page1After);
+        QFETCH(QStringList, variablesAfter);
+        QFETCH(QStringList, disposed);
+        QFETCH(int, managerNotices);
+        Fixture f;
+        if (cOnOtherPage)
+            f.page(1).components.append(f.page(0).components.takeAt(2));
+        f.addGroup(QStringLiteral("g"), list("a,b,c"), sharedVariable);
+        f.addGroup(QStringLiteral("h"), list("d"), std::nullopt);
+        QSignalSpy notices(&f.manager, &VariableManager::changed);
+
+        deleteLayoutGroup(QStringLiteral("g"), f.layout, f.page(0), &f.manager);
+
+        QCOMPARE(f.componentIds(0), page1After);
+        QCOMPARE(f.componentIds(1), cOnOtherPage ? list("d,c") : list("d"));
+        QCOMPARE(f.groupsText(), QStringLiteral("h:d"));
+        QCOMPARE(f.layoutVariableIds(), variablesAfter);
+        QCOMPARE(f.managerVariableIds(), variablesAfter);
+        QCOMPARE(f.disposedIds(), disposed);
+        QCOMPARE(notices.count(), managerNotices);
+    }
+
+    void deleteUnknownGroupChangesNothing()
+    {
+        Fixture f;
+        f.addGroup(QStringLiteral("g"), list("a,b"), QStringLiteral("sv"));
+        const Json before = f.layout.toJson();
+        QSignalSpy notices(&f.manager, &VariableManager::changed);
+
+        deleteLayoutGroup(QStringLiteral("nope"), f.layout, f.page(0), &f.manager);
+
+        QCOMPARE(f.layout.toJson(), before);
+        QCOMPARE(notices.count(), 0);
+        QVERIFY(f.disposedIds().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutDeletion)
+#include "tst_layout_deletion.moc"
