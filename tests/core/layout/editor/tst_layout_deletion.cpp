@@ -16,13 +16,13 @@ namespace {
 // Page "p1" holds a, b and c, page "p2" holds d; each component has a
 // variable "v_<id>" of its own, and "sv" is a free variable for groups to
 // share. The manager knows every variable.
-struct Fixture
+struct DeletionFixture
 {
     LayoutModel layout;
     VariableManager manager;
     QHash<QString, std::shared_ptr<LayoutVariable>> variables;
 
-    Fixture()
+    DeletionFixture()
     {
         auto p1 = std::make_shared<OperationPage>(QStringLiteral("p1"), QStringLiteral("One"));
         auto p2 = std::make_shared<OperationPage>(QStringLiteral("p2"), QStringLiteral("Two"));
@@ -93,7 +93,7 @@ struct Fixture
     }
 };
 
-QStringList list(const char *text)
+QStringList deletionIds(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -113,13 +113,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("variablesAfter");
 
         QTest::newRow("the last member takes the group, the shared variable stays")
-            << list("a") << "a" << "" << list("v_b,v_c,v_d,sv");
+            << deletionIds("a") << "a" << "" << deletionIds("v_b,v_c,v_d,sv");
         QTest::newRow("a group of three keeps the other two in order")
-            << list("a,b,c") << "b" << "g:a,c" << list("v_a,v_c,v_d,sv");
+            << deletionIds("a,b,c") << "b" << "g:a,c" << deletionIds("v_a,v_c,v_d,sv");
         QTest::newRow("a member listed twice leaves both places")
-            << list("a,b,a") << "a" << "g:b" << list("v_b,v_c,v_d,sv");
+            << deletionIds("a,b,a") << "a" << "g:b" << deletionIds("v_b,v_c,v_d,sv");
         QTest::newRow("an id not on the page still takes its variables")
-            << list("a,b") << "d" << "g:a,b" << list("v_a,v_b,v_c,sv");
+            << deletionIds("a,b") << "d" << "g:a,b" << deletionIds("v_a,v_b,v_c,sv");
     }
     void deleteComponent()
     {
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, removed);
         QFETCH(QString, groupsAfter);
         QFETCH(QStringList, variablesAfter);
-        Fixture f;
+        DeletionFixture f;
         f.addGroup(QStringLiteral("g"), members, QStringLiteral("sv"));
         f.layout.getGroupByComponentId(members.first()); // builds the index, which must be dropped
 
@@ -143,11 +143,11 @@ private Q_SLOTS:
 
     void deleteComponentWithoutManager()
     {
-        Fixture f;
+        DeletionFixture f;
         deleteLayoutComponent(QStringLiteral("a"), f.layout, f.page(0), nullptr);
-        QCOMPARE(f.layoutVariableIds(), list("v_b,v_c,v_d,sv"));
-        QCOMPARE(f.managerVariableIds(), list("v_a,v_b,v_c,v_d,sv"));
-        QCOMPARE(f.disposedIds(), list("v_a"));
+        QCOMPARE(f.layoutVariableIds(), deletionIds("v_b,v_c,v_d,sv"));
+        QCOMPARE(f.managerVariableIds(), deletionIds("v_a,v_b,v_c,v_d,sv"));
+        QCOMPARE(f.disposedIds(), deletionIds("v_a"));
     }
 
     void deleteGroup_data()
@@ -160,11 +160,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("managerNotices");
 
         QTest::newRow("members, their variables and the shared variable go")
-            << "sv" << false << list("") << list("v_d") << list("sv,v_a,v_b,v_c") << 4;
+            << "sv" << false << deletionIds("") << deletionIds("v_d") << deletionIds("sv,v_a,v_b,v_c") << 4;
         QTest::newRow("a shared variable that is a member's own goes once")
-            << "v_a" << false << list("") << list("v_d,sv") << list("v_a,v_b,v_c") << 3;
+            << "v_a" << false << deletionIds("") << deletionIds("v_d,sv") << deletionIds("v_a,v_b,v_c") << 3;
         QTest::newRow("a member on another page keeps its component and variables")
-            << "sv" << true << list("") << list("v_c,v_d") << list("sv,v_a,v_b") << 3;
+            << "sv" << true << deletionIds("") << deletionIds("v_c,v_d") << deletionIds("sv,v_a,v_b") << 3;
     }
     void deleteGroup()
     {
@@ -174,17 +174,17 @@ private Q_SLOTS:
         QFETCH(QStringList, variablesAfter);
         QFETCH(QStringList, disposed);
         QFETCH(int, managerNotices);
-        Fixture f;
+        DeletionFixture f;
         if (cOnOtherPage)
             f.page(1).components.append(f.page(0).components.takeAt(2));
-        f.addGroup(QStringLiteral("g"), list("a,b,c"), sharedVariable);
-        f.addGroup(QStringLiteral("h"), list("d"), std::nullopt);
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b,c"), sharedVariable);
+        f.addGroup(QStringLiteral("h"), deletionIds("d"), std::nullopt);
         QSignalSpy notices(&f.manager, &VariableManager::changed);
 
         deleteLayoutGroup(QStringLiteral("g"), f.layout, f.page(0), &f.manager);
 
         QCOMPARE(f.componentIds(0), page1After);
-        QCOMPARE(f.componentIds(1), cOnOtherPage ? list("d,c") : list("d"));
+        QCOMPARE(f.componentIds(1), cOnOtherPage ? deletionIds("d,c") : deletionIds("d"));
         QCOMPARE(f.groupsText(), QStringLiteral("h:d"));
         QCOMPARE(f.layoutVariableIds(), variablesAfter);
         QCOMPARE(f.managerVariableIds(), variablesAfter);
@@ -194,8 +194,8 @@ private Q_SLOTS:
 
     void deleteUnknownGroupChangesNothing()
     {
-        Fixture f;
-        f.addGroup(QStringLiteral("g"), list("a,b"), QStringLiteral("sv"));
+        DeletionFixture f;
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b"), QStringLiteral("sv"));
         const Json before = f.layout.toJson();
         QSignalSpy notices(&f.manager, &VariableManager::changed);
 
