@@ -1,0 +1,366 @@
+#include "core/layout/editor/row_grid_group_resize.h"
+
+#include "core/layout/editor/group_topology_ids.h"
+#include "core/layout/exec/templates/placeholder_resolution.h"
+#include "core/layout/exec/templates/template_resolver.h"
+#include "core/layout/model/button_component.h"
+#include "core/layout/model/component_factory.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kelzo::layout {
+
+namespace {
+
+constexpr int maximumCells = 2000;
+constexpr double defaultGap = 10;
+
+const QString indexKey = QStringLiteral("index");
+
+bool isKind(const UIComponent &component, const char *kind) { return component.type == QLatin1String(kind); }
+
+// The kinds a resize rebuilds and clones; others stay as they are.
+bool isCellKind(const UIComponent &component)
+{
+    return isKind(component, "button") || isKind(component, "dropdown") || isKind(component, "dropdownWithLabel")
+           || isKind(component, "toggleButton");
+}
+
+bool storesIndexValues(const UIComponent &component) { return !isKind(component, "toggleButton"); }
+
+GroupIndexValues ownIndexValues(const UIComponent &component)
+{
+    const Json object = component.toJson();
+    if (!object.contains("groupIndexValues"))
+        return {};
+    return groupIndexValuesFromJson(object["groupIndexValues"]).value_or(GroupIndexValues{});
+}
+
+std::optional<qint64> indexValue(const GroupIndexValues &values, const QString &name)
+{
+    for (const auto &entry : values)
+        if (entry.first == name)
+            return entry.second;
+    return std::nullopt;
+}
+
+void setIndexValue(GroupIndexValues &values, const QString &name, qint64 value)
+{
+    for (auto &entry : values) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    values.append({name, value});
+}
+
+bool mapsIndexName(const ButtonGroup &group)
+{
+    return std::any_of(group.indexMappings.begin(), group.indexMappings.end(),
+                       [](const IndexMapping &m) { return m.indexName == indexKey; });
+}
+
+QList<ComponentPtr> membersOnPage(const QList<ComponentPtr> &pageComponents, const ButtonGroup &group)
+{
+    QHash<QString, ComponentPtr> byId;
+    for (const ComponentPtr &component : pageComponents)
+        byId.insert(component->id, component);
+    QList<ComponentPtr> members;
+    for (const QString &id : group.componentIds)
+        if (const ComponentPtr member = byId.value(id))
+            members.append(member);
+    return members;
+}
+
+double inferHorizontalGap(QList<ComponentPtr> members)
+{
+    std::stable_sort(members.begin(), members.end(), [](const ComponentPtr &a, const ComponentPtr &b) {
+        return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    if (members.size() < 2)
+        return defaultGap;
+    QList<ComponentPtr> firstRow;
+    for (const ComponentPtr &m : members)
+        if (std::abs(m->y - members[0]->y) < 1)
+            firstRow.append(m);
+    std::stable_sort(firstRow.begin(), firstRow.end(),
+                     [](const ComponentPtr &a, const ComponentPtr &b) { return a->x < b->x; });
+    if (firstRow.size() >= 2) {
+        const double gap = firstRow[1]->x - firstRow[0]->x - firstRow[0]->width;
+        if (gap > 0)
+            return gap;
+    }
+    const double gap = members[1]->x - members[0]->x - members[0]->width;
+    return gap > 0 ? gap : defaultGap;
+}
+
+double inferVerticalGap(const QList<ComponentPtr> &members)
+{
+    if (members.size() < 2)
+        return defaultGap;
+    QList<double> tops;
+    for (const ComponentPtr &m : members)
+        if (!tops.contains(m->y))
+            tops.append(m->y);
+    std::sort(tops.begin(), tops.end());
+    if (tops.size() < 2)
+        return defaultGap;
+    const auto firstNear = [&](double top) -> ComponentPtr {
+        for (const ComponentPtr &m : members)
+            if (std::abs(m->y - top) < 1)
+                return m;
+        return nullptr;
+    };
+    const ComponentPtr a = firstNear(tops[0]);
+    const ComponentPtr b = firstNear(tops[1]);
+    if (a && b && b->y - a->y - a->height > 0)
+        return b->y - a->y - a->height;
+    return defaultGap;
+}
+
+std::pair<qint64, qint64> gridCoords(const UIComponent &component, const QString &rowName, const QString &colName,
+                                     qsizetype position, qint64 columns)
+{
+    const GroupIndexValues values = ownIndexValues(component);
+    const auto row = indexValue(values, rowName);
+    const auto column = indexValue(values, colName);
+    if (row && column)
+        return {*row, *column};
+    if (columns < 1)
+        return {0, position};
+    return {position / columns, position % columns};
+}
+
+const QList<IndexMapping> &labelMappings(const ButtonGroup &group)
+{
+    return group.labelIndexMappings.isEmpty() ? group.indexMappings : group.labelIndexMappings;
+}
+
+QString effectiveLabelTemplate(const ButtonGroup &group)
+{
+    if (!group.labelTemplate.isEmpty())
+        return group.labelTemplate;
+    const QList<IndexMapping> &mappings = labelMappings(group);
+    if (group.gridColumns) {
+        if (mappings.size() < 2)
+            return QStringLiteral("R{{rowIndex}} C{{colIndex}}");
+        return QStringLiteral("R{{") + mappings[0].placeholderName + QStringLiteral("}} C{{")
+               + mappings[1].placeholderName + QStringLiteral("}}");
+    }
+    if (mappings.isEmpty())
+        return QStringLiteral("Button {{index}}");
+    return QStringLiteral("Button {{") + mappings[0].placeholderName + QStringLiteral("}}");
+}
+
+QString childLabel(const ButtonGroup &group, const GroupIndexValues &values)
+{
+    const QString labelTemplate = effectiveLabelTemplate(group);
+    if (labelTemplate.trimmed().isEmpty())
+        return {};
+    QList<IndexMapping> mappings = labelMappings(group);
+    QStringList names;
+    for (const IndexMapping &m : mappings)
+        names << m.placeholderName;
+    for (const IndexMapping &m : group.indexMappings)
+        if (!names.contains(m.placeholderName))
+            mappings.append(m);
+    ComponentIndexValues indexValues;
+    for (const auto &entry : values)
+        indexValues.insert(entry.first, entry.second);
+    QString label = resolveLabelTemplatePreview(indexValues, group.customValueMappings, mappings, labelTemplate);
+    // The default templates name the index values themselves ("{{index}}",
+    // "{{rowIndex}}"), which no mapping of a group without mappings fills.
+    for (const auto &entry : values)
+        label.replace(QStringLiteral("{{") + entry.first + QStringLiteral("}}"), QString::number(entry.second));
+    return label;
+}
+
+// The whole member's JSON is kept, so its styling survives; only the place,
+// the index values and the label change.
+ComponentPtr rebuildCell(const ComponentPtr &member, const ButtonGroup &group, const GroupIndexValues &values,
+                         double x, double y)
+{
+    if (!isCellKind(*member))
+        return member;
+    Json object = member->toJson();
+    object["x"] = x;
+    object["y"] = y;
+    if (storesIndexValues(*member))
+        object["groupIndexValues"] = groupIndexValuesJson(values);
+    const bool customLabel = group.customLabelIds.contains(member->id);
+    if (isKind(*member, "button") && !customLabel) {
+        const QString label = childLabel(group, values);
+        if (!label.isEmpty())
+            object["text"] = label;
+    } else if (isKind(*member, "dropdownWithLabel") && !customLabel) {
+        object["label"] = childLabel(group, values);
+    }
+    return createComponentFromJson(object);
+}
+
+ComponentPtr cloneCell(const ComponentPtr &templateMember, const ButtonGroup &group, const GroupIndexValues &values,
+                       qint64 linearIndex, double x, double y, GroupTopologyIds &ids)
+{
+    Json object = templateMember->toJson();
+    object["id"] = ids.next();
+    object["x"] = x;
+    object["y"] = y;
+    if (storesIndexValues(*templateMember))
+        object["groupIndexValues"] = groupIndexValuesJson(values);
+    if (isKind(*templateMember, "button")) {
+        object["text"] = childLabel(group, values);
+        object["variableId"] = nullptr;
+        object["selectionValue"] = QString::number(linearIndex);
+    } else if (isKind(*templateMember, "dropdownWithLabel")) {
+        object["label"] = childLabel(group, values);
+    } else if (isKind(*templateMember, "toggleButton")) {
+        object["variableId"] = nullptr;
+    }
+    return createComponentFromJson(object);
+}
+
+ButtonGroup resizedGroup(const ButtonGroup &group, const QList<ComponentPtr> &cells)
+{
+    ButtonGroup resized = group;
+    resized.componentIds.clear();
+    for (const ComponentPtr &cell : cells)
+        resized.componentIds << cell->id;
+    resized.customLabelIds.removeIf([&](const QString &id) { return !resized.componentIds.contains(id); });
+    resized.storeOriginalLayouts(cells);
+    return resized;
+}
+
+} // namespace
+
+std::optional<GroupTopologyResizeResult> resizeRowTopology(const QList<ComponentPtr> &pageComponents,
+                                                           const ButtonGroup &group, int cellCount,
+                                                           GroupTopologyIds &ids)
+{
+    if (group.gridColumns || cellCount < 1 || cellCount > maximumCells)
+        return std::nullopt;
+    QList<ComponentPtr> members = membersOnPage(pageComponents, group);
+    if (members.isEmpty())
+        return std::nullopt;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const ComponentPtr &a, const ComponentPtr &b) { return a->x < b->x; });
+    const ComponentPtr templateMember = members.last();
+    // Checked first, so that a refused resize has made nothing.
+    if (cellCount > members.size() && !isCellKind(*templateMember))
+        return std::nullopt;
+    double left = members[0]->x;
+    double top = members[0]->y;
+    for (const ComponentPtr &m : members) {
+        left = std::min(left, m->x);
+        top = std::min(top, m->y);
+    }
+    const double gap = members.size() < 2 ? defaultGap : members[1]->x - members[0]->x - members[0]->width;
+    const QString indexName = group.indexMappings.isEmpty() ? indexKey : group.indexMappings[0].indexName;
+    const bool setIndex = mapsIndexName(group);
+
+    GroupTopologyResizeResult result;
+    for (int i = 0; i < cellCount; ++i) {
+        const double x = left + i * (templateMember->width + gap);
+        if (i < members.size()) {
+            GroupIndexValues values = ownIndexValues(*members[i]);
+            setIndexValue(values, indexName, i);
+            if (setIndex)
+                setIndexValue(values, indexKey, i);
+            result.cells.append(rebuildCell(members[i], group, values, x, top));
+        } else {
+            GroupIndexValues values;
+            setIndexValue(values, indexName, i);
+            setIndexValue(values, indexKey, i);
+            result.cells.append(cloneCell(templateMember, group, values, i, x, top, ids));
+        }
+    }
+    for (qsizetype i = cellCount; i < members.size(); ++i)
+        result.removedIds << members[i]->id;
+    result.group = resizedGroup(group, result.cells);
+    return result;
+}
+
+std::optional<GroupTopologyResizeResult> resizeGridTopology(const QList<ComponentPtr> &pageComponents,
+                                                            const ButtonGroup &group, int columns, int rows,
+                                                            GroupTopologyIds &ids)
+{
+    if (!group.gridColumns || rows < 1 || columns < 1 || qint64(rows) * columns > maximumCells)
+        return std::nullopt;
+    const QList<ComponentPtr> members = membersOnPage(pageComponents, group);
+    if (members.isEmpty())
+        return std::nullopt;
+    const QString rowName = group.indexMappings.isEmpty() ? QStringLiteral("rowIndex") : group.indexMappings[0].indexName;
+    const QString colName = group.indexMappings.size() < 2 ? QStringLiteral("colIndex") : group.indexMappings[1].indexName;
+    std::map<std::pair<qint64, qint64>, ComponentPtr> placed;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        placed[gridCoords(*members[i], rowName, colName, i, *group.gridColumns)] = members[i];
+    const ComponentPtr templateMember = placed.rbegin()->second;
+    if (!isCellKind(*templateMember)) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (!placed.count({r, c}))
+                    return std::nullopt;
+    }
+    double left = members[0]->x;
+    double top = members[0]->y;
+    for (const ComponentPtr &m : members) {
+        left = std::min(left, m->x);
+        top = std::min(top, m->y);
+    }
+    const double hgap = inferHorizontalGap(members);
+    const double vgap = inferVerticalGap(members);
+    const bool setIndex = mapsIndexName(group);
+
+    GroupTopologyResizeResult result;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const double x = left + c * (templateMember->width + hgap);
+            const double y = top + r * (templateMember->height + vgap);
+            const qint64 linear = qint64(columns) * r + c;
+            const auto at = placed.find({r, c});
+            if (at != placed.end()) {
+                GroupIndexValues values = ownIndexValues(*at->second);
+                setIndexValue(values, rowName, r);
+                setIndexValue(values, colName, c);
+                if (setIndex)
+                    setIndexValue(values, indexKey, linear);
+                result.cells.append(rebuildCell(at->second, group, values, x, y));
+            } else {
+                GroupIndexValues values;
+                setIndexValue(values, rowName, r);
+                setIndexValue(values, colName, c);
+                setIndexValue(values, indexKey, linear);
+                result.cells.append(cloneCell(templateMember, group, values, linear, x, y, ids));
+            }
+        }
+    }
+    QSet<QString> cellIds;
+    for (const ComponentPtr &cell : result.cells)
+        cellIds.insert(cell->id);
+    for (const ComponentPtr &m : members)
+        if (!cellIds.contains(m->id))
+            result.removedIds << m->id;
+    result.group = resizedGroup(group, result.cells);
+    result.group.gridColumns = columns;
+    return result;
+}
+
+int inferGridRowCount(const ButtonGroup &group, const QList<ComponentPtr> &components)
+{
+    if (components.isEmpty())
+        return 0;
+    const qint64 columns = std::max<qint64>(1, group.gridColumns.value_or(1));
+    const QString rowName = group.indexMappings.isEmpty() ? QStringLiteral("rowIndex") : group.indexMappings[0].indexName;
+    qint64 lastRow = 0;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const qint64 row = indexValue(ownIndexValues(*components[i]), rowName).value_or(i / columns);
+        lastRow = std::max(lastRow, row);
+    }
+    return int(lastRow + 1);
+}
+
+} // namespace kelzo::layout
