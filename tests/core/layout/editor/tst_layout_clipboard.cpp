@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace kelzo;
 using namespace kelzo::layout;
 
 namespace {
