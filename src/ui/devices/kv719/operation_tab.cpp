@@ -1,6 +1,7 @@
 #include "ui/devices/kv719/operation_tab.h"
 
 #include "ui/widgets/matrix/routing_chip.h"
+#include "ui/widgets/picture_grid_fit.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -78,30 +79,10 @@ OperationTab::OperationTab(MatrixDevice *device, MatrixOperationLook look, QWidg
 
 OperationTab::Fit OperationTab::fit(int count, int width, int height, int hGap, int vGap, int lines, int narrowest)
 {
-    Fit best;
-    const auto across = [&](int columns) { return (width + hGap) / columns - hGap; };
-    if (count <= 0 || width <= 0) {
-        best.cardWidth = std::max(narrowest, 1);
-        return best;
-    }
-    for (int columns = 1; columns <= count; ++columns) {
-        const int rows = (count + columns - 1) / columns;
-        const int tall = (height - (rows - 1) * vGap) / rows;
-        const int card = std::min(across(columns), (tall - lines) * 16 / 9);
-        if (card > best.cardWidth) {
-            best.columns = columns;
-            best.cardWidth = card;
-        }
-    }
-    if (best.cardWidth >= narrowest) {
-        best.filled = true;
-        return best;
-    }
-    // Too many to show at once: the chips' own height, as many columns as fit.
-    best.columns = std::clamp((width + hGap) / (narrowest + hGap), 1, count);
-    best.cardWidth = std::max(across(best.columns), 1);
-    best.filled = false;
-    return best;
+    if (count <= 0 || width <= 0)
+        return {1, std::max(narrowest, 1), false};
+    const PictureGridFit grid = fitPictureGrid(count, width, height, hGap, vGap, lines, narrowest);
+    return {grid.columns, std::max(grid.cellWidth, 1), grid.allShown};
 }
 
 int OperationTab::narrowestCard() const

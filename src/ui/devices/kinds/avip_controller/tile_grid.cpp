@@ -1,6 +1,7 @@
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 
 #include "ui/app/theme.h"
+#include "ui/widgets/picture_grid_fit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -32,30 +33,10 @@ TileGrid::TileGrid(OutputTileModel &model, QWidget *parent)
 
 TileGrid::Fit TileGrid::fit(int count, int width, int height)
 {
-    Fit best;
-    const auto across = [width](int columns) { return (width - (columns - 1) * kGap) / columns; };
-    if (count <= 0 || width <= 0) {
-        best.tileWidth = std::max(width, 0);
-        return best;
-    }
-    // The widest tiles with which every row shows.
-    if (height > 0) {
-        for (int columns = 1; columns <= count; ++columns) {
-            const int rows = (count + columns - 1) / columns;
-            const int tall = (height - (rows - 1) * kGap) / rows;
-            const int tile = std::min(across(columns), tall * 16 / 9);
-            if (tile > best.tileWidth) {
-                best.columns = columns;
-                best.tileWidth = tile;
-            }
-        }
-        if (best.tileWidth >= kMinTileWidth)
-            return best;
-    }
-    // Too many to show at once: rows of the smallest tiles the width holds, scrolled.
-    best.columns = std::clamp((width + kGap) / (kMinTileWidth + kGap), 1, count);
-    best.tileWidth = across(best.columns);
-    return best;
+    if (count <= 0 || width <= 0)
+        return {1, std::max(width, 0)};
+    const PictureGridFit grid = fitPictureGrid(count, width, height, kGap, kGap, 0, kMinTileWidth);
+    return {grid.columns, grid.cellWidth};
 }
 
 void TileGrid::reload()
