@@ -1,5 +1,8 @@
 #include "core/matrix/switch_cgi_demo.h"
 
+#include "core/common/value_helpers.h"
+
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace kelzo {
@@ -24,8 +27,18 @@ HttpResponse json(int status, QByteArray body)
 
 SwitchCgiDemo::SwitchCgiDemo(SwitchCgiSession::Paths paths) : m_paths(std::move(paths)) {}
 
-QMap<QString, QString> SwitchCgiDemo::formFields(const QByteArray &body)
+QMap<QString, QString> SwitchCgiDemo::formFields(const QByteArray &wire)
 {
+    QByteArray body = wire.trimmed();
+    if (body.startsWith('{')) {
+        try {
+            const Json wrapped = jsonDecode(QString::fromUtf8(body));
+            if (wrapped.is_object() && wrapped.size() == 1)
+                body = QByteArray::fromStdString(wrapped.begin().key());
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
     QMap<QString, QString> fields;
     for (const QByteArray &pair : body.split('&')) {
         const qsizetype equals = pair.indexOf('=');
@@ -38,26 +51,43 @@ QMap<QString, QString> SwitchCgiDemo::formFields(const QByteArray &body)
     return fields;
 }
 
+QString SwitchCgiDemo::pagePath(const QString &path)
+{
+    static const QRegularExpression dummy(QStringLiteral("&dummy=[^&]*"));
+    return QString(path).remove(dummy);
+}
+
+HttpResponse SwitchCgiDemo::status(int status)
+{
+    return json(status, status == 200 ? QByteArrayLiteral("{\"status\":\"ok\"}") : QByteArrayLiteral("{\"status\":\"error\"}"));
+}
+
 HttpResponse SwitchCgiDemo::answer(const Request &request)
 {
-    if (request.path == m_paths.logout) {
-        m_loggedIn = false;
-        return json(200, QByteArrayLiteral("{\"status\":\"ok\"}"));
+    const QString &host = request.host;
+    const QString path = pagePath(request.path);
+    m_lastHost = host;
+    if (path == m_paths.logout) {
+        m_loggedIn.remove(host);
+        return status(200);
     }
-    if (request.path == m_paths.loginPage)
+    if (path == m_paths.loginPage)
         return json(200, QByteArrayLiteral("{\"data\":{\"modulus\":\"") + QByteArray(kDemoModulus)
                              + QByteArrayLiteral("\"}}"));
-    if (request.path == m_paths.loginAuth) {
-        m_loggedIn = !formFields(request.body).value(QStringLiteral("username")).isEmpty();
-        return json(200, QByteArrayLiteral("{\"status\":\"ok\"}"));
+    if (path == m_paths.loginAuth) {
+        if (formFields(request.body).value(QStringLiteral("username")).isEmpty())
+            m_loggedIn.remove(host);
+        else
+            m_loggedIn.insert(host);
+        return status(200);
     }
-    if (!m_loggedIn)
+    if (!m_loggedIn.contains(host))
         return json(200, QByteArrayLiteral("{\"status\":\"error\",\"reason\":\"notAuth\"}"));
     if (request.method == "POST")
-        return json(take(request.path, formFields(request.body)), QByteArrayLiteral("{\"status\":\"ok\"}"));
-    if (const std::optional<QByteArray> text = page(request.path))
+        return take(host, path, formFields(request.body));
+    if (const std::optional<QByteArray> text = page(host, path))
         return json(200, *text);
-    return json(404, QByteArrayLiteral("{\"status\":\"error\"}"));
+    return status(404);
 }
 
 } // namespace kelzo

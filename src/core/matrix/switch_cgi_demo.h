@@ -1,13 +1,16 @@
 #pragma once
 
-// The demo of a managed switch's CGI, as SwitchCgiSession talks to it: the
+// The demo of managed switches' CGI, as SwitchCgiSession talks to them: the
 // login page offers a public key, the login takes any account (the demo has
 // no secret to keep), and until a login every page answers "notAuth", as a
-// switch does, so the session's own login runs. A family adds its pages.
+// switch does, so the session's own login runs. Each address the session
+// names is a switch of its own, with its own login: a family whose device is
+// several switches tells them apart by the host. A family adds its pages.
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/matrix/switch_cgi_session.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -20,19 +23,29 @@ public:
 
     HttpResponse answer(const Request &request) final;
 
-    bool loggedIn() const { return m_loggedIn; }
-    // The fields of a form body, decoded ("_ds" and "_de" left out).
+    // A session is logged in to the switch at `host` ("host" or "host:port").
+    bool loggedIn(const QString &host = QString()) const { return m_loggedIn.contains(host.isNull() ? m_lastHost : host); }
+    // The fields of a form body, decoded ("_ds" and "_de" left out); a form
+    // the switch takes wrapped in JSON ({"<form>":{}}) is read from its key.
     static QMap<QString, QString> formFields(const QByteArray &body);
+    // The path without the query members a session adds against caches
+    // ("&dummy=..."), as a switch reads it.
+    static QString pagePath(const QString &path);
 
 protected:
-    // The text of a page for a session that logged in; nothing: not found.
-    virtual std::optional<QByteArray> page(const QString &path) = 0;
-    // Takes a posted form; the status answered.
-    virtual int take(const QString &path, const QMap<QString, QString> &form) = 0;
+    // The text of a page of the switch at `host` for a session that logged
+    // in; nothing: not found.
+    virtual std::optional<QByteArray> page(const QString &host, const QString &path) = 0;
+    // Takes a form posted to the switch at `host`; the reply (see reply(),
+    // demoRefusal()).
+    virtual HttpResponse take(const QString &host, const QString &path, const QMap<QString, QString> &form) = 0;
+    // A switch's short JSON answer.
+    static HttpResponse status(int status);
 
 private:
     SwitchCgiSession::Paths m_paths;
-    bool m_loggedIn = false;
+    QSet<QString> m_loggedIn;
+    QString m_lastHost;
 };
 
 } // namespace kelzo

@@ -49,6 +49,7 @@ public:
     // What the family's session sends through: the HTTP client, or for a
     // record at the demo address the family's demo device.
     DeviceTransport &transport() { return m_transport; }
+    const DeviceTransport &transport() const { return m_transport; }
     // The record is one of the device store's: stored before, and not a demo
     // sample (whose ids are the sample list's, not the store's).
     bool recordInStore() const;

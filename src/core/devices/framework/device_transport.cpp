@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
 
 #include <QUrl>
@@ -13,7 +14,7 @@ DeviceTransport::DeviceTransport(HttpService &http, DemoFactory demo) : m_http(h
 
 DeviceTransport::~DeviceTransport() = default;
 
-DemoEndpoint *DeviceTransport::currentDemo()
+DemoEndpoint *DeviceTransport::currentDemo() const
 {
     // Asked again until the record is set; once made, kept.
     if (!m_demo && m_makeDemo)
@@ -55,7 +56,15 @@ QCoro::Task<HttpResponse> DeviceTransport::post(QString url, QByteArray body, Ht
     co_return co_await m_http.post(std::move(url), std::move(body), std::move(options));
 }
 
-bool DeviceTransport::reachesIpv4(const QString &address)
+QCoro::Task<HttpResponse> DeviceTransport::sendUnlogged(QByteArray method, QUrl url, QByteArray body, HttpOptions options)
+{
+    if (DemoEndpoint *demo = currentDemo())
+        co_return askDemo(*demo, std::move(method), url, std::move(body), options);
+    co_return co_await HttpClient::send(m_http.client(), std::move(method), std::move(url), std::move(body),
+                                        std::move(options));
+}
+
+bool DeviceTransport::reachesIpv4(const QString &address) const
 {
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
     return endpoint && (currentDemo() || checkIp(endpoint->host));

@@ -32,22 +32,25 @@ public:
     // As HttpService: statuses below 500 are replies, the rest throws HttpError.
     QCoro::Task<HttpResponse> get(QString url, HttpOptions options = {});
     QCoro::Task<HttpResponse> post(QString url, QByteArray body, HttpOptions options = {});
+    // Straight to the HTTP client, past the service's log of failed URLs: for
+    // a request whose URL carries credentials.
+    QCoro::Task<HttpResponse> sendUnlogged(QByteArray method, QUrl url, QByteArray body, HttpOptions options = {});
 
     // `address` ("host" or "host:port") names a dotted IPv4 host, or the
     // record is a demo, whose demo answers for every address.
-    bool reachesIpv4(const QString &address);
+    bool reachesIpv4(const QString &address) const;
 
     // The demo endpoint once made; nullptr before and for real devices.
     DemoEndpoint *demo() const { return m_demo.get(); }
 
 private:
-    DemoEndpoint *currentDemo();
+    DemoEndpoint *currentDemo() const;
     HttpResponse askDemo(DemoEndpoint &demo, QByteArray method, const QUrl &url, QByteArray body,
                          const HttpOptions &options);
 
     HttpService &m_http;
     DemoFactory m_makeDemo;
-    std::unique_ptr<DemoEndpoint> m_demo;
+    mutable std::unique_ptr<DemoEndpoint> m_demo;
 };
 
 } // namespace kelzo

@@ -22,9 +22,13 @@ struct Outcome
 {
     bool ok = true;
     QString problem;
+    // The device does not do this at all (the demo's device lacks the
+    // function): `problem` is shown as it stands, and there is nothing to retry.
+    bool refused = false;
 
     static Outcome success() { return {}; }
     static Outcome failure(QString why) { return {false, std::move(why)}; }
+    static Outcome refusal(QString why) { return {false, std::move(why), true}; }
     explicit operator bool() const { return ok; }
 };
 

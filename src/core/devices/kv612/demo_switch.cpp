@@ -21,14 +21,19 @@ std::unique_ptr<DemoEndpoint> DemoSwitch::make(const DeviceItem &record)
     return std::make_unique<DemoSwitch>(record);
 }
 
-std::optional<QByteArray> DemoSwitch::page(const QString &path)
+std::optional<QByteArray> DemoSwitch::page(const QString &, const QString &path)
 {
     if (!pollPaths().contains(path))
         return std::nullopt;
     return Pages(m_pages).pageText(path);
 }
 
-int DemoSwitch::take(const QString &path, const QMap<QString, QString> &form)
+HttpResponse DemoSwitch::take(const QString &, const QString &path, const QMap<QString, QString> &form)
+{
+    return status(takeForm(path, form));
+}
+
+int DemoSwitch::takeForm(const QString &path, const QMap<QString, QString> &form)
 {
     Pages pages(m_pages);
     if (path == kRoutingEditPath)

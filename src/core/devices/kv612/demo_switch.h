@@ -23,10 +23,11 @@ public:
     static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
 protected:
-    std::optional<QByteArray> page(const QString &path) override;
-    int take(const QString &path, const QMap<QString, QString> &form) override;
+    std::optional<QByteArray> page(const QString &host, const QString &path) override;
+    HttpResponse take(const QString &host, const QString &path, const QMap<QString, QString> &form) override;
 
 private:
+    int takeForm(const QString &path, const QMap<QString, QString> &form);
     int takeRoutes(const QMap<QString, QString> &form);
     int takePortEdit(const QMap<QString, QString> &form);
 

@@ -75,9 +75,14 @@ Device::Device(AppContext &context) : MatrixDevice(context), m_queue(new Command
 
 Device::~Device() = default;
 
-bool Device::isDemo() const
+bool Device::placeholder(const QString &address) const
 {
-    return item.isDemo();
+    return address == kTestAddress && !transport().reachesIpv4(address);
+}
+
+bool Device::sendsTo(const QString &address) const
+{
+    return !address.isEmpty() && !placeholder(address);
 }
 
 const Json &Device::switches() const
@@ -104,7 +109,7 @@ void Device::init()
     managementPortCount = 2;
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
     try {
-        const QString stored = isDemo() ? QString() : item.portnamelist.get();
+        const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
         if (!stored.isEmpty()) {
             const Json read = jsonDecode(stored);
             if (!read.is_object())
@@ -121,7 +126,7 @@ void Device::init()
             }
             settings = read;
         } else {
-            modelLog(isDemo() ? QStringLiteral("Demo mode - generating data internally") : QStringLiteral("No portnamelist"));
+            modelLog(QStringLiteral("No portnamelist"));
         }
     } catch (const std::exception &error) {
         modelLog(QStringLiteral("The stored switch state is unreadable: ") + QString::fromUtf8(error.what()));
@@ -199,7 +204,6 @@ void Device::parseSettings()
             order.append(*id);
         groups[*id].append(it.key());
     }
-    const bool demo = isDemo();
     for (const int s : order) {
         if (!settings.contains(key(s))) {
             modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
@@ -275,8 +279,6 @@ void Device::parseSettings()
             } else {
                 if (onThisSwitch && withinM(d) && M[d].is_object())
                     l = vlanOfM(d);
-                if (demo && l <= 1)
-                    l = g * 10 + 10;
             }
             if (exists)
                 ports[inputKey]["vlanId"] = l;
@@ -304,9 +306,7 @@ void Device::parseSettings()
                 v = port["vlanId"].get<int>();
             } else {
                 const QString stored = textOf(json::at(M[e.local], {"adminVlans"}));
-                if (demo)
-                    v = e.global * 10 + 10;
-                else if (!stored.isEmpty() && stored.at(0).isDigit())
+                if (!stored.isEmpty() && stored.at(0).isDigit())
                     v = parseVlanString(stored).vlanId;
                 ports[e.key]["vlanId"] = v;
             }

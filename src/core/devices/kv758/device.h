@@ -68,7 +68,6 @@ public:
     QStringList parseConnectedPorts(int portNumber) const;
     QString parsePortMode(const Json &value) const;
     Json parsePresets(const Json &) { return modes; }
-    bool isDemo() const;
     const Json &switches() const;
     void _ensureOptionsInitialized();
 
@@ -128,7 +127,7 @@ public:
     void keepPortFilter() override;
 
     // What the port editor asks of it.
-    bool sendsPortEdits() const override { return !isDemo(); }
+    bool sendsPortEdits() const override { return true; }
     QCoro::Task<> readEditablePorts() override;
     QList<vlanswitch::EditablePort> editablePorts() override;
     QString switchTitle(int switchId) const override;
@@ -143,6 +142,11 @@ protected:
 
 private:
     using Reply = SwitchCgiSession::Reply;
+    // A switch at `address` is written to and read: it has an address, and
+    // not the placeholder of a switch without one, unless the transport
+    // answers for every address (the demo's switches).
+    bool sendsTo(const QString &address) const;
+    bool placeholder(const QString &address) const;
     SwitchCgiSession *sessionFor(const QString &address);
     // A write to a switch: true on status 200. A reply saying the login lapsed
     // logs in once and sends once more.

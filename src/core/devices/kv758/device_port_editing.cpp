@@ -85,7 +85,6 @@ QList<EditablePort> Device::editablePorts()
             keys.insert(int(*number), it.key());
         }
     }
-    const bool demo = isDemo();
     QList<EditablePort> editable;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         const int global = it.key();
@@ -115,23 +114,6 @@ QList<EditablePort> Device::editablePorts()
                 const int vlan = parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
                 if (vlan >= 2)
                     port.vlan = vlan;
-            }
-            // A demo input without a VLAN gets one, in the switch's pages too.
-            if (demo && port.vlan == 0) {
-                port.vlan = (global + 1) * 10;
-                if (local >= 0) {
-                    Json &perSwitch = *switchData;
-                    if (!perSwitch.is_object())
-                        perSwitch = Json::object();
-                    Json &members = _ensureEndpointPortsList(perSwitch, kMembershipPath);
-                    while (int(members.size()) <= local)
-                        members.push_back(defaultMembership());
-                    const std::string text = formatVlanString(port.vlan).toStdString();
-                    if (!members[local].is_object())
-                        members[local] = Json::object();
-                    members[local]["adminVlans"] = text;
-                    members[local]["operVlans"] = text;
-                }
             }
         }
         editable.append(port);
@@ -180,9 +162,9 @@ QCoro::Task<> Device::keepPortEdit()
 {
     ports = parsePorts(settings);
     updateLists();
-    if (isDemo())
-        co_return;
     item.portnamelist = jsonEncode(settings);
+    if (!recordInStore())
+        co_return;
     co_await services().store.updateDevice(item.id.get(), item);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/demo_refusal.h"
 #include "core/devices/kv758/switch_pages.h"
 
 #include <QDateTime>
@@ -54,7 +55,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     }
     // The VLAN an input keeps is the one its port is a member of now.
     const int inputVlan = storedVlanOf(port, info.switchId);
-    if (known && address != kTestAddress) {
+    if (known && !placeholder(address)) {
         if (role == QLatin1String("Output")) {
             // A new output shows nothing until it is routed.
             co_await updatePortVlanMembership(port, 1, address);
@@ -78,7 +79,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
 
 QCoro::Task<bool> Device::updatePortMode(int port, int mode, int pvid, QString address)
 {
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     const QByteArray form = QStringLiteral("_ds=1&portList=GE%1&mode=%2&pvid=%3&accFrameType=0&ingressFilter=on&_de=1")
@@ -113,12 +114,12 @@ QString Device::_extractPortSetting(const Json &value, const QString &fallback)
 QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<QString> given)
 {
     QString address = given.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!given)
         address = info.switchIp;
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     QString adminStatus = QStringLiteral("on");
     QString adminSpeed = QStringLiteral("auto");
@@ -150,7 +151,7 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
 QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> given)
 {
     const QString address = given.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     vlans.append(1);
     std::sort(vlans.begin(), vlans.end());
@@ -234,7 +235,7 @@ QCoro::Task<Outcome> Device::saveConfiguration()
                 throw KelzoException(QStringLiteral("a switch of the list has no number or address"));
             const QString id = QString::number(idValue.get<int>());
             const QString address = textOf(addressValue);
-            if (!usableAddress(address)) {
+            if (!sendsTo(address)) {
                 portsLog(QStringLiteral("Skipping save for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
                 continue;
             }
@@ -253,6 +254,8 @@ QCoro::Task<Outcome> Device::saveConfiguration()
                     failedSwitches.append(id);
                 }
             } catch (const std::exception &error) {
+                if (const std::optional<QString> why = refusalOf(error))
+                    co_return Outcome::refusal(*why);
                 portsLog(QStringLiteral("saveConfiguration error for switch ") + id + QStringLiteral(": ")
                          + QString::fromUtf8(error.what()));
                 failedSwitches.append(id);
@@ -283,7 +286,7 @@ QCoro::Task<Outcome> Device::reboot()
                 throw KelzoException(QStringLiteral("a switch of the list has no number or address"));
             const QString id = QString::number(idValue.get<int>());
             const QString address = textOf(addressValue);
-            if (!usableAddress(address)) {
+            if (!sendsTo(address)) {
                 portsLog(QStringLiteral("Skipping reboot for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
                 continue;
             }

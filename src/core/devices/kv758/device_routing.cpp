@@ -56,7 +56,7 @@ SwitchPortInfo Device::_getSwitchPortInfo(int port)
         if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
             info.localPort = port - offset;
             const QString address = textOf(json::at(candidate, {"ipaddr"}));
-            if (!address.isEmpty() && address != kTestAddress)
+            if (sendsTo(address))
                 info.switchIp = address;
             return info;
         }
@@ -68,12 +68,12 @@ SwitchPortInfo Device::_getSwitchPortInfo(int port)
 QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp)
 {
     QString address = switchIp.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!switchIp)
         address = info.switchIp;
-    if (address == kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const QByteArray body = QStringLiteral("_ds=1&port=%1&A=%2&_de=1").arg(info.localPort).arg(formatVlanString(vlanId)).toUtf8();
     co_return co_await write(address, kMembershipEditPath, body, kFormType, QStringLiteral("updatePortVlanMembership"));
@@ -100,8 +100,6 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 if (const std::optional<int> id = inputExists ? switchIdFrom(json::at(ports[inputKey], {"switchId"}))
                                                               : std::nullopt)
                     vlan = storedVlanOf(input, *id);
-                if (isDemo() && vlan <= 1)
-                    vlan = (input + 1) * 10;
                 if (inputExists)
                     ports[inputKey]["vlanId"] = vlan;
             }
@@ -118,7 +116,7 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
             if (!entry)
                 continue;
             const QString address = textOf(json::at(*entry, {"ipaddr"}));
-            if (address.isEmpty() || address == kTestAddress)
+            if (!sendsTo(address))
                 continue;
             for (const auto &[output, input] : groups.value(switchId)) {
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
@@ -149,7 +147,7 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
     parseSettings();
     for (const int output : taken) {
         const SwitchPortInfo info = _getSwitchPortInfo(output);
-        if (info.switchIp.isEmpty() || info.switchIp == kTestAddress)
+        if (!sendsTo(info.switchIp))
             continue;
         QPointer<Device> self(this);
         const QString address = info.switchIp;
@@ -164,7 +162,7 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
     QPointer<Device> self(this);
-    if (!isDemo() && !settingsLoaded) {
+    if (!settingsLoaded) {
         // A route built from the record's older state must not reach a switch.
         co_await getAllSettings();
         if (!self)

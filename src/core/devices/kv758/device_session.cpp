@@ -33,7 +33,7 @@ SwitchCgiSession *Device::sessionFor(const QString &address)
 {
     SwitchCgiSession *&session = m_sessions[address];
     if (!session) {
-        session = new SwitchCgiSession(services().http, {.sessionCheck = kMembershipPath}, this);
+        session = new SwitchCgiSession(transport(), {.sessionCheck = kMembershipPath}, this);
         session->setAddress(address);
     }
     return session;
@@ -57,8 +57,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     const QString user = record.username.value_or(QString());
     const QString password = record.password.value_or(QString());
     const QString recordAddress = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
-    if (record.isDemo())
-        co_return ConnResult::failed;
     if (user.isEmpty() || password.isEmpty()) {
         loginFailure = loginProblemMessage(LoginProblem::noCredentials);
         co_return ConnResult::nameOrPassError;
@@ -68,7 +66,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     const Json list = switches();
     for (const Json &entry : list) {
         const QString address = textOf(json::at(entry, {"ipaddr"}));
-        if (!usableAddress(address))
+        if (!sendsTo(address))
             continue;
         const QString id = QString::number(json::memberInt(entry, "switchId"));
         sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
@@ -87,7 +85,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (tried == 0) {
         // A matrix added without an address has no switch to log in to yet:
         // its page opens and leads to Switch Management.
-        if (!usableAddress(recordAddress)) {
+        if (!sendsTo(recordAddress)) {
             sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
             co_return ConnResult::success;
         }
@@ -107,14 +105,12 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 QCoro::Task<int> Device::logout()
 {
     QPointer<Device> self(this);
-    if (isDemo())
-        co_return 1;
     int result = 1;
     const Json list = switches();
     for (const Json &entry : list) {
         const QString address = textOf(json::at(entry, {"ipaddr"}));
         const QString id = QString::number(json::memberInt(entry, "switchId"));
-        if (!usableAddress(address)) {
+        if (!sendsTo(address)) {
             sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
         }
@@ -147,7 +143,7 @@ QCoro::Task<> Device::getAllSettings()
     const PollPass pass = beginPollPass();
     // The switches are read at their own addresses, whatever the record's
     // (a matrix added from the catalog has none).
-    if (isDemo() || !hasSwitchAddress()) {
+    if (!hasSwitchAddress()) {
         parseSettings();
         updateLists();
         settingsLoaded = true;
@@ -169,7 +165,7 @@ QCoro::Task<> Device::getAllSettings()
                 throw KelzoException(QStringLiteral("a switch of the list has no number"));
             const int s = idValue.get<int>();
             const QString address = textOf(json::at(entry, {"ipaddr"}));
-            if (!usableAddress(address)) {
+            if (!sendsTo(address)) {
                 sessionLog(QStringLiteral("Skipping switch %1 (demo mode or invalid IP)").arg(s));
                 continue;
             }
@@ -362,14 +358,14 @@ Json Device::parsePorts(const Json &from)
 QCoro::Task<bool> Device::fetchPortNames()
 {
     QPointer<Device> self(this);
-    if (isDemo() || !settingsLoaded)
+    if (!settingsLoaded)
         co_return true;
     bool result = true;
     try {
         const Json list = switches();
         for (const Json &entry : list) {
             const QString address = textOf(json::at(entry, {"ipaddr"}));
-            if (!usableAddress(address))
+            if (!sendsTo(address))
                 continue;
             const int s = int(json::memberInt(entry, "switchId"));
             try {
@@ -407,7 +403,7 @@ QCoro::Task<Device::Reply> Device::postOnce(QString address, QString path, QByte
     HttpOptions options;
     options.contentType = contentType;
     options.totalTimeout_ms = SwitchCgiSession::kRequestMs;
-    const HttpResponse response = co_await services().http.post(DeviceEndpoint::of(address).url(path), body, options);
+    const HttpResponse response = co_await transport().post(DeviceEndpoint::of(address).url(path), body, options);
     co_return Reply{response.statusCode, response.body};
 }
 

@@ -44,7 +44,7 @@ bool Device::hasSwitchAddress() const
 {
     const Json &list = switches();
     return std::any_of(list.begin(), list.end(),
-                       [](const Json &entry) { return usableAddress(textOf(json::at(entry, {"ipaddr"}))); });
+                       [this](const Json &entry) { return sendsTo(textOf(json::at(entry, {"ipaddr"}))); });
 }
 
 bool Device::showsSwitchIds() const

@@ -1,5 +1,6 @@
 #include "core/devices/kv758/family.h"
 
+#include "core/devices/kv758/demo_switches.h"
 #include "core/devices/kv758/device.h"
 
 namespace kelzo::kv758 {
@@ -11,7 +12,8 @@ const FamilyDescriptor &family()
                                              makeDevice<Device>,
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
                                              LoginRule::LogIn,
-                                             nullptr};
+                                             nullptr,
+                                             DemoSwitches::make};
     return descriptor;
 }
 

@@ -32,7 +32,7 @@ inline constexpr int kInputMode = 0;
 inline constexpr int kOutputMode = 1;
 inline constexpr int kSwitchMode = 2;
 
-// Marks a demo device, or a switch without an address.
+// Marks a demo device, or a switch without an address (the demo's switches answer at it).
 inline const QString kTestAddress = QStringLiteral("999.999.999.999");
 
 inline const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
@@ -42,11 +42,6 @@ inline const QString kJsonType = QStringLiteral("application/json");
 inline QString textOf(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-// A switch address something may be sent to.
-inline bool usableAddress(const QString &address)
-{
-    return !address.isEmpty() && address != kTestAddress;
 }
 
 inline std::string key(const QString &path) { return path.toStdString(); }

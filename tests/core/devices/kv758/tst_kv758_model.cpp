@@ -42,7 +42,8 @@ class TestKv758Model : public QObject
 
 private Q_SLOTS:
     // A demo record is one 48-port switch: 23 inputs in VLANs 10 to 230, 23
-    // unrouted outputs, two switch ports; reading and routing send nothing.
+    // unrouted outputs, two switch ports; reading and routing go to the
+    // demo's switch in the process, and its login takes the record's account.
     void demo()
     {
         auto device = made(kv758Record({}, QStringLiteral("admin"), kTestAddress));
@@ -59,14 +60,14 @@ private Q_SLOTS:
         waitTask(device->getAllSettings());
         QVERIFY(device->settingsLoaded);
         QCOMPARE(device->refresh(), 1);
-        // Input 3 has no VLAN of its own yet: a demo gives it (3 + 1) * 10.
+        // Input 3 has no VLAN of its own yet: the demo's switch holds (3 + 1) * 10.
         device->ports["3"].erase("vlanId");
         QVERIFY(waitTask(device->sendRouting({{30, 3}})));
         QCOMPARE(device->ports["3"]["vlanId"], Json(40));
         QCOMPARE(device->ports["30"]["input"], Json(3));
         QCOMPARE(device->commandQueue()->isProcessing(), false);
         QCOMPARE(device->outputPorts().at(7).connected, QStringList{QStringLiteral("P4")});
-        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
     }
 
     // Ports are numbered switch after switch; names are local to their switch.

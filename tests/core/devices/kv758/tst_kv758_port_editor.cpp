@@ -2,6 +2,7 @@
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
+#include "core/devices/kv758/demo_switches.h"
 #include "core/devices/kv758/device.h"
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "core/devices/kinds/vlan_switch/port_editor_model.h"
@@ -298,8 +299,9 @@ private Q_SLOTS:
         QCOMPARE(m_one->saves, 1);
     }
 
-    // A demo device keeps its edits on the page.
-    void demoSendsNothing()
+    // A demo device's edits go to the demo's switch, which keeps them; it has
+    // no configuration to save, and nothing is left waiting.
+    void demoTakesEdits()
     {
         auto device = std::make_unique<Device>(m_sandbox.context());
         device->item = kv758Record({}, QStringLiteral("admin"), QStringLiteral("999.999.999.999"));
@@ -308,9 +310,15 @@ private Q_SLOTS:
         waitTask(model.load());
         QVERIFY(!model.rows().isEmpty());
         model.editAlias(0, QStringLiteral("Cam"));
-        QCOMPARE(model.pendingSaves(), 0);
+        waitTask(model.saveConfigurationAfterChangesComplete());
+        QTRY_VERIFY(!device->commandQueue()->isProcessing());
+        auto *demo = dynamic_cast<DemoSwitches *>(device->transport().demo());
+        QVERIFY(demo);
+        QCOMPARE(demo->pagesOf(QStringLiteral("999.999.999.999"))[kPortPortPath.toStdString()]["data"]["ports"][0]["descp"],
+                 Json("Cam"));
         waitTask(model.fixInputVlans());
-        QVERIFY(!device->commandQueue()->isProcessing());
+        QTRY_VERIFY(!device->commandQueue()->isProcessing());
+        QCOMPARE(model.pendingSaves(), 0);
         QVERIFY(!model.configurationDirty());
     }
 };

@@ -1,6 +1,6 @@
 // The demo KV-758 (the demo list passes no device object): the page makes
-// its own from the record's generated data, routes on the local state, says
-// that saving is not available in demo mode, and never stores the record.
+// its own, which talks to the demo's switch; it routes, says that saving is
+// not available in demo mode, and never stores the record.
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv758/device.h"
@@ -44,14 +44,21 @@ class TestKv758DemoPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void demoRoutesLocallyAndStoresNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
     void demoRoutesLocallyAndStoresNothing()
     {
+        QFETCH(QSize, size);
         applyTheme(*qApp);
         test::Sandbox sandbox;
         test::waitTask(sandbox.context().devices().initDatabase());
         DeviceItem record = test::kv758Record({}, QStringLiteral("admin"), kv758::kTestAddress);
         MainWindow window(sandbox.context());
-        window.resize(800, 600);
+        window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget *top = window.navigator()->pushNamed(QStringLiteral("/MainPageKV758"),
@@ -68,7 +75,7 @@ private Q_SLOTS:
         chipNamed(operation->outputs(), QStringLiteral("P30"))->tap();
         chipNamed(operation->inputs(), QStringLiteral("P2"))->tap();
         QTRY_COMPARE(chipNamed(operation->outputs(), QStringLiteral("P30"))->source(), QStringLiteral("P2"));
-        test::saveScreenshot(&window, QStringLiteral("kv758_demo_800x600"));
+        test::saveScreenshot(&window, QStringLiteral("kv758_demo_%1x%2").arg(size.width()).arg(size.height()));
 
         test::waitTask(page->runMenuEntry(QStringLiteral("Save Configuration")));
         QCOMPARE(overlayTexts(), QStringList{QStringLiteral("Save configuration is not available in demo mode")});

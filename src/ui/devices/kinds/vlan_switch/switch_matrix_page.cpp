@@ -64,11 +64,10 @@ QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixD
                 qInfo().noquote() << QStringLiteral("%1 waiting switch writes were sent before closing").arg(waiting);
             queue->dispose();
         }
-        if (!device->item.isDemo()) {
-            device->writeStateIntoRecord();
+        device->writeStateIntoRecord();
+        if (device->recordInStore()) {
             DeviceItem record = device->item;
-            if (record.id.isSet() && record.id.get() >= 0)
-                co_await context.devices().updateDevice(record.id.get(), record);
+            co_await context.devices().updateDevice(record.id.get(), record);
         }
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Storing the matrix on close failed: ") + errorText(error);
@@ -138,8 +137,7 @@ SwitchMatrixPage::~SwitchMatrixPage()
 void SwitchMatrixPage::followDevice()
 {
     scaffold()->setTitle(recordTag(matrix()->item));
-    const bool demo = matrix()->item.isDemo();
-    m_noSwitch->setVisible(m_switches && !demo && !m_switches->hasSwitchAddress());
+    m_noSwitch->setVisible(m_switches && !m_switches->hasSwitchAddress());
 }
 
 void SwitchMatrixPage::offerTabs()
@@ -210,15 +208,13 @@ QCoro::Task<void> SwitchMatrixPage::saveConfiguration()
 {
     QPointer<SwitchMatrixPage> self(this);
     std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
-    if (device->item.isDemo()) {
-        showRSnackbar(QStringLiteral("Save configuration is not available in demo mode"), 4);
-        co_return;
-    }
     const Outcome outcome = co_await m_switches->saveConfiguration();
     if (!self)
         co_return;
     if (outcome.ok)
         showGreenSnackbar(QStringLiteral("Configuration saved for ") + recordTag(device->item), 4);
+    else if (outcome.refused)
+        showRSnackbar(outcome.problem, 4);
     else
         showRSnackbar(outcome.problem.isEmpty() ? QStringLiteral("Failed to save configuration")
                                                 : QStringLiteral("Failed to save configuration: ") + outcome.problem,
