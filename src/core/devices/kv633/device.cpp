@@ -3,6 +3,7 @@
 #include "core/common/common_logins.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/kv633/parser.h"
@@ -134,7 +135,7 @@ std::array<int, kPorts> Device::inputEdids() const
 
 QString Device::offline() const
 {
-    return matrixAddressProblem(kv633Address(item), item.isDemo());
+    return matrixAddressProblem(kv633Address(item), transport().reachesIpv4(kv633Address(item)));
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -144,8 +145,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (record.isDemo())
-        co_return ConnResult::success;
     if (const QString why = offline(); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
@@ -181,11 +180,6 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (item.isDemo()) {
-        markAnswered();
-        publish(pass, derive());
-        co_return;
-    }
     if (const QString why = offline(); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
@@ -197,7 +191,7 @@ QCoro::Task<> Device::getAllSettings()
     options.responseType = HttpResponseType::Bytes;
     HttpResponse reply;
     try {
-        reply = co_await services().http.getBinary(url, options);
+        reply = co_await transport().get(url, options);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -236,7 +230,7 @@ Json Device::parsePresets(const Json &)
 QCoro::Task<void> Device::storeRecord()
 {
     writeStateIntoRecord();
-    if (item.isDemo() || !item.id.isSet() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     DeviceItem record = item;
     co_await services().store.updateDevice(record.id.get(), record, false);
@@ -244,8 +238,6 @@ QCoro::Task<void> Device::storeRecord()
 
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 {
-    if (item.isDemo())
-        co_return Outcome::success();
     if (const QString why = offline(); !why.isEmpty())
         co_return Outcome::failure(why);
     const QString address = kv633Address(item);
@@ -258,10 +250,12 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
     qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address;
     int status = 0;
     try {
-        const HttpResponse reply = co_await services().http.post(url, body.toUtf8(), options);
+        const HttpResponse reply = co_await transport().post(url, body.toUtf8(), options);
         status = reply.statusCode;
     } catch (const HttpError &error) {
         qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
+        if (const std::optional<QString> why = refusalOf(error))
+            co_return Outcome::refusal(*why);
         if (error.kind() != HttpErrorKind::badResponse || !error.response())
             co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
         status = error.response()->statusCode;

@@ -1,5 +1,6 @@
 #include "core/devices/kv633/family.h"
 
+#include "core/devices/kv633/demo_matrix.h"
 #include "core/devices/kv633/device.h"
 
 namespace kelzo::kv633 {
@@ -7,7 +8,7 @@ namespace kelzo::kv633 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-633"), {QString(k633)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
     return descriptor;
 }
 

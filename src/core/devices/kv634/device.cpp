@@ -5,7 +5,6 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/login_problem.h"
-#include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
@@ -170,7 +169,7 @@ QString Device::address() const
 
 QString Device::offline() const
 {
-    return matrixAddressProblem(address(), item.isDemo());
+    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -180,8 +179,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (record.isDemo())
-        co_return ConnResult::success;
     if (const QString why = offline(); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
@@ -197,7 +194,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     ConnResult result = ConnResult::exception;
     try {
         const HttpResponse reply =
-            co_await HttpClient::send(services().http.client(), "GET", QUrl(url, QUrl::TolerantMode), {}, options);
+            co_await transport().sendUnlogged("GET", QUrl(url, QUrl::TolerantMode), {}, options);
         if (!self)
             co_return ConnResult::failed;
         if (reply.statusCode == 200)
@@ -234,12 +231,6 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (item.isDemo()) {
-        writeStatusIntoPorts(status(), ports);
-        markAnswered();
-        publish(pass, derive());
-        co_return;
-    }
     if (const QString why = offline(); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
@@ -248,7 +239,7 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
-        reply = co_await services().http.get(QStringLiteral("http://") + address() + QLatin1Char('/') + QLatin1String(kStatusKey),
+        reply = co_await transport().get(QStringLiteral("http://") + address() + QLatin1Char('/') + QLatin1String(kStatusKey),
                                              options);
     } catch (const std::exception &error) {
         if (!self)
@@ -286,7 +277,7 @@ Json Device::parsePresets(const Json &)
 QCoro::Task<void> Device::storeRecord()
 {
     writeStateIntoRecord();
-    if (item.isDemo() || !item.id.isSet() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     DeviceItem record = item;
     co_await services().store.updateDevice(record.id.get(), record, false);
@@ -294,15 +285,13 @@ QCoro::Task<void> Device::storeRecord()
 
 QCoro::Task<bool> Device::get(QString path)
 {
-    if (item.isDemo())
-        co_return true;
     if (!offline().isEmpty())
         co_return false;
     qInfo().noquote() << QStringLiteral("KV634: GET ") + path;
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     try {
-        const HttpResponse reply = co_await services().http.get(QStringLiteral("http://") + address() + path, options);
+        const HttpResponse reply = co_await transport().get(QStringLiteral("http://") + address() + path, options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &) {
         co_return false; // the client has logged it
@@ -373,8 +362,10 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     QPointer<Device> self(this);
     if (number < 1 || number > kPresets)
         co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    if (item.isDemo())
-        co_return Outcome::failure(QStringLiteral("Demo is read only"));
+    // The presets live in the record, and a record the store does not keep
+    // (the demo's) keeps none.
+    if (!recordInStore())
+        co_return Outcome::refusal(QStringLiteral("Demo is read only"));
     const Json slot = modes.value(std::to_string(number), Json::object());
     const Json data = slot.is_object() ? slot.value("data", Json::object()) : Json::object();
     const Json saved = data.is_object() ? data.value("settings", Json()) : Json();
@@ -404,8 +395,10 @@ QCoro::Task<Outcome> Device::savePreset(int number)
 {
     if (number < 1 || number > kPresets)
         co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    if (item.isDemo())
-        co_return Outcome::failure(QStringLiteral("Demo is read only"));
+    // The presets live in the record, and a record the store does not keep
+    // (the demo's) keeps none.
+    if (!recordInStore())
+        co_return Outcome::refusal(QStringLiteral("Demo is read only"));
     const std::string key = std::to_string(number);
     // A copy through JSON text, so later polls leave the snapshot alone.
     const Json copy = jsonDecode(jsonEncode(settings));

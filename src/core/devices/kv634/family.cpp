@@ -1,5 +1,6 @@
 #include "core/devices/kv634/family.h"
 
+#include "core/devices/kv634/demo_matrix.h"
 #include "core/devices/kv634/device.h"
 
 namespace kelzo::kv634 {
@@ -7,7 +8,7 @@ namespace kelzo::kv634 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-634"), {QString(k634)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
     return descriptor;
 }
 

@@ -91,6 +91,24 @@ std::optional<Json> parseStatusReply(const QString &body)
     return status;
 }
 
+QString statusReplyText(const Json &status)
+{
+    QStringList fields;
+    for (const char *k : kNetworkKeys)
+        fields << textOf(status.value(k, Json()));
+    for (int n = 1; n <= kPorts; ++n)
+        fields << textOf(status.value(key("o", n), Json()));
+    for (int n = 1; n <= kPorts; ++n)
+        fields << QString::number(textOf(status.value(key("i", n), Json())).toInt() - 1);
+    QStringList inputs, outputs;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << textOf(status.value(key("i", n, "name"), Json()));
+        outputs << textOf(status.value(key("o", n, "name"), Json()));
+    }
+    fields << inputs.join(QLatin1Char('.')) << outputs.join(QLatin1Char('.'));
+    return fields.join(QLatin1Char('&'));
+}
+
 Json sampleStatus()
 {
     Json status = emptyStatus();

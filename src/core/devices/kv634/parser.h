@@ -23,6 +23,8 @@ QString credentialText(const QString &user, const QString &password, int shift);
 // counted from 1. Nothing when the reply is short (fewer than 24 fields or 8
 // names in either name field) or a routing field is not a number.
 std::optional<Json> parseStatusReply(const QString &body);
+// The reply a matrix with this status map sends, as parseStatusReply reads it.
+QString statusReplyText(const Json &status);
 
 // The status the matrix reports before it answered: output n on input n,
 // names "In1" and "Out1" onwards.

@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <array>
 
 namespace kelzo::sxmatrix {
@@ -221,6 +222,39 @@ SxParseResult parseStatus(const SxDialect &d, const QByteArray &reply)
     }
     result.record = std::move(record);
     return result;
+}
+
+QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
+{
+    const auto byteOf = [&d](int value) { return char(static_cast<unsigned char>(d.valueOffset + value)); };
+    QByteArray reply("WEB");
+    for (const SxGroup &g : d.groups) {
+        const QList<int> values = record.group(QLatin1String(g.name));
+        for (int i = 0; i < g.size; ++i)
+            reply.append(byteOf(values.value(i)));
+    }
+    for (const SxNameList &list : d.names) {
+        const QStringList names = record.names ? record.names->value(QLatin1String(list.key)) : QStringList();
+        for (int i = 0; i < list.count; ++i) {
+            QByteArray text = names.value(i).toLatin1();
+            for (char &c : text)
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+                    c = '?';
+            reply.append('\0').append(text.isEmpty() ? QByteArray(" ") : text);
+        }
+    }
+    reply.append('\0');
+    int tail = 0;
+    for (const SxTrailer &t : d.trailers)
+        tail = std::max(tail, t.fromEnd);
+    const qsizetype end = reply.size() + tail;
+    reply.append(QByteArray(tail, '\0'));
+    for (const SxTrailer &t : d.trailers) {
+        const QList<int> values = record.group(QLatin1String(t.name));
+        for (int i = 0; i < 4 && i < t.fromEnd; ++i)
+            reply[end - t.fromEnd + i] = byteOf(values.value(i));
+    }
+    return reply;
 }
 
 QString statusUrl(const SxDialect &d, const QString &address, qint64 nowMs)

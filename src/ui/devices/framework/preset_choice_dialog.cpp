@@ -103,11 +103,6 @@ QCoro::Task<bool> PresetChoiceDialog::act()
     if (m_sending || !m_device || number < 1)
         co_return false;
     const QString name = m_group->button(number)->text();
-    if (m_device->item.isDemo()) {
-        showNSnackbar(host, QStringLiteral("Demo mode is read only"));
-        reject();
-        co_return false;
-    }
     auto *saving = capability<PresetSaving>(m_device.data());
     auto *recall = capability<PresetRecall>(m_device.data());
     if ((m_kind == Action::Save && !saving) || (m_kind == Action::Load && !recall))
@@ -129,6 +124,12 @@ QCoro::Task<bool> PresetChoiceDialog::act()
         co_return outcome.ok;
     m_sending = false;
     m_action->setEnabled(true);
+    if (outcome.refused) {
+        // Nothing to try again: the dialog goes, and the page says why.
+        showNSnackbar(host, outcome.problem);
+        reject();
+        co_return false;
+    }
     if (!outcome.ok) {
         m_problem->setText(outcome.problem.isEmpty() ? QStringLiteral("Communication error") : outcome.problem);
         m_problem->show();

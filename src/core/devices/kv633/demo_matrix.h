@@ -1,0 +1,36 @@
+#pragma once
+
+// The KV-633 of the demo: a matrix with the status of a new one (every
+// output on input 1, every flag off, default names) that answers the status
+// request and takes the command lines a matrix takes (routes, display and
+// audio switches, EDIDs, names). It stores no presets: the demo is read only.
+#include "core/devices/framework/demo_http_device.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+
+#include <memory>
+
+namespace kelzo {
+class DeviceItem;
+}
+
+namespace kelzo::kv633 {
+
+class DemoMatrix : public DemoHttpDevice
+{
+public:
+    DemoMatrix();
+
+    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
+
+    const sxmatrix::SxStatusRecord &status() const { return m_status; }
+
+private:
+    HttpResponse take(const QByteArray &body);
+    // One command line without its "#"; false when it is none the matrix knows.
+    bool apply(const QString &line);
+    void setValue(const QString &group, int index, int value);
+
+    sxmatrix::SxStatusRecord m_status;
+};
+
+} // namespace kelzo::kv633
