@@ -12,7 +12,6 @@
 #include "core/matrix/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 
 namespace kelzo::kv719 {
@@ -103,9 +102,14 @@ QString Device::recordPassword() const
     return item.password.value_or(QString());
 }
 
-bool Device::isDemo() const
+bool Device::placeholder(const QString &ip) const
 {
-    return recordAddress() == kDemoAddress;
+    return ip == kDemoAddress && !transport().reachesIpv4(ip);
+}
+
+bool Device::listed(const QString &ip) const
+{
+    return !ip.isEmpty() && !placeholder(ip);
 }
 
 Json Device::switches() const
@@ -113,26 +117,8 @@ Json Device::switches() const
     return arrayAt(settings, {"options", "switches"});
 }
 
-Json Device::defaultVlanReply(int half) const
-{
-    Json inputs = Json::array();
-    for (int i = 0; i <= half - 2; ++i)
-        inputs.push_back({{"inPort", i}, {"descp", "P" + std::to_string(i + 1)}, {"outmap", 0}, {"outmap2", 0}});
-    Json outputs = Json::array();
-    for (int i = 0; i <= portCount - half - 2; ++i)
-        outputs.push_back({{"outPort", half - 1 + i}, {"descp", "P" + std::to_string(half + i)}, {"input", nullptr}});
-    Json presets = Json::array();
-    for (int n = 1; n <= 9; ++n)
-        presets.push_back({{"val", n},
-                           {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)},
-                           {"data", Json::object()}});
-    return {{"data",
-             {{"selPreset", 9}, {"activemode", 9}, {"inputs", inputs}, {"outputs", outputs}, {"presets", presets}}}};
-}
-
 void Device::fillDefaultSettings()
 {
-    const int half = portCount / 2;
     Json options = defaultOptions(recordAddress(), portCount);
     Json names = Json::array();
     for (int n = 1; n <= 8; ++n)
@@ -140,28 +126,7 @@ void Device::fillDefaultSettings()
     names.push_back("Current");
     options["modeNames"] = names;
 
-    Json primary = Json::object();
-    const Json vlan = defaultVlanReply(half);
-    primary[key(kVlanPath)] = vlan;
-    for (int n = 1; n <= 9; ++n)
-        primary[key(presetPath(n))] = vlan;
-
-    Json portList = Json::array();
-    Json panelList = Json::array();
-    // Only the demo invents link states; a real switch's are unknown until
-    // its first poll answers.
-    const bool demo = isDemo();
-    for (int i = 0; i < portCount; ++i) {
-        const QString &role = i < half - 1 ? kInputRole : (i < portCount - 2 ? kOutputRole : kMgmtRole);
-        portList.push_back({{"descp", ""}, {"modetype", role}});
-        Json link = {{"autoNego", true}};
-        link["linkup"] = demo ? Json(QRandomGenerator::global()->bounded(100) < 75) : Json(nullptr);
-        panelList.push_back(std::move(link));
-    }
-    primary[key(kPortPath)] = {{"data", {{"ports", portList}}}};
-    primary[key(kPanelPath)] = {{"data", {{"ports", panelList}}}};
-    primary[key(kAccountPath)] = {
-        {"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
+    Json primary = newSwitchPages(portCount);
 
     settings = Json::object();
     settings["options"] = std::move(options);
@@ -350,11 +315,6 @@ void Device::fillTypedLists()
 QList<LinkState> Device::linkStates() const
 {
     QList<LinkState> links;
-    if (isDemo()) {
-        for (bool up : setLinkupGraphic())
-            links << (up ? LinkState::Up : LinkState::Down);
-        return links;
-    }
     for (const Json &entry : switches()) {
         const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
         for (const Json &link : arrayAt(stored, {key(kPanelPath), "data", "ports"})) {
@@ -404,10 +364,7 @@ void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 bool Device::hasSwitchAddress() const
 {
     const Json list = switches();
-    return std::any_of(list.begin(), list.end(), [](const Json &entry) {
-        const QString ip = memberText(entry, "ipaddr");
-        return !ip.isEmpty() && ip != kDemoAddress;
-    });
+    return std::any_of(list.begin(), list.end(), [this](const Json &entry) { return listed(memberText(entry, "ipaddr")); });
 }
 
 QString Device::streamAddress(int inPort) const
@@ -470,7 +427,7 @@ SwitchCgiSession *Device::sessionFor(const QString &ip)
 {
     SwitchCgiSession *&session = m_sessions[ip];
     if (!session) {
-        session = new SwitchCgiSession(services().http, {.sessionCheck = kVlanPath}, this);
+        session = new SwitchCgiSession(transport(), {.sessionCheck = kVlanPath}, this);
         session->setAddress(ip);
     }
     return session;

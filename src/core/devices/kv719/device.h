@@ -93,7 +93,11 @@ public:
     void keepPortFilter() override;
     static QString parsePortMode(const Json &port);
     Json switches() const;
-    bool isDemo() const;
+    // The placeholder address names a switch without an address, unless the
+    // transport answers for every address (the demo's switches); `ip` is
+    // then read and written.
+    bool placeholder(const QString &ip) const;
+    bool listed(const QString &ip) const;
     // Fewer than two switches are configured: presets, their names, the
     // accounts and the Status tab belong to such a matrix only.
     bool singleSwitch() const;
@@ -211,7 +215,6 @@ private:
     QString failureText(const QString &ip) const;
     void fillDefaultSettings();
     const Json &rebuildPorts(const Json &from);
-    Json defaultVlanReply(int half) const;
     QString recordAddress() const;
     QString recordUser() const;
     QString recordPassword() const;

@@ -57,7 +57,7 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
     settings["options"]["privilege"] = level;
     kvLog(QStringLiteral("checkUserOperationMode: Changing privilege level from ") + old + QStringLiteral(" to ") + level
           + QStringLiteral(" on basis of ") + mode);
-    if (isDemo() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     if (storeRecord)
         co_await storeRecord(item);
@@ -86,7 +86,7 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
         } else {
             // A password goes to the switch only under its own key.
             QString sealed;
-            if (address != kDemoAddress && settingsLoaded) {
+            if (!placeholder(address) && settingsLoaded) {
                 const std::optional<QString> withKey = sessionFor(address)->seal(password);
                 if (!withKey) {
                     kvLog(QStringLiteral("No encryption key from switch ") + address
@@ -139,7 +139,7 @@ QCoro::Task<Outcome> Device::reboot()
     for (const Json &entry : switches()) {
         const QString id = QString::number(memberInt(entry, "switchId"));
         const QString ip = memberText(entry, "ipaddr");
-        if (ip.isEmpty() || ip == kDemoAddress) {
+        if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping reboot for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
         }
@@ -213,7 +213,7 @@ QCoro::Task<bool> Device::postSetting(QString body, QString ip, QString path)
     QString shown = body;
     shown.replace(passwordField, QStringLiteral("\\1password="));
     kvLog(QStringLiteral("postSetting: ") + shown + QStringLiteral(", ") + recordAddress());
-    if (ip == kDemoAddress)
+    if (placeholder(ip))
         co_return true;
     // Before the switches were read there is no session to post with: nothing is sent.
     if (!settingsLoaded)

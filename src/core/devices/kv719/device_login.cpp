@@ -9,15 +9,6 @@
 
 namespace kelzo::kv719 {
 
-namespace {
-
-bool isListedAddress(const QString &ip)
-{
-    return !ip.isEmpty() && ip != kDemoAddress;
-}
-
-} // namespace
-
 QString Device::failureText(const QString &ip) const
 {
     return m_loginMessage.isEmpty() ? loginProblemMessage(m_loginProblem, ip) : m_loginMessage;
@@ -55,7 +46,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     const Json list = switches();
     for (const Json &entry : list) {
         const QString ip = memberText(entry, "ipaddr");
-        if (!isListedAddress(ip))
+        if (!listed(ip))
             continue;
         tried = true;
         kvLog(QStringLiteral("Attempting login to switch at ") + ip);
@@ -93,15 +84,13 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 
 QCoro::Task<int> Device::logout()
 {
-    if (isDemo())
-        co_return 1;
     QPointer<Device> self(this);
     int result = 1;
     const Json list = switches();
     for (const Json &entry : list) {
         const QString id = QString::number(memberInt(entry, "switchId"));
         const QString ip = memberText(entry, "ipaddr");
-        if (!isListedAddress(ip)) {
+        if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
         }

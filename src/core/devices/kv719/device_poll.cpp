@@ -59,12 +59,11 @@ QCoro::Task<void> Device::getAllSettings()
     QPointer<Device> self(this);
     const PollPass pass = beginPollPass();
     const QString address = recordAddress();
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (!endpoint || !checkIp(endpoint->host) || address == kDemoAddress) {
-        kvLog(QStringLiteral("KV719: Demo mode - skipping network calls, updating lists"));
+    if (!transport().reachesIpv4(address)) {
+        kvLog(QStringLiteral("KV719: no switch address to read - updating lists"));
         settingsLoaded = true;
         updateLists();
-        kvLog(QStringLiteral("KV719: Demo mode lists updated - inputList: %1, outputList: %2")
+        kvLog(QStringLiteral("KV719: lists updated - inputList: %1, outputList: %2")
                   .arg(inputList.size())
                   .arg(outputList.size()));
         markAnswered();
@@ -85,7 +84,7 @@ QCoro::Task<void> Device::getAllSettings()
         const Json list = switches();
         for (const Json &entry : list) {
             const QString ip = memberText(entry, "ipaddr");
-            if (ip.isEmpty() || ip == kDemoAddress)
+            if (!listed(ip))
                 continue;
             const QString id = QString::number(memberInt(entry, "switchId"));
             kvLog(QStringLiteral("getAllSettings for switch ") + id + QStringLiteral(" at ") + ip);
@@ -173,8 +172,6 @@ QCoro::Task<void> Device::getAllSettings()
 
 Json Device::parsePorts(const Json &from)
 {
-    if (isDemo() && ports.is_object() && ports.contains("0"))
-        return ports;
     return rebuildPorts(from);
 }
 

@@ -20,26 +20,6 @@ Json failure(const char *error)
     return {{"success", false}, {"error", error}};
 }
 
-void sortBy(Json &list, const char *portKey)
-{
-    if (!list.is_array())
-        return;
-    std::stable_sort(list.begin(), list.end(),
-                     [portKey](const Json &a, const Json &b) { return memberInt(a, portKey) < memberInt(b, portKey); });
-}
-
-void removePort(Json &list, const char *portKey, int local)
-{
-    if (!list.is_array())
-        return;
-    Json kept = Json::array();
-    for (const Json &entry : list) {
-        if (!(hasValue(entry, portKey) && memberInt(entry, portKey) == local))
-            kept.push_back(entry);
-    }
-    list = std::move(kept);
-}
-
 // Renames the entry of a routing list in place; true when it was there.
 bool renameIn(Json &list, const char *portKey, int local, const QString &descp)
 {
@@ -145,19 +125,19 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
     bumpRefresh();
     const Json reply = stored[key(kPortPath)];
 
-    if (!isDemo()) {
+    {
         QString ip;
-        bool listed = false;
+        bool known = false;
         for (const Json &entry : switches()) {
             if (memberInt(entry, "switchId") == id) {
                 ip = memberText(entry, "ipaddr");
-                listed = true;
+                known = true;
                 break;
             }
         }
-        if (!listed)
+        if (!known)
             throw KelzoException(QStringLiteral("No switch entry carries switch %1").arg(id));
-        if (ip != kDemoAddress) {
+        if (!placeholder(ip)) {
             const QString body = portEditBody(local, descp, type);
             kvLog(QStringLiteral("setPortMode for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
             try {
@@ -246,18 +226,6 @@ QList<int> Device::filterDevice(const QString &filterMode) const
 QList<bool> Device::setLinkupGraphic() const
 {
     QList<bool> links;
-    if (isDemo()) {
-        QSet<qint64> up;
-        for (int i = 0; i < portCount; ++i) {
-            const Json &record = at(ports, {key(i)});
-            if (hasValue(record, "input")) {
-                up << i << memberInt(record, "input");
-            }
-        }
-        for (int i = 0; i < portCount; ++i)
-            links << up.contains(i);
-        return links;
-    }
     for (const Json &entry : switches()) {
         const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
         if (!has(stored, key(kPanelPath).c_str()))

@@ -26,31 +26,12 @@ QString Device::setPostString(int mode, int switchId) const
     return routingBody(mode, pairs);
 }
 
-QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString address)
+QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString)
 {
     QPointer<Device> self(this);
     const int n = presetIndex + 1;
     const std::string presetKey = key(presetPath(n));
     const std::string vlanKey = key(kVlanPath);
-
-    if (address == kDemoAddress) {
-        for (const Json &entry : switches()) {
-            const std::string k = key(int(memberInt(entry, "switchId")));
-            if (!settings.contains(k))
-                continue;
-            Json &stored = settings[k];
-            kvLog(QStringLiteral("previous mode for switch %1: ").arg(QString::fromStdString(k))
-                  + QString::fromStdString(at(stored, {vlanKey, "data", "activemode"}).dump()));
-            Json copy = stored.contains(presetKey) ? stored[presetKey] : Json::object();
-            copy["data"]["activemode"] = n;
-            stored[vlanKey] = std::move(copy);
-        }
-        // Demo routes live in the port map, so it is rebuilt from the recalled
-        // presets rather than kept.
-        rebuildPorts(settings);
-        kvLog(QStringLiteral("new mode: %1 applied to all switches").arg(presetIndex));
-        co_return Json{{"settings", settings}, {"ports", ports}};
-    }
 
     // Each switch recalls its own stored preset and gets a body of its own
     // routes only.
@@ -73,7 +54,7 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString address)
     for (const Json &entry : switches()) {
         const int id = int(memberInt(entry, "switchId"));
         const QString ip = memberText(entry, "ipaddr");
-        if (ip.isEmpty() || ip == kDemoAddress || !settings.contains(key(id)))
+        if (!listed(ip) || !settings.contains(key(id)))
             continue;
         const QString body = setPostString(n, id);
         kvLog(QStringLiteral("loadModeOnPressed for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
@@ -99,7 +80,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
     for (const Json &entry : list) {
         const QString id = QString::number(memberInt(entry, "switchId"));
         const QString ip = memberText(entry, "ipaddr");
-        if (ip.isEmpty() || ip == kDemoAddress) {
+        if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping preset names for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
         }
@@ -173,7 +154,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
     item.portnamelist = jsonEncode(ports);
     noteLocalChange();
     updateLists();
-    if (!isDemo() && item.id.isSet() && store)
+    if (recordInStore() && store)
         co_await store->updateDevice(item.id.get(), item);
     if (!self)
         co_return Outcome::failure(QString());

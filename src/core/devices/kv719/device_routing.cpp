@@ -159,7 +159,7 @@ QCoro::Task<bool> Device::sendRouting(int mode)
         // so each switch's queue holds the states in the order they were made.
         for (const Json &entry : switches()) {
             const QString ip = memberText(entry, "ipaddr");
-            if (ip.isEmpty() || ip == kDemoAddress)
+            if (!listed(ip))
                 continue;
             const int id = int(memberInt(entry, "switchId"));
             const std::string k = key(id);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The KV-719's reads of its switches' JSON: the shared lenient readers, and
-// the digits of a route mask.
+// The KV-719's reads of its switches' JSON: the shared lenient readers, the
+// digits of a route mask, and the edits of a routing list.
 #include "core/common/json_read.h"
 
 #include <QString>
@@ -35,6 +35,28 @@ inline QString maskBits(qint64 mask, int pad)
     while (bits.size() < pad)
         bits.append(u'0');
     return bits;
+}
+
+// A routing list ("inputs" or "outputs") in port order, by `portKey`.
+inline void sortBy(Json &list, const char *portKey)
+{
+    if (!list.is_array())
+        return;
+    std::stable_sort(list.begin(), list.end(),
+                     [portKey](const Json &a, const Json &b) { return memberInt(a, portKey) < memberInt(b, portKey); });
+}
+
+// A routing list without the entry of switch-local port `local`.
+inline void removePort(Json &list, const char *portKey, int local)
+{
+    if (!list.is_array())
+        return;
+    Json kept = Json::array();
+    for (const Json &entry : list) {
+        if (!(hasValue(entry, portKey) && memberInt(entry, portKey) == local))
+            kept.push_back(entry);
+    }
+    list = std::move(kept);
 }
 
 } // namespace kelzo::kv719

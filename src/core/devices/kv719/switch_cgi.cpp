@@ -26,6 +26,39 @@ const QStringList &pollPaths()
     return paths;
 }
 
+Json newSwitchPages(int portCount)
+{
+    const int half = portCount / 2;
+    const auto key = [](const QString &path) { return path.toStdString(); };
+    Json inputs = Json::array();
+    for (int i = 0; i <= half - 2; ++i)
+        inputs.push_back({{"inPort", i}, {"descp", "P" + std::to_string(i + 1)}, {"outmap", 0}, {"outmap2", 0}});
+    Json outputs = Json::array();
+    for (int i = 0; i <= portCount - half - 2; ++i)
+        outputs.push_back({{"outPort", half - 1 + i}, {"descp", "P" + std::to_string(half + i)}, {"input", nullptr}});
+    Json presets = Json::array();
+    for (int n = 1; n <= 9; ++n)
+        presets.push_back({{"val", n}, {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)}, {"data", Json::object()}});
+    const Json vlan = {{"data", {{"selPreset", 9}, {"activemode", 9}, {"inputs", inputs}, {"outputs", outputs}, {"presets", presets}}}};
+
+    Json pages = Json::object();
+    pages[key(kVlanPath)] = vlan;
+    for (int n = 1; n <= 9; ++n)
+        pages[key(presetPath(n))] = vlan;
+    Json portList = Json::array();
+    Json panelList = Json::array();
+    for (int i = 0; i < portCount; ++i) {
+        const QString &role = i < half - 1 ? kInputRole : (i < portCount - 2 ? kOutputRole : kMgmtRole);
+        portList.push_back({{"descp", ""}, {"modetype", role.toStdString()}});
+        panelList.push_back({{"autoNego", true}, {"linkup", nullptr}});
+    }
+    pages[key(kPortPath)] = {{"data", {{"ports", portList}}}};
+    pages[key(kPanelPath)] = {{"data", {{"ports", panelList}}}};
+    pages[key(kAccountPath)] = {
+        {"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
+    return pages;
+}
+
 QString formValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

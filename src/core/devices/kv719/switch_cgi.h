@@ -2,6 +2,8 @@
 
 // The CGI of the managed switches under a KV-719: request paths, the role texts
 // the switches write, and the form bodies they accept.
+#include "core/common/json.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -34,6 +36,12 @@ QString presetPath(int preset);
 QString vlanModePath(int mode);
 // The 13 pages one polling pass reads from every switch, in stored order.
 const QStringList &pollPaths();
+
+// The pages a new switch of `portCount` ports shows, by path: the first
+// half less one ports inputs, then outputs, the last two management ports;
+// nothing routed, the working state in mode 9 ("Current"), every preset the
+// same; its links not known yet.
+Json newSwitchPages(int portCount);
 
 // Whether a switch of this many ports carries its routes to ports 32 and up in
 // a second mask ("outmap2").

@@ -87,14 +87,19 @@ private Q_SLOTS:
                  R"([{"user":"admin","priv":15},{"user":"user","priv":1}])");
         QCOMPARE(device.switches().at(0).at("ipaddr").get<QString>(), address);
 
-        // Only a demo makes up link states; a real switch's stay unknown.
+        // Link states are unknown until a switch says them; the demo's switch
+        // says them on the first read: up where a route runs, so none yet.
         const Json &links = primary.at(kPanel).at("data").at("ports");
         const bool demo = address == kDemoAddress;
         for (const Json &link : links)
-            QCOMPARE(link.at("linkup").is_boolean(), demo);
-        if (!demo)
-            QCOMPARE(device.setLinkupGraphic(), QList<bool>(device.portCount, false));
+            QVERIFY(link.at("linkup").is_null());
+        QCOMPARE(device.setLinkupGraphic(), QList<bool>(device.portCount, false));
         QCOMPARE(device.settings.at("options").at("privilege").get<std::string>(), "admin");
+        if (demo) {
+            kelzo::test::waitTask(device.getAllSettings());
+            for (const Json &link : device.getPrimarySwitchData().at(kPanel).at("data").at("ports"))
+                QCOMPARE(link.at("linkup"), Json(false));
+        }
     }
 
     void storedFormats_data()

@@ -1,9 +1,10 @@
-// The KV-719 operation page on a demo matrix (nothing goes on the wire): a
+// The KV-719 operation page on a demo matrix (its switch is the demo's): a
 // picked output chip stays readable, and the presets row follows the number
 // of switches, also while the page is shown.
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/stream_cache.h"
+#include "peers/kv719/kv719_demo_switch.h"
 #include "peers/kv719/kv719_records.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -71,16 +72,6 @@ RoutingChip *inputChip(MatrixOperationTab *page, int port)
         if (chip->name() == QStringLiteral("P%1").arg(port + 1))
             return chip;
     return nullptr;
-}
-
-// The record of the demo matrix's output `outPort` in the device's port map.
-Json &outputRecord(Device &device, int outPort)
-{
-    for (auto it = device.ports.begin(); it != device.ports.end(); ++it)
-        if (hasValue(it.value(), "outPort") && memberInt(it.value(), "outPort") == outPort)
-            return it.value();
-    QTest::qFail("no such output", __FILE__, __LINE__);
-    return device.ports;
 }
 
 int shownPresetRows(QWidget *page)
@@ -216,7 +207,7 @@ private Q_SLOTS:
         const int redraws = page->outputs()->redraws();
 
         QSignalSpy changes(&device, &Device::changed);
-        outputRecord(device, 13)["input"] = 5;
+        test::routeOnDemoSwitch(device, {{5, 13}});
         kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(changes.size(), 1);
         QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::Routes));
@@ -286,8 +277,7 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         openDemo(device);
         device.settings["streams"]["input_3"] = "rtsp://127.0.0.1:1/none";
-        outputRecord(device, 12)["input"] = 3;
-        outputRecord(device, 13)["input"] = 3;
+        test::routeOnDemoSwitch(device, {{3, 12}, {3, 13}});
         kelzo::test::waitTask(device.getAllSettings());
         QWidget frame;
         MatrixOperationTab *page = showPage(frame, device, window);
@@ -338,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(buttons.at(5)->text(), QStringLiteral("---"));
         QCOMPARE(choices.at(2)->currentIndex(), -1);
 
-        outputRecord(device, 13)["input"] = 5;
+        test::routeOnDemoSwitch(device, {{5, 13}});
         kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(inputs->rowButtons(), buttons);
         QCOMPARE(outputs->rowChoices(), choices);

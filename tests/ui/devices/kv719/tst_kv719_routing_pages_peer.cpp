@@ -60,7 +60,7 @@ QSet<QString> roles(MatrixStatusTab *tab)
     return seen;
 }
 
-// A device of the default demo record: nothing goes on the wire.
+// A device of the default demo record, which reads the demo's switch.
 void openDemo(Device &device)
 {
     device.item = test::kv719Record(QStringLiteral("999.999.999.999"));
@@ -232,6 +232,8 @@ private Q_SLOTS:
     {
         Device device(context());
         openDemo(device);
+        // Read, so the route is built from the data broken below.
+        kelzo::test::waitTask(device.getAllSettings());
         QWidget window;
         auto *page = showIn(window, inputsTab(device));
         auto *dialog = page->openOutputsOf(device.inputPorts().at(3));
