@@ -284,7 +284,7 @@ QCoro::Task<> Device::ready()
 void Device::storePasswords()
 {
     const qint64 id = item.id.isSet() ? item.id.get() : -1;
-    if (id < 0 || item.isDemo() || !m_secretsLoaded)
+    if (!recordInStore() || !m_secretsLoaded)
         return;
     for (const QString &switchId : switchIds()) {
         const QString password = switchAccess(switchId).password;
@@ -808,6 +808,10 @@ QCoro::Task<bool> Device::storeState(bool refreshDeviceList)
 
 QCoro::Task<bool> Device::storeRecord(bool refreshDeviceList)
 {
+    // A record the store does not keep (the demo's, whose id is the sample
+    // list's) is never written: it would land on the stored device of that id.
+    if (!recordInStore())
+        co_return true;
     DeviceItem record = item;
     const qint64 id = record.id.isSet() ? record.id.get() : -1;
     const bool stored = co_await services().store.updateDevice(id, record, refreshDeviceList);

@@ -180,7 +180,8 @@ public:
     // Whether the port map differs from what the record holds.
     bool portsDifferFromRecord() const;
     // The state written into the record and the record stored; false when
-    // the store did not take it.
+    // the store did not take it. A record the store does not keep (the
+    // demo's) keeps its state for the page's run: true, nothing written.
     QCoro::Task<bool> storeState(bool refreshDeviceList = true);
 
     // The settings JSON as the record keeps it (passwords empty) and the ports

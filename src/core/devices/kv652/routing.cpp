@@ -244,8 +244,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     if (!self)
         co_return;
     bumpRefresh();
-    if (!item.isDemo())
-        item.portnamelist = jsonEncode(ports);
+    item.portnamelist = jsonEncode(ports);
 }
 
 QCoro::Task<> Device::unlinkSelected()

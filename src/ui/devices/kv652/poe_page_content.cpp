@@ -360,7 +360,7 @@ QCoro::Task<void> PoePageContent::toggleFavorite(QString portKey)
     const bool stored = co_await device->storeState(false);
     if (!device)
         co_return;
-    if (!stored && !device->item.isDemo() && self)
+    if (!stored && self)
         showNSnackbar(self, QStringLiteral("The favourite could not be saved; it stays until the page closes."));
     device->bumpRefresh();
 }

@@ -142,14 +142,10 @@ QCoro::Task<void> PortNameChangeModal652::store(QString message)
     QPointer<QWidget> page = parentWidget();
     if (!device)
         co_return;
-    if (device->item.isDemo()) {
-        qInfo().noquote() << QStringLiteral("Demo is read only");
-    } else {
-        qInfo().noquote() << QStringLiteral("no remoteSetPortNames");
-        const bool stored = co_await device->storeState();
-        if (!stored)
-            message = QStringLiteral("The names could not be saved; they stay until the page closes.");
-    }
+    qInfo().noquote() << QStringLiteral("no remoteSetPortNames");
+    const bool stored = co_await device->storeState();
+    if (!stored)
+        message = QStringLiteral("The names could not be saved; they stay until the page closes.");
     if (!self)
         co_return;
     if (page)

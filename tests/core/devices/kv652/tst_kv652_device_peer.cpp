@@ -3,6 +3,7 @@
 // switch and poll, the cookie's values encoded and unsafe ones refused, PoE
 // changes with each port's own priority and legacy mode, the logout's
 // retries, and switch passwords kept out of the record's JSON.
+#include "core/data/device_data.h"
 #include "core/devices/kv652/device.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/web_session.h"
@@ -321,6 +322,26 @@ private slots:
         QCOMPARE(m_one->requestsTo(QString::fromLatin1(kPoeSummaryPath)).size(), 1);
         QVERIFY(!device->item.modenamelist.get().contains(QLatin1String("first pw")));
         QTRY_COMPARE(m_sandbox->secrets().secrets.value(Device::secretName(52, "1")), QByteArray("first pw"));
+    }
+
+    // The demo's record carries the sample list's id: storing its state
+    // leaves the stored device of that id as it was.
+    void demoStoresNothing()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem stored = kv652Record(QStringLiteral("10.0.0.52"));
+        QVERIFY(waitTask(store.updateDevice(52, stored)));
+        Device device(m_sandbox->context());
+        device.item = kv652Record(kDemoAddress);
+        device.item.tag = QStringLiteral("Demo KV-652");
+        QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
+        device.toggleFavorite(QStringLiteral("1"));
+        QVERIFY(waitTask(device.storeState()));
+        QVERIFY(waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices.size(), 1);
+        QCOMPARE(store.allDevices.first().ipaddr.get(), QStringLiteral("10.0.0.52"));
+        QCOMPARE(store.allDevices.first().tag.get(), QStringLiteral("PoE rack"));
     }
 
     void demoSendsNothing()
