@@ -233,6 +233,7 @@ QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
         for (int i = 0; i < g.size; ++i)
             reply.append(byteOf(values.value(i)));
     }
+    int window = d.namesBack;
     for (const SxNameList &list : d.names) {
         const QStringList names = record.names ? record.names->value(QLatin1String(list.key)) : QStringList();
         for (int i = 0; i < list.count; ++i) {
@@ -241,8 +242,12 @@ QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
                     c = '?';
             reply.append('\0').append(text.isEmpty() ? QByteArray(" ") : text);
+            --window;
         }
     }
+    // The texts a unit sends after its names, which the window counts.
+    for (; window > 0; --window)
+        reply.append('\0').append('-');
     reply.append('\0');
     int tail = 0;
     for (const SxTrailer &t : d.trailers)

@@ -77,7 +77,8 @@ struct SxParseResult {
 // Never throws; a reply that cannot be read gives no record and the reason.
 SxParseResult parseStatus(const SxDialect &dialect, const QByteArray &reply);
 // The reply a unit with `record` sends, as parseStatus reads it back: the
-// groups after the marker, the names, the trailers at the end. For the
+// groups after the marker, the names (and the texts the names window counts
+// after them), the trailers at the end. For the
 // dialects whose data starts at the first byte that is not zero; a name
 // shorter than one character is sent as a blank.
 QByteArray statusReply(const SxDialect &dialect, const SxStatusRecord &record);

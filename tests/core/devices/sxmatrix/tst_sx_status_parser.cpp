@@ -56,6 +56,46 @@ private Q_SLOTS:
         QCOMPARE(parsed.record->names->value(QStringLiteral("edids")).value(0), QStringLiteral("edids1"));
     }
 
+    void statusReplyReadsBack_data()
+    {
+        QTest::addColumn<SxFamily>("family");
+        QTest::newRow("633") << SxFamily::Kv633;
+        QTest::newRow("645") << SxFamily::Kv645;
+        QTest::newRow("676") << SxFamily::Kv676;
+        QTest::newRow("684") << SxFamily::Kv684;
+    }
+    // The reply a demo unit sends is read back as the record it was made from;
+    // an empty name goes as a blank, so the names behind it keep their place.
+    void statusReplyReadsBack()
+    {
+        QFETCH(SxFamily, family);
+        const SxDialect &d = dialect(family);
+        SxStatusRecord record;
+        for (const SxGroup &g : d.groups) {
+            QList<int> values;
+            for (int i = 0; i < g.size; ++i)
+                values << (i * 3 + 1) % 7;
+            record.groups.append({QLatin1String(g.name), values});
+        }
+        for (const SxTrailer &t : d.trailers)
+            record.groups.append({QLatin1String(t.name), {1, 0, 2, 5}});
+        QMap<QString, QStringList> names;
+        for (const SxNameList &list : d.names)
+            for (int i = 0; i < list.count; ++i)
+                names[QLatin1String(list.key)] << (i == 1 ? QString() : QStringLiteral("%1 %2").arg(QLatin1String(list.key)).arg(i));
+        record.names = names;
+
+        const SxParseResult parsed = parseStatus(d, statusReply(d, record));
+        QVERIFY2(parsed.record, qPrintable(parsed.error));
+        QCOMPARE(parsed.record->groups, record.groups);
+        QVERIFY(parsed.record->names);
+        for (const SxNameList &list : d.names) {
+            QStringList expected = names.value(QLatin1String(list.key));
+            expected[1] = QStringLiteral(" ");
+            QCOMPARE(parsed.record->names->value(QLatin1String(list.key)), expected);
+        }
+    }
+
     void valueOffset_data()
     {
         QTest::addColumn<SxFamily>("family");
