@@ -22,6 +22,7 @@
 #include "core/layout/exec/http/http_command_sender.h"
 #include "core/layout/exec/reauth_handler.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/editor/layout_editor_services.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/storage/layout_storage.h"
@@ -65,6 +66,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_layoutImages = std::make_unique<layout::LayoutImageStore>(m_paths->support());
     m_mediaCatalog = std::make_unique<layout::MediaCatalogRepository>(m_paths->support(), *m_layoutImages);
     m_layoutDocuments = std::make_unique<layout::LayoutDocuments>(*m_devices, *m_layouts, *m_layoutImages);
+    m_layoutEditor = std::make_unique<layout::LayoutEditorServices>();
 
     // --- network services and device access ---
 

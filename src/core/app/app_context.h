@@ -45,6 +45,7 @@ class CommandExecutor;
 class HttpCommandTransport;
 class BlockedCommandReauth;
 class LayoutDocuments;
+class LayoutEditorServices;
 class LayoutImageStore;
 class LayoutStorage;
 class MediaCatalogRepository;
@@ -93,6 +94,8 @@ public:
     // The open layout of each layout device, which everything that edits a
     // layout changes.
     layout::LayoutDocuments &layoutDocuments() { return *m_layoutDocuments; }
+    // The layout editor's clipboard and cell ids, one for every open layout.
+    layout::LayoutEditorServices &layoutEditor() { return *m_layoutEditor; }
 
     // --- platform, catalog and screens ---
 
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<layout::LayoutImageStore> m_layoutImages;
     std::unique_ptr<layout::MediaCatalogRepository> m_mediaCatalog;
     std::unique_ptr<layout::LayoutDocuments> m_layoutDocuments;
+    std::unique_ptr<layout::LayoutEditorServices> m_layoutEditor;
 
     // --- owned network services ---
 

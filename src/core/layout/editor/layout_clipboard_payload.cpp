@@ -50,7 +50,8 @@ std::optional<OriginalLayouts> remapOriginalLayouts(const std::optional<Original
         Json entry = it.value();
         shift(entry, "x", offset.x());
         shift(entry, "y", offset.y());
-        mapped[newId->toStdString()] = std::move(entry);
+        // Each old id has a new id of its own: appended without a search.
+        mapped.get_ref<Json::object_t &>().emplace_back(newId->toStdString(), std::move(entry));
     }
     if (mapped.empty())
         return std::nullopt;
@@ -115,12 +116,12 @@ LayoutPasteResult pasteLayoutClipboard(const LayoutClipboardPayload &payload, QP
         return result;
     QHash<QString, QString> newIds;
     for (const Json &snapshot : payload.components) {
-        Json copy = snapshot;
-        const QString oldId = jsonText(copy, "id");
         const QString newId = generateId(ids);
-        copy["id"] = newId;
-        newIds.insert(oldId, newId);
-        ComponentPtr component = createComponentFromJson(copy);
+        newIds.insert(jsonText(snapshot, "id"), newId);
+        // Built from the snapshot itself, then given its new id: the same
+        // component as from a copy carrying the new id, without the copy.
+        ComponentPtr component = createComponentFromJson(snapshot);
+        component->id = newId;
         component->x += offset.x();
         component->y += offset.y();
         resetComponentVariableBindings(*component);

@@ -1,8 +1,7 @@
 #include "core/layout/editor/row_grid_group_resize.h"
 
+#include "core/layout/editor/group_label_template.h"
 #include "core/layout/editor/group_topology_ids.h"
-#include "core/layout/exec/templates/placeholder_resolution.h"
-#include "core/layout/exec/templates/template_resolver.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/component_factory.h"
 
@@ -136,50 +135,6 @@ std::pair<qint64, qint64> gridCoords(const UIComponent &component, const QString
     return {position / columns, position % columns};
 }
 
-const QList<IndexMapping> &labelMappings(const ButtonGroup &group)
-{
-    return group.labelIndexMappings.isEmpty() ? group.indexMappings : group.labelIndexMappings;
-}
-
-QString effectiveLabelTemplate(const ButtonGroup &group)
-{
-    if (!group.labelTemplate.isEmpty())
-        return group.labelTemplate;
-    const QList<IndexMapping> &mappings = labelMappings(group);
-    if (group.gridColumns) {
-        if (mappings.size() < 2)
-            return QStringLiteral("R{{rowIndex}} C{{colIndex}}");
-        return QStringLiteral("R{{") + mappings[0].placeholderName + QStringLiteral("}} C{{")
-               + mappings[1].placeholderName + QStringLiteral("}}");
-    }
-    if (mappings.isEmpty())
-        return QStringLiteral("Button {{index}}");
-    return QStringLiteral("Button {{") + mappings[0].placeholderName + QStringLiteral("}}");
-}
-
-QString childLabel(const ButtonGroup &group, const GroupIndexValues &values)
-{
-    const QString labelTemplate = effectiveLabelTemplate(group);
-    if (labelTemplate.trimmed().isEmpty())
-        return {};
-    QList<IndexMapping> mappings = labelMappings(group);
-    QStringList names;
-    for (const IndexMapping &m : mappings)
-        names << m.placeholderName;
-    for (const IndexMapping &m : group.indexMappings)
-        if (!names.contains(m.placeholderName))
-            mappings.append(m);
-    ComponentIndexValues indexValues;
-    for (const auto &entry : values)
-        indexValues.insert(entry.first, entry.second);
-    QString label = resolveLabelTemplatePreview(indexValues, group.customValueMappings, mappings, labelTemplate);
-    // The default templates name the index values themselves ("{{index}}",
-    // "{{rowIndex}}"), which no mapping of a group without mappings fills.
-    for (const auto &entry : values)
-        label.replace(QStringLiteral("{{") + entry.first + QStringLiteral("}}"), QString::number(entry.second));
-    return label;
-}
-
 // The whole member's JSON is kept, so its styling survives; only the place,
 // the index values and the label change.
 ComponentPtr rebuildCell(const ComponentPtr &member, const ButtonGroup &group, const GroupIndexValues &values,
@@ -194,11 +149,11 @@ ComponentPtr rebuildCell(const ComponentPtr &member, const ButtonGroup &group, c
         object["groupIndexValues"] = groupIndexValuesJson(values);
     const bool customLabel = group.customLabelIds.contains(member->id);
     if (isKind(*member, "button") && !customLabel) {
-        const QString label = childLabel(group, values);
+        const QString label = resolveGroupLabelForChild(group, values);
         if (!label.isEmpty())
             object["text"] = label;
     } else if (isKind(*member, "dropdownWithLabel") && !customLabel) {
-        object["label"] = childLabel(group, values);
+        object["label"] = resolveGroupLabelForChild(group, values);
     }
     return createComponentFromJson(object);
 }
@@ -213,11 +168,11 @@ ComponentPtr cloneCell(const ComponentPtr &templateMember, const ButtonGroup &gr
     if (storesIndexValues(*templateMember))
         object["groupIndexValues"] = groupIndexValuesJson(values);
     if (isKind(*templateMember, "button")) {
-        object["text"] = childLabel(group, values);
+        object["text"] = resolveGroupLabelForChild(group, values);
         object["variableId"] = nullptr;
         object["selectionValue"] = QString::number(linearIndex);
     } else if (isKind(*templateMember, "dropdownWithLabel")) {
-        object["label"] = childLabel(group, values);
+        object["label"] = resolveGroupLabelForChild(group, values);
     } else if (isKind(*templateMember, "toggleButton")) {
         object["variableId"] = nullptr;
     }
@@ -230,7 +185,8 @@ ButtonGroup resizedGroup(const ButtonGroup &group, const QList<ComponentPtr> &ce
     resized.componentIds.clear();
     for (const ComponentPtr &cell : cells)
         resized.componentIds << cell->id;
-    resized.customLabelIds.removeIf([&](const QString &id) { return !resized.componentIds.contains(id); });
+    const QSet<QString> cellIds(resized.componentIds.begin(), resized.componentIds.end());
+    resized.customLabelIds.removeIf([&](const QString &id) { return !cellIds.contains(id); });
     resized.storeOriginalLayouts(cells);
     return resized;
 }

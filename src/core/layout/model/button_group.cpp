@@ -5,6 +5,7 @@
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/toggle_button_component.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -199,7 +200,8 @@ ButtonGroup ButtonGroup::fromJson(const Json &object)
                     groupError("originalLayouts", "an object of numbers");
                 entry[inner.key()] = inner->get<double>();
             }
-            read[it.key()] = entry;
+            // The keys of an object are distinct already: appended without a search.
+            read.get_ref<Json::object_t &>().emplace_back(it.key(), std::move(entry));
         }
         group.originalLayouts = read;
     }
@@ -383,12 +385,21 @@ bool ButtonGroup::rebuildComponentIds(const QList<ComponentPtr> &pageComponents)
 
 void ButtonGroup::storeOriginalLayouts(const QList<ComponentPtr> &controls)
 {
+    // Linear in the controls: a row or grid may hold 2,000 cells.
+    const QSet<QString> members(componentIds.begin(), componentIds.end());
+    QHash<QString, qsizetype> placed;
     Json layouts = Json::object();
+    Json::object_t &entries = layouts.get_ref<Json::object_t &>();
     for (const ComponentPtr &control : controls) {
-        if (!containsComponent(control->id))
+        if (!members.contains(control->id))
             continue;
-        layouts[control->id.toStdString()] = {{"x", control->x}, {"y", control->y}, {"width", control->width},
-                                              {"height", control->height}};
+        Json entry = {{"x", control->x}, {"y", control->y}, {"width", control->width}, {"height", control->height}};
+        if (const auto at = placed.constFind(control->id); at != placed.constEnd()) {
+            (entries.begin() + *at)->second = std::move(entry); // a later control of the same id wins, in the first one's place
+            continue;
+        }
+        placed.insert(control->id, qsizetype(entries.size()));
+        entries.emplace_back(control->id.toStdString(), std::move(entry));
     }
     originalLayouts = layouts;
 }
