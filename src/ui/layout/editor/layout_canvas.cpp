@@ -1,0 +1,502 @@
+#include "ui/layout/editor/layout_canvas.h"
+
+#include "core/common/error_text.h"
+#include "core/layout/document/layout_document.h"
+#include "core/layout/editor/edit_mode_controller.h"
+#include "core/layout/editor/layout_canvas_viewport.h"
+#include "ui/layout/editor/canvas_component_copy.h"
+#include "ui/layout/editor/layout_selection_overlay.h"
+#include "ui/layout/editor/placed_component_host.h"
+#include "ui/layout/runtime/pan_zoom_controller.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace kelzo::layout {
+
+namespace {
+
+const QColor kCanvasBackground(0x12, 0x12, 0x12);
+const QColor kPageBackground(0x1e, 0x1e, 0x1e);
+const QColor kPageEdge(0x3a, 0x3a, 0x3a);
+
+} // namespace
+
+LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget(parent), m_inputs(std::move(inputs))
+{
+    setObjectName((isEditMode() ? QStringLiteral("canvas_") : QStringLiteral("operation_canvas_")) + m_inputs.pageId);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A click on the canvas leaves the keyboard focus where it was (the
+    // property panel's field, the page's shortcuts).
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_contents = new QWidget(this);
+    m_contents->setObjectName(QStringLiteral("canvasContents"));
+    m_contents->setFocusPolicy(Qt::NoFocus);
+    m_overlay = new LayoutSelectionOverlay(this);
+    if (m_inputs.panZoomController) {
+        m_inputs.panZoomController->setInfiniteCanvasMode(m_inputs.infiniteCanvasMode);
+        if (!isEditMode())
+            m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
+        m_placedZoom = m_inputs.panZoomController->zoomLevel();
+    }
+    syncFromDocument(std::nullopt);
+    connectSources();
+    rebuild();
+}
+
+LayoutCanvas::~LayoutCanvas()
+{
+    disconnectSources();
+    // The frames ask this canvas for their components: they go first.
+    delete m_contents;
+    m_contents = nullptr;
+    m_hosts.clear();
+}
+
+bool LayoutCanvas::isEditMode() const
+{
+    return m_inputs.editController && m_inputs.editController->isEditMode();
+}
+
+void LayoutCanvas::connectSources()
+{
+    if (m_inputs.document)
+        m_sourceConnections << connect(m_inputs.document.get(), &LayoutDocument::changed, this,
+                                       [this](const LayoutChange &change) {
+                                           try {
+                                               onDocumentChanged(change);
+                                           } catch (const std::exception &error) {
+                                               qWarning().noquote()
+                                                   << QStringLiteral("Layout canvas: a layout change failed: ") +
+                                                          errorText(error);
+                                           }
+                                       });
+    if (m_inputs.editController)
+        m_sourceConnections << connect(m_inputs.editController, &EditModeController::changed, this, [this] {
+            try {
+                onSelectionChanged();
+            } catch (const std::exception &error) {
+                qWarning().noquote() << QStringLiteral("Layout canvas: a selection change failed: ") + errorText(error);
+            }
+        });
+    if (m_inputs.panZoomController)
+        m_sourceConnections << connect(m_inputs.panZoomController, &PanZoomController::changed, this, [this] {
+            try {
+                onTransformChanged();
+            } catch (const std::exception &error) {
+                qWarning().noquote() << QStringLiteral("Layout canvas: a pan or zoom failed: ") + errorText(error);
+            }
+        });
+}
+
+void LayoutCanvas::disconnectSources()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+}
+
+void LayoutCanvas::setInputs(LayoutCanvasInputs inputs)
+{
+    const bool samePage = inputs.document == m_inputs.document && inputs.pageId == m_inputs.pageId;
+    const bool infiniteChanged = inputs.infiniteCanvasMode != m_inputs.infiniteCanvasMode;
+    const double previousDefaultZoom = m_inputs.zoomSettings.defaultZoom;
+    disconnectSources();
+    m_inputs = std::move(inputs);
+    connectSources();
+    if (m_inputs.panZoomController) {
+        if (infiniteChanged)
+            m_inputs.panZoomController->setInfiniteCanvasMode(m_inputs.infiniteCanvasMode);
+        if (!isEditMode() && !(m_inputs.zoomSettings.defaultZoom == previousDefaultZoom))
+            m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
+    }
+    if (!samePage) {
+        abandonGesture();
+        m_zOrderCacheIds.reset();
+        m_zOrderCacheKey.reset();
+        syncFromDocument(std::nullopt);
+        QSet<QString> ids;
+        for (const ComponentPtr &component : std::as_const(m_live))
+            ids.insert(component->id);
+        pruneGeometryTicks(ids);
+    }
+    scheduleVisibleSetUpdate();
+    rebuild();
+}
+
+void LayoutCanvas::onDocumentChanged(const LayoutChange &change)
+{
+    if (change.replacesContents()) {
+        // Whatever a gesture moved belongs to objects the document no longer holds.
+        abandonGesture();
+        m_zOrderCacheIds.reset();
+        m_zOrderCacheKey.reset();
+        syncFromDocument(std::nullopt);
+        return;
+    }
+    const bool onThisPage = change.pageId.isEmpty() || change.pageId == m_inputs.pageId;
+    if (change.parts.testFlag(LayoutChange::pages)) {
+        syncFromDocument(std::nullopt);
+    } else if (change.parts.testFlag(LayoutChange::components) && onThisPage) {
+        if (change.componentIds.isEmpty())
+            syncFromDocument(std::nullopt);
+        else
+            syncFromDocument(QSet<QString>(change.componentIds.begin(), change.componentIds.end()));
+    } else if (change.parts.testFlag(LayoutChange::groups)) {
+        rebuild();
+    }
+}
+
+void LayoutCanvas::syncFromDocument(const std::optional<QSet<QString>> &named)
+{
+    const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
+    QList<ComponentPtr> fresh;
+    QHash<QString, ComponentPtr> byId;
+    QStringList contentIds;
+    QStringList geometryIds;
+    if (page) {
+        fresh.reserve(page->components.size());
+        for (const ComponentPtr &stored : std::as_const(page->components)) {
+            if (!stored || byId.contains(stored->id))
+                continue;
+            ComponentPtr mine = m_liveById.value(stored->id);
+            if (!mine) {
+                mine = copyCanvasComponent(*stored);
+            } else if (!named || named->contains(stored->id)) {
+                // A geometry the running gesture has not committed yet stays.
+                const bool moving = m_uncommittedGeometryIds.contains(stored->id);
+                switch (compareCanvasComponents(*mine, *stored)) {
+                case CanvasComponentDifference::none:
+                    break;
+                case CanvasComponentDifference::geometry:
+                    if (!moving) {
+                        mine->x = stored->x;
+                        mine->y = stored->y;
+                        mine->width = stored->width;
+                        mine->height = stored->height;
+                        geometryIds << stored->id;
+                    }
+                    break;
+                case CanvasComponentDifference::content: {
+                    ComponentPtr copy = copyCanvasComponent(*stored);
+                    if (moving) {
+                        copy->x = mine->x;
+                        copy->y = mine->y;
+                        copy->width = mine->width;
+                        copy->height = mine->height;
+                    }
+                    mine = copy;
+                    contentIds << stored->id;
+                    break;
+                }
+                }
+            }
+            fresh << mine;
+            byId.insert(mine->id, mine);
+        }
+    }
+    m_live = std::move(fresh);
+    m_liveById = std::move(byId);
+    if (m_resizeComponent)
+        if (ComponentPtr now = m_liveById.value(m_resizeComponent->id))
+            m_resizeComponent = now;
+    for (const QString &id : std::as_const(contentIds))
+        notifyComponentContent(id);
+    for (const QString &id : std::as_const(geometryIds))
+        notifyComponentGeometry(id);
+    rebuild();
+}
+
+void LayoutCanvas::onTransformChanged()
+{
+    if (!m_inputs.panZoomController)
+        return;
+    const double zoom = m_inputs.panZoomController->zoomLevel();
+    if (std::abs(zoom - m_placedZoom) > 1e-12) {
+        m_placedZoom = zoom;
+        for (PlacedComponentHost *host : std::as_const(m_hosts))
+            placeHost(host);
+    }
+    placeContents();
+    m_overlay->update();
+    update();
+    scheduleVisibleSetUpdate();
+}
+
+void LayoutCanvas::onSelectionChanged()
+{
+    scheduleVisibleSetUpdate();
+    rebuild();
+}
+
+quint64 &LayoutCanvas::geometryTickFor(const QString &id)
+{
+    return m_geometryTicks[id];
+}
+
+quint64 &LayoutCanvas::contentTickFor(const QString &id)
+{
+    return m_contentTicks[id];
+}
+
+void LayoutCanvas::notifyComponentGeometry(const QString &id)
+{
+    ++geometryTickFor(id);
+    if (PlacedComponentHost *host = m_hosts.value(id))
+        placeHost(host);
+    ++m_overlayTick;
+    m_overlay->update();
+}
+
+void LayoutCanvas::notifyComponentContent(const QString &id)
+{
+    ++geometryTickFor(id);
+    ++contentTickFor(id);
+    if (PlacedComponentHost *host = m_hosts.value(id)) {
+        placeHost(host);
+        host->rebuildContent();
+    }
+    ++m_overlayTick;
+    m_overlay->update();
+}
+
+QList<ComponentPtr> LayoutCanvas::currentPageComponentsByZ()
+{
+    size_t key = 0;
+    for (const ComponentPtr &component : std::as_const(m_live))
+        key = qHashMulti(key, component->id, component->zIndex);
+    if (m_zOrderCacheIds && m_zOrderCacheKey == key && m_zOrderCacheIds->size() == m_live.size()) {
+        QList<ComponentPtr> ordered;
+        ordered.reserve(m_zOrderCacheIds->size());
+        for (const QString &id : std::as_const(*m_zOrderCacheIds))
+            if (ComponentPtr component = m_liveById.value(id))
+                ordered << component;
+        return ordered;
+    }
+    QList<ComponentPtr> sorted = m_live;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ComponentPtr &a, const ComponentPtr &b) { return a->zIndex < b->zIndex; });
+    QStringList ids;
+    ids.reserve(sorted.size());
+    for (const ComponentPtr &component : std::as_const(sorted))
+        ids << component->id;
+    m_zOrderCacheIds = ids;
+    m_zOrderCacheKey = key;
+    return sorted;
+}
+
+PlacedComponentHost *LayoutCanvas::buildComponentHost(const ComponentPtr &component)
+{
+    auto *host = new PlacedComponentHost(
+        component, [this](const QString &id) { return m_liveById.value(id); },
+        [this](const ComponentPtr &live, QWidget *parent) -> QWidget * {
+            return m_inputs.componentBuilder ? m_inputs.componentBuilder(live, isEditMode(), parent) : nullptr;
+        },
+        m_contents);
+    geometryTickFor(component->id);
+    contentTickFor(component->id);
+    host->setAttribute(Qt::WA_TransparentForMouseEvents, isEditMode());
+    host->rebuildContent();
+    placeHost(host);
+    host->show();
+    return host;
+}
+
+void LayoutCanvas::rebuild()
+{
+    m_panEnabled = !(m_isDragging || m_pointerClaimed || m_resizeComponent);
+    const bool edit = isEditMode();
+    // Edit mode shows inert previews that take no input, so every press
+    // reaches the canvas; operation mode shows the live controls.
+    if (m_contents->testAttribute(Qt::WA_TransparentForMouseEvents) != edit || m_hosts.isEmpty()) {
+        if (!m_hosts.isEmpty()) {
+            qDeleteAll(m_hosts);
+            m_hosts.clear();
+            m_stackOrder.clear();
+        }
+        m_contents->setAttribute(Qt::WA_TransparentForMouseEvents, edit);
+    }
+    updateContentsRect();
+    const QList<ComponentPtr> wanted = visibleComponentsByZ();
+    QStringList order;
+    order.reserve(wanted.size());
+    QSet<QString> wantedIds;
+    for (const ComponentPtr &component : wanted) {
+        if (wantedIds.contains(component->id))
+            continue;
+        wantedIds.insert(component->id);
+        order << component->id;
+        if (PlacedComponentHost *host = m_hosts.value(component->id))
+            placeHost(host);
+        else
+            m_hosts.insert(component->id, buildComponentHost(component));
+    }
+    for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+        if (wantedIds.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_hosts.erase(it);
+    }
+    if (order != m_stackOrder) {
+        for (const QString &id : std::as_const(order))
+            m_hosts.value(id)->raise();
+        m_stackOrder = order;
+    }
+    placeContents();
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+    m_overlay->update();
+    placeToolbar();
+    update();
+}
+
+QRect LayoutCanvas::hostRect(const UIComponent &component) const
+{
+    const double zoom = m_placedZoom;
+    const QPointF origin = m_contentsRect.topLeft();
+    const int left = int(std::lround((component.x - origin.x()) * zoom));
+    const int top = int(std::lround((component.y - origin.y()) * zoom));
+    const int right = int(std::lround((component.x + component.width - origin.x()) * zoom));
+    const int bottom = int(std::lround((component.y + component.height - origin.y()) * zoom));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void LayoutCanvas::placeHost(PlacedComponentHost *host)
+{
+    const ComponentPtr component = host->live();
+    const QRectF box(component->x, component->y, std::max(0.0, component->width), std::max(0.0, component->height));
+    if (!m_contentsRect.contains(box) && coverWithContents(box))
+        return;
+    host->place(hostRect(*component));
+}
+
+bool LayoutCanvas::coverWithContents(const QRectF &box)
+{
+    const QRectF wider = m_contentsRect.united(box);
+    if (wider == m_contentsRect)
+        return false;
+    m_contentsRect = wider;
+    for (PlacedComponentHost *host : std::as_const(m_hosts))
+        host->place(hostRect(*host->live()));
+    placeContents();
+    return true;
+}
+
+void LayoutCanvas::updateContentsRect()
+{
+    const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
+    const QPointF extent = layoutContentExtent(m_live);
+    QSizeF container = page ? QSizeF(page->canvasWidth, page->canvasHeight) : QSizeF();
+    if (isEditMode())
+        container = layoutEditCanvasContainerSize(m_inputs.infiniteCanvasMode, container.width(), container.height(),
+                                                  extent.x(), extent.y());
+    QRectF covered(QPointF(0, 0), container.expandedTo(QSizeF(1, 1)));
+    for (const ComponentPtr &component : std::as_const(m_live))
+        covered |= QRectF(component->x, component->y, std::max(0.0, component->width),
+                          std::max(0.0, component->height));
+    if (covered == m_contentsRect)
+        return;
+    m_contentsRect = covered;
+    for (PlacedComponentHost *host : std::as_const(m_hosts))
+        host->place(hostRect(*host->live()));
+    placeContents();
+}
+
+void LayoutCanvas::placeContents()
+{
+    const QPointF topLeft = m_contentsRect.topLeft() * m_placedZoom + pan();
+    const QRect placed(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())),
+                       int(std::ceil(m_contentsRect.width() * m_placedZoom)) + 1,
+                       int(std::ceil(m_contentsRect.height() * m_placedZoom)) + 1);
+    if (m_contents->geometry() != placed)
+        m_contents->setGeometry(placed);
+}
+
+QPointF LayoutCanvas::pan() const
+{
+    return m_inputs.panZoomController ? m_inputs.panZoomController->panOffset() : QPointF();
+}
+
+double LayoutCanvas::zoom() const
+{
+    return m_inputs.panZoomController ? m_inputs.panZoomController->zoomLevel() : 1.0;
+}
+
+QPointF LayoutCanvas::screenToCanvas(const QPointF &point) const
+{
+    return m_inputs.panZoomController ? m_inputs.panZoomController->screenToCanvas(point) : point;
+}
+
+QRectF LayoutCanvas::canvasToScreenRect(const QRectF &box) const
+{
+    const double z = zoom();
+    return QRectF(box.topLeft() * z + pan(), box.size() * z);
+}
+
+const ButtonGroup *LayoutCanvas::groupOf(const QString &componentId) const
+{
+    return m_inputs.document ? m_inputs.document->layout().getGroupByComponentId(componentId) : nullptr;
+}
+
+void LayoutCanvas::placeToolbar()
+{
+    QWidget *toolbar = m_inputs.selectionToolbar;
+    if (!toolbar)
+        return;
+    if (!isEditMode()) {
+        toolbar->hide();
+        return;
+    }
+    if (toolbar->parentWidget() != this)
+        toolbar->setParent(this);
+    const QSize size = toolbar->sizeHint().boundedTo(QSize(std::max(1, width() - 24), std::max(1, height())));
+    toolbar->setGeometry((width() - size.width()) / 2, height() - size.height() - 8, size.width(), size.height());
+    toolbar->show();
+    toolbar->raise();
+}
+
+void LayoutCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), kCanvasBackground);
+    const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
+    if (!page || m_inputs.infiniteCanvasMode)
+        return;
+    const QRectF pageBox = canvasToScreenRect(QRectF(0, 0, page->canvasWidth, page->canvasHeight));
+    painter.fillRect(pageBox, kPageBackground);
+    painter.setPen(QPen(kPageEdge, 1));
+    painter.drawRect(pageBox.adjusted(-0.5, -0.5, 0.5, 0.5));
+}
+
+void LayoutCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    placeToolbar();
+    scheduleVisibleSetUpdate();
+}
+
+void LayoutCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            updateVisibleComponentIds();
+        } catch (const std::exception &error) {
+            qWarning().noquote() << QStringLiteral("Layout canvas: the visible set failed: ") + errorText(error);
+        }
+    });
+}
+
+} // namespace kelzo::layout
