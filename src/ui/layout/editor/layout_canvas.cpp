@@ -155,6 +155,7 @@ void LayoutCanvas::onDocumentChanged(const LayoutChange &change)
 
 void LayoutCanvas::syncFromDocument(const std::optional<QSet<QString>> &named)
 {
+    m_visibleSetStale = true;
     const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
     QList<ComponentPtr> fresh;
     QHash<QString, ComponentPtr> byId;
@@ -218,7 +219,8 @@ void LayoutCanvas::onTransformChanged()
     if (!m_inputs.panZoomController)
         return;
     const double zoom = m_inputs.panZoomController->zoomLevel();
-    if (std::abs(zoom - m_placedZoom) > 1e-12) {
+    const bool zoomed = std::abs(zoom - m_placedZoom) > 1e-12;
+    if (zoomed) {
         m_placedZoom = zoom;
         for (PlacedComponentHost *host : std::as_const(m_hosts))
             placeHost(host);
@@ -226,7 +228,7 @@ void LayoutCanvas::onTransformChanged()
     placeContents();
     m_overlay->update();
     update();
-    scheduleVisibleSetUpdate();
+    scheduleVisibleSetUpdate(!zoomed);
 }
 
 void LayoutCanvas::onSelectionChanged()

@@ -209,7 +209,8 @@ private:
     void toggleLock(const QString &componentId);
 
     // --- visible set (layout_canvas_visible_set.cpp) ---
-    void scheduleVisibleSetUpdate();
+    // `panOnly`: the transform moved without a zoom, nothing else changed.
+    void scheduleVisibleSetUpdate(bool panOnly = false);
     void updateVisibleComponentIds();
     bool mustKeepMounted(const UIComponent &component) const;
     void pruneGeometryTicks(const QSet<QString> &keep);
@@ -269,6 +270,15 @@ private:
     std::optional<QSet<QString>> m_visibleComponentIds;
     QSet<QString> m_knownComponentIds;
     bool m_visibleSetUpdateScheduled = false;
+    // Since the last computation something besides a pan changed.
+    bool m_visibleSetStale = true;
+    // The last computation's rectangle, zoom and viewport, and how far
+    // (canvas units, on either axis) that rectangle can move before any
+    // component's verdict changes: pans within it need no visit.
+    QRectF m_visibleBasisRect;
+    double m_visibleBasisZoom = 0;
+    QSize m_visibleBasisViewport;
+    double m_visibleSlack = 0;
     bool m_firstShowDone = false;
     int m_visibleSetRebuilds = 0;
 };

@@ -8,11 +8,38 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kelzo::layout {
 
-void LayoutCanvas::scheduleVisibleSetUpdate()
+namespace {
+
+// How far the rectangle can move on either axis (strictly less) before the
+// component's verdict (in or out) could change.
+double verdictSlack(const UIComponent &component, const QRectF &visible, bool in)
 {
+    const double left = component.x;
+    const double top = component.y;
+    const double right = component.x + component.width;
+    const double bottom = component.y + component.height;
+    if (component.width <= 0 || component.height <= 0) {
+        if (in)
+            return std::min({left - visible.left(), visible.right() - left, top - visible.top(), visible.bottom() - top});
+        return std::max({visible.left() - left, left - visible.right(), visible.top() - top, top - visible.bottom(), 0.0});
+    }
+    if (in)
+        return std::min({visible.right() - left, right - visible.left(), visible.bottom() - top, bottom - visible.top()});
+    return std::max({left - visible.right(), visible.left() - right, top - visible.bottom(), visible.top() - bottom, 0.0});
+}
+
+} // namespace
+
+void LayoutCanvas::scheduleVisibleSetUpdate(bool panOnly)
+{
+    if (!panOnly)
+        m_visibleSetStale = true;
     if (m_visibleSetUpdateScheduled)
         return;
     m_visibleSetUpdateScheduled = true;
@@ -35,14 +62,33 @@ void LayoutCanvas::updateVisibleComponentIds()
         return;
     const QRectF visible = layoutCanvasVisibleRect(
         [panZoom](const QPointF &point) { return panZoom->screenToCanvas(point); }, QSizeF(size()));
+    // A pan that cannot have changed any verdict since the last visit.
+    const double zoom = panZoom->zoomLevel();
+    if (!m_visibleSetStale && m_visibleComponentIds && zoom == m_visibleBasisZoom &&
+        size() == m_visibleBasisViewport &&
+        std::abs(visible.left() - m_visibleBasisRect.left()) < m_visibleSlack &&
+        std::abs(visible.top() - m_visibleBasisRect.top()) < m_visibleSlack)
+        return;
     QSet<QString> shown;
     QSet<QString> all;
     all.reserve(m_live.size());
+    double slack = std::numeric_limits<double>::infinity();
     for (const ComponentPtr &component : std::as_const(m_live)) {
         all.insert(component->id);
-        if (mustKeepMounted(*component) || layoutComponentIntersectsVisible(*component, visible))
+        if (mustKeepMounted(*component)) {
             shown.insert(component->id);
+            continue;
+        }
+        const bool in = layoutComponentIntersectsVisible(*component, visible);
+        if (in)
+            shown.insert(component->id);
+        slack = std::min(slack, verdictSlack(*component, visible, in));
     }
+    m_visibleSetStale = false;
+    m_visibleBasisRect = visible;
+    m_visibleBasisZoom = zoom;
+    m_visibleBasisViewport = size();
+    m_visibleSlack = slack;
     pruneGeometryTicks(all);
     m_knownComponentIds = all;
     if (m_visibleComponentIds && *m_visibleComponentIds == shown)

@@ -1,0 +1,129 @@
+// The layout editor's canvas on a page of 1,000 buttons: one drag step of a
+// 100-member group, beside placing the same 100 frames directly; and a pan
+// that stays within the 300-pixel margin (with the visible set worked out
+// again), beside the same pan on an empty page. Painting is left out of both:
+// what is measured is the work the canvas adds to what Qt draws.
+#include "support/sandbox.h"
+#include "support/ui/layout_canvas_fixture.h"
+#include "support/ui/layout_canvas_host.h"
+#include "ui/app/theme.h"
+#include "ui/layout/editor/placed_component_host.h"
+
+#include <QApplication>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+
+namespace {
+
+constexpr int kComponents = 1000;
+constexpr int kGroupMembers = 100;
+
+QString pageText(int count)
+{
+    QList<Json> components;
+    Json members = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = QStringLiteral("c%1").arg(i).toLatin1();
+        components << test::canvasButton(id.constData(), 10 + (i % 40) * 46, 10 + (i / 40) * 40, 40, 20);
+        if (i < kGroupMembers)
+            members.push_back(id.constData());
+    }
+    QList<Json> groups;
+    if (count >= kGroupMembers)
+        groups << test::canvasGroup("g", members);
+    return test::canvasLayoutText(components, groups);
+}
+
+struct Bench
+{
+    test::LayoutCanvasHost *full = nullptr;
+    test::LayoutCanvasHost *empty = nullptr;
+};
+
+void BM_GroupDragStep(benchmark::State &state, Bench *bench)
+{
+    test::LayoutCanvasHost &host = *bench->full;
+    host.controller().selectGroup(*host.document().layout().getGroupByComponentId(QStringLiteral("c0")));
+    // Each run starts where the last one left the group.
+    const ComponentPtr first = host.live(QStringLiteral("c0"));
+    const QPoint from = host.viewPoint(QPointF(first->x + 20, first->y + 10));
+    host.pressView(from);
+    bool far = false;
+    for (auto _ : state) {
+        far = !far;
+        host.moveView(from + (far ? QPoint(80, 40) : QPoint(40, 20)));
+    }
+    if (!host.canvas().isDragging())
+        state.SkipWithError("the group did not drag");
+    host.releaseView(from + (far ? QPoint(80, 40) : QPoint(40, 20)));
+    state.counters["members"] = kGroupMembers;
+}
+
+void BM_SetGeometryDirectly(benchmark::State &state, Bench *bench)
+{
+    test::LayoutCanvasHost &host = *bench->full;
+    QList<QWidget *> frames;
+    for (int i = 0; i < kGroupMembers; ++i)
+        frames << host.canvas().host(QStringLiteral("c%1").arg(i));
+    bool far = false;
+    for (auto _ : state) {
+        far = !far;
+        const QPoint shift = far ? QPoint(40, 20) : QPoint(0, 0);
+        for (QWidget *frame : std::as_const(frames))
+            frame->setGeometry(QRect(frame->geometry().topLeft() + (far ? shift : QPoint(-40, -20)), frame->size()));
+    }
+    state.counters["members"] = kGroupMembers;
+}
+
+// state.range(0): 1 for the page of 1,000 components, 0 for the empty page.
+void BM_PanWithinMargin(benchmark::State &state, Bench *bench)
+{
+    test::LayoutCanvasHost &host = state.range(0) ? *bench->full : *bench->empty;
+    host.controller().clearSelection();
+    // The pan and the visible set, not Qt's painting of the controls.
+    host.setUpdatesEnabled(false);
+    const int rebuilds = host.canvas().visibleSetRebuilds();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        host.panZoom().setPan(away ? QPointF(-20, -20) : QPointF(0, 0));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    host.setUpdatesEnabled(true);
+    if (host.canvas().visibleSetRebuilds() != rebuilds)
+        state.SkipWithError("a pan within the margin rebuilt the contents");
+    state.counters["components"] = double(host.canvas().currentPageComponents().size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyTheme(app);
+    test::Sandbox fullSandbox;
+    test::Sandbox emptySandbox;
+    test::LayoutCanvasHost full(fullSandbox.context(), pageText(kComponents),
+                                test::LayoutCanvasHost::Options{.size = QSize(1920, 1080)});
+    test::LayoutCanvasHost empty(emptySandbox.context(), pageText(0),
+                                 test::LayoutCanvasHost::Options{.size = QSize(1920, 1080)});
+    full.showAndSettle();
+    empty.showAndSettle();
+    Bench bench{&full, &empty};
+    benchmark::RegisterBenchmark("BM_GroupDragStep", BM_GroupDragStep, &bench)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SetGeometryDirectly", BM_SetGeometryDirectly, &bench)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PanWithinMargin", BM_PanWithinMargin, &bench)
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
