@@ -1,6 +1,7 @@
 #include "core/app/asset_files.h"
 
 #include "platform/app_paths.h"
+#include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 
@@ -25,6 +26,14 @@ std::optional<QString> fromAsset(const AppPaths &paths, const QString &assetPath
         return std::nullopt;
     }
     return target;
+}
+
+QString readTextAsset(const AppPaths &paths, const QString &assetPath)
+{
+    QFile file(paths.dataFile(assetPath));
+    if (!file.open(QIODevice::ReadOnly))
+        throw KelzoException(QStringLiteral("Cannot read data file %1: %2").arg(assetPath, file.errorString()));
+    return QString::fromUtf8(file.readAll());
 }
 
 QString loadHtmlAsset(const AppPaths &paths)

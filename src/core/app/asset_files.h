@@ -16,6 +16,10 @@ class PlatformServices;
 // "fromAsset error: " and the cause.
 std::optional<QString> fromAsset(const AppPaths &paths, const QString &assetPath, const QString &fileName);
 
+// The UTF-8 text of a shipped data file by its name; throws KelzoException
+// naming the file when it cannot be read.
+QString readTextAsset(const AppPaths &paths, const QString &assetPath);
+
 // The text of "source/html/config/defaultConfigPage.html"; empty when missing.
 QString loadHtmlAsset(const AppPaths &paths);
 
