@@ -28,6 +28,13 @@ public:
     bool allowCellTypeOverrides = false;
 
     bool operator==(const LayoutKitModeConfig &other) const = default;
+    // Offered, with every slice and no overrides.
+    static LayoutKitModeConfig offered()
+    {
+        LayoutKitModeConfig config;
+        config.enabled = true;
+        return config;
+    }
     // Anything but an object gives a mode that is not offered.
     static LayoutKitModeConfig fromJson(const Json &object);
 };
@@ -36,7 +43,7 @@ class LayoutKitSupportedImports
 {
 public:
     LayoutKitImportMode defaultMode = LayoutKitImportMode::minimal;
-    LayoutKitModeConfig minimal{true};
+    LayoutKitModeConfig minimal = LayoutKitModeConfig::offered();
     LayoutKitModeConfig full;
     LayoutKitModeConfig custom;
     std::optional<QString> notes;
