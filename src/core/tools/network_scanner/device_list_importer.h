@@ -1,0 +1,39 @@
+#pragma once
+
+// Validates scanned hosts and inserts them into the device store as new
+// device records. Also used by the provisioning export and the agent's scan
+// import tool.
+#include "core/data/device_item.h"
+#include "core/tools/network_scanner/device_import.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <optional>
+
+namespace kelzo {
+class DeviceData;
+}
+
+namespace kelzo::scanner {
+
+class DeviceListImporter
+{
+public:
+    explicit DeviceListImporter(DeviceData &devices) : m_devices(devices) {}
+
+    // Each draft is imported, skipped (not importable) or failed (its tag or
+    // address taken, or the store refused it), in order; the batch never stops
+    // early. A store error other than a refusal reaches the caller.
+    QCoro::Task<DeviceImportResult> importDrafts(QList<DeviceImportDraft> drafts);
+
+    static DeviceItem buildDeviceItem(const ScannedHost &host, qint64 listOrder, const ProductItem &product);
+    // "Tag is required", "Tag \"x\" already exists", or none.
+    static std::optional<QString> validateTag(const QString &tag, const QList<DeviceItem> &devices);
+    // "IP a is already in your device list (tag)", or none.
+    static std::optional<QString> validateIp(const QString &ip, const QList<DeviceItem> &devices);
+
+private:
+    DeviceData &m_devices;
+};
+
+} // namespace kelzo::scanner

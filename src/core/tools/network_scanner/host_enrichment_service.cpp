@@ -1,0 +1,187 @@
+#include "core/tools/network_scanner/host_enrichment_service.h"
+
+#include "core/tools/network_scanner/catalog_ip_matcher.h"
+#include "core/tools/network_scanner/host_enrichment_probes.h"
+#include "core/tools/network_scanner/scanner_page_fetcher.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace kelzo::scanner {
+
+namespace {
+
+void report(const HostEnrichmentService::HostCallback &callback, const ScannedHostPtr &host)
+{
+    if (!callback)
+        return;
+    try {
+        callback(host);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Scanner: enrichment callback failed:" << e.what();
+    }
+}
+
+QUrl pageUrl(const QString &scheme, const QString &ip, int port, bool withPort)
+{
+    QString text = scheme + QStringLiteral("://") + ip;
+    if (withPort)
+        text += QStringLiteral(":%1").arg(port);
+    return QUrl(text + QStringLiteral("/"));
+}
+
+struct PortCheck {
+    int port;
+    bool open;
+};
+
+QCoro::Task<PortCheck> checkPort(QString ip, quint16 port, int timeout_ms)
+{
+    const bool open = co_await HostEnrichmentProbes::isPortOpen(ip, port, timeout_ms);
+    co_return PortCheck{port, open};
+}
+
+} // namespace
+
+HostEnrichmentService::HostEnrichmentService(ArpTable arp) : m_state(std::make_shared<State>())
+{
+    m_state->arp = std::move(arp);
+    m_state->fetcher = std::make_shared<ScannerPageFetcher>();
+}
+
+HostEnrichmentService::~HostEnrichmentService() = default;
+
+QCoro::Task<void> HostEnrichmentService::enrichHost(ScannedHostPtr host, HostCallback onUpdate, ScanRunOptions options)
+{
+    return enrichOne(m_state, std::move(host), std::move(onUpdate), std::move(options));
+}
+
+QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state, ScannedHostPtr host,
+                                                   HostCallback onUpdate, ScanRunOptions options)
+{
+    if (!host || state->cancelled || host->state != ScannedHostState::alive)
+        co_return;
+    const QString ip = host->ip;
+    host->enriching = true;
+    host->enrichmentAttempted = true;
+    try {
+        CatalogIpMatcher::applyTo(*host);
+        report(onUpdate, host);
+
+        std::vector<QCoro::Task<PortCheck>> checks;
+        for (quint16 port : std::as_const(options.enrichPorts)) {
+            if (state->cancelled)
+                break;
+            checks.push_back(checkPort(ip, port, options.connectTimeout_ms));
+        }
+        QList<int> open;
+        for (auto &check : checks) {
+            const PortCheck result = co_await std::move(check);
+            if (result.open)
+                open.append(result.port);
+        }
+        std::sort(open.begin(), open.end());
+        host->openPorts = open;
+        report(onUpdate, host);
+        if (state->cancelled) {
+            host->enriching = false;
+            co_return;
+        }
+
+        host->reverseHostname = co_await HostEnrichmentProbes::reverseName(ip);
+        host->macAddress = state->arp.lookupMacAddress(ip);
+        report(onUpdate, host);
+        if (state->cancelled) {
+            host->enriching = false;
+            co_return;
+        }
+
+        const std::shared_ptr<ScannerPageFetcher> fetcher = state->fetcher;
+        struct Page {
+            int port;
+            const char *scheme;
+            bool withPort;
+            bool tls;
+        };
+        const Page pages[] = {{80, "http", false, false},
+                              {8080, "http", true, false},
+                              {443, "https", false, true},
+                              {8443, "https", true, true}};
+        for (const Page &page : pages) {
+            if (!open.contains(page.port))
+                continue;
+            const HttpMeta meta = co_await fetcher->fetch(
+                pageUrl(QString::fromLatin1(page.scheme), ip, page.port, page.withPort), options.httpTimeout_ms);
+            if (!host->httpTitle && meta.title)
+                host->httpTitle = meta.title;
+            if (!host->httpServer && meta.server)
+                host->httpServer = meta.server;
+            if (page.tls && !host->tlsSubject)
+                host->tlsSubject =
+                    co_await HostEnrichmentProbes::certificateSubject(ip, quint16(page.port), options.connectTimeout_ms);
+        }
+        report(onUpdate, host);
+
+        if (open.contains(23) && !host->telnetBanner)
+            host->telnetBanner = co_await HostEnrichmentProbes::serviceBanner(ip, 23, options.connectTimeout_ms,
+                                                                              options.bannerReadTimeout_ms);
+        if (open.contains(22) && !host->sshBanner)
+            host->sshBanner = co_await HostEnrichmentProbes::serviceBanner(ip, 22, options.connectTimeout_ms,
+                                                                           options.bannerReadTimeout_ms);
+    } catch (...) {
+        host->enriching = false;
+        throw;
+    }
+    host->enriching = false;
+    report(onUpdate, host);
+}
+
+QCoro::Task<void> HostEnrichmentService::enrichAll(QList<ScannedHostPtr> hosts, HostCallback onHostDone,
+                                                   HostCallback onUpdate, ProgressCallback onProgress,
+                                                   ScanRunOptions options)
+{
+    const std::shared_ptr<State> state = m_state;
+    state->cancelled = false;
+    QList<ScannedHostPtr> targets;
+    for (const ScannedHostPtr &host : std::as_const(hosts))
+        if (host && host->state == ScannedHostState::alive && !host->hasEnrichmentDetails())
+            targets.append(host);
+    const int total = int(targets.size());
+    const int batch = std::max(1, options.enrichConcurrency);
+    auto done = std::make_shared<int>(0);
+    for (qsizetype offset = 0; offset < targets.size(); offset += batch) {
+        if (state->cancelled)
+            break;
+        std::vector<QCoro::Task<void>> running;
+        const qsizetype end = std::min(targets.size(), offset + batch);
+        for (qsizetype i = offset; i < end; ++i) {
+            if (state->cancelled)
+                break;
+            running.push_back(enrichOne(state, targets.at(i), onUpdate, options));
+        }
+        // Each host is counted when its own enrichment ends, in batch order.
+        for (qsizetype i = 0; i < qsizetype(running.size()); ++i) {
+            try {
+                co_await std::move(running[size_t(i)]);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "Scanner: enrichment of" << targets.at(offset + i)->ip << "failed:" << e.what();
+            }
+            ++*done;
+            if (onProgress) {
+                try {
+                    onProgress(*done, total);
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << "Scanner: progress callback failed:" << e.what();
+                }
+            }
+            report(onHostDone, targets.at(offset + i));
+        }
+    }
+    if (!state->cancelled)
+        CatalogIpMatcher::applyAll(hosts);
+}
+
+} // namespace kelzo::scanner

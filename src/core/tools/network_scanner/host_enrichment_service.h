@@ -1,0 +1,56 @@
+#pragma once
+
+// Gathers what a reachable host reveals without a login: open ports, reverse
+// name, MAC from the ARP table, web page title and server, certificate
+// subject and service banners; and runs the catalog matcher over it.
+#include "core/tools/network_scanner/arp_table.h"
+#include "core/tools/network_scanner/scan_run_options.h"
+#include "core/tools/network_scanner/scanned_host.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <functional>
+#include <memory>
+
+namespace kelzo::scanner {
+
+class ScannerPageFetcher;
+
+class HostEnrichmentService
+{
+public:
+    using HostCallback = std::function<void(const ScannedHostPtr &)>;
+    using ProgressCallback = std::function<void(int done, int total)>;
+
+    explicit HostEnrichmentService(ArpTable arp = ArpTable());
+    ~HostEnrichmentService();
+    HostEnrichmentService(const HostEnrichmentService &) = delete;
+    HostEnrichmentService &operator=(const HostEnrichmentService &) = delete;
+
+    void beginRun() { m_state->cancelled = false; }
+    void cancel() { m_state->cancelled = true; }
+    bool cancelled() const { return m_state->cancelled; }
+
+    // Nothing for a host that is not alive or after a cancel. A second pass
+    // refreshes ports, name and MAC and keeps the title, server, subject and
+    // banners found before. onUpdate follows each group of fields.
+    QCoro::Task<void> enrichHost(ScannedHostPtr host, HostCallback onUpdate, ScanRunOptions options);
+    // The alive hosts without details, options.enrichConcurrency at a time;
+    // then, unless cancelled, the catalog matcher over every given host.
+    QCoro::Task<void> enrichAll(QList<ScannedHostPtr> hosts, HostCallback onHostDone, HostCallback onUpdate,
+                                ProgressCallback onProgress, ScanRunOptions options);
+
+    std::optional<QString> lookupMacAddress(const QString &ip) const { return m_state->arp.lookupMacAddress(ip); }
+
+private:
+    struct State {
+        bool cancelled = false;
+        ArpTable arp;
+        std::shared_ptr<ScannerPageFetcher> fetcher;
+    };
+    static QCoro::Task<void> enrichOne(std::shared_ptr<State> state, ScannedHostPtr host, HostCallback onUpdate,
+                                       ScanRunOptions options);
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace kelzo::scanner

@@ -1,0 +1,28 @@
+#pragma once
+
+// How hard a scan run probes: the two tuning profiles and their fixed options.
+#include <QList>
+
+namespace kelzo::scanner {
+
+enum class ScanTuningProfile { fast, thorough };
+
+struct ScanRunOptions {
+    QList<quint16> probePorts;
+    int probeTimeout_ms = 0;
+    int probeConcurrency = 0;
+    bool parallelPorts = true;
+    QList<quint16> enrichPorts;
+    int enrichConcurrency = 0;
+    int connectTimeout_ms = 0;
+    int bannerReadTimeout_ms = 0;
+    int httpTimeout_ms = 0;
+    bool enrichDuringSweep = false;
+
+    static ScanRunOptions fast();
+    static ScanRunOptions thorough();
+    // The fast record for fast, the thorough one for anything else.
+    static ScanRunOptions forProfile(ScanTuningProfile profile);
+};
+
+} // namespace kelzo::scanner

@@ -1,0 +1,125 @@
+// Enrichment on the well-known ports, in a network namespace of the test's
+// own: web pages on 80 and 8080, banners on 22 and 23, and the MAC of a
+// neighbour entry that the test puts into the kernel's ARP table.
+#include "core/tools/network_scanner/arp_table.h"
+#include "core/tools/network_scanner/host_enrichment_service.h"
+#include "peers/http_peer.h"
+#include "support/packet_capture.h"
+#include "support/wait_task.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace kelzo::scanner;
+using kelzo::test::HttpPeer;
+using kelzo::test::HttpPeerReply;
+using kelzo::test::runTool;
+using kelzo::test::waitTask;
+
+namespace {
+
+class Greeter : public QObject
+{
+    Q_OBJECT
+public:
+    Greeter(const QString &address, quint16 port, QByteArray greeting) : m_greeting(std::move(greeting))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                s->write(m_greeting);
+            }
+        });
+        listening = m_server.listen(QHostAddress(address), port);
+    }
+    bool listening = false;
+    QByteArray received;
+
+private:
+    QByteArray m_greeting;
+    QTcpServer m_server;
+};
+
+const QString kHost = QStringLiteral("127.0.0.5");
+
+} // namespace
+
+class TestScannerEnrichmentNetnsPeer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!kelzo::test::inOwnNetworkNamespace())
+            QSKIP("needs a network namespace of its own (run through ctest)");
+    }
+
+    void wellKnownPorts_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::newRow("fast") << int(ScanTuningProfile::fast);
+        QTest::newRow("thorough") << int(ScanTuningProfile::thorough);
+    }
+    void wellKnownPorts()
+    {
+        QFETCH(int, profile);
+        HttpPeer web;
+        QVERIFY(web.listen(QHostAddress(kHost), 80));
+        web.setDefaultReply(HttpPeerReply::text(200, "<html>no title here</html>", "text/html"));
+        HttpPeer alt;
+        QVERIFY(alt.listen(QHostAddress(kHost), 8080));
+        HttpPeerReply altPage = HttpPeerReply::text(200, "<title>Alt &amp; UI</title>", "text/html");
+        altPage.headers.append(qMakePair(QByteArray("Server"), QByteArray("alt-server")));
+        alt.setDefaultReply(altPage);
+        Greeter ssh(kHost, 22, "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n");
+        Greeter telnet(kHost, 23, "\r\nKV-735 login: ");
+        QVERIFY(ssh.listening && telnet.listening);
+
+        HostEnrichmentService service;
+        auto host = std::make_shared<ScannedHost>(kHost);
+        host->state = ScannedHostState::alive;
+        const ScanRunOptions options = ScanRunOptions::forProfile(ScanTuningProfile(profile));
+        waitTask(service.enrichHost(host, {}, options));
+
+        QCOMPARE(host->openPorts, (QList<int>{22, 23, 80, 8080}));
+        QCOMPARE(host->openPortsSummary(), QStringLiteral("ssh, telnet, http, http-alt"));
+        QCOMPARE(host->httpTitle.value_or(QString()), QStringLiteral("Alt & UI"));
+        QCOMPARE(host->httpServer.value_or(QString()), QStringLiteral("alt-server"));
+        QCOMPARE(host->sshBanner.value_or(QString()), QStringLiteral("SSH-2.0-OpenSSH_9.2p1 Debian-2"));
+        QVERIFY(host->telnetBanner);
+        QVERIFY(host->telnetBanner->endsWith(QStringLiteral("KV-735 login:")));
+        QVERIFY(!host->tlsSubject);
+        QVERIFY(!host->macAddress);
+        QVERIFY(!host->enriching);
+        QCOMPARE(web.requests().size(), 1);
+        QCOMPARE(web.requests().first().header("User-Agent"), QByteArray("Kelzo-Control-Scanner/1.0"));
+        QVERIFY(ssh.received.isEmpty());
+        QVERIFY(telnet.received.isEmpty());
+    }
+
+    void macFromTheKernelTable()
+    {
+        const auto ip = [](const QStringList &args) { return runTool(QStringLiteral("ip"), args); };
+        if (ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("kzs0"), QStringLiteral("type"),
+                QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kzs1")})
+                .code != 0)
+            QSKIP("cannot make a veth pair here");
+        QCOMPARE(ip({"addr", "add", "10.9.9.1/24", "dev", "kzs0"}).code, 0);
+        QCOMPARE(ip({"link", "set", "kzs0", "up"}).code, 0);
+        QCOMPARE(ip({"link", "set", "kzs1", "up"}).code, 0);
+        QCOMPARE(ip({"neigh", "add", "10.9.9.10", "lladdr", "02:00:00:AA:BB:CC", "dev", "kzs0", "nud", "permanent"}).code, 0);
+        QCOMPARE(ip({"neigh", "add", "10.9.9.100", "lladdr", "02:00:00:00:00:01", "dev", "kzs0", "nud", "permanent"}).code, 0);
+
+        const ArpTable table;
+        QCOMPARE(table.lookupMacAddress(QStringLiteral("10.9.9.10")).value_or(QString()), QStringLiteral("02:00:00:aa:bb:cc"));
+        QCOMPARE(table.lookupMacAddress(QStringLiteral("10.9.9.100")).value_or(QString()), QStringLiteral("02:00:00:00:00:01"));
+        QVERIFY(!table.lookupMacAddress(QStringLiteral("10.9.9.1")));
+        QVERIFY(!table.lookupMacAddress(QStringLiteral("10.9.9.11")));
+        ip({"link", "del", "kzs0"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScannerEnrichmentNetnsPeer)
+#include "tst_scanner_enrichment_netns_peer.moc"
