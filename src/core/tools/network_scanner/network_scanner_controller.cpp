@@ -1,0 +1,871 @@
+#include "core/tools/network_scanner/network_scanner_controller.h"
+
+#include "core/common/detach.h"
+#include "core/data/device_data.h"
+#include "core/data/product_data.h"
+#include "core/tools/network_scanner/catalog_ip_matcher.h"
+#include "core/tools/network_scanner/device_list_importer.h"
+#include "core/tools/network_scanner/device_product_matcher.h"
+#include "core/tools/network_scanner/host_probe.h"
+#include "core/tools/network_scanner/ip_range.h"
+#include "core/tools/network_scanner/scanner_session_store.h"
+#include "core/tools/network_scanner/target_sweep_catalog.h"
+#include "platform/kelzo_exception.h"
+#include "platform/services.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <algorithm>
+#include <exception>
+
+namespace kelzo::scanner {
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const KelzoException *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+qint64 kvIdNumber(const QString &kvId)
+{
+    bool ok = false;
+    const qint64 n = kvId.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// The address to take the /24 from: the Wi-Fi one, else the first wired one.
+std::optional<InterfaceAddress> localAddress(const NetworkInfo &network)
+{
+    if (auto wifi = network.wifiAddress())
+        return wifi;
+    for (const InterfaceAddress &a : network.ipv4Addresses())
+        if (!a.loopback && !a.virtualInterface && !a.address.isNull())
+            return a;
+    return std::nullopt;
+}
+
+} // namespace
+
+NetworkScannerController::NetworkScannerController(NetworkScannerServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_clock(m_services.clock ? m_services.clock : std::make_shared<SteadyNotifyClock>())
+{
+    m_scanClock.setInterval(kClock_ms);
+    connect(&m_scanClock, &QTimer::timeout, this, [this] {
+        if (m_isScanning)
+            notifyThrottled();
+    });
+}
+
+NetworkScannerController::~NetworkScannerController()
+{
+    m_disposed = true;
+    m_scanService.cancel();
+    m_enrichment.cancel();
+    m_clock->cancel();
+}
+
+// --- derived ---
+
+bool NetworkScannerController::holdsStaleValue(const ScannedHost &host)
+{
+    return host.lastSeenAt.has_value() || host.discoverySource == HostDiscoverySource::kelzoUdp ||
+           host.hasEnrichmentDetails();
+}
+
+const QList<ScannedHostPtr> &NetworkScannerController::visibleHosts()
+{
+    if (m_visibleValid)
+        return m_visible;
+    QList<ScannedHostPtr> out;
+    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
+        bool pass = true;
+        switch (m_filter) {
+        case ScanResultsFilter::all:
+            break;
+        case ScanResultsFilter::alive:
+            pass = (h->state == ScannedHostState::alive && !h->stale) || (h->stale && holdsStaleValue(*h)) ||
+                   (m_isScanning && h->state == ScannedHostState::probing);
+            break;
+        case ScanResultsFilter::managed:
+            pass = h->managed;
+            break;
+        case ScanResultsFilter::inList:
+            pass = h->isInDeviceList();
+            break;
+        }
+        if (pass)
+            out.append(h);
+    }
+    const bool scanning = m_isScanning;
+    std::stable_sort(out.begin(), out.end(), [scanning](const ScannedHostPtr &a, const ScannedHostPtr &b) {
+        if (a->stale != b->stale)
+            return !a->stale;
+        const bool aliveA = a->state == ScannedHostState::alive;
+        const bool aliveB = b->state == ScannedHostState::alive;
+        if (aliveA != aliveB)
+            return aliveA;
+        if (scanning) {
+            const bool probingA = a->state == ScannedHostState::probing;
+            const bool probingB = b->state == ScannedHostState::probing;
+            if (probingA != probingB)
+                return probingA;
+        }
+        const bool udpA = a->discoverySource == HostDiscoverySource::kelzoUdp;
+        const bool udpB = b->discoverySource == HostDiscoverySource::kelzoUdp;
+        if (udpA != udpB)
+            return udpA;
+        return IpRange::addressLess(a->ip, b->ip);
+    });
+    m_visible = out;
+    m_visibleValid = true;
+    return m_visible;
+}
+
+int NetworkScannerController::aliveCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
+        return h->state == ScannedHostState::alive && !h->stale;
+    }));
+}
+
+int NetworkScannerController::enrichableCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
+        return h->state == ScannedHostState::alive && !h->stale &&
+               (!h->enrichmentAttempted || !h->hasEnrichmentDetails());
+    }));
+}
+
+bool NetworkScannerController::canEnrichDetails() const
+{
+    return !m_isScanning && !m_isImporting && enrichableCount() >= 1;
+}
+
+int NetworkScannerController::enrichingCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->enriching; }));
+}
+
+int NetworkScannerController::probingCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(),
+                             [](const ScannedHostPtr &h) { return h->state == ScannedHostState::probing; }));
+}
+
+int NetworkScannerController::markedCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->managed; }));
+}
+
+int NetworkScannerController::importableCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->canImport(); }));
+}
+
+int NetworkScannerController::staleCount() const
+{
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(),
+                             [](const ScannedHostPtr &h) { return h->stale && holdsStaleValue(*h); }));
+}
+
+QList<DeviceImportPreview> NetworkScannerController::importPreviews() const
+{
+    QList<DeviceImportPreview> out;
+    for (const ScannedHostPtr &h : m_hosts) {
+        if (!h->canImport())
+            continue;
+        if (const auto product = productForHost(*h))
+            out.append(DeviceImportPreview{h, *product});
+    }
+    return out;
+}
+
+QStringList NetworkScannerController::switchCandidateIps() const
+{
+    QStringList out;
+    for (const ScannedHostPtr &h : m_hosts)
+        if (h->state == ScannedHostState::alive && !h->stale && !h->isInDeviceList())
+            out.append(h->ip);
+    return out;
+}
+
+std::chrono::milliseconds NetworkScannerController::scanElapsed() const
+{
+    if (!m_scanStartedAt_ms)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(std::max<qint64>(0, m_clock->now_ms() - *m_scanStartedAt_ms));
+}
+
+std::optional<TargetSweepProfile> NetworkScannerController::activeTargetProfile() const
+{
+    return TargetSweepCatalog::byId(m_targetProfileId);
+}
+
+std::optional<ProductItem> NetworkScannerController::suggestedProductForHost(const ScannedHost &host) const
+{
+    return DeviceProductMatcher::findByKvId(m_products, host.kvId);
+}
+
+std::optional<ProductItem> NetworkScannerController::productForHost(const ScannedHost &host) const
+{
+    if (!host.productId)
+        return std::nullopt;
+    for (const ProductItem &p : m_products)
+        if (p.id == *host.productId)
+            return p;
+    return std::nullopt;
+}
+
+QString NetworkScannerController::stoppedMessage() const
+{
+    const int alive = aliveCount();
+    return alive > 0 ? QStringLiteral("Scan stopped · %1 reachable").arg(alive) : QStringLiteral("Scan stopped");
+}
+
+// --- notification ---
+
+void NetworkScannerController::notifyNow()
+{
+    m_visibleValid = false;
+    flush();
+}
+
+void NetworkScannerController::notifyThrottled(bool force)
+{
+    m_visibleValid = false;
+    if (force) {
+        flush();
+        return;
+    }
+    if (!m_lastNotifyAt_ms || m_clock->now_ms() - *m_lastNotifyAt_ms >= kThrottle_ms) {
+        flush();
+        return;
+    }
+    if (!m_clock->pending()) {
+        QPointer<NetworkScannerController> self(this);
+        m_clock->startOnce(kThrottle_ms, [self] {
+            if (self)
+                self->flush();
+        });
+    }
+}
+
+void NetworkScannerController::flush()
+{
+    if (m_disposed)
+        return;
+    m_clock->cancel();
+    m_lastNotifyAt_ms = m_clock->now_ms();
+    if (!m_visibleValid)
+        visibleHosts();
+    Q_EMIT changed();
+}
+
+void NetworkScannerController::startClock()
+{
+    m_scanStartedAt_ms = m_clock->now_ms();
+    m_scanClock.start();
+}
+
+void NetworkScannerController::stopClock()
+{
+    m_scanClock.stop();
+    m_scanStartedAt_ms.reset();
+}
+
+// --- life cycle ---
+
+QCoro::Task<void> NetworkScannerController::initialize()
+{
+    QPointer<NetworkScannerController> self(this);
+    if (m_services.catalog) {
+        ProductData &catalog = *m_services.catalog;
+        co_await catalog.getAllProduct();
+        if (!self)
+            co_return;
+        QList<ProductItem> products = catalog.allProducts;
+        std::stable_sort(products.begin(), products.end(), [](const ProductItem &a, const ProductItem &b) {
+            return kvIdNumber(a.kvId) < kvIdNumber(b.kvId);
+        });
+        m_products = products;
+    }
+    detectLocalSubnet();
+    notifyNow();
+}
+
+void NetworkScannerController::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    cancelScan();
+    stopClock();
+    m_clock->cancel();
+}
+
+ScanRunOptions NetworkScannerController::optionsFor(ScanTuningProfile profile) const
+{
+    return m_services.runOptions ? m_services.runOptions(profile) : ScanRunOptions::forProfile(profile);
+}
+
+QHash<QString, QString> NetworkScannerController::savedTags() const
+{
+    QHash<QString, QString> tags;
+    if (!m_services.devices)
+        return tags;
+    for (const DeviceItem &d : std::as_const(m_services.devices->allDevices))
+        if (d.ipaddr.isSet() && d.tag.isSet())
+            tags.insert(d.ipaddr.get(), d.tag.get());
+    return tags;
+}
+
+void NetworkScannerController::reindex()
+{
+    m_byIp.clear();
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        m_byIp.insert(h->ip, h);
+}
+
+// --- sweep ---
+
+QCoro::Task<void> NetworkScannerController::startScan()
+{
+    if (m_isScanning)
+        co_return;
+    m_errorMessage.reset();
+    m_statusMessage.reset();
+    m_cancelRequested = false;
+    const std::optional<QStringList> addresses = IpRange::enumerate(m_startIp, m_endIp);
+    if (!addresses || addresses->isEmpty()) {
+        m_errorMessage = QStringLiteral("Enter a valid IP range (max 1025 addresses).");
+        notifyNow();
+        co_return;
+    }
+    // Taken before the first wait, so a second start during it is ignored too.
+    m_isScanning = true;
+    QPointer<NetworkScannerController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await runSweep(*addresses);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        endRun();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
+{
+    QPointer<NetworkScannerController> self(this);
+    if (m_services.localNetworkPermission) {
+        co_await m_services.localNetworkPermission();
+        if (!self)
+            co_return;
+    }
+    if (m_services.devices) {
+        co_await m_services.devices->getAllDevice();
+        if (!self)
+            co_return;
+    }
+    m_runTags = savedTags();
+    const ScanRunOptions options = optionsFor(m_tuningProfile);
+
+    m_phase = ScanPhase::idle;
+    m_progressDone = 0;
+    m_progressTotal = 0;
+    startClock();
+    m_scanService.cancel();
+    m_enrichment.cancel();
+    m_queue.clear();
+    m_activeEnrichments = 0;
+    ++m_run;
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        if (h->lastSeenAt || h->discoverySource == HostDiscoverySource::kelzoUdp || h->hasEnrichmentDetails() ||
+            h->state == ScannedHostState::alive)
+            h->stale = true;
+    notifyThrottled(true);
+
+    const int count = int(addresses.size());
+    m_phase = ScanPhase::subnet;
+    m_progressDone = 0;
+    m_progressTotal = count;
+    m_statusMessage = QStringLiteral("Probing %1 address%2…").arg(count).arg(count == 1 ? QString() : QStringLiteral("es"));
+    notifyThrottled(true);
+
+    NetworkScanService::ScanArgs args;
+    args.concurrency = options.probeConcurrency;
+    if (m_services.probe) {
+        args.probe = m_services.probe;
+    } else {
+        const HostProbe::Options probeOptions{options.probePorts, options.probeTimeout_ms, true, false};
+        args.probe = [probeOptions](QString host) { return HostProbe::probe(std::move(host), probeOptions); };
+    }
+    args.onProgress = [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_progressDone = done;
+        self->m_progressTotal = total;
+        self->notifyThrottled();
+    };
+    args.onHostUpdated = [self, options](const ScannedHostPtr &host) {
+        if (!self || !host)
+            return;
+        self->applyProbeUpdate(*host, options);
+        self->notifyThrottled();
+    };
+    co_await m_scanService.scan(addresses, std::move(args));
+    if (!self)
+        co_return;
+
+    if (m_cancelRequested) {
+        co_await saveSession();
+        if (self)
+            m_statusMessage = stoppedMessage();
+        co_return;
+    }
+    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
+        const auto tag = m_runTags.constFind(h->ip);
+        h->existingDeviceTag = tag == m_runTags.cend() ? std::nullopt : std::optional<QString>(*tag);
+    }
+
+    if (m_autoEnrich) {
+        if (options.enrichDuringSweep) {
+            co_await waitForQueueToDrain();
+            if (!self)
+                co_return;
+            if (!m_cancelRequested)
+                CatalogIpMatcher::applyAll(m_hosts);
+        } else {
+            co_await batchEnrichment(options);
+            if (!self)
+                co_return;
+        }
+    }
+    if (m_cancelRequested) {
+        co_await saveSession();
+        if (self)
+            m_statusMessage = stoppedMessage();
+        co_return;
+    }
+    co_await saveSession();
+    if (!self)
+        co_return;
+    const int alive = aliveCount();
+    if (alive == 0) {
+        m_statusMessage = QStringLiteral("No devices found");
+    } else {
+        QString text = QStringLiteral("Found %1 reachable").arg(alive);
+        if (!m_autoEnrich && enrichableCount() > 0)
+            text += QStringLiteral(" — use Enrich details for ports and web info");
+        m_statusMessage = text;
+    }
+}
+
+void NetworkScannerController::endRun()
+{
+    // Whatever ended the run, no host is left probing.
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        if (h->state == ScannedHostState::probing)
+            h->state = ScannedHostState::pending;
+    m_queue.clear();
+    m_activeEnrichments = 0;
+    ++m_run;
+    stopClock();
+    m_isScanning = false;
+    m_phase = ScanPhase::idle;
+    notifyThrottled(true);
+}
+
+void NetworkScannerController::applyProbeUpdate(const ScannedHost &reported, const ScanRunOptions &options)
+{
+    ScannedHostPtr host = m_byIp.value(reported.ip);
+    if (!host) {
+        host = std::make_shared<ScannedHost>(reported.ip);
+        const auto tag = m_runTags.constFind(reported.ip);
+        if (tag != m_runTags.cend())
+            host->existingDeviceTag = *tag;
+        m_hosts.append(host);
+        m_byIp.insert(host->ip, host);
+    }
+    host->state = reported.state;
+    host->latencyMs = reported.latencyMs;
+    if (reported.discoverySource != HostDiscoverySource::none)
+        host->discoverySource = reported.discoverySource;
+    if (host->state == ScannedHostState::alive) {
+        host->stale = false;
+        host->lastSeenAt = QDateTime::currentDateTime();
+        if (m_autoEnrich) {
+            host->enrichmentAttempted = false;
+            host->enriching = false;
+        }
+        scheduleEnrichment(host, options);
+    } else if (host->state == ScannedHostState::unreachable) {
+        if (holdsStaleValue(*host))
+            host->stale = true;
+    }
+}
+
+// --- enrichment ---
+
+void NetworkScannerController::scheduleEnrichment(const ScannedHostPtr &host, const ScanRunOptions &options)
+{
+    if (!m_autoEnrich || !options.enrichDuringSweep)
+        return;
+    if (host->state != ScannedHostState::alive || host->stale || host->enriching || host->hasEnrichmentDetails() ||
+        m_queue.contains(host))
+        return;
+    m_enrichment.beginRun();
+    m_queue.append(host);
+    if (m_phase == ScanPhase::subnet && m_activeEnrichments == 0)
+        m_phase = ScanPhase::enriching;
+    pumpQueue(options);
+}
+
+void NetworkScannerController::pumpQueue(const ScanRunOptions &options)
+{
+    m_enrichment.beginRun();
+    while (!m_cancelRequested && m_activeEnrichments < options.enrichConcurrency && !m_queue.isEmpty()) {
+        const ScannedHostPtr host = m_queue.takeFirst();
+        if (host->hasEnrichmentDetails())
+            continue;
+        ++m_activeEnrichments;
+        detach(runEnrichment(host, options), QStringLiteral("Scanner: enrichment of ") + host->ip);
+    }
+}
+
+QCoro::Task<void> NetworkScannerController::runEnrichment(ScannedHostPtr host, ScanRunOptions options)
+{
+    QPointer<NetworkScannerController> self(this);
+    const int run = m_run;
+    const HostEnrichmentService::HostCallback onUpdate = [self](const ScannedHostPtr &) {
+        if (self)
+            self->notifyThrottled();
+    };
+    try {
+        co_await m_enrichment.enrichHost(host, onUpdate, options);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Scanner: enrichment of" << host->ip << "failed:" << e.what();
+    }
+    if (!self || run != self->m_run)
+        co_return;
+    --m_activeEnrichments;
+    if (!m_cancelRequested)
+        pumpQueue(options);
+    notifyThrottled();
+}
+
+QCoro::Task<void> NetworkScannerController::waitForQueueToDrain()
+{
+    QPointer<NetworkScannerController> self(this);
+    if (!m_queue.isEmpty() || m_activeEnrichments != 0) {
+        m_phase = ScanPhase::enriching;
+        m_statusMessage = QStringLiteral("Enriching reachable hosts…");
+        notifyThrottled(true);
+    }
+    while ((!m_queue.isEmpty() || m_activeEnrichments > 0) && !m_cancelRequested) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kDrainPoll_ms));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> NetworkScannerController::batchEnrichment(ScanRunOptions options)
+{
+    QPointer<NetworkScannerController> self(this);
+    const int targets = int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
+        return h->state == ScannedHostState::alive && !h->stale;
+    }));
+    if (targets == 0)
+        co_return;
+    m_phase = ScanPhase::enriching;
+    m_statusMessage = QStringLiteral("Enriching %1 reachable host%2…").arg(targets).arg(targets == 1 ? QString() : QStringLiteral("s"));
+    m_progressDone = 0;
+    m_progressTotal = targets;
+    notifyNow();
+    const HostEnrichmentService::HostCallback onHost = [self](const ScannedHostPtr &) {
+        if (self)
+            self->notifyThrottled();
+    };
+    const HostEnrichmentService::ProgressCallback onProgress = [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_progressDone = done;
+        self->m_progressTotal = total;
+        self->notifyThrottled();
+    };
+    co_await m_enrichment.enrichAll(m_hosts, onHost, onHost, onProgress, options);
+}
+
+QCoro::Task<void> NetworkScannerController::enrichDiscoveredHosts()
+{
+    if (m_isScanning || m_isImporting)
+        co_return;
+    if (enrichableCount() == 0) {
+        m_statusMessage = QStringLiteral("No reachable hosts need enrichment");
+        notifyNow();
+        co_return;
+    }
+    QPointer<NetworkScannerController> self(this);
+    m_cancelRequested = false;
+    m_isScanning = true;
+    startClock();
+    m_enrichment.cancel();
+    m_queue.clear();
+    m_activeEnrichments = 0;
+    ++m_run;
+    std::exception_ptr failure;
+    try {
+        co_await batchEnrichment(optionsFor(m_tuningProfile));
+        if (self && !m_cancelRequested) {
+            co_await saveSession();
+            if (self)
+                m_statusMessage = QStringLiteral("Enrichment complete · %1 reachable").arg(aliveCount());
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        stopClock();
+        m_isScanning = false;
+        m_phase = ScanPhase::idle;
+        notifyThrottled(true);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void NetworkScannerController::cancelScan()
+{
+    m_cancelRequested = true;
+    m_queue.clear();
+    m_activeEnrichments = 0;
+    ++m_run;
+    m_scanService.cancel();
+    m_enrichment.cancel();
+    if (!m_disposed) {
+        m_statusMessage = stoppedMessage();
+        notifyThrottled(true);
+    }
+}
+
+QCoro::Task<void> NetworkScannerController::saveSession()
+{
+    if (!m_services.settings)
+        co_return;
+    ScannerSessionStore store(*m_services.settings);
+    QStringList alive;
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        if (h->state == ScannedHostState::alive && !h->stale)
+            alive.append(h->ip);
+    co_await store.save(alive, switchCandidateIps());
+}
+
+// --- import ---
+
+void NetworkScannerController::refreshDeviceTags()
+{
+    const QHash<QString, QString> tags = savedTags();
+    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
+        const auto tag = tags.constFind(h->ip);
+        h->existingDeviceTag = tag == tags.cend() ? std::nullopt : std::optional<QString>(*tag);
+        if (h->isInDeviceList())
+            h->managed = false;
+    }
+}
+
+QCoro::Task<std::optional<DeviceImportResult>> NetworkScannerController::importMarked()
+{
+    if (importableCount() == 0 || !m_services.devices) {
+        m_errorMessage = QStringLiteral("Mark devices, choose a product and tag for each, then import.");
+        notifyNow();
+        co_return std::nullopt;
+    }
+    QPointer<NetworkScannerController> self(this);
+    m_isImporting = true;
+    m_errorMessage.reset();
+    notifyNow();
+    DeviceData &devices = *m_services.devices;
+    const QList<DeviceImportDraft> drafts = importPreviews();
+    std::optional<DeviceImportResult> result;
+    std::optional<QString> failure;
+    try {
+        if (m_services.importDrafts) {
+            result = co_await m_services.importDrafts(drafts);
+        } else {
+            DeviceListImporter importer(devices);
+            result = co_await importer.importDrafts(drafts);
+        }
+        if (self)
+            co_await devices.getAllDevice();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return result;
+    if (failure) {
+        qWarning().noquote() << "Scanner: import failed:" << *failure;
+        m_isImporting = false;
+        m_errorMessage = *failure;
+        notifyNow();
+        co_return std::nullopt;
+    }
+    refreshDeviceTags();
+    m_isImporting = false;
+    m_statusMessage = QStringLiteral("Imported %1, skipped %2, failed %3")
+                          .arg(result->imported)
+                          .arg(result->skipped)
+                          .arg(result->failed);
+    if (!result->errors.isEmpty())
+        m_errorMessage = result->errors.mid(0, 3).join(QLatin1Char('\n'));
+    notifyNow();
+    co_return result;
+}
+
+// --- choices ---
+
+void NetworkScannerController::selectTargetProfile(const QString &id)
+{
+    m_targetProfileId = id;
+    const auto profile = TargetSweepCatalog::byId(id);
+    if (profile && id != TargetSweepCatalog::kLocalWifiId) {
+        m_startIp = profile->start;
+        m_endIp = profile->end;
+        m_statusMessage = QStringLiteral("Target: ") + profile->label;
+    }
+    notifyNow();
+}
+
+void NetworkScannerController::detectLocalSubnet()
+{
+    m_targetProfileId = TargetSweepCatalog::kLocalWifiId;
+    if (!m_services.network)
+        return;
+    try {
+        const auto address = localAddress(*m_services.network);
+        if (!address)
+            return;
+        const QString text = address->address.toString();
+        const auto subnet = IpRange::localSubnetFromHost(text);
+        if (text.isEmpty() || !subnet)
+            return;
+        m_startIp = subnet->start;
+        m_endIp = subnet->end;
+        m_statusMessage = (address->wireless ? QStringLiteral("Using Wi‑Fi subnet from ")
+                                             : QStringLiteral("Using subnet from ")) +
+                          text;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Scanner: no local address:" << e.what();
+    }
+}
+
+void NetworkScannerController::setStartIp(const QString &text)
+{
+    m_startIp = text.trimmed();
+    m_targetProfileId = TargetSweepCatalog::kCustomRangeId;
+    notifyNow();
+}
+
+void NetworkScannerController::setEndIp(const QString &text)
+{
+    m_endIp = text.trimmed();
+    m_targetProfileId = TargetSweepCatalog::kCustomRangeId;
+    notifyNow();
+}
+
+void NetworkScannerController::setScanProfile(ScanTuningProfile profile)
+{
+    m_tuningProfile = profile;
+    notifyNow();
+}
+
+void NetworkScannerController::setAutoEnrich(bool value)
+{
+    m_autoEnrich = value;
+    notifyNow();
+}
+
+void NetworkScannerController::setFilter(ScanResultsFilter filter)
+{
+    m_filter = filter;
+    notifyNow();
+}
+
+void NetworkScannerController::toggleManaged(const ScannedHostPtr &host, bool value)
+{
+    host->managed = value;
+    if (value && !host->productId)
+        if (const auto suggested = suggestedProductForHost(*host))
+            host->applyProductDefaults(*suggested);
+    notifyNow();
+}
+
+void NetworkScannerController::setHostProduct(const ScannedHostPtr &host, const ProductItem &product)
+{
+    host->applyProductDefaults(product);
+    host->managed = true;
+    notifyNow();
+}
+
+void NetworkScannerController::applySuggestedProduct(const ScannedHostPtr &host)
+{
+    if (const auto suggested = suggestedProductForHost(*host))
+        setHostProduct(host, *suggested);
+}
+
+void NetworkScannerController::setHostTag(const ScannedHostPtr &host, const QString &tag)
+{
+    host->tag = tag;
+    notifyNow();
+}
+
+void NetworkScannerController::setHostCredentials(const ScannedHostPtr &host, std::optional<QString> password,
+                                                  std::optional<QString> username)
+{
+    if (password)
+        host->password = *password;
+    if (username)
+        host->username = *username;
+    notifyNow();
+}
+
+void NetworkScannerController::clearMarks()
+{
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        h->managed = false;
+    notifyNow();
+}
+
+void NetworkScannerController::clearStaleEntries()
+{
+    m_hosts.removeIf([](const ScannedHostPtr &h) { return h->stale; });
+    reindex();
+    m_statusMessage = QStringLiteral("Last-seen entries cleared");
+    notifyNow();
+}
+
+QCoro::Task<void> NetworkScannerController::clearAllResults()
+{
+    QPointer<NetworkScannerController> self(this);
+    m_hosts.clear();
+    m_byIp.clear();
+    co_await saveSession();
+    if (!self)
+        co_return;
+    m_statusMessage = QStringLiteral("Results cleared — next scan starts fresh");
+    notifyNow();
+}
+
+void NetworkScannerController::dismissError()
+{
+    m_errorMessage.reset();
+    notifyNow();
+}
+
+} // namespace kelzo::scanner
