@@ -19,6 +19,9 @@
 #include "ui/settings/local_sync_page.h"
 #include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
+#include "ui/tools/network_scanner/network_scanner_page.h"
+#include "ui/tools/tools_hub_page.h"
+#include "ui/tools/tools_platform_gate.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/web_config/web_config_page.h"
 
@@ -55,9 +58,13 @@ QList<RouteEntry> makeTable()
         // Reads "pickMode": picking only when it is true.
         {QStringLiteral("/MediaManagerPage"), Plain, page<media::MediaManagerPage>()},
         // The tools routes wrap their pages in the tools platform gate.
-        {QStringLiteral("/tools"), Plain, notBuilt},
+        {QStringLiteral("/tools"), Plain, [](AppContext &context, const QVariantMap &arguments) -> QWidget * {
+             return ToolsPlatformGate::wrap(new ToolsHubPage(context, arguments));
+         }},
         {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},
-        {QStringLiteral("/tools/network-scanner"), Plain, notBuilt},
+        {QStringLiteral("/tools/network-scanner"), Plain, [](AppContext &context, const QVariantMap &arguments) -> QWidget * {
+             return ToolsPlatformGate::wrap(new scanner::NetworkScannerPage(context, arguments));
+         }},
         // Device pages: the families register their builders (family_pages.cpp
         // in their folders); several models share a page type.
         {QStringLiteral("/MainPageKV612"), Device, notBuilt},

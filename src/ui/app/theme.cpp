@@ -265,6 +265,11 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QLabel[chipTone=\"error\"] { border-color: %5; color: %5; }"
                "QFrame[card=\"true\"] { background: %6; border-radius: 12px; }"
                "QFrame[outlined=\"true\"] { border: 1px solid rgba(255,255,255,61); border-radius: 8px; }"
+               // Scan result tiles: tinted by what the host is, framed while it is being probed.
+               "QFrame#hostTile[tileState=\"reachable\"] { background: #14263A; }"
+               "QFrame#hostTile[tileState=\"inList\"] { background: #1B2A1E; }"
+               "QFrame#hostTile[tileState=\"lastSeen\"] { background: #24211A; }"
+               "QFrame#hostTile[busy=\"true\"] { border: 1px solid %3; }"
                "QFrame[divider=\"true\"] { color: rgba(255,255,255,31); }"
                "QFrame[divider=\"false\"] { color: transparent; }"
                "QPushButton[cancel=\"true\"], QPushButton[cancel=\"true\"]:default { color: %5; background: %7; }"

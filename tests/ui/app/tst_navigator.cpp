@@ -131,9 +131,6 @@ private Q_SLOTS:
         // A screen that is not a device page is named.
         QTest::newRow("plain page") << "/tools/av-bulk-provision" << false
                                     << "AV Bulk Provisioning is not available in this version." << "AV Bulk Provisioning";
-        QTest::newRow("network scanner") << "/tools/network-scanner" << false
-                                         << "Network Scanner is not available in this version." << "Network Scanner";
-        QTest::newRow("tools") << "tools" << false << "Tools is not available in this version." << "Tools";
         QTest::newRow("unknown name") << "/NoSuchPage" << false << kUnsupportedText << "Rack 3";
     }
     void routeWithoutScreenShowsNotSupported()

@@ -1,0 +1,23 @@
+#include "ui/tools/network_scanner/scanner_form_fields.h"
+
+#include "ui/app/theme.h"
+#include "ui/widgets/ip_addr_helper.h"
+
+#include <QLineEdit>
+
+namespace kelzo::scanner {
+
+void ScannerFormFields::fieldTextStyle(QLineEdit *field)
+{
+    setTextRole(field, TextRole::body);
+}
+
+QWidget *ScannerFormFields::decoration(const QString &labelText, QLineEdit *field, const QString &hintText)
+{
+    fieldTextStyle(field);
+    if (!hintText.isEmpty())
+        field->setPlaceholderText(hintText);
+    return labelledField(labelText, field);
+}
+
+} // namespace kelzo::scanner
