@@ -237,7 +237,7 @@ private Q_SLOTS:
         import->click();
         QDialog *review = kelzo::test::shownWindow<QDialog>(QStringLiteral("importReviewDialog"));
         QVERIFY(review);
-        shoot(review, QStringLiteral("scanner_import_review"));
+        kelzo::test::saveScreenshot(review, QStringLiteral("scanner_import_review"));
         kelzo::test::click(review, QStringLiteral("importButton"));
         QTRY_COMPARE(page->findChild<QLabel *>(QStringLiteral("statusLine"))->text(),
                      QStringLiteral("Imported 1, skipped 0, failed 0"));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QDialog *clear = kelzo::test::shownWindow<QDialog>(QStringLiteral("clearAllDialog"));
         QVERIFY(clear);
         QVERIFY(clear->findChild<QLabel *>(QStringLiteral("messageText"))->text().startsWith(QStringLiteral("Remove all 40 cached hosts")));
-        shoot(clear, QStringLiteral("scanner_clear_all"));
+        kelzo::test::saveScreenshot(clear, QStringLiteral("scanner_clear_all"));
         kelzo::test::click(clear, QStringLiteral("cancelButton"));
         QCOMPARE(c.hosts().size(), 40);
 
@@ -294,6 +294,7 @@ private Q_SLOTS:
         page->findChild<QPushButton *>(QStringLiteral("startScan"))->click();
         QTRY_COMPARE(page->controller().probingCount(), 30);
         QVERIFY(page->findChild<QFrame *>(QStringLiteral("scanProgressCard"))->isVisible());
+        QTRY_VERIFY(labelWithText(page, QStringLiteral("30 probing")));
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("phaseLabel"))->text().startsWith(QStringLiteral("Probing subnet · 0/30 · 0 alive · ")));
         shoot(home.window(), QStringLiteral("scanner_progress"));
 

@@ -55,6 +55,8 @@ ImportReviewDialog::ImportReviewDialog(const QList<DeviceImportPreview> &preview
         address->setFont(mono);
         rowsColumn->addWidget(address);
     }
+    rowsColumn->addStretch(1);
+    setTransparent(rows);
     auto *area = new QScrollArea(this);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

@@ -108,6 +108,7 @@ void NetworkScannerPage::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     setTransparent(content);
     auto *column = new QVBoxLayout(content);
@@ -318,13 +319,17 @@ QWidget *NetworkScannerPage::buildToolbar()
 {
     m_toolbar = new QWidget;
     m_toolbar->setObjectName(QStringLiteral("resultsToolbar"));
-    auto *row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(0, 4, 0, 4);
+    auto *toolbarColumn = new QVBoxLayout(m_toolbar);
+    toolbarColumn->setContentsMargins(0, 4, 0, 4);
+    toolbarColumn->setSpacing(6);
+    auto *top = new QHBoxLayout;
     m_summary = new QLabel(m_toolbar);
     m_summary->setObjectName(QStringLiteral("resultsSummary"));
     setTextRole(m_summary, TextRole::strong);
-    row->addWidget(m_summary);
-    row->addSpacing(12);
+    top->addWidget(m_summary, 1);
+    toolbarColumn->addLayout(top);
+    auto *row = new QHBoxLayout;
+    toolbarColumn->addLayout(row);
     const QList<QPair<QString, ScanResultsFilter>> segments{{QStringLiteral("Alive"), ScanResultsFilter::alive},
                                                            {QStringLiteral("Marked"), ScanResultsFilter::managed},
                                                            {QStringLiteral("In list"), ScanResultsFilter::inList},
@@ -339,6 +344,7 @@ QWidget *NetworkScannerPage::buildToolbar()
         m_filters.append(chip);
     }
     row->addStretch(1);
+    row = top;
     m_clearMarks = new QPushButton(QStringLiteral("Clear marks"), m_toolbar);
     m_clearMarks->setObjectName(QStringLiteral("clearMarks"));
     setButtonKind(m_clearMarks, ButtonKind::compact);

@@ -83,7 +83,8 @@ void ScanResultList::relayout()
             for (qsizetype i = first; i < last; ++i) {
                 HostResultTile *tile = m_tiles.value(m_hosts.at(i)->ip);
                 const int column = int(i - first);
-                tile->setGeometry(column * (tileWidth + kGap), y, tileWidth, rowHeight);
+                const int h = tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height();
+                tile->setGeometry(column * (tileWidth + kGap), y, tileWidth, h);
                 tile->show();
                 placed.insert(m_hosts.at(i)->ip);
             }
