@@ -176,6 +176,7 @@ QWidget *NetworkScannerPage::buildConfigCard()
 {
     m_config = new QFrame;
     m_config->setObjectName(QStringLiteral("scanConfigCard"));
+    m_config->installEventFilter(this);
     setCard(m_config);
     auto *column = new QVBoxLayout(m_config);
     column->setContentsMargins(14, 12, 14, 12);
@@ -457,11 +458,19 @@ void NetworkScannerPage::applyCompact()
 void NetworkScannerPage::resizeEvent(QResizeEvent *event)
 {
     PageScaffold::resizeEvent(event);
-    const bool compact = m_config->width() > 0 && m_config->width() < kCompactWidth;
-    if (compact != m_compact) {
-        m_compact = compact;
-        applyCompact();
+}
+
+bool NetworkScannerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card's own width decides, once the layout has given it one.
+    if (watched == m_config && event->type() == QEvent::Resize) {
+        const bool compact = m_config->width() < kCompactWidth;
+        if (compact != m_compact) {
+            m_compact = compact;
+            applyCompact();
+        }
     }
+    return PageScaffold::eventFilter(watched, event);
 }
 
 void NetworkScannerPage::render()
@@ -500,6 +509,11 @@ void NetworkScannerPage::render()
         m_bannerSources->setVisible(!profile->sources.isEmpty());
         m_bannerSources->setText(QStringLiteral("Sources: ") + profile->sources.join(QStringLiteral(" · ")));
     }
+    // The range as the controller holds it, unless the user is typing in it.
+    if (!m_startIp->hasFocus() && m_startIp->text().trimmed() != c.startIp())
+        m_startIp->setText(c.startIp());
+    if (!m_endIp->hasFocus() && m_endIp->text().trimmed() != c.endIp())
+        m_endIp->setText(c.endIp());
     m_reachability->setText(QStringLiteral("Reachability: ") + HostProbe::reachabilityDescriptionFor(c.tuningProfile()) +
                             QStringLiteral("."));
 
