@@ -95,7 +95,8 @@ QCoro::Task<bool> applyGroupTopologyResizeInEditor(QWidget *screen, LayoutDocume
     QPointer<QWidget> screenGuard(screen);
     QPointer<LayoutDocument> documentGuard(document);
     QPointer<EditModeController> controllerGuard(controller);
-    if (!documentGuard)
+    // A request naming no shape asks for nothing.
+    if (!documentGuard || !(request.rowCellCount || (request.gridColumns && request.gridRows)))
         co_return false;
 
     std::optional<GroupTopologyResizeResult> result = resizeNow(*documentGuard, pageId, request, ids);

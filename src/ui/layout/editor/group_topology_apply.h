@@ -17,7 +17,8 @@ class GroupTopologyIds;
 class LayoutDocument;
 
 // A row takes `rowCellCount`; a grid takes `gridColumns` and `gridRows`
-// (used only when no cell count is given).
+// (used only when no cell count is given). A request with neither changes
+// nothing and tells nothing.
 struct GroupTopologyRequest
 {
     QString groupId;

@@ -266,6 +266,15 @@ private Q_SLOTS:
         closeAllSnackbars();
     }
 
+    void aRequestWithoutAShapeDoesNothing()
+    {
+        QSignalSpy changes(m_document.get(), &LayoutDocument::changed);
+        QVERIFY(!test::waitTask(resize(GroupTopologyRequest{QStringLiteral("g"), std::nullopt, 3, std::nullopt})));
+        test::settle(m_screen.get());
+        QVERIFY(test::shownMessages(m_screen.get()).isEmpty());
+        QCOMPARE(changes.size(), 0);
+    }
+
     void answerAfterTheWorldMoved_data()
     {
         QTest::addColumn<QString>("meanwhile");
