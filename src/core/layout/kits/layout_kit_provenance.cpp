@@ -1,6 +1,7 @@
 #include "core/layout/kits/layout_kit_provenance.h"
 
 #include "core/layout/model/macro_step.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCryptographicHash>
 #include <functional>

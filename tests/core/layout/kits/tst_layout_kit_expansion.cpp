@@ -1,5 +1,6 @@
 #include "core/layout/kits/layout_kit_command.h"
 #include "core/layout/kits/layout_kit_provenance.h"
+#include "platform/kelzo_exception.h"
 
 #include <QProcess>
 #include <QStandardPaths>
