@@ -206,12 +206,18 @@ QCoro::Task<> LayoutKitLocalStore::removeAll()
         co_return;
     if (!QFileInfo(folder.path()).isReadable())
         throw LayoutKitFileError(QStringLiteral("Cannot list %1").arg(folder.path()));
+    // Every file is tried; a kit file that stays is reported afterwards, so
+    // that nobody takes it for gone.
+    int kept = 0;
     for (const QFileInfo &info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = info.fileName();
         const bool kitFile = name.endsWith(QLatin1String(".json")) && !name.startsWith(u'.');
-        if (kitFile || name.endsWith(QLatin1String(".json.tmp")) || name.endsWith(QLatin1String(".json.bak")))
-            QFile::remove(info.filePath());
+        if ((kitFile || name.endsWith(QLatin1String(".json.tmp")) || name.endsWith(QLatin1String(".json.bak")))
+            && !QFile::remove(info.filePath()) && kitFile)
+            ++kept;
     }
+    if (kept > 0)
+        throw LayoutKitFileError(QStringLiteral("%1 local kit file(s) could not be deleted").arg(kept));
 }
 
 QCoro::Task<bool> LayoutKitLocalStore::exists(QString id)

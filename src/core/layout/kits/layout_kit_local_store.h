@@ -43,7 +43,8 @@ public:
     // and no temporary file.
     QCoro::Task<> save(QString id, QString text);
     QCoro::Task<> remove(QString id);
-    // Keeps the ".bad" files.
+    // Keeps the ".bad" files. Tries every file, then throws when a kit file
+    // could not be deleted.
     QCoro::Task<> removeAll();
     QCoro::Task<bool> exists(QString id);
 

@@ -286,6 +286,7 @@ private slots:
         QVERIFY(QFile::setPermissions(localFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(!kitFailureOf(store.save(QStringLiteral("k"), QStringLiteral("new"))).isEmpty());
         QVERIFY(!kitFailureOf(store.remove(QStringLiteral("k"))).isEmpty());
+        QCOMPARE(kitFailureOf(store.removeAll()), QString("1 local kit file(s) could not be deleted"));
         QVERIFY(QFile::setPermissions(localFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QCOMPARE(kitNamesIn(localFolder()), QStringList{"k.json"});
         QCOMPARE(kitReadBytes(localFolder() + "/k.json"), QByteArray("old"));
