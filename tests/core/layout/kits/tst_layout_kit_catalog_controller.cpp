@@ -8,6 +8,7 @@
 #include "core/layout/model/layout_errors.h"
 #include "layout_kit_test_data.h"
 #include "platform/app_paths.h"
+#include "support/read_only_folder.h"
 #include "support/sandbox.h"
 #include "support/test_clock_timer.h"
 #include "support/wait_task.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -212,13 +212,12 @@ private Q_SLOTS:
 
     void refusedDeleteIsTold()
     {
-        if (::geteuid() == 0)
-            QSKIP("folder permissions do not bind the superuser; the suite runs as a normal user");
         writeLocal(QStringLiteral("mine.json"), test::kitDocumentText("mine"));
         const auto controller = catalog();
         waitTask(controller->loadIndex());
         QSignalSpy messages(controller.get(), &LayoutKitCatalogController::message);
-        QVERIFY(QFile::setPermissions(localFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const test::ReadOnlyFolder readOnly(localFolder());
+        QVERIFY(readOnly.ok());
         m_yes = true;
         waitTask(controller->deleteLocalKit(controller->entries().last()));
         QCOMPARE(messages.size(), 1);

@@ -6,6 +6,7 @@
 #include "core/layout/model/layout_errors.h"
 #include "layout_kit_test_data.h"
 #include "platform/app_paths.h"
+#include "support/read_only_folder.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -279,15 +279,15 @@ private slots:
 
     void refusedSaveKeepsTheOldKit()
     {
-        if (::geteuid() == 0)
-            QSKIP("folder permissions do not bind the superuser; the suite runs as a normal user");
         LayoutKitLocalStore store(*m_paths);
         waitTask(store.save(QStringLiteral("k"), QStringLiteral("old")));
-        QVERIFY(QFile::setPermissions(localFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QVERIFY(!kitFailureOf(store.save(QStringLiteral("k"), QStringLiteral("new"))).isEmpty());
-        QVERIFY(!kitFailureOf(store.remove(QStringLiteral("k"))).isEmpty());
-        QCOMPARE(kitFailureOf(store.removeAll()), QString("1 local kit file(s) could not be deleted"));
-        QVERIFY(QFile::setPermissions(localFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        {
+            const test::ReadOnlyFolder readOnly(localFolder());
+            QVERIFY(readOnly.ok());
+            QVERIFY(!kitFailureOf(store.save(QStringLiteral("k"), QStringLiteral("new"))).isEmpty());
+            QVERIFY(!kitFailureOf(store.remove(QStringLiteral("k"))).isEmpty());
+            QCOMPARE(kitFailureOf(store.removeAll()), QString("1 local kit file(s) could not be deleted"));
+        }
         QCOMPARE(kitNamesIn(localFolder()), QStringList{"k.json"});
         QCOMPARE(kitReadBytes(localFolder() + "/k.json"), QByteArray("old"));
     }
