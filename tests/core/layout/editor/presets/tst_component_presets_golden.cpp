@@ -5,6 +5,7 @@
 #include "core/common/json.h"
 #include "core/layout/editor/presets/component_preset_definition.h"
 #include "core/layout/editor/presets/component_presets.h"
+#include "core/layout/model/button_component.h"
 #include "core/layout/model/component_factory.h"
 #include "support/letter_ids.h"
 #include "support/test_env.h"
