@@ -30,9 +30,11 @@ inline Json canvasGroup(const char *id, const Json &members)
 }
 
 inline QString canvasLayoutText(const QList<Json> &components, const QList<Json> &groups = {},
-                                double canvasWidth = 1920, double canvasHeight = 1080)
+                                double canvasWidth = 1920, double canvasHeight = 1080,
+                                const std::optional<Json> &metadata = std::nullopt)
 {
     layout::LayoutModel model = layout::LayoutModel::empty();
+    model.metadata = metadata;
     const layout::PagePtr page = model.pages.first();
     page->id = QStringLiteral("p1");
     page->name = QStringLiteral("Main");

@@ -33,6 +33,7 @@ LayoutCanvasHost::LayoutCanvasHost(AppContext &context, const QString &layoutTex
     inputs.editController = m_controller;
     inputs.panZoomController = m_panZoom;
     inputs.infiniteCanvasMode = m_options.infiniteCanvasMode;
+    inputs.chromeInsets = m_options.chromeInsets;
     inputs.showGrid = m_options.editMode;
     inputs.zoomSettings = CanvasZoomSettings::fromMetadata(m_document->layout().metadata);
     if (m_options.editMode) {

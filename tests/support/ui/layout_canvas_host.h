@@ -30,6 +30,8 @@ public:
         QSize size = QSize(800, 600);
         QString pageId = QStringLiteral("p1");
         bool infiniteCanvasMode = false;
+        // The screen pixels the editor's chrome covers.
+        QMarginsF chromeInsets;
         // In place of the factory (which it may call), for builders that fail.
         std::function<QWidget *(LayoutCanvasHost &host, const layout::ComponentPtr &, bool editMode, QWidget *parent)>
             builder;

@@ -5,6 +5,7 @@
 #include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/editor/layout_canvas_viewport.h"
 #include "ui/layout/editor/canvas_component_copy.h"
+#include "ui/layout/editor/layout_canvas_zoom_bar.h"
 #include "ui/layout/editor/layout_selection_overlay.h"
 #include "ui/layout/editor/placed_component_host.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
@@ -39,11 +40,13 @@ LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget
     m_contents->setObjectName(QStringLiteral("canvasContents"));
     m_contents->setFocusPolicy(Qt::NoFocus);
     m_overlay = new LayoutSelectionOverlay(this);
+    m_zoomBar = new LayoutCanvasZoomBar(this);
     if (m_inputs.panZoomController) {
         m_inputs.panZoomController->setInfiniteCanvasMode(m_inputs.infiniteCanvasMode);
         if (!isEditMode())
             m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
         m_placedZoom = m_inputs.panZoomController->zoomLevel();
+        m_lastTransformScale = m_placedZoom;
     }
     syncFromDocument(std::nullopt);
     connectSources();
@@ -116,7 +119,13 @@ void LayoutCanvas::setInputs(LayoutCanvasInputs inputs)
         if (!isEditMode() && !(m_inputs.zoomSettings.defaultZoom == previousDefaultZoom))
             m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
     }
+    if (infiniteChanged && !m_inputs.infiniteCanvasMode && isEditMode())
+        scheduleDefinedPanClamp();
     if (!samePage) {
+        m_operationPanMinX.reset();
+        m_operationPanMaxX.reset();
+        m_operationPanMinY.reset();
+        m_operationPanMaxY.reset();
         abandonGesture();
         m_zOrderCacheIds.reset();
         m_zOrderCacheKey.reset();
@@ -127,6 +136,7 @@ void LayoutCanvas::setInputs(LayoutCanvasInputs inputs)
         pruneGeometryTicks(ids);
     }
     scheduleVisibleSetUpdate();
+    m_zoomBar->refresh();
     rebuild();
 }
 
@@ -229,6 +239,19 @@ void LayoutCanvas::onTransformChanged()
     m_overlay->update();
     update();
     scheduleVisibleSetUpdate(!zoomed);
+    if (isEditMode()) {
+        if (!m_inputs.infiniteCanvasMode) {
+            // A pan is pulled back at once; a zoom once the step that made it is done.
+            const double change = std::abs(zoom - m_lastTransformScale);
+            m_lastTransformScale = zoom;
+            if (change > PanZoomController::kZoomTolerance)
+                scheduleDefinedPanClamp();
+            else
+                clampDefinedEditPan();
+        }
+    } else {
+        clampOperationPan();
+    }
 }
 
 void LayoutCanvas::onSelectionChanged()
@@ -325,6 +348,8 @@ void LayoutCanvas::rebuild()
         m_contents->setAttribute(Qt::WA_TransparentForMouseEvents, edit);
     }
     updateContentsRect();
+    if (edit)
+        recordEditLayout();
     const QList<ComponentPtr> wanted = visibleComponentsByZ();
     QStringList order;
     order.reserve(wanted.size());
@@ -357,6 +382,8 @@ void LayoutCanvas::rebuild()
     m_overlay->raise();
     m_overlay->update();
     placeToolbar();
+    if (!edit)
+        clampOperationPan();
     update();
 }
 
@@ -450,19 +477,8 @@ const ButtonGroup *LayoutCanvas::groupOf(const QString &componentId) const
 
 void LayoutCanvas::placeToolbar()
 {
-    QWidget *toolbar = m_inputs.selectionToolbar;
-    if (!toolbar)
-        return;
-    if (!isEditMode()) {
-        toolbar->hide();
-        return;
-    }
-    if (toolbar->parentWidget() != this)
-        toolbar->setParent(this);
-    const QSize size = toolbar->sizeHint().boundedTo(QSize(std::max(1, width() - 24), std::max(1, height())));
-    toolbar->setGeometry((width() - size.width()) / 2, height() - size.height() - 8, size.width(), size.height());
-    toolbar->show();
-    toolbar->raise();
+    m_zoomBar->setSelectionToolbar(isEditMode() ? m_inputs.selectionToolbar.data() : nullptr);
+    placeZoomBar();
 }
 
 void LayoutCanvas::paintEvent(QPaintEvent *event)
@@ -483,6 +499,10 @@ void LayoutCanvas::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
     placeToolbar();
+    if (isEditMode())
+        recordEditLayout();
+    else
+        clampOperationPan();
     scheduleVisibleSetUpdate();
 }
 
@@ -494,6 +514,8 @@ void LayoutCanvas::showEvent(QShowEvent *event)
     m_firstShowDone = true;
     QTimer::singleShot(0, this, [this] {
         try {
+            if (!isEditMode() && m_inputs.panZoomController)
+                m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
             updateVisibleComponentIds();
         } catch (const std::exception &error) {
             qWarning().noquote() << QStringLiteral("Layout canvas: the visible set failed: ") + errorText(error);

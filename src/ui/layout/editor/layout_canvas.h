@@ -39,6 +39,7 @@ namespace kelzo::layout {
 class ButtonGroup;
 class EditModeController;
 class LayoutDocument;
+class LayoutCanvasZoomBar;
 class LayoutSelectionOverlay;
 class PanZoomController;
 class PlacedComponentHost;
@@ -129,6 +130,19 @@ public:
     bool panEnabled() const { return m_panEnabled; }
     std::optional<QString> resizeHandle() const { return m_resizeHandle; }
 
+    // --- zoom and pan ---
+    LayoutCanvasZoomBar *zoomBar() const { return m_zoomBar; }
+    // The middle of the canvas view.
+    QPointF editZoomFocalPoint() const;
+    void zoomOutStep();
+    void zoomInStep();
+    // To the layout's default zoom.
+    void resetEditZoom();
+    void setEditZoomPreset(double zoom);
+    // The content (or the page when it has none) centred at the zoom that shows it whole.
+    void fitEditZoomToContent();
+    void resetPan();
+
     QList<SelectionOutline> selectionOutlines() const;
     // The screen box of a canvas box at the current transform.
     QRectF canvasToScreenRect(const QRectF &box) const;
@@ -139,6 +153,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -208,6 +223,15 @@ private:
     ComponentPtr lockChipAt(const QPointF &point) const;
     void toggleLock(const QString &componentId);
 
+    // --- zoom and pan (layout_canvas_zoom.cpp) ---
+    // What the edit-mode layout pass saw; a change asks for the pan clamp.
+    void recordEditLayout();
+    void scheduleDefinedPanClamp();
+    void clampDefinedEditPan();
+    void clampOperationPan();
+    QSizeF containerSize() const;
+    void placeZoomBar();
+
     // --- visible set (layout_canvas_visible_set.cpp) ---
     // `panOnly`: the transform moved without a zoom, nothing else changed.
     void scheduleVisibleSetUpdate(bool panOnly = false);
@@ -259,6 +283,18 @@ private:
     std::optional<QSizeF> m_resizeStartSize;
     std::optional<QPointF> m_resizeStartPosition;
     std::optional<QPointF> m_resizeStartPointer;
+
+    // Zoom and pan.
+    LayoutCanvasZoomBar *m_zoomBar = nullptr;
+    QSizeF m_lastViewportSize;
+    QSizeF m_lastContainerSize;
+    QMarginsF m_lastChromeInsets;
+    double m_lastTransformScale = 1;
+    bool m_definedPanClampScheduled = false;
+    std::optional<double> m_operationPanMinX;
+    std::optional<double> m_operationPanMaxX;
+    std::optional<double> m_operationPanMinY;
+    std::optional<double> m_operationPanMaxY;
 
     // The view's own pan by drag.
     bool m_panEnabled = true;

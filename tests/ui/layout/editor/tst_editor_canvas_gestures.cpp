@@ -247,6 +247,11 @@ private Q_SLOTS:
         QFETCH(QPointF, pan);
         QFETCH(QPoint, pointer);
         QFETCH(QPointF, centre);
+        // Unclamped, so the pan stays where the row puts it.
+        m_host = std::make_unique<test::LayoutCanvasHost>(
+            m_sandbox->context(), test::canvasFixtureText(),
+            test::LayoutCanvasHost::Options{.size = QSize(1600, 900), .infiniteCanvasMode = true});
+        m_host->showAndSettle();
         host().panZoom().setPan(pan);
         selectAs(QStringLiteral("a"));
         host().pressView(host().viewPoint(QPointF(150, 120)));
