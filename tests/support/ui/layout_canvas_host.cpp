@@ -35,6 +35,8 @@ LayoutCanvasHost::LayoutCanvasHost(AppContext &context, const QString &layoutTex
     inputs.infiniteCanvasMode = m_options.infiniteCanvasMode;
     inputs.chromeInsets = m_options.chromeInsets;
     inputs.showGrid = m_options.editMode;
+    if (m_options.editMode)
+        inputs.guidesSettings = CanvasGuidesSettings::fromMetadata(m_document->layout().metadata);
     inputs.zoomSettings = CanvasZoomSettings::fromMetadata(m_document->layout().metadata);
     if (m_options.editMode) {
         inputs.onComponentsGeometryCommitted = [this](const QList<ComponentPtr> &components) {

@@ -4,7 +4,9 @@
 #include "core/layout/document/layout_document.h"
 #include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/editor/layout_canvas_viewport.h"
+#include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_component_copy.h"
+#include "ui/layout/editor/canvas_guides_painter.h"
 #include "ui/layout/editor/layout_canvas_zoom_bar.h"
 #include "ui/layout/editor/layout_selection_overlay.h"
 #include "ui/layout/editor/placed_component_host.h"
@@ -22,8 +24,6 @@ namespace kelzo::layout {
 namespace {
 
 const QColor kCanvasBackground(0x12, 0x12, 0x12);
-const QColor kPageBackground(0x1e, 0x1e, 0x1e);
-const QColor kPageEdge(0x3a, 0x3a, 0x3a);
 
 } // namespace
 
@@ -39,6 +39,7 @@ LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget
     m_contents = new QWidget(this);
     m_contents->setObjectName(QStringLiteral("canvasContents"));
     m_contents->setFocusPolicy(Qt::NoFocus);
+    m_backdrop = new CanvasBackdropLayer(m_contents);
     m_overlay = new LayoutSelectionOverlay(this);
     m_zoomBar = new LayoutCanvasZoomBar(this);
     if (m_inputs.panZoomController) {
@@ -234,6 +235,7 @@ void LayoutCanvas::onTransformChanged()
         m_placedZoom = zoom;
         for (PlacedComponentHost *host : std::as_const(m_hosts))
             placeHost(host);
+        placeBackdrop();
     }
     placeContents();
     m_overlay->update();
@@ -377,6 +379,7 @@ void LayoutCanvas::rebuild()
             m_hosts.value(id)->raise();
         m_stackOrder = order;
     }
+    placeBackdrop();
     placeContents();
     m_overlay->setGeometry(rect());
     m_overlay->raise();
@@ -415,6 +418,7 @@ bool LayoutCanvas::coverWithContents(const QRectF &box)
     m_contentsRect = wider;
     for (PlacedComponentHost *host : std::as_const(m_hosts))
         host->place(hostRect(*host->live()));
+    placeBackdrop();
     placeContents();
     return true;
 }
@@ -436,6 +440,7 @@ void LayoutCanvas::updateContentsRect()
     m_contentsRect = covered;
     for (PlacedComponentHost *host : std::as_const(m_hosts))
         host->place(hostRect(*host->live()));
+    placeBackdrop();
     placeContents();
 }
 
@@ -485,13 +490,47 @@ void LayoutCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), kCanvasBackground);
+    // An infinite canvas's grid follows the view in screen space.
+    if (isEditMode() && m_inputs.infiniteCanvasMode && m_inputs.showGrid && m_inputs.panZoomController)
+        CanvasGuidesPainter::paintViewportGrid(painter, QSizeF(size()), m_inputs.panZoomController->transform());
+}
+
+bool LayoutCanvas::needsCanvasBackdrop() const
+{
+    if (m_inputs.showGrid && !m_inputs.infiniteCanvasMode)
+        return true;
+    return isEditMode() && m_inputs.guidesSettings.hasVisibleGuides();
+}
+
+void LayoutCanvas::placeBackdrop()
+{
     const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
-    if (!page || m_inputs.infiniteCanvasMode)
+    const bool edit = isEditMode();
+    QSizeF area;
+    if (page)
+        area = edit && m_inputs.infiniteCanvasMode ? containerSize() : QSizeF(page->canvasWidth, page->canvasHeight);
+    if (!page || !needsCanvasBackdrop() || !(area.width() > 0) || !(area.height() > 0)) {
+        m_backdrop->hide();
         return;
-    const QRectF pageBox = canvasToScreenRect(QRectF(0, 0, page->canvasWidth, page->canvasHeight));
-    painter.fillRect(pageBox, kPageBackground);
-    painter.setPen(QPen(kPageEdge, 1));
-    painter.drawRect(pageBox.adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+    CanvasBackdropState state;
+    state.canvasWidth = page->canvasWidth;
+    state.canvasHeight = page->canvasHeight;
+    state.zoom = m_placedZoom;
+    state.showGrid = m_inputs.showGrid && !m_inputs.infiniteCanvasMode;
+    state.showGuides = edit;
+    state.guides = m_inputs.guidesSettings;
+    state.size = area;
+    m_backdrop->setState(state);
+    const QPointF origin = m_contentsRect.topLeft();
+    const int left = int(std::lround(-origin.x() * m_placedZoom));
+    const int top = int(std::lround(-origin.y() * m_placedZoom));
+    const QRect placed(left, top, int(std::lround((area.width() - origin.x()) * m_placedZoom)) - left,
+                       int(std::lround((area.height() - origin.y()) * m_placedZoom)) - top);
+    if (m_backdrop->geometry() != placed)
+        m_backdrop->setGeometry(placed);
+    m_backdrop->show();
+    m_backdrop->lower();
 }
 
 void LayoutCanvas::resizeEvent(QResizeEvent *event)

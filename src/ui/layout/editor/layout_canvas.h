@@ -17,6 +17,7 @@
 // needs, are built; the set is worked out again at most once per turn of the
 // event loop after a pan, a zoom, a selection change, a configuration change
 // or a commit.
+#include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_change.h"
 #include "core/layout/model/ui_component.h"
@@ -37,6 +38,7 @@
 namespace kelzo::layout {
 
 class ButtonGroup;
+class CanvasBackdropLayer;
 class EditModeController;
 class LayoutDocument;
 class LayoutCanvasZoomBar;
@@ -58,6 +60,8 @@ struct LayoutCanvasInputs
     std::function<void(const QList<ComponentPtr> &components)> onComponentsGeometryCommitted;
     std::function<void(double width, double height)> onCanvasSizeChanged;
     bool showGrid = false;
+    // Device frames and rulers; the default (rulers) outside edit mode is not drawn.
+    CanvasGuidesSettings guidesSettings;
     CanvasZoomSettings zoomSettings;
     // Screen pixels of the canvas that the editor's chrome covers.
     QMarginsF chromeInsets;
@@ -114,6 +118,8 @@ public:
     // The built components, bottom first.
     QStringList hostedIds() const { return m_stackOrder; }
     QWidget *contentsLayer() const { return m_contents; }
+    // The grid, border and guides behind the components; hidden when none is needed.
+    CanvasBackdropLayer *backdrop() const { return m_backdrop; }
     LayoutSelectionOverlay *overlay() const { return m_overlay; }
 
     const std::optional<QSet<QString>> &visibleComponentIds() const { return m_visibleComponentIds; }
@@ -231,6 +237,8 @@ private:
     void clampOperationPan();
     QSizeF containerSize() const;
     void placeZoomBar();
+    bool needsCanvasBackdrop() const;
+    void placeBackdrop();
 
     // --- visible set (layout_canvas_visible_set.cpp) ---
     // `panOnly`: the transform moved without a zoom, nothing else changed.
@@ -247,6 +255,7 @@ private:
     QHash<QString, ComponentPtr> m_liveById;
     QWidget *m_contents = nullptr;
     LayoutSelectionOverlay *m_overlay = nullptr;
+    CanvasBackdropLayer *m_backdrop = nullptr;
     QHash<QString, PlacedComponentHost *> m_hosts;
     QStringList m_stackOrder;
     // Canvas units covered by the contents layer; its top-left sits at
