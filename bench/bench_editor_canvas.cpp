@@ -2,14 +2,23 @@
 // 100-member group, beside placing the same 100 frames directly; and a pan
 // that stays within the 300-pixel margin (with the visible set worked out
 // again), beside the same pan on an empty page. Painting is left out of both:
-// what is measured is the work the canvas adds to what Qt draws.
+// what is measured is the work the canvas adds to what Qt draws. Beside them:
+// painting the infinite canvas's grid over a 1920 × 1080 view at zoom 0.1 and
+// at 1.0, and a pan step painted with the page's backdrop (grid, rulers, two
+// device frames) from its picture, beside the same step with the backdrop
+// hidden.
 #include "support/sandbox.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
+#include "core/layout/design/canvas_guides_settings.h"
 #include "ui/app/theme.h"
+#include "ui/layout/editor/canvas_backdrop_layer.h"
+#include "ui/layout/editor/canvas_guides_painter.h"
 #include "ui/layout/editor/placed_component_host.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -41,7 +50,40 @@ struct Bench
 {
     test::LayoutCanvasHost *full = nullptr;
     test::LayoutCanvasHost *empty = nullptr;
+    test::LayoutCanvasHost *guides = nullptr;
 };
+
+// state.range(0): the zoom in tenths.
+void BM_PaintInfiniteGrid(benchmark::State &state)
+{
+    QImage view(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const double zoom = double(state.range(0)) / 10;
+    const QTransform transform(zoom, 0, 0, zoom, 130, 70);
+    for (auto _ : state) {
+        view.fill(Qt::black);
+        QPainter painter(&view);
+        CanvasGuidesPainter::paintViewportGrid(painter, QSizeF(view.size()), transform, QColor(Qt::black));
+    }
+    state.counters["spacing"] = CanvasGuidesPainter::viewportGridSpacing(zoom);
+}
+
+// state.range(0): 1 with the backdrop shown, 0 with it hidden.
+void BM_PanStepPainted(benchmark::State &state, Bench *bench)
+{
+    test::LayoutCanvasHost &host = *bench->guides;
+    CanvasBackdropLayer *backdrop = host.canvas().backdrop();
+    backdrop->setVisible(state.range(0) != 0);
+    const int renders = backdrop->pictureRenders();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        host.panZoom().setPan(away ? QPointF(-20, -16) : QPointF(-4, -4));
+        host.canvas().repaint();
+    }
+    if (state.range(0) && backdrop->pictureRenders() != renders)
+        state.SkipWithError("a pan drew the backdrop's picture again");
+    backdrop->show();
+}
 
 void BM_GroupDragStep(benchmark::State &state, Bench *bench)
 {
@@ -108,17 +150,34 @@ int main(int argc, char **argv)
     applyTheme(app);
     test::Sandbox fullSandbox;
     test::Sandbox emptySandbox;
+    test::Sandbox guidesSandbox;
     test::LayoutCanvasHost full(fullSandbox.context(), pageText(kComponents),
                                 test::LayoutCanvasHost::Options{.size = QSize(1920, 1080)});
     test::LayoutCanvasHost empty(emptySandbox.context(), pageText(0),
                                  test::LayoutCanvasHost::Options{.size = QSize(1920, 1080)});
+    Json metadata = Json::object();
+    CanvasGuidesSettings{true, {QStringLiteral("ipad_9_7"), QStringLiteral("phone_landscape")}}.writeToMetadata(metadata);
+    test::LayoutCanvasHost guides(guidesSandbox.context(),
+                                  test::canvasLayoutText({test::canvasButton("a", 100, 100), test::canvasButton("b", 400, 300)},
+                                                         {}, 1920, 1080, metadata),
+                                  test::LayoutCanvasHost::Options{.size = QSize(1920, 1080)});
     full.showAndSettle();
     empty.showAndSettle();
-    Bench bench{&full, &empty};
+    guides.showAndSettle();
+    guides.canvas().repaint();
+    Bench bench{&full, &empty, &guides};
     benchmark::RegisterBenchmark("BM_GroupDragStep", BM_GroupDragStep, &bench)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SetGeometryDirectly", BM_SetGeometryDirectly, &bench)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PanWithinMargin", BM_PanWithinMargin, &bench)
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PaintInfiniteGrid", BM_PaintInfiniteGrid)
+        ->Arg(1)
+        ->Arg(10)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PanStepPainted", BM_PanStepPainted, &bench)
         ->Arg(1)
         ->Arg(0)
         ->Unit(benchmark::kMicrosecond);

@@ -23,8 +23,10 @@ bool CanvasBackdropState::needsRepaintSince(const CanvasBackdropState &before) c
     return showGuides && guides.hasVisibleGuides() && zoom != before.zoom;
 }
 
-CanvasBackdropLayer::CanvasBackdropLayer(QWidget *parent) : QWidget(parent)
+CanvasBackdropLayer::CanvasBackdropLayer(const QColor &background, QWidget *parent)
+    : QWidget(parent), m_background(background)
 {
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("canvasBackdrop"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -45,13 +47,15 @@ void CanvasBackdropLayer::render()
     ++m_renders;
     const QSizeF size = m_state.size;
     if (!(size.width() > 0) || !(size.height() > 0)) {
-        m_picture = QPixmap();
+        m_picture = QImage();
         return;
     }
     const double scale = std::min({std::max(m_state.zoom, 0.01), kMaxPictureSide / size.width(),
                                    kMaxPictureSide / size.height()});
-    m_picture = QPixmap(std::max(1, int(std::ceil(size.width() * scale))), std::max(1, int(std::ceil(size.height() * scale))));
-    m_picture.fill(Qt::transparent);
+    // In the window surface's own format, so showing it is a plain copy.
+    m_picture = QImage(std::max(1, int(std::ceil(size.width() * scale))),
+                       std::max(1, int(std::ceil(size.height() * scale))), QImage::Format_ARGB32_Premultiplied);
+    m_picture.fill(m_background);
     QPainter painter(&m_picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
@@ -61,18 +65,28 @@ void CanvasBackdropLayer::render()
                                           std::max(m_state.canvasHeight, size.height())),
                                    m_state.zoom);
     if (m_state.showGrid)
-        CanvasGuidesPainter::paintGrid(painter, m_state.canvasWidth, m_state.canvasHeight);
+        CanvasGuidesPainter::paintGrid(painter, m_state.canvasWidth, m_state.canvasHeight, m_background);
 }
 
 void CanvasBackdropLayer::paintEvent(QPaintEvent *)
 {
     if (m_dirty)
         render();
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
+    if (m_picture.isNull()) {
+        painter.fillRect(rect(), m_background);
+        return;
+    }
+    // Drawn at its own size it is a copy; scaled (a zoom that did not need a
+    // new picture, a picture held to its largest size) it is smoothed.
+    // It is opaque: copied, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (m_picture.size() == size()) {
+        painter.drawImage(QPoint(0, 0), m_picture);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), m_picture);
+    painter.drawImage(QRectF(rect()), m_picture);
 }
 
 } // namespace kelzo::layout

@@ -8,7 +8,7 @@
 // selecting never redraw it. It takes no pointer input.
 #include "core/layout/design/canvas_guides_settings.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QSizeF>
 #include <QWidget>
 
@@ -32,14 +32,15 @@ struct CanvasBackdropState
 class CanvasBackdropLayer : public QWidget
 {
 public:
-    explicit CanvasBackdropLayer(QWidget *parent);
+    // The picture is opaque, on the canvas's `background`, so showing it is a copy.
+    CanvasBackdropLayer(const QColor &background, QWidget *parent);
 
     void setState(const CanvasBackdropState &state);
     const CanvasBackdropState &state() const { return m_state; }
     // How often the picture was drawn.
     int pictureRenders() const { return m_renders; }
     // The picture as last drawn, in canvas units times its scale.
-    const QPixmap &picture() const { return m_picture; }
+    const QImage &picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,9 +48,10 @@ protected:
 private:
     void render();
 
+    QColor m_background;
     CanvasBackdropState m_state;
     bool m_dirty = true;
-    QPixmap m_picture;
+    QImage m_picture;
     int m_renders = 0;
 };
 

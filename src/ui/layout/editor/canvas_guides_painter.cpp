@@ -16,9 +16,15 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
-QColor gridColor()
+// The grey at the given opacity, or the opaque colour it gives over an opaque background.
+QColor greyOver(double opacity, const QColor &background)
 {
-    return withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.30);
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    if (!background.isValid() || background.alpha() != 255)
+        return withOpacity(grey, opacity);
+    const auto mix = [opacity](int over, int under) { return int(std::lround(over * opacity + under * (1 - opacity))); };
+    return QColor(mix(grey.red(), background.red()), mix(grey.green(), background.green()),
+                  mix(grey.blue(), background.blue()));
 }
 
 QFont roboto(double pixelSize)
@@ -116,17 +122,17 @@ void paint(QPainter &painter, const CanvasGuidesSettings &settings, const QSizeF
     painter.restore();
 }
 
-void paintGrid(QPainter &painter, double canvasWidth, double canvasHeight)
+void paintGrid(QPainter &painter, double canvasWidth, double canvasHeight, const QColor &background)
 {
     if (!(canvasWidth > 0) || !(canvasHeight > 0))
         return;
     painter.save();
-    painter.setPen(QPen(gridColor(), 1));
+    painter.setPen(QPen(greyOver(0.30, background), 1));
     for (double x = kGridSpacing; x < canvasWidth; x += kGridSpacing)
         painter.drawLine(QPointF(x, 0.5), QPointF(x, canvasHeight - 0.5));
     for (double y = kGridSpacing; y < canvasHeight; y += kGridSpacing)
         painter.drawLine(QPointF(0.5, y), QPointF(canvasWidth - 0.5, y));
-    painter.setPen(QPen(withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.45), 1));
+    painter.setPen(QPen(greyOver(0.45, background), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(0.5, 0.5), QPointF(canvasWidth - 0.5, canvasHeight - 0.5)));
     painter.restore();
@@ -140,7 +146,7 @@ double viewportGridSpacing(double zoom)
     return spacing;
 }
 
-void paintViewportGrid(QPainter &painter, const QSizeF &size, const QTransform &transform)
+void paintViewportGrid(QPainter &painter, const QSizeF &size, const QTransform &transform, const QColor &background)
 {
     const double zoom = std::max(std::abs(transform.m11()), std::abs(transform.m22()));
     if (!(size.width() > 0) || !(size.height() > 0) || !(zoom > 0))
@@ -154,7 +160,7 @@ void paintViewportGrid(QPainter &painter, const QSizeF &size, const QTransform &
     const double minY = std::min(a.y(), b.y());
     const double maxY = std::max(a.y(), b.y());
     painter.save();
-    painter.setPen(QPen(gridColor(), 1));
+    painter.setPen(QPen(greyOver(0.30, background), 1));
     for (double x = std::floor(minX / spacing) * spacing; x < maxX; x += spacing) {
         const double sx = transform.map(QPointF(x, 0)).x();
         painter.drawLine(QPointF(sx, 0), QPointF(sx, size.height()));

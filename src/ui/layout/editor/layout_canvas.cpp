@@ -39,7 +39,7 @@ LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget
     m_contents = new QWidget(this);
     m_contents->setObjectName(QStringLiteral("canvasContents"));
     m_contents->setFocusPolicy(Qt::NoFocus);
-    m_backdrop = new CanvasBackdropLayer(m_contents);
+    m_backdrop = new CanvasBackdropLayer(kCanvasBackground, m_contents);
     m_overlay = new LayoutSelectionOverlay(this);
     m_zoomBar = new LayoutCanvasZoomBar(this);
     if (m_inputs.panZoomController) {
@@ -489,10 +489,16 @@ void LayoutCanvas::placeToolbar()
 void LayoutCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kCanvasBackground);
+    // The backdrop's picture is opaque and already holds the background.
+    QRegion bare = event->region();
+    if (m_backdrop->isVisible())
+        bare -= QRect(m_backdrop->geometry().translated(m_contents->pos()));
+    for (const QRect &part : bare)
+        painter.fillRect(part, kCanvasBackground);
     // An infinite canvas's grid follows the view in screen space.
     if (isEditMode() && m_inputs.infiniteCanvasMode && m_inputs.showGrid && m_inputs.panZoomController)
-        CanvasGuidesPainter::paintViewportGrid(painter, QSizeF(size()), m_inputs.panZoomController->transform());
+        CanvasGuidesPainter::paintViewportGrid(painter, QSizeF(size()), m_inputs.panZoomController->transform(),
+                                               kCanvasBackground);
 }
 
 bool LayoutCanvas::needsCanvasBackdrop() const

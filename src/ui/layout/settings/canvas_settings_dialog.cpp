@@ -82,35 +82,6 @@ std::optional<double> positive(const QString &input)
 
 } // namespace
 
-CanvasGuides CanvasGuides::fromMetadata(const std::optional<Json> &metadata)
-{
-    CanvasGuides guides;
-    if (!metadata || !metadata->is_object())
-        return guides;
-    const auto entry = metadata->find("canvasGuides");
-    if (entry == metadata->end() || !entry->is_object())
-        return guides;
-    const auto ruler = entry->find("showRuler");
-    if (ruler != entry->end() && ruler->is_boolean())
-        guides.showRuler = ruler->get<bool>();
-    const auto ids = entry->find("deviceIds");
-    if (ids != entry->end() && ids->is_array())
-        for (const Json &id : *ids)
-            if (id.is_string() && designTargetById(QString::fromStdString(id.get<std::string>())))
-                guides.deviceIds.insert(QString::fromStdString(id.get<std::string>()));
-    return guides;
-}
-
-Json CanvasGuides::toJson() const
-{
-    QStringList ids(deviceIds.begin(), deviceIds.end());
-    ids.sort();
-    Json list = Json::array();
-    for (const QString &id : ids)
-        list.push_back(id.toStdString());
-    return Json{{"showRuler", showRuler}, {"deviceIds", list}};
-}
-
 std::optional<DesignTarget> storedDesignTarget(const std::optional<Json> &metadata)
 {
     if (!metadata || !metadata->is_object())
@@ -138,7 +109,7 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
     , m_pageId(page ? page->id : QString())
     , m_referenceWidth(page ? page->canvasWidth : layout.canvasWidth)
     , m_referenceHeight(page ? page->canvasHeight : layout.canvasHeight)
-    , m_guides(CanvasGuides::fromMetadata(layout.metadata))
+    , m_guides(CanvasGuidesSettings::fromMetadata(layout.metadata))
     , m_zoom(CanvasZoomSettings::fromMetadata(layout.metadata))
     , m_infiniteMode(layout.infiniteCanvasMode)
     , m_designTarget(storedDesignTarget(layout.metadata))
@@ -307,7 +278,7 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
         for (const DesignTarget &target : targets) {
             auto *box = new QCheckBox(target.label, body);
             box->setObjectName(QStringLiteral("frame:") + target.id);
-            box->setChecked(m_guides.deviceIds.contains(target.id));
+            box->setChecked(m_guides.enabledDeviceIds.contains(target.id));
             setCheckRole(box, CheckRole::groupMember);
             QString size = whole(target.width) + QStringLiteral(" × ") + whole(target.height);
             if (target.orientation == DesignOrientation::portrait)
@@ -319,9 +290,9 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
             const QString id = target.id;
             connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
                 if (on)
-                    m_guides.deviceIds.insert(id);
+                    m_guides.enabledDeviceIds.insert(id);
                 else
-                    m_guides.deviceIds.remove(id);
+                    m_guides.enabledDeviceIds.remove(id);
             });
         }
     }
@@ -390,7 +361,7 @@ void CanvasSettingsDialog::applyTo(LayoutModel &layout) const
 std::function<void(LayoutModel &)> CanvasSettingsDialog::changes() const
 {
     return [pageId = m_pageId, referenceWidth = m_referenceWidth, referenceHeight = m_referenceHeight,
-            width = m_savedWidth, height = m_savedHeight, infinite = m_infiniteMode, guides = m_guides.toJson(),
+            width = m_savedWidth, height = m_savedHeight, infinite = m_infiniteMode, guides = m_guides.toMetadataJson(),
             zoom = m_zoom, target = m_designTarget](LayoutModel &layout) {
         if (!layout.metadata || !layout.metadata->is_object())
             layout.metadata = Json::object();

@@ -5,6 +5,7 @@
 // guides (pixel ruler, device frames). Edits stay in the dialog; after Save
 // the caller applies them to the layout in one edit with `applyTo`.
 #include "core/common/json.h"
+#include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/design/design_targets.h"
 #include "core/layout/model/layout_model.h"
@@ -26,19 +27,6 @@ class ToggleSwitch;
 }
 
 namespace kelzo::layout {
-
-// The editor's guides: the pixel ruler and the design targets whose device
-// frames are drawn ("canvasGuides"; ruler on and no frames when absent,
-// unknown ids dropped).
-struct CanvasGuides
-{
-    bool showRuler = true;
-    QSet<QString> deviceIds;
-
-    static CanvasGuides fromMetadata(const std::optional<Json> &metadata);
-    // {"showRuler", "deviceIds" sorted}.
-    Json toJson() const;
-};
 
 // The stored target: "designTarget" as a text id or a map with a text "id".
 std::optional<DesignTarget> storedDesignTarget(const std::optional<Json> &metadata);
@@ -80,7 +68,7 @@ private:
     QString m_pageId;
     double m_referenceWidth = 0;
     double m_referenceHeight = 0;
-    CanvasGuides m_guides;
+    CanvasGuidesSettings m_guides;
     CanvasZoomSettings m_zoom;
     bool m_infiniteMode = false;
     std::optional<DesignTarget> m_designTarget;
