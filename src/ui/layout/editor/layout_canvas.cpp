@@ -49,6 +49,7 @@ LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget
         m_placedZoom = m_inputs.panZoomController->zoomLevel();
         m_lastTransformScale = m_placedZoom;
     }
+    m_lastEditMode = isEditMode();
     syncFromDocument(std::nullopt);
     connectSources();
     rebuild();
@@ -258,6 +259,17 @@ void LayoutCanvas::onTransformChanged()
 
 void LayoutCanvas::onSelectionChanged()
 {
+    const bool edit = isEditMode();
+    if (edit != m_lastEditMode) {
+        m_lastEditMode = edit;
+        if (!edit)
+            // Back at the layout's own zoom once the page shows operation mode.
+            QTimer::singleShot(0, this, [this] {
+                if (!isEditMode() && m_inputs.panZoomController)
+                    m_inputs.panZoomController->setZoom(m_inputs.zoomSettings.defaultZoom);
+            });
+        m_zoomBar->refresh();
+    }
     scheduleVisibleSetUpdate();
     rebuild();
 }
@@ -385,6 +397,7 @@ void LayoutCanvas::rebuild()
     m_overlay->raise();
     m_overlay->update();
     placeToolbar();
+    updateCanvasBounds();
     if (!edit)
         clampOperationPan();
     update();

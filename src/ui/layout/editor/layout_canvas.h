@@ -160,6 +160,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // Pinches zoom an operation page when the layout allows free zoom.
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -237,6 +239,7 @@ private:
     void clampOperationPan();
     QSizeF containerSize() const;
     void placeZoomBar();
+    void updateCanvasBounds();
     bool needsCanvasBackdrop() const;
     void placeBackdrop();
 
@@ -299,6 +302,7 @@ private:
     QSizeF m_lastContainerSize;
     QMarginsF m_lastChromeInsets;
     double m_lastTransformScale = 1;
+    bool m_lastEditMode = false;
     bool m_definedPanClampScheduled = false;
     std::optional<double> m_operationPanMinX;
     std::optional<double> m_operationPanMaxX;

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -87,6 +88,36 @@ void LayoutCanvas::wheelEvent(QWheelEvent *event)
         else
             controller->zoomIn(event->position());
     });
+}
+
+bool LayoutCanvas::event(QEvent *event)
+{
+    if (event->type() != QEvent::NativeGesture)
+        return QWidget::event(event);
+    auto *gesture = static_cast<QNativeGestureEvent *>(event);
+    PanZoomController *controller = m_inputs.panZoomController;
+    if (gesture->gestureType() != Qt::ZoomNativeGesture || isEditMode() || !controller ||
+        !m_inputs.zoomSettings.wheelZoomEnabled)
+        return QWidget::event(event);
+    guardedPointerStep("pinch", [&] {
+        controller->setZoomAroundPoint(gesture->position(), controller->zoomLevel() * (1 + gesture->value()));
+    });
+    event->accept();
+    return true;
+}
+
+void LayoutCanvas::updateCanvasBounds()
+{
+    PanZoomController *controller = m_inputs.panZoomController;
+    if (!controller)
+        return;
+    const PagePtr page = m_inputs.document ? m_inputs.document->layout().getPageById(m_inputs.pageId) : nullptr;
+    if (m_inputs.infiniteCanvasMode || !page) {
+        controller->setCanvasBounds(std::nullopt);
+        return;
+    }
+    controller->setCanvasBounds(QRectF(0, 0, page->canvasWidth > 0 ? page->canvasWidth : 1,
+                                       page->canvasHeight > 0 ? page->canvasHeight : 1));
 }
 
 QSizeF LayoutCanvas::containerSize() const

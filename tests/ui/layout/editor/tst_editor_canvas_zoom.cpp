@@ -10,6 +10,7 @@
 #include "ui/layout/editor/layout_canvas_zoom_bar.h"
 
 #include <QMenu>
+#include <QNativeGestureEvent>
 #include <QToolButton>
 #include <QtTest>
 
@@ -251,6 +252,34 @@ private Q_SLOTS:
         bar().panReadout()->click();
         QCOMPARE(host().panZoom().panOffset(), QPointF(200, 12));
         QCOMPARE(bar().panReadout()->text(), QStringLiteral("Pan: (200, 12)"));
+    }
+
+    void leavingEditModeReturnsToTheDefaultZoom()
+    {
+        open(zoomPageText(false, 0.75));
+        QCOMPARE(host().panZoom().canvasBounds(), std::optional<QRectF>(QRectF(0, 0, 1920, 1080)));
+        host().panZoom().setZoom(2);
+        host().controller().setEditMode(false);
+        QTRY_COMPARE(host().panZoom().zoomLevel(), 0.75);
+        QVERIFY(!host().canvas().zoomBar()->isVisible());
+    }
+
+    void pinchZoomsAnOperationPageOnlyWhenAllowed_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("free zoom on") << true << 1.2;
+        QTest::newRow("free zoom off") << false << 1.0;
+    }
+    void pinchZoomsAnOperationPageOnlyWhenAllowed()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(double, zoom);
+        open(zoomPageText(enabled), {.editMode = false, .size = QSize(800, 600)});
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(0, 0),
+                                  QPointF(0, 0), QPointF(0, 0), 0.2, QPointF());
+        QApplication::sendEvent(&host().canvas(), &pinch);
+        QCOMPARE(host().panZoom().zoomLevel(), zoom);
     }
 
     void barControlsTakeTheTabOrder()
