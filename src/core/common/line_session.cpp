@@ -45,7 +45,7 @@ void LineSession::connectNow()
         return;
     m_retryTimer.stop();
     qInfo().noquote() << m_prefix + QStringLiteral("connecting to ") + m_host + QLatin1Char(':') + QString::number(m_port);
-    auto *socket = new QTcpSocket(this);
+    QTcpSocket *socket = m_makeSocket ? m_makeSocket(this) : new QTcpSocket(this);
     m_socket = socket;
     m_telnet = std::make_unique<TelnetFilter>();
     m_buffer.clear();

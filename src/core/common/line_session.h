@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,10 @@ public:
     ~LineSession() override;
 
     void setTarget(const QString &host, quint16 port);
+    // Makes the socket of each connection (owned by `parent`); by default a
+    // network socket. A device object hands its transport's, which may be a demo's.
+    using SocketMaker = std::function<QTcpSocket *(QObject *parent)>;
+    void setSocketMaker(SocketMaker maker) { m_makeSocket = std::move(maker); }
     void setTiming(Timing timing) { m_timing = timing; }
     // Off: no connection is made or retried (a failed login); on: connects.
     void setReconnectEnabled(bool enabled);
@@ -108,6 +113,7 @@ private:
     quint16 m_port = 0;
     Timing m_timing;
     bool m_reconnect = true;
+    SocketMaker m_makeSocket;
     QPointer<QTcpSocket> m_socket;
     std::unique_ptr<TelnetFilter> m_telnet;
     QTimer m_connectTimer;

@@ -4,6 +4,21 @@ namespace kelzo {
 
 DemoEndpoint::~DemoEndpoint() = default;
 
+HttpResponse DemoEndpoint::answer(const Request &)
+{
+    return reply(404, QByteArray(), QByteArrayLiteral("text/plain"));
+}
+
+std::optional<QByteArray> DemoEndpoint::lineOpened(const Line &)
+{
+    return std::nullopt;
+}
+
+QByteArray DemoEndpoint::lineReceived(const Line &, const QByteArray &)
+{
+    return QByteArray();
+}
+
 HttpResponse DemoEndpoint::reply(int status, QByteArray body, QByteArray contentType)
 {
     HttpResponse response;

@@ -1,13 +1,19 @@
 #pragma once
 
 // A device of the demo, in this process: a family's fake of its device that
-// answers its session's requests as the device would, from the family's demo
-// data, and keeps what it is sent (routes, names, accounts) for as long as
-// the device object that talks to it lives. Nothing of it reaches a network.
+// answers its session as the device would, from the family's demo data, and
+// keeps what it is sent (routes, names, accounts) for as long as the device
+// object that talks to it lives. Nothing of it reaches a network.
+//
+// A family whose device speaks HTTP answers requests; one whose device has a
+// command line (TCP, telnet) takes the bytes its session writes and answers
+// with the bytes the device would send, prompts and all, so the family's
+// framer and parser read the demo as they read the device.
 #include "core/services/http/http_types.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace kelzo {
 
@@ -26,14 +32,29 @@ public:
         HttpHeaders headers;
     };
 
+    // A connection the session opened to the device's command line.
+    struct Line
+    {
+        QString host;
+        quint16 port = 0;
+    };
+
     DemoEndpoint() = default;
     DemoEndpoint(const DemoEndpoint &) = delete;
     DemoEndpoint &operator=(const DemoEndpoint &) = delete;
     virtual ~DemoEndpoint();
 
     // The device's reply; a status of 500 or more reaches the session as the
-    // HTTP client's error for it.
-    virtual HttpResponse answer(const Request &request) = 0;
+    // HTTP client's error for it. By default the demo serves no pages (404).
+    virtual HttpResponse answer(const Request &request);
+
+    // What the device sends first on a new connection (its greeting, its
+    // prompt; may be empty); nothing: the connection is refused, as by a
+    // device without a command line on that port, which is the default.
+    virtual std::optional<QByteArray> lineOpened(const Line &line);
+    // What the device sends back for `bytes` the session wrote on `line`
+    // (as they came: a command may arrive in pieces or several at once).
+    virtual QByteArray lineReceived(const Line &line, const QByteArray &bytes);
 
     // A reply of `status` with `body` as its text.
     static HttpResponse reply(int status, QByteArray body, QByteArray contentType = "application/json");

@@ -2,6 +2,7 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/demo_endpoint.h"
+#include "core/devices/framework/demo_line_socket.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
@@ -62,6 +63,18 @@ QCoro::Task<HttpResponse> DeviceTransport::sendUnlogged(QByteArray method, QUrl 
         co_return askDemo(*demo, std::move(method), url, std::move(body), options);
     co_return co_await HttpClient::send(m_http.client(), std::move(method), std::move(url), std::move(body),
                                         std::move(options));
+}
+
+QCoro::Task<HttpResponse> DeviceTransport::send(QByteArray method, QString url, QByteArray body, HttpOptions options)
+{
+    co_return co_await sendUnlogged(std::move(method), QUrl(url, QUrl::TolerantMode), std::move(body), std::move(options));
+}
+
+QTcpSocket *DeviceTransport::lineSocket(QObject *parent)
+{
+    if (currentDemo())
+        return new DemoLineSocket(m_demo, parent);
+    return new QTcpSocket(parent);
 }
 
 bool DeviceTransport::reachesIpv4(const QString &address) const

@@ -4,11 +4,14 @@
 // application's HTTP client, unless the record is a demo whose family has a
 // demo: then every request, whatever host it names, goes to the family's demo
 // endpoint in this process, made on the first request and kept for the
-// transport's life, so a demo never reaches the network. Either way the
-// session, the parser and the device object above it run the same code.
+// transport's life, so a demo never reaches the network. The same holds for
+// a command line: `lineSocket` gives a network socket, or one whose peer is
+// the demo. Either way the session, the parser and the device object above
+// it run the same code.
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
+#include <QTcpSocket>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,7 @@ namespace kelzo {
 
 class DemoEndpoint;
 class HttpService;
+
 
 class DeviceTransport
 {
@@ -35,22 +39,34 @@ public:
     // Straight to the HTTP client, past the service's log of failed URLs: for
     // a request whose URL carries credentials.
     QCoro::Task<HttpResponse> sendUnlogged(QByteArray method, QUrl url, QByteArray body, HttpOptions options = {});
+    // As HttpClient::send: straight to the client, which logs no reply body
+    // (a login's reply may hold the device's secrets).
+    QCoro::Task<HttpResponse> send(QByteArray method, QString url, QByteArray body, HttpOptions options = {});
 
     // `address` ("host" or "host:port") names a dotted IPv4 host, or the
     // record is a demo, whose demo answers for every address.
     bool reachesIpv4(const QString &address) const;
 
+    // A socket for the device's command line, owned by `parent`: a network
+    // one, or for a demo one that the demo endpoint answers. The caller
+    // connects it as any QTcpSocket.
+    QTcpSocket *lineSocket(QObject *parent);
+
     // The demo endpoint once made; nullptr before and for real devices.
     DemoEndpoint *demo() const { return m_demo.get(); }
+    // The record's demo, made now if it is not yet; nullptr for real devices.
+    // For a family whose units are reached by a transport of its own.
+    DemoEndpoint *currentDemo() const;
 
 private:
-    DemoEndpoint *currentDemo() const;
     HttpResponse askDemo(DemoEndpoint &demo, QByteArray method, const QUrl &url, QByteArray body,
                          const HttpOptions &options);
 
     HttpService &m_http;
     DemoFactory m_makeDemo;
-    mutable std::unique_ptr<DemoEndpoint> m_demo;
+    // Shared with the demo's sockets, which may outlive the transport by a
+    // moment while their owner is torn down.
+    mutable std::shared_ptr<DemoEndpoint> m_demo;
 };
 
 } // namespace kelzo

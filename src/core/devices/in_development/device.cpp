@@ -71,8 +71,6 @@ QCoro::Task<> Device::getAllSettings()
 
 void Device::initSettings()
 {
-    if (item.isDemo())
-        return;
     // The stored lists are only checked: this kind keeps its starting ports and no presets.
     for (const RequiredField<QString> *field : {&item.portnamelist, &item.modenamelist}) {
         try {

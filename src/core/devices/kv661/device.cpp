@@ -115,11 +115,11 @@ struct Kv661Read
 
 // One read of the poll; a failure is given back, not thrown, so both reads
 // can be in flight together and awaited one after the other.
-QCoro::Task<Kv661Read> kv661Read(HttpService &http, QString url, HttpOptions options)
+QCoro::Task<Kv661Read> kv661Read(DeviceTransport &transport, QString url, HttpOptions options)
 {
     Kv661Read read;
     try {
-        HttpResponse reply = co_await http.get(url, options);
+        HttpResponse reply = co_await transport.get(url, options);
         if (reply.statusCode != 200)
             read.error = QStringLiteral("%1 answered with status %2").arg(url).arg(reply.statusCode);
         else if (reply.url.isValid() && reply.url != QUrl(url))
@@ -202,13 +202,14 @@ void Device::setLastViewed(int view)
     settings["settings"]["lastViewed"] = view;
 }
 
-QString Device::offline() const
+QString Device::offline()
 {
-    return matrixAddressProblem(address(), item.isDemo());
+    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
 }
 
-QString Device::unreachable(const QString &what) const
+QString Device::unreachable(const QString &what)
 {
+    // What the demo refuses (names, presets) it refuses for good: no check of the matrix helps.
     if (item.isDemo())
         return QStringLiteral("Demo mode is read only");
     if (const QString why = offline(); !why.isEmpty())
@@ -296,7 +297,7 @@ void Device::writeStateIntoRecord()
 QCoro::Task<void> Device::storeRecord(bool refreshList)
 {
     writeStateIntoRecord();
-    if (item.isDemo() || !item.id.isSet() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     DeviceItem record = item;
     co_await services().store.updateDevice(record.id.get(), record, refreshList);
@@ -473,8 +474,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init(record);
     loginFailure.clear();
-    if (record.isDemo())
-        co_return ConnResult::success;
     if (const QString why = offline(); !why.isEmpty()) {
         kv661Log(QStringLiteral("login exception: ") + why);
         loginFailure = why;
@@ -492,7 +491,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     ConnResult result = ConnResult::failed;
     try {
         // Straight to the client: the service would log a failed reply's body.
-        const HttpResponse reply = co_await HttpClient::send(services().http.client(), "POST", url, body, options);
+        const HttpResponse reply = co_await transport().send("POST", url.toString(), body, options);
         if (!self)
             co_return ConnResult::failed;
         const Json variables = parseLoginVariables(reply.text());
@@ -526,11 +525,6 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init(item);
     const PollPass pass = beginPollPass();
-    if (item.isDemo()) {
-        markAnswered();
-        publish(pass, derive());
-        co_return;
-    }
     if (const QString why = offline(); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
@@ -545,8 +539,8 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_cookie.isEmpty())
         options.headers.append({QByteArrayLiteral("Cookie"), m_cookie.toUtf8()});
     const DeviceEndpoint endpoint = DeviceEndpoint::of(address());
-    auto captionRead = kv661Read(services().http, endpoint.url(QStringLiteral("/caption.php")), options);
-    auto routingRead = kv661Read(services().http, endpoint.url(QStringLiteral("/get_json_scene.php?id=0")), options);
+    auto captionRead = kv661Read(transport(), endpoint.url(QStringLiteral("/caption.php")), options);
+    auto routingRead = kv661Read(transport(), endpoint.url(QStringLiteral("/get_json_scene.php?id=0")), options);
     const Kv661Read caption = co_await captionRead;
     const Kv661Read routing = co_await routingRead;
     if (!self)
@@ -589,7 +583,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     item.portnamelist = jsonEncode(ports);
     item.modenamelist = jsonEncode(modes);
-    if (item.isDemo() || !item.id.isSet() || item.id.get() < 0)
+    if (!recordInStore())
         co_return;
     DeviceItem record = item;
     co_await services().store.updateDevice(record.id.get(), record);
@@ -599,7 +593,7 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<bool> Device::getRequest(QString path)
 {
-    if (item.isDemo() || !offline().isEmpty())
+    if (!offline().isEmpty())
         co_return false;
     kv661Log(QStringLiteral("GET ") + path);
     HttpOptions options;
@@ -607,7 +601,7 @@ QCoro::Task<bool> Device::getRequest(QString path)
     options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
-            co_await services().http.get(DeviceEndpoint::of(address()).url(QLatin1Char('/') + path), options);
+            co_await transport().get(DeviceEndpoint::of(address()).url(QLatin1Char('/') + path), options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &error) {
         kv661Log(QStringLiteral("GET %1 failed: %2").arg(path, errorText(error)));
@@ -617,14 +611,14 @@ QCoro::Task<bool> Device::getRequest(QString path)
 
 QCoro::Task<bool> Device::postRequest(QByteArray body)
 {
-    if (item.isDemo() || !offline().isEmpty())
+    if (!offline().isEmpty())
         co_return false;
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
     options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
-            co_await services().http.post(DeviceEndpoint::of(address()).url(QStringLiteral("/caption.php")), body, options);
+            co_await transport().post(DeviceEndpoint::of(address()).url(QStringLiteral("/caption.php")), body, options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &error) {
         kv661Log(QStringLiteral("POST caption.php failed: ") + errorText(error));
@@ -636,10 +630,15 @@ QCoro::Task<QString> Device::executeCommand(QString name, Json parameters)
 {
     if (!parameters.is_object())
         parameters = Json::object();
-    parameters["host"] = item.isDemo() ? address() : DeviceEndpoint::of(address()).authority();
-    parameters["httpMethod"] = "GET";
-    parameters["port"] = 80;
-    co_return co_await m_handler->executeCommand(name, parameters);
+    const QString command = m_handler->buildCommand(name, parameters, CommandHandler::highestVersion());
+    const QString url = DeviceEndpoint::of(address()).url(QLatin1Char('/') + command);
+    kv661Log(QStringLiteral("Sending GET to ") + url);
+    try {
+        const HttpResponse response = co_await transport().get(url);
+        co_return QStringLiteral("HTTP response: ") + response.text();
+    } catch (const std::exception &error) {
+        throw KelzoException(QStringLiteral("Failed to send HTTP command: ") + errorText(error));
+    }
 }
 
 QCoro::Task<Outcome> Device::sendCommand(QString name, Json parameters, QString what)
@@ -694,8 +693,6 @@ QCoro::Task<Outcome> Device::unroute(int output)
     if (output < 1 || output > outputCount())
         co_return Outcome::failure(QStringLiteral("Choose an output from 1 to %1.").arg(outputCount()));
     showRouting([output](Json &list) { list[size_t(output - 1)] = kUnrouted; });
-    if (item.isDemo())
-        co_return Outcome::success();
     const QString path = QStringLiteral("get_json_cmd.php?cmd=o2ox&prm=%1,%1,").arg(output);
     const bool sent = co_await getRequest(path);
     co_return sent ? Outcome::success() : Outcome::failure(unreachable(QStringLiteral("Disconnecting the output")));

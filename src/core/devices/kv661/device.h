@@ -128,7 +128,7 @@ private:
     MatrixState derive() const;
     QString address() const;
     // Why nothing can be sent to the record's address; empty when it can.
-    QString offline() const;
+    QString offline();
     void defaultTables(const DeviceItem &record);
     void restoreFromRecord(const DeviceItem &record);
     Json &routing();
@@ -138,7 +138,7 @@ private:
     // Shows the names, posts them all and stores the record.
     QCoro::Task<Outcome> writeNames();
     QCoro::Task<void> storeRecord(bool refreshList);
-    QString unreachable(const QString &what) const;
+    QString unreachable(const QString &what);
 
     ModelCounts m_counts{0, 0, kPresets, 0};
     Json m_library;

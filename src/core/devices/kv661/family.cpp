@@ -1,5 +1,6 @@
 #include "core/devices/kv661/family.h"
 
+#include "core/devices/kv661/demo_matrix.h"
 #include "core/devices/kv661/device.h"
 
 namespace kelzo::kv661 {
@@ -9,7 +10,8 @@ namespace kelzo::kv661 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-661"), {QString(k661)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             DemoMatrix::make};
     return descriptor;
 }
 

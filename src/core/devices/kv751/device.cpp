@@ -1,6 +1,7 @@
 #include "core/devices/kv751/device.h"
 
 #include "core/app/app_context.h"
+#include "core/devices/kv751/demo_endpoints.h"
 
 namespace kelzo::kv751 {
 
@@ -17,18 +18,14 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     co_return ConnResult::success;
 }
 
-bool Device::isDemo() const
-{
-    return item.ipaddr.isSet() && item.ipaddr.get() == QLatin1String(kDemoAddress);
-}
-
 void Device::resetController()
 {
-    if (isDemo())
-        m_controller = std::make_unique<Ip694EndpointController>(item, m_endpoints, false,
-                                                                 std::make_shared<FakeIp694EndpointTransport>());
-    else
-        m_controller = std::make_unique<Ip694EndpointController>(item, m_endpoints);
+    // The units a demo record reaches are the demo's, in the process; no
+    // transport given, the controller sends over UDP.
+    std::shared_ptr<Ip694EndpointTransport> units;
+    if (auto *demo = dynamic_cast<DemoEndpoints *>(transport().currentDemo()))
+        units = demo->units();
+    m_controller = std::make_unique<Ip694EndpointController>(item, m_endpoints, recordInStore(), std::move(units));
 }
 
 Ip694EndpointController &Device::controller()
@@ -40,7 +37,7 @@ Ip694EndpointController &Device::controller()
 
 QCoro::Task<> Device::save()
 {
-    if (!isDemo())
+    if (recordInStore())
         co_await m_endpoints.saves.persist(item);
 }
 
@@ -123,7 +120,7 @@ QCoro::Task<> Device::saveSources(QList<Ip694Source> list)
 
 QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
 {
-    if (isDemo())
+    if (!recordInStore())
         Ip694ScenePersistence::setPresets(item, [&] {
             QList<Ip694ScenePreset> list;
             for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
@@ -139,7 +136,7 @@ QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
 
 QCoro::Task<> Device::deletePreset(QString presetId)
 {
-    if (isDemo()) {
+    if (!recordInStore()) {
         QList<Ip694ScenePreset> list;
         for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
             if (p.id != presetId)

@@ -2,8 +2,9 @@
 
 // The KV-751 device object: a record, its decoder controller and the change
 // counter the pages redraw from. Logging in sends nothing: the decoder is
-// reached only when an operation runs. The demo address gets a recording
-// transport and never writes the store.
+// reached only when an operation runs. A demo record's operations reach the
+// family's demo units in the process (`demo_endpoints.h`); a record that is
+// not the store's is kept in memory only.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kv751/endpoint_controller.h"
@@ -27,7 +28,6 @@ public:
 
     void resetController();
     Ip694EndpointController &controller();
-    bool isDemo() const;
 
     DesiredScene desired() { return controller().desired(); }
     std::optional<LastAppliedScene> lastApplied() { return controller().lastApplied(); }

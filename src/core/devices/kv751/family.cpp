@@ -1,5 +1,6 @@
 #include "core/devices/kv751/family.h"
 
+#include "core/devices/kv751/demo_endpoints.h"
 #include "core/devices/kv751/device.h"
 
 namespace kelzo::kv751 {
@@ -8,7 +9,8 @@ const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
         QStringLiteral("KV-751"), {QString::fromLatin1(kKv751)}, makeDevice<Device>,
-        FamilyOffer::LockEditor | FamilyOffer::InstallerLock | FamilyOffer::HubMember, LoginRule::LogIn, nullptr};
+        FamilyOffer::LockEditor | FamilyOffer::InstallerLock | FamilyOffer::HubMember, LoginRule::LogIn, nullptr,
+        DemoEndpoints::make};
     return descriptor;
 }
 

@@ -56,60 +56,7 @@ Json pageOptions()
     return {{"lastViewed", "routing"}, {"showPreviews", false}};
 }
 
-Json demoDecoder(const QString &id, const QString &name, const QString &ip, const QString &encoder, const QString &wall = {})
-{
-    UnitFields fields;
-    fields.name = name;
-    fields.routedEncId = encoder;
-    Json unit = baseUnit(false, id, ip, fields);
-    if (!wall.isEmpty())
-        unit["videoWallName"] = wall;
-    return unit;
-}
-
-Json demoEncoder(const QString &id, const QString &name, const QString &ip)
-{
-    UnitFields fields;
-    fields.name = name;
-    return baseUnit(true, id, ip, fields);
-}
-
 } // namespace
-
-Json demoSettings()
-{
-    Json routes = {{"DEC-001", "ENC-001"}, {"DEC-002", "ENC-001"}, {"DEC-003", "ENC-002"}, {"DEC-004", "ENC-002"}};
-    Json units = Json::array({demoDecoder("001", "Lobby Display", "192.168.1.31", "001"),
-                              demoDecoder("002", "Conference", "192.168.1.32", "001"),
-                              demoDecoder("003", "Wall-L", "192.168.1.33", "002", "Wall-01"),
-                              demoDecoder("004", "Wall-R", "192.168.1.34", "002", "Wall-01"),
-                              demoEncoder("001", "Laptop", "192.168.1.11"), demoEncoder("002", "PC", "192.168.1.12"),
-                              demoEncoder("003", "Camera", "192.168.1.13")});
-    Json settings = {{"settings", pageOptions()}, {"login", {{"response", "login"}}}};
-    for (const char *map : kDeviceRouteMaps)
-        settings[map] = routes;
-    settings["vw get"] = {{"Wall-01",
-                           {{"videoWallName", "Wall-01"}, {"name", "Wall-01"}, {"wallHandle", "01"}, {"tx", "ENC-002"},
-                            {"rx", Json::array({Json::array({"DEC-003"}), Json::array({"DEC-004"})})},
-                            {"preset", "01"}, {"window", "01"}, {"show", true}}}};
-    settings["config get devicejsonstring"] = {{"response", units}};
-    settings["config get scenejsonstring"] = {{"response", defaultMatrixPresetScenes()}};
-    settings["config get device status"] = {{"response", "Demo controller: 3 encoders, 4 decoders, 1 video wall"}};
-    return settings;
-}
-
-Json demoPorts()
-{
-    const Json settings = demoSettings();
-    Json ports = emptyPorts();
-    for (const Json &unit : settings["config get devicejsonstring"]["response"])
-        ports[textAt(unit, "deviceType") == QLatin1String("Transmitter") ? "inputs" : "outputs"].push_back(unit);
-    ports["scenes"] = settings["config get scenejsonstring"]["response"];
-    Json wall = settings["vw get"]["Wall-01"];
-    ports["videoWalls"].push_back({{"name", "Wall-01"}, {"videoWallName", "Wall-01"}, {"wallHandle", "01"}, {"sequence", 1},
-                                   {"tx", wall["tx"]}, {"rx", wall["rx"]}, {"show", true}});
-    return ports;
-}
 
 Device::Device(AppContext &context)
     : DeviceObject(context),
@@ -121,6 +68,7 @@ Device::Device(AppContext &context)
     ports = emptyPorts();
     for (int n = 1; n <= 4; ++n)
         modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
+    m_session->setSocketMaker([this](QObject *parent) { return transport().lineSocket(parent); });
     connect(m_session, &LineSession::greeted, this, &Device::onGreeted);
     connect(m_session, &LineSession::replied, this, [this](const QString &command, const QString &reply) {
         try {
@@ -176,14 +124,6 @@ Json Device::userLockableMap() const
               {"nativeOutputAnalogVolume", entry("Native Output Analog Volume")}}}};
 }
 
-void Device::initSettings()
-{
-    if (!isDemo())
-        return;
-    settings = demoSettings();
-    ports = demoPorts();
-}
-
 void Device::restoreFromRecord()
 {
     m_restored = true;
@@ -221,7 +161,7 @@ void Device::configureSession()
 {
     const QString address = (item.ipaddr.isSet() ? item.ipaddr.get() : QString());
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (endpoint && checkIp(endpoint->host))
+    if (endpoint && transport().reachesIpv4(address))
         m_session->setTarget(endpoint->host, endpoint->port ? endpoint->port : kTelnetPort);
     else
         m_session->setTarget(QString(), 0);
@@ -234,14 +174,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_restored)
         restoreFromRecord();
     loginFailure.clear();
-    if (isDemo()) {
-        initSettings();
-        co_return ConnResult::success;
-    }
     configureSession();
     const QString address = (item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (!endpoint || !checkIp(endpoint->host)) {
+    if (!transport().reachesIpv4(address)) {
         loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
                            .arg(address);
         co_return ConnResult::failed;
@@ -273,10 +208,6 @@ void Device::onGreeted()
 
 void Device::writeCommand(const QString &command)
 {
-    if (isDemo()) {
-        qInfo().noquote() << QStringLiteral("KV752: demo device, not sent: ") + command;
-        return;
-    }
     if (!m_session->isConnected() && m_session->reconnectEnabled())
         configureSession();
     m_session->write(command);
@@ -299,13 +230,6 @@ QCoro::Task<> Device::refreshSettings(bool scanNetwork)
     // The forced refresh of the menu reads even while a pause is on.
     if (pollingHeld() && !scanNetwork)
         co_return;
-    if (settings.empty())
-        initSettings();
-    if (isDemo()) {
-        ports = parsePorts(settings);
-        bumpRefresh();
-        co_return;
-    }
     if (!m_session->isGreeted()) {
         // Nothing piles up behind a controller that is away: the poll asks again next time.
         qInfo().noquote() << QStringLiteral("KV752: not connected; the last state is kept");
@@ -438,12 +362,11 @@ bool Device::routeImmediate(const QString &mode, const QString &output, const QS
 
 QCoro::Task<> Device::persistSessionUi()
 {
-    if (isDemo())
+    // A demo sample is not the store's: its state lives as long as the page.
+    if (!recordInStore())
         co_return;
     try {
         writeStateIntoRecord();
-        if (!item.id.isSet() || item.id.get() < 0)
-            co_return;
         DeviceItem record = item;
         co_await services().store.updateDevice(record.id.get(), record, false);
     } catch (const std::exception &error) {
@@ -461,9 +384,6 @@ QCoro::Task<> Device::forceRefreshFromController()
                           : Json{{"showPreviews", false}, {"audioRouting", false}};
     settings = {{"settings", kept}};
     ports = emptyPorts();
-    initSettings();
-    if (!settings.contains("settings") || settings["settings"].is_null())
-        settings["settings"] = kept;
     co_await refreshSettings(true);
     if (!self)
         co_return;

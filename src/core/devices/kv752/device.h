@@ -67,14 +67,13 @@ public:
     // One poll: status and wall status (and the unit search when `scanNetwork`).
     QCoro::Task<> getAllSettings() override { return refreshSettings(false); }
     QCoro::Task<> refreshSettings(bool scanNetwork);
-    // One poll outside the timer: status and walls read, the port lists drawn from them.
+    // One poll outside the timer: status and walls read, the port lists drawn
+    // from them; without a connection it connects first (at most 5 s).
     QCoro::Task<> pullAll();
     Json parsePorts(const Json &settings) override;
     Json parsePresets(const Json &) override { return modes; }
     Json userLockableMap() const override;
 
-    // The demo installation for a demo record; nothing otherwise.
-    void initSettings();
     // Ports, presets and settings the record kept, where they are usable.
     void restoreFromRecord();
     void ensureMatrixPresetScenes();
@@ -150,7 +149,6 @@ Q_SIGNALS:
     void logicalCompleted(const QString &key);
 
 private:
-    bool isDemo() const { return item.isDemo(); }
     // The record of an encoder or a decoder in the port lists by its alias or own name; nullptr when none.
     Json *unitRecord(bool encoder, const avip::Unit &unit);
     void sendLogged(const QString &command);
@@ -162,9 +160,5 @@ private:
     RefreshSystem *m_refresh;
     bool m_restored = false;
 };
-
-// The demo installation: four decoders, three encoders, one wall, nine presets.
-Json demoSettings();
-Json demoPorts();
 
 } // namespace kelzo::kv752

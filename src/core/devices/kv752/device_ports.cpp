@@ -80,8 +80,6 @@ void placeUnits(Json &list, Json units, const char *what, const std::function<bo
 
 Json Device::parsePorts(const Json &source)
 {
-    if (isDemo())
-        return ports;
     Json next = {{"inputs", listOf(ports, "inputs")}, {"outputs", listOf(ports, "outputs")}, {"scenes", listOf(ports, "scenes")},
                  {"groups", listOf(ports, "groups")}, {"videoWalls", listOf(ports, "videoWalls")}};
     const Json units = source.contains("config get devicejsonstring") && source["config get devicejsonstring"].is_object()

@@ -1,6 +1,7 @@
 #include "core/devices/kv752/device.h"
 
 #include "core/common/json_read.h"
+#include "core/common/line_session.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "core/devices/kv752/kvy_units.h"
 #include "core/devices/kv752/refresh_system.h"
@@ -161,6 +162,17 @@ avip::ControllerState Device::controllerState() const
 QCoro::Task<> Device::pullAll()
 {
     QPointer<Device> self(this);
+    // A page opened from a record alone (the demo home opens its samples so)
+    // starts from what the record kept and connects before it reads.
+    if (!m_restored)
+        restoreFromRecord();
+    if (!m_session->isGreeted() && m_session->reconnectEnabled()) {
+        configureSession();
+        m_session->connectNow();
+        co_await m_session->waitGreeted(5000);
+        if (!self)
+            co_return;
+    }
     co_await refreshSettings(false);
     if (!self)
         co_return;

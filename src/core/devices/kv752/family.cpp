@@ -1,5 +1,6 @@
 #include "core/devices/kv752/family.h"
 
+#include "core/devices/kv752/demo_controller.h"
 #include "core/devices/kv752/device.h"
 
 namespace kelzo::kv752 {
@@ -11,7 +12,8 @@ const FamilyDescriptor &family()
                                              makeDevice<Device>,
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
                                              LoginRule::LogIn,
-                                             nullptr};
+                                             nullptr,
+                                             DemoController::make};
     return descriptor;
 }
 

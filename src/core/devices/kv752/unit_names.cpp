@@ -73,11 +73,6 @@ QList<Json> Device::nameableUnits(bool encoders) const
 QCoro::Task<UnitNameSync> Device::syncUnitNames()
 {
     QPointer<Device> self(this);
-    if (isDemo()) {
-        ports = parsePorts(settings);
-        bumpRefresh();
-        co_return UnitNameSync{int(nameableUnits(false).size()), int(nameableUnits(true).size())};
-    }
     if (!m_session->isConnected()) {
         configureSession();
         m_session->connectNow();
@@ -129,8 +124,7 @@ bool Device::renameUnit(bool encoder, const QString &name, Json &unit)
     if (newName == oldName)
         return false;
     const QString command = encoder ? buildSetEncName(*id, newName) : buildSetDecName(*id, newName);
-    if (!isDemo())
-        writeCommand(command);
+    writeCommand(command);
     unit["aliasName"] = newName;
     if (encoder)
         applyUnitEnrichment(settings, Json{{"encId", *id}, {"name", newName}}, Json());
@@ -153,11 +147,9 @@ QCoro::Task<int> Device::applyUnitNameEdits(QList<UnitNameEdit> edits)
     for (UnitNameEdit &edit : edits) {
         if (!renameUnit(edit.encoder, edit.newName, edit.unit))
             continue;
-        if (!isDemo()) {
-            co_await m_session->waitIdle(2000);
-            if (!self)
-                co_return applied;
-        }
+        co_await m_session->waitIdle(2000);
+        if (!self)
+            co_return applied;
         ++applied;
     }
     if (applied > 0) {

@@ -35,8 +35,6 @@ QCoro::Task<> Device::getAllSettings()
 
 void Device::initSettings()
 {
-    if (item.isDemo())
-        return;
     const QString texts[] = {item.portnamelist.get(), item.modenamelist.get(), item.savemodelist.get()};
     for (int i = 0; i < 3; ++i) {
         if (texts[i].isEmpty())

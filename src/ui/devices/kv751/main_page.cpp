@@ -345,7 +345,7 @@ void MainPage::open()
             detach(m_device->setDesiredFromPreset(*start), QStringLiteral("KV751: first scene"));
         } else {
             Ip694ScenePersistence::setDesired(item, DesiredScene::empty(Ip694ScenePersistence::canvasOf(item)));
-            if (!m_device->isDemo())
+            if (m_device->recordInStore())
                 detach(context().ip694Endpoints().saves.persist(item), QStringLiteral("KV751: first scene"));
         }
     } else {

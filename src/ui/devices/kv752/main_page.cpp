@@ -59,13 +59,9 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     setObjectName(QStringLiteral("kv752MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     startPolling(QStringLiteral("main"), kPollSeconds);
-    m_device->initSettings();
     m_routing = new avip::RoutingPage(context, m_device, routingLook(), body());
     body()->layout()->addWidget(m_routing);
-    if (m_device->item.isDemo())
-        m_device->bumpRefresh();
-    else
-        detach(firstPull(m_device), QStringLiteral("KV752: first pull"));
+    detach(firstPull(m_device), QStringLiteral("KV752: first pull"));
 }
 
 MainPage::~MainPage()

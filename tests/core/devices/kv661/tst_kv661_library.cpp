@@ -143,16 +143,20 @@ private Q_SLOTS:
         }
     }
 
-    void demoCommandIsSimulated()
+    // The demo matrix in the process takes the command; the view shows the
+    // change, and the next read brings it back from the demo.
+    void demoCommandReachesTheDemo()
     {
         Device device(m_sandbox->context());
         device.item = test::FakeKv661Matrix::record(QStringLiteral("661"), QStringLiteral("999.999.999.999"));
         device.init(device.item);
         const QString reply = waitTask(device.executeCommand(QStringLiteral("switchSource"), Json{{"in", 1}, {"out", 2}}));
-        QCOMPARE(reply, QStringLiteral("Simulated command send for host 999.999.999.999: get_json_cmd.php?cmd=o2ox&prm=1,2"));
-        // The view shows the change; the demo sends nothing.
+        QCOMPARE(reply, QStringLiteral("HTTP response: {\"result\":1}"));
         QVERIFY(waitTask(device.route(6, 4)));
         QCOMPARE(device.routingList().at(5), 3);
+        QCOMPARE(device.outputPorts().at(5).feed, 4);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.routingList().at(2), 1);
         QCOMPARE(device.outputPorts().at(5).feed, 4);
     }
 

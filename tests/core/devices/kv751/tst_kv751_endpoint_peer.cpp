@@ -4,6 +4,7 @@
 // operation at a time per record, the hub fan-out, and the device object.
 #include "core/data/device_data.h"
 #include "core/devices/framework/family_descriptor.h"
+#include "core/devices/kv751/demo_endpoints.h"
 #include "core/devices/kv751/device.h"
 #include "core/devices/kv751/hub_scene_send_service.h"
 #include "peers/kv751/fake_ip694_decoder.h"
@@ -305,6 +306,10 @@ private Q_SLOTS:
         DeviceItem demo = decoderRecord(QString::fromLatin1(kv751::kDemoAddress), 41);
         QCOMPARE(waitTask(device->login(demo)), ConnResult::success);
         QVERIFY(dynamic_cast<FakeIp694EndpointTransport *>(&device->controller().transport()));
+        // The units are the family's demo, which the device's transport made for the record.
+        auto *units = dynamic_cast<DemoEndpoints *>(device->transport().demo());
+        QVERIFY(units);
+        QVERIFY(&device->controller().transport() == units->units().get());
         const int refreshBefore = device->refresh();
         QVERIFY(waitTask(device->apply()).ok);
         QCOMPARE(device->refresh(), refreshBefore + 1);

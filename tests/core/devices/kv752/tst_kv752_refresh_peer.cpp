@@ -197,6 +197,7 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         device.item = test::kv752Record(kDemoAddress);
         QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
+        waitTask(device.pullAll());
         QCOMPARE(device.ports["outputs"].size(), 4u);
         QCOMPARE(device.ports["inputs"].size(), 3u);
         QCOMPARE(device.ports["videoWalls"].size(), 1u);

@@ -1,6 +1,6 @@
 // Renaming a KV-752 unit: the name is sanitised, and the unit list, the three
 // route maps and the port lists follow at once, without waiting for the
-// controller. Worked on a demo controller, which sends nothing.
+// controller. Worked on the demo controller, which answers in the process.
 #include "core/common/line_session.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
@@ -24,6 +24,7 @@ std::unique_ptr<Device> installation(AppContext &context)
 {
     auto device = std::make_unique<Device>(context);
     device->item.ipaddr = QStringLiteral("999.999.999.999");
+    device->item.kvId = QStringLiteral("752");
     const Json units = Json::array({
         {{"deviceType", "Receiver"}, {"decId", "003"}, {"trueName", "DEC-003"}, {"aliasName", "Lobby"}},
         {{"deviceType", "Transmitter"}, {"encId", "002"}, {"trueName", "ENC-002"}, {"aliasName", "Laptop"}},
@@ -138,15 +139,19 @@ private Q_SLOTS:
         QCOMPARE(textAt(unitWithId(*device, "encId", "001"), "aliasName"), QStringLiteral("Stage_Cam"));
     }
 
-    void demoSyncCountsWithoutSending()
+    // The demo controller's units answer the sync with their own names.
+    void demoSyncCountsUnits()
     {
         auto device = std::make_unique<Device>(m_sandbox.context());
         device->item.ipaddr = QStringLiteral("999.999.999.999");
-        device->initSettings();
+        device->item.kvId = QStringLiteral("752");
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        waitTask(device->pullAll());
         const UnitNameSync result = waitTask(device->syncUnitNames());
         QCOMPARE(result.enc, 3);
         QCOMPARE(result.dec, 4);
-        QVERIFY(!device->session().isConnected());
+        QCOMPARE(textAt(unitWithId(*device, "encId", "002"), "aliasName"), QStringLiteral("PC"));
+        QCOMPARE(textAt(unitWithId(*device, "decId", "002"), "aliasName"), QStringLiteral("Conference"));
     }
 };
 

@@ -2,12 +2,14 @@
 // name, each preview's stream address, the tile texts, layouts and pictures
 // drawn from the port lists, and how the grid of tiles takes the window.
 #include "core/app/app_context.h"
+#include "core/data/device_data.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv752/device.h"
 #include "core/devices/kv752/kvy_protocol.h"
 #include "peers/kv752/fake_kv752_controller.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/wait_task.h"
 #include "support/ui/text_fit.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kinds/avip_controller/preview_addresses.h"
@@ -36,6 +38,16 @@ Json decoder(const Json &fields)
     Json unit = {{"deviceType", "Receiver"}, {"trueName", "DEC-001"}, {"aliasName", "Lobby"}, {"ip", "10.0.0.31"}};
     unit.update(fields);
     return unit;
+}
+
+// The KV-752 of the demo list, as the demo home opens it.
+DeviceItem demoSample(AppContext &context)
+{
+    const QList<DeviceItem> samples = test::waitTask(context.devices().getAllDemoDevice({}));
+    for (const DeviceItem &sample : samples)
+        if (sample.kvId.get() == QLatin1String("752"))
+            return sample;
+    return test::kv752Record(QStringLiteral("999.999.999.999"));
 }
 
 } // namespace
@@ -201,8 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         applyTheme(*qApp);
-        kv752::MainPage page(m_sandbox.context(),
-                             DevicePageArguments{test::kv752Record(QStringLiteral("999.999.999.999")), nullptr});
+        kv752::MainPage page(m_sandbox.context(), DevicePageArguments{demoSample(m_sandbox.context()), nullptr});
         page.resize(window);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -240,8 +251,8 @@ private Q_SLOTS:
     void demoShowsCaptures()
     {
         auto device = std::make_shared<Device>(m_sandbox.context());
-        device->item.ipaddr = QStringLiteral("999.999.999.999");
-        device->initSettings();
+        device->item = demoSample(m_sandbox.context());
+        test::waitTask(device->pullAll());
         device->settings["settings"]["showPreviews"] = true;
         avip::RoutingTiles tiles(device, m_sandbox.context().streamEngines(), nullptr);
         tiles.update();

@@ -1,4 +1,5 @@
 #include "core/devices/framework/family_descriptor.h"
+#include "core/devices/kv661/demo_matrix.h"
 #include "core/devices/kv661/device.h"
 #include "core/devices/kv661/family.h"
 
@@ -13,7 +14,8 @@ const FamilyDescriptor &family()
                                              makeDevice<kv661::Device>,
                                              FamilyOffer::None,
                                              LoginRule::LogIn,
-                                             nullptr};
+                                             nullptr,
+                                             kv661::DemoMatrix::make};
     return descriptor;
 }
 
