@@ -72,9 +72,13 @@ QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes)
         co_return TcpReply{TcpReply::Demo, {}};
     if (!checkIp(ip))
         co_return TcpReply{TcpReply::InvalidAddress, {}};
-
-    const QString where = QStringLiteral("tcp sendTCP %1:%2").arg(ip).arg(port);
     QTcpSocket socket;
+    co_return co_await sendTCPOn(socket, std::move(ip), port, std::move(bytes));
+}
+
+QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes)
+{
+    const QString where = QStringLiteral("tcp sendTCP %1:%2").arg(ip).arg(port);
     SignalLatch done;
     TcpReply result;
     const auto finish = [&](TcpReply reply) {

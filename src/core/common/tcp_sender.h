@@ -9,6 +9,7 @@
 #include <chrono>
 
 class QAbstractSocket;
+class QTcpSocket;
 
 namespace kelzo {
 
@@ -26,6 +27,9 @@ struct TcpReply
 // Connects (1 s), sends `bytes` and answers the first chunk the peer sends,
 // a greeting included; nothing within 1 s after the flush is NoAnswer. Never throws.
 QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes);
+// The same exchange on a socket the caller made (a device's transport may
+// give one whose peer is a demo), to an address the caller checked.
+QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes);
 
 // Connects (5 s), sends, waits for the bytes to leave and closes without
 // reading. Failures are logged only.

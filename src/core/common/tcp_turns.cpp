@@ -8,6 +8,10 @@
 
 namespace kelzo {
 
+TcpTurns::TcpTurns() : TcpTurns(std::make_unique<QTcpSocket>()) {}
+
+TcpTurns::TcpTurns(std::unique_ptr<QTcpSocket> socket) : m_owned(std::move(socket)), m_socket(*m_owned) {}
+
 TcpTurns::~TcpTurns()
 {
     m_socket.abort();

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -56,7 +57,10 @@ public:
         bool sawData() const { return !received.isEmpty(); }
     };
 
-    TcpTurns() = default;
+    TcpTurns();
+    // On a socket the caller made (a device's transport may give one whose
+    // peer is a demo); the turns own it.
+    explicit TcpTurns(std::unique_ptr<QTcpSocket> socket);
     ~TcpTurns();
     TcpTurns(const TcpTurns &) = delete;
     TcpTurns &operator=(const TcpTurns &) = delete;
@@ -72,7 +76,8 @@ public:
     void abort();
 
 private:
-    QTcpSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_owned;
+    QTcpSocket &m_socket;
 };
 
 } // namespace kelzo

@@ -208,12 +208,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     item = record;
     const QString host = address();
-    if (host == kDemoAddress)
-        co_return ConnResult::success;
     QPointer<Device> self(this);
     const quint16 port = matrixPort;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        QTcpSocket socket;
+        const std::unique_ptr<QTcpSocket> connection(transport().lineSocket(nullptr));
+        QTcpSocket &socket = *connection;
         socket.connectToHost(host, port);
         if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(2000))) {
             const QString why = socket.error() == QAbstractSocket::SocketTimeoutError || socket.errorString().isEmpty()
@@ -278,7 +277,11 @@ QString Device::cmdSet() const
 QCoro::Task<std::optional<QString>> Device::sendCommand(QString command)
 {
     const QString host = address();
-    const TcpReply reply = co_await sendTCP(host, matrixPort, command.toUtf8());
+    TcpReply reply{TcpReply::InvalidAddress, {}};
+    if (transport().reachesIpv4(host)) {
+        const std::unique_ptr<QTcpSocket> socket(transport().lineSocket(nullptr));
+        reply = co_await sendTCPOn(*socket, host, matrixPort, command.toUtf8());
+    }
     switch (reply.status) {
     case TcpReply::Reply:
     case TcpReply::NoAnswer:
@@ -308,12 +311,11 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
                 ports[side][key]["name"] = names.at(i);
         }
     }
-    if (!item.isDemo())
-        qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + address();
+    qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + address();
     item.portnamelist = jsonEncode(ports);
     showPorts();
     bumpRefresh();
-    if (!item.isDemo() && item.id.isSet() && item.id.get() >= 0) {
+    if (recordInStore()) {
         DeviceItem record = item;
         if (!co_await services().store.updateDevice(record.id.get(), record))
             co_return Outcome::failure(QStringLiteral("The names are in use but could not be stored; they are stored again "

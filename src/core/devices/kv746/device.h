@@ -70,7 +70,8 @@ public:
     QString cmdSet() const;
     // Sends one command on a connection of its own. Gives why it failed, for
     // the user; nothing when the matrix took it (a reply is not awaited:
-    // silence is how the matrix takes a command). The demo sends nothing.
+    // silence is how the matrix takes a command). A demo record's goes to the
+    // family's demo matrix in the process.
     QCoro::Task<std::optional<QString>> sendCommand(QString command);
 
     // The ports of a side in the map's order, and one of them (from 1).

@@ -37,10 +37,6 @@ QCoro::Task<> Device::getAllSettings()
     isRefreshing = true;
     ports = parsePorts(settings);
     const QString host = address();
-    if (host == kDemoAddress) {
-        isRefreshing = false;
-        co_return;
-    }
     if (isDisposed) {
         qInfo().noquote() << QStringLiteral("getAllSettings: Device disposed before connection");
         isRefreshing = false;
@@ -49,7 +45,7 @@ QCoro::Task<> Device::getAllSettings()
 
     const MatrixSize shape = m_size;
     const int limit_ms = readLimit_ms;
-    TcpTurns turns;
+    TcpTurns turns(std::unique_ptr<QTcpSocket>(transport().lineSocket(nullptr)));
     QString buffer;
     bool connected = false;
     try {

@@ -52,12 +52,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     syncTabs();
     selectTab(stored >= 0 && stored < tabLabels().size() ? stored : 0);
     connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { syncTabs(); });
-    if (m_device->item.isDemo()) {
-        m_firstPullDone = true;
-        m_device->bumpRefresh();
-    } else {
-        detachShown(this, firstPull(), QStringLiteral("Reading the audio matrix"));
-    }
+    detachShown(this, firstPull(), QStringLiteral("Reading the audio matrix"));
 }
 
 MainPage::~MainPage()
@@ -198,10 +193,8 @@ void MainPage::returned()
     const AudioOptions options = m_device->options();
     if (!options.autoRefreshListed)
         return;
-    if (!m_device->item.isDemo()) {
-        m_device->setRefresh(0);
-        detachShown(this, pullNow(), QStringLiteral("Reading the audio matrix"));
-    }
+    m_device->setRefresh(0);
+    detachShown(this, pullNow(), QStringLiteral("Reading the audio matrix"));
     // Polling comes back only with auto refresh on.
     if (!options.autoRefresh)
         cancelRefreshTimer(m_device.get());
