@@ -1,6 +1,8 @@
 // The scanner's result list with a probe handed in (no network): 1,025 hosts
 // build tiles only for the rows in view, the grid follows the width, and a
 // tile keeps its fields while the list is filtered and sorted around it.
+#include "core/app/app_context.h"
+#include "core/data/device_data.h"
 #include "core/tools/network_scanner/network_scanner_controller.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
