@@ -3,11 +3,15 @@
 // neighbour entry that the test puts into the kernel's ARP table.
 #include "core/tools/network_scanner/arp_table.h"
 #include "core/tools/network_scanner/host_enrichment_service.h"
+#include "core/tools/network_scanner/host_probe.h"
+#include "core/tools/network_scanner/network_scan_service.h"
 #include "peers/http_peer.h"
 #include "support/packet_capture.h"
 #include "support/wait_task.h"
 
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -97,6 +101,36 @@ private Q_SLOTS:
         QCOMPARE(web.requests().first().header("User-Agent"), QByteArray("Kelzo-Control-Scanner/1.0"));
         QVERIFY(ssh.received.isEmpty());
         QVERIFY(telnet.received.isEmpty());
+    }
+
+    // A sweep's probes open and close connections and carry no payload.
+    void probesSendNothing()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("tshark")).isEmpty())
+            QSKIP("needs tshark (package tshark)");
+        QTemporaryDir dir;
+        kelzo::test::PacketCapture capture(dir.filePath(QStringLiteral("probe.pcapng")));
+        if (!capture.start(QStringLiteral("lo"), QStringLiteral("udp port 9999 or tcp port 80"),
+                           QHostAddress(QStringLiteral("127.0.0.1"))))
+            QSKIP(qPrintable("tshark cannot capture here: " + capture.printed().trimmed()));
+        Greeter web(QStringLiteral("127.0.0.7"), 80, QByteArray());
+        QVERIFY(web.listening);
+        NetworkScanService service;
+        NetworkScanService::ScanArgs args;
+        args.concurrency = 8;
+        args.probe = [](QString host) { return HostProbe::probe(std::move(host), {.ports = {80}, .timeout_ms = 2000}); };
+        QStringList addresses;
+        for (int i = 1; i <= 10; ++i)
+            addresses << QStringLiteral("127.0.0.%1").arg(i);
+        const QList<ScannedHostPtr> hosts = waitTask(service.scan(addresses, std::move(args)));
+        QCOMPARE(hosts.at(6)->state, ScannedHostState::alive);
+        QVERIFY(capture.catchUp(QHostAddress(QStringLiteral("127.0.0.1"))));
+        const QStringList tcp = capture.printed().split(u'\n').filter(QStringLiteral("TCP"));
+        QVERIFY2(!tcp.isEmpty(), qPrintable(capture.printed()));
+        for (const QString &line : tcp)
+            QVERIFY2(!line.contains(QStringLiteral("Len=")) || line.contains(QStringLiteral("Len=0")), qPrintable(line));
+        QVERIFY(web.received.isEmpty());
+        QVERIFY(capture.stop());
     }
 
     void macFromTheKernelTable()
