@@ -120,7 +120,11 @@ void HostEnrichmentDetails::showHost(const ScannedHost &host)
         auto *hints = new QHBoxLayout;
         hints->setSpacing(6);
         for (const QString &hint : host.catalogHints) {
-            auto *chip = new QLabel(QString(QChar(0x2691)) + QLatin1Char(' ') + hint, m_content);
+            auto *mark = new QLabel(m_content);
+            mark->setPixmap(materialIconPixmap(QStringLiteral("bookmark"), 14, colorScheme().tertiary, devicePixelRatioF()));
+            hints->addWidget(mark);
+            auto *chip = new QLabel(hint, m_content);
+            chip->setObjectName(QStringLiteral("catalogHint"));
             setChipTone(chip, ChipTone::neutral);
             hints->addWidget(chip);
         }

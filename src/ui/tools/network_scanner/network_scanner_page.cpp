@@ -229,9 +229,14 @@ QWidget *NetworkScannerPage::buildConfigCard()
     setOutlined(m_banner);
     auto *bannerColumn = new QVBoxLayout(m_banner);
     bannerColumn->setSpacing(4);
-    auto *bannerTitle = new QLabel(QStringLiteral("ⓘ  Integrator setup required"), m_banner);
+    auto *bannerHead = new QHBoxLayout;
+    auto *bannerIcon = new QLabel(m_banner);
+    bannerIcon->setPixmap(materialIconPixmap(QStringLiteral("info"), 18, colorScheme().primary));
+    bannerHead->addWidget(bannerIcon);
+    auto *bannerTitle = new QLabel(QStringLiteral("Integrator setup required"), m_banner);
     setTextRole(bannerTitle, TextRole::strong);
-    bannerColumn->addWidget(bannerTitle);
+    bannerHead->addWidget(bannerTitle, 1);
+    bannerColumn->addLayout(bannerHead);
     m_bannerHint = new QLabel(m_banner);
     m_bannerHint->setWordWrap(true);
     bannerColumn->addWidget(m_bannerHint);
