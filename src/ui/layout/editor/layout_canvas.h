@@ -17,6 +17,12 @@
 // needs, are built; the set is worked out again at most once per turn of the
 // event loop after a pan, a zoom, a selection change, a configuration change
 // or a commit.
+//
+// Behind the components it draws the page's grid and guides (a picture drawn
+// again only when they change) or, on an infinite canvas, a grid that follows
+// the view; in edit mode a bottom bar holds the selection toolbar, the zoom
+// controls and the pan readout. A defined canvas is kept inside the editor's
+// chrome and an operation page on screen.
 #include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_change.h"
