@@ -290,7 +290,9 @@ void LayoutCanvas::notifyComponentGeometry(const QString &id)
     if (PlacedComponentHost *host = m_hosts.value(id))
         placeHost(host);
     ++m_overlayTick;
-    m_overlay->update();
+    // A step that moves many components asks for the overlay once, at its end.
+    if (!m_batchingGeometry)
+        m_overlay->update();
 }
 
 void LayoutCanvas::notifyComponentContent(const QString &id)
@@ -416,11 +418,15 @@ QRect LayoutCanvas::hostRect(const UIComponent &component) const
 
 void LayoutCanvas::placeHost(PlacedComponentHost *host)
 {
-    const ComponentPtr component = host->live();
-    const QRectF box(component->x, component->y, std::max(0.0, component->width), std::max(0.0, component->height));
+    placeHost(host, *host->live());
+}
+
+void LayoutCanvas::placeHost(PlacedComponentHost *host, const UIComponent &component)
+{
+    const QRectF box(component.x, component.y, std::max(0.0, component.width), std::max(0.0, component.height));
     if (!m_contentsRect.contains(box) && coverWithContents(box))
         return;
-    host->place(hostRect(*component));
+    host->place(hostRect(component));
 }
 
 bool LayoutCanvas::coverWithContents(const QRectF &box)

@@ -192,6 +192,8 @@ private:
     void rebuild();
     PlacedComponentHost *buildComponentHost(const ComponentPtr &component);
     void placeHost(PlacedComponentHost *host);
+    // With the component it shows, known to the caller.
+    void placeHost(PlacedComponentHost *host, const UIComponent &component);
     void placeContents();
     bool coverWithContents(const QRectF &box);
     void updateContentsRect();
@@ -320,6 +322,8 @@ private:
     bool m_panning = false;
     QPointF m_panFrom;
     bool m_buttonDown = false;
+    // Inside one drag step of several components.
+    bool m_batchingGeometry = false;
 
     // Visible set.
     std::optional<QSet<QString>> m_visibleComponentIds;

@@ -8,10 +8,13 @@
 #include "core/layout/model/rtsp_component.h"
 #include "core/layout/model/text_component.h"
 #include "ui/layout/editor/layout_canvas.h"
+#include "ui/layout/editor/layout_selection_overlay.h"
+#include "ui/layout/editor/placed_component_host.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
 
 #include <QDebug>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace kelzo::layout {
@@ -233,7 +236,13 @@ void LayoutCanvas::setComponentPosition(UIComponent &component, double x, double
     component.x = x;
     component.y = y;
     m_uncommittedGeometryIds.insert(component.id);
-    notifyComponentGeometry(component.id);
+    // notifyComponentGeometry for a component at hand.
+    ++geometryTickFor(component.id);
+    if (PlacedComponentHost *host = m_hosts.value(component.id))
+        placeHost(host, component);
+    ++m_overlayTick;
+    if (!m_batchingGeometry)
+        m_overlay->update();
 }
 
 void LayoutCanvas::clearDragGestureState()
@@ -495,6 +504,7 @@ void LayoutCanvas::dragMultiselect(const QPointF &point)
     if (controller.selectedCount() <= 1)
         return;
     const QPointF snapped = snapToGrid(point);
+    const QScopedValueRollback batching(m_batchingGeometry, true);
     QHash<QString, QPointF> starts;
     for (const auto &[id, start] : std::as_const(*m_multiselectStartPositions))
         starts.insert(id, start);
@@ -506,6 +516,7 @@ void LayoutCanvas::dragMultiselect(const QPointF &point)
         const QPointF target = dragTarget(snapped, *start);
         setComponentPosition(*component, target.x(), target.y());
     }
+    m_overlay->update();
 }
 
 void LayoutCanvas::dragGroup(const QPointF &point)
@@ -516,6 +527,7 @@ void LayoutCanvas::dragGroup(const QPointF &point)
         if (!m_pressSnapshot->contains(id))
             return;
     const QPointF snapped = snapToGrid(point);
+    const QScopedValueRollback batching(m_batchingGeometry, true);
     for (const auto &[id, start] : std::as_const(*m_groupStartPositions)) {
         const ComponentPtr component = m_liveById.value(id);
         if (!component)
@@ -523,6 +535,7 @@ void LayoutCanvas::dragGroup(const QPointF &point)
         const QPointF target = dragTarget(snapped, start);
         setComponentPosition(*component, target.x(), target.y());
     }
+    m_overlay->update();
 }
 
 void LayoutCanvas::handlePointerUp(const QPointF &)
