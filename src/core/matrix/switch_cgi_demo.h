@@ -23,7 +23,8 @@ public:
 
     HttpResponse answer(const Request &request) final;
 
-    // A session is logged in to the switch at `host` ("host" or "host:port").
+    // A session is logged in to the switch at `host` ("host" or "host:port");
+    // without one, to the switch the last request named.
     bool loggedIn(const QString &host = QString()) const { return m_loggedIn.contains(host.isNull() ? m_lastHost : host); }
     // The fields of a form body, decoded ("_ds" and "_de" left out); a form
     // the switch takes wrapped in JSON ({"<form>":{}}) is read from its key.

@@ -55,7 +55,8 @@ class VlanPortEditing
 public:
     virtual ~VlanPortEditing() = default;
 
-    // False for a matrix whose edits stay on the page (the demo).
+    // False for a matrix whose edits stay on the page; the demo's switches
+    // take them as a switch does.
     virtual bool sendsPortEdits() const = 0;
     virtual PortEditingRules portEditingRules() const { return {}; }
     // Reads the switches, names included, before the editor shows them.
