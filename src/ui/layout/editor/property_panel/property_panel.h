@@ -1,0 +1,184 @@
+#pragma once
+
+// The right-hand panel of the layout editor: the properties of what is
+// selected on one page (a component, a member chosen inside a group, a whole
+// group, several components), section by section. It never changes the
+// layout: edits go to the configuration's sink, and what the page must ask
+// about first (deleting, resetting, ungrouping, new commands) leaves as
+// signals.
+//
+// The host builds it with a configuration and reconfigures it on every
+// change of the selection or the layout. Field texts live in one map by key
+// and survive a reconfiguration unless the refresh rules refill them, so text
+// being typed is kept. The class is split over several files: the shell
+// (here), the common sections and the shared controls.
+#include "core/layout/editor/component_edits.h"
+#include "ui/layout/editor/property_panel/property_panel_config.h"
+
+#include <QColor>
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kelzo::layout {
+
+class CommitOnBlurField;
+
+class PropertyPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PropertyPanel(PropertyPanelConfig config, QWidget *parent = nullptr);
+    ~PropertyPanel() override;
+
+    static constexpr int kWidth = 300;
+
+    const PropertyPanelConfig &config() const { return m_config; }
+    // Applies the refresh rules against the last configuration, then builds
+    // the panel again.
+    void reconfigure(const PropertyPanelConfig &config);
+
+    // The field of that key, or nullptr while none exists.
+    QLineEdit *lineField(const QString &key) const;
+    QPlainTextEdit *textField(const QString &key) const;
+    QStringList fieldKeys() const { return m_fields.keys(); }
+    QString fieldText(const QString &key) const;
+    QLineEdit *commandFilter() const { return m_commandFilter; }
+    QLineEdit *macroFilter() const { return m_macroFilter; }
+    const std::optional<QString> &lastGroupId() const { return m_lastGroupId; }
+    const std::optional<QStringList> &lastGroupMemberIds() const { return m_lastGroupMemberIds; }
+    std::optional<SizeField> lastFocusedSizeField() const { return m_lastFocusedSizeField; }
+    // The scrolling body as built last.
+    QWidget *body() const { return m_body; }
+
+    // The sections' shared controls.
+    QWidget *commandFilterField();
+    QWidget *macroFilterField();
+    QList<LayoutCommand> filteredCommandsWithSelected(const std::optional<QString> &selectedCommandId) const;
+    QList<LayoutMacro> filteredMacrosWithSelected(const std::optional<QString> &selectedMacroId) const;
+    std::optional<QString> resolvedFolderTitle(const std::optional<QString> &folderId) const;
+    QString commandPickerDisplayName(const LayoutCommand &command) const;
+    QWidget *commandCardToolbar();
+    std::shared_ptr<LayoutVariable> firstVariableById(const QString &id) const;
+
+    // What the label typography block reports: one named value at a time.
+    struct TypographyChange
+    {
+        std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+        std::optional<double> fontSize{};
+        bool clearFontSize = false;
+    };
+    struct TypographyOptions
+    {
+        bool bold = false, italic = false, underline = false;
+        QString fontSizeKey;
+        std::optional<double> fontSize;
+        std::function<void(const TypographyChange &)> onTypographyChanged;
+        bool labelOutline = false;
+        std::optional<QColor> labelOutlineColor;
+        std::function<void(const QColor &)> onOutlineColorPicked;
+        std::function<void()> onClearOutlineColor;
+        bool showLabelOutline = true;
+        bool showTextColor = false;
+        std::optional<QColor> textColor;
+        std::function<void(const QColor &)> onTextColorPicked;
+        std::function<void()> onClearTextColor;
+    };
+    QWidget *buildLabelTypographyControls(const TypographyOptions &options);
+    // A row: the label, a swatch button opening the colour picker, and a
+    // clear button when `onClearColor` is given.
+    QWidget *buildColorRow(const QString &label, const QColor &current, std::function<void(const QColor &)> onColorPicked,
+                           std::function<void()> onClearColor);
+    // A number field in the map that commits on Enter, focus loss and a click
+    // elsewhere; created when absent.
+    QLineEdit *commitOnBlurNumberField(const QString &key, const QString &initialText, std::function<void()> commit,
+                                       std::function<void()> onFocusGained = {});
+    QLineEdit *ensureLineField(const QString &key, const QString &initialText);
+    QPlainTextEdit *ensureTextField(const QString &key, const QString &initialText);
+
+    void showDeleteComponentDialog(const ComponentPtr &component);
+    void showDeleteGroupDialog(const ButtonGroup &group);
+
+Q_SIGNALS:
+    // Each asks the page, which confirms first where it must.
+    void deleteComponentRequested(const QString &componentId);
+    void deleteGroupRequested(const QString &groupId);
+    void resetGroupRequested(const QString &groupId);
+    void ungroupGroupRequested(const QString &groupId);
+    void groupTopologyResizeRequested(const kelzo::layout::ButtonGroup &group, std::optional<qint64> gridColumns,
+                                      std::optional<qint64> gridRows, std::optional<qint64> rowCellCount);
+    void createCommandRequested();
+    void editCommandRequested(const kelzo::layout::LayoutCommand &command);
+
+private:
+    EditTarget editTarget() const;
+    bool isWholeGroup() const;
+    bool isMemberInGroup() const;
+    bool isSingleOptionInRadio() const;
+
+    // Shell.
+    void updateControllers();
+    void syncGeometryControllers();
+    void writeField(const QString &key, const QString &text);
+    void rebuild();
+    void scheduleRebuild();
+    void parkFields();
+    void buildBody(QVBoxLayout *column);
+    QWidget *buildHeader();
+
+    // Common sections.
+    QWidget *buildComponentIdDisplay();
+    QWidget *buildGroupIdDisplay();
+    QWidget *buildPositionProperties();
+    QWidget *buildSizeProperties();
+    QWidget *buildZOrderButtons();
+    QWidget *buildMultiselectActions();
+    QWidget *buildAlignmentActionsCard(const QList<ComponentPtr> &components);
+    QWidget *buildPlaceholderRecoveryCard();
+    QWidget *buildComponentSpecificProperties();
+    QWidget *buildGroupProperties();
+    void addSingleButtonContent(QBoxLayout *column);
+    void addSingleInGroupProperties(QBoxLayout *column);
+    void commitPosition();
+    void commitSize();
+    void copyPreservedJson();
+    void replacePlaceholder(const QString &kind);
+
+    // Shared controls.
+    QLineEdit *makeFilterField(const QString &hint, const QString &name);
+
+    void place(QWidget *focusable);
+
+    PropertyPanelConfig m_config;
+    QHash<QString, QPointer<QWidget>> m_fields;
+    QLineEdit *m_commandFilter;
+    QLineEdit *m_macroFilter;
+    std::optional<QString> m_lastGroupId;
+    std::optional<QStringList> m_lastGroupMemberIds;
+    std::optional<SizeField> m_lastFocusedSizeField;
+
+    QScrollArea *m_scroll;
+    QWidget *m_holder;
+    QVBoxLayout *m_holderColumn;
+    QWidget *m_parking;
+    QPointer<QWidget> m_body;
+    // Focusable widgets of the body in visual order, for the tab chain.
+    QList<QPointer<QWidget>> m_tabChain;
+    QHash<QString, std::function<void(const TypographyChange &)>> m_typographyHandlers;
+    bool m_rebuilding = false;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace kelzo::layout
