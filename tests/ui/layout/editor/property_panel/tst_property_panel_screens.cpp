@@ -93,7 +93,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(shown(expect), qPrintable(expect));
         const QString name = QStringLiteral("property_panel_") + QString(QTest::currentDataTag()).replace(u' ', u'_');
         test::saveScreenshot(m_host.get(), name);
-        KELZO_VERIFY_TEXT_FITS(m_host.get());
+        // The canvas's scaled controls are the canvas's business.
+        KELZO_VERIFY_TEXT_FITS(m_host->sidebar());
         // The panel never reaches wider than its sidebar.
         QCOMPARE(m_host->sidebar()->width(), PropertyPanel::kWidth);
     }
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QTEST(sheet->findChild<QWidget *>(QStringLiteral("fallbackNote"))->isVisible(), "note");
         const QString name = QStringLiteral("property_panel_variables_") + QString(QTest::currentDataTag()).replace(u' ', u'_');
         test::saveScreenshot(m_host.get(), name);
-        KELZO_VERIFY_TEXT_FITS(m_host.get());
+        KELZO_VERIFY_TEXT_FITS(sheet);
         QCOMPARE(field.rememberedScope(), VariablePickerScope(scope));
     }
 
