@@ -252,7 +252,7 @@ void VariablePickerSheet::refill()
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(10);
         auto *glyph = new QLabel;
-        glyph->setPixmap(materialIconPixmap(icon, 20, current ? colorScheme().primary : colorScheme().onSurfaceVariant,
+        glyph->setPixmap(materialIconPixmap(icon, 20, current ? QColor(Qt::white) : colorScheme().onSurfaceVariant,
                                             devicePixelRatioF()));
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(glyph);
