@@ -18,6 +18,7 @@
 #include "core/common/json.h"
 #include "core/layout/model/operation_page.h"
 #include "ui/app/theme.h"
+#include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/macro_overlay.h"
@@ -710,11 +711,19 @@ QCoro::Task<> LayoutDevicePage::leaveAfterAsking(QVariant result)
 QCoro::Task<> LayoutDevicePage::runFreshLayoutStarter()
 {
     const QPointer<LayoutDevicePage> self(this);
-    co_await showPageTemplateChooser(this,
-                                     QStringLiteral("Begin blank, place a page template, or seed Page 1 from a layout kit."),
-                                     QStringLiteral("Start this layout"));
+    const QList<PageTemplateChoice> offered{PageTemplateChoice::blank, PageTemplateChoice::pageTemplate};
+    const std::optional<PageTemplateChoice> choice = co_await showPageTemplateChooser(
+        this, QStringLiteral("Begin blank, place a page template, or seed Page 1 from a layout kit."),
+        QStringLiteral("Start this layout"), offered);
     if (!self || !m_document || m_document->isUnreadable())
         co_return;
+    if (choice == PageTemplateChoice::pageTemplate && !m_document->layout().pages.isEmpty()) {
+        const std::shared_ptr<LayoutDocument> document = m_document;
+        const QString firstPageId = document->layout().pages.first()->id;
+        co_await PageTemplateCatalogPage::open(this, document, firstPageId);
+        if (!self || !m_document || m_document->isUnreadable())
+            co_return;
+    }
     // Blank or cancelled alike: the layout is stored, so the starter is not
     // offered again.
     const std::shared_ptr<LayoutDocument> document = m_document;

@@ -7,6 +7,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/document/page_configuration.h"
 #include "ui/app/theme.h"
+#include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
 #include "ui/widgets/detach_shown.h"
@@ -200,7 +201,10 @@ QCoro::Task<> LayoutDevicePage::insertPage(int index)
         document->insertPage(page, at);
         return page;
     };
-    co_await insertPageWithTemplateChooser(this, std::move(insertBlank));
+    FillPageFromTemplate fillFromTemplate = [this, document](PagePtr page) {
+        return PageTemplateCatalogPage::open(this, document, page->id);
+    };
+    co_await insertPageWithTemplateChooser(this, std::move(insertBlank), std::move(fillFromTemplate));
 }
 
 void LayoutDevicePage::duplicatePage(int pageIndex)

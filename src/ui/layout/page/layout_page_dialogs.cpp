@@ -101,7 +101,8 @@ QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget 
     co_return choice;
 }
 
-PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &title, QWidget *parent)
+PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &title,
+                                         const QList<PageTemplateChoice> &offered, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("pageTemplateChooser"));
@@ -114,16 +115,22 @@ PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &
                                 QStringLiteral("Place button groups sized for a screen — not tied to a device")));
     column->addWidget(addChoice(PageTemplateChoice::kit, QStringLiteral("inventory_2"), QStringLiteral("Start from a kit"),
                                 QStringLiteral("Import a product command pack onto this page")));
-    // No template or kit catalog ships with this build.
-    choiceButton(PageTemplateChoice::pageTemplate)->setEnabled(false);
-    choiceButton(PageTemplateChoice::kit)->setEnabled(false);
-    auto *why = new QLabel(QStringLiteral("Page templates and layout kits are not available in this version. Start "
-                                          "with a blank page and add controls in edit mode."),
-                           this);
-    why->setObjectName(QStringLiteral("catalogsUnavailable"));
-    why->setWordWrap(true);
-    setTextRole(why, TextRole::hint);
-    column->addWidget(why);
+    const bool templates = offered.contains(PageTemplateChoice::pageTemplate);
+    const bool kits = offered.contains(PageTemplateChoice::kit);
+    choiceButton(PageTemplateChoice::pageTemplate)->setEnabled(templates);
+    choiceButton(PageTemplateChoice::kit)->setEnabled(kits);
+    if (!templates || !kits) {
+        const QString missing = !templates && !kits ? QStringLiteral("Page templates and layout kits are")
+                                : !templates        ? QStringLiteral("Page templates are")
+                                                    : QStringLiteral("Layout kits are");
+        auto *why = new QLabel(missing + QStringLiteral(" not available in this version. Start with a blank "
+                                                        "page and add controls in edit mode."),
+                               this);
+        why->setObjectName(QStringLiteral("catalogsUnavailable"));
+        why->setWordWrap(true);
+        setTextRole(why, TextRole::hint);
+        column->addWidget(why);
+    }
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -178,9 +185,9 @@ QPushButton *PageTemplateChooser::choiceButton(PageTemplateChoice choice) const
 }
 
 QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
-                                                                       QString title)
+                                                                       QString title, QList<PageTemplateChoice> offered)
 {
-    QPointer<PageTemplateChooser> dialog = new PageTemplateChooser(message, title, windowOf(context));
+    QPointer<PageTemplateChooser> dialog = new PageTemplateChooser(message, title, offered, windowOf(context));
     // Read the answer before execAsync deletes the dialog.
     std::optional<PageTemplateChoice> choice;
     QObject::connect(dialog, &QDialog::finished, dialog, [&choice, dialog] {
@@ -191,14 +198,22 @@ QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *
     co_return choice;
 }
 
-QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank)
+QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank,
+                                                   FillPageFromTemplate fillFromTemplate)
 {
     const QPointer<QWidget> self(context);
-    const std::optional<PageTemplateChoice> choice = co_await showPageTemplateChooser(
-        context, QStringLiteral("Start blank, use a page template, or seed from a layout kit."), QStringLiteral("Add page"));
+    QList<PageTemplateChoice> offered{PageTemplateChoice::blank};
+    if (fillFromTemplate)
+        offered << PageTemplateChoice::pageTemplate;
+    const std::optional<PageTemplateChoice> choice =
+        co_await showPageTemplateChooser(context, QStringLiteral("Start blank, use a page template, or seed from a layout kit."),
+                                         QStringLiteral("Add page"), offered);
     if (!choice || !self)
         co_return PagePtr();
-    co_return insertBlank();
+    PagePtr page = insertBlank();
+    if (page && *choice == PageTemplateChoice::pageTemplate && fillFromTemplate)
+        co_await fillFromTemplate(page);
+    co_return page;
 }
 
 QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCount, QString pageName)

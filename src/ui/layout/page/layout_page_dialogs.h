@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <optional>
 
 class QPushButton;
@@ -41,13 +42,15 @@ enum class PageTemplateChoice { blank, pageTemplate, kit };
 
 // How a new page starts: "Blank page", "Start from a template" or "Start
 // from a kit", each a row with an icon, a title and a subtitle, and
-// "Cancel" (none). The template and kit rows are offered only when their
-// catalogs are; otherwise they stay greyed with a line saying why.
+// "Cancel" (none). The template and kit rows are enabled only when the
+// caller offers them; otherwise they stay greyed with a line saying why.
 class PageTemplateChooser : public QDialog
 {
     Q_OBJECT
 public:
-    PageTemplateChooser(const QString &message, const QString &title, QWidget *parent = nullptr);
+    PageTemplateChooser(const QString &message, const QString &title,
+                        const QList<PageTemplateChoice> &offered = {PageTemplateChoice::blank},
+                        QWidget *parent = nullptr);
     QPushButton *choiceButton(PageTemplateChoice choice) const;
     QPushButton *blankButton() const { return choiceButton(PageTemplateChoice::blank); }
     std::optional<PageTemplateChoice> choice() const { return m_choice; }
@@ -60,12 +63,20 @@ private:
     QHash<int, QPushButton *> m_buttons;
 };
 
-QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
-                                                                       QString title);
+QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(
+    QWidget *context, QString message, QString title, QList<PageTemplateChoice> offered = {PageTemplateChoice::blank});
+
+// Fills a page just inserted from the page-template catalog; the id of the
+// template applied, or none when the user left the catalog and the page
+// stays blank.
+using FillPageFromTemplate = std::function<QCoro::Task<std::optional<QString>>(PagePtr)>;
 
 // Asks how the new page starts ("Add page") and, unless cancelled, inserts
-// it blank through `insertBlank`; the page inserted, or none.
-QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank);
+// it blank through `insertBlank`; "Start from a template" is offered when
+// `fillFromTemplate` is given and then runs on the inserted page. The page
+// inserted, or none.
+QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank,
+                                                   FillPageFromTemplate fillFromTemplate = {});
 
 // "Delete page" with the page's name and control count, "Cancel" and
 // "Delete"; true only for Delete.

@@ -135,6 +135,24 @@ private slots:
         QCOMPARE(test::waitTask(repository.loadTemplate(QStringLiteral("nvr_ipad_air"))).get(), definition.get());
     }
 
+    // The cached index stays whole after loads: a later template's file is
+    // still read, and the index still lists every entry.
+    void cacheKeepsTheIndex()
+    {
+        test::TestRoot root;
+        const QString folder = QStringLiteral("source/json/-2_page_templates/");
+        const Json index = {{"templates", Json::array({Json{{"id", "iptv_ipad_air"}, {"asset", folder + "iptv.json"}},
+                                                        Json{{"id", "nvr_ipad_air"}, {"asset", folder + "nvr.json"}}})}};
+        writeRepositoryFile(root.path(), QString::fromLatin1(kIndexPath), toJsonBytes(index));
+        writeRepositoryFile(root.path(), folder + "nvr.json", templateFile("nvr_ipad_air", "Mine"));
+        PageTemplateCatalogRepository repository(shippedFileReader(root.path()));
+        QCOMPARE(repositoryIds(test::waitTask(repository.loadIndex())), (QStringList{"iptv_ipad_air", "nvr_ipad_air"}));
+        QCOMPARE(test::waitTask(repository.loadTemplate(QStringLiteral("iptv_ipad_air")))->page->name, QStringLiteral("IPTV"));
+        QCOMPARE(test::waitTask(repository.loadTemplate(QStringLiteral("nvr_ipad_air")))->page->name,
+                 QStringLiteral("From file"));
+        QCOMPARE(repositoryIds(test::waitTask(repository.loadIndex())), (QStringList{"iptv_ipad_air", "nvr_ipad_air"}));
+    }
+
     void builtinWithoutFiles()
     {
         test::TestRoot root;

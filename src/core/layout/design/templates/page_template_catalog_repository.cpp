@@ -36,8 +36,9 @@ std::optional<Json> readJsonObject(const std::optional<QByteArray> &text)
 
 QCoro::Task<QList<PageTemplateIndexEntry>> loadIndexOf(std::shared_ptr<PageTemplateCatalogRepository::State> state)
 {
+    // A copy: co_return of the cached list itself would move it out of the cache.
     if (state->index)
-        co_return *state->index;
+        co_return QList<PageTemplateIndexEntry>(*state->index);
     const std::optional<QByteArray> text = co_await state->reader(state->indexPath);
     QList<PageTemplateIndexEntry> entries;
     try {
