@@ -160,6 +160,33 @@ private slots:
         QVERIFY(document->isDirty());
         f.screenshot(QStringLiteral("page_template_applied_page"));
     }
+
+    // A layout never stored: the starter's "Start from a template" fills
+    // Page 1, and the layout is stored with it.
+    void freshLayoutFromTemplate()
+    {
+        DevicePageFixture f(QSize(1920, 1080));
+        DeviceItem record = test::layoutRecord(71, QStringLiteral("Fresh"), QString());
+        waitTask(f.devices().insertDevice(record));
+        waitTask(f.devices().getAllDevice());
+        auto *page = f.open<LayoutDevicePage>(f.stored(71), test::kLayoutRoute);
+        QVERIFY(page);
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
+        chooserClick(chooser->choiceButton(PageTemplateChoice::pageTemplate));
+        PageTemplateCatalogPage *catalog = nullptr;
+        QTRY_VERIFY((catalog = test::topPage<PageTemplateCatalogPage>(f.navigator())));
+        QTRY_VERIFY(catalog->canApply());
+        f.screenshot(QStringLiteral("page_template_catalog_fresh_1920x1080"));
+        chooserClick(catalog->useButton());
+        QTRY_COMPARE(test::topPage<LayoutDevicePage>(f.navigator()), page);
+        QTRY_VERIFY(!page->isLoading() && page->pageView());
+        const LayoutModel &layout = page->document()->layout();
+        QCOMPARE(layout.pages.size(), 1);
+        QCOMPARE(layout.pages.first()->components.size(), chooserTemplateSize(QStringLiteral("video_matrix_ipad_air")));
+        QTRY_VERIFY(f.stored(71).layoutData.get().contains(QStringLiteral("designTarget")));
+    }
 };
 
 QTEST_MAIN(TestPageTemplateChooser)
