@@ -14,6 +14,7 @@
 #include "ui/layout/design/page_template_detail_pane.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLineEdit>
 #include <QListWidget>
@@ -265,6 +266,28 @@ private slots:
         QCOMPARE(result().toString(), QStringLiteral("nvr_ipad_air"));
         QCOMPARE(m_applied.ids, QStringList{"nvr_ipad_air"});
         QTRY_VERIFY(!m_catalog);
+    }
+
+    // Tab goes search, category bar, filters, list, details, "Use template".
+    void keyboardOrder()
+    {
+        PageTemplateCatalogPage *catalog = openCatalog(QSize(1280, 800));
+        QVERIFY(catalog);
+        QTRY_VERIFY(catalog->canApply());
+        QList<QWidget *> expected{catalog->searchField()};
+        for (QPushButton *chip : catalog->categoryChips())
+            expected << chip;
+        for (const QString name : {"Portrait", "Landscape", "Phone", "Tablet", "PC"})
+            expected << catalog->filterButton(name);
+        expected << catalog->list() << catalog->detailPane() << catalog->useButton();
+        catalog->searchField()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), catalog->searchField());
+        QList<QWidget *> reached{QApplication::focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached, expected);
     }
 
     void quickSecondSelection_data()
