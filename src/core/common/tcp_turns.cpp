@@ -19,12 +19,27 @@ TcpTurns::~TcpTurns()
 
 QCoro::Task<std::optional<QString>> TcpTurns::connectTo(QString host, quint16 port, std::chrono::milliseconds timeout)
 {
+    // Ends at the connect, a refusal or another error, or the time-out: a
+    // refused connect must not wait out the whole time.
+    SignalLatch done;
+    bool failed = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &done, [&] { done.release(); });
+    QObject::connect(&m_socket, &QTcpSocket::connected, &done, [&] { done.release(); });
+    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError) {
+        failed = true;
+        done.release();
+    });
+    limit.start(timeout);
     m_socket.connectToHost(host, port);
-    if (co_await qCoro(m_socket).waitForConnected(timeout))
+    if (m_socket.state() != QAbstractSocket::ConnectedState && !done.isReleased())
+        co_await qCoro(&done, &SignalLatch::released);
+    QObject::disconnect(&m_socket, nullptr, &done, nullptr);
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
         co_return std::nullopt;
-    const QString why = m_socket.state() == QAbstractSocket::UnconnectedState && !m_socket.errorString().isEmpty()
-                            ? m_socket.errorString()
-                            : QStringLiteral("no connection within %1 ms").arg(timeout.count());
+    const QString why = failed && !m_socket.errorString().isEmpty() ? m_socket.errorString()
+                                                                     : QStringLiteral("no connection within %1 ms").arg(timeout.count());
     m_socket.abort();
     co_return why;
 }

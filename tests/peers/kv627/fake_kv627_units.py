@@ -4,12 +4,15 @@
 #             its own address to the sender address and port the request names;
 #   TCP 9001  binary commands: answers by connecting back, from its own address,
 #             to the sender address the frame names, port 51011;
-#   TCP 9999  the console: echoes each line and answers it, then a prompt.
+#   TCP 9999  the console: echoes each line and answers it, then a prompt
+#             (each connection logged with its time).
 # Prints "ready" once everything is bound, writes one JSON line per request to
 # the log file, and exits when its standard input closes.
 #
 # --unit ip,name,role,groupId[,flag...]   role "tx" or "rx"; flags:
 #     silent       the console accepts connections and says nothing
+#     rebooting    "reboot" is answered "Rebooting..." (else only echoed)
+#     keepgroup    "set_group_id" answers "Ok" but the group id stays
 #     names=IP     the discovery record names IP instead of the unit's address
 import argparse
 import json
@@ -47,6 +50,9 @@ class Unit:
         self.ip, self.name, self.role = parts[0], parts[1], parts[2]
         self.group_id = int(parts[3])
         self.silent = "silent" in parts[4:]
+        self.says_rebooting = "rebooting" in parts[4:]
+        self.keeps_group = "keepgroup" in parts[4:]
+        self.mac = "00:1A:2B:%02X:%02X:%02X" % tuple(int(x) for x in self.ip.split(".")[1:])
         self.named_ip = self.ip
         for flag in parts[4:]:
             if flag.startswith("names="):
@@ -123,8 +129,18 @@ def console_answer(unit, line):
         if verb == "get_group_id":
             return str(unit.group_id)
         if verb == "set_group_id":
-            unit.group_id = int(rest)
+            if not unit.keeps_group:
+                unit.group_id = int(rest)
             return "Ok"
+        if verb == "get_static_ip":
+            gateway = ".".join(unit.ip.split(".")[:3] + ["1"])
+            return "Ip : %s\r\nNetmask: 255.255.255.0\r\nGateway: %s" % (unit.ip, gateway)
+        if verb == "get_mac_address":
+            return unit.mac
+        if verb == "set_dhcp" or verb == "set_static_ip":
+            return "OK"
+        if verb == "reboot" and unit.says_rebooting:
+            return "Rebooting..."
         if verb == "set_device_name":
             unit.name = rest
             return "Ok"
@@ -166,6 +182,8 @@ def accept_loop(unit, server, handler):
             conn, _ = server.accept()
         except OSError:
             return
+        if handler is serve_console:
+            log(unit=unit.ip, channel="connect")
         threading.Thread(target=handler, args=(unit, conn), daemon=True).start()
 
 
