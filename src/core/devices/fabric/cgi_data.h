@@ -1,0 +1,16 @@
+#pragma once
+
+// The JSON that the KV-735/736 switches' switch.cgi answers. The units write
+// a comma after the last member of an object or list; strict JSON is tried
+// first and the commas are repaired only when that fails.
+#include "core/common/json.h"
+
+#include <QString>
+
+namespace kelzo::fabric {
+
+// A blank body is an empty object. Throws KelzoException when the body is
+// not JSON even after the repair.
+Json decodeCgiData(const QString &body);
+
+} // namespace kelzo::fabric
