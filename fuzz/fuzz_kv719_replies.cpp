@@ -1,5 +1,6 @@
 // One switch's stored replies, as a poll would store them, through the parsers
 // of the KV-719 model: a bad reply may be refused, never crash.
+#include "core/devices/framework/family_services.h"
 #include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device.h"

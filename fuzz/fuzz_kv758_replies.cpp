@@ -2,6 +2,7 @@
 // for two switches, through the KV-758 device's reading of its pages; the
 // bytes also as one raw reply and the VLAN texts in them. A bad reply may be
 // refused, never crash; a VLAN text always reads as some VLAN.
+#include "core/devices/framework/family_services.h"
 #include "core/app/app_context.h"
 #include "core/devices/kv758/device.h"
 #include "core/common/json_read.h"

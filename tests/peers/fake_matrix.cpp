@@ -38,7 +38,7 @@ Peer::Peer()
     });
 }
 
-Device::Device(AppContext &context) : DeviceObject(context)
+Device::Device(const FamilyServices &context) : DeviceObject(context)
 {
     pauseTimer = false;
     settings = {{"settings", {{"autoRefresh", true}}}};

@@ -4,6 +4,7 @@
 // speaking a line protocol over loopback TCP ("LOGIN user pass" -> "OK" or
 // "DENIED"; "STATUS" -> one JSON line), and its device object.
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/family_services.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/port_filtering.h"
 
@@ -40,7 +41,7 @@ class Device : public DeviceObject, public PolledDevice, public PortFiltering
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
 
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<> getAllSettings() override;
@@ -63,7 +64,7 @@ public:
     int mostFetchesAtOnce = 0;
     int fetches = 0;
 
-    static DeviceObjectPtr make(AppContext &context) { return std::make_shared<Device>(context); }
+    static DeviceObjectPtr make(const FamilyServices &context) { return std::make_shared<Device>(context); }
 
 private:
     quint16 port() const;

@@ -2,8 +2,10 @@
 
 // One application instance for a test: a fresh temporary root for its folders
 // and stores, the shipped data folder, a secret store in memory, and the
-// context that owns them.
+// context that owns them. A test builds a family's objects from the context
+// as the framework does, with every service.
 #include "core/app/app_context.h"
+#include "core/devices/framework/family_services.h"
 #include "memory_secret_store.h"
 #include "test_env.h"
 

@@ -3,6 +3,7 @@
 #include "core/app/app_lifecycle.h"
 
 #include "core/devices/framework/device_families.h"
+#include "core/devices/framework/family_objects.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
@@ -12,10 +13,6 @@
 #include "core/common/user_lock.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/data/product_data.h"
-#include "core/devices/ip694/discovery_bind_preference.h"
-#include "core/devices/ip694/local_ipv4.h"
-#include "core/devices/kv719/stream_cache.h"
-#include "core/devices/kv751/endpoint_controller.h"
 #include "core/streams/stream_engine_registry.h"
 #include "core/home/home_options.h"
 #include "core/layout/exec/command_executor.h"
@@ -73,7 +70,7 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_http = std::make_unique<HttpService>();
     m_families = std::make_unique<DeviceFamilies>();
     m_streamEngines = std::make_unique<streams::StreamEngineRegistry>(*m_platform);
-    m_streamCache = std::make_unique<kv719::StreamCache>(*m_streamEngines);
+    m_familyObjects = std::make_unique<FamilyObjects>(*this);
     m_commandExecutor = std::make_unique<layout::CommandExecutor>(m_devices.get());
 
     // --- agent, servers and sync ---
@@ -95,28 +92,6 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
 }
 
 AppContext::~AppContext() = default;
-
-kv751::Ip694EndpointServices &AppContext::ip694Endpoints()
-{
-    if (!m_ip694Endpoints) {
-        DeviceData *devices = m_devices.get();
-        m_ip694Endpoints = std::make_unique<kv751::Ip694EndpointServices>(
-            [devices](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
-                const bool stored = co_await devices->updateDevice(id, item, false);
-                co_return stored;
-            });
-        AppData *settings = m_settings.get();
-        PlatformServices *platform = m_platform.get();
-        m_ip694Endpoints->bindResolver = [settings, platform](QString host) -> QCoro::Task<std::optional<QString>> {
-            const NetworkInfo *network = platform->get<NetworkInfo>();
-            const ip694::DiscoveryBindPreference preference(*settings, network);
-            const std::optional<QString> preferred = co_await preference.load();
-            co_return ip694::LocalIpv4(network).resolveIp694BindLocalIp(preferred, host);
-        };
-        m_ip694Endpoints->secrets = &secrets();
-    }
-    return *m_ip694Endpoints;
-}
 
 layout::CommandExecutor &AppContext::commandExecutor()
 {

@@ -3,8 +3,12 @@
 // Everything one running instance of the program owns: its folders, its
 // stores, the catalog, the network services and the servers. The program makes
 // one in main(); the headless agent and every test make their own, so two
-// instances in one process never see each other's data. Pages, sessions,
-// servers and tools are handed the context they work for.
+// instances in one process never see each other's data. It offers its
+// services through the small interfaces of core/services: code that needs a
+// few includes those, and a device family or remote brand is handed only the
+// services its descriptor names.
+#include "core/services/service_provider.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -19,6 +23,7 @@ class DeviceData;
 class DeviceStoreHooks;
 class KvStore;
 class DeviceFamilies;
+class FamilyObjects;
 class HttpService;
 class AppPaths;
 class KeyFileSecretStore;
@@ -34,12 +39,6 @@ class McpDeviceLock;
 class McpStarter;
 class SettingsLock;
 class WebConfigServer;
-namespace kv751 {
-struct Ip694EndpointServices;
-}
-namespace kv719 {
-class StreamCache;
-}
 namespace layout {
 class CommandExecutor;
 class HttpCommandTransport;
@@ -65,7 +64,7 @@ struct AppContextOptions {
     QString dataRoot;
 };
 
-class AppContext : public QObject
+class AppContext : public QObject, public ServiceProvider
 {
     Q_OBJECT
 public:
@@ -79,38 +78,38 @@ public:
 
     // --- stores: the key-value boxes, the device store, the settings store ---
 
-    KvStore &kv() { return *m_kv; }
-    DeviceData &devices() { return *m_devices; }
-    AppData &settings() { return *m_settings; }
+    KvStore &kv() override { return *m_kv; }
+    DeviceData &devices() override { return *m_devices; }
+    AppData &settings() override { return *m_settings; }
     // What other parts of the program add to the device store's work.
-    DeviceStoreHooks &storeHooks() { return *m_storeHooks; }
+    DeviceStoreHooks &storeHooks() override { return *m_storeHooks; }
     // Null puts back the defaults.
-    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks);
+    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks) override;
     // The only writer of the layout devices' layouts.
-    layout::LayoutStorage &layouts() { return *m_layouts; }
+    layout::LayoutStorage &layouts() override { return *m_layouts; }
     // The images layouts show, and the catalog of the local ones.
-    layout::LayoutImageStore &layoutImages() { return *m_layoutImages; }
-    layout::MediaCatalogRepository &mediaCatalog() { return *m_mediaCatalog; }
+    layout::LayoutImageStore &layoutImages() override { return *m_layoutImages; }
+    layout::MediaCatalogRepository &mediaCatalog() override { return *m_mediaCatalog; }
     // The open layout of each layout device, which everything that edits a
     // layout changes.
-    layout::LayoutDocuments &layoutDocuments() { return *m_layoutDocuments; }
+    layout::LayoutDocuments &layoutDocuments() override { return *m_layoutDocuments; }
     // The layout editor's clipboard and cell ids, one for every open layout.
     layout::LayoutEditorServices &layoutEditor() { return *m_layoutEditor; }
 
     // --- platform, catalog and screens ---
 
     // The folders of this instance, from the options' roots.
-    const AppPaths &paths() const;
+    const AppPaths &paths() const override;
 
     // The OS-facing services the program (or a test) registered for this instance.
-    PlatformServices &platform();
+    PlatformServices &platform() override;
 
     // The registered secret store, or key files in the private folder of
     // the support folder when none is registered.
-    SecretStore &secrets();
+    SecretStore &secrets() override;
 
     // The product catalog, read from the data folder.
-    ProductData &catalog();
+    ProductData &catalog() override;
 
     // Whether device pages hold the user (single-device mode with the settings lock).
     DeviceRouteGuardState &routeGuard();
@@ -119,25 +118,23 @@ public:
     HomeOptions &home();
 
     // What the device pages share across their life cycles.
-    PageLifecycleState &pageLifecycle();
+    PageLifecycleState &pageLifecycle() override;
 
     // The log budget of the installer lock's notices.
     UserLockNotices &userLockNotices();
 
     // --- network services and device access ---
 
-    HttpService &http() { return *m_http; }
+    HttpService &http() override { return *m_http; }
     // The device families this instance builds from, with its test stand-ins.
-    DeviceFamilies &families() { return *m_families; }
-    streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
-    kv719::StreamCache &streamCache() { return *m_streamCache; }
-    // What the KV-751 decoder controllers share: record saves, one decoder
-    // operation at a time, the network card choice (made on first use).
-    kv751::Ip694EndpointServices &ip694Endpoints();
+    DeviceFamilies &families() override { return *m_families; }
+    streams::StreamEngineRegistry &streamEngines() override { return *m_streamEngines; }
+    // The long-lived objects of the families and brands, made as their descriptors say.
+    FamilyObjects &familyObjects() override { return *m_familyObjects; }
     // The queue and transports of layout commands, with their pooled connections.
     // The queue of layout commands, with HTTP sending and re-authentication
     // in place (made on first use, once the secret store is registered).
-    layout::CommandExecutor &commandExecutor();
+    layout::CommandExecutor &commandExecutor() override;
 
     // --- agent, servers and sync ---
 
@@ -147,7 +144,7 @@ public:
     sync::SyncReceiveServer &syncReceiver() { return *m_syncReceiver; }
     sync::DiscoveryResponder &syncDiscovery() { return *m_syncDiscovery; }
     // Agent tool calls and layout writes that name a device take its key here.
-    McpDeviceLock &mcpDeviceLock() { return *m_mcpDeviceLock; }
+    McpDeviceLock &mcpDeviceLock() override { return *m_mcpDeviceLock; }
     McpStarter &mcpStarter() { return *m_mcpStarter; }
     // What the agent's tools reach of this context.
     AppMcpAppContext &agent() { return *m_agent; }
@@ -188,8 +185,9 @@ private:
     std::unique_ptr<HttpService> m_http;
     std::unique_ptr<DeviceFamilies> m_families;
     std::unique_ptr<streams::StreamEngineRegistry> m_streamEngines;
-    std::unique_ptr<kv719::StreamCache> m_streamCache;
-    std::unique_ptr<kv751::Ip694EndpointServices> m_ip694Endpoints;
+    // After the stores and services the objects use, before the command
+    // queue that sends through the remote hub's keys.
+    std::unique_ptr<FamilyObjects> m_familyObjects;
     // Before the executor, so that they outlive it.
     std::unique_ptr<layout::HttpCommandTransport> m_httpCommands;
     std::unique_ptr<layout::BlockedCommandReauth> m_commandReauth;

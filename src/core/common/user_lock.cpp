@@ -72,7 +72,7 @@ Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &r
     if (!factory)
         return lockableMapWithoutFamily(kvId);
     try {
-        const DeviceObjectPtr device = factory(context);
+        const DeviceObjectPtr device = factory(familyServices(context, kvId));
         const UserLockable *lockable = capability<UserLockable>(device.get());
         if (!lockable)
             return Json::object();

@@ -1,14 +1,14 @@
 #include "core/dante/device.h"
 
-#include "core/app/app_context.h"
+#include "core/devices/framework/family_services.h"
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
 
 namespace kelzo::dante {
 
-Device::Device(AppContext &context) : Device(context, context.platform().get<DnsSdBrowser>()) {}
+Device::Device(const FamilyServices &context) : Device(context, context.platform().get<DnsSdBrowser>()) {}
 
-Device::Device(AppContext &context, DnsSdBrowser *browser, DanteArcWindows windows)
+Device::Device(const FamilyServices &context, DnsSdBrowser *browser, DanteArcWindows windows)
     : DeviceObject(context),
       m_discovery(new DanteDiscovery(browser, this)),
       m_client(new DanteSubscriptionClient(windows, this))

@@ -4,6 +4,7 @@
 // the ARC client, resolves a Dante device's name to its address from what
 // the discovery knows, and runs bulk route operations. Logging in sends
 // nothing: Dante devices are reached only when an operation runs.
+#include "core/dante/family.h"
 #include "core/dante/dante_discovery.h"
 #include "core/dante/dante_route_applier.h"
 #include "core/dante/dante_route_preset.h"
@@ -17,17 +18,15 @@
 
 namespace kelzo::dante {
 
-inline constexpr char kDanteKind[] = "-15";
-
 class Device : public DeviceObject
 {
     Q_OBJECT
 public:
     // Browses through the program's DNS-SD service.
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     // With a browser of the caller's (none: discovery holds manual devices
     // only) and the ARC reply windows.
-    Device(AppContext &context, DnsSdBrowser *browser, DanteArcWindows windows = {});
+    Device(const FamilyServices &context, DnsSdBrowser *browser, DanteArcWindows windows = {});
     ~Device() override;
 
     QCoro::Task<ConnResult> login(DeviceItem record) override;

@@ -8,7 +8,7 @@ const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
         QStringLiteral("Dante"), {QString::fromLatin1(kDanteKind)}, makeDevice<Device>, FamilyOffer::None,
-        LoginRule::LogIn, nullptr};
+        LoginRule::LogIn, nullptr, nullptr, FamilyService::Platform};
     return descriptor;
 }
 

@@ -4,6 +4,8 @@
 
 namespace kelzo::dante {
 
+inline constexpr char kDanteKind[] = "-15";
+
 const FamilyDescriptor &family();
 
 } // namespace kelzo::dante

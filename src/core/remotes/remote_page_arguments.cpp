@@ -1,5 +1,7 @@
 #include "core/remotes/remote_page_arguments.h"
 
+#include "core/remotes/remote_brand.h"
+
 #include "core/common/json.h"
 
 #include <QDebug>
@@ -45,21 +47,8 @@ DeviceItem placeholderRemoteItem(const QString &name, const QString &kind)
 
 QString placeholderRemoteName(const QString &kind)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("-10"), QStringLiteral("Roku Remote")},
-        {QStringLiteral("-11"), QStringLiteral("Samsung TV Remote")},
-        {QStringLiteral("-12"), QStringLiteral("LG webOS Remote")},
-        {QStringLiteral("-13"), QStringLiteral("Remote Hub")},
-        {QStringLiteral("-14"), QStringLiteral("TCL Google TV Remote")},
-        {QStringLiteral("-15"), QStringLiteral("Dante")},
-        {QStringLiteral("-16"), QStringLiteral("Google TV / Android TV Remote")},
-        {QStringLiteral("-17"), QStringLiteral("Apple TV Remote")},
-        {QStringLiteral("-18"), QStringLiteral("KV-IP694TR")},
-        {QStringLiteral("-19"), QStringLiteral("VLM-4417 K7LITE")},
-        {QStringLiteral("-20"), QStringLiteral("VLM-581 QT4NDI")},
-        {QStringLiteral("-21"), QStringLiteral("Vizio SmartCast Remote")},
-    };
-    return names.value(kind);
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kind);
+    return descriptor ? descriptor->pageTitle : QString();
 }
 
 } // namespace kelzo

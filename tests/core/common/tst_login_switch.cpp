@@ -130,7 +130,7 @@ private Q_SLOTS:
     void standInsBelongToTheirContext()
     {
         test::Sandbox other;
-        const DeviceFactory standIn = [](AppContext &context) -> DeviceObjectPtr {
+        const DeviceFactory standIn = [](const FamilyServices &context) -> DeviceObjectPtr {
             return std::make_shared<layout::Device>(context);
         };
         QVERIFY(!context().families().setStandInFamily(QStringLiteral("604"), standIn));

@@ -16,7 +16,7 @@ QString roleWord(PortRole role)
 
 } // namespace
 
-FakeSwitchMatrix::FakeSwitchMatrix(AppContext &context, int ports) : MatrixDevice(context), m_portCount(ports)
+FakeSwitchMatrix::FakeSwitchMatrix(const FamilyServices &context, int ports) : MatrixDevice(context), m_portCount(ports)
 {
     factorySplit();
 }

@@ -14,7 +14,7 @@ class FakeSwitchMatrix : public MatrixDevice, public PortRoles
     Q_OBJECT
 public:
     // The factory split: the first half less one inputs, as many outputs, two management ports.
-    explicit FakeSwitchMatrix(AppContext &context, int ports = 24);
+    explicit FakeSwitchMatrix(const FamilyServices &context, int ports = 24);
 
     int portCount() const { return m_portCount; }
     void setPortName(int port, const QString &name);

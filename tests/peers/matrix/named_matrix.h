@@ -5,6 +5,7 @@
 #include "peers/fake_matrix.h"
 
 namespace kelzo {
+class AppContext;
 class DeviceData;
 }
 

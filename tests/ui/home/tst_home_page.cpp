@@ -42,7 +42,7 @@ public:
         ++ended;
         co_return result;
     }
-    static DeviceObjectPtr make(AppContext &context) { return std::make_shared<FlakyMatrix>(context); }
+    static DeviceObjectPtr make(const FamilyServices &context) { return std::make_shared<FlakyMatrix>(context); }
 };
 
 // A KV-719 record that logs in to the fake matrix on loopback.

@@ -14,15 +14,14 @@ QList<FamilyDescriptor> collectedFamilies();
 namespace {
 
 template <typename T>
-DeviceObjectPtr make(AppContext &context)
+DeviceObjectPtr make(const FamilyServices &services)
 {
-    return makeDevice<T>(context);
+    return makeDevice<T>(services);
 }
 
 constexpr FamilyOffers Login = FamilyOffer::None;
 constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
 constexpr FamilyOffers Lock = FamilyOffer::LockEditor | FamilyOffer::InstallerLock;
-constexpr FamilyOffers Remote = FamilyOffer::HubMember;
 
 // The kinds whose families are still to come, with what they will offer, so
 // that the login dispatch, the user lock and the home list know them before
@@ -44,8 +43,6 @@ const QList<DeviceKind> &plannedKinds()
         {"735", nullptr, Login},               // fabric switch matrices
         {"736", nullptr, Login},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
-        {"-19", nullptr, Lock | Remote},       // stream decoders
-        {"-20", nullptr, Lock | Remote | FamilyOffer::Unlisted},
     };
     return table;
 }
@@ -147,6 +144,12 @@ QStringList kindsOffering(FamilyOffers offers)
 }
 
 } // namespace
+
+FamilyServices familyServices(ServiceProvider &provider, const QString &kvId)
+{
+    const FamilyDescriptor *family = familyOf(kvId);
+    return family ? FamilyServices(provider, *family) : FamilyServices(provider);
+}
 
 const QList<FamilyDescriptor> &familyDescriptors()
 {

@@ -4,6 +4,7 @@
 // kind offers. Both the login dispatch and the user lock build objects from here.
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/family_descriptor.h"
+#include "core/devices/framework/family_services.h"
 
 #include <QFlags>
 #include <QHash>
@@ -18,6 +19,10 @@ struct DeviceKind
     DeviceFactory factory; // nullptr: its family is not part of this build
     FamilyOffers offers;
 };
+
+// What the family of a kind is handed: the services its descriptor names
+// (every service for a kind without a descriptor, such as a test's stand-in).
+FamilyServices familyServices(ServiceProvider &provider, const QString &kvId);
 
 // Every kind the login dispatch knows (44), in table order.
 const QStringList &loginKvIds();

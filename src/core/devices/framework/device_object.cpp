@@ -1,14 +1,14 @@
 #include "core/devices/framework/device_object.h"
 
-#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/family_descriptor.h"
+#include "core/devices/framework/family_services.h"
 
 namespace kelzo {
 
-DeviceObject::DeviceObject(AppContext &context)
-    : m_services{context.http(), context.devices(), context.secrets()},
-      m_transport(context.http(), [this]() -> std::unique_ptr<DemoEndpoint> {
+DeviceObject::DeviceObject(const FamilyServices &services)
+    : m_services{services.http(), services.devices(), services.secrets()},
+      m_transport(services.http(), [this]() -> std::unique_ptr<DemoEndpoint> {
           if (!item.isDemo() || !item.kvId.isSet())
               return nullptr;
           const FamilyDescriptor *family = familyOf(item.kvId.get());

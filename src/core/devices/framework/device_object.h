@@ -20,8 +20,8 @@
 
 namespace kelzo {
 
-class AppContext;
 class CommandQueue;
+class FamilyServices;
 class DeviceData;
 class HttpService;
 class SecretStore;
@@ -42,8 +42,8 @@ class DeviceObject : public QObject
     Q_OBJECT
     Q_PROPERTY(int refresh READ refresh NOTIFY refreshChanged)
 public:
-    // Takes the services it needs from the context it will work for.
-    explicit DeviceObject(AppContext &context);
+    // Takes the services every device object uses.
+    explicit DeviceObject(const FamilyServices &services);
 
     const DeviceServices &services() const { return m_services; }
     // What the family's session sends through: the HTTP client, or for a

@@ -7,6 +7,8 @@
 // family is registered by its folder alone.
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/family_objects.h"
+#include "core/devices/framework/family_services.h"
 #include "core/common/json.h"
 
 #include <QFlags>
@@ -16,17 +18,15 @@
 
 namespace kelzo {
 
-class AppContext;
-
-// Makes a family's object for the context it will work for.
-using DeviceFactory = DeviceObjectPtr (*)(AppContext &context);
+// Makes a family's object with the services it will work with.
+using DeviceFactory = DeviceObjectPtr (*)(const FamilyServices &services);
 // Makes the demo of a family's device for a record at the demo address.
 using DemoFactory = std::unique_ptr<DemoEndpoint> (*)(const DeviceItem &record);
 
 template <typename T>
-DeviceObjectPtr makeDevice(AppContext &context)
+DeviceObjectPtr makeDevice(const FamilyServices &services)
 {
-    return std::make_shared<T>(context);
+    return std::make_shared<T>(services);
 }
 
 enum class FamilyOffer {
@@ -72,6 +72,12 @@ struct FamilyDescriptor
     // record at the demo address; nullptr: the family has none, and such
     // requests are refused as the HTTP client refuses that address.
     DemoFactory demo = nullptr;
+    // The services the family's objects use beyond the HTTP client, the
+    // device store and the secret store.
+    FamilyServiceSet services{};
+    // The object the family keeps for as long as the instance runs, made by
+    // the framework on first use; nullptr: none.
+    FamilyObjectFactory shared = nullptr;
 };
 
 // Every family of this build, collected from the families' folders, then

@@ -25,7 +25,7 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
             const DeviceFactory factory = context.families().familyFactory(kvId);
             if (!factory)
                 co_return LoginResult{ConnResult::notSupported, nullptr};
-            DeviceObjectPtr device = factory(context);
+            DeviceObjectPtr device = factory(familyServices(context, kvId));
             device->item = record;
             co_return LoginResult{ConnResult::success, device};
         }
@@ -41,7 +41,7 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
             qInfo().noquote() << where + QStringLiteral(" this device type is not supported in this version");
             co_return LoginResult{ConnResult::notSupported, nullptr};
         }
-        DeviceObjectPtr device = factory(context);
+        DeviceObjectPtr device = factory(familyServices(context, kvId));
         device->item = record;
         const ConnResult result = co_await device->login(record);
         co_return LoginResult{result, device};

@@ -73,6 +73,11 @@ QCoro::Task<> disposeSave(AppContext &context, DeviceItem record, std::shared_pt
 
 } // namespace
 
+FamilyServices pageServices(AppContext &context)
+{
+    return FamilyServices(context);
+}
+
 QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device)
 {
     writeMapsIntoRecord(device.get());

@@ -6,6 +6,7 @@
 // something. DevicePage and the families call them.
 #include "core/common/app_lifecycle_state.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/family_services.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -35,6 +36,9 @@ struct PageDeviceRule
     std::optional<DeviceItem> placeholder;
 };
 
+// Every service of the context, for a device object a page makes itself.
+FamilyServices pageServices(AppContext &context);
+
 // The device a page works on: the one the route handed over when it is of the
 // family's class (unless the rule says the page keeps its own), else a new one
 // made from `makeArgs`; either way holding the page's record.
@@ -46,7 +50,7 @@ std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageAr
     if (!rule.ownDevice)
         device = std::dynamic_pointer_cast<FamilyDevice>(arguments.device);
     if (!device) {
-        device = std::make_shared<FamilyDevice>(context, std::forward<MakeArgs>(makeArgs)...);
+        device = std::make_shared<FamilyDevice>(pageServices(context), std::forward<MakeArgs>(makeArgs)...);
         if (rule.placeholder)
             device->item = *rule.placeholder;
     }

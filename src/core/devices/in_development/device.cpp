@@ -26,7 +26,7 @@ Json silentVolumes()
 
 } // namespace
 
-Device::Device(AppContext &context) : DeviceObject(context)
+Device::Device(const FamilyServices &context) : DeviceObject(context)
 {
     pauseTimer = false;
     ports = startingPorts();

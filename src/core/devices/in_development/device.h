@@ -15,7 +15,7 @@ class Device : public DeviceObject, public PolledDevice, public PresetSource
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
 
     // Keeps the record; there is no network traffic.
     QCoro::Task<ConnResult> login(DeviceItem record) override;

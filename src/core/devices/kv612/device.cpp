@@ -13,7 +13,7 @@
 
 namespace kelzo::kv612 {
 
-Device::Device(AppContext &context)
+Device::Device(const FamilyServices &context)
     : MatrixDevice(context),
       m_session(new SwitchCgiSession(transport(), {.sessionCheck = kVlanPath}, this))
 {

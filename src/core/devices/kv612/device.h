@@ -27,7 +27,7 @@ class Device : public MatrixDevice,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     // Reads the state the record keeps (or the defaults of its model) and

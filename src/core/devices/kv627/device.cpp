@@ -1,6 +1,6 @@
 #include "core/devices/kv627/device.h"
 
-#include "core/app/app_context.h"
+#include "core/devices/framework/family_services.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/json_read.h"
@@ -25,7 +25,7 @@ Json lockable(const char *name, const char *parent)
 
 } // namespace
 
-Device::Device(AppContext &context) : DeviceObject(context), m_platform(context.platform())
+Device::Device(const FamilyServices &context) : DeviceObject(context), m_platform(context.platform())
 {
     pauseTimer = false;
     settings = defaultSettings();

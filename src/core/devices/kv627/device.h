@@ -100,7 +100,7 @@ class Device : public DeviceObject, public PolledDevice, public PresetSource, pu
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     // No network access: the installation has no address to log in to.

@@ -12,7 +12,9 @@ const FamilyDescriptor &family()
                                              makeDevice<Device>,
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
                                              LoginRule::OnPage,
-                                             nullptr};
+                                             nullptr,
+                                             nullptr,
+                                             FamilyService::Platform};
     return descriptor;
 }
 

@@ -35,7 +35,7 @@ const sxmatrix::SxDialect &kv633Dialect()
 
 } // namespace
 
-Device::Device(AppContext &context) : MatrixDevice(context), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
+Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
 {
     pauseTimer = false;
     settings = settingsOf(m_status);

@@ -57,7 +57,7 @@ Json kv634EmptySlots()
 
 } // namespace
 
-Device::Device(AppContext &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
 {
     pauseTimer = false;
     settings = Json{{kStatusKey, sampleStatus()}};

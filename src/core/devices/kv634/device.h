@@ -27,7 +27,7 @@ class Device : public MatrixDevice,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
 
     int presetCount() const override { return kPresets; }
     int inputCount() const override { return kPorts; }

@@ -1,6 +1,6 @@
 #include "core/devices/kv652/device.h"
 
-#include "core/app/app_context.h"
+#include "core/devices/framework/family_services.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/json_read.h"
@@ -82,7 +82,7 @@ QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString passwor
 
 } // namespace
 
-Device::Device(AppContext &context)
+Device::Device(const FamilyServices &context)
     : DeviceObject(context), m_http(context.http()), m_context(context)
 {
     pauseTimer = false;

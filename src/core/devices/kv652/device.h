@@ -10,6 +10,7 @@
 // keyed by the record's id and the switch number.
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/family_services.h"
 #include "core/devices/kv652/web_session.h"
 
 #include <QCoro/QCoroTask>
@@ -59,7 +60,7 @@ class Device : public DeviceObject, public PolledDevice
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
 
     int portCount = 24;
     // The port maps of the inputs and outputs, in the order of the global lists.
@@ -212,7 +213,7 @@ private:
     QCoro::Task<bool> storeRecord(bool refreshDeviceList);
 
     HttpService &m_http;
-    AppContext &m_context;
+    FamilyServices m_context;
     int m_pageIndex = 0;
     QList<int> m_selectedInputs;
     QList<int> m_selectedOutputs;

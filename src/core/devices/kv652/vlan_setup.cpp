@@ -2,7 +2,6 @@
 // switch, and the check that each switch holds its own inputs' VLANs.
 #include "core/devices/kv652/device.h"
 
-#include "core/app/app_context.h"
 #include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/routing_wizard.h"

@@ -146,7 +146,7 @@ std::optional<ModelCounts> modelCounts(const QString &kvId)
     return std::nullopt;
 }
 
-Device::Device(AppContext &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
 {
     pauseTimer = false;
     m_library = kv661::commandLibrary();

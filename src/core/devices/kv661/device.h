@@ -49,7 +49,7 @@ class Device : public MatrixDevice,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     // 0 until init() or setCounts() gave them.

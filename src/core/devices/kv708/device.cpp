@@ -8,7 +8,7 @@
 
 namespace kelzo::kv708 {
 
-Device::Device(AppContext &context, QString typeId) : DeviceObject(context), m_typeId(std::move(typeId))
+Device::Device(const FamilyServices &context, QString typeId) : DeviceObject(context), m_typeId(std::move(typeId))
 {
     pauseTimer = false;
     ports = Json{{"inputs", Json::array()}, {"outputs", Json::array()}};

@@ -28,7 +28,7 @@ class Device : public DeviceObject, public PolledDevice, public PresetSource, pu
     Q_OBJECT
 public:
     // `typeId` is "708" or "709"; a record of either model given later wins.
-    explicit Device(AppContext &context, QString typeId = QStringLiteral("709"));
+    explicit Device(const FamilyServices &context, QString typeId = QStringLiteral("709"));
 
     QString typeId() const;
     // The unit's current screen layout (a screenLayouts() id).

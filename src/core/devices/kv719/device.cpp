@@ -50,7 +50,7 @@ bool hasNumber(const Json &record, const char *name)
 
 } // namespace
 
-Device::Device(AppContext &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
 {
     pauseTimer = false;
     // The management pages edit the switches' settings and announce it with a

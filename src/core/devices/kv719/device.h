@@ -59,7 +59,7 @@ class Device : public MatrixDevice,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     int inputCount() const override { return 11; }

@@ -66,7 +66,7 @@ std::optional<Json> intList(const Json &value, QString *problem)
 
 } // namespace
 
-Device::Device(AppContext &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
 {
     pauseTimer = false;
     ioTables = Json{{"inputs", numbers(0, 16)}, {"outputs", numbers(100, 16)}};

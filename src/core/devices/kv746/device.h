@@ -26,7 +26,7 @@ class Device : public MatrixDevice, public PresetSource, public UserLockable, pu
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
 
     int inputCount() const override { return m_size.inputs; }
     int outputCount() const override { return m_size.outputs; }

@@ -1,11 +1,11 @@
 #include "core/devices/kv751/device.h"
 
-#include "core/app/app_context.h"
+#include "core/devices/framework/family_services.h"
 #include "core/devices/kv751/demo_endpoints.h"
 
 namespace kelzo::kv751 {
 
-Device::Device(AppContext &context) : DeviceObject(context), m_endpoints(context.ip694Endpoints())
+Device::Device(const FamilyServices &context) : DeviceObject(context), m_endpoints(endpoints(context))
 {
 }
 

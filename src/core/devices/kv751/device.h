@@ -5,6 +5,7 @@
 // reached only when an operation runs. A demo record's operations reach the
 // family's demo units in the process (`demo_endpoints.h`); a record that is
 // not the store's is kept in memory only.
+#include "core/devices/kv751/family.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kv751/endpoint_controller.h"
@@ -13,14 +14,13 @@
 
 namespace kelzo::kv751 {
 
-inline constexpr char kKv751[] = "-18";
 inline constexpr char kDemoAddress[] = "999.999.999.999";
 
 class Device : public DeviceObject, public UserLockable
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     QCoro::Task<ConnResult> login(DeviceItem record) override;

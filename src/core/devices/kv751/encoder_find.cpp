@@ -1,9 +1,10 @@
 #include "core/devices/kv751/encoder_find.h"
 
-#include "core/app/app_context.h"
+#include "core/data/app_data.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_udp_client.h"
+#include "core/devices/framework/family_services.h"
 #include "platform/services.h"
 #include "platform/platform_services.h"
 
@@ -22,11 +23,12 @@ QString Ip694FoundEncoder::label() const
     return QStringLiteral("TX ") + address.section(QLatin1Char('.'), -1);
 }
 
-Ip694EncoderFind::Scanner Ip694EncoderFind::defaultScanner(AppContext &context)
+Ip694EncoderFind::Scanner Ip694EncoderFind::defaultScanner(const FamilyServices &services)
 {
-    AppContext *app = &context;
-    return [app]() -> QCoro::Task<QList<ip694::Ip694ScanCandidate>> {
-        const ip694::DiscoveryBindPreference preference(app->settings(), app->platform().get<NetworkInfo>());
+    AppData *settings = &services.settings();
+    PlatformServices *platform = &services.platform();
+    return [settings, platform]() -> QCoro::Task<QList<ip694::Ip694ScanCandidate>> {
+        const ip694::DiscoveryBindPreference preference(*settings, platform->get<NetworkInfo>());
         const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
         const QList<ip694::Ip694ScanCandidate> found = co_await client.scan(std::chrono::seconds(3));
         co_return found;

@@ -12,7 +12,7 @@
 #include <optional>
 
 namespace kelzo {
-class AppContext;
+class FamilyServices;
 }
 
 namespace kelzo::kv751 {
@@ -37,7 +37,7 @@ public:
     using Scanner = std::function<QCoro::Task<QList<ip694::Ip694ScanCandidate>>()>;
 
     // The scan of the application's network card choice, listening 3 s.
-    static Scanner defaultScanner(AppContext &context);
+    static Scanner defaultScanner(const FamilyServices &services);
     static QCoro::Task<QList<Ip694FoundEncoder>> scan(Scanner scanner);
     // Encoder channels with an address, the last of each channel id, by
     // address as plain text.

@@ -58,7 +58,7 @@ Json pageOptions()
 
 } // namespace
 
-Device::Device(AppContext &context)
+Device::Device(const FamilyServices &context)
     : DeviceObject(context),
       m_session(new LineSession(std::make_unique<KvyFramer>(), QStringLiteral("KV752: "), this)),
       m_refresh(new RefreshSystem(*this))

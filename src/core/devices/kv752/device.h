@@ -56,7 +56,7 @@ class Device : public DeviceObject,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     int presetCount() const override { return 1; }

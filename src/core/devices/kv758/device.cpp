@@ -58,7 +58,7 @@ Json listEntry(const std::string &key, const Json &port)
 
 } // namespace
 
-Device::Device(AppContext &context) : MatrixDevice(context), m_queue(new CommandQueue(this))
+Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(new CommandQueue(this))
 {
     pauseTimer = false;
     settings = defaultSettings();

@@ -42,7 +42,7 @@ class Device : public MatrixDevice,
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     ~Device() override;
 
     int modeCount = 4;

@@ -5,7 +5,7 @@
 
 namespace kelzo::layout {
 
-Device::Device(AppContext &context) : DeviceObject(context)
+Device::Device(const FamilyServices &context) : DeviceObject(context)
 {
     pauseTimer = false;
     ports = {{"outputs", {{"1", {{"name", "Output1"}, {"in", Json::array()}, {"vol", Json::array({0, 0, 0, 0, 0, 0, 0, 0})},

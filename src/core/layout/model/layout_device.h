@@ -13,7 +13,7 @@ class Device : public DeviceObject, public PolledDevice, public UserLockable
 {
     Q_OBJECT
 public:
-    explicit Device(AppContext &context);
+    explicit Device(const FamilyServices &context);
     // Success at once, without network traffic; the record is not kept.
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     Json userLockableMap() const override;

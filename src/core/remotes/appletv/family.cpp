@@ -7,7 +7,7 @@ namespace kelzo::appletv {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("Apple TV"),
-                                             {QStringLiteral("-17")},
+                                             {QString(kKind)},
                                              makeDevice<Device>,
                                              FamilyOffer::HubMember,
                                              LoginRule::LogIn,

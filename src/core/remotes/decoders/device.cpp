@@ -39,7 +39,7 @@ QString modelLabel(const QString &kvId)
 
 } // namespace VlmDecoderCatalog
 
-VlmDecoderDevice::VlmDecoderDevice(AppContext &context, QString kind) : DeviceObject(context), m_kind(std::move(kind)) {}
+VlmDecoderDevice::VlmDecoderDevice(const FamilyServices &context, QString kind) : DeviceObject(context), m_kind(std::move(kind)) {}
 
 VlmDecoderDevice::~VlmDecoderDevice() = default;
 

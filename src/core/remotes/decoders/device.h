@@ -4,6 +4,7 @@
 // record and the model's CGI client. Logging in only chooses the client (the
 // demo client at the demo address) and sends nothing; a wrong address or
 // wrong credentials show at the page's first request.
+#include "core/remotes/decoders/family.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
 #include "core/remotes/decoders/client.h"
@@ -12,9 +13,6 @@
 #include <memory>
 
 namespace kelzo::decoders {
-
-inline constexpr char kVlm4417[] = "-19";
-inline constexpr char kVlm581[] = "-20";
 
 class VlmDecoderPageController;
 
@@ -31,7 +29,7 @@ class VlmDecoderDevice : public DeviceObject, public UserLockable, public Polled
 {
     Q_OBJECT
 public:
-    VlmDecoderDevice(AppContext &context, QString kind);
+    VlmDecoderDevice(const FamilyServices &context, QString kind);
     ~VlmDecoderDevice() override;
 
     QString kind() const { return m_kind; }
@@ -57,14 +55,14 @@ class Vlm4417Device : public VlmDecoderDevice
 {
     Q_OBJECT
 public:
-    explicit Vlm4417Device(AppContext &context) : VlmDecoderDevice(context, QString::fromLatin1(kVlm4417)) {}
+    explicit Vlm4417Device(const FamilyServices &context) : VlmDecoderDevice(context, QString::fromLatin1(kVlm4417)) {}
 };
 
 class Vlm581Device : public VlmDecoderDevice
 {
     Q_OBJECT
 public:
-    explicit Vlm581Device(AppContext &context) : VlmDecoderDevice(context, QString::fromLatin1(kVlm581)) {}
+    explicit Vlm581Device(const FamilyServices &context) : VlmDecoderDevice(context, QString::fromLatin1(kVlm581)) {}
 };
 
 } // namespace kelzo::decoders

@@ -4,6 +4,9 @@
 
 namespace kelzo::decoders {
 
+inline constexpr char kVlm4417[] = "-19";
+inline constexpr char kVlm581[] = "-20";
+
 // The VLM-4417 decoder; the VLM-581 declares its own kind in vlm581/.
 const FamilyDescriptor &family();
 

@@ -1,5 +1,7 @@
 #include "core/remotes/decoders/records.h"
 
+#include "core/remotes/decoders/family.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
@@ -11,7 +13,7 @@ namespace kelzo::decoders {
 
 const VlmDecoderCapabilities &VlmDecoderCapabilities::vlm4417()
 {
-    static const VlmDecoderCapabilities caps{QStringLiteral("VLM-4417 K7LITE"), QStringLiteral("-19"),
+    static const VlmDecoderCapabilities caps{QStringLiteral("VLM-4417 K7LITE"), QString::fromLatin1(kVlm4417),
                                              QStringLiteral("rtsp://192.168.1.168"), QStringLiteral("wnd"),
                                              false};
     return caps;
@@ -19,7 +21,7 @@ const VlmDecoderCapabilities &VlmDecoderCapabilities::vlm4417()
 
 const VlmDecoderCapabilities &VlmDecoderCapabilities::vlm581()
 {
-    static const VlmDecoderCapabilities caps{QStringLiteral("VLM-581 QT4NDI"), QStringLiteral("-20"),
+    static const VlmDecoderCapabilities caps{QStringLiteral("VLM-581 QT4NDI"), QString::fromLatin1(kVlm581),
                                              QStringLiteral("rtsp://192.168.1.168"), QStringLiteral("wndnum"),
                                              true};
     return caps;

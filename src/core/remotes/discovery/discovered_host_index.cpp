@@ -1,6 +1,7 @@
 #include "core/remotes/discovery/discovered_host_index.h"
 
 #include "core/devices/ip694/ip694_udp_client.h"
+#include "core/devices/kv751/family.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 
 namespace kelzo::discovery {
@@ -81,7 +82,7 @@ std::optional<RemoteDiscoveredHost> DiscoveredHostIndex::mergeChannel(const Remo
 {
     if (!RemoteDiscoveryCache::looksLikeIpv4(host.ip))
         return std::nullopt;
-    const QString kind = QStringLiteral("-18");
+    const QString kind = QString::fromLatin1(kv751::kKv751);
     const QString key = RemoteDiscoveryCache::mergeKey(kind, host);
     const RemoteDiscoveredHost *old = find(key);
     if (!old) {

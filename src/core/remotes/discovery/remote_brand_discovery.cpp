@@ -4,10 +4,11 @@
 #include "core/data/device_data.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/local_ipv4.h"
+#include "core/devices/kv751/family.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/remotes/discovery/discovery_state.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/remotes/remote_brand.h"
 #include "core/services/http/http_client.h"
 
 #include <QHostAddress>
@@ -20,20 +21,14 @@ namespace kelzo::discovery {
 
 namespace {
 
-const QString kRoku = QStringLiteral("-10");
-const QString kSamsung = QStringLiteral("-11");
-const QString kLg = QStringLiteral("-12");
-const QString kTcl = QStringLiteral("-14");
-const QString kGoogleTv = QStringLiteral("-16");
-const QString kAppleTv = QStringLiteral("-17");
-const QString kIp694 = QStringLiteral("-18");
-const QString kVizio = QStringLiteral("-21");
-
-const QString kDialTarget = QStringLiteral("urn:dial-multiscreen-org:service:dial:1");
-// The device type Samsung TVs publish for their remote-control receiver.
-const QString kSamsungReceiverTarget = QStringLiteral("urn:samsung.com:device:RemoteControlReceiver:1");
-const QString kLgSecondScreenTarget = QStringLiteral("urn:lge-com:service:webos-second-screen:1");
 const QString kAllTarget = QStringLiteral("ssdp:all");
+
+const RemoteDiscoveryRules &rulesOf(const QString &kind)
+{
+    static const RemoteDiscoveryRules none;
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kind);
+    return descriptor ? descriptor->discovery : none;
+}
 
 HttpClient::Defaults probeDefaults()
 {
@@ -204,64 +199,47 @@ RemoteSsdpClient &RemoteBrandDiscovery::ssdp()
 
 bool RemoteBrandDiscovery::supportsFind(const QString &kind)
 {
-    return kind == kRoku || kind == kSamsung || kind == kLg || kind == kTcl || kind == kGoogleTv || kind == kAppleTv
-           || kind == kIp694;
+    return rulesOf(kind).find;
 }
 
 bool RemoteBrandDiscovery::supportsWakeOnLan(const QString &kind)
 {
-    return kind == kLg || kind == kTcl || kind == kGoogleTv || kind == kVizio;
+    return rulesOf(kind).wakeOnLan;
 }
 
 QString RemoteBrandDiscovery::brandLabel(const QString &kind)
 {
-    static const QHash<QString, QString> labels{
-        {kRoku, QStringLiteral("Rokus")},           {kSamsung, QStringLiteral("Samsung TVs")},
-        {kLg, QStringLiteral("LG TVs")},            {kTcl, QStringLiteral("TCL TVs")},
-        {kGoogleTv, QStringLiteral("Google TVs")},  {kAppleTv, QStringLiteral("Apple TVs")},
-        {kIp694, QStringLiteral("KV-IP694TR units")}, {kVizio, QStringLiteral("Vizio TVs")},
-    };
-    return labels.value(kind, QStringLiteral("devices"));
+    const QString label = rulesOf(kind).label;
+    return label.isEmpty() ? QStringLiteral("devices") : label;
 }
 
 int RemoteBrandDiscovery::defaultPort(const QString &kind)
 {
-    static const QHash<QString, int> ports{
-        {kRoku, 8060}, {kSamsung, 8001}, {kLg, 3001}, {kTcl, 6553}, {kGoogleTv, 6466}, {kAppleTv, 49152}, {kIp694, 13003},
-    };
-    return ports.value(kind, 80);
+    return rulesOf(kind).defaultPort;
 }
 
 std::optional<int> RemoteBrandDiscovery::controlPort(const QString &kind, int replyPort)
 {
-    if (kind == kRoku || kind == kAppleTv)
+    switch (rulesOf(kind).controlPort) {
+    case RemoteControlPort::ReplyOrDefault:
         return replyPort == 0 ? defaultPort(kind) : replyPort;
-    if (kind == kSamsung || kind == kLg || kind == kTcl || kind == kGoogleTv)
+    case RemoteControlPort::Default:
         return defaultPort(kind);
+    case RemoteControlPort::Reply:
+        break;
+    }
     return replyPort;
 }
 
 QStringList RemoteBrandDiscovery::searchTargets(const QString &kind)
 {
-    if (kind == kRoku)
-        return {QStringLiteral("roku:ecp")};
-    if (kind == kSamsung)
-        return {kDialTarget, kSamsungReceiverTarget, kAllTarget};
-    if (kind == kLg)
-        return {kLgSecondScreenTarget, kDialTarget, kAllTarget};
-    return {kAllTarget};
+    const QStringList targets = rulesOf(kind).searchTargets;
+    return targets.isEmpty() ? QStringList{kAllTarget} : targets;
 }
 
 bool RemoteBrandDiscovery::acceptSsdp(const QString &kind, const SsdpReply &reply)
 {
-    QStringList words;
-    if (kind == kRoku)
-        words = {QStringLiteral("roku")};
-    else if (kind == kSamsung)
-        words = {QStringLiteral("samsung"), QStringLiteral("remotecontrolreceiver"), QStringLiteral("dial-multiscreen")};
-    else if (kind == kLg)
-        words = {QStringLiteral("lge"), QStringLiteral("webos"), QStringLiteral("second-screen"),
-                 QStringLiteral("dial-multiscreen")};
+    const QStringList words = rulesOf(kind).ssdpWords;
     if (words.isEmpty())
         return true;
     const QString text = QStringList{reply.server.value_or(QString()), reply.usn.value_or(QString()),
@@ -359,7 +337,8 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::seed(QString kind
         const QString ip = trimmedAddress(item);
         if (!isOfKind(item, kind) || !isIpv4(ip))
             continue;
-        const QString channel = kind == kIp694 ? kv751::Ip694ScenePersistence::decoderChannelOf(item) : QString();
+        const QString channel =
+            kind == QLatin1String(kv751::kKv751) ? kv751::Ip694ScenePersistence::decoderChannelOf(item) : QString();
         RemoteDiscoveredHost host;
         host.kvId = kind;
         host.ip = ip;
@@ -367,7 +346,8 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::seed(QString kind
             host.serial = channel;
         const QString key = RemoteDiscoveryCache::mergeKey(kind, host);
         const RemoteDiscoveredHost *c = index.find(key);
-        std::optional<int> port = kind == kAppleTv ? RemotePairStore::readAppleTvPort(item) : std::nullopt;
+        const RemoteKindDescriptor *descriptor = remoteKindOf(kind);
+        std::optional<int> port = descriptor && descriptor->storedPort ? descriptor->storedPort(item) : std::nullopt;
         if (!port && c)
             port = c->port;
         host.port = port ? port : std::optional<int>(defaultPort(kind));
@@ -409,14 +389,20 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::sweep(QString kin
 {
     const State state = m_state;
     std::optional<QCoro::Task<QList<RemoteDiscoveredHost>>> sweeping;
-    if (kind == kTcl)
+    switch (rulesOf(kind).sweep) {
+    case RemoteSweep::TclLan:
         sweeping = detail::sweepTcl(state, std::move(known), std::move(onFound));
-    else if (kind == kAppleTv)
+        break;
+    case RemoteSweep::AppleTvDnsSd:
         sweeping = detail::sweepAppleTv(state, std::move(known), std::move(onFound));
-    else if (kind == kIp694)
+        break;
+    case RemoteSweep::Ip694Scan:
         sweeping = detail::sweepIp694(state, std::move(known), std::move(extraProbeIps), std::move(onFound));
-    else
+        break;
+    case RemoteSweep::Ssdp:
         sweeping = sweepSsdp(state, std::move(kind), std::move(known), std::move(onFound));
+        break;
+    }
     QList<RemoteDiscoveredHost> result = co_await std::move(*sweeping);
     co_return result;
 }

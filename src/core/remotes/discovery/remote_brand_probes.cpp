@@ -3,7 +3,9 @@
 #include "core/devices/ip694/ip694_scan_parser.h"
 #include "core/devices/ip694/ip694_udp_client.h"
 #include "core/devices/ip694/zuze_codec.h"
+#include "core/remotes/discovery/brand_probes.h"
 #include "core/remotes/discovery/discovery_state.h"
+#include "core/remotes/remote_brand.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/tcl/tcl_lan_discovery.h"
 #include "core/services/http/http_client.h"
@@ -191,26 +193,13 @@ QCoro::Task<RemoteDiscoveredHost> enrichIp694(RemoteDiscoveredHost host)
 
 QCoro::Task<RemoteDiscoveredHost> enrich(State state, QString kind, RemoteDiscoveredHost host)
 {
-    std::optional<QCoro::Task<RemoteDiscoveredHost>> probing;
-    if (kind == QLatin1String("-10"))
-        probing = enrichRoku(state, host);
-    else if (kind == QLatin1String("-11"))
-        probing = enrichSamsung(state, host);
-    else if (kind == QLatin1String("-12"))
-        probing = enrichLg(host);
-    else if (kind == QLatin1String("-14"))
-        probing = enrichTcl(host);
-    else if (kind == QLatin1String("-16"))
-        probing = enrichGoogleTv(host);
-    else if (kind == QLatin1String("-17"))
-        probing = enrichAppleTv(host);
-    else if (kind == QLatin1String("-18"))
-        probing = enrichIp694(host);
-    if (!probing)
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kind);
+    if (!descriptor || !descriptor->discovery.probe)
         co_return host.copyWith(false);
+    QCoro::Task<RemoteDiscoveredHost> probing = descriptor->discovery.probe(state, host);
     std::optional<RemoteDiscoveredHost> probed;
     try {
-        probed = co_await std::move(*probing);
+        probed = co_await std::move(probing);
     } catch (const std::exception &) {
         probed = host.copyWith(false);
     }
@@ -249,3 +238,42 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> unicastIp694Scan(QString address)
 }
 
 } // namespace kelzo::discovery::detail
+
+namespace kelzo::discovery {
+
+QCoro::Task<RemoteDiscoveredHost> probeRoku(ProbeState state, RemoteDiscoveredHost host)
+{
+    return detail::enrichRoku(std::move(state), std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeSamsung(ProbeState state, RemoteDiscoveredHost host)
+{
+    return detail::enrichSamsung(std::move(state), std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeLg(ProbeState, RemoteDiscoveredHost host)
+{
+    return detail::enrichLg(std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeTcl(ProbeState, RemoteDiscoveredHost host)
+{
+    return detail::enrichTcl(std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeGoogleTv(ProbeState, RemoteDiscoveredHost host)
+{
+    return detail::enrichGoogleTv(std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeAppleTv(ProbeState, RemoteDiscoveredHost host)
+{
+    return detail::enrichAppleTv(std::move(host));
+}
+
+QCoro::Task<RemoteDiscoveredHost> probeIp694(ProbeState, RemoteDiscoveredHost host)
+{
+    return detail::enrichIp694(std::move(host));
+}
+
+} // namespace kelzo::discovery

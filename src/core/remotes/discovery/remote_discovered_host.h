@@ -68,6 +68,7 @@ struct RemoteDiscoveredHost
     bool operator==(const RemoteDiscoveredHost &) const = default;
 };
 
-} // namespace kelzo::discovery
+// Beside the type, so that argument lookup finds them wherever they are used.
+Q_DECLARE_OPERATORS_FOR_FLAGS(RemoteDiscoverySources)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(kelzo::discovery::RemoteDiscoverySources)
+} // namespace kelzo::discovery

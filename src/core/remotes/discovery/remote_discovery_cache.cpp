@@ -3,6 +3,7 @@
 #include "core/common/keyed_turns.h"
 #include "core/data/app_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
+#include "core/devices/kv751/family.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
 
 #include <QHash>
@@ -34,7 +35,7 @@ bool RemoteDiscoveryCache::looksLikeIpv4(const QString &text)
 
 QString RemoteDiscoveryCache::mergeKey(const QString &kind, const RemoteDiscoveredHost &host)
 {
-    if (kind == QLatin1String("-18") && host.serial && !host.serial->trimmed().isEmpty())
+    if (kind == QLatin1String(kv751::kKv751) && host.serial && !host.serial->trimmed().isEmpty())
         return QStringLiteral("ch:") + ip694::Ip694Allocate::normalizeChannelId(host.serial->trimmed());
     return QStringLiteral("ip:") + host.ip;
 }

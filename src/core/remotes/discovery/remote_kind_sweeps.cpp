@@ -4,11 +4,14 @@
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/devices/ip694/ip694_udp_client.h"
+#include "core/devices/kv751/family.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/data/device_data.h"
 #include "core/remotes/discovery/discovery_state.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
+#include "core/remotes/appletv/family.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
+#include "core/remotes/tcl/family.h"
 #include "core/remotes/tcl/tcl_lan_discovery.h"
 
 #include <QSet>
@@ -17,9 +20,9 @@ namespace kelzo::discovery::detail {
 
 namespace {
 
-const QString kTcl = QStringLiteral("-14");
-const QString kAppleTv = QStringLiteral("-17");
-const QString kIp694 = QStringLiteral("-18");
+const QString kTcl = QString(tcl::kTclKind);
+const QString kAppleTv = QString(appletv::kKind);
+const QString kIp694 = QString::fromLatin1(kv751::kKv751);
 
 QCoro::Task<QList<tcl::TclDiscoveredTv>> realTclDiscover()
 {

@@ -4,6 +4,8 @@
 
 namespace kelzo::hub {
 
+inline constexpr QLatin1String kHubKind("-13");
+
 // The remote hub: groups TV, streamer and decoder remotes and sends one key to them.
 const FamilyDescriptor &family();
 

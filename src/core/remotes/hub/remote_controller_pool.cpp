@@ -6,6 +6,7 @@
 #include "core/net/wake_on_lan.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/hub/remote_member_reachability.h"
+#include "core/remotes/remote_brand.h"
 #include "core/remotes/remote_pair_store.h"
 
 #include <QCoro/QCoroSignal>
@@ -48,8 +49,8 @@ QString wholeSeconds(int ms)
 // Kinds whose pairing waits for the user at the set: the pool never starts one.
 bool pairsOnOwnPage(const QString &kvId)
 {
-    return kvId == QLatin1String("-12") || kvId == QLatin1String("-21") || kvId == QLatin1String("-17")
-           || kvId == QLatin1String("-14");
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kvId);
+    return descriptor && descriptor->pairing.onOwnPage;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/remotes/hub/remote_hub.h"
 
-#include "core/app/app_context.h"
+#include "core/devices/framework/family_objects.h"
+#include "core/devices/framework/family_services.h"
+#include "core/remotes/hub/family.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
 #include "core/layout/exec/exec_errors.h"
@@ -65,23 +67,21 @@ private:
     QPointer<RemoteHub> m_hub;
 };
 
-RemoteHub::RemoteHub(AppContext &context)
-    : QObject(&context), m_context(context),
-      m_pool(std::make_unique<RemoteControllerPool>(&context.devices())),
-      m_settings(std::make_unique<RemoteHubSettings>(context.settings(), *m_pool)),
+RemoteHub::RemoteHub(const FamilyServices &services)
+    : m_devices(services.devices()), m_documents(services.layoutDocuments()), m_deviceLock(services.mcpDeviceLock()),
+      m_pool(std::make_unique<RemoteControllerPool>(&services.devices())),
+      m_settings(std::make_unique<RemoteHubSettings>(services.settings(), *m_pool)),
       m_keySender(std::make_unique<KeySender>(*this))
 {
     setObjectName(QStringLiteral("remoteHub"));
-    context.setStoreHooks(std::make_unique<StoreHooks>(*this));
+    services.setStoreHooks(std::make_unique<StoreHooks>(*this));
 }
 
 RemoteHub::~RemoteHub() = default;
 
-RemoteHub &RemoteHub::of(AppContext &context)
+RemoteHub &RemoteHub::of(const FamilyServices &services)
 {
-    if (auto *existing = context.findChild<RemoteHub *>(QStringLiteral("remoteHub"), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new RemoteHub(context);
+    return services.shared<HeldObject<RemoteHub>>(family()).value;
 }
 
 layout::RemoteKeySender &RemoteHub::keySender()
@@ -91,12 +91,12 @@ layout::RemoteKeySender &RemoteHub::keySender()
 
 RemoteSendService RemoteHub::sendService()
 {
-    return RemoteSendService(m_context.devices(), *m_pool, RemoteSendService::kConcurrency);
+    return RemoteSendService(m_devices, *m_pool, RemoteSendService::kConcurrency);
 }
 
 RemoteHubLayoutWriter RemoteHub::layoutWriter()
 {
-    return RemoteHubLayoutWriter{m_context.devices(), m_context.layoutDocuments(), m_context.mcpDeviceLock()};
+    return RemoteHubLayoutWriter{m_devices, m_documents, m_deviceLock};
 }
 
 } // namespace kelzo::hub

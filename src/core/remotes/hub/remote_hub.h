@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace kelzo {
-class AppContext;
+class FamilyServices;
 namespace layout {
 class RemoteKeySender;
 }
@@ -24,12 +24,12 @@ class RemoteHub : public QObject
 {
     Q_OBJECT
 public:
-    // Installs the context's device store hooks.
-    explicit RemoteHub(AppContext &context);
+    // Installs the application's device store hooks.
+    explicit RemoteHub(const FamilyServices &services);
     ~RemoteHub() override;
 
-    // The one instance of the context.
-    static RemoteHub &of(AppContext &context);
+    // The one instance of the application, made on first use.
+    static RemoteHub &of(const FamilyServices &services);
 
     RemoteControllerPool &pool() { return *m_pool; }
     RemoteHubSettings &settings() { return *m_settings; }
@@ -43,7 +43,9 @@ private:
     class KeySender;
     class StoreHooks;
 
-    AppContext &m_context;
+    DeviceData &m_devices;
+    layout::LayoutDocuments &m_documents;
+    McpDeviceLock &m_deviceLock;
     std::unique_ptr<RemoteControllerPool> m_pool;
     std::unique_ptr<RemoteHubSettings> m_settings;
     std::unique_ptr<KeySender> m_keySender;

@@ -1,6 +1,10 @@
 #include "core/remotes/hub/remote_hub_store.h"
 
 #include "core/data/device_data.h"
+#include "core/devices/kv751/family.h"
+#include "core/layout/family.h"
+#include "core/remotes/hub/family.h"
+#include "core/remotes/remote_brand.h"
 #include "core/remotes/remote_pair_store.h"
 
 #include <QHash>
@@ -9,31 +13,11 @@
 
 namespace kelzo::hub {
 
+const QString RemoteHubStore::kHubKind = QString(hub::kHubKind);
+const QString RemoteHubStore::kLayoutKind = QString(layout::kLayoutKind);
+const QString RemoteHubStore::kIp694Kind = QString::fromLatin1(kv751::kKv751);
+
 namespace {
-
-struct RemoteKind
-{
-    const char *brand;
-    const char *route;
-    bool pairs;
-};
-
-const QHash<QString, RemoteKind> &remoteKinds()
-{
-    static const QHash<QString, RemoteKind> kinds{
-        {QStringLiteral("-10"), {"Roku", "MainPageRemoteRoku", false}},
-        {QStringLiteral("-11"), {"Samsung", "MainPageRemoteSamsung", true}},
-        {QStringLiteral("-12"), {"LG", "MainPageRemoteLg", true}},
-        {QStringLiteral("-14"), {"TCL", "MainPageRemoteTcl", true}},
-        {QStringLiteral("-16"), {"Google TV", "MainPageRemoteGoogleTv", true}},
-        {QStringLiteral("-17"), {"Apple TV", "MainPageRemoteAppleTv", true}},
-        {QStringLiteral("-18"), {"KV-IP694TR", "MainPageKV751", false}},
-        {QStringLiteral("-19"), {"VLM-4417 K7LITE", "MainPageRemoteVlm4417", false}},
-        {QStringLiteral("-20"), {"VLM-581 QT4NDI", "MainPageRemoteVlm581", false}},
-        {QStringLiteral("-21"), {"Vizio", "MainPageRemoteVizio", true}},
-    };
-    return kinds;
-}
 
 QString kindOf(const DeviceItem &record)
 {
@@ -89,7 +73,7 @@ bool RemoteHubStore::isLayout(const DeviceItem &record)
 
 bool RemoteHubStore::isRemoteKvId(const QString &kvId)
 {
-    return remoteKinds().contains(kvId);
+    return remoteKindOf(kvId) != nullptr;
 }
 
 bool RemoteHubStore::isRemote(const DeviceItem &record)
@@ -99,8 +83,8 @@ bool RemoteHubStore::isRemote(const DeviceItem &record)
 
 QString RemoteHubStore::brandLabelForKvId(const QString &kvId)
 {
-    const auto it = remoteKinds().constFind(kvId);
-    return it == remoteKinds().constEnd() ? QStringLiteral("Remote") : QString::fromLatin1(it->brand);
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kvId);
+    return descriptor ? descriptor->hub.brandLabel : QStringLiteral("Remote");
 }
 
 QString RemoteHubStore::brandLabel(const DeviceItem &record)
@@ -110,16 +94,16 @@ QString RemoteHubStore::brandLabel(const DeviceItem &record)
 
 std::optional<QString> RemoteHubStore::mainActivityForRemote(const DeviceItem &record)
 {
-    const auto it = remoteKinds().constFind(kindOf(record));
-    if (it == remoteKinds().constEnd())
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kindOf(record));
+    if (!descriptor)
         return std::nullopt;
-    return QString::fromLatin1(it->route);
+    return descriptor->hub.route;
 }
 
 bool RemoteHubStore::requiresPairing(const DeviceItem &record)
 {
-    const auto it = remoteKinds().constFind(kindOf(record));
-    return it != remoteKinds().constEnd() && it->pairs;
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kindOf(record));
+    return descriptor && descriptor->pairing.boundToAddress;
 }
 
 bool RemoteHubStore::hasPairingCredentials(const DeviceItem &record)

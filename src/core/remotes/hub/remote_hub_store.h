@@ -66,9 +66,10 @@ struct RemoteHubLayoutWriter
 class RemoteHubStore
 {
 public:
-    static inline const QString kHubKind = QStringLiteral("-13");
-    static inline const QString kLayoutKind = QStringLiteral("-2");
-    static inline const QString kIp694Kind = QStringLiteral("-18");
+    // The families' own kinds, as their descriptors name them.
+    static const QString kHubKind;
+    static const QString kLayoutKind;
+    static const QString kIp694Kind;
 
     // --- kinds and lookup ---
     static bool isHub(const DeviceItem &record);

@@ -1,10 +1,9 @@
 #include "core/remotes/hub/remote_member_reachability.h"
 
 #include "core/common/signal_latch.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/remotes/remote_brand.h"
 
 #include <QCoro/QCoroSignal>
-#include <QHash>
 #include <QPointer>
 #include <QTcpSocket>
 #include <memory>
@@ -13,30 +12,20 @@ namespace kelzo::hub {
 
 QList<quint16> RemoteMemberReachability::portsFor(const QString &kvId)
 {
-    static const QHash<QString, QList<quint16>> ports{
-        {QStringLiteral("-10"), {8060}},
-        {QStringLiteral("-11"), {8002, 8001}},
-        {QStringLiteral("-12"), {3001}},
-        {QStringLiteral("-21"), {7345, 9000}},
-        {QStringLiteral("-14"), {6466, 6553, 5555}},
-        {QStringLiteral("-16"), {6466, 5555}},
-        {QStringLiteral("-17"), {49152, 49153, 49154}},
-        {QStringLiteral("-18"), {80, 443, 23, 8080}},
-        {QStringLiteral("-19"), {80}},
-        {QStringLiteral("-20"), {80}},
-    };
-    return ports.value(kvId);
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kvId);
+    return descriptor ? descriptor->hub.probePorts : QList<quint16>();
 }
 
 QList<quint16> RemoteMemberReachability::probePortsOf(const DeviceItem &record)
 {
     const QString kind = record.kvId.isSet() ? record.kvId.get() : QString();
     QList<quint16> ports = portsFor(kind);
-    if (kind == QLatin1String("-17") && record.data.isSet()) {
-        const std::optional<int> companion = RemotePairStore::readAppleTvPort(record);
-        if (companion && *companion >= 1 && *companion <= 65535) {
-            ports.removeAll(quint16(*companion));
-            ports.prepend(quint16(*companion));
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kind);
+    if (descriptor && descriptor->storedPort) {
+        const std::optional<int> stored = descriptor->storedPort(record);
+        if (stored && *stored >= 1 && *stored <= 65535) {
+            ports.removeAll(quint16(*stored));
+            ports.prepend(quint16(*stored));
         }
     }
     return ports;

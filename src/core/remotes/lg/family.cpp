@@ -7,7 +7,7 @@ namespace kelzo::lg {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("LG webOS"),
-                                             {QStringLiteral("-12")},
+                                             {QString(kKind)},
                                              makeDevice<Device>,
                                              FamilyOffer::HubMember,
                                              LoginRule::LogIn,

@@ -4,6 +4,8 @@
 
 namespace kelzo::roku {
 
+inline constexpr QLatin1String kKind("-10");
+
 // Roku players and TVs, controlled over the LAN; a remote hub can hold them.
 const FamilyDescriptor &family();
 

@@ -1,7 +1,9 @@
 #include "core/remotes/roku/roku_pad_settings.h"
 
-#include "core/app/app_context.h"
 #include "core/data/app_data.h"
+#include "core/devices/framework/family_objects.h"
+#include "core/devices/framework/family_services.h"
+#include "core/remotes/roku/family.h"
 
 #include <QPointer>
 
@@ -12,12 +14,9 @@ RokuPadSettings::RokuPadSettings(AppData &store, QObject *parent) : QObject(pare
     setObjectName(QStringLiteral("rokuPadSettings"));
 }
 
-RokuPadSettings &RokuPadSettings::of(AppContext &context)
+RokuPadSettings &RokuPadSettings::of(const FamilyServices &services)
 {
-    if (auto *existing = context.findChild<RokuPadSettings *>(QStringLiteral("rokuPadSettings"),
-                                                              Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new RokuPadSettings(context.settings(), &context);
+    return services.shared<HeldObject<RokuPadSettings>>(family()).value;
 }
 
 QList<RokuApp> RokuPadSettings::parseFavorites(const std::optional<QString> &text)

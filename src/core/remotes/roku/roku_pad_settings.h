@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 namespace kelzo {
-class AppContext;
+class FamilyServices;
 class AppData;
 } // namespace kelzo
 
@@ -26,8 +26,8 @@ public:
     static inline const QString kFavoritesKey = QStringLiteral("remote_roku_favorite_apps");
 
     explicit RokuPadSettings(AppData &store, QObject *parent = nullptr);
-    // The one instance of the context, made on first use.
-    static RokuPadSettings &of(AppContext &context);
+    // The one instance of the application, made on first use.
+    static RokuPadSettings &of(const FamilyServices &services);
 
     RokuPadLayout layout() const { return m_layout; }
     const QList<RokuApp> &favoriteApps() const { return m_favorites; }

@@ -7,7 +7,7 @@ namespace kelzo::samsung {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("Samsung"),
-                                             {QStringLiteral("-11")},
+                                             {QString(kKind)},
                                              makeDevice<Device>,
                                              FamilyOffer::HubMember,
                                              LoginRule::LogIn,

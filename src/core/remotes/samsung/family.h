@@ -4,6 +4,8 @@
 
 namespace kelzo::samsung {
 
+inline constexpr QLatin1String kKind("-11");
+
 // Samsung Tizen TVs, controlled over their remote channel; a remote hub can hold them.
 const FamilyDescriptor &family();
 

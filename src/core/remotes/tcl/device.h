@@ -4,6 +4,7 @@
 // for the record's address and phone id. Logging in makes the client, stores
 // a phone id the first time, and connects nothing.
 #include "core/devices/framework/device_object.h"
+#include "core/remotes/tcl/family.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ public:
 
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     // Both kinds are driven alike.
-    QString kind() const { return QStringLiteral("-14"); }
+    QString kind() const { return QString(kTclKind); }
     // Nothing until the login.
     const std::shared_ptr<TclLanClient> &lanClient() const { return m_lan; }
     // Nothing of the set's state lives in the record's lists.

@@ -7,7 +7,7 @@ namespace kelzo::tcl {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("TCL and Google TV"),
-                                             {QStringLiteral("-14"), QStringLiteral("-16")},
+                                             {QString(kTclKind), QString(kGoogleTvKind)},
                                              makeDevice<Device>,
                                              FamilyOffer::HubMember,
                                              LoginRule::LogIn,

@@ -7,6 +7,7 @@
 #include "core/remotes/androidtv/atv_remote_client.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/tcl/family.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_pair_store.h"
@@ -103,7 +104,7 @@ struct TclRemoteController::PinRequest
 
 QString TclRemoteController::brandOf(const DeviceItem &record)
 {
-    return record.kvId.isSet() && record.kvId.get() == QLatin1String("-16") ? QStringLiteral("Google TV")
+    return record.kvId.isSet() && record.kvId.get() == kGoogleTvKind ? QStringLiteral("Google TV")
                                                                              : QStringLiteral("TCL TV");
 }
 

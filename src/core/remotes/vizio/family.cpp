@@ -7,7 +7,7 @@ namespace kelzo::vizio {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("Vizio"),
-                                             {QStringLiteral("-21")},
+                                             {QString(kKind)},
                                              makeDevice<Device>,
                                              FamilyOffer::HubMember,
                                              LoginRule::LogIn,

@@ -7,10 +7,6 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
-#include "core/devices/kv751/scene_persistence.h"
-#include "core/devices/kv751/source.h"
-#include "core/remotes/decoders/device.h"
-#include "core/remotes/decoders/login_secret.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/remote_pair_store.h"
 #include "core/services/web_config/web_config_credentials.h"
@@ -113,7 +109,7 @@ AddEditPageRemote::AddEditPageRemote(AppContext &context, const QVariantMap &arg
 
 bool AddEditPageRemote::keepsLoginInSecretStore() const
 {
-    return m_product.haspass && decoders::VlmDecoderCatalog::isDecoderKvId(kind()) && !m_record.isDemo();
+    return m_product.haspass && RemoteKindLook::keepsLoginSecret(kind()) && !m_record.isDemo();
 }
 
 QCoro::Task<> AddEditPageRemote::loadStoredLoginPassword()
@@ -121,7 +117,9 @@ QCoro::Task<> AddEditPageRemote::loadStoredLoginPassword()
     const QPointer<AddEditPageRemote> self(this);
     if (!m_record.id.isSet())
         co_return;
-    const std::optional<QString> stored = co_await decoders::VlmLoginSecret::read(m_context.secrets(), m_record.id.get());
+    QCoro::Task<std::optional<QString>> reading =
+        RemoteKindLook::readLoginSecret(kind(), m_context.secrets(), m_record.id.get());
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!self || !stored)
         co_return;
     m_storedLoginKnown = true;
@@ -196,8 +194,7 @@ void AddEditPageRemote::buildFields(QVBoxLayout *form)
     QWidget *parent = form->parentWidget();
     m_modelBox = new QComboBox(parent);
     m_modelBox->setObjectName(QStringLiteral("decoderModelBox"));
-    const QStringList decoderKinds{QStringLiteral("-19"), QStringLiteral("-20")};
-    for (const QString &kvId : decoderKinds)
+    for (const QString &kvId : RemoteKindLook::decoderModels())
         if (m_context.catalog().byKvId(kvId))
             m_modelBox->addItem(RemoteKindLook::title(kvId, QString()), kvId);
     connect(m_modelBox, &QComboBox::activated, this,
@@ -250,11 +247,11 @@ void AddEditPageRemote::buildFields(QVBoxLayout *form)
     m_channel = new FormField(QStringLiteral("Decoder channel / MAC"), QStringLiteral("decoderChannel"),
                               FormField::Echo::plain, parent);
     m_channel->edit()->setPlaceholderText(QStringLiteral("2e-a4-7b-01-d5-16-00-00"));
-    m_channelText = kv751::Ip694ChannelInput::formatChannelInput(storedMac);
+    m_channelText = RemoteKindLook::formatChannel(kind(), storedMac);
     m_channel->setText(m_channelText);
     // Every edit is rewritten: hex digits only, in dash-joined pairs.
     connect(m_channel->edit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        const auto [formatted, caret] = kv751::Ip694ChannelInput::formatEditUpdate(m_channelText, text);
+        const auto [formatted, caret] = RemoteKindLook::channelEditUpdate(kind(), m_channelText, text);
         m_channelText = formatted;
         m_channel->edit()->setText(formatted);
         m_channel->edit()->setCursorPosition(caret);
@@ -370,7 +367,7 @@ bool AddEditPageRemote::isFindKind() const
 
 bool AddEditPageRemote::isIp694() const
 {
-    return kind() == QLatin1String("-18");
+    return RemoteKindLook::hasDecoderChannel(kind());
 }
 
 bool AddEditPageRemote::unlocked(const QString &function) const
@@ -477,8 +474,7 @@ void AddEditPageRemote::applyFields()
     // Pairing is bound to the TV at the old address.
     if (m_mode == EditMode::edit && address != m_originalIp && RemoteKindLook::pairsByAddress(kind())) {
         RemotePairStore::clearPairing(m_record);
-        if (kind() == QLatin1String("-17"))
-            RemotePairStore::writeAppleTvPort(m_record, std::nullopt);
+        RemoteKindLook::keepStoredPort(kind(), m_record, std::nullopt);
         if (RemoteKindLook::pinsCertificate(kind()))
             RemotePairStore::clearTlsCertFp(m_record);
     }
@@ -493,15 +489,15 @@ QCoro::Task<> AddEditPageRemote::save()
         co_return;
     applyFields();
     if (isIp694()) {
-        const QString channel = kv751::Ip694ChannelInput::commitChannel(m_channel->text());
+        const QString channel = RemoteKindLook::commitChannel(kind(), m_channel->text());
         if (!channel.isEmpty()) {
-            kv751::Ip694ScenePersistence::setDecoderChannel(m_record, channel);
+            RemoteKindLook::setChannel(kind(), m_record, channel);
             RemotePairStore::writeMacAddress(m_record,
-                                             kv751::Ip694ChannelInput::ethMacForWol(channel).value_or(channel));
-            m_channelText = kv751::Ip694ChannelInput::formatChannelInput(channel);
+                                             RemoteKindLook::channelWakeMac(kind(), channel).value_or(channel));
+            m_channelText = RemoteKindLook::formatChannel(kind(), channel);
             m_channel->setText(m_channelText);
         } else {
-            kv751::Ip694ScenePersistence::setDecoderChannel(m_record, QString());
+            RemoteKindLook::setChannel(kind(), m_record, QString());
             RemotePairStore::writeMacAddress(m_record, std::nullopt);
         }
     }
@@ -524,7 +520,9 @@ QCoro::Task<> AddEditPageRemote::save()
     if (!self)
         co_return;
     if (stored && loginPassword) {
-        const bool kept = co_await decoders::VlmLoginSecret::keep(m_context.secrets(), m_record.id.get(), *loginPassword);
+        QCoro::Task<bool> keeping =
+            RemoteKindLook::keepLoginSecret(kind(), m_context.secrets(), m_record.id.get(), *loginPassword);
+        const bool kept = co_await std::move(keeping);
         if (!self)
             co_return;
         if (!kept) {

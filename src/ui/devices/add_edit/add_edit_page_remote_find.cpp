@@ -4,9 +4,6 @@
 // newer one, a model change or the page's closing overtook.
 #include "ui/devices/add_edit/add_edit_page_remote.h"
 
-#include "core/devices/ip694/ip694_allocate.h"
-#include "core/devices/kv751/scene_persistence.h"
-#include "core/devices/kv751/source.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "core/remotes/remote_pair_store.h"
@@ -303,7 +300,7 @@ bool AddEditPageRemote::isEditedDevice(const Host &host) const
     if (isIp694()) {
         const QString serial = host.serial.value_or(QString()).trimmed();
         return !serial.isEmpty()
-               && ip694::Ip694Allocate::sameChannelId(serial, kv751::Ip694ScenePersistence::decoderChannelOf(m_record));
+               && RemoteKindLook::sameChannel(kind(), serial, RemoteKindLook::channelOf(kind(), m_record));
     }
     return host.ip == m_originalIp;
 }
@@ -318,15 +315,15 @@ void AddEditPageRemote::applyHost(const Host &host)
     m_ip->setText(host.ip);
     const QString serial = host.serial.value_or(QString()).trimmed();
     if (isIp694() && !serial.isEmpty()) {
-        m_channelText = kv751::Ip694ChannelInput::formatChannelInput(serial);
+        m_channelText = RemoteKindLook::formatChannel(kind(), serial);
         m_channel->setText(m_channelText);
     } else if (serial.contains(u':')) {
         m_mac->setText(serial);
     }
     if (m_name->text().trimmed().isEmpty())
         m_name->setText(host.displayLabel());
-    if (kind() == QLatin1String("-17") && host.port && host.sources.testFlag(RemoteDiscoverySource::mdns))
-        RemotePairStore::writeAppleTvPort(m_record, host.port);
+    if (host.port && host.sources.testFlag(RemoteDiscoverySource::mdns))
+        RemoteKindLook::keepStoredPort(kind(), m_record, host.port);
     showNSnackbar(this, QStringLiteral("Selected ") + host.displayLabel());
 }
 

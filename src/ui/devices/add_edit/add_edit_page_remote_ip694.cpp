@@ -11,6 +11,7 @@
 #include "core/devices/ip694/ip694_reclaim.h"
 #include "core/devices/ip694/local_ipv4.h"
 #include "core/devices/kv751/endpoint_controller.h"
+#include "core/devices/kv751/family.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
 #include "platform/platform_services.h"
@@ -115,7 +116,7 @@ QCoro::Task<> runIp694Recovery(QWidget *page, bool &running, std::function<void(
             kv751::Ip694ScenePersistence::setLastApplied(record, std::nullopt);
             // A copy in this frame: the save finishes even when the page closes.
             DeviceItem stored = record;
-            co_await context.ip694Endpoints().saves.persist(stored);
+            co_await kv751::endpoints(context).saves.persist(stored);
         }
     } catch (const std::exception &error) {
         notice = texts.failed + QString::fromUtf8(error.what());

@@ -1,107 +1,151 @@
 #include "ui/devices/add_edit/add_edit_page_remote_kinds.h"
 
+#include "core/remotes/remote_brand.h"
 #include "ui/app/theme.h"
 
 namespace kelzo {
 
-namespace {
-
-// The non-breaking hyphen of "Wi‑Fi" in the Roku and Apple TV steps.
-const QString kWifi = QStringLiteral("Wi\u2011Fi");
-
-} // namespace
-
 QColor RemoteKindLook::accent(const QString &kvId)
 {
-    static constexpr struct {
-        const char *kind;
-        quint32 argb;
-    } accents[] = {{"-10", 0xFF6C2BD9u}, {"-11", 0xFF1428A0u}, {"-12", 0xFFA50034u}, {"-14", 0xFFE65300u},
-                   {"-16", 0xFF1A73E8u}, {"-17", 0xFF555555u}, {"-18", 0xFF1B5E20u}, {"-19", 0xFF00695Cu},
-                   {"-20", 0xFF00838Fu}, {"-21", 0xFF1A1A1Au}};
-    for (const auto &entry : accents)
-        if (kvId == QLatin1String(entry.kind))
-            return QColor::fromRgba(entry.argb);
-    return colorScheme().primary;
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->addPage.accent ? QColor::fromRgba(kind->addPage.accent) : colorScheme().primary;
 }
 
 QStringList RemoteKindLook::setupSteps(const QString &kvId)
 {
-    if (kvId == QLatin1String("-10"))
-        return {QStringLiteral("Enable Control by mobile apps on the Roku"),
-                QStringLiteral("Settings → System → Advanced → Control by mobile apps"),
-                QStringLiteral("Use Find on the same %1 (recent + saved devices show first), or enter IP manually").arg(kWifi),
-                QStringLiteral("Power On / Off require network reachability (Wake-on-LAN comes later)")};
-    if (kvId == QLatin1String("-11"))
-        return {QStringLiteral("TV must be on and on the same network"),
-                QStringLiteral("Use Find Samsung TVs (recent/saved first), or enter the IP manually"),
-                QStringLiteral("On first open, look at the TV and tap Allow when prompted"),
-                QStringLiteral("Pairing is saved for next time"),
-                QStringLiteral("Use Power On / Off (network standby required for On)")};
-    if (kvId == QLatin1String("-12"))
-        return {QStringLiteral("TV must be on and on the same network"),
-                QStringLiteral("Use Find LG TVs (recent/saved first), or enter the IP manually"),
-                QStringLiteral("On first open, look at the TV and tap Accept when prompted"),
-                QStringLiteral("Pairing is saved for next time"),
-                QStringLiteral("Optional: set MAC + Wake-on-LAN for power-on from standby")};
-    if (kvId == QLatin1String("-21"))
-        return {QStringLiteral("TV must be on and on the same network"),
-                QStringLiteral("Enter the Vizio IP (SmartCast HTTPS on port 7345)"),
-                QStringLiteral("On first open, enter the PIN shown on the TV"),
-                QStringLiteral("AUTH token and certificate pin are saved for next time"),
-                QStringLiteral("Optional: set MAC + Wake-on-LAN for power-on from standby")};
-    if (kvId == QLatin1String("-16"))
-        return {QStringLiteral("TV or streaming box must be on and on the same Wi-Fi/LAN"),
-                QStringLiteral("Compatible with Sony, Hisense, Chromecast with Google TV, Nvidia Shield, Philips, Fire TV "
-                               "(ADB), etc."),
-                QStringLiteral("Pairs via standard 6-character code shown on screen (no developer mode required)"),
-                QStringLiteral("Optional: Enable Network debugging in Developer options for ADB volume/mute/guide/apps"),
-                QStringLiteral("Enable Networked Standby / Remote Start in TV settings for network power-on")};
-    if (kvId == QLatin1String("-17"))
-        return {QStringLiteral("Apple TV must be on and on the same %1/LAN").arg(kWifi),
-                QStringLiteral("Settings → AirPlay and HomeKit → Allow Access → Anyone on the Same Network"),
-                QStringLiteral("If pairing fails: Settings → General → Restrictions → Remote App Pairing → Allow"),
-                QStringLiteral("Use Find Apple TVs (mDNS Companion Link), or enter the IP manually"),
-                QStringLiteral("On first open, enter the 4-digit PIN shown on the Apple TV"),
-                QStringLiteral("Pairing credentials are saved for next time"),
-                QStringLiteral("Wake/Sleep require the Apple TV to stay network-reachable in sleep")};
-    if (kvId == QLatin1String("-14"))
-        return {QStringLiteral("TV must be on and reachable at this IP (same LAN)"),
-                QStringLiteral("Use Find TCL TVs when available, or enter the IP manually"),
-                QStringLiteral("Preferred: Google TV Remote (PIN on first pair, no developer mode)"),
-                QStringLiteral("Also: Developer options → Network debugging (ADB :5555) — tap Allow once"),
-                QStringLiteral("Fallback: TCL LAN remote (TCP 6553) when ATV/ADB unavailable"),
-                QStringLiteral("Power On/Off use discrete wake/sleep over ADB/ATV when possible"),
-                QStringLiteral("For wake from standby, enable Networked standby / Quick Start on the TV")};
-    if (kvId == QLatin1String("-18") || isDecoderModel(kvId))
-        return {};
+    if (const RemoteKindDescriptor *kind = remoteKindOf(kvId))
+        return kind->addPage.setupSteps;
     return {QStringLiteral("Enter the device IP on your local network.")};
 }
 
 QString RemoteKindLook::title(const QString &kvId, const QString &modelName)
 {
-    if (kvId == QLatin1String("-19"))
-        return QStringLiteral("VLM-4417 K7LITE");
-    if (kvId == QLatin1String("-20"))
-        return QStringLiteral("VLM-581 QT4NDI");
-    return modelName;
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && !kind->addPage.title.isEmpty() ? kind->addPage.title : modelName;
 }
 
 bool RemoteKindLook::isDecoderModel(const QString &kvId)
 {
-    return kvId == QLatin1String("-19") || kvId == QLatin1String("-20");
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->addPage.decoderModel;
+}
+
+QStringList RemoteKindLook::decoderModels()
+{
+    QStringList models;
+    for (const RemoteKindDescriptor *kind : remoteKinds())
+        if (kind->addPage.decoderModel)
+            models << kind->kvId;
+    return models;
+}
+
+bool RemoteKindLook::hasDecoderChannel(const QString &kvId)
+{
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->addPage.channel.read;
+}
+
+namespace {
+
+const RemoteChannelRules *channelRules(const QString &kvId)
+{
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->addPage.channel.read ? &kind->addPage.channel : nullptr;
+}
+
+const RemoteLoginSecret *loginSecretOf(const QString &kvId)
+{
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->addPage.loginSecret.read ? &kind->addPage.loginSecret : nullptr;
+}
+
+} // namespace
+
+QString RemoteKindLook::formatChannel(const QString &kvId, const QString &text)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->format(text) : text;
+}
+
+std::pair<QString, int> RemoteKindLook::channelEditUpdate(const QString &kvId, const QString &oldText,
+                                                          const QString &newText)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->editUpdate(oldText, newText) : std::pair<QString, int>(newText, int(newText.size()));
+}
+
+QString RemoteKindLook::commitChannel(const QString &kvId, const QString &text)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->commit(text) : text.trimmed();
+}
+
+std::optional<QString> RemoteKindLook::channelWakeMac(const QString &kvId, const QString &channel)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->wakeMac(channel) : std::nullopt;
+}
+
+QString RemoteKindLook::channelOf(const QString &kvId, const DeviceItem &record)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->read(record) : QString();
+}
+
+void RemoteKindLook::setChannel(const QString &kvId, DeviceItem &record, const QString &channel)
+{
+    if (const RemoteChannelRules *rules = channelRules(kvId))
+        rules->write(record, channel);
+}
+
+bool RemoteKindLook::sameChannel(const QString &kvId, const QString &a, const QString &b)
+{
+    const RemoteChannelRules *rules = channelRules(kvId);
+    return rules ? rules->same(a, b) : a == b;
+}
+
+bool RemoteKindLook::keepsLoginSecret(const QString &kvId)
+{
+    return loginSecretOf(kvId) != nullptr;
+}
+
+QCoro::Task<std::optional<QString>> RemoteKindLook::readLoginSecret(QString kvId, SecretStore &secrets, qint64 recordId)
+{
+    const RemoteLoginSecret *secret = loginSecretOf(kvId);
+    if (!secret)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> reading = secret->read(secrets, recordId);
+    std::optional<QString> password = co_await std::move(reading);
+    co_return password;
+}
+
+QCoro::Task<bool> RemoteKindLook::keepLoginSecret(QString kvId, SecretStore &secrets, qint64 recordId, QString password)
+{
+    const RemoteLoginSecret *secret = loginSecretOf(kvId);
+    if (!secret)
+        co_return false;
+    QCoro::Task<bool> keeping = secret->keep(secrets, recordId, std::move(password));
+    const bool kept = co_await std::move(keeping);
+    co_return kept;
 }
 
 bool RemoteKindLook::pairsByAddress(const QString &kvId)
 {
-    return QStringList{QStringLiteral("-11"), QStringLiteral("-12"), QStringLiteral("-14"), QStringLiteral("-16"),
-                       QStringLiteral("-17"), QStringLiteral("-21")}
-        .contains(kvId);
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->pairing.boundToAddress;
 }
 
 bool RemoteKindLook::pinsCertificate(const QString &kvId)
 {
-    return kvId == QLatin1String("-11") || kvId == QLatin1String("-12") || kvId == QLatin1String("-21");
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    return kind && kind->pairing.pinsCertificate;
+}
+
+void RemoteKindLook::keepStoredPort(const QString &kvId, DeviceItem &record, std::optional<int> port)
+{
+    const RemoteKindDescriptor *kind = remoteKindOf(kvId);
+    if (kind && kind->keepStoredPort)
+        kind->keepStoredPort(record, port);
 }
 
 } // namespace kelzo

@@ -5,6 +5,7 @@
 #include "core/common/error_text.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/device_log.h"
+#include "core/devices/kv719/family.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "ui/devices/kinds/vlan_switch/port_cards_page.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
@@ -77,7 +78,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 }
 
 MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device)), m_cache(&context.streamCache())
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device)), m_cache(&streamCache(context))
 {
     setObjectName(QStringLiteral("kv719MainPage"));
     m_device->setRefresh(0);

@@ -5,6 +5,7 @@
 #include "core/devices/ip694/ip694_image_rgba.h"
 #include "core/devices/ip694/ip694_nv12.h"
 #include "core/devices/ip694/ip694_wall_bg.h"
+#include "core/devices/kv751/family.h"
 #include "platform/kelzo_exception.h"
 #include "platform/services.h"
 #include "core/common/detach.h"
@@ -346,7 +347,7 @@ void MainPage::open()
         } else {
             Ip694ScenePersistence::setDesired(item, DesiredScene::empty(Ip694ScenePersistence::canvasOf(item)));
             if (m_device->recordInStore())
-                detach(context().ip694Endpoints().saves.persist(item), QStringLiteral("KV751: first scene"));
+                detach(endpoints(context()).saves.persist(item), QStringLiteral("KV751: first scene"));
         }
     } else {
         m_selectedPresetId = Ip694ScenePersistence::resolveSelectedPresetId(item, m_presets);
@@ -616,7 +617,7 @@ QCoro::Task<> MainPage::editSources()
     }
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    SecretStore *secrets = context().ip694Endpoints().secrets;
+    SecretStore *secrets = endpoints(context()).secrets;
     const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
     QList<Ip694Source> library = device->sources();
     if (secrets) {
@@ -748,7 +749,7 @@ QCoro::Task<> MainPage::pushWallBackground(bool clearing)
     QPointer<MainPage> self(this);
     const QString decoderIp = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
     PlatformServices *platform = &context().platform();
-    const auto bind = m_wallBind ? m_wallBind : context().ip694Endpoints().bindResolver;
+    const auto bind = m_wallBind ? m_wallBind : endpoints(context()).bindResolver;
     const std::function<QCoro::Task<>()> action = [self, clearing, decoderIp, platform, bind]() -> QCoro::Task<> {
         if (decoderIp.isEmpty()) {
             self->showMessage(QStringLiteral("Decoder IP not set"), false);

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/remotes/appletv/device.h"
+#include "core/remotes/appletv/family.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
@@ -16,7 +17,6 @@ namespace kelzo::appletv {
 namespace {
 
 const QColor kAccent(0xFF8E8E93u);
-const QString kKind = QStringLiteral("-17");
 const QString kLayoutValue = QStringLiteral("layout-appletv");
 
 } // namespace
@@ -40,7 +40,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     if (!record)
-        record = placeholderRemoteItem(title(), kKind);
+        record = placeholderRemoteItem(title(), QString(kKind));
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
     if (arguments.embedded)

@@ -2,6 +2,8 @@
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/remotes/remote_brand.h"
+#include "core/remotes/tcl/family.h"
 #include "ui/app/theme.h"
 #include "ui/remotes/hub/hub_dialog_column.h"
 #include "ui/widgets/standard_dialog_buttons.h"
@@ -38,18 +40,10 @@ constexpr int kFieldMaxLines = 8;
 
 QList<HubBrandChoice> hubBrandChoices()
 {
-    return {
-        {QStringLiteral("-10"), QStringLiteral("Roku")},
-        {QStringLiteral("-11"), QStringLiteral("Samsung")},
-        {QStringLiteral("-12"), QStringLiteral("LG")},
-        {QStringLiteral("-21"), QStringLiteral("Vizio SmartCast")},
-        {QStringLiteral("-14"), QStringLiteral("TCL Google TV")},
-        {QStringLiteral("-16"), QStringLiteral("Google TV / Android TV")},
-        {QStringLiteral("-17"), QStringLiteral("Apple TV")},
-        {QStringLiteral("-18"), QStringLiteral("KV-IP694TR / KV-751")},
-        {QStringLiteral("-19"), QStringLiteral("VLM-4417 K7LITE")},
-        {QStringLiteral("-20"), QStringLiteral("VLM-581 QT4NDI")},
-    };
+    QList<HubBrandChoice> choices;
+    for (const RemoteKindDescriptor *kind : remoteKinds())
+        choices.append({kind->kvId, kind->hub.pickerLabel});
+    return choices;
 }
 
 QStringList HubBatchAddDialog::parseAddresses(const QString &text)
@@ -72,7 +66,7 @@ bool HubBatchAddDialog::hasDuplicateInput(const QString &text)
 }
 
 HubBatchAddDialog::HubBatchAddDialog(const DeviceData &devices, QWidget *parent)
-    : QDialog(parent), m_devices(devices), m_kvId(QString::fromLatin1(kInitialKvId))
+    : QDialog(parent), m_devices(devices), m_kvId(QString(tcl::kTclKind))
 {
     QVBoxLayout *column =
         hubDialogColumn(this, QStringLiteral("hubBatchAddDialog"), QStringLiteral("Batch add remotes"));

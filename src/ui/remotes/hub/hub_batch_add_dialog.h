@@ -26,7 +26,7 @@ struct HubBrandChoice
     QString label;
 };
 
-// The ten brands in the order the menus list them.
+// The remote kinds, in the order the menus list them.
 QList<HubBrandChoice> hubBrandChoices();
 
 struct HubBatchAddResult
@@ -40,8 +40,6 @@ class HubBatchAddDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr const char *kInitialKvId = "-14";
-
     // Reads the stored devices when the user submits, to refuse addresses in use.
     explicit HubBatchAddDialog(const DeviceData &devices, QWidget *parent = nullptr);
 

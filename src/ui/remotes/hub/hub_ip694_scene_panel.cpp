@@ -4,6 +4,7 @@
 #include "core/common/detach.h"
 #include "core/common/user_lock.h"
 #include "core/devices/kv751/endpoint_controller.h"
+#include "core/devices/kv751/family.h"
 #include "core/devices/kv751/hub_scene_send_service.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/remotes/hub/remote_hub_store.h"
@@ -105,7 +106,7 @@ void HubIp694ScenePanel::loadFromHub()
     m_templateId = m_inputs.hub ? RemoteHubStore::ip694LayoutTemplateOf(*m_inputs.hub)
                                 : Ip694LayoutCatalog::grid2x2().id;
     m_canvas = Ip694Canvas::p1080;
-    if (m_hubId && *m_hubId >= 0 && m_context.ip694Endpoints().secrets)
+    if (m_hubId && *m_hubId >= 0 && kv751::endpoints(m_context).secrets)
         launch(loadPasswords(*m_hubId), QStringLiteral("[hub] reading the stream passwords"));
 }
 
@@ -118,7 +119,7 @@ QCoro::Task<> HubIp694ScenePanel::loadPasswords(qint64 hubId)
     if (!m_inputs.hub)
         co_return;
     const DeviceItem hub = *m_inputs.hub;
-    SecretStore *secrets = m_context.ip694Endpoints().secrets;
+    SecretStore *secrets = kv751::endpoints(m_context).secrets;
     QCoro::Task<QList<Ip694Source>> reading = RemoteHubStore::ip694SourcesWithPasswords(secrets, hub);
     const QList<Ip694Source> full = co_await std::move(reading);
     if (!self || version != m_libraryVersion || m_hubId != hubId)
@@ -209,7 +210,7 @@ QCoro::Task<bool> HubIp694ScenePanel::saveDraft()
     const qint64 hubId = m_inputs.hub->id.isSet() ? m_inputs.hub->id.get() : -1;
     const QList<Ip694Source> sources = m_sources;
     QCoro::Task<bool> storing =
-        RemoteHubStore::storeIp694SourcePasswords(m_context.ip694Endpoints().secrets, hubId, sources);
+        RemoteHubStore::storeIp694SourcePasswords(kv751::endpoints(m_context).secrets, hubId, sources);
     const bool kept = co_await std::move(storing);
     if (!self)
         co_return false;
@@ -311,7 +312,7 @@ QCoro::Task<> HubIp694ScenePanel::provisionSourcesOnly()
             ++locked;
     }
     const QList<Ip694Source> sources = m_sources;
-    QCoro::Task<int> copying = RemoteHubStore::provisionIp694SourcesToMembers(m_context.ip694Endpoints(), open, sources);
+    QCoro::Task<int> copying = RemoteHubStore::provisionIp694SourcesToMembers(kv751::endpoints(m_context), open, sources);
     const int copied = co_await std::move(copying);
     if (!self)
         co_return;

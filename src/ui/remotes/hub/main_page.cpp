@@ -6,6 +6,7 @@
 #include "core/remotes/hub/device.h"
 #include "core/remotes/hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/remote_brand.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
@@ -253,14 +254,8 @@ int MainPage::railWidthFor(int bodyWidth)
 
 QColor MainPage::brandColor(const DeviceItem &member)
 {
-    static const QHash<QString, QRgb> colors{
-        {QStringLiteral("-10"), 0xFF6C2BD9u}, {QStringLiteral("-11"), 0xFF1428A0u}, {QStringLiteral("-12"), 0xFFA50034u},
-        {QStringLiteral("-14"), 0xFFE65300u}, {QStringLiteral("-16"), 0xFF1A73E8u}, {QStringLiteral("-17"), 0xFF555555u},
-        {QStringLiteral("-18"), 0xFF1565C0u}, {QStringLiteral("-19"), 0xFF00695Cu}, {QStringLiteral("-20"), 0xFF00838Fu},
-        {QStringLiteral("-21"), 0xFF1A1A1Au},
-    };
-    const auto it = colors.constFind(hubMemberKvId(member));
-    return it == colors.cend() ? colorScheme().primary : QColor::fromRgb(*it);
+    const RemoteKindDescriptor *kind = remoteKindOf(hubMemberKvId(member));
+    return kind ? QColor::fromRgb(kind->hub.accent) : colorScheme().primary;
 }
 
 QList<DeviceItem> MainPage::members() const

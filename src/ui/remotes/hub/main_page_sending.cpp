@@ -5,6 +5,7 @@
 
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
+#include "core/devices/kv751/family.h"
 #include "core/remotes/hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error_text.h"
@@ -190,7 +191,7 @@ QCoro::Task<> MainPage::applyIp694Scene(kv751::SceneRecipe recipe)
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
     Ip694Run run = [context, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.applySceneToMembers(std::move(members), std::move(progress), recipe);
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;
@@ -205,7 +206,7 @@ QCoro::Task<> MainPage::clearIp694()
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
     Ip694Run run = [context](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.clearMembers(std::move(members), std::move(progress));
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;
@@ -220,7 +221,7 @@ QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
     Ip694Run run = [context, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(context->ip694Endpoints());
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.setCanvasOnMembers(canvas, std::move(members), std::move(progress));
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;

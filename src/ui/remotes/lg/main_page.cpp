@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/remotes/lg/device.h"
+#include "core/remotes/lg/family.h"
 #include "core/remotes/lg/lg_app_table.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_page_arguments.h"
@@ -15,7 +16,6 @@ namespace kelzo::lg {
 namespace {
 
 const QColor kAccent(0xFFA50034u);
-const QString kKind = QStringLiteral("-12");
 const QString kTitle = QStringLiteral("LG webOS Remote");
 
 using Operation = std::function<QCoro::Task<>(LgRemoteController &)>;
@@ -63,7 +63,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     if (!record)
-        record = placeholderRemoteItem(kTitle, kKind);
+        record = placeholderRemoteItem(kTitle, QString(kKind));
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
     if (arguments.embedded)

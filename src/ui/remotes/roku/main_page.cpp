@@ -1,9 +1,11 @@
 #include "ui/remotes/roku/main_page.h"
 
 #include "core/common/detach.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/roku/device.h"
+#include "core/remotes/roku/family.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_pad_settings.h"
 #include "core/remotes/roku/roku_remote_controller.h"
@@ -22,7 +24,6 @@ namespace kelzo::roku {
 namespace {
 
 const QColor kAccent(0xFF6C2BD9u);
-const QString kKind = QStringLiteral("-10");
 
 QCoro::Task<> pressByName(QPointer<MainPage> page, QPointer<RokuRemoteController> controller, QString name)
 {
@@ -69,7 +70,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     if (!record)
-        record = placeholderRemoteItem(QStringLiteral("Roku Remote"), kKind);
+        record = placeholderRemoteItem(QStringLiteral("Roku Remote"), QString(kKind));
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
     if (arguments.embedded)
@@ -82,7 +83,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     m_controller = controller;
     m_icons = new RokuIconCache(m_client->http(), this);
     m_revision = new RemoteRefreshNotifier(this);
-    connect(&RokuPadSettings::of(m_context), &RokuPadSettings::revisionChanged, m_revision,
+    connect(&RokuPadSettings::of(pageServices(m_context)), &RokuPadSettings::revisionChanged, m_revision,
             &RemoteRefreshNotifier::notify);
 
     RemoteScaffoldOptions options;
@@ -100,7 +101,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     options.layoutMenuItems = [self]() -> QList<RemoteMenuEntry> {
         if (!self)
             return {};
-        const RokuPadLayout layout = RokuPadSettings::of(self->m_context).layout();
+        const RokuPadLayout layout = RokuPadSettings::of(pageServices(self->m_context)).layout();
         return {{QStringLiteral("Graphic remote"), QStringLiteral("layout-graphic"), layout == RokuPadLayout::graphic},
                 {QStringLiteral("Grid (all ECP keys)"), QStringLiteral("layout-grid"), layout == RokuPadLayout::grid}};
     };
@@ -121,7 +122,7 @@ MainPage::~MainPage() = default;
 
 QWidget *MainPage::buildRokuPad(QWidget *parent, const RemotePadBuildArgs &args)
 {
-    const RokuPadSettings &settings = RokuPadSettings::of(m_context);
+    const RokuPadSettings &settings = RokuPadSettings::of(pageServices(m_context));
     const QString iconBase = rokuIconBaseUrl(*m_client);
     QPointer<MainPage> self(this);
     const QColor accent = args.accentColor;
@@ -174,7 +175,7 @@ QWidget *MainPage::buildRokuPad(QWidget *parent, const RemotePadBuildArgs &args)
 
 void MainPage::onRokuLayoutMenu(const QString &value)
 {
-    RokuPadSettings &settings = RokuPadSettings::of(m_context);
+    RokuPadSettings &settings = RokuPadSettings::of(pageServices(m_context));
     if (value == QLatin1String("layout-graphic"))
         detach(settings.setLayout(RokuPadLayout::graphic), QStringLiteral("Saving the Roku pad layout"));
     else if (value == QLatin1String("layout-grid"))
@@ -210,7 +211,7 @@ RokuKeyboardDialog *MainPage::openKeyboard(const QColor &accentColor)
 
 RokuChannelPicker *MainPage::openChannelPicker()
 {
-    RokuPadSettings &settings = RokuPadSettings::of(m_context);
+    RokuPadSettings &settings = RokuPadSettings::of(pageServices(m_context));
     return showRokuChannelPicker(
         this, m_client, settings.favoriteApps(),
         [&settings](QList<RokuApp> apps) { return settings.setFavoriteApps(std::move(apps)); }, m_icons);

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/samsung/device.h"
+#include "core/remotes/samsung/family.h"
 #include "ui/remotes/remote_main_scaffold.h"
 
 #include <QVBoxLayout>
@@ -11,7 +12,6 @@ namespace kelzo::samsung {
 
 namespace {
 const QColor kAccent(0xFF1428A0u);
-const QString kKind = QStringLiteral("-11");
 const QString kTitle = QStringLiteral("Samsung TV Remote");
 } // namespace
 
@@ -33,7 +33,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     if (!record)
-        record = placeholderRemoteItem(kTitle, kKind);
+        record = placeholderRemoteItem(kTitle, QString(kKind));
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
     if (arguments.embedded)

@@ -6,6 +6,7 @@
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/tcl/device.h"
+#include "core/remotes/tcl/family.h"
 #include "platform/adb_client.h"
 #include "platform/platform_services.h"
 #include "ui/remotes/remote_main_scaffold.h"
@@ -33,9 +34,9 @@ Variant variant(bool googleTv)
 {
     if (googleTv)
         return {QStringLiteral("Google TV / Android TV"), QStringLiteral("Google TV"), QColor(0xFF1A73E8u),
-                QStringLiteral("Google TV / Android TV Remote"), QStringLiteral("-16")};
+                QStringLiteral("Google TV / Android TV Remote"), QString(kGoogleTvKind)};
     return {QStringLiteral("TCL Google TV"), QStringLiteral("TCL TV"), QColor(0xFFE65300u),
-            QStringLiteral("TCL Google TV Remote"), QStringLiteral("-14")};
+            QStringLiteral("TCL Google TV Remote"), QString(kTclKind)};
 }
 
 using Action = std::function<QCoro::Task<>(TclRemoteController &)>;
@@ -89,7 +90,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, co
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     const QString kind = record && record->kvId.isSet() ? record->kvId.get() : QString();
-    m_isGoogleTv = kind == QLatin1String("-16") || routeName.contains(QLatin1String("GoogleTv"));
+    m_isGoogleTv = kind == kGoogleTvKind || routeName.contains(QLatin1String("GoogleTv"));
     const Variant look = variant(m_isGoogleTv);
     if (!record)
         record = placeholderRemoteItem(look.placeholderName, look.kind);

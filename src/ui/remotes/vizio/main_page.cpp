@@ -4,6 +4,7 @@
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/vizio/device.h"
+#include "core/remotes/vizio/family.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/vizio/vizio_pin_dialog.h"
 #include "ui/widgets/message_bars.h"
@@ -17,7 +18,6 @@ namespace {
 // The brand's near-black would vanish on the dark theme's black: its keys
 // are drawn in a light grey instead.
 const QColor kAccent(0xFFB0B0B0u);
-const QString kKind = QStringLiteral("-21");
 const QString kTitle = QStringLiteral("Vizio SmartCast Remote");
 
 using Run = std::function<QCoro::Task<>(QPointer<VizioRemoteController>)>;
@@ -63,7 +63,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     if (record && !arguments.deviceItem)
         routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
     if (!record)
-        record = placeholderRemoteItem(kTitle, kKind);
+        record = placeholderRemoteItem(kTitle, QString(kKind));
     if (device)
         routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
     if (arguments.embedded)

@@ -4,6 +4,7 @@
 #include "core/data/product_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/kv751/endpoint_controller.h"
+#include "core/devices/kv751/family.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
 #include "core/remotes/hub/remote_controller_pool.h"
@@ -222,7 +223,7 @@ private Q_SLOTS:
         camera.label = QStringLiteral("Camera");
         camera.encoderChannel = QStringLiteral("00-11-22-33-44-55-66");
         camera.encoderIp = QStringLiteral("10.0.0.50");
-        kv751::Ip694EndpointServices &services = context().ip694Endpoints();
+        kv751::Ip694EndpointServices &services = kv751::endpoints(context());
         QCOMPARE(waitTask(RemoteHubStore::provisionIp694SourcesToMembers(
                      services, {storedRecord(context(), decoder), storedRecord(context(), roku)}, {})),
                  0);

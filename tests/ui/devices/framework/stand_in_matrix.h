@@ -28,7 +28,7 @@ public:
     };
 
     // `inputs` inputs, then `outputs` outputs, then two management ports.
-    StandInMatrix(AppContext &context, int inputs = 4, int outputs = 6) : MatrixDevice(context)
+    StandInMatrix(const FamilyServices &context, int inputs = 4, int outputs = 6) : MatrixDevice(context)
     {
         for (int i = 0; i < inputs; ++i)
             model.append({PortRole::Input, QString()});

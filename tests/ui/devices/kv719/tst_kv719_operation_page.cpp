@@ -2,6 +2,7 @@
 // picked output chip stays readable, and the presets row follows the number
 // of switches, also while the page is shown.
 #include "core/devices/kv719/device.h"
+#include "core/devices/kv719/family.h"
 #include "core/devices/kv719/json_access.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "peers/kv719/kv719_demo_switch.h"
@@ -103,7 +104,7 @@ class TestKv719OperationPage : public QObject
     MatrixOperationTab *showPage(QWidget &window, Device &device, QSize size = QSize(1280, 800))
     {
         auto *layout = new QVBoxLayout(&window);
-        auto *page = new OperationTab(&device, operationLook(&device, &m_sandbox.context().streamCache()));
+        auto *page = new OperationTab(&device, operationLook(&device, &kv719::streamCache(m_sandbox.context())));
         layout->addWidget(page);
         window.resize(size);
         window.show();
@@ -308,7 +309,7 @@ private Q_SLOTS:
         openDemo(device);
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
-        auto *inputs = new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, &m_sandbox.context().streamCache()));
+        auto *inputs = new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, &kv719::streamCache(m_sandbox.context())));
         auto *outputs = new MatrixPortListTab(&device, PortRole::Output, outputsLook());
         MatrixStatusLook statusLook;
         statusLook.rowTitle = [](const MatrixPort &port) { return port.name; };

@@ -1,4 +1,5 @@
 #include "core/devices/kv719/device.h"
+#include "core/devices/kv719/family.h"
 #include "support/wait_task.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "core/devices/kv719/switch_cgi.h"
@@ -73,7 +74,7 @@ class TestKv719RoutingPages : public QObject, protected test::RestartableSandbox
 {
     Q_OBJECT
 
-    StreamCache *cache() { return &context().streamCache(); }
+    StreamCache *cache() { return &kv719::streamCache(context()); }
     MatrixOperationTab *operationTab(Device &device) { return new MatrixOperationTab(&device, operationLook(&device, cache())); }
     MatrixPortListTab *inputsTab(Device &device)
     {

@@ -7,6 +7,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/device.h"
+#include "core/devices/kv751/family.h"
 #include "peers/kv751/fake_ip694_decoder.h"
 #include "support/kv751_sources.h"
 #include "support/test_env.h"
@@ -259,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(saved.encoderChannel.startsWith(Ip694Source::streamCidPrefix()));
         QVERIFY(!page->device()->item.data.get().contains(QStringLiteral("s3cret")));
         const QList<Ip694Source> withPassword = test::waitTask(Ip694SourceSecrets::withPasswords(
-            *f.context().ip694Endpoints().secrets, page->device()->item.id.get(), page->device()->sources()));
+            *kv751::endpoints(f.context()).secrets, page->device()->item.id.get(), page->device()->sources()));
         QCOMPARE(withPassword.first().rtspUrl, QStringLiteral("rtsp://admin:s3cret@10.1.1.5/live"));
         QTRY_VERIFY(chip(page, saved.id));
         QVERIFY(f.navigator()->pop());
