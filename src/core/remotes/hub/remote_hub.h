@@ -3,6 +3,7 @@
 // The remote hub's services of one application context: the controller pool,
 // the tuning, the send service behind layout "remote" commands, and the device
 // store hooks that clean up memberships and layouts when records go.
+#include "core/devices/framework/family_services.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/hub/remote_hub_settings.h"
 #include "core/remotes/hub/remote_hub_store.h"
@@ -12,7 +13,6 @@
 #include <memory>
 
 namespace kelzo {
-class FamilyServices;
 namespace layout {
 class RemoteKeySender;
 }

@@ -3,6 +3,7 @@
 // The Roku page's choices that outlive it: the pad layout (graphic remote or
 // grid of every ECP key) and the pinned channels, one set per application,
 // loaded at start-up and announced through `revision`.
+#include "core/devices/framework/family_services.h"
 #include "core/remotes/roku/roku_app.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 #include <QCoro/QCoroTask>
 
 namespace kelzo {
-class FamilyServices;
 class AppData;
 } // namespace kelzo
 
