@@ -464,6 +464,14 @@ QList<DevicePage::MenuEntry> LayoutDevicePage::menuEntries()
     }
     if (loaded)
         entries << MenuEntry{QStringLiteral("Layout recovery…"), QStringLiteral("layoutRecovery"), [this] { return openLayoutRecovery(); }};
+    if (loaded)
+        entries << MenuEntry{QStringLiteral("Layout kits…"), QString(), [this] {
+            const qsizetype index = currentPageIndex();
+            const QList<PagePtr> &pages = m_document->layout().pages;
+            return openLayoutKits(index >= 0 && index < pages.size() ? std::optional<QString>(pages.at(index)->id)
+                                                                    : std::nullopt,
+                                  std::nullopt);
+        }};
     if (loaded && m_editing)
         entries << MenuEntry{QStringLiteral("Export layout with media…"), QString(), [this] { return exportLayoutWithMedia(); }}
                 << MenuEntry{QStringLiteral("Import layout with media…"), QString(), [this] { return importLayoutWithMedia(); }};
@@ -711,7 +719,8 @@ QCoro::Task<> LayoutDevicePage::leaveAfterAsking(QVariant result)
 QCoro::Task<> LayoutDevicePage::runFreshLayoutStarter()
 {
     const QPointer<LayoutDevicePage> self(this);
-    const QList<PageTemplateChoice> offered{PageTemplateChoice::blank, PageTemplateChoice::pageTemplate};
+    const QList<PageTemplateChoice> offered{PageTemplateChoice::blank, PageTemplateChoice::pageTemplate,
+                                            PageTemplateChoice::kit};
     const std::optional<PageTemplateChoice> choice = co_await showPageTemplateChooser(
         this, QStringLiteral("Begin blank, place a page template, or seed Page 1 from a layout kit."),
         QStringLiteral("Start this layout"), offered);
@@ -721,6 +730,10 @@ QCoro::Task<> LayoutDevicePage::runFreshLayoutStarter()
         const std::shared_ptr<LayoutDocument> document = m_document;
         const QString firstPageId = document->layout().pages.first()->id;
         co_await PageTemplateCatalogPage::open(this, document, firstPageId);
+        if (!self || !m_document || m_document->isUnreadable())
+            co_return;
+    } else if (choice == PageTemplateChoice::kit && !m_document->layout().pages.isEmpty()) {
+        co_await openLayoutKits(std::nullopt, m_document->layout().pages.first()->id);
         if (!self || !m_document || m_document->isUnreadable())
             co_return;
     }

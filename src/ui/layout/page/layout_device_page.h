@@ -100,6 +100,10 @@ public:
     // changed, and a focus target shows its page.
     QCoro::Task<> openLayoutRecovery();
 
+    // The layout kit catalog for the page on show (`pageId`) or to seed a
+    // page just made (`seedPageId`); a change it made is told in a message.
+    QCoro::Task<> openLayoutKits(std::optional<QString> pageId, std::optional<QString> seedPageId);
+
     // "Media library…": the library of local images in browse mode, counting
     // the open layout's use of them.
     QWidget *openMediaLibrary();

@@ -204,7 +204,13 @@ QCoro::Task<> LayoutDevicePage::insertPage(int index)
     FillPageFromTemplate fillFromTemplate = [this, document](PagePtr page) {
         return PageTemplateCatalogPage::open(this, document, page->id);
     };
-    co_await insertPageWithTemplateChooser(this, std::move(insertBlank), std::move(fillFromTemplate));
+    const QPointer<LayoutDevicePage> self(this);
+    SeedPageFromKit seedFromKit = [self](PagePtr page) -> QCoro::Task<> {
+        if (self && page)
+            co_await self->openLayoutKits(std::nullopt, page->id);
+    };
+    co_await insertPageWithTemplateChooser(this, std::move(insertBlank), std::move(fillFromTemplate),
+                                           std::move(seedFromKit));
 }
 
 void LayoutDevicePage::duplicatePage(int pageIndex)

@@ -199,12 +199,14 @@ QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *
 }
 
 QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank,
-                                                   FillPageFromTemplate fillFromTemplate)
+                                                   FillPageFromTemplate fillFromTemplate, SeedPageFromKit seedFromKit)
 {
     const QPointer<QWidget> self(context);
     QList<PageTemplateChoice> offered{PageTemplateChoice::blank};
     if (fillFromTemplate)
         offered << PageTemplateChoice::pageTemplate;
+    if (seedFromKit)
+        offered << PageTemplateChoice::kit;
     const std::optional<PageTemplateChoice> choice =
         co_await showPageTemplateChooser(context, QStringLiteral("Start blank, use a page template, or seed from a layout kit."),
                                          QStringLiteral("Add page"), offered);
@@ -213,6 +215,8 @@ QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::functi
     PagePtr page = insertBlank();
     if (page && *choice == PageTemplateChoice::pageTemplate && fillFromTemplate)
         co_await fillFromTemplate(page);
+    else if (page && *choice == PageTemplateChoice::kit && seedFromKit)
+        co_await seedFromKit(page);
     co_return page;
 }
 

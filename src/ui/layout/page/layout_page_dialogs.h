@@ -70,13 +70,16 @@ QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(
 // template applied, or none when the user left the catalog and the page
 // stays blank.
 using FillPageFromTemplate = std::function<QCoro::Task<std::optional<QString>>(PagePtr)>;
+using SeedPageFromKit = std::function<QCoro::Task<>(PagePtr)>;
 
 // Asks how the new page starts ("Add page") and, unless cancelled, inserts
 // it blank through `insertBlank`; "Start from a template" is offered when
-// `fillFromTemplate` is given and then runs on the inserted page. The page
-// inserted, or none.
+// `fillFromTemplate` is given and then runs on the inserted page, and the kit
+// choice when `seedFromKit` is given, which then seeds the inserted page. The
+// page inserted, or none.
 QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank,
-                                                   FillPageFromTemplate fillFromTemplate = {});
+                                                   FillPageFromTemplate fillFromTemplate = {},
+                                                   SeedPageFromKit seedFromKit = {});
 
 // "Delete page" with the page's name and control count, "Cancel" and
 // "Delete"; true only for Delete.

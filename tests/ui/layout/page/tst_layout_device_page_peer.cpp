@@ -493,11 +493,9 @@ private slots:
         auto *chooser = shownDialog<PageTemplateChooser>();
         QVERIFY(chooser);
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
-        // Kits have no catalog in this build: offered greyed, with the reason.
         QVERIFY(chooser->blankButton()->isEnabled());
         QVERIFY(chooser->choiceButton(PageTemplateChoice::pageTemplate)->isEnabled());
-        QVERIFY(!chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
-        QVERIFY(chooser->findChild<QLabel *>(QStringLiteral("catalogsUnavailable"))->isVisible());
+        QVERIFY(chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
         test::saveScreenshot(chooser, QStringLiteral("layout_page_starter_chooser"));
         click(chooser->blankButton());
         QVERIFY(waitLoaded(page));

@@ -201,7 +201,7 @@ private slots:
             auto *chooser = shownWindow<PageTemplateChooser>(QString());
             QVERIFY(chooser);
             QCOMPARE(chooser->windowTitle(), QStringLiteral("Add page"));
-            QVERIFY(!chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
+            QVERIFY(chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
             clickCentre(chooser->blankButton());
         } else if (action == "Delete Page") {
             auto *dialog = shownWindow(QStringLiteral("pageDeleteDialog"));

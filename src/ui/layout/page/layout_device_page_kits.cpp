@@ -1,0 +1,33 @@
+// The layout device page's way into layout kits.
+#include "ui/layout/page/layout_device_page.h"
+
+#include "core/app/app_context.h"
+#include "core/layout/document/layout_document.h"
+#include "ui/layout/kits/layout_kit_catalog_page.h"
+#include "ui/layout/kits/layout_kit_dialogs.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QPointer>
+
+namespace kelzo::layout {
+
+QCoro::Task<> LayoutDevicePage::openLayoutKits(std::optional<QString> pageId, std::optional<QString> seedPageId)
+{
+    const QPointer<LayoutDevicePage> self(this);
+    if (!m_document || m_loading || m_document->isUnreadable())
+        co_return;
+    m_document->beginSession();
+    const std::shared_ptr<LayoutDocument> document = m_document;
+    const QString address = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get() : QString();
+    const std::optional<LayoutKitSelectionSyncResult> result =
+        co_await LayoutKitCatalogPage::open(this, context().paths(), document, address, pageId, seedPageId);
+    if (!self || document != m_document || !result)
+        co_return;
+    // The kit screens changed the live layout, which marked it changed; the
+    // page tells what happened and offers to save.
+    refreshChrome();
+    if (!seedPageId)
+        showNSnackbar(this, kitChangeSummary(*result));
+}
+
+} // namespace kelzo::layout
