@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,14 +113,6 @@ LayoutKitCatalogPage::LayoutKitCatalogPage(const AppPaths &paths, std::shared_pt
     setTextRole(footer, TextRole::hint);
     column->addWidget(footer);
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this) {
-            m_closed = true;
-            navigator->maybePop();
-        }
-    });
     // Search, then the filters, then the list; the title bar's actions last.
     QWidget *order[] = {m_search, m_inLayout, m_vendor, m_source, m_size, m_sort, m_family, m_clear, m_scroll,
                         m_paste, m_clearAll};
@@ -343,6 +334,13 @@ void LayoutKitCatalogPage::keyPressEvent(QKeyEvent *event)
         && focused->property("kitRow").toBool()) {
         if (auto *row = qobject_cast<QPushButton *>(focused); row && row->isEnabled())
             row->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this && !m_controller->busy()) {
+            m_closed = true;
+            navigator->maybePop();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace kelzo::layout {
@@ -91,9 +91,6 @@ LayoutKitManagePage::LayoutKitManagePage(std::shared_ptr<LayoutDocument> documen
     setTextRole(m_footer, TextRole::secondary);
     column->addWidget(m_footer);
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &LayoutKitManagePage::discard);
     redraw();
     m_search->setFocus();
 }
@@ -234,6 +231,16 @@ void LayoutKitManagePage::resizeEvent(QResizeEvent *event)
     placeColumns();
 }
 
+void LayoutKitManagePage::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as Discard does; it reaches the page when no control took it.
+    if (event->key() == Qt::Key_Escape) {
+        discard();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void LayoutKitManagePage::placeColumns()
 {
     if (!m_columns)
@@ -337,11 +344,12 @@ QCoro::Task<> LayoutKitManagePage::updateLibrary()
     LayoutKitSelectionSyncResult result;
     std::optional<QString> failure;
     try {
-        // Worked on a draft and taken over whole, so a failure leaves the layout as it was.
-        const std::shared_ptr<LayoutModel> draft = m_document->draft();
-        result = LayoutKitSelectionSync::apply(m_entry.asset, m_address, m_kit, m_entry.kitVersion, *draft, packs,
-                                               templates);
-        m_document->commitDraft(std::move(*draft));
+        // The sync takes its work over only when every step succeeded, so a
+        // failure leaves the layout as it was.
+        m_document->edit(LayoutChange::replacement(), [&](LayoutModel &live) {
+            result = LayoutKitSelectionSync::apply(m_entry.asset, m_address, m_kit, m_entry.kitVersion, live, packs,
+                                                   templates);
+        });
     } catch (const std::exception &error) {
         failure = kelzo::errorText(error);
     }
