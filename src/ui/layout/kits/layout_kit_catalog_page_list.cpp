@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -152,9 +153,11 @@ void LayoutKitCatalogPage::fillList()
             auto *grid = new QGridLayout;
             grid->setHorizontalSpacing(8);
             grid->setVerticalSpacing(6);
+            // A group of one row gives it the whole width.
+            const int columns = int(std::min<qsizetype>(m_columns, rows.size()));
             for (qsizetype i = 0; i < rows.size(); ++i)
-                grid->addWidget(kitRow(rows.at(i), host), int(i / m_columns), int(i % m_columns));
-            for (int k = 0; k < m_columns; ++k)
+                grid->addWidget(kitRow(rows.at(i), host), int(i / columns), int(i % columns));
+            for (int k = 0; k < columns; ++k)
                 grid->setColumnStretch(k, 1);
             column->addLayout(grid);
         }
