@@ -1,6 +1,7 @@
 // The scrolling part of the kit manage page: the pack cards and the flat list.
 #include "ui/layout/kits/layout_kit_manage_page.h"
 
+#include "core/layout/document/layout_document.h"
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/selectable_chip.h"
