@@ -2,7 +2,6 @@
 
 #include "core/common/line_assembler.h"
 #include "core/common/tcp_turns.h"
-#include "core/data/device_item.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -50,11 +49,10 @@ struct Collector
 
 } // namespace
 
-QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, BatchTiming timing)
+QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, BatchTiming timing,
+                          std::unique_ptr<QTcpSocket> socket)
 {
     Json result = Json::array();
-    if (host == kDemoAddress)
-        co_return result;
     for (QString &command : commands) {
         if (!command.endsWith(QLatin1Char('\n')))
             command += QLatin1Char('\n');
@@ -69,7 +67,7 @@ QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, Batc
         }
     }
 
-    TcpTurns turns;
+    TcpTurns turns(socket ? std::move(socket) : std::make_unique<QTcpSocket>());
     if (const std::optional<QString> refused =
             co_await turns.connectTo(host, port, std::chrono::milliseconds(timing.connect_ms))) {
         const QString why = QStringLiteral("The presentation system at %1 did not accept a connection on port %2 "

@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
+#include <memory>
 
 namespace kelzo::kv708 {
 
@@ -39,10 +41,12 @@ public:
 // Returns one {command without its line feed: [reply lines]} per command;
 // empty lines and lines beginning with "+" are dropped, so are the "OK"
 // acknowledgements except the login line's. A line cut across reads stays
-// whole. Nothing is sent to the demo address. Throws BatchError when the
+// whole. On `socket` when given (a device's transport may give one whose peer
+// is a demo), else on a network socket. Throws BatchError when the
 // unit cannot be reached within the connect time, does not answer a command,
 // closes the connection before the last command was answered, or the
 // connection fails; no line of the batch reaches the log.
-QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port = kCommandPort, BatchTiming timing = {});
+QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port = kCommandPort, BatchTiming timing = {},
+                          std::unique_ptr<QTcpSocket> socket = nullptr);
 
 } // namespace kelzo::kv708

@@ -24,12 +24,7 @@ QString Device::typeId() const
 void Device::initSettings()
 {
     qInfo().noquote() << QStringLiteral("KV708: initSettings");
-    const bool demo = item.isDemo();
-    if (demo) {
-        qInfo().noquote() << QStringLiteral("KV708: demo mode");
-        screenLayoutId = 5;
-    }
-    settings = defaultSettings(demo);
+    settings = defaultSettings();
     ports = parsePorts(settings);
 }
 
@@ -66,10 +61,9 @@ QString Device::loginLine() const
 
 QCoro::Task<Json> Device::sendBatch(QStringList commands)
 {
-    if (item.isDemo())
-        co_return Json::array();
     commands.prepend(loginLine());
-    co_return co_await tcpList(commands, DeviceEndpoint::of(address()).host, commandPort, batchTiming);
+    co_return co_await tcpList(commands, DeviceEndpoint::of(address()).host, commandPort, batchTiming,
+                               std::unique_ptr<QTcpSocket>(transport().lineSocket(nullptr)));
 }
 
 } // namespace kelzo::kv708

@@ -41,7 +41,7 @@ public:
     quint16 commandPort = kCommandPort;
     BatchTiming batchTiming;
 
-    // The default settings (the demo installation for the demo address) and the inputs read from them.
+    // The settings of a unit nothing was read from yet and the inputs read from them.
     void initSettings();
     Json parsePorts(const Json &settings) override;
     Json parsePresets(const Json &) override { return Json::object(); }
@@ -56,12 +56,12 @@ public:
     QCoro::Task<> getAllSettings() override;
 
     // `url` is the unit's address followed by a path ("http://" is optional).
-    // The demo device answers status 200 with an empty body. Throws HttpError.
+    // Throws HttpError.
     QCoro::Task<HttpResponse> getRequest(QString url);
     QCoro::Task<HttpResponse> postRequest(QString body, QString url);
     // The login line every batch begins with: "login " and the record's password.
     QString loginLine() const;
-    // Sends a batch to this unit with the login line in front (demo: nothing).
+    // Sends a batch to this unit with the login line in front.
     QCoro::Task<Json> sendBatch(QStringList commands);
 
     // The sharing engine for one gesture (see sharing_engine.h). The input

@@ -54,9 +54,9 @@ int replyCode(const HttpResponse &response, Json *data = nullptr)
 }
 
 // Whether anything listens on the command line port, within 2 s.
-QCoro::Task<QString> reachCommandLine(QString host, quint16 port)
+QCoro::Task<QString> reachCommandLine(std::unique_ptr<QTcpSocket> socket, QString host, quint16 port)
 {
-    TcpTurns turns;
+    TcpTurns turns(std::move(socket));
     if (const std::optional<QString> why = co_await turns.connectTo(host, port, std::chrono::milliseconds(kReach_ms)))
         co_return why->isEmpty() ? QStringLiteral("no answer within 2 s") : *why;
     co_await turns.close();
@@ -94,8 +94,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     loginFailure.clear();
     const QString where = address();
     sessionLog(QStringLiteral("logging in to ") + where);
-    if (item.isDemo())
-        co_return ConnResult::success;
     if (where.isEmpty()) {
         loginFailure = loginProblemMessage(LoginProblem::noAddress);
         sessionLog(QStringLiteral("login result: ") + connResultName(ConnResult::failed));
@@ -103,7 +101,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     }
 
     const DeviceEndpoint endpoint = DeviceEndpoint::of(where);
-    const QString unreachable = co_await reachCommandLine(endpoint.host, commandPort);
+    const QString unreachable = co_await reachCommandLine(std::unique_ptr<QTcpSocket>(transport().lineSocket(nullptr)),
+                                                        endpoint.host, commandPort);
     if (!self)
         co_return ConnResult::failed;
     if (!unreachable.isEmpty()) {
@@ -121,7 +120,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
                               {"password", item.password.value_or(QString())}};
     ConnResult result = ConnResult::failed;
     try {
-        const HttpResponse response = co_await services().http.post(
+        const HttpResponse response = co_await transport().post(
             urlOf(QStringLiteral("/signIn")), toJsonBytes(credentials), requestOptions(QStringLiteral("application/json")));
         if (!self)
             co_return ConnResult::failed;
@@ -161,7 +160,7 @@ QCoro::Task<> Device::getAllSettings()
             sessionLog(QStringLiteral("getAllSettings: ") + errorText(error));
         }
     }
-    if (item.isDemo() || pollingHeld())
+    if (pollingHeld())
         co_return;
     if (m_polling) {
         sessionLog(QStringLiteral("getAllSettings: the previous poll is still running; this one is skipped"));
@@ -206,7 +205,7 @@ QCoro::Task<> Device::getAllSettings()
         bool read = false;
         bool pause = false;
         try {
-            const HttpResponse response = co_await services().http.get(urlOf(key), requestOptions());
+            const HttpResponse response = co_await transport().get(urlOf(key), requestOptions());
             if (!self)
                 co_return;
             pause = true;
@@ -264,27 +263,19 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<HttpResponse> Device::getRequest(QString url)
 {
-    if (item.isDemo()) {
-        sessionLog(QStringLiteral("getRequest: demo"));
-        co_return HttpResponse{200, "OK", {}, {}, {}, HttpResponseType::Text};
-    }
     if (!url.contains(QStringLiteral("http://")))
         url.prepend(QStringLiteral("http://"));
-    const HttpResponse response = co_await services().http.get(url, requestOptions());
+    const HttpResponse response = co_await transport().get(url, requestOptions());
     sessionLog(QStringLiteral("device.getRequest: ") + url + QLatin1Char('\n') + describeResponse(response));
     co_return response;
 }
 
 QCoro::Task<HttpResponse> Device::postRequest(QString body, QString url)
 {
-    if (item.isDemo()) {
-        sessionLog(QStringLiteral("postRequest: demo"));
-        co_return HttpResponse{200, "OK", {}, {}, {}, HttpResponseType::Text};
-    }
     if (!url.contains(QStringLiteral("http://")))
         url.prepend(QStringLiteral("http://"));
     const HttpResponse response =
-        co_await services().http.post(url, body.toUtf8(), requestOptions(QStringLiteral("application/json")));
+        co_await transport().post(url, body.toUtf8(), requestOptions(QStringLiteral("application/json")));
     sessionLog(QStringLiteral("device.postRequest: ") + url + QLatin1Char('\n') + body + QLatin1Char('\n')
                + describeResponse(response));
     co_return response;

@@ -2,7 +2,7 @@
 
 // The fixed tables of the presentation systems: the screen layouts a unit
 // offers, the hardware types its sources report, its command templates, and
-// the settings map a unit starts from (empty, or the demo installation).
+// the settings map a unit starts from.
 #include "core/common/json.h"
 
 #include <QList>
@@ -45,7 +45,7 @@ const Json &commandTable();
 // The polled endpoints of the web interface, in the order a poll reads them.
 const QStringList &webEndpoints();
 
-// The settings of a unit nothing was read from yet; the demo installation when `demo`.
-Json defaultSettings(bool demo);
+// The settings of a unit nothing was read from yet.
+Json defaultSettings();
 
 } // namespace kelzo::kv708

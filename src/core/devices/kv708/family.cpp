@@ -1,5 +1,6 @@
 #include "core/devices/kv708/family.h"
 
+#include "core/devices/kv708/demo_presentation_system.h"
 #include "core/devices/kv708/device.h"
 
 namespace kelzo::kv708 {
@@ -8,7 +9,8 @@ const FamilyDescriptor &family()
 {
     // One device object serves both models; it takes its type id from the record.
     static const FamilyDescriptor descriptor{QStringLiteral("KV-708/709"), {QString(k708), QString(k709)},
-                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             DemoPresentationSystem::make};
     return descriptor;
 }
 

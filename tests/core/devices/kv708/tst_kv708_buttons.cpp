@@ -15,7 +15,7 @@ namespace {
 
 Json settingsWith(const Json &connected, const QStringList &lines)
 {
-    Json settings = defaultSettings(false);
+    Json settings = defaultSettings();
     settings["/system/buttons"]["connectedDevs"] = connected;
     settings["queries"]["button listsharing"] = lines;
     return settings;
@@ -140,26 +140,9 @@ private Q_SLOTS:
         QCOMPARE(inputs[1]["startShareTime"].get<qint64>(), 0);
     }
 
-    void initialState_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<int>("layout");
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("connected");
-        QTest::addColumn<int>("paired");
-        QTest::addColumn<QStringList>("places");
-        QTest::newRow("demo") << QString(kDemoAddress) << 5 << 4 << 4 << 6
-                              << QStringList{"KV-RMD10:-", "KV-RMD13:-", "KV-RMD11:-", "KV-RMD12:-"};
-        QTest::newRow("unit") << QStringLiteral("192.168.1.30") << 1 << 0 << 0 << 0 << QStringList{};
-    }
+    // The demo's installation comes from its unit (tst_kv708_demo).
     void initialState()
     {
-        QFETCH(QString, address);
-        QFETCH(int, layout);
-        QFETCH(int, lines);
-        QFETCH(int, connected);
-        QFETCH(int, paired);
-        QFETCH(QStringList, places);
         Device fresh(m_sandbox.context());
         QVERIFY(fresh.settings.empty());
         QCOMPARE(toJsonText(fresh.ports), QStringLiteral(R"({"inputs":[],"outputs":[]})"));
@@ -167,15 +150,15 @@ private Q_SLOTS:
         QCOMPARE(fresh.pauseTimer, std::optional<bool>(false));
 
         Device device(m_sandbox.context());
-        device.item = test::presentationRecord(address, QStringLiteral("1"), QStringLiteral("708"));
+        device.item = test::presentationRecord(QStringLiteral("192.168.1.30"), QStringLiteral("1"), QStringLiteral("708"));
         device.initSettings();
         QCOMPARE(device.typeId(), QStringLiteral("708"));
-        QCOMPARE(device.screenLayoutId, layout);
-        QCOMPARE(int(device.settings["queries"]["button listsharing"].size()), lines);
+        QCOMPARE(device.screenLayoutId, 1);
+        QVERIFY(device.settings["queries"]["button listsharing"].empty());
         QCOMPARE(toJsonText(device.settings["queries"]["volume ?"]), QStringLiteral(R"(["volume unmute 100"])"));
-        QCOMPARE(int(device.settings["/system/buttons"]["connectedDevs"].size()), connected);
-        QCOMPARE(int(device.settings["/system/buttons"]["pairedDevs"].size()), paired);
-        QCOMPARE(placesOf(device.ports), places);
+        QVERIFY(device.settings["/system/buttons"]["connectedDevs"].empty());
+        QVERIFY(device.settings["/system/buttons"]["pairedDevs"].empty());
+        QVERIFY(device.presenters().isEmpty());
         QVERIFY(device.settings.contains("/display/homeDisplaysInfo"));
         QVERIFY(screenLayoutById(device.screenLayoutId));
     }

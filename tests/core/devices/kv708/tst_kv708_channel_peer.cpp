@@ -161,26 +161,13 @@ private Q_SLOTS:
         QVERIFY(!made->loginFailure.isEmpty());
     }
 
-    void unreachableAndDemo()
+    void unreachable()
     {
         auto closed = std::make_unique<Device>(m_sandbox.context());
         closed->item = test::presentationRecord(QStringLiteral("127.0.0.1"), QStringLiteral("1"));
         closed->commandPort = test::TcpPeer::closedPort();
         QVERIFY_THROWS_EXCEPTION(BatchError, waitTask(closed->sendBatch({"volume ?"})));
         QVERIFY_THROWS_EXCEPTION(BatchError, waitTask(tcpList({"help\nvolume 0"}, QStringLiteral("127.0.0.1"), closed->commandPort)));
-
-        Device demo(m_sandbox.context());
-        demo.item = test::presentationRecord(QString(kDemoAddress), QStringLiteral("1"));
-        demo.initSettings();
-        const Json before = demo.settings;
-        QCOMPARE(waitTask(demo.sendBatch({"volume ?"})), Json::array());
-        waitTask(demo.getAllSettings());
-        QCOMPARE(demo.settings, before);
-        for (const HttpResponse &reply : {waitTask(demo.getRequest(QString(kDemoAddress) + "/system/buttons")),
-                                          waitTask(demo.postRequest("{}", QString(kDemoAddress) + "/display/screenLayout"))}) {
-            QCOMPARE(reply.statusCode, 200);
-            QVERIFY(reply.body.isEmpty());
-        }
     }
 
     void login_data()

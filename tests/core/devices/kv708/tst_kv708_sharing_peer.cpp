@@ -27,7 +27,7 @@ Json roomSettings(bool reservedA, const QString &nameMode = QStringLiteral("1"))
     Json a = presentationButton("A", "192.168.43.152");
     if (reservedA)
         a["reserved"] = "-1";
-    Json settings = defaultSettings(false);
+    Json settings = defaultSettings();
     settings["/system/buttons"]["connectedDevs"] = Json::array(
         {a, presentationButton("B", "192.168.43.133"), presentationButton("C", "192.168.43.134"),
          presentationButton("N", "192.168.43.135")});
@@ -245,18 +245,6 @@ private Q_SLOTS:
         QCOMPARE(outcome.plan.notice, QStringLiteral("This device is already sharing"));
         QCOMPARE(rig.unit.lineLog(), QList<QStringList>{QStringList{device->loginLine()}});
         QCOMPARE(sharingPlaces(device->ports), QStringList({"A:2", "B:3", "C:-", "N:-"}));
-    }
-
-    void demoChangesOnlyTheList()
-    {
-        Device device(m_sandbox.context());
-        device.item = test::presentationRecord(QString(kDemoAddress), QStringLiteral("1"));
-        device.initSettings();
-        const std::optional<Json> first = recordFor(device, "KV-RMD10");
-        QVERIFY(first);
-        const SharingOutcome outcome = waitTask(device.routingFunc(SharingOrigin::Input, std::nullopt, first));
-        QCOMPARE(outcome.plan.batch, QStringList{"button share c0a82b09\n"});
-        QCOMPARE(sharingPlaces(device.ports), QStringList({"KV-RMD10:1", "KV-RMD13:-", "KV-RMD11:-", "KV-RMD12:-"}));
     }
 };
 
