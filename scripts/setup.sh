@@ -27,6 +27,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests run these servers themselves on loopback; the services that
+  # their packages start on install are stopped and left off.
+  if [ -d /run/systemd/system ]; then
+    for entry in nginx:nginx.service openssh-server:ssh.service; do
+      if [[ " ${missing[*]} " == *" ${entry%%:*} "* ]]; then
+        "${as_root[@]}" systemctl disable --now "${entry#*:}" || true
+      fi
+    done
+  fi
 fi
 
 # The official MCP TypeScript SDK, at the version and with the dependencies

@@ -110,6 +110,15 @@ QCoro::Task<bool> KeyFileSecretStore::writeSecret(const QString &name, const QBy
     co_return writeNow(name, secret);
 }
 
+bool KeyFileSecretStore::removeNow(const QString &name) const
+{
+    if (!has(name))
+        return true;
+    return QFile::remove(pathOf(name));
+}
+
+QCoro::Task<bool> KeyFileSecretStore::removeSecret(const QString &name) { co_return removeNow(name); }
+
 QString KeyFileSecretStore::holderOf(const QString &name) const
 {
     return QStringLiteral("the private key file ") + pathOf(name);
@@ -167,6 +176,13 @@ public:
         job->setAutoDelete(false);
         job->setKey(name);
         job->setBinaryData(secret);
+        co_return co_await finish(job, false);
+    }
+    QCoro::Task<SecretServiceReply> remove(const QString &name) override
+    {
+        auto *job = new QKeychain::DeletePasswordJob(m_service);
+        job->setAutoDelete(false);
+        job->setKey(name);
         co_return co_await finish(job, false);
     }
 
@@ -272,6 +288,24 @@ QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QB
 QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, const QByteArray &secret)
 {
     co_return m_files.writeNow(name, secret);
+}
+
+QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
+{
+    bool removed = m_files.removeNow(name);
+    if (!removed)
+        qWarning().noquote() << QStringLiteral("[secrets] Could not remove %1").arg(m_files.holderOf(name));
+    if (m_serviceAbsent)
+        co_return removed;
+    const SecretServiceReply reply = co_await m_backend->remove(name);
+    if (reply.error == SecretServiceReply::Error::None || reply.error == SecretServiceReply::Error::EntryNotFound)
+        co_return removed;
+    if (secretServiceAbsent(reply)) {
+        noteAbsent(reply.message);
+        co_return removed;
+    }
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove %1: %2").arg(name, reply.message);
+    co_return false;
 }
 
 QString KeychainSecretStore::holderOf(const QString &name) const

@@ -25,6 +25,8 @@ public:
     virtual QCoro::Task<ReadResult> readSecret(const QString &name) = 0;
     // True when the secret is stored.
     virtual QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) = 0;
+    // True when no secret of that name is kept any more (also when there was none).
+    virtual QCoro::Task<bool> removeSecret(const QString &name) = 0;
     // Stores a new secret on this machine even when the secret service would
     // not answer: for a secret whose loss costs nothing yet.
     virtual QCoro::Task<bool> writeLocalSecret(const QString &name, const QByteArray &secret)
@@ -52,10 +54,12 @@ public:
     explicit KeyFileSecretStore(QString folder) : m_folder(std::move(folder)) {}
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
+    QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
 
     ReadResult readNow(const QString &name) const;
     bool writeNow(const QString &name, const QByteArray &secret) const;
+    bool removeNow(const QString &name) const;
     bool has(const QString &name) const;
     QString pathOf(const QString &name) const;
     QString folder() const;
@@ -81,6 +85,8 @@ public:
     virtual ~SecretService() = default;
     virtual QCoro::Task<SecretServiceReply> read(const QString &name) = 0;
     virtual QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) = 0;
+    // EntryNotFound when there was none.
+    virtual QCoro::Task<SecretServiceReply> remove(const QString &name) = 0;
 };
 
 // True when the reply says no secret service runs here at all (no session
@@ -99,6 +105,8 @@ public:
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
     QCoro::Task<bool> writeLocalSecret(const QString &name, const QByteArray &secret) override;
+    // Removes the key file and the service's entry, whichever exist.
+    QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
 
 private:

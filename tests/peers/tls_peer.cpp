@@ -52,7 +52,7 @@ bool TlsPeer::start()
                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                         QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
                         QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                        QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                        m_subject, QStringLiteral("-addext"),
                         QStringLiteral("subjectAltName=IP:127.0.0.1")});
     if (!req.waitForFinished(30000) || req.exitCode() != 0) {
         m_error = QStringLiteral("openssl could not make a certificate: ") + QString::fromUtf8(req.readAllStandardError());

@@ -20,6 +20,8 @@ public:
     static QString opensslPath();
     // A file served at "/" + name.
     bool addFile(const QString &name, const QByteArray &bytes);
+    // The certificate's subject, "/CN=127.0.0.1" unless set before start().
+    void setSubject(const QString &subject) { m_subject = subject; }
     // Makes the certificate and starts the server at a free port; false (with
     // a reason) when it does not come up.
     bool start();
@@ -34,6 +36,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_output;
+    QString m_subject = QStringLiteral("/CN=127.0.0.1");
     quint16 m_port = 0;
     QString m_error;
 };

@@ -7,9 +7,47 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
 #include <QtTest>
 
 using namespace kelzo;
+
+namespace {
+
+// A secret service that keeps its entries in memory, or answers every
+// request with one error.
+class KeptSecretService : public SecretService
+{
+public:
+    QCoro::Task<SecretServiceReply> read(const QString &name) override
+    {
+        if (failure)
+            co_return *failure;
+        if (!kept.contains(name))
+            co_return SecretServiceReply{SecretServiceReply::Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
+        co_return SecretServiceReply{SecretServiceReply::Error::None, {}, kept.value(name)};
+    }
+    QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) override
+    {
+        if (failure)
+            co_return *failure;
+        kept.insert(name, secret);
+        co_return SecretServiceReply{};
+    }
+    QCoro::Task<SecretServiceReply> remove(const QString &name) override
+    {
+        if (failure)
+            co_return *failure;
+        if (kept.remove(name) == 0)
+            co_return SecretServiceReply{SecretServiceReply::Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
+        co_return SecretServiceReply{};
+    }
+    QHash<QString, QByteArray> kept;
+    std::optional<SecretServiceReply> failure;
+};
+
+} // namespace
 
 class TestSecretStore : public QObject
 {
@@ -70,6 +108,63 @@ private Q_SLOTS:
             if (other != name)
                 QCOMPARE(kelzo::test::waitTask(files.readSecret(other)).secret, other.toUtf8());
         QCOMPARE(QFileInfo(files.pathOf(name)).absolutePath(), QFileInfo(files.folder()).absoluteFilePath());
+    }
+
+    // Removing a key file: gone at once, and removing what is not there succeeds.
+    void keyFilesAreRemoved()
+    {
+        test::TestRoot root;
+        KeyFileSecretStore files(privateKeyFolder(AppPaths(root.path())));
+        for (const QString &name : {QStringLiteral("plain"), QStringLiteral("a/b:c")}) {
+            QVERIFY(kelzo::test::waitTask(files.writeSecret(name, "kept")));
+            QVERIFY(kelzo::test::waitTask(files.writeSecret(name + u'2', "other")));
+            QVERIFY(kelzo::test::waitTask(files.removeSecret(name)));
+            QVERIFY(!QFileInfo::exists(files.pathOf(name)));
+            QCOMPARE(kelzo::test::waitTask(files.readSecret(name)).status, SecretStore::ReadStatus::NotFound);
+            QCOMPARE(kelzo::test::waitTask(files.readSecret(name + u'2')).secret, QByteArray("other"));
+            QVERIFY(kelzo::test::waitTask(files.removeSecret(name)));
+        }
+        QVERIFY(kelzo::test::waitTask(files.removeSecret(QString())));
+    }
+
+    // The keychain form removes the service's entry and a key file of the
+    // same name; a service that refuses makes the removal fail, one that is
+    // not there leaves only the key file to remove.
+    void keychainRemoval_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<int>("warnings");
+        using E = SecretServiceReply::Error;
+        QTest::newRow("service removes") << int(E::None) << true << 0;
+        QTest::newRow("service refuses") << int(E::AccessDenied) << false << 2;
+        // Said once; the service is not asked again.
+        QTest::newRow("no service") << int(E::NoBackend) << true << 1;
+    }
+    void keychainRemoval()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, removed);
+        QFETCH(int, warnings);
+        test::TestRoot root;
+        auto service = std::make_shared<KeptSecretService>();
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), privateKeyFolder(AppPaths(root.path())), service);
+        KeyFileSecretStore files(privateKeyFolder(AppPaths(root.path())));
+        QVERIFY(kelzo::test::waitTask(store.writeSecret(QStringLiteral("entry"), "in service")));
+        QVERIFY(files.writeNow(QStringLiteral("file"), "in file"));
+        service->kept.insert(QStringLiteral("file"), "stale");
+        if (error != int(SecretServiceReply::Error::None))
+            service->failure = SecretServiceReply{SecretServiceReply::Error(error), QStringLiteral("no"), {}};
+        for (int i = 0; i < warnings; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\[secrets\\]")));
+        QCOMPARE(kelzo::test::waitTask(store.removeSecret(QStringLiteral("entry"))), removed);
+        QCOMPARE(service->kept.contains(QStringLiteral("entry")), !removed || error != int(SecretServiceReply::Error::None));
+        QCOMPARE(kelzo::test::waitTask(store.removeSecret(QStringLiteral("file"))), removed);
+        QVERIFY(!files.has(QStringLiteral("file")));
+        if (error == int(SecretServiceReply::Error::None)) {
+            QVERIFY(service->kept.isEmpty());
+            QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("entry"))).status, SecretStore::ReadStatus::NotFound);
+        }
     }
 
     void keyFileOfAnEarlierRunStaysReadable()

@@ -29,6 +29,13 @@ public:
         secrets.insert(name, secret);
         co_return true;
     }
+    QCoro::Task<bool> removeSecret(const QString &name) override
+    {
+        if (unavailable)
+            co_return false;
+        secrets.remove(name);
+        co_return true;
+    }
 
     // Makes this the secret store of `context`.
     void registerIn(AppContext &context)

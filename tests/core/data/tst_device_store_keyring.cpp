@@ -49,6 +49,15 @@ public:
         kept.insert(name, secret);
         co_return SecretServiceReply{};
     }
+    QCoro::Task<SecretServiceReply> remove(const QString &name) override
+    {
+        ++calls;
+        if (failure)
+            co_return *failure;
+        if (kept.remove(name) == 0)
+            co_return SecretServiceReply{Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
+        co_return SecretServiceReply{};
+    }
 
     QHash<QString, QByteArray> kept;
     std::optional<SecretServiceReply> failure;

@@ -28,10 +28,13 @@ std::optional<QString> storedJobId(const std::optional<QString> &text)
     return std::nullopt;
 }
 
-// An empty secret stands for none: the secret store has no removal of its own.
+// The previous job's password goes with its job; a store that keeps it says so.
 QCoro::Task<void> forgetPassword(SecretStore &secrets)
 {
-    co_await secrets.writeSecret(JobRegistry::kPasswordSecret, QByteArray());
+    const bool removed = co_await secrets.removeSecret(JobRegistry::kPasswordSecret);
+    if (!removed)
+        throw KelzoException(QStringLiteral("The switch password could not be removed from ") +
+                             secrets.holderOf(JobRegistry::kPasswordSecret));
 }
 
 } // namespace
@@ -67,11 +70,12 @@ QCoro::Task<void> JobRegistry::runSave(AppData &settings, SecretStore &secrets, 
     co_await settings.set(kKey, text);
     const QString password = job->switchPassword == kMaskedPassword ? QString() : job->switchPassword;
     bool stored = true;
+    bool previousForgotten = true;
     if (!password.isEmpty())
         stored = co_await secrets.writeSecret(kPasswordSecret, password.toUtf8());
     else if (previousId != job->id)
         // A new job: the previous job's password goes with it.
-        co_await forgetPassword(secrets);
+        previousForgotten = co_await secrets.removeSecret(kPasswordSecret);
     if (state->generation != generation || (stillCurrent && !stillCurrent())) {
         co_await settings.remove(kKey);
         co_await forgetPassword(secrets);
@@ -79,6 +83,9 @@ QCoro::Task<void> JobRegistry::runSave(AppData &settings, SecretStore &secrets, 
     }
     if (!stored)
         throw KelzoException(QStringLiteral("The switch password could not be stored in ") +
+                             secrets.holderOf(kPasswordSecret));
+    if (!previousForgotten)
+        throw KelzoException(QStringLiteral("The previous job's switch password could not be removed from ") +
                              secrets.holderOf(kPasswordSecret));
 }
 

@@ -33,12 +33,13 @@ public:
     // The job as it is when the save's turn comes. Not written when
     // stillCurrent says no; taken back when the generation moved or
     // stillCurrent turned false during the write. A save without a password
-    // keeps the stored one for the same job id. Throws when the secret store
-    // does not take the password (the document is written all the same).
+    // keeps the stored one for the same job id; one for a new id removes it.
+    // Throws when the secret store does not take the password or keeps the
+    // previous job's (the document is written all the same).
     QCoro::Task<void> saveJob(std::shared_ptr<const ProvisionJob> job, std::function<bool()> stillCurrent = {});
     // None for a missing, empty or unreadable document, which stays stored.
     QCoro::Task<std::optional<ProvisionJob>> loadJob();
-    // Removes the document and the password.
+    // Removes the document and the password; throws when the secret store keeps it.
     QCoro::Task<void> clearSavedJob();
 
     // {"exportedAt", "job"} at once, without the queue; never a password.

@@ -60,6 +60,10 @@ public:
     {
         co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
     }
+    QCoro::Task<SecretServiceReply> remove(const QString &) override
+    {
+        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+    }
 };
 
 } // namespace
