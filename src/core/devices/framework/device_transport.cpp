@@ -77,6 +77,11 @@ QTcpSocket *DeviceTransport::lineSocket(QObject *parent)
     return new QTcpSocket(parent);
 }
 
+std::chrono::milliseconds DeviceTransport::pause(std::chrono::milliseconds device) const
+{
+    return currentDemo() ? std::chrono::milliseconds(0) : device;
+}
+
 bool DeviceTransport::reachesIpv4(const QString &address) const
 {
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);

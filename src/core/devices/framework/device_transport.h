@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QTcpSocket>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,10 @@ public:
     // `address` ("host" or "host:port") names a dotted IPv4 host, or the
     // record is a demo, whose demo answers for every address.
     bool reachesIpv4(const QString &address) const;
+
+    // The pause `device` that a device needs between two requests it cannot
+    // take back to back; none for a demo, which takes them as they come.
+    std::chrono::milliseconds pause(std::chrono::milliseconds device) const;
 
     // A socket for the device's command line, owned by `parent`: a network
     // one, or for a demo one that the demo endpoint answers. The caller

@@ -9,7 +9,6 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
-#include "core/services/http/http_service.h"
 #include "platform/secret_store.h"
 
 #include <QDebug>
@@ -83,7 +82,7 @@ QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString passwor
 } // namespace
 
 Device::Device(const FamilyServices &context)
-    : DeviceObject(context), m_http(context.http()), m_context(context)
+    : DeviceObject(context), m_context(context)
 {
     pauseTimer = false;
     settings = Json{{"settings",
@@ -203,6 +202,8 @@ Json Device::defaultPorts() const
 {
     Json map = Json::object();
     for (int n = 1; n <= portCount; ++n) {
+        // The favourites are the program's, not the switches': no demo of
+        // them could serve the demo's picks, so they are made here.
         const bool favourite = item.isDemo() && QRandomGenerator::global()->generateDouble() < 0.2;
         map[std::to_string(n)] = {{"switchId", "1"},          {"portNumber", n},        {"position", nullptr},
                                   {"type", nullptr},          {"name", QString::number(n + 100)},
@@ -312,12 +313,10 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!self)
         co_return ConnResult::failed;
     loginFailure.clear();
-    if (item.isDemo())
-        co_return ConnResult::success;
     const SwitchAccess access{item.ipaddr.isSet() ? item.ipaddr.get() : QString(), item.username.value_or(QString()),
                               item.password.value_or(QString())};
     QString why;
-    const ConnResult result = co_await webLogin(m_http, access, &why);
+    const ConnResult result = co_await webLogin(*this, access, &why);
     if (self && result != ConnResult::success)
         loginFailure = why;
     co_return result;
@@ -326,15 +325,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 QCoro::Task<> Device::loginAllSwitches()
 {
     QPointer<Device> self(this);
-    if (item.isDemo())
-        co_return;
     for (const QString &switchId : switchIds()) {
         if (!self)
             co_return;
         const SwitchAccess access = switchAccess(switchId);
-        if (access.address == kDemoAddress)
-            continue;
-        const ConnResult result = co_await webLogin(m_http, access);
+        const ConnResult result = co_await webLogin(*this, access);
         if (result != ConnResult::success)
             qInfo().noquote() << QStringLiteral("KV652: switch %1 did not take the login").arg(switchId);
     }
@@ -342,28 +337,22 @@ QCoro::Task<> Device::loginAllSwitches()
 
 QCoro::Task<ConnResult> Device::logout()
 {
-    if (item.isDemo())
-        co_return ConnResult::success;
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    const ConnResult result = co_await webLogout(m_http, address);
+    const ConnResult result = co_await webLogout(*this, address);
     co_return result;
 }
 
 QCoro::Task<WebReply> Device::post(QString switchId, QString path, QString body)
 {
     const SwitchAccess access = switchAccess(switchId);
-    if (access.address == kDemoAddress)
-        co_return WebReply{200, QStringLiteral("demo")};
     const QByteArray method("POST");
-    const WebReply reply = co_await authenticatedRequest(m_http, access, method, path, body);
+    const WebReply reply = co_await authenticatedRequest(*this, access, method, path, body);
     co_return reply;
 }
 
 QCoro::Task<bool> Device::reboot()
 {
     QPointer<Device> self(this);
-    if (item.isDemo())
-        co_return true;
     bool all = true;
     const QStringList ids = switchIds();
     for (const QString &switchId : ids) {
@@ -383,8 +372,6 @@ QCoro::Task<bool> Device::reboot()
 QCoro::Task<> Device::saveConfigurations()
 {
     QPointer<Device> self(this);
-    if (item.isDemo())
-        co_return;
     for (const QString &switchId : switchIds()) {
         if (!self)
             co_return;
@@ -410,10 +397,6 @@ QCoro::Task<> Device::getAllSettings()
     co_await ready();
     if (!self)
         co_return;
-    if (item.isDemo()) {
-        updateLists();
-        co_return;
-    }
     if (pollingHeld())
         co_return;
     const bool summaryDue = refresh() == 0 || m_summaryDue;
@@ -426,7 +409,7 @@ QCoro::Task<> Device::getAllSettings()
         Json copy = settings[key];
         const Json previousPoe = jsonMember(copy, kPoeSummaryPath);
         // One login per switch and pass; the pages then carry its cookie.
-        const ConnResult login = co_await webLogin(m_http, access);
+        const ConnResult login = co_await webLogin(*this, access);
         if (!self)
             co_return;
         if (login == ConnResult::success) {
@@ -443,7 +426,7 @@ QCoro::Task<> Device::getAllSettings()
                 }
             std::vector<QCoro::Task<WebReply>> pages;
             for (const QString &path : std::as_const(paths))
-                pages.push_back(webRequest(m_http, access, "GET", path));
+                pages.push_back(webRequest(*this, access, "GET", path));
             // Every started request is awaited, whatever becomes of the device.
             QList<WebReply> replies;
             for (auto &page : pages) {
@@ -821,8 +804,6 @@ QCoro::Task<bool> Device::storeRecord(bool refreshDeviceList)
 QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool enable, QString what)
 {
     QPointer<Device> self(this);
-    if (item.isDemo())
-        co_return true;
     delayRefresh(this, 5000);
     setRefresh(0);
     // The form sets priority and legacy mode with the state: each group of

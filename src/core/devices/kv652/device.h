@@ -99,7 +99,7 @@ public:
 
     // Switches PoE at one port (1-based) or a list of ports of the switch
     // `switchIndex` (0-based), with each port's stored priority and legacy
-    // mode. True when the switch took every request. The demo sends nothing.
+    // mode. True when the switch took every request.
     QCoro::Task<bool> setPoe(int port, bool enable, int switchIndex);
     QCoro::Task<bool> batchSetPoe(QList<int> ports, bool enable, int switchIndex);
 
@@ -122,8 +122,9 @@ public:
     QCoro::Task<> unlinkSelected();
 
     // Creates the VLAN of every input of `settings` on one switch, one after
-    // another 1.5 s apart: with the input's port as its member on the input's
-    // own switch, with none elsewhere. One result per input, in order.
+    // another 1.5 s apart (a demo takes them at once): with the input's port
+    // as its member on the input's own switch, with none elsewhere. One
+    // result per input, in order.
     QCoro::Task<QList<bool>> setupSwitchVlans(QString password, QString switchId, QString switchIp, Json settings,
                                               QString username);
     // Whether the switch holds the VLAN of each of its own inputs with the
@@ -212,7 +213,6 @@ private:
 
     QCoro::Task<bool> storeRecord(bool refreshDeviceList);
 
-    HttpService &m_http;
     FamilyServices m_context;
     int m_pageIndex = 0;
     QList<int> m_selectedInputs;

@@ -1,5 +1,6 @@
 #include "core/devices/kv652/family.h"
 
+#include "core/devices/kv652/demo_switches.h"
 #include "core/devices/kv652/device.h"
 
 namespace kelzo::kv652 {
@@ -7,7 +8,8 @@ namespace kelzo::kv652 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-652/653"), {QString(k652), QString(k653)},
-                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr};
+                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             DemoSwitches::make};
     return descriptor;
 }
 

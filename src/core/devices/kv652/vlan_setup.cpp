@@ -19,7 +19,8 @@ namespace kelzo::kv652 {
 
 namespace {
 
-constexpr int kVlanCreateGapMs = 1500;
+// A switch takes a new VLAN only once it has stored the one before.
+constexpr std::chrono::milliseconds kVlanCreateGap(1500);
 
 } // namespace
 
@@ -29,11 +30,6 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
     QPointer<Device> self(this);
     const Json &inputs = jsonMember(jsonMember(state, "settings"), "inputs");
     QList<bool> results;
-    if (switchIp == kDemoAddress) {
-        for (int i = 0; i < 128; ++i)
-            results << true;
-        co_return results;
-    }
     struct Create {
         qint64 vid;
         PortMasks masks;
@@ -61,7 +57,7 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
     const SwitchAccess access{switchIp, username, password};
     for (qsizetype i = 0; i < creates.size(); ++i) {
         const Create &c = creates[i];
-        const WebReply created = co_await vlanCreateRequest(m_http, access, c.body, c.cookie);
+        const WebReply created = co_await vlanCreateRequest(*this, access, c.body, c.cookie);
         if (!self)
             co_return results;
         // On the input's own switch the input's port becomes the member.
@@ -70,7 +66,7 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
                                        .arg(c.vid)
                                        .arg(c.masks.mskLo, c.masks.mskHi);
             const QByteArray post("POST");
-            co_await authenticatedRequest(m_http, access, post, QStringLiteral("/en/vlan_modify.cgi"), modify);
+            co_await authenticatedRequest(*this, access, post, QStringLiteral("/en/vlan_modify.cgi"), modify);
             if (!self)
                 co_return results;
         }
@@ -81,8 +77,9 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
             qInfo().noquote() << QStringLiteral("Max attempts reached for VLAN %1").arg(c.vid);
             results << false;
         }
-        if (i + 1 < creates.size()) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(kVlanCreateGapMs));
+        const std::chrono::milliseconds gap = transport().pause(kVlanCreateGap);
+        if (i + 1 < creates.size() && gap.count() > 0) {
+            co_await QCoro::sleepFor(gap);
             if (!self)
                 co_return results;
         }
@@ -122,12 +119,12 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
     }
     const SwitchAccess access{jsonText(jsonMember(s, "switchIp")), jsonText(jsonMember(s, "username")),
                               jsonText(jsonMember(s, "password"))};
-    if (access.address == kDemoAddress || allMarked) {
+    if (allMarked) {
         for (int i = 0; i < count; ++i)
             found << true;
         co_return found;
     }
-    const ConnResult login = co_await webLogin(m_http, access);
+    const ConnResult login = co_await webLogin(*this, access);
     if (!self || login != ConnResult::success) {
         for (int i = 0; i < count; ++i)
             found << false;
@@ -135,7 +132,7 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
     }
     std::vector<QCoro::Task<WebReply>> pages;
     for (int i = 0; i < count; ++i)
-        pages.push_back(webRequest(m_http, access, "GET", vlanPath(jsonInt(jsonMember(inputs[size_t(i)], "vid"), -1))));
+        pages.push_back(webRequest(*this, access, "GET", vlanPath(jsonInt(jsonMember(inputs[size_t(i)], "vid"), -1))));
     QList<WebReply> replies;
     for (auto &page : pages)
         replies << co_await std::move(page);

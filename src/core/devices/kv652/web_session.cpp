@@ -2,11 +2,11 @@
 
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/framework/device_endpoint.h"
-#include "core/services/http/http_client.h"
+#include "core/devices/framework/device_object.h"
 #include "core/services/http/http_service.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 namespace kelzo::kv652 {
@@ -48,24 +48,24 @@ bool cookieSafe(const QString &text)
     return !text.contains(u';') && !text.contains(u'\r') && !text.contains(u'\n');
 }
 
-// The exchanges of one operation hold the client they started on, so one
-// that outlives its page or the program's HTTP service ends on it safely.
-using Client = std::shared_ptr<HttpClient>;
+// An operation of several exchanges may outlive its device: each exchange
+// asks first whether the device, and so its transport, is still there.
+using Client = QPointer<DeviceObject>;
 
 QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options)
 {
-    const QUrl target(url);
+    if (!client)
+        throw KelzoException(QStringLiteral("The device was closed"));
     const QByteArray bytes = body.toUtf8();
-    const HttpResponse reply = co_await HttpClient::send(client, method, target, bytes, options);
+    const HttpResponse reply = co_await client->transport().send(method, url, bytes, options);
     co_return reply;
 }
 
 } // namespace
 
-QString accessProblem(const SwitchAccess &access)
+QString accessProblem(const DeviceObject &device, const SwitchAccess &access)
 {
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(access.address);
-    if (!endpoint || !checkIp(endpoint->host))
+    if (!device.transport().reachesIpv4(access.address))
         return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the switch's address.")
             .arg(access.address);
     if (!cookieSafe(access.username) || !cookieSafe(access.password))
@@ -85,7 +85,9 @@ namespace {
 
 QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *why)
 {
-    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+    if (!client)
+        co_return ConnResult::failed;
+    if (const QString problem = accessProblem(*client, access); !problem.isEmpty()) {
         qInfo().noquote() << QStringLiteral("login error: ") + problem;
         if (why)
             *why = problem;
@@ -124,7 +126,9 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
 QCoro::Task<WebReply> kv652Request(Client client, SwitchAccess access, QByteArray method, QString path, QString body)
 {
     WebReply result;
-    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+    if (!client)
+        co_return result;
+    if (const QString problem = accessProblem(*client, access); !problem.isEmpty()) {
         qInfo().noquote() << QStringLiteral("authenticatedRequest error: ") + problem;
         co_return result;
     }
@@ -147,24 +151,24 @@ QCoro::Task<WebReply> kv652Request(Client client, SwitchAccess access, QByteArra
 
 } // namespace
 
-QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why)
+QCoro::Task<ConnResult> webLogin(DeviceObject &device, SwitchAccess access, QString *why)
 {
-    const Client client = http.client();
+    const Client client(&device);
     const ConnResult result = co_await kv652Login(client, access, why);
     co_return result;
 }
 
-QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path, QString body)
+QCoro::Task<WebReply> webRequest(DeviceObject &device, SwitchAccess access, QByteArray method, QString path, QString body)
 {
-    const Client client = http.client();
+    const Client client(&device);
     const WebReply reply = co_await kv652Request(client, access, method, path, body);
     co_return reply;
 }
 
-QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+QCoro::Task<WebReply> authenticatedRequest(DeviceObject &device, SwitchAccess access, QByteArray method, QString path,
                                            QString body)
 {
-    const Client client = http.client();
+    const Client client(&device);
     const ConnResult login = co_await kv652Login(client, access, nullptr);
     if (login != ConnResult::success) {
         qInfo().noquote() << QStringLiteral("authenticatedRequest error: Login failed");
@@ -174,14 +178,14 @@ QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess acces
     co_return reply;
 }
 
-QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
+QCoro::Task<ConnResult> webLogout(DeviceObject &device, QString address)
 {
     const SwitchAccess access{address, QString(), QString()};
-    if (const QString problem = accessProblem(access); !problem.isEmpty()) {
+    if (const QString problem = accessProblem(device, access); !problem.isEmpty()) {
         qInfo().noquote() << QStringLiteral("logout error: ") + problem;
         co_return ConnResult::failed;
     }
-    const Client client = http.client();
+    const Client client(&device);
     const QByteArray from = origin(address).toUtf8();
     const HttpHeaders headers{
         {"Connection", "keep-alive"},
@@ -206,9 +210,9 @@ QCoro::Task<ConnResult> webLogout(HttpService &http, QString address)
     co_return ConnResult::failed;
 }
 
-QCoro::Task<WebReply> vlanCreateRequest(HttpService &http, SwitchAccess access, QString body, QByteArray formCookie)
+QCoro::Task<WebReply> vlanCreateRequest(DeviceObject &device, SwitchAccess access, QString body, QByteArray formCookie)
 {
-    const Client client = http.client();
+    const Client client(&device);
     WebReply result;
     const ConnResult login = co_await kv652Login(client, access, nullptr);
     if (login != ConnResult::success) {

@@ -11,7 +11,7 @@
 #include <QString>
 
 namespace kelzo {
-class HttpService;
+class DeviceObject;
 }
 
 namespace kelzo::kv652 {
@@ -32,33 +32,36 @@ struct WebReply
     bool ok() const { return statusCode == 200; }
 };
 
-// Why requests cannot go to this switch (an address that is no dotted IPv4
-// address, credentials a cookie cannot carry); empty when they can.
-QString accessProblem(const SwitchAccess &access);
+// Why requests cannot go to this switch (an address the device's transport
+// cannot reach, credentials a cookie cannot carry); empty when they can.
+QString accessProblem(const DeviceObject &device, const SwitchAccess &access);
 
 // "userName=...; password=..." with both values percent-encoded.
 QByteArray loginCookie(const SwitchAccess &access);
 
+// Each exchange goes through the transport of `device`; one whose device is
+// gone before its next step ends as failed.
+
 // Posts the login form. 200 is success, 401 and 403 a refused login, any
 // other answer or a failure to reach the switch failed (and `why` says so).
-QCoro::Task<ConnResult> webLogin(HttpService &http, SwitchAccess access, QString *why = nullptr);
+QCoro::Task<ConnResult> webLogin(DeviceObject &device, SwitchAccess access, QString *why = nullptr);
 
 // One GET or POST of `path` with the browser's headers and the login cookie,
 // without logging in first. A POST body goes as it is.
-QCoro::Task<WebReply> webRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+QCoro::Task<WebReply> webRequest(DeviceObject &device, SwitchAccess access, QByteArray method, QString path,
                                  QString body = {});
 
 // Logs in, then sends the request; a refused login ends it with 500 "error".
-QCoro::Task<WebReply> authenticatedRequest(HttpService &http, SwitchAccess access, QByteArray method, QString path,
+QCoro::Task<WebReply> authenticatedRequest(DeviceObject &device, SwitchAccess access, QByteArray method, QString path,
                                            QString body = {});
 
 // The VLAN-create form of the switch's "clientcookie" pages: logs in, then
 // posts `body` as a form with the page's cookie, which carries the login and
 // the form's values (`formCookie`, appended after the login).
-QCoro::Task<WebReply> vlanCreateRequest(HttpService &http, SwitchAccess access, QString body, QByteArray formCookie);
+QCoro::Task<WebReply> vlanCreateRequest(DeviceObject &device, SwitchAccess access, QString body, QByteArray formCookie);
 
 // Ends the browser session at `address`: the switch answers 401 once the
 // cookie is gone. Tried up to three times when the switch cannot be reached.
-QCoro::Task<ConnResult> webLogout(HttpService &http, QString address);
+QCoro::Task<ConnResult> webLogout(DeviceObject &device, QString address);
 
 } // namespace kelzo::kv652

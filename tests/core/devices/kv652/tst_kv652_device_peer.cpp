@@ -62,6 +62,8 @@ class TestKv652DevicePeer : public QObject
     std::unique_ptr<test::Sandbox> m_sandbox;
     std::unique_ptr<FakePoeSwitch> m_one;
     std::unique_ptr<FakePoeSwitch> m_two;
+    // The device whose transport the session's own exchanges go through.
+    std::unique_ptr<Device> m_link;
 
     // Two switches with their own logins, stored as a device of both.
     std::unique_ptr<Device> twoSwitches()
@@ -77,6 +79,7 @@ private slots:
     void init()
     {
         m_sandbox = std::make_unique<test::Sandbox>();
+        m_link = std::make_unique<Device>(m_sandbox->context());
         m_one = std::make_unique<FakePoeSwitch>(24);
         m_two = std::make_unique<FakePoeSwitch>(24);
         m_one->password = QStringLiteral("first pw");
@@ -89,6 +92,7 @@ private slots:
     {
         m_one.reset();
         m_two.reset();
+        m_link.reset();
         m_sandbox.reset();
     }
 
@@ -179,7 +183,7 @@ private slots:
         if (status == 302)
             m_one->peer().enqueue(test::HttpPeerReply::redirect("/en/login.htm"));
         const SwitchAccess access{m_one->address(), "admin", "first pw"};
-        QCOMPARE(int(waitTask(webLogin(m_sandbox->context().http(), access))), result);
+        QCOMPARE(int(waitTask(webLogin(*m_link, access))), result);
         const auto form = m_one->requestsTo(QStringLiteral("/en/login_cookie.htm")).value(0);
         QCOMPARE(form.body, QByteArray("cookie_exist=true&userName=admin&password=first%20pw"));
         QVERIFY(!form.hasHeader("Host") || form.header("Host") == m_one->address().toUtf8());
@@ -202,9 +206,9 @@ private slots:
         QFETCH(QString, password);
         const SwitchAccess access{address.isEmpty() ? m_one->address() : address, user, password};
         QString why;
-        QCOMPARE(waitTask(webLogin(m_sandbox->context().http(), access, &why)), ConnResult::failed);
+        QCOMPARE(waitTask(webLogin(*m_link, access, &why)), ConnResult::failed);
         QVERIFY(!why.isEmpty());
-        const WebReply reply = waitTask(authenticatedRequest(m_sandbox->context().http(), access, "GET", "/en/poe_summary.htm"));
+        const WebReply reply = waitTask(authenticatedRequest(*m_link, access, "GET", "/en/poe_summary.htm"));
         QCOMPARE(reply.statusCode, 500);
         QCOMPARE(m_one->peer().requests().size(), 0);
     }
@@ -212,7 +216,7 @@ private slots:
     void failedLoginSendsNoRequest()
     {
         const SwitchAccess access{m_one->address(), "admin", "wrong"};
-        const WebReply reply = waitTask(authenticatedRequest(m_sandbox->context().http(), access, "GET", "/en/poe_summary.htm"));
+        const WebReply reply = waitTask(authenticatedRequest(*m_link, access, "GET", "/en/poe_summary.htm"));
         QCOMPARE(reply.statusCode, 500);
         QCOMPARE(reply.data, QStringLiteral("error"));
         QCOMPARE(m_one->peer().requests().size(), 1);
@@ -298,7 +302,7 @@ private slots:
         if (!reachable)
             peer.close(); // connections are refused from now on
         test::LogCapture log;
-        QCOMPARE(int(waitTask(webLogout(m_sandbox->context().http(), address))), result);
+        QCOMPARE(int(waitTask(webLogout(*m_link, address))), result);
         if (reachable) {
             QCOMPARE(peer.requests().size(), requests);
             QCOMPARE(peer.requests().value(0).header("Cookie"),
@@ -344,19 +348,22 @@ private slots:
         QCOMPARE(store.allDevices.first().tag.get(), QStringLiteral("PoE rack"));
     }
 
-    void demoSendsNothing()
+    // A demo whose switches name the addresses of real ones: every request
+    // goes to the demo's switches, which take them all; none reaches a switch.
+    void demoReachesNoSwitch()
     {
-        Device device(m_sandbox->context());
-        device.item = kv652Record(kDemoAddress);
-        QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
-        device.setRefresh(5);
-        const std::string before = device.settings.dump();
-        waitTask(device.getAllSettings());
-        QCOMPARE(device.refresh(), 5);
-        QCOMPARE(device.settings.dump(), before);
-        QVERIFY(waitTask(device.setPoe(1, false, 0)));
-        QVERIFY(waitTask(device.reboot()));
-        QCOMPARE(waitTask(device.logout()), ConnResult::success);
+        auto device = twoSwitches();
+        device->item.ipaddr = kDemoAddress;
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        device->setRefresh(0);
+        waitTask(device->getAllSettings());
+        QVERIFY(device->poePort(QStringLiteral("25")).poeEnabled);
+        QVERIFY(waitTask(device->setPoe(1, false, 1)));
+        QVERIFY(waitTask(device->reboot()));
+        waitTask(device->saveConfigurations());
+        QCOMPARE(waitTask(device->logout()), ConnResult::success);
+        QCOMPARE(m_one->peer().requests().size(), 0);
+        QCOMPARE(m_two->peer().requests().size(), 0);
     }
 };
 

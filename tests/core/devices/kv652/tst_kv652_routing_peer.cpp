@@ -181,19 +181,23 @@ private slots:
         QVERIFY(d->selectedOutputs().isEmpty());
     }
 
-    void demoSendsNothing()
+    // The demo's switches take the routes and show them on the next read;
+    // the switches at the addresses the settings name hear nothing.
+    void demoRoutesOnItsSwitches()
     {
         auto d = device({});
-        d->item.ipaddr = QStringLiteral("999.999.999.999");
-        for (const char *id : {"1", "2"})
-            d->settings[id]["settings"]["switchIp"] = "999.999.999.999";
+        d->item.ipaddr = kDemoAddress;
         kv652Select(*d, {0, 2});
         waitTask(d->routeSelectedTo(1));
         QCOMPARE(d->ports["31"]["inputs"], Json::array({1}));
+        d->setRefresh(1);
+        waitTask(d->getAllSettings());
+        QCOMPARE(d->ports["31"]["inputs"], Json::array({1}));
         kv652Select(*d, {2});
         waitTask(d->unlinkSelected());
+        waitTask(d->getAllSettings());
         QCOMPARE(d->ports["31"]["inputs"], Json::array());
-        QVERIFY(m_one->requestsTo(kVlanModifyPath).isEmpty() && m_two->requestsTo(kVlanModifyPath).isEmpty());
+        QVERIFY(m_one->peer().requests().isEmpty() && m_two->peer().requests().isEmpty());
     }
 
     void selections()

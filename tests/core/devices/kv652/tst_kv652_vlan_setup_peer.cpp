@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(waitTask(device.checkSwitchVlans(s["1"])), QList<bool>{exists});
     }
 
-    void refusedCreateAndDemo()
+    void refusedCreate()
     {
         Device device(m_sandbox->context());
         m_one->createStatus = 404;
@@ -137,11 +137,22 @@ private slots:
         QCOMPARE(waitTask(device.setupSwitchVlans("admin", "1", m_one->address(), s, "admin"), std::chrono::milliseconds(10000)),
                  (QList<bool>{false, false}));
         QCOMPARE(m_one->bodiesTo(kVlanModifyPath).size(), 1); // sent whatever the create answered
-        const QList<bool> demo = waitTask(device.setupSwitchVlans("", "1", kDemoAddress, s, ""));
-        QCOMPARE(demo.size(), 128);
-        QVERIFY(!demo.contains(false));
-        s["1"]["settings"]["switchIp"] = kDemoAddress;
-        QCOMPARE(waitTask(device.checkSwitchVlans(s["1"])), QList<bool>{true});
+    }
+
+    // The demo's switch creates every VLAN it is sent, and the check reads
+    // them back from it; the switch at the named address hears nothing.
+    void demoCreatesAndChecks()
+    {
+        Device device(m_sandbox->context());
+        device.item.ipaddr = kDemoAddress;
+        device.item.kvId = QStringLiteral("652");
+        const Json s = settings();
+        const int inputs = int(s["settings"]["inputs"].size());
+        QCOMPARE(waitTask(device.setupSwitchVlans("", "1", kDemoAddress, s, "")), QList<bool>(inputs, true));
+        Json own = s["1"];
+        own["settings"]["switchIp"] = kDemoAddress;
+        QCOMPARE(waitTask(device.checkSwitchVlans(own)), QList<bool>(own["settings"]["inputs"].size(), true));
+        QVERIFY(m_one->peer().requests().isEmpty());
     }
 };
 
