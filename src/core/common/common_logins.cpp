@@ -1,6 +1,7 @@
 #include "core/common/common_logins.h"
 
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/device_transport.h"
 #include "core/services/http/http_service.h"
 
 #include <QDateTime>
@@ -13,13 +14,10 @@ QString sxLoginCookie(const QString &userName, const QString &password)
     return QStringLiteral("sx_login_name=") + userName + QStringLiteral("; sx_login_pwd=") + password;
 }
 
-QCoro::Task<ConnResult> loginSx(HttpService &http, DeviceItem record, QString expectedStatus, LoginSxOptions options)
+QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options)
 {
     const QString ip = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
     qInfo().noquote() << QStringLiteral("loginSx(%1, %2)").arg(record.kvId.isSet() ? record.kvId.get() : QString(), ip);
-    if (ip == kDemoAddress)
-        co_return ConnResult::success;
-
     const QString url =
         QStringLiteral("http://") + ip + QStringLiteral("/login.set") + QString::number(QDateTime::currentMSecsSinceEpoch());
     QString user = record.username.value_or(QString());
@@ -37,7 +35,7 @@ QCoro::Task<ConnResult> loginSx(HttpService &http, DeviceItem record, QString ex
                                  {"Content-Length", QByteArray::number(body.size())}};
     ConnResult result = ConnResult::failed;
     try {
-        const HttpResponse response = co_await http.post(url, body, HttpService::createOptions(formType, headers));
+        const HttpResponse response = co_await transport.post(url, body, HttpService::createOptions(formType, headers));
         if (response.statusCode == 200) {
             const auto pairs = extractKeyValuePairs(response.text());
             qInfo().noquote() << QStringLiteral("loginSx: reply status ") + pairs.value(QStringLiteral("status"));

@@ -9,7 +9,7 @@
 
 namespace kelzo {
 
-class HttpService;
+class DeviceTransport;
 
 struct LoginSxOptions {
     // Send the user name and the password base64-coded and percent-encoded.
@@ -18,8 +18,9 @@ struct LoginSxOptions {
     QString statusNameOrPassError = QStringLiteral("0");
 };
 
-// Never raises: a failed request or an unexpected reply gives `failed`.
-QCoro::Task<ConnResult> loginSx(HttpService &http, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
+// Through the device's transport, so a demo's device answers it. Never
+// raises: a failed request or an unexpected reply gives `failed`.
+QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
 
 // The session cookie that the login sends and later commands carry.
 QString sxLoginCookie(const QString &userName, const QString &password);

@@ -1,4 +1,6 @@
 #include "core/common/common_logins.h"
+#include "core/devices/framework/demo_endpoint.h"
+#include "core/devices/framework/device_transport.h"
 #include "peers/http_peer.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -10,12 +12,32 @@ using kelzo::test::HttpPeer;
 using kelzo::test::HttpPeerReply;
 using kelzo::test::waitTask;
 
+namespace {
+
+// A demo's device that answers every login as logged in, and keeps what it was sent.
+class LoginSxDemo : public DemoEndpoint
+{
+public:
+    explicit LoginSxDemo(QList<Request> *heard) : m_heard(heard) {}
+    HttpResponse answer(const Request &request) override
+    {
+        m_heard->append(request);
+        return reply(200, "{\"status\":\"0\"}");
+    }
+
+private:
+    QList<Request> *m_heard;
+};
+
+} // namespace
+
 class TestHttpLoginSx : public QObject
 {
     Q_OBJECT
 
     test::Sandbox m_sandbox;
-    HttpService &http() { return m_sandbox.context().http(); }
+    DeviceTransport m_transport{m_sandbox.context().http()};
+    DeviceTransport &http() { return m_transport; }
     HttpPeer m_peer;
 
     DeviceItem record() const
@@ -79,11 +101,19 @@ private Q_SLOTS:
         QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     }
 
-    void demoAddressSucceedsWithoutRequest()
+    // A demo's transport takes the login to the demo's device, whatever
+    // address the record names; nothing reaches the network.
+    void demoLoginGoesToTheDemo()
     {
+        QList<DemoEndpoint::Request> heard;
+        DeviceTransport demo(m_sandbox.context().http(), [&heard] { return std::make_unique<LoginSxDemo>(&heard); });
         DeviceItem item = record();
         item.ipaddr = kDemoAddress;
-        QCOMPARE(waitTask(loginSx(http(), item, "0")), ConnResult::success);
+        QCOMPARE(waitTask(loginSx(demo, item, "0")), ConnResult::success);
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.value(0).method, QByteArray("POST"));
+        QVERIFY(heard.value(0).path.startsWith(QLatin1String("/login.set")));
+        QCOMPARE(heard.value(0).body, QByteArray("#login id=admin psd=p+w/="));
         QVERIFY(m_peer.requests().isEmpty());
     }
 };

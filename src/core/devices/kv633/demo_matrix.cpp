@@ -47,6 +47,8 @@ DemoMatrix::DemoMatrix() : m_status(demoStatus())
         return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), m_status),
                      QByteArrayLiteral("application/octet-stream"));
     });
+    // Any account: "1" is the matrix's "logged in".
+    serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });
     for (const char *path : {"/video_set", "/audio_set", "/edid_set"})
         serve("POST", QLatin1String(path), [this](const Request &request) { return take(request.body); });
 }

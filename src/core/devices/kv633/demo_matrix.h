@@ -1,8 +1,8 @@
 #pragma once
 
 // The KV-633 of the demo: a matrix with the status of a new one (every
-// output on input 1, every flag off, default names) that answers the status
-// request and takes the command lines a matrix takes (routes, display and
+// output on input 1, every flag off, default names) that takes any login,
+// answers the status request and takes the command lines a matrix takes (routes, display and
 // audio switches, EDIDs, names). It stores no presets: the demo is read only.
 #include "core/devices/framework/demo_http_device.h"
 #include "core/devices/sxmatrix/status_dialect.h"

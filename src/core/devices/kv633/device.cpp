@@ -159,7 +159,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     }
     LoginSxOptions options;
     options.base64Encrypt = true;
-    const ConnResult result = co_await loginSx(services().http, record, QStringLiteral("1"), options);
+    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
     if (!self)
         co_return ConnResult::failed;
     if (result == ConnResult::success) {
