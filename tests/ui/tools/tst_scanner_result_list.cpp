@@ -13,10 +13,13 @@
 #include "ui/tools/network_scanner/scan_result_list.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kelzo;
 using namespace kelzo::scanner;
@@ -87,6 +90,43 @@ private Q_SLOTS:
             return list->tileFor(last) && list->tileFor(last)->isVisible();
         }());
         QVERIFY(list->builtTiles() < 400);
+    }
+    // A second, smaller sweep keeps the first one's other hosts as "Last seen"
+    // tiles after the hosts it found again.
+    void lastSeenTilesAfterASmallerSweep_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("800") << 800;
+        QTest::newRow("1920") << 1920;
+    }
+    void lastSeenTilesAfterASmallerSweep()
+    {
+        QFETCH(int, width);
+        test::Sandbox sandbox;
+        waitTask(sandbox.context().devices().initDatabase());
+        NetworkScannerServices services = NetworkScannerPage::servicesFor(sandbox.context());
+        services.localNetworkPermission = nullptr;
+        services.probe = [](QString) -> QCoro::Task<HostProbeResult> { co_return HostProbeResult{true, 3}; };
+        NetworkScannerPage page(sandbox.context(), services);
+        page.resize(width, width == 800 ? 600 : 1080);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        NetworkScannerController &c = page.controller();
+        QTRY_VERIFY(!c.products().isEmpty());
+        c.setAutoEnrich(false);
+        c.setStartIp(QStringLiteral("127.0.0.1"));
+        c.setEndIp(QStringLiteral("127.0.0.8"));
+        waitTask(c.startScan());
+        c.setEndIp(QStringLiteral("127.0.0.3"));
+        waitTask(c.startScan());
+        QCOMPARE(c.hosts().size(), 8);
+        test::settle(&page);
+        HostResultTile *stale = page.results()->tileFor(QStringLiteral("127.0.0.8"));
+        QVERIFY(stale);
+        const QList<QLabel *> labels = stale->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *label) { return label->text() == QStringLiteral("Last seen"); }));
+        test::saveScreenshot(&page, QStringLiteral("scanner_results_last_seen_%1").arg(width));
     }
 };
 
