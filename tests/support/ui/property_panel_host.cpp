@@ -3,6 +3,7 @@
 #include "ui/app/theme.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QSet>
