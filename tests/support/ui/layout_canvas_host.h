@@ -31,10 +31,10 @@ public:
         QString pageId = QStringLiteral("p1");
         bool infiniteCanvasMode = false;
         // The screen pixels the editor's chrome covers.
-        QMarginsF chromeInsets;
+        QMarginsF chromeInsets{};
         // In place of the factory (which it may call), for builders that fail.
         std::function<QWidget *(LayoutCanvasHost &host, const layout::ComponentPtr &, bool editMode, QWidget *parent)>
-            builder;
+            builder{};
     };
 
     // `layoutText` is the stored layout JSON.
