@@ -1,6 +1,7 @@
 #include "core/layout/kits/layout_kit_selection_sync.h"
 
 #include "core/layout/commands/insert_generated_commands.h"
+#include "core/layout/kits/layout_kit_importer.h"
 
 #include <QHash>
 #include <algorithm>
@@ -29,21 +30,6 @@ QString LayoutKitSelectionSync::_nextId(LayoutModel &model)
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     return QStringLiteral("kit_%1_%2").arg(micros).arg(model.ids().nextSerial());
-}
-
-QString LayoutKitSelectionSync::_uniqueFolderName(const LayoutCommandLibrary &library, const QString &name)
-{
-    const auto taken = [&library](const QString &candidate) {
-        return std::any_of(library.commandFolders.begin(), library.commandFolders.end(),
-                           [&candidate](const CommandFolder &f) { return f.name == candidate; });
-    };
-    if (!taken(name))
-        return name;
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
-        if (!taken(candidate))
-            return candidate;
-    }
 }
 
 void LayoutKitSelectionSync::_pruneEmptyKitFolders(LayoutCommandLibrary &library, const LayoutKitDefinition &definition)
@@ -154,7 +140,7 @@ LayoutKitSelectionSyncResult LayoutKitSelectionSync::apply(const QString &asset,
             if (named != library.commandFolders.cend()) {
                 folder = *named;
             } else {
-                folder = {_nextId(model), _uniqueFolderName(library, definition.folderName)};
+                folder = {_nextId(model), LayoutKitImporter::_suggestDuplicateFolderName(library, definition.folderName)};
                 library.commandFolders.append(folder);
                 if (!library.commandOrder.contains(QStringLiteral("f:") + folder.id))
                     library.commandOrder.append(QStringLiteral("f:") + folder.id);

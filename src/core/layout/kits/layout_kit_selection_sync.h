@@ -27,7 +27,6 @@ public:
                                               const QStringList &selectedTemplateIds);
 
     static void _pruneEmptyKitFolders(LayoutCommandLibrary &library, const LayoutKitDefinition &definition);
-    static QString _uniqueFolderName(const LayoutCommandLibrary &library, const QString &name);
     // "kit_", microseconds, "_" and the next number of the layout's id source.
     static QString _nextId(LayoutModel &model);
 };
