@@ -8,8 +8,12 @@
 
 namespace kelzo::layout {
 
-QString LayoutKitProvenance::fingerprintCommand(const LayoutCommand &command)
+QString LayoutKitProvenance::fingerprintCommand(const LayoutCommand &given)
 {
+    // Taken of the command as a saved layout reads it back (hexadecimal
+    // payloads lose their blanks and are upper-cased, say), so that a kit's
+    // command still equals its template after the layout was reopened.
+    const LayoutCommand command = LayoutCommand::fromJson(given.toJson());
     const auto text = [](const std::optional<QString> &value) { return value ? Json(*value) : Json(); };
     Json object = Json::object();
     object["protocol"] = protocolName(command.protocol);

@@ -49,7 +49,8 @@ class LayoutKitProvenance
 public:
     static constexpr const char *membershipsKey = "layoutKitMemberships";
 
-    // Lower-case hexadecimal SHA-1 of the command's transport fields as JSON.
+    // Lower-case hexadecimal SHA-1 of the command's transport fields as JSON,
+    // taken of the command in the form a saved layout reads back.
     static QString fingerprintCommand(const LayoutCommand &command);
     // Each template expanded with the kit's defaults, id "fp" and the
     // address; a later template of an id overwrites an earlier one.

@@ -468,6 +468,56 @@ private slots:
         QCOMPARE(model.pages[0]->components.size(), 2);
     }
 
+    // A layout is saved and opened again between imports: every kind of template
+    // must still read as the kit's own command after its JSON round trip, or a
+    // later kit change would keep the user's "forks" and never update them.
+    void managedAfterAReload_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::newRow("1 every kind with defaults") << QByteArray(R"({"commandDefaults": {
+            "telnet": {"port": 23, "appendCrlf": true, "connectionStrategy": "oneshot", "readyPattern": ">"},
+            "udp": {"port": 9000, "appendCrlf": true, "frame": "cr"}},
+          "commands": [{"id": "a", "name": "A", "hex": " 41 42 "},
+                       {"id": "b", "name": "B", "kind": "http_get", "path": "/api?x=1 2"},
+                       {"id": "c", "name": "C", "kind": "http_post_json", "path": "/set", "body": "[1, {}]"},
+                       {"id": "d", "name": "D", "kind": "udp_line", "line": "PWR 1"},
+                       {"id": "e", "name": "E", "kind": "udp_hex", "hex": "0d0a"},
+                       {"id": "f", "name": "F", "kind": "rs232_hex", "hex": "FF"},
+                       {"id": "g", "name": "G", "kind": "telnet_line", "line": "é ✓"}]})");
+        QTest::newRow("2 telnet CLI preset") << QByteArray(R"({"commandDefaults": {
+            "telnet": {"target": "10.0.0.9", "preset": "telnetCli"}},
+          "commands": [{"id": "a", "name": "A", "kind": "telnet_line", "line": "show"},
+                       {"id": "b", "name": "B", "kind": "telnet_line", "line": ""},
+                       {"id": "c", "name": "C", "kind": "telnet_line"}]})");
+        QTest::newRow("3 overrides") << QByteArray(R"({"commands": [
+            {"id": "a", "name": "A", "kind": "http_get", "path": "/x", "method": "PUT",
+             "layoutCommand": {"httpHeaders": {"X-B": "2", "A": "1"}, "parameters": {"z": 1, "a": [1, "b"]}}},
+            {"id": "b", "name": "B", "hex": "42", "layoutCommand": {"port": 5000, "tcpEncoding": "latin1"}},
+            {"id": "c", "name": "C", "kind": "telnet_line", "line": "C", "layoutCommand": {"target": ""}}]})");
+    }
+
+    void managedAfterAReload()
+    {
+        QFETCH(QByteArray, patch);
+        LayoutModel model = importLayout();
+        const LayoutKitDefinition kit = importKit(patch.constData());
+        importInto(model, kit, LayoutKitImportDestination::libraryOnly);
+        const LayoutKitFingerprints fingerprints = LayoutKitProvenance::referenceFingerprints(kit, kImportAddress);
+        for (int round = 0; round < 2; ++round) {
+            model = LayoutModel::fromJson(parseJson(layoutBytes(model)));
+            QStringList imported;
+            for (const LayoutCommand &command : std::as_const(model.commands)) {
+                if (!command.layoutKitTemplateId)
+                    continue;
+                imported.append(*command.layoutKitTemplateId);
+                QVERIFY2(LayoutKitProvenance::classify(command, "lights", fingerprints)
+                             == LayoutKitCommandRelation::managed,
+                         qPrintable(*command.layoutKitTemplateId + " after reload " + QString::number(round + 1)));
+            }
+            QCOMPARE(imported.size(), kit.commands.size());
+        }
+    }
+
     void forksAreNotReused()
     {
         LayoutModel model = importLayout();
