@@ -6,6 +6,8 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/macro_step.h"
 #include "core/layout/model/toggle_button_component.h"
+#include "core/layout/storage/layout_serializer.h"
+#include "support/test_env.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -499,18 +501,38 @@ private slots:
     void managedAfterAReload()
     {
         QFETCH(QByteArray, patch);
+        checkManagedAfterReload(importKit(patch.constData()));
+    }
+
+    void shippedKitsManagedAfterAReload_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *file : {"hdmi_matrix_4x4.json", "kelzo/kv627_channels.json", "demos/demo_panel.json"})
+            QTest::newRow(file) << QString::fromLatin1(file);
+    }
+
+    void shippedKitsManagedAfterAReload()
+    {
+        QFETCH(QString, file);
+        QFile kitFile(kelzo::test::TestRoot::sourceDir() + QStringLiteral("/data/source/json/-2_layout_kits/") + file);
+        QVERIFY2(kitFile.open(QIODevice::ReadOnly), qPrintable(kitFile.fileName()));
+        checkManagedAfterReload(LayoutKitDefinition::fromJson(parseJson(kitFile.readAll())));
+    }
+
+private:
+    void checkManagedAfterReload(const LayoutKitDefinition &kit)
+    {
         LayoutModel model = importLayout();
-        const LayoutKitDefinition kit = importKit(patch.constData());
         importInto(model, kit, LayoutKitImportDestination::libraryOnly);
         const LayoutKitFingerprints fingerprints = LayoutKitProvenance::referenceFingerprints(kit, kImportAddress);
         for (int round = 0; round < 2; ++round) {
-            model = LayoutModel::fromJson(parseJson(layoutBytes(model)));
+            model = deserializeStrictThenLenient(parseJson(layoutBytes(model)));
             QStringList imported;
             for (const LayoutCommand &command : std::as_const(model.commands)) {
                 if (!command.layoutKitTemplateId)
                     continue;
                 imported.append(*command.layoutKitTemplateId);
-                QVERIFY2(LayoutKitProvenance::classify(command, "lights", fingerprints)
+                QVERIFY2(LayoutKitProvenance::classify(command, kit.id, fingerprints)
                              == LayoutKitCommandRelation::managed,
                          qPrintable(*command.layoutKitTemplateId + " after reload " + QString::number(round + 1)));
             }
@@ -518,6 +540,7 @@ private slots:
         }
     }
 
+private slots:
     void forksAreNotReused()
     {
         LayoutModel model = importLayout();
