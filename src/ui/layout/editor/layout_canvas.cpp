@@ -107,6 +107,21 @@ void LayoutCanvas::disconnectSources()
     m_sourceConnections.clear();
 }
 
+void LayoutCanvas::dropControls()
+{
+    qDeleteAll(m_hosts);
+    m_hosts.clear();
+    m_stackOrder.clear();
+}
+
+void LayoutCanvas::rebuildControls()
+{
+    dropControls();
+    // The host may be answering a document change this canvas has not heard
+    // (new inputs connect anew in the middle of it): take the page again.
+    syncFromDocument(std::nullopt);
+}
+
 void LayoutCanvas::setInputs(LayoutCanvasInputs inputs)
 {
     const bool samePage = inputs.document == m_inputs.document && inputs.pageId == m_inputs.pageId;

@@ -111,6 +111,11 @@ public:
 
     // The host built the canvas again with new inputs (same page).
     void setInputs(LayoutCanvasInputs inputs);
+    // Drops every control now, before what the controls point at goes (a
+    // host's runtime made anew); `rebuildControls` takes the page from the
+    // document again and builds them anew.
+    void dropControls();
+    void rebuildControls();
     const LayoutCanvasInputs &inputs() const { return m_inputs; }
     bool isEditMode() const;
 

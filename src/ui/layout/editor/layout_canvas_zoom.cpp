@@ -10,6 +10,8 @@
 #include "ui/layout/runtime/pan_zoom_controller.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTimer>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
@@ -73,6 +75,20 @@ void LayoutCanvas::wheelEvent(QWheelEvent *event)
 {
     PanZoomController *controller = m_inputs.panZoomController;
     const bool edit = isEditMode();
+    if (controller && !edit && !m_inputs.zoomSettings.wheelZoomEnabled) {
+        // Without free zoom the wheel scrolls an operation page larger than
+        // the window; the operation clamp keeps the content on screen.
+        QPointF step = event->pixelDelta();
+        if (step.isNull())
+            step = QPointF(event->angleDelta()) / 120.0 * (QGuiApplication::styleHints()->wheelScrollLines() * 20);
+        if (step.isNull()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        guardedPointerStep("wheel", [&] { controller->setPan(controller->panOffset() + step); });
+        return;
+    }
     // Free zoom is the layout's choice, in both modes; pinches are no wheel.
     if (!controller || !m_inputs.zoomSettings.wheelZoomEnabled ||
         (edit && (m_pointerClaimed || m_isDragging || m_resizeComponent)) || event->angleDelta().y() == 0) {

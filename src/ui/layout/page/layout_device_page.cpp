@@ -309,7 +309,7 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                                 if (self)
                                     detachShown(self, self->openLayoutRecovery(), QStringLiteral("Opening layout recovery"));
                             };
-                        return new LayoutOperationPage(context(), m_document->model(), inputs, m_editing, parent);
+                        return new LayoutOperationPage(context(), m_document, inputs, m_editing, parent);
                     }};
     }
     m_navPageIds = ids;

@@ -4,33 +4,25 @@
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/exec/command_executor.h"
 #include "ui/app/theme.h"
+#include "ui/layout/editor/layout_canvas.h"
+#include "ui/layout/editor/placed_component_host.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
 
 namespace kelzo::layout {
 
-LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<const LayoutModel> layout, Inputs inputs, bool editing,
-                               QWidget *parent)
-    : QWidget(parent), m_context(context), m_layout(std::move(layout)), m_inputs(std::move(inputs)), m_editing(editing)
+LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutDocument> document, Inputs inputs,
+                                         bool editing, QWidget *parent)
+    : QWidget(parent), m_context(context), m_document(std::move(document)), m_layout(m_document->model()),
+      m_inputs(std::move(inputs)), m_editing(editing)
 {
     setObjectName(QStringLiteral("layoutPage_") + m_inputs.pageId);
     // The page takes the room the window leaves.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack = new QStackedLayout(this);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("layoutCanvasView"));
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setAlignment(Qt::AlignCenter);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_messageBox = new QWidget(this);
     auto *column = new QVBoxLayout(m_messageBox);
     column->addStretch(1);
@@ -55,30 +47,29 @@ LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<co
     });
     column->addWidget(m_recoveryButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_messageBox);
     m_panZoom = new PanZoomController(this);
-    connect(m_panZoom, &PanZoomController::changed, this, &LayoutOperationPage::placeAtZoom);
-    m_scroll->viewport()->installEventFilter(this);
     apply();
 }
 
 LayoutOperationPage::~LayoutOperationPage()
 {
     // The controls go before the engine and the variables they point at.
-    delete m_scroll->takeWidget();
+    delete m_canvas;
     if (m_engine)
         m_engine->invalidate();
 }
 
 void LayoutOperationPage::apply()
 {
-    delete m_scroll->takeWidget();
-    m_controls.clear();
+    if (m_canvas)
+        m_canvas->dropControls();
+    m_factory.reset();
     if (m_engine)
         m_engine->invalidate();
     m_engine.reset();
 
+    m_layout = m_document->model();
     auto variables = std::make_unique<VariableManager>();
     for (const auto &variable : m_layout->variables)
         variables->addVariable(variable);
@@ -103,42 +94,28 @@ void LayoutOperationPage::setEditing(bool editing)
 
 void LayoutOperationPage::applyDefaultZoom()
 {
-    const CanvasZoomSettings settings = CanvasZoomSettings::fromMetadata(m_layout->metadata);
-    m_defaultZoomShown = settings.defaultZoom;
-    m_panZoom->setZoom(settings.defaultZoom);
-    placeAtZoom();
+    m_panZoom->setZoom(CanvasZoomSettings::fromMetadata(m_layout->metadata).defaultZoom);
 }
 
-void LayoutOperationPage::placeAtZoom()
+QWidget *LayoutOperationPage::control(const QString &componentId) const
 {
-    if (!m_canvas)
-        return;
-    const double zoom = m_panZoom->zoomLevel();
-    const auto scaled = [zoom](int length) { return std::max(1, int(std::lround(length * zoom))); };
-    m_canvas->setFixedSize(scaled(m_canvasSize.width()), scaled(m_canvasSize.height()));
-    for (const auto &[control, box] : std::as_const(m_boxes)) {
-        if (!control)
-            continue;
-        const int left = int(std::lround(box.x() * zoom));
-        const int top = int(std::lround(box.y() * zoom));
-        control->setGeometry(left, top, int(std::lround((box.x() + box.width()) * zoom)) - left,
-                             int(std::lround((box.y() + box.height()) * zoom)) - top);
-    }
+    const PlacedComponentHost *host = m_canvas ? m_canvas->host(componentId) : nullptr;
+    return host ? host->content() : nullptr;
 }
 
-void LayoutOperationPage::wheelZoom(QWheelEvent *event)
+QRect LayoutOperationPage::controlBox(const QString &componentId) const
 {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps == 0 || !m_canvas)
-        return;
-    // The canvas point under the pointer stays under it.
-    const QPointF inViewport = event->position();
-    const double before = m_panZoom->zoomLevel();
-    const QPointF canvasPoint = QPointF(m_canvas->mapFrom(m_scroll->viewport(), inViewport.toPoint())) / before;
-    m_panZoom->setZoom(PanZoomController::clampZoom(before + steps * PanZoomController::kZoomStep));
-    const double after = m_panZoom->zoomLevel();
-    m_scroll->horizontalScrollBar()->setValue(int(std::lround(canvasPoint.x() * after - inViewport.x())));
-    m_scroll->verticalScrollBar()->setValue(int(std::lround(canvasPoint.y() * after - inViewport.y())));
+    const PlacedComponentHost *host = m_canvas ? m_canvas->host(componentId) : nullptr;
+    return host ? host->geometry() : QRect();
+}
+
+void LayoutOperationPage::showMessage(const QString &text, const QString &hint, bool offerRecovery)
+{
+    m_message->setText(text);
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+    m_recoveryButton->setVisible(offerRecovery);
+    m_stack->setCurrentWidget(m_messageBox);
 }
 
 void LayoutOperationPage::buildCanvas()
@@ -146,30 +123,22 @@ void LayoutOperationPage::buildCanvas()
     PagePtr page = m_layout->getPageById(m_inputs.pageId);
     if (!page && !m_layout->pages.isEmpty())
         page = m_layout->pages.first();
-    m_recoveryButton->hide();
     if (!page) {
-        m_message->setText(QStringLiteral("Error loading layout"));
-        m_hint->hide();
-        m_stack->setCurrentWidget(m_messageBox);
+        showMessage(QStringLiteral("Error loading layout"), QString(), false);
         return;
     }
     // An empty stand-in for a layout that could not be read is no blank layout.
     if (m_inputs.unreadable && page->components.isEmpty()) {
-        m_message->setText(QStringLiteral("This layout could not be read."));
-        m_hint->setText(m_inputs.openRecovery
-                            ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
-                                             "it holds, copy it or start again.")
-                            : QStringLiteral("Its stored text is damaged and is kept as it is."));
-        m_hint->show();
-        m_recoveryButton->setVisible(bool(m_inputs.openRecovery));
-        m_stack->setCurrentWidget(m_messageBox);
+        showMessage(QStringLiteral("This layout could not be read."),
+                    m_inputs.openRecovery
+                        ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
+                                         "it holds, copy it or start again.")
+                        : QStringLiteral("Its stored text is damaged and is kept as it is."),
+                    bool(m_inputs.openRecovery));
         return;
     }
     if (page->components.isEmpty() && !m_editing) {
-        m_message->setText(QStringLiteral("This layout is blank."));
-        m_hint->setText(QStringLiteral("Use edit mode to populate this page"));
-        m_hint->show();
-        m_stack->setCurrentWidget(m_messageBox);
+        showMessage(QStringLiteral("This layout is blank."), QStringLiteral("Use edit mode to populate this page"), false);
         return;
     }
 
@@ -211,74 +180,27 @@ void LayoutOperationPage::buildCanvas()
     runtime.isEditMode = m_editing;
     runtime.makeTimer = m_inputs.makeTimer;
     runtime.openDevicePanel = m_inputs.openDevicePanel;
+    m_factory = std::move(inputs);
 
-    auto *canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("operation_canvas_") + m_inputs.pageId);
-    canvas->setFixedSize(std::max(1, int(page->canvasWidth)), std::max(1, int(page->canvasHeight)));
-    QList<ComponentPtr> stacked = page->components;
-    std::stable_sort(stacked.begin(), stacked.end(),
-                     [](const ComponentPtr &a, const ComponentPtr &b) { return a->zIndex < b->zIndex; });
-    for (const ComponentPtr &component : stacked)
-        if (QWidget *control = buildLayoutComponent(inputs, component, canvas))
-            m_controls.insert(component->id, control);
-    canvas->installEventFilter(this);
-    m_boxes.clear();
-    for (QWidget *control : std::as_const(m_controls))
-        m_boxes.append({control, control->geometry()});
-    m_canvasSize = canvas->size();
-    m_scroll->setWidget(canvas);
-    m_canvas = canvas;
-    const CanvasZoomSettings zoom = CanvasZoomSettings::fromMetadata(m_layout->metadata);
-    m_wheelZoom = zoom.wheelZoomEnabled;
-    // A changed default zoom (canvas settings) takes over; otherwise the
-    // zoom the user wheeled to stays over a rebuild.
-    if (m_defaultZoomShown != zoom.defaultZoom) {
-        m_defaultZoomShown = zoom.defaultZoom;
-        m_panZoom->setZoom(zoom.defaultZoom);
+    // The canvas stays over applies, so a zoom the user chose lasts until the
+    // layout's default zoom changes.
+    LayoutCanvasInputs canvasInputs;
+    canvasInputs.document = m_document;
+    canvasInputs.pageId = page->id;
+    canvasInputs.panZoomController = m_panZoom;
+    canvasInputs.zoomSettings = CanvasZoomSettings::fromMetadata(m_layout->metadata);
+    canvasInputs.componentBuilder = [this](const ComponentPtr &component, bool, QWidget *parent) -> QWidget * {
+        return m_factory ? buildLayoutComponent(*m_factory, component, parent) : nullptr;
+    };
+    if (!m_canvas) {
+        m_canvas = new LayoutCanvas(std::move(canvasInputs), this);
+        m_stack->addWidget(m_canvas);
+    } else {
+        m_canvas->setInputs(std::move(canvasInputs));
+        m_canvas->rebuildControls();
     }
-    placeAtZoom();
-    m_stack->setCurrentWidget(m_scroll);
-}
-
-bool LayoutOperationPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_wheelZoom) {
-        wheelZoom(static_cast<QWheelEvent *>(event));
-        return true;
-    }
-    // A drag on the canvas outside every control pans the view.
-    if (watched == m_canvas) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = true;
-                m_dragFrom = mouse->globalPosition().toPoint();
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseMove:
-            if (m_dragging) {
-                const QPoint now = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-                const QPoint delta = now - m_dragFrom;
-                m_dragFrom = now;
-                m_scroll->horizontalScrollBar()->setValue(m_scroll->horizontalScrollBar()->value() - delta.x());
-                m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->value() - delta.y());
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (m_dragging) {
-                m_dragging = false;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_canvas->setObjectName(QStringLiteral("operation_canvas_") + page->id);
+    m_stack->setCurrentWidget(m_canvas);
 }
 
 } // namespace kelzo::layout

@@ -1,37 +1,40 @@
 #pragma once
 
-// One operation page of a layout device: its components' live controls on a
-// canvas of the page's size, stacked by zIndex, inside a view that scrolls
-// and pans by drag when the canvas is larger than the window. Each apply
-// makes the page's own variable manager, command and macro maps and macro
-// engine; the controls' commands carry this page's variables and layout
-// device with them, so nothing of the page lingers in the queue once it is
-// gone. In edit mode the controls are drawn inert. The page opens at the
-// layout's default zoom; the wheel zooms only when the layout allows it,
-// and scrolls otherwise.
+// One operation page of a layout device: its components' live controls on the
+// layout canvas in operation mode, which stacks them by zIndex, pans by drag
+// and keeps the content on screen, and zooms by wheel or pinch only when the
+// layout allows it (the wheel scrolls otherwise). Each apply makes the page's
+// own variable manager, command and macro maps and macro engine and builds
+// the controls again; the controls' commands carry this page's variables and
+// layout device with them, so nothing of the page lingers in the queue once
+// it is gone. In edit mode the controls are drawn inert. The page opens at
+// the layout's default zoom.
 #include "core/layout/exec/macros/macro_engine.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
+#include "ui/layout/editor/layout_canvas.h"
 #include "ui/layout/page/layout_component_factory.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
 
-#include <QHash>
+#include <QRect>
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
-class QWheelEvent;
 
 namespace kelzo {
 class AppContext;
 }
 
 namespace kelzo::layout {
+
+class LayoutDocument;
 
 class LayoutOperationPage : public QWidget
 {
@@ -55,8 +58,8 @@ public:
         std::function<CommandContext()> commandContext;
     };
 
-    LayoutOperationPage(AppContext &context, std::shared_ptr<const LayoutModel> layout, Inputs inputs, bool editing,
-                   QWidget *parent = nullptr);
+    LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutDocument> document, Inputs inputs, bool editing,
+                        QWidget *parent = nullptr);
     ~LayoutOperationPage() override;
 
     // Takes the layout over again: new variables, maps, engine and controls.
@@ -67,47 +70,39 @@ public:
     QString pageId() const { return m_inputs.pageId; }
     VariableManager *variables() const { return m_variables.get(); }
     MacroEngine *macroEngine() const { return m_engine.get(); }
-    // The control of the component on this page; nullptr when none.
-    QWidget *control(const QString &componentId) const { return m_controls.value(componentId); }
-    QWidget *canvas() const { return m_canvas; }
+    // The control of the component on this page; nullptr when none is built
+    // (the canvas builds those on screen or near it).
+    QWidget *control(const QString &componentId) const;
+    // Where the component's control sits in the canvas's content box, which
+    // the view pans; an empty box when none is built.
+    QRect controlBox(const QString &componentId) const;
+    LayoutCanvas *canvas() const { return m_canvas; }
     // The centred text shown instead of the canvas; empty while the canvas shows.
     QString message() const;
-    QScrollArea *scrollArea() const { return m_scroll; }
     PanZoomController *panZoom() const { return m_panZoom; }
     // The layout's default zoom ("canvasZoom") from now on.
     void applyDefaultZoom();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildCanvas();
-    // Places the canvas and every control at the controller's zoom.
-    void placeAtZoom();
-    void wheelZoom(QWheelEvent *event);
+    void showMessage(const QString &text, const QString &hint, bool offerRecovery);
 
     AppContext &m_context;
+    std::shared_ptr<LayoutDocument> m_document;
     std::shared_ptr<const LayoutModel> m_layout;
     Inputs m_inputs;
     bool m_editing;
     std::unique_ptr<VariableManager> m_variables;
     std::unique_ptr<MacroEngine> m_engine;
+    // What the canvas builds each control from; made again at each apply.
+    std::optional<ComponentFactoryInputs> m_factory;
     QStackedLayout *m_stack;
-    QScrollArea *m_scroll;
     QWidget *m_messageBox;
     QLabel *m_message;
     QLabel *m_hint;
     QPushButton *m_recoveryButton;
-    QPointer<QWidget> m_canvas;
-    QHash<QString, QWidget *> m_controls;
     PanZoomController *m_panZoom;
-    // The canvas and each control's box at zoom 1.
-    QSize m_canvasSize;
-    QList<std::pair<QPointer<QWidget>, QRect>> m_boxes;
-    std::optional<double> m_defaultZoomShown;
-    bool m_wheelZoom = false;
-    QPoint m_dragFrom;
-    bool m_dragging = false;
+    QPointer<LayoutCanvas> m_canvas;
 };
 
 } // namespace kelzo::layout

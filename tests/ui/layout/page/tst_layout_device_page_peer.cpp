@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(view->control(QStringLiteral("radio"))->findChildren<LayoutButton *>().size(), 2);
         // A kind the reader does not know arrives as a broken component.
         QCOMPARE(view->control(QStringLiteral("gauge"))->accessibleName(), QStringLiteral("Broken: gauge"));
-        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), QRect(460, 10, 140, 48));
+        QCOMPARE(view->controlBox(QStringLiteral("toggle")), QRect(460, 10, 140, 48));
         f.screenshot(QStringLiteral("layout_page_fixture_800"));
         QVERIFY(tab(page, QStringLiteral("Main"))->isVisible());
         QVERIFY(tab(page, QStringLiteral("Second"))->isVisible());
@@ -378,12 +378,12 @@ private slots:
         QCOMPARE(page->pageView()->control(QStringLiteral("send")), send.data());
 
         QVERIFY(moveAndWrite(0, 40));
-        QTRY_COMPARE(page->pageView()->control(QStringLiteral("send"))->geometry().x(), 40);
+        QTRY_COMPARE(page->pageView()->controlBox(QStringLiteral("send")).x(), 40);
         QVERIFY(!page->document()->isDirty());
 
         QVERIFY(page->goToOperationPage(QStringLiteral("second")));
         QTRY_VERIFY(page->pageView() && page->pageView()->pageId() == QStringLiteral("second"));
-        QCOMPARE(page->pageView()->control(QStringLiteral("back"))->geometry().x(), 50);
+        QTRY_COMPARE(page->pageView()->controlBox(QStringLiteral("back")).x(), 50);
     }
 
     // The agent's update of a control on the page shown reaches the page as
@@ -398,7 +398,7 @@ private slots:
         QVERIFY(page);
         const QPointer<LayoutOperationPage> view(page->pageView());
         QVERIFY(view->control(QStringLiteral("send")) && view->control(QStringLiteral("power")));
-        const QRect powerAt = view->control(QStringLiteral("power"))->geometry();
+        const QRect powerAt = view->controlBox(QStringLiteral("power"));
         QList<LayoutChange> heard;
         QObject receiver;
         connect(page->document().get(), &LayoutDocument::changed, &receiver,
@@ -425,8 +425,8 @@ private slots:
         QCOMPARE(heard.first().pageId, QStringLiteral("main"));
         QCOMPARE(heard.first().componentIds, QStringList{"send"});
         QCOMPARE(page->pageView(), view.data());
-        QTRY_COMPARE(view->control(QStringLiteral("send"))->geometry().x(), 60);
-        QCOMPARE(view->control(QStringLiteral("power"))->geometry(), powerAt);
+        QTRY_COMPARE(view->controlBox(QStringLiteral("send")).x(), 60);
+        QCOMPARE(view->controlBox(QStringLiteral("power")), powerAt);
         QVERIFY(!page->document()->isDirty());
         QVERIFY(!page->document()->hasOutsideWriteWaiting());
         QVERIFY(!page->saveButton()->isVisible());
@@ -544,23 +544,71 @@ private slots:
         const auto scaled = [](QRect box, double by) {
             return QRect(qRound(box.x() * by), qRound(box.y() * by), qRound(box.width() * by), qRound(box.height() * by));
         };
-        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), scaled(QRect(460, 10, 140, 48), zoom));
-        QCOMPARE(view->canvas()->size(), QSize(qRound(760 * zoom), qRound(420 * zoom)));
-        // A canvas smaller than the window needs no scroll bars.
-        QTRY_VERIFY(!view->scrollArea()->horizontalScrollBar()->isVisible() || zoom > 1);
+        QCOMPARE(view->controlBox(QStringLiteral("toggle")), scaled(QRect(460, 10, 140, 48), zoom));
+        QCOMPARE(view->canvas()->canvasToScreenRect(QRectF(0, 0, 760, 420)).size(), QSizeF(760 * zoom, 420 * zoom));
+        // A page that fits the window is held at the origin.
+        QTRY_COMPARE(view->panZoom()->panOffset(), QPointF(0, 0));
         if (QTest::currentDataTag() == QLatin1String("half, wheel on"))
             f.screenshot(QStringLiteral("layout_page_zoom_half_800"));
 
-        QWidget *viewport = view->scrollArea()->viewport();
-        QWheelEvent notch(QPointF(200, 100), viewport->mapToGlobal(QPointF(200, 100)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &notch);
+        // The wheel zooms only with free zoom, and scrolls otherwise; a page
+        // that fits the window stays at the origin either way.
+        QWidget *canvas = view->canvas();
+        const QPointF under(200, 100);
+        QWheelEvent notch(under, canvas->mapToGlobal(under), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &notch);
         const double after = wheelZooms ? zoom + 0.1 : zoom;
         QCOMPARE(view->panZoom()->zoomLevel(), after);
-        QCOMPARE(view->control(QStringLiteral("toggle"))->geometry(), scaled(QRect(460, 10, 140, 48), after));
+        QCOMPARE(view->panZoom()->panOffset(), QPointF(0, 0));
+        QCOMPARE(view->controlBox(QStringLiteral("toggle")), scaled(QRect(460, 10, 140, 48), after));
         // The radio's options share its box at any zoom.
         const QList<LayoutButton *> options = view->control(QStringLiteral("radio"))->findChildren<LayoutButton *>();
         QCOMPARE(options.at(0)->width() + options.at(1)->width(), view->control(QStringLiteral("radio"))->width());
+    }
+
+    // A page larger than the window pans by a drag on its empty canvas and
+    // scrolls by the wheel (no free zoom here); the content never moves right
+    // of or below its origin, nor further than its far corner allows.
+    void largePagePansWithinItsContent()
+    {
+        DevicePageFixture f;
+        auto layout = fixtureLayout(9, 9);
+        for (const ComponentPtr &component : std::as_const(layout->pages.at(0)->components))
+            if (component->id == QLatin1String("send")) {
+                component->x = 1900;
+                component->y = 1400;
+            }
+        auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(49, "Hall", layoutText(*layout))), kLayoutRoute));
+        QVERIFY(page);
+        LayoutOperationPage *view = page->pageView();
+        QWidget *canvas = view->canvas();
+        QTRY_VERIFY(canvas->isVisible() && canvas->width() > 0);
+        PanZoomController *panZoom = view->panZoom();
+        const QPointF farthest(canvas->width() - (1900 + 140 + 50.0), canvas->height() - (1400 + 48 + 50.0));
+        const QPoint empty(2, 2);
+
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, empty);
+        QTest::mouseMove(canvas, empty + QPoint(300, 200));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, empty + QPoint(300, 200));
+        QCOMPARE(panZoom->panOffset(), QPointF(0, 0));
+
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, empty);
+        QTest::mouseMove(canvas, empty - QPoint(300, 200));
+        QCOMPARE(panZoom->panOffset(), QPointF(-300, -200));
+        QTest::mouseMove(canvas, empty - QPoint(3000, 3000));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, empty - QPoint(3000, 3000));
+        QCOMPARE(panZoom->panOffset(), farthest);
+        QVERIFY(view->control(QStringLiteral("send")) && view->control(QStringLiteral("send"))->isVisible());
+        f.screenshot(QStringLiteral("layout_page_panned_800"));
+
+        const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+        QWheelEvent up(middle, canvas->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &up);
+        QCOMPARE(panZoom->panOffset().x(), farthest.x());
+        QVERIFY(panZoom->panOffset().y() > farthest.y());
+        QCOMPARE(panZoom->zoomLevel(), 1.0);
     }
 
     // A page set up before the first one closes keeps its own variables:
@@ -701,7 +749,7 @@ private slots:
         auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(46, "Studio", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
 
-        QTRY_VERIFY(!page->pageView()->scrollArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(page->pageView()->canvas() && page->pageView()->canvas()->isVisible());
         auto sync = page->runSyncMacro();
         if (syncId == QLatin1String("sync")) {
             QVERIFY(page->syncOverlay() && page->syncOverlay()->isVisible());

@@ -228,6 +228,8 @@ private Q_SLOTS:
         QCOMPARE(editMode.at(2).first().toBool(), true);
         const std::shared_ptr<LayoutDocument> document = page->document();
         const QString before = toJsonText(document->layout().toJson());
+        // The page's first frame in edit mode has passed (it sets the default zoom).
+        kelzo::test::deliverPending();
         page->pageView()->panZoom()->setZoom(0.8);
         QTRY_COMPARE(page->pageView()->panZoom()->zoomLevel(), 0.8);
 
