@@ -58,6 +58,90 @@ QString mappingText(const Json &value)
 
 QString joined(const QStringList &lines) { return lines.join(u'\n'); }
 
+// The nearest whole number, halves up.
+QString wholeHalfUp(double value) { return QString::number(std::floor(value + 0.5), 'f', 0); }
+
+// The slider's field texts, in the order the fields are shown.
+QList<std::pair<QString, QString>> sliderFieldTexts(const SliderComponent &slider)
+{
+    return {{QStringLiteral("slider_label"), slider.label.value_or(QString())},
+            {QStringLiteral("slider_min"), sliderNumber(slider.min)},
+            {QStringLiteral("slider_max"), sliderNumber(slider.max)},
+            {QStringLiteral("slider_step"), sliderNumber(slider.step)},
+            {QStringLiteral("slider_levels"), slider.levels.join(u'|')},
+            {QStringLiteral("slider_suffix"), slider.valueSuffix.value_or(QString())},
+            {QStringLiteral("slider_decimals"),
+             slider.valueDecimals ? QString::number(*slider.valueDecimals) : QString()},
+            {QStringLiteral("slider_live_debounce_ms"), QString::number(slider.liveCommandDebounceMs)},
+            {QStringLiteral("slider_border_radius"), wholeHalfUp(slider.borderRadius)}};
+}
+
+QString imageUrlText(const ImageComponent &image)
+{
+    return image.imageSource == ImageSource::local ? QString() : image.imagePath;
+}
+
+QString streamUrlMapText(const StreamUrlMap &map)
+{
+    QStringList lines;
+    for (const auto &[value, url] : map)
+        lines << (value.isEmpty() ? url : value + u'|' + url);
+    return joined(lines);
+}
+
+QString ratioText(const std::optional<double> &ratio)
+{
+    return ratio ? decimals(*ratio, 4) : QString();
+}
+
+// The stream fields the refresh keeps in step.
+QList<std::pair<QString, QString>> streamRefreshTexts(const RTSPComponent &stream)
+{
+    return {{QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions},
+            {QStringLiteral("rtsp_aspectRatio"), ratioText(stream.aspectRatio)},
+            {QStringLiteral("rtsp_streamUrlByValue"), streamUrlMapText(stream.streamUrlByValue)}};
+}
+
+bool changedNumber(double a, double b)
+{
+    return !(std::isfinite(a) && std::isfinite(b) && a == b);
+}
+
+bool sliderConfigChanged(const SliderComponent &a, const SliderComponent &b)
+{
+    return changedNumber(a.min, b.min) || changedNumber(a.max, b.max) || changedNumber(a.step, b.step) ||
+           a.valueMode != b.valueMode || a.curveType != b.curveType || a.valueSuffix != b.valueSuffix ||
+           a.valueDecimals != b.valueDecimals || a.liveCommandDebounceMs != b.liveCommandDebounceMs ||
+           a.commandOnDragEnd != b.commandOnDragEnd || a.vertical != b.vertical || a.label != b.label ||
+           a.levels != b.levels;
+}
+
+// The same entries, whatever their order.
+bool sameStreamMaps(const StreamUrlMap &a, const StreamUrlMap &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto &[value, url] : a) {
+        const auto found = std::find_if(b.begin(), b.end(), [&](const auto &entry) { return entry.first == value; });
+        if (found == b.end() || found->second != url)
+            return false;
+    }
+    return true;
+}
+
+bool rtspConfigChanged(const RTSPComponent &a, const RTSPComponent &b)
+{
+    return a.mpvOptions != b.mpvOptions || a.variableId != b.variableId || a.tapTrigger != b.tapTrigger ||
+           a.fit != b.fit || a.lockAspectRatio != b.lockAspectRatio || a.aspectRatio != b.aspectRatio ||
+           a.locked != b.locked || a.sourceWidth != b.sourceWidth || a.sourceHeight != b.sourceHeight ||
+           !sameStreamMaps(a.streamUrlByValue, b.streamUrlByValue);
+}
+
+bool imageConfigChanged(const ImageComponent &a, const ImageComponent &b)
+{
+    return a.imagePath != b.imagePath || a.imageSource != b.imageSource;
+}
+
 std::optional<QString> idOf(const ComponentPtr &component)
 {
     return component ? std::optional<QString>(component->id) : std::nullopt;
@@ -203,11 +287,56 @@ void PropertyPanel::reconfigure(const PropertyPanelConfig &config)
         updateControllers();
     else if (geometryChanged || previous.geometryRevision != next.geometryRevision)
         syncGeometryControllers();
-    // The kinds' own safe refreshes (slider, stream, image) join with their
-    // sections; otherwise nothing is written and typed text stays. The build
-    // waits for the event loop: a reconfiguration often comes from inside a
-    // field's or a button's own signal.
+    else if (previous.selectedComponent && next.selectedComponent)
+        refreshKindFields(*previous.selectedComponent, *next.selectedComponent);
+    // Otherwise nothing is written and typed text stays. The build waits for
+    // the event loop: a reconfiguration often comes from inside a field's or a
+    // button's own signal.
     scheduleRebuild();
+}
+
+void PropertyPanel::refreshKindFields(const UIComponent &previous, const UIComponent &next)
+{
+    if (previous.id != next.id || previous.type != next.type)
+        return;
+    if (next.type == QLatin1String("slider")) {
+        const auto &slider = static_cast<const SliderComponent &>(next);
+        if (sliderConfigChanged(static_cast<const SliderComponent &>(previous), slider))
+            syncSliderFields(slider, false);
+    } else if (next.type == QLatin1String("rtsp")) {
+        const auto &was = static_cast<const RTSPComponent &>(previous);
+        const auto &now = static_cast<const RTSPComponent &>(next);
+        if (!rtspConfigChanged(was, now))
+            return;
+        const QList<std::pair<QString, QString>> before = streamRefreshTexts(was);
+        const QList<std::pair<QString, QString>> after = streamRefreshTexts(now);
+        for (qsizetype i = 0; i < after.size(); ++i)
+            setIfSafe(after.at(i).first, before.at(i).second, after.at(i).second);
+    } else if (next.type == QLatin1String("image")) {
+        const auto &was = static_cast<const ImageComponent &>(previous);
+        const auto &now = static_cast<const ImageComponent &>(next);
+        if (imageConfigChanged(was, now))
+            setIfSafe(QStringLiteral("img_url"), imageUrlText(was), imageUrlText(now));
+    }
+}
+
+void PropertyPanel::syncSliderFields(const SliderComponent &slider, bool includeLabel)
+{
+    const ComponentPtr &selected = m_config.selectedComponent;
+    if (!selected || selected->type != QLatin1String("slider") || selected->id != slider.id)
+        return;
+    for (const auto &[key, text] : sliderFieldTexts(slider))
+        if (includeLabel || key != QLatin1String("slider_label"))
+            writeField(key, text);
+}
+
+void PropertyPanel::setIfSafe(const QString &key, const QString &previousText, const QString &nextText)
+{
+    if (!m_fields.contains(key))
+        return;
+    const QString shown = fieldText(key);
+    if (shown != nextText && shown == previousText)
+        writeField(key, nextText);
 }
 
 QLineEdit *PropertyPanel::lineField(const QString &key) const
@@ -317,17 +446,8 @@ void PropertyPanel::updateControllers()
         geometry();
         mappings(toggle.customValueMappings, QStringLiteral("tg_custom_name_"), QStringLiteral("tg_custom_"));
     } else if (type == QLatin1String("slider")) {
-        const auto &slider = static_cast<const SliderComponent &>(*component);
-        ensureLineField(QStringLiteral("slider_label"), slider.label.value_or(QString()));
-        ensureLineField(QStringLiteral("slider_min"), sliderNumber(slider.min));
-        ensureLineField(QStringLiteral("slider_max"), sliderNumber(slider.max));
-        ensureLineField(QStringLiteral("slider_step"), sliderNumber(slider.step));
-        ensureLineField(QStringLiteral("slider_levels"), slider.levels.join(u'|'));
-        ensureLineField(QStringLiteral("slider_suffix"), slider.valueSuffix.value_or(QString()));
-        ensureLineField(QStringLiteral("slider_decimals"),
-                        slider.valueDecimals ? QString::number(*slider.valueDecimals) : QString());
-        ensureLineField(QStringLiteral("slider_live_debounce_ms"), QString::number(slider.liveCommandDebounceMs));
-        ensureLineField(QStringLiteral("slider_border_radius"), noDecimals(slider.borderRadius));
+        for (const auto &[key, text] : sliderFieldTexts(static_cast<const SliderComponent &>(*component)))
+            ensureLineField(key, text);
         geometry();
     } else if (type == QLatin1String("pageJumpButton")) {
         ensureLineField(QStringLiteral("pjb_text"),
@@ -343,10 +463,8 @@ void PropertyPanel::updateControllers()
         geometry();
     } else if (type == QLatin1String("image")) {
         const auto &image = static_cast<const ImageComponent &>(*component);
-        ensureLineField(QStringLiteral("img_url"),
-                        image.imageSource == ImageSource::local ? QString() : image.imagePath);
-        ensureLineField(QStringLiteral("img_aspectRatio"),
-                        image.aspectRatio ? decimals(*image.aspectRatio, 4) : QString());
+        ensureLineField(QStringLiteral("img_url"), imageUrlText(image));
+        ensureLineField(QStringLiteral("img_aspectRatio"), ratioText(image.aspectRatio));
         ensureLineField(QStringLiteral("img_scale"), decimals(image.scale, 2));
         ensureLineField(QStringLiteral("img_focalX"), decimals(image.focalX, 2));
         ensureLineField(QStringLiteral("img_focalY"), decimals(image.focalY, 2));
@@ -364,13 +482,9 @@ void PropertyPanel::updateControllers()
             if (const auto variable = firstVariableById(*stream.variableId); variable && !variable->value().is_null())
                 current = mappingText(variable->value());
         ensureLineField(QStringLiteral("rtsp_currentValue"), current);
-        QStringList lines;
-        for (const auto &[value, url] : stream.streamUrlByValue)
-            lines << (value.isEmpty() ? url : value + u'|' + url);
-        ensureTextField(QStringLiteral("rtsp_streamUrlByValue"), joined(lines));
+        ensureTextField(QStringLiteral("rtsp_streamUrlByValue"), streamUrlMapText(stream.streamUrlByValue));
         ensureTextField(QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions);
-        ensureLineField(QStringLiteral("rtsp_aspectRatio"),
-                        stream.aspectRatio ? decimals(*stream.aspectRatio, 4) : QString());
+        ensureLineField(QStringLiteral("rtsp_aspectRatio"), ratioText(stream.aspectRatio));
         geometry();
         ensureLineField(QStringLiteral("rtsp_borderWidth"), decimals(rtspBorderWidth(stream), 1));
     } else if (type == QLatin1String("popupMenu")) {

@@ -35,6 +35,7 @@ class QVBoxLayout;
 namespace kelzo::layout {
 
 class CommitOnBlurField;
+class SliderComponent;
 
 class PropertyPanel : public QWidget
 {
@@ -131,6 +132,15 @@ private:
     // Shell.
     void updateControllers();
     void syncGeometryControllers();
+    // A new version of the same selected slider, stream or image: its own
+    // fields follow the model where that is safe (the first kind that applies).
+    void refreshKindFields(const UIComponent &previous, const UIComponent &next);
+    // Every slider field whose text differs from the slider's, the label too
+    // with `includeLabel`; only while that slider is selected.
+    void syncSliderFields(const SliderComponent &slider, bool includeLabel);
+    // Writes `nextText` only when the field still shows `previousText`, so
+    // that text the user typed stays.
+    void setIfSafe(const QString &key, const QString &previousText, const QString &nextText);
     void writeField(const QString &key, const QString &text);
     void rebuild();
     void scheduleRebuild();

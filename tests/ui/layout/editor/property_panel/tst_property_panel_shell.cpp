@@ -137,6 +137,85 @@ private Q_SLOTS:
         QCOMPARE(panel().fieldText(QStringLiteral("slider_label")), QStringLiteral("Typed label"));
     }
 
+    // A new version of the selected slider, stream or image from outside the
+    // panel (an agent, an undo): the slider's fields follow it except its
+    // label; a stream's and an image's fields follow only where the user has
+    // not typed; a change outside their configuration writes nothing.
+    void kindFieldsFollowANewVersion_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("typedKey");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected"); // key=text
+        QTest::newRow("slider") << "sl" << "slider_min" << "7"
+                                << QStringList{"slider_min=5", "slider_max=200", "slider_label=Typed",
+                                               "slider_levels=a|b"};
+        QTest::newRow("stream, typed options stay") << "st" << "rtsp_mpvOptions" << "my opts"
+                                                   << QStringList{"rtsp_mpvOptions=my opts", "rtsp_aspectRatio=1.7778",
+                                                                  "rtsp_streamUrlByValue=0|rtsp://10.0.0.1/s\n1|rtsp://10.0.0.2/s"};
+        QTest::newRow("stream, tap actions only") << "st" << "rtsp_aspectRatio" << "2"
+                                                 << QStringList{"rtsp_aspectRatio=2", "rtsp_mpvOptions="};
+        QTest::newRow("image") << "img" << "img_scale" << "3"
+                               << QStringList{"img_url=images/c.png", "img_scale=3"};
+        QTest::newRow("image, typed address stays") << "img" << "img_url" << "https://typed"
+                                                   << QStringList{"img_url=https://typed"};
+    }
+
+    void kindFieldsFollowANewVersion()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, typedKey);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        controller().selectOnlyComponent(id);
+        QTRY_VERIFY(panel().fieldKeys().contains(typedKey));
+        if (id == QLatin1String("sl"))
+            panel().lineField(QStringLiteral("slider_label"))->setText(QStringLiteral("Typed"));
+        if (QLineEdit *line = panel().lineField(typedKey))
+            line->setText(typed);
+        else
+            panel().textField(typedKey)->setPlainText(typed);
+
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        change.pageId = QStringLiteral("p1");
+        change.componentIds = {id};
+        host().document().edit(change, [&](LayoutModel &model) {
+            for (ComponentPtr &c : model.getPageById(QStringLiteral("p1"))->components) {
+                if (c->id != id)
+                    continue;
+                if (auto *slider = dynamic_cast<SliderComponent *>(c.get())) {
+                    auto next = std::make_shared<SliderComponent>(*slider);
+                    next->min = 5;
+                    next->max = 200;
+                    next->label = QStringLiteral("From outside");
+                    next->levels = {QStringLiteral("a"), QStringLiteral("b")};
+                    c = next;
+                } else if (auto *stream = dynamic_cast<RTSPComponent *>(c.get())) {
+                    auto next = std::make_shared<RTSPComponent>(*stream);
+                    if (QTest::currentDataTag() == QLatin1String("stream, tap actions only")) {
+                        next->tapActions = {LayoutActionItem(QStringLiteral("Camera 2"))};
+                    } else {
+                        next->mpvOptions = QStringLiteral("--profile=low-latency");
+                        next->aspectRatio = 16.0 / 9;
+                        next->streamUrlByValue << qMakePair(QStringLiteral("1"), QStringLiteral("rtsp://10.0.0.2/s"));
+                    }
+                    c = next;
+                } else if (auto *image = dynamic_cast<ImageComponent *>(c.get())) {
+                    auto next = std::make_shared<ImageComponent>(*image);
+                    next->imagePath = QStringLiteral("images/c.png");
+                    next->imageSource = ImageSource::asset;
+                    c = next;
+                }
+            }
+        });
+        test::deliverPending();
+        for (const QString &entry : expected) {
+            const QString key = entry.section(u'=', 0, 0);
+            QCOMPARE(panel().fieldText(key), entry.section(u'=', 1));
+        }
+    }
+
     void aWholeGroupsFieldsFollowADrag()
     {
         // A press on a member selects its whole group.
