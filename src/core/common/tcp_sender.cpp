@@ -182,13 +182,19 @@ QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString
 QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::chrono::milliseconds connectTimeout,
                               QString label)
 {
+    QTcpSocket socket;
+    co_await sendTCPReportedOn(socket, std::move(ip), port, std::move(bytes), connectTimeout, std::move(label));
+}
+
+QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes,
+                                std::chrono::milliseconds connectTimeout, QString label)
+{
     if (ip == kDemoAddress || !checkIp(ip))
         throw KelzoException(label + QStringLiteral(": invalid ip ") + ip);
     if (bytes.isEmpty())
         throw KelzoException(label + QStringLiteral(": empty payload"));
 
     const QString where = QStringLiteral("%1 %2:%3").arg(label, ip).arg(port);
-    QTcpSocket socket;
     socket.connectToHost(ip, port);
     QString failure;
     if (!co_await qCoro(socket).waitForConnected(connectTimeout)) {

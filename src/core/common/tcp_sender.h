@@ -41,6 +41,10 @@ QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString
 // and a connection or write that fails; `label` names the sender in the log.
 QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::chrono::milliseconds connectTimeout,
                               QString label);
+// The same on a socket the caller made (a device's transport may give one
+// whose peer is a demo).
+QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes,
+                                std::chrono::milliseconds connectTimeout, QString label);
 
 // How long a one-shot sender lingers before closing: the byte count / 100,
 // rounded up, within 50..200 ms.

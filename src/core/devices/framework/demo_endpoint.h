@@ -9,13 +9,21 @@
 // command line (TCP, telnet) takes the bytes its session writes and answers
 // with the bytes the device would send, prompts and all, so the family's
 // framer and parser read the demo as they read the device.
+//
+// A family whose devices answer datagrams (discovery) answers the ones its
+// session sends; one whose devices connect back to the application (a reply
+// server) opens those connections to the listeners its session made through
+// the transport.
 #include "core/services/http/http_types.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace kelzo {
+
+class DemoLineListener;
 
 class DemoEndpoint
 {
@@ -56,8 +64,33 @@ public:
     // (as they came: a command may arrive in pieces or several at once).
     virtual QByteArray lineReceived(const Line &line, const QByteArray &bytes);
 
+    // A datagram the session sent to `host` (a broadcast address included)
+    // and `port`, or one a device of the demo sent back from `host`.
+    struct Datagram
+    {
+        QString host;
+        quint16 port = 0;
+        QByteArray data;
+    };
+    // The datagrams the demo's devices send back for one the session sent;
+    // by default none, as from a network where nothing listens.
+    virtual QList<Datagram> datagramSent(const Datagram &datagram);
+
+    // A listener of the session that the demo's devices may connect to.
+    void addListener(DemoLineListener *listener);
+    void removeListener(DemoLineListener *listener);
+
     // A reply of `status` with `body` as its text.
     static HttpResponse reply(int status, QByteArray body, QByteArray contentType = "application/json");
+
+protected:
+    // A device of the demo at `from` connects to the session's listener on
+    // `host`:`port`, sends `bytes` and closes; false when none listens there,
+    // as for a refused connection.
+    bool connectToSession(const QString &from, const QString &host, quint16 port, const QByteArray &bytes);
+
+private:
+    QList<DemoLineListener *> m_listeners;
 };
 
 } // namespace kelzo

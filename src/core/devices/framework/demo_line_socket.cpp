@@ -1,6 +1,8 @@
 #include "core/devices/framework/demo_line_socket.h"
 
+#include <QHostAddress>
 #include <QPointer>
+#include <utility>
 
 namespace kelzo {
 
@@ -44,6 +46,45 @@ void DemoLineSocket::connectToHost(const QString &host, quint16 port, OpenMode m
                 deliver(*greeting);
         },
         Qt::QueuedConnection);
+}
+
+DemoLineSocket *DemoLineSocket::incoming(const QString &from, const QByteArray &bytes, QObject *parent)
+{
+    auto *socket = new DemoLineSocket(std::weak_ptr<DemoEndpoint>(), parent);
+    socket->m_accepted = true;
+    socket->m_line = {from, 0};
+    socket->setPeerName(from);
+    socket->setPeerAddress(QHostAddress(from));
+    socket->becomeConnected(ReadWrite);
+    socket->m_unsent = bytes;
+    return socket;
+}
+
+void DemoLineSocket::takenBySession()
+{
+    if (!m_accepted)
+        return;
+    if (!m_unsent.isEmpty())
+        deliver(std::exchange(m_unsent, QByteArray()));
+    QPointer<DemoLineSocket> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, self] {
+            if (self)
+                peerClosed();
+        },
+        Qt::QueuedConnection);
+}
+
+void DemoLineSocket::peerClosed()
+{
+    if (state() != ConnectedState)
+        return;
+    // What came before the close stays to be read, as on a network socket.
+    setSocketState(UnconnectedState);
+    Q_EMIT stateChanged(UnconnectedState);
+    Q_EMIT readChannelFinished();
+    Q_EMIT disconnected();
 }
 
 void DemoLineSocket::becomeConnected(OpenMode mode)
@@ -95,7 +136,7 @@ qint64 DemoLineSocket::writeData(const char *data, qint64 size)
         return -1;
     const std::shared_ptr<DemoEndpoint> demo = m_demo.lock();
     if (!demo)
-        return -1;
+        return m_accepted ? size : -1;
     const QByteArray answer = demo->lineReceived(m_line, QByteArray(data, size));
     QPointer<DemoLineSocket> self(this);
     QMetaObject::invokeMethod(

@@ -21,6 +21,14 @@ public:
     DemoLineSocket(std::weak_ptr<DemoEndpoint> demo, QObject *parent = nullptr);
     ~DemoLineSocket() override;
 
+    // A connection a device of the demo at `from` opened to a listener of
+    // the session: connected already; once the session takes it, it reads
+    // `bytes` and sees the device close, each on a later turn of the loop.
+    // What is written on it goes nowhere.
+    static DemoLineSocket *incoming(const QString &from, const QByteArray &bytes, QObject *parent);
+    // The session took the connection from its listener.
+    void takenBySession();
+
     void connectToHost(const QString &host, quint16 port, OpenMode mode = ReadWrite,
                        NetworkLayerProtocol protocol = AnyIPProtocol) override;
     void disconnectFromHost() override;
@@ -34,10 +42,15 @@ private:
     void becomeConnected(OpenMode mode);
     void deliver(const QByteArray &bytes);
     void refuse();
+    void peerClosed();
 
     std::weak_ptr<DemoEndpoint> m_demo;
     DemoEndpoint::Line m_line;
     QByteArray m_incoming;
+    // Opened by the demo's device, not by the session.
+    bool m_accepted = false;
+    // What the device sends on it, held until the session takes it.
+    QByteArray m_unsent;
 };
 
 } // namespace kelzo

@@ -2,8 +2,10 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/demo_endpoint.h"
+#include "core/devices/framework/demo_line_listener.h"
 #include "core/devices/framework/demo_line_socket.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/tcp_line_listener.h"
 #include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
 
@@ -75,6 +77,28 @@ QTcpSocket *DeviceTransport::lineSocket(QObject *parent)
     if (currentDemo())
         return new DemoLineSocket(m_demo, parent);
     return new QTcpSocket(parent);
+}
+
+LineListener *DeviceTransport::lineListener(QObject *parent)
+{
+    if (currentDemo())
+        return new DemoLineListener(m_demo, parent);
+    return new TcpLineListener(parent);
+}
+
+QCoro::Task<QList<UdpReply>> DeviceTransport::sendAndListenUdp(quint16 port, QByteArray bytes, QString localIp,
+                                                               std::chrono::milliseconds listenFor, UdpListenOptions options)
+{
+    if (DemoEndpoint *demo = currentDemo()) {
+        // No socket, so no local port of its own to name in the request.
+        const QByteArray data = options.buildSendData ? options.buildSendData(0) : bytes;
+        const QString host = options.host.isEmpty() ? QStringLiteral("255.255.255.255") : options.host;
+        QList<UdpReply> replies;
+        for (DemoEndpoint::Datagram &answer : demo->datagramSent({host, port, data}))
+            replies.append({std::move(answer.data), std::move(answer.host), answer.port});
+        co_return replies;
+    }
+    co_return co_await sendAndListenUDPFrom(port, std::move(bytes), std::move(localIp), listenFor, std::move(options));
 }
 
 std::chrono::milliseconds DeviceTransport::pause(std::chrono::milliseconds device) const

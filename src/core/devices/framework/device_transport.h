@@ -6,8 +6,10 @@
 // endpoint in this process, made on the first request and kept for the
 // transport's life, so a demo never reaches the network. The same holds for
 // a command line: `lineSocket` gives a network socket, or one whose peer is
-// the demo. Either way the session, the parser and the device object above
-// it run the same code.
+// the demo; for the connections a device opens to the application
+// (`lineListener`) and for datagrams (`sendAndListenUdp`). Either way the
+// session, the parser and the device object above it run the same code.
+#include "core/common/udp_sender.h"
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
@@ -20,6 +22,7 @@ namespace kelzo {
 
 class DemoEndpoint;
 class HttpService;
+class LineListener;
 
 
 class DeviceTransport
@@ -56,6 +59,16 @@ public:
     // one, or for a demo one that the demo endpoint answers. The caller
     // connects it as any QTcpSocket.
     QTcpSocket *lineSocket(QObject *parent);
+
+    // A listener for the connections the device opens to the application
+    // (a reply server), owned by `parent`: a TCP server, or for a demo one
+    // that binds nothing and takes the connections of the demo's devices.
+    LineListener *lineListener(QObject *parent);
+
+    // As sendAndListenUDPFrom; for a demo nothing is sent and the replies
+    // are the demo's devices' answers, at once.
+    QCoro::Task<QList<UdpReply>> sendAndListenUdp(quint16 port, QByteArray bytes, QString localIp,
+                                                  std::chrono::milliseconds listenFor, UdpListenOptions options = {});
 
     // The demo endpoint once made; nullptr before and for real devices.
     DemoEndpoint *demo() const { return m_demo.get(); }

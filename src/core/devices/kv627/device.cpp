@@ -235,20 +235,19 @@ QCoro::Task<> Device::getAllDeviceNames()
 QCoro::Task<> Device::getAllDeviceGroupIds()
 {
     qInfo().noquote() << QStringLiteral("KV627: getAllDeviceGroupIds");
-    if (isDemo())
-        co_return;
     tcpQueue.clear();
     for (const char *list : {"rx", "tx"})
         for (const Json &unit : settings.value(list, Json::array()))
             if (unit.is_object())
                 tcpQueue.append(commandFor(unit, QStringLiteral("getGroupId"), QStringLiteral("getGroupId"), {}, QStringLiteral("getGroupId")));
     detach(processTcpQueue(), QStringLiteral("KV627: group id refresh"));
+    co_return;
 }
 
 QCoro::Task<> Device::updateSaveModeList()
 {
     const QString text = jsonEncode(settings);
-    if (isDemo() || (item.savemodelist.isSet() && item.savemodelist.get() == text))
+    if (!recordInStore() || (item.savemodelist.isSet() && item.savemodelist.get() == text))
         co_return;
     item.savemodelist = text;
     DeviceItem record = item;
@@ -305,15 +304,13 @@ QCoro::Task<> Device::refreshTick(std::optional<int> overrideListenDuration_s, s
     const Json scan = settings.value("scanParams", Json::object());
     const auto isOne = [&](const char *key) { return scan.is_object() && scan.value(key, Json()) == Json(1); };
     const bool polling = isOne("polling");
-    if (isDemo() || (!isOne("discovery") && !polling)) {
+    if (!isOne("discovery") && !polling) {
         for (const char *list : {"rx", "tx"})
             if (auto it = settings.find(list); it != settings.end() && it->is_array())
                 for (Json &unit : *it)
                     if (unit.is_object() && unit.contains("connected") && unit["connected"] == false)
                         unit["connected"] = true;
     }
-    if (isDemo())
-        co_return;
     if (pauseTimer.value_or(false)) {
         qInfo().noquote() << QStringLiteral("KV627: timer paused");
         co_return;

@@ -252,7 +252,6 @@ private:
     void countFault(const UnitRef &unit);
     Json &faultEntry(const UnitRef &unit);
     const NetworkInfo *network() const;
-    bool isDemo() const { return item.isDemo(); }
 
     PlatformServices &m_platform;
     QHash<QString, Lane> m_lanes;

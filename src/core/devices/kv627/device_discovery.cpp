@@ -5,6 +5,7 @@
 #include "core/common/json_read.h"
 #include "core/common/udp_sender.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/device_transport.h"
 #include "core/devices/ip694/local_ipv4.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 #include "platform/services.h"
@@ -216,7 +217,7 @@ QCoro::Task<> Device::udpPolling(std::optional<int> listenDuration_s, std::optio
             options.alsoSendTo << *broadcast;
         }
     const QList<UdpReply> replies =
-        co_await sendAndListenUDPFrom(udpPort, QByteArray(), QString(), std::chrono::seconds(std::max(0, seconds)), options);
+        co_await transport().sendAndListenUdp(udpPort, QByteArray(), QString(), std::chrono::seconds(std::max(0, seconds)), options);
     if (!self)
         co_return;
     qInfo().noquote() << QStringLiteral("KV627: udpPolling: %1 datagram(s)").arg(replies.size());

@@ -6,6 +6,7 @@
 #include "core/common/error_text.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/device_transport.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 #include "core/devices/kv627/reply_server.h"
 #include "core/devices/kv627/telnet_exchange.h"
@@ -18,7 +19,9 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <algorithm>
+#include <memory>
 
 namespace kelzo::kv627 {
 
@@ -191,8 +194,6 @@ QueueEntry Device::commandFor(const Json &unit, const QString &caller, const QSt
 
 QCoro::Task<> Device::processTcpQueue()
 {
-    if (isDemo())
-        co_return;
     QPointer<Device> self(this);
     const bool anyBinary = std::any_of(tcpQueue.cbegin(), tcpQueue.cend(), [](const QueueEntry &e) { return !e.isTelnet(); });
     if (anyBinary) {
@@ -277,14 +278,17 @@ QCoro::Task<bool> Device::sendEntry(QueueEntry entry)
                     return answer->text;
                 return std::nullopt;
             };
-            const TelnetExchangeResult result = co_await telnetExchange(entry.ip, entry.port, telnetLine(entry.text), options);
+            const TelnetExchangeResult result = co_await telnetExchangeOn(
+                std::unique_ptr<QTcpSocket>(transport().lineSocket(nullptr)), entry.ip, entry.port, telnetLine(entry.text), options);
             if (!self)
                 co_return false;
             co_return applyTelnetResult(entry, result);
         }
         qInfo().noquote() << QStringLiteral("KV627: sending with TCP: ") + QString::fromLatin1(entry.frame.toHex(' '));
         // The unit answers a binary command on the reply server.
-        co_await sendTCPReported(entry.ip, entry.port, entry.frame, entry.timeout, QStringLiteral("KV627: binary command ") + entry.caller);
+        const std::unique_ptr<QTcpSocket> socket(transport().lineSocket(nullptr));
+        co_await sendTCPReportedOn(*socket, entry.ip, entry.port, entry.frame, entry.timeout,
+                                   QStringLiteral("KV627: binary command ") + entry.caller);
         co_return true;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("KV627: Error processing task for %1: %2").arg(entry.ip, errorText(error));
@@ -411,7 +415,8 @@ QCoro::Task<> Device::initializeTCPServer()
         co_return;
     }
     qInfo().noquote() << QStringLiteral("KV627: initializeTCPServer on %1:%2").arg(localIp).arg(replyPort);
-    m_replyServer = new ReplyServer([this](const QString &peer) { return isKnownUnitAddress(peer); }, this);
+    m_replyServer = new ReplyServer([this](const QString &peer) { return isKnownUnitAddress(peer); },
+                                    [this](QObject *parent) { return transport().lineListener(parent); }, this);
     connect(m_replyServer, &ReplyServer::frameReceived, this, [this](const QByteArray &frame, const QString &peer) {
         try {
             parseDeviceTcpMessage(frame, peer);

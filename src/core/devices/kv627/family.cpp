@@ -1,5 +1,6 @@
 #include "core/devices/kv627/family.h"
 
+#include "core/devices/kv627/demo_units.h"
 #include "core/devices/kv627/device.h"
 
 namespace kelzo::kv627 {
@@ -13,7 +14,7 @@ const FamilyDescriptor &family()
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
                                              LoginRule::OnPage,
                                              nullptr,
-                                             nullptr,
+                                             DemoUnits::make,
                                              FamilyService::Platform};
     return descriptor;
 }

@@ -32,11 +32,6 @@ const Json &readList(const Device &device, const char *key)
     return it != device.settings.end() && it->is_array() ? *it : empty;
 }
 
-bool isDemo(const Device &device)
-{
-    return device.item.isDemo();
-}
-
 int intOf(const Json &value, int fallback)
 {
     return value.is_number_integer() ? value.get<int>() : fallback;
@@ -224,7 +219,7 @@ QCoro::Task<> assignPickedReceivers(QPointer<Device> device, UnitRef transmitter
             (*rx)["groupId"] = *groupId;
     device->bumpRefresh();
     // Without a group id of its own the transmitter gives the receivers nothing to take.
-    if (!isDemo(*device) && *groupId != -1) {
+    if (*groupId != -1) {
         for (const UnitRef &ref : picked)
             if (const Json *rx = device->unitFor(ref))
                 queueGroupId(*device, *rx, *groupId, QStringLiteral("setGroupId"), QStringLiteral("setDeviceName"));
@@ -245,7 +240,7 @@ QCoro::Task<> switchReceiver(QPointer<Device> device, UnitRef receiver, UnitRef 
     auto hold = device->holdPolling();
     (*rx)["groupId"] = *groupId;
     device->bumpRefresh();
-    if (!isDemo(*device) && *groupId != -1)
+    if (*groupId != -1)
         queueGroupId(*device, *rx, *groupId, QStringLiteral("setGroupId for single"), QString());
     co_await device->processTcpQueue();
 }
@@ -265,7 +260,7 @@ QCoro::Task<> switchGroup(QPointer<Device> device, int groupId, UnitRef transmit
             members << Device::refOf(rx);
         }
     device->bumpRefresh();
-    if (!isDemo(*device) && *newId != -1) {
+    if (*newId != -1) {
         const bool console = device->telnetMode();
         for (const UnitRef &ref : members)
             if (const Json *rx = device->unitFor(ref))
@@ -454,8 +449,6 @@ void addSingleUnit(Device &device, const QString &type, const QString &ip)
     Json &list = listOf(device, type);
     list.push_back(newUnit(ip, QString(), highestId(list) + 1, type));
     const Json &unit = list.back();
-    if (isDemo(device))
-        return;
     const QString mode = jsonText(device.settings, "networkControlMode");
     const UnitRef ref = Device::refOf(unit);
     if (mode == QLatin1String("telnet"))
@@ -474,8 +467,6 @@ void addUnitRange(Device &device, const QString &type, const QString &start, con
     for (int n = first; n <= lastNumber(end); ++n) {
         const QString ip = prefix + QString::number(n);
         list.push_back(newUnit(ip, base + QString::number(list.size() + 1), highest + (n - first) + 1, type));
-        if (isDemo(device))
-            continue;
         const UnitRef ref = Device::refOf(list.back());
         queue(device, [&] { return binaryEntry(device, ref, ip, QStringLiteral("addTxRxMultipleGetName"), QStringLiteral("getName")); });
     }
@@ -537,39 +528,37 @@ void saveUnitEdit(Device &device, const UnitRef &ref, const UnitEditForm &form)
         (*unit)["subnet"] = form.subnet;
         (*unit)["gateway"] = form.gateway;
     }
-    if (!isDemo(device)) {
-        // Here only "tcp" picks the binary channel; anything else the console.
-        const bool binary = jsonText(device.settings, "networkControlMode") == QLatin1String("tcp");
-        const UnitRef target = Device::refOf(*unit);
-        if (form.nameChanged) {
-            if (binary) {
-                TcpCommandArgs args;
-                args.name = form.name;
-                queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setDeviceName"), QStringLiteral("setDeviceName"), args); });
-            } else {
-                queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setDeviceName"), QStringLiteral("setDeviceName"), {form.name}); });
-            }
+    // Here only "tcp" picks the binary channel; anything else the console.
+    const bool binary = jsonText(device.settings, "networkControlMode") == QLatin1String("tcp");
+    const UnitRef target = Device::refOf(*unit);
+    if (form.nameChanged) {
+        if (binary) {
+            TcpCommandArgs args;
+            args.name = form.name;
+            queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setDeviceName"), QStringLiteral("setDeviceName"), args); });
+        } else {
+            queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setDeviceName"), QStringLiteral("setDeviceName"), {form.name}); });
         }
-        if (form.groupIdChanged) {
-            if (binary) {
-                TcpCommandArgs args;
-                args.groupId = groupId;
-                queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setGroupId"), QStringLiteral("setGroupId"), args); });
-            } else {
-                queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setGroupId"), QStringLiteral("setGroupId"), {QString::number(groupId)}); });
-                queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("setGroupId setDeviceName"), QStringLiteral("setDeviceName"), {form.name}); });
-            }
+    }
+    if (form.groupIdChanged) {
+        if (binary) {
+            TcpCommandArgs args;
+            args.groupId = groupId;
+            queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setGroupId"), QStringLiteral("setGroupId"), args); });
+        } else {
+            queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setGroupId"), QStringLiteral("setGroupId"), {QString::number(groupId)}); });
+            queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("setGroupId setDeviceName"), QStringLiteral("setDeviceName"), {form.name}); });
         }
-        if (form.debug) {
-            TcpCommandArgs address;
-            address.ip = form.ip;
-            address.subnet = form.subnet;
-            address.gateway = form.gateway;
-            queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setIp"), QStringLiteral("setIp"), address); });
-            queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setDhcpOff"), QStringLiteral("setDhcpOff")); });
-            queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setIp - reboot"), QStringLiteral("reboot")); });
-            queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setIp - reboot"), QStringLiteral("reboot")); });
-        }
+    }
+    if (form.debug) {
+        TcpCommandArgs address;
+        address.ip = form.ip;
+        address.subnet = form.subnet;
+        address.gateway = form.gateway;
+        queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setIp"), QStringLiteral("setIp"), address); });
+        queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setDhcpOff"), QStringLiteral("setDhcpOff")); });
+        queue(device, [&] { return binaryEntry(device, target, oldIp, QStringLiteral("editTxRx setIp - reboot"), QStringLiteral("reboot")); });
+        queue(device, [&] { return consoleEntry(device, target, oldIp, QStringLiteral("editTxRx setIp - reboot"), QStringLiteral("reboot")); });
     }
     if (!form.name.isEmpty())
         (*unit)["name"] = form.name;
@@ -642,8 +631,6 @@ int queueReboot(Device &device, const QString &target)
         if (!unit)
             continue;
         (*unit)["connected"] = false;
-        if (isDemo(device))
-            continue;
         queue(device, [&] {
             QueueEntry entry = binaryEntry(device, ref, ref.ip, QString(), QStringLiteral("reboot"));
             return entry;

@@ -3,8 +3,7 @@
 // What the KV-627 screens do to an installation: picking receivers and
 // giving them a transmitter's group id, the groups, adding, editing and
 // deleting units, and rebooting them. Each change is made in the device's
-// settings; what goes to the units is queued on the device. A demo
-// installation changes on screen only and sends nothing.
+// settings; what goes to the units is queued on the device.
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/units.h"
 
@@ -64,10 +63,10 @@ struct RangeErrors
 QString singleAddressError(const Device &device, const QString &ip);
 RangeErrors rangeErrors(const Device &device, const QString &start, const QString &end);
 // Adds one unit with an empty name and queues a request for its name on the
-// channel of the control mode (nothing for a demo or without a mode).
+// channel of the control mode (nothing without a mode).
 void addSingleUnit(Device &device, const QString &type, const QString &ip);
 // Adds the units of the range, named IPTX<n>/IPRX<n>, and queues a TCP
-// request for each name (nothing for a demo). The caller runs the queue.
+// request for each name. The caller runs the queue.
 void addUnitRange(Device &device, const QString &type, const QString &start, const QString &end);
 
 // --- editing units ---
@@ -94,7 +93,7 @@ struct UnitEditErrors
 };
 UnitEditErrors checkUnitEdit(const Device &device, const UnitEditForm &form);
 // Writes a checked form into the unit and queues its commands to the unit's
-// old address (nothing for a demo). The caller runs the queue.
+// old address. The caller runs the queue.
 void saveUnitEdit(Device &device, const UnitRef &unit, const UnitEditForm &form);
 // Removes the unit (and any other of its list at its address) and its id from every group.
 void deleteUnit(Device &device, const UnitRef &unit);

@@ -1,9 +1,9 @@
 #include "core/devices/kv627/reply_server.h"
 
+#include "core/devices/framework/line_listener.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 
 #include <QDebug>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace kelzo::kv627 {
@@ -15,7 +15,10 @@ QString ipv4Text(const QHostAddress &address)
     return ok ? QHostAddress(v4).toString() : address.toString();
 }
 
-ReplyServer::ReplyServer(PeerFilter isKnownUnit, QObject *parent) : QObject(parent), m_isKnownUnit(std::move(isKnownUnit)) {}
+ReplyServer::ReplyServer(PeerFilter isKnownUnit, ListenerMaker makeListener, QObject *parent)
+    : QObject(parent), m_isKnownUnit(std::move(isKnownUnit)), m_makeListener(std::move(makeListener))
+{
+}
 
 ReplyServer::~ReplyServer()
 {
@@ -25,10 +28,10 @@ ReplyServer::~ReplyServer()
 bool ReplyServer::listen(const QHostAddress &address, quint16 port)
 {
     close();
-    m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, &ReplyServer::onNewConnection);
-    connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        qInfo().noquote() << QStringLiteral("KV627: TCP reply server listen error: ") + m_server->errorString();
+    m_server = m_makeListener(this);
+    connect(m_server, &LineListener::newConnection, this, &ReplyServer::onNewConnection);
+    connect(m_server, &LineListener::acceptError, this, [](const QString &why) {
+        qInfo().noquote() << QStringLiteral("KV627: TCP reply server listen error: ") + why;
     });
     if (!m_server->listen(address, port)) {
         qInfo().noquote() << QStringLiteral("KV627: Failed to initialize TCP server on %1:%2: %3")

@@ -3,7 +3,8 @@
 // The application's TCP listener on which KV-627 units send the answers to
 // binary commands. Each connection has its own buffer from which whole frames
 // are cut. Only the units of the installation may connect, and a frame is
-// taken only when the address it names is the connection's own.
+// taken only when the address it names is the connection's own. It listens
+// through a listener its maker gives (the device's transport's).
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -12,8 +13,11 @@
 #include <QString>
 #include <functional>
 
-class QTcpServer;
 class QTcpSocket;
+
+namespace kelzo {
+class LineListener;
+}
 
 namespace kelzo::kv627 {
 
@@ -22,8 +26,10 @@ class ReplyServer : public QObject
     Q_OBJECT
 public:
     using PeerFilter = std::function<bool(const QString &peerIp)>;
+    // Makes a listener owned by the given parent.
+    using ListenerMaker = std::function<LineListener *(QObject *parent)>;
 
-    ReplyServer(PeerFilter isKnownUnit, QObject *parent = nullptr);
+    ReplyServer(PeerFilter isKnownUnit, ListenerMaker makeListener, QObject *parent = nullptr);
     ~ReplyServer() override;
 
     // Listens on `address`:`port`; false (and the reason in the log) when it cannot.
@@ -44,7 +50,8 @@ private:
     void drop(QTcpSocket *socket, const QString &why);
 
     PeerFilter m_isKnownUnit;
-    QTcpServer *m_server = nullptr;
+    ListenerMaker m_makeListener;
+    LineListener *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QDebug>
+#include <QTcpSocket>
 #include <algorithm>
 
 namespace kelzo::kv627 {
@@ -57,8 +58,15 @@ QByteArray telnetLine(const QString &text)
 
 QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByteArray bytes, TelnetExchangeOptions options)
 {
+    co_return co_await telnetExchangeOn(std::make_unique<QTcpSocket>(), std::move(ip), port, std::move(bytes),
+                                        std::move(options));
+}
+
+QCoro::Task<TelnetExchangeResult> telnetExchangeOn(std::unique_ptr<QTcpSocket> socket, QString ip, quint16 port,
+                                                   QByteArray bytes, TelnetExchangeOptions options)
+{
     const QString where = QStringLiteral("telnet %1 %2:%3").arg(options.label, ip).arg(port);
-    TcpTurns turns;
+    TcpTurns turns(std::move(socket));
     if (const std::optional<QString> cause = co_await turns.connectTo(ip, port, options.connectTimeout)) {
         qInfo().noquote() << where + QStringLiteral(" failed (") + *cause + QStringLiteral(")");
         throw KelzoException(QStringLiteral("Failed to send data after 1 attempts: ") + *cause);

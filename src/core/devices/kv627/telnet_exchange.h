@@ -10,7 +10,10 @@
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QTcpSocket;
 
 namespace kelzo::kv627 {
 
@@ -47,6 +50,10 @@ QString telnetEndName(TelnetExchangeResult::End end);
 // Throws KelzoException ("Failed to send data after 1 attempts: ...") when the
 // connection cannot be made; a line that cannot be written ends as a stream error.
 QCoro::Task<TelnetExchangeResult> telnetExchange(QString ip, quint16 port, QByteArray bytes, TelnetExchangeOptions options);
+// The same on a socket the caller made (a device's transport may give one
+// whose peer is a demo).
+QCoro::Task<TelnetExchangeResult> telnetExchangeOn(std::unique_ptr<QTcpSocket> socket, QString ip, quint16 port,
+                                                   QByteArray bytes, TelnetExchangeOptions options);
 
 // CR LF, the text one byte per character (cut to 8 bits), CR LF.
 QByteArray telnetLine(const QString &text);

@@ -348,15 +348,6 @@ private Q_SLOTS:
         QCOMPARE(device->settings["rx"][0]["connected"], true);
         QVERIFY(!device->settings["rx"][1].contains("connected"));
         QVERIFY(device->tcpQueue.isEmpty());
-
-        // A demo installation never sends, whatever the settings say.
-        device->item.ipaddr = kDemoAddress;
-        device->settings["scanParams"]["polling"] = 1;
-        device->settings["scanParams"]["discovery"] = 1;
-        device->settings["rx"][0]["connected"] = false;
-        waitTask(device->getAllSettings());
-        QCOMPARE(device->settings["rx"][0]["connected"], true);
-        QVERIFY(device->tcpQueue.isEmpty() && !device->tcpQueueRunning() && device->udpPollCount == 0);
     }
 
     void settingsSurviveReopening()

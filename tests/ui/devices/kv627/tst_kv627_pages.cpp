@@ -130,12 +130,12 @@ private Q_SLOTS:
                                               "9001 192.168.1.12 addTxRxMultipleGetName"}));
         QCOMPARE(decodeIptvCmd(device.tcpQueue.first().frame)->code, 0x1F);
 
-        // A demo installation gets its units but asks nobody.
+        // A demo installation asks the demo's units the same way.
         Device &demo = makeDevice(true);
         addUnitRange(demo, QStringLiteral("rx"), QStringLiteral("192.168.1.10"), QStringLiteral("192.168.1.11"));
         QCOMPARE(demo.settings["rx"].size(), size_t(2));
         QCOMPARE(jsonText(demo.settings["rx"][1], "name"), QStringLiteral("IPRX2"));
-        QVERIFY(demo.tcpQueue.isEmpty());
+        QCOMPARE(queued(demo), (QStringList{"9001 192.168.1.10 addTxRxMultipleGetName", "9001 192.168.1.11 addTxRxMultipleGetName"}));
     }
 
     void singleAddAsksOnTheModesChannel_data()
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::newRow("telnet") << "telnet" << false << QStringList{"9999 192.168.1.20 get_device_name"};
         QTest::newRow("tcp") << "tcp" << false << QStringList{"9001 192.168.1.20 addTxRxSingleGetName"};
         QTest::newRow("no mode") << "" << false << QStringList{};
-        QTest::newRow("demo") << "tcp" << true << QStringList{};
+        QTest::newRow("demo, as any installation") << "tcp" << true << QStringList{"9001 192.168.1.20 addTxRxSingleGetName"};
     }
     void singleAddAsksOnTheModesChannel()
     {
@@ -321,8 +321,9 @@ private Q_SLOTS:
         QCOMPARE(device.settings["rx"][0]["groupId"].get<int>(), -1);
         QCOMPARE(device.settings["rx"][1]["groupId"].get<int>(), -1);
 
-        // A demo installation takes the id on screen only.
+        // A demo installation takes the id and sends it to the demo's unit.
         Device &demo = makeDevice(true);
+        demo.entryGap = std::chrono::milliseconds(0);
         demo.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", "A", 4)});
         demo.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "T", 12)});
         togglePickedReceiver(demo, Device::refOf(demo.settings["rx"][0]));
