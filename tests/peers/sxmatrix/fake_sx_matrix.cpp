@@ -12,6 +12,7 @@ FakeSxMatrix::FakeSxMatrix(sxmatrix::SxFamily family, QObject *parent)
 {
     for (const sxmatrix::SxGroup &g : m_dialect.groups)
         groups[QLatin1String(g.name)] = QList<int>(g.size, 0);
+    m_clock.start();
     m_peer.setHandler([this](const HttpPeerRequest &request) { return handle(request); });
 }
 
@@ -61,12 +62,15 @@ HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
     for (QString line : body.split(start, Qt::SkipEmptyParts)) {
         if (line.endsWith(QLatin1Char(';')))
             line.chop(1);
-        commands.append({path, line, request.header("Cookie")});
-        apply(line);
+        commands.append({path, line, request.header("Cookie"), m_clock.elapsed()});
+        if (applyLine)
+            applyLine(line);
+        else
+            apply(line);
     }
     if (preset)
         return HttpPeerReply::text(presetStatus, "");
-    return HttpPeerReply::text(200, "");
+    return HttpPeerReply::text(commandStatus, "");
 }
 
 void FakeSxMatrix::apply(const QString &line)

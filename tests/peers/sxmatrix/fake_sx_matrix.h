@@ -6,8 +6,10 @@
 #include "peers/http_peer.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
+#include <functional>
 
 namespace kelzo::test {
 
@@ -34,7 +36,12 @@ public:
         QString path;
         QString line;
         QByteArray cookie;
+        qint64 arrived_ms = 0;  // since the fake was made
     };
+    // Applies a command line of a family whose lines the KV-633's reading does not know.
+    std::function<void(const QString &line)> applyLine;
+    // Status the next commands answer with (presets have their own).
+    int commandStatus = 200;
     // Every command line, in the order it arrived (a body holding several gives several).
     QList<Command> commands;
     QStringList lines() const;
@@ -50,6 +57,7 @@ private:
     void apply(const QString &line);
 
     const sxmatrix::SxDialect &m_dialect;
+    QElapsedTimer m_clock;
     HttpPeer m_peer;
 };
 

@@ -38,8 +38,7 @@ const QList<DeviceKind> &plannedKinds()
         {"717", nullptr, Editor},
         {"649", nullptr, Editor},
         {"670", nullptr, Lock},                // matrix controller, JSON protocol
-        {"722", nullptr, Editor},              // multiview and command-line matrices
-        {"742", nullptr, Lock},
+        {"742", nullptr, Lock},                // command-line matrix
         {"735", nullptr, Login},               // fabric switch matrices
         {"736", nullptr, Login},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface

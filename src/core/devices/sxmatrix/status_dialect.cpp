@@ -226,8 +226,13 @@ SxParseResult parseStatus(const SxDialect &d, const QByteArray &reply)
 
 QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
 {
-    const auto byteOf = [&d](int value) { return char(static_cast<unsigned char>(d.valueOffset + value)); };
+    // A value the offset would push past a byte is sent as it is, which reads back the same.
+    const auto byteOf = [&d](int value) {
+        return char(static_cast<unsigned char>(value >= 0 && value + d.valueOffset <= 255 ? d.valueOffset + value : value));
+    };
     QByteArray reply("WEB");
+    if (d.dataStart == SxDataStart::FixedAfterMarker)
+        reply.append(QByteArray(d.fixedSkip, '\x01'));
     for (const SxGroup &g : d.groups) {
         const QList<int> values = record.group(QLatin1String(g.name));
         for (int i = 0; i < g.size; ++i)

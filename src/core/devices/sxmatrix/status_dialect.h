@@ -78,9 +78,9 @@ struct SxParseResult {
 SxParseResult parseStatus(const SxDialect &dialect, const QByteArray &reply);
 // The reply a unit with `record` sends, as parseStatus reads it back: the
 // groups after the marker, the names (and the texts the names window counts
-// after them), the trailers at the end. For the
-// dialects whose data starts at the first byte that is not zero; a name
-// shorter than one character is sent as a blank.
+// after them), the trailers at the end; a fixed skip after the marker is
+// filled with bytes no names window counts. A name shorter than one
+// character is sent as a blank.
 QByteArray statusReply(const SxDialect &dialect, const SxStatusRecord &record);
 
 // "http://<address>/binary12345678,...get/" or with the time appended.

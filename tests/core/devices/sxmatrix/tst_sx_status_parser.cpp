@@ -63,6 +63,7 @@ private Q_SLOTS:
         QTest::newRow("645") << SxFamily::Kv645;
         QTest::newRow("676") << SxFamily::Kv676;
         QTest::newRow("684") << SxFamily::Kv684;
+        QTest::newRow("722, data a fixed skip after the marker") << SxFamily::Kv722;
     }
     // The reply a demo unit sends is read back as the record it was made from;
     // an empty name goes as a blank, so the names behind it keep their place.

@@ -1,0 +1,606 @@
+#include "core/devices/kv722/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv722 {
+
+using sxmatrix::SxCommandLine;
+
+namespace {
+
+const QString kVideoSet = QStringLiteral("video.set");
+const QString kPresetSet = QStringLiteral("preset.set");
+const QString kInputSet = QStringLiteral("input.set");
+const QString kOutputSet = QStringLiteral("output.set");
+
+const sxmatrix::SxDialect &unitDialect()
+{
+    return sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+}
+
+struct AvCommand {
+    const char *key;    // the settings group
+    int stride;         // element of port i: i * stride
+    const char *head;   // "#video_d in"
+    const char *name;   // "onoff"
+    const QString &path;
+};
+
+AvCommand switchCommand(AvSwitch which)
+{
+    switch (which) {
+    case AvSwitch::InputVideo:
+        return {"onoff_in", 1, "#video_d in", "onoff", kInputSet};
+    case AvSwitch::OutputVideo:
+        return {"onoff_out", 1, "#video_d out", "onoff", kOutputSet};
+    case AvSwitch::HdmiAudio:
+        return {"audio_hdmi_onoff", 1, "#audio_d out", "hdmi_onoff", kOutputSet};
+    case AvSwitch::DecAudio:
+        break;
+    }
+    return {"audio_dec_onoff", 1, "#audio_d out", "dec_onoff", kOutputSet};
+}
+
+// The delay's path is the unit's own, with an underscore.
+AvCommand choiceCommand(AvChoice which)
+{
+    static const QString audioSet = QStringLiteral("audio_set");
+    switch (which) {
+    case AvChoice::AudioDelay:
+        return {"audio_delay_val", 2, "#audio_d in", "delay_value", audioSet};
+    case AvChoice::Format:
+        return {"format", 1, "#video_d out", "resolution", kOutputSet};
+    case AvChoice::HdmiSource:
+        return {"audio_hdmi_src", 1, "#audio_d out", "hdmi_source", kOutputSet};
+    case AvChoice::DecSource:
+        break;
+    }
+    return {"audio_dec_src", 1, "#audio_d out", "dec_source", kOutputSet};
+}
+
+bool choiceAllowed(AvChoice which, int value)
+{
+    switch (which) {
+    case AvChoice::AudioDelay:
+        return value >= 0 && value <= 51;
+    case AvChoice::Format:
+        return value >= 0 && value <= 3;
+    case AvChoice::HdmiSource:
+        return value >= 0 && value <= 9;
+    case AvChoice::DecSource:
+        return (value >= 0 && value <= 3) || value == 8;
+    }
+    return false;
+}
+
+Json decodedText(const DeviceItem &record, const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty() || *text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(*text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV-722: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
+                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+template <typename Field>
+std::optional<QString> fieldText(const Field &field)
+{
+    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+}
+
+// The name lines of one side for the names that differ from the unit's; why not, when one cannot travel.
+std::optional<QString> nameLines(const QStringList &current, const QStringList &wanted, const QString &path,
+                                 const QString &stem, QList<std::tuple<QString, QString, QString>> &lines)
+{
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].isEmpty())
+            return QStringLiteral("Every port needs a name.");
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), wanted[i]);
+        if (!line.ok())
+            return line.problem();
+        if (wanted[i] != current.value(i))
+            lines.append({path, line.text(), stem + QLatin1Char(' ') + QString::number(i + 1)});
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
+{
+    pauseTimer = false;
+    settings = defaultSettings();
+    ports = defaultPorts();
+    modes = defaultModes();
+    show(derive());
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json storedPorts = decodedText(item, fieldText(item.portnamelist));
+    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
+        ports = storedPorts;
+    const Json storedModes = decodedText(item, fieldText(item.modenamelist));
+    if (storedModes.is_object())
+        modes = storedModes;
+    const Json storedSettings = decodedText(item, fieldText(item.savemodelist));
+    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
+        && storedSettings.contains("source_mx"))
+        settings = storedSettings;
+    parsePorts(settings);
+    parsePresets(settings);
+    show(derive());
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+int Device::settingAt(const char *key, int index, int fallback) const
+{
+    const Json list = settings.value(key, Json::array());
+    return list.is_array() && index >= 0 && index < int(list.size()) && list[index].is_number_integer() ? list[index].get<int>()
+                                                                                                      : fallback;
+}
+
+void Device::setSettingAt(const char *key, int index, int value)
+{
+    Json &list = settings[key];
+    if (!list.is_array())
+        list = Json::array();
+    while (int(list.size()) <= index)
+        list.push_back(0);
+    list[index] = value;
+}
+
+QStringList Device::names(const char *key) const
+{
+    const Json given = settings.value("name", Json::object()).value(key, Json::array());
+    QStringList list;
+    for (const Json &text : given)
+        list << (text.is_string() ? QString::fromStdString(text.get<std::string>()) : QString());
+    return list;
+}
+
+Json Device::parsePorts(const Json &from)
+{
+    const Json given = from.value("name", Json::object());
+    for (int n = 1; n <= kPorts; ++n) {
+        const std::string key = std::to_string(n);
+        const Json source = from.value("source_mx", Json::array());
+        const int routed = source.is_array() && n - 1 < int(source.size()) && source[n - 1].is_number_integer()
+                               ? source[n - 1].get<int>()
+                               : n - 1;
+        ports["outputs"][key]["in"] = std::to_string(routed + 1);
+        for (const auto &[side, stem] : {std::pair{"outputs", "Output"}, std::pair{"inputs", "Input"}}) {
+            const Json list = given.value(side, Json::array());
+            ports[side][key]["name"] = list.is_array() && n - 1 < int(list.size()) && list[n - 1].is_string()
+                                           ? list[n - 1].get<std::string>()
+                                           : stem + key;
+        }
+    }
+    return ports;
+}
+
+Json Device::parsePresets(const Json &from)
+{
+    Json given = from.value("name", Json::object());
+    if (!given.contains("presets") || !given["presets"].is_array())
+        given["presets"] = Json(QStringList{QStringLiteral("Preset1"), QStringLiteral("Preset2"), QStringLiteral("Preset3"),
+                                            QStringLiteral("Preset4"), QStringLiteral("Preset5"), QStringLiteral("Preset6"),
+                                            QStringLiteral("Preset7"), QStringLiteral("Preset8")});
+    const QStringList fallback = factoryPresetNames();
+    if (!given.contains("factoryPresets") || !given["factoryPresets"].is_array())
+        given["factoryPresets"] = Json(fallback);
+    if (&from == &settings)
+        settings["name"] = given;
+    for (int n = 1; n <= kPresets; ++n) {
+        const Json &list = given["presets"];
+        if (n - 1 < int(list.size()) && list[n - 1].is_string())
+            modes[std::to_string(n)]["name"] = list[n - 1];
+        if (!modes[std::to_string(n)].contains("data"))
+            modes[std::to_string(n)]["data"] = Json::object();
+    }
+    Json &factory = modes["factoryPresets"];
+    for (const char *category : {"Matrix", "Video Wall", "MultiView"})
+        if (!factory.contains(category) || !factory[category].is_object())
+            factory[category] = Json::object();
+    for (int i = 0; i < kFactoryPresets; ++i) {
+        const Json &list = given["factoryPresets"];
+        const std::string title = i < int(list.size()) && list[i].is_string() ? list[i].get<std::string>()
+                                                                               : fallback[i].toStdString();
+        const std::string number = std::to_string(i);
+        for (auto &[category, entries] : factory.items()) {
+            Json &entry = entries[number];
+            if (!entry.contains("title"))
+                entry["title"] = title;
+            if (!entry.contains("preset"))
+                entry["preset"] = number;
+            if (category == factoryCategoryOf(i).toStdString()) {
+                entry["title"] = title;
+                entry["preset"] = number;
+            }
+        }
+    }
+    return modes;
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    const auto portName = [this](const char *side, int n) {
+        return QString::fromStdString(ports.value(side, Json::object()).value(std::to_string(n), Json::object()).value("name", std::string()));
+    };
+    for (int k = 1; k <= kPorts; ++k)
+        state.inputs << MatrixPort{PortRole::Input, k, 0, portName("inputs", k), {}, -1, true, LinkState::Unknown};
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = settingAt("source_mx", o - 1, -1) + 1;
+        MatrixPort out{PortRole::Output, o, 0, portName("outputs", o), {}, feed >= 1 && feed <= kPorts ? feed : -1, true,
+                       LinkState::Unknown};
+        if (out.feed > 0) {
+            out.connected << state.inputs[out.feed - 1].name;
+            state.inputs[out.feed - 1].connected << out.name;
+        }
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p)
+        state.presets.presets << MatrixPreset{
+            p, QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", "Preset" + std::to_string(p)))};
+    state.admin = true;
+    return state;
+}
+
+AvSettings Device::avSettings() const
+{
+    AvSettings av;
+    for (int i = 0; i < kPorts; ++i) {
+        av.inputVideo[i] = settingAt("onoff_in", i) == 1;
+        av.audioDelay[i] = settingAt("audio_delay_val", 2 * i);
+        av.outputVideo[i] = settingAt("onoff_out", i) == 1;
+        av.format[i] = settingAt("format", i);
+        av.hdmiAudio[i] = settingAt("audio_hdmi_onoff", i) == 1;
+        av.hdmiSource[i] = settingAt("audio_hdmi_src", i);
+        av.decAudio[i] = settingAt("audio_dec_onoff", i) == 1;
+        av.decSource[i] = settingAt("audio_dec_src", i);
+    }
+    return av;
+}
+
+void Device::changedLocally(DeviceChanges what)
+{
+    parsePorts(settings);
+    publishLocal(derive());
+    Q_EMIT changed(what);
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    const std::optional<QString> cookie =
+        sxmatrix::sessionCookie(unitDialect(), record.username.value_or(QString()), record.password.value_or(QString()));
+    if (!cookie) {
+        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
+                                      "Edit the device and enter them again.");
+        co_return ConnResult::nameOrPassError;
+    }
+    LoginSxOptions options;
+    options.base64Encrypt = true;
+    ConnResult result = ConnResult::failed;
+    // A unit that is still starting answers some logins with neither status.
+    for (int attempt = 0; attempt < unitDialect().loginAttempts; ++attempt) {
+        result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
+        if (!self)
+            co_return ConnResult::failed;
+        if (result == ConnResult::success || result == ConnResult::nameOrPassError)
+            break;
+    }
+    if (result == ConnResult::success) {
+        m_cookie = *cookie;
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    } else {
+        loginFailure = loginProblemMessage(
+            result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::unreachable, address());
+    }
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    options.responseType = HttpResponseType::Bytes;
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(sxmatrix::statusUrl(unitDialect(), address(), QDateTime::currentMSecsSinceEpoch()),
+                                         options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (reply.statusCode != 200) {
+        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last settings are kept").arg(reply.statusCode);
+        co_return;
+    }
+    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(unitDialect(), reply.body);
+    if (!parsed.record) {
+        // The last settings stay: a reply that cannot be read is no state of the unit.
+        qInfo().noquote() << QStringLiteral("parseData: ") + parsed.error;
+        setReach(DeviceReach::Unreachable,
+                 QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings are shown. "
+                                "Check that the address belongs to a KV-722.")
+                     .arg(address()));
+        co_return;
+    }
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("KV-722: a change was made while the matrix was read; this older answer is dropped");
+        co_return;
+    }
+    const Json before = settings;
+    settings = settingsOf(*parsed.record);
+    parsePorts(settings);
+    parsePresets(settings);
+    markAnswered();
+    setReach(DeviceReach::Reachable);
+    publish(pass, derive());
+    if (settings != before)
+        Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
+{
+    QPointer<Device> self(this);
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty())
+        co_return Outcome::failure(why);
+    const QString url = QStringLiteral("http://") + address() + QLatin1Char('/') + path;
+    HttpHeaders headers;
+    if (session == Session::Cookie && !m_cookie.isEmpty())
+        headers.push_back({"Cookie", m_cookie.toUtf8()});
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    options.totalTimeout_ms = 5000;
+    const int attempts = session == Session::Cookie ? 2 : 1;
+    qInfo().noquote() << QStringLiteral("KV-722: ") + line + QStringLiteral(" to ") + path;
+    QString problem = QStringLiteral("Communication error");
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        int status = 0;
+        try {
+            const HttpResponse reply = co_await transport().post(url, line.toUtf8(), options);
+            status = reply.statusCode;
+        } catch (const HttpError &error) {
+            if (const std::optional<QString> why = refusalOf(error))
+                co_return Outcome::refusal(*why);
+            if (error.kind() == HttpErrorKind::badResponse && error.response())
+                status = error.response()->statusCode;
+            else
+                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+        } catch (const std::exception &error) {
+            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+        }
+        if (!self)
+            co_return Outcome::failure(problem);
+        if (status == 200 || (session == Session::Cookie && status / 100 == 2))
+            co_return Outcome::success();
+        if (status != 0) {
+            problem = QStringLiteral("Communication error: the matrix refused the command (status %1).").arg(status);
+            continue;
+        }
+        if (const auto wait = transport().pause(std::chrono::milliseconds(1000 / attempts)); wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
+        if (!self)
+            co_return Outcome::failure(problem);
+    }
+    co_return Outcome::failure(problem);
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input || input->port < 1 || input->port > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-722 always shows an input on every output. Choose an input."));
+    if (outputs.isEmpty())
+        co_return Outcome::success();
+    if (!co_await readBeforeSending())
+        co_return Outcome::failure(reachProblem());
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const int source = input->port - 1;
+    for (const MatrixPort &o : outputs)
+        if (o.port >= 1 && o.port <= kPorts)
+            setSettingAt("source_mx", o.port - 1, source);
+    changedLocally(DeviceChange::Routes);
+    if (outputs.size() == kPorts)
+        co_return co_await post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out255")).set(QStringLiteral("source"), source).text(),
+                                Session::Cookie);
+    for (const MatrixPort &o : outputs) {
+        const QString line =
+            SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port - 1)).set(QStringLiteral("source"), source).text();
+        const Outcome sent = co_await post(kVideoSet, line, Session::Cookie);
+        if (!self || !sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=2").arg(number - 1), Session::None);
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=1").arg(number - 1), Session::None);
+}
+
+QCoro::Task<Outcome> Device::recallUserPreset(int index)
+{
+    if (index < 0 || index >= kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(kVideoSet, QStringLiteral("#preset scene%1 exe=2").arg(index), Session::Cookie);
+}
+
+QCoro::Task<Outcome> Device::applyLayout(int number)
+{
+    if (!sxmatrix::layoutEntry(number))
+        co_return Outcome::failure(QStringLiteral("Choose one of the layouts 0 to 29."));
+    co_return co_await post(kVideoSet, QStringLiteral("#preset mode%1 exe=2").arg(number), Session::Cookie);
+}
+
+QCoro::Task<Outcome> Device::setSwitch(AvSwitch which, int port, bool on)
+{
+    if (port < 0 || port >= kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-722 has ports 1 to 4 only."));
+    const AvCommand c = switchCommand(which);
+    setSettingAt(c.key, port * c.stride, on ? 1 : 0);
+    changedLocally(DeviceChange::Status);
+    const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), on ? 1 : 0).text();
+    co_return co_await post(c.path, line, Session::None);
+}
+
+QCoro::Task<Outcome> Device::setChoice(AvChoice which, int port, int value)
+{
+    if (port < 0 || port >= kPorts || !choiceAllowed(which, value))
+        co_return Outcome::failure(QStringLiteral("The KV-722 does not offer that value."));
+    const AvCommand c = choiceCommand(which);
+    setSettingAt(c.key, port * c.stride, value);
+    changedLocally(DeviceChange::Status);
+    const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), value).text();
+    co_return co_await post(c.path, line, Session::None);
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    const QStringList own = names("presets");
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, own.value(preset.number - 1), preset.name, true});
+    return list;
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::sendNames(QList<std::tuple<QString, QString, QString>> lines, std::chrono::milliseconds pause)
+{
+    QPointer<Device> self(this);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    QStringList refused;
+    for (const auto &[path, line, what] : lines) {
+        const Outcome sent = co_await post(path, line, Session::None);
+        if (!self)
+            co_return sent;
+        if (sent.refused)
+            co_return sent;
+        if (!sent)
+            refused << what;
+        if (const auto wait = transport().pause(pause); wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+    }
+    co_await storeRecord();
+    if (!refused.isEmpty())
+        co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
+                                       .arg(refused.join(QStringLiteral(", "))));
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-722 needs four input and four output names."));
+    QList<std::tuple<QString, QString, QString>> lines;
+    std::optional<QString> problem = nameLines(names("inputs"), inputs, kInputSet, QStringLiteral("input"), lines);
+    if (!problem)
+        problem = nameLines(names("outputs"), outputs, kOutputSet, QStringLiteral("output"), lines);
+    if (problem)
+        co_return Outcome::failure(*problem);
+    for (int i = 0; i < kPorts; ++i) {
+        settings["name"]["inputs"][i] = inputs[i];
+        settings["name"]["outputs"][i] = outputs[i];
+    }
+    changedLocally(DeviceChange::Names);
+    co_return co_await sendNames(lines, transport().pause(kPortNamePause));
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    if (aliases.size() != kPresets)
+        co_return Outcome::failure(QStringLiteral("The KV-722 needs eight preset names."));
+    QList<std::tuple<QString, QString, QString>> lines;
+    const QStringList current = names("presets");
+    for (int i = 0; i < kPresets; ++i) {
+        const QString name = aliases[i].trimmed();
+        if (name.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(i + 1));
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(i)).name(QStringLiteral("str"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        if (name != current.value(i))
+            lines.append({kInputSet, line.text(), QStringLiteral("preset %1").arg(i + 1)});
+        modes[std::to_string(i + 1)]["name"] = name;
+        settings["name"]["presets"][i] = name;
+    }
+    changedLocally(DeviceChange::Presets);
+    co_return co_await sendNames(lines, transport().pause(kPresetNamePause));
+}
+
+} // namespace kelzo::kv722

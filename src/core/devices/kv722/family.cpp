@@ -1,0 +1,15 @@
+#include "core/devices/kv722/family.h"
+
+#include "core/devices/kv722/demo_matrix.h"
+#include "core/devices/kv722/device.h"
+
+namespace kelzo::kv722 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-722"), {QString(k722)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+    return descriptor;
+}
+
+} // namespace kelzo::kv722
