@@ -14,6 +14,8 @@ set(public_kv708 device_tables.h presenter.h sharing_engine.h)
 set(public_kv746 audio_ports.h)
 set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)
 set(public_kv751 encoder_find.h scene_persistence.h source.h)
+set(public_kv722 defaults.h)
+set(public_sxmatrix layout_catalog.h)
 # Protocol headers screens still reach: each is to move behind its device.
 # (none now)
 

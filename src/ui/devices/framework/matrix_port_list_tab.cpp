@@ -43,7 +43,8 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
     const QString title = !m_look.title.isEmpty() ? m_look.title
                           : inputs                ? QStringLiteral("Select Input")
                                                   : QStringLiteral("Select Output");
-    header->addWidget(matrixTabTitle(title, this));
+    QLabel *titleLabel = matrixTabTitle(title, this);
+    header->addWidget(titleLabel);
     m_routeAll = new RouteAllButton(this);
     connect(m_routeAll, &RouteAllButton::chosen, this, [this](const MatrixPort &input) {
         if (MatrixRouting *routing = routingOf(m_device))
@@ -53,7 +54,16 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
                         QStringLiteral("Routing every output"));
     });
     header->addWidget(m_routeAll);
-    header->addStretch();
+    if (m_look.choiceTitle.isEmpty()) {
+        header->addStretch();
+    } else {
+        // Two headings over the rows' two columns.
+        QLabel *heading = matrixTabTitle(m_look.choiceTitle, this);
+        heading->setAlignment(Qt::AlignCenter);
+        header->addWidget(heading, 1);
+        header->setStretch(0, 1);
+        titleLabel->setAlignment(Qt::AlignCenter);
+    }
     column->addLayout(header);
 
     m_notice = noActivePortsNotice(m_look.emptyNotice, this);
@@ -65,8 +75,17 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(scroll);
-    m_rowLayout = new QVBoxLayout(m_list);
-    m_rowLayout->setAlignment(Qt::AlignTop);
+    if (m_look.routeAllRow.isEmpty() || role != PortRole::Output) {
+        m_rowLayout = new QVBoxLayout(m_list);
+        m_rowLayout->setAlignment(Qt::AlignTop);
+    } else {
+        auto *outer = new QVBoxLayout(m_list);
+        m_rowLayout = new QVBoxLayout;
+        m_rowLayout->setContentsMargins(0, 0, 0, 0);
+        outer->addLayout(m_rowLayout);
+        m_routeAllChoice = makeRouteAllRow(outer);
+        outer->addStretch(1);
+    }
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
 
@@ -132,7 +151,11 @@ void MatrixPortListTab::sync()
     ++m_redraws;
     const PortList &own = m_role == PortRole::Input ? m_device->inputPorts() : m_device->outputPorts();
     m_routeAll->setInputs(choicesOf(m_device->inputPorts(), m_look.chooseAmongAll));
-    m_routeAll->setVisible(routingOf(m_device) != nullptr);
+    m_routeAll->setVisible(routingOf(m_device) != nullptr && !m_routeAllChoice);
+    if (m_routeAllChoice) {
+        fillChoice(m_routeAllChoice, MatrixPort{});
+        m_routeAllChoice->parentWidget()->parentWidget()->setVisible(routingOf(m_device) != nullptr);
+    }
     m_notice->setVisible(noActivePorts(own));
     PortList listed;
     if (m_look.lists) {
@@ -178,7 +201,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
         inFrame->setContentsMargins(4, 4, 4, 4);
         made.choice = new QComboBox(frame);
         made.choice->setObjectName(QStringLiteral("inputChoice"));
-        made.choice->setPlaceholderText(QStringLiteral(" "));
+        made.choice->setPlaceholderText(m_look.choiceHint);
         inFrame->addWidget(made.choice);
         QComboBox *choice = made.choice;
         const MatrixPort output = port;
@@ -252,6 +275,51 @@ void MatrixPortListTab::fillChoice(QComboBox *choice, const MatrixPort &output)
     const int current = output.feed < 0 ? -1 : choice->findData(output.feed);
     if (choice->currentIndex() != current)
         choice->setCurrentIndex(current);
+    markShownChoice(choice);
+}
+
+// The last row, "All Outputs": its drop-down sends one input to every output
+// and shows the hint again, as no single input is its own.
+QComboBox *MatrixPortListTab::makeRouteAllRow(QBoxLayout *list)
+{
+    auto *widget = new QWidget(m_list);
+    widget->setObjectName(QStringLiteral("routeAllRow"));
+    auto *row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *name = new QLabel(m_look.routeAllRow, widget);
+    name->setObjectName(QStringLiteral("portName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    setTextRole(name, TextRole::titleMedium);
+    row->addWidget(name, 1);
+    auto *frame = new QFrame(widget);
+    setOutlined(frame);
+    auto *inFrame = new QHBoxLayout(frame);
+    inFrame->setContentsMargins(4, 4, 4, 4);
+    auto *choice = new QComboBox(frame);
+    choice->setObjectName(QStringLiteral("routeAllChoice"));
+    choice->setPlaceholderText(m_look.choiceHint);
+    inFrame->addWidget(choice);
+    row->addWidget(frame, 1, Qt::AlignVCenter);
+    connect(choice, &QComboBox::activated, this, [this, choice](int index) {
+        MatrixRouting *routing = routingOf(m_device);
+        const int number = choice->itemData(index).toInt();
+        {
+            const QSignalBlocker quiet(choice);
+            choice->setCurrentIndex(-1);
+        }
+        if (!routing || index < 0)
+            return;
+        for (const MatrixPort &input : m_device->inputPorts())
+            if (input.port == number) {
+                detachShown(this,
+                            runMatrixAction(this, QStringLiteral("Routing every output failed"), routing->routeAllOutputs(input)),
+                            QStringLiteral("Routing every output"));
+                return;
+            }
+    });
+    list->addWidget(widget);
+    return choice;
 }
 
 SelectOutputsDialog *MatrixPortListTab::openOutputsOf(const MatrixPort &input)

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -43,6 +44,13 @@ struct MatrixPortListLook
     // Which ports of the tab's role get a row; empty: the shown ones.
     std::function<bool(const MatrixPort &port)> lists;
     QString outputsDialogTitle = QStringLiteral("Select Outputs");
+    // Above the outputs' drop-downs, beside the title; none when empty.
+    QString choiceTitle;
+    // Not empty: route-to-all is a last row of this label whose drop-down
+    // always shows `choiceHint`, in place of the header's chooser.
+    QString routeAllRow;
+    // What a drop-down shows while its output takes none of the inputs.
+    QString choiceHint = QStringLiteral(" ");
 };
 
 class MatrixPortListTab : public QWidget
@@ -62,6 +70,8 @@ public:
     QList<QPushButton *> rowButtons() const;
     QList<QComboBox *> rowChoices() const;
     QList<QWidget *> rowExtras() const;
+    // The drop-down of the route-to-all row; nullptr without one.
+    QComboBox *routeAllChoice() const { return m_routeAllChoice; }
 
     // Opens "Select Outputs" for an input.
     SelectOutputsDialog *openOutputsOf(const MatrixPort &input);
@@ -84,6 +94,7 @@ private:
     Row makeRow(const MatrixPort &port);
     void updateRow(Row &row, const MatrixPort &port);
     void fillChoice(QComboBox *choice, const MatrixPort &output);
+    QComboBox *makeRouteAllRow(QBoxLayout *list);
 
     QPointer<MatrixDevice> m_device;
     PortRole m_role;
@@ -93,6 +104,7 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_rowLayout;
     PresetsRow *m_presets = nullptr;
+    QComboBox *m_routeAllChoice = nullptr;
     QList<Row> m_rows;
     int m_redraws = 0;
 };

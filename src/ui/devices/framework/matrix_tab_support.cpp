@@ -7,6 +7,7 @@
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/message_bars.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QLabel>
 #include <QMenu>
@@ -44,6 +45,16 @@ QCoro::Task<bool> runMatrixAction(QPointer<QWidget> context, QString what, QCoro
     }
     reportOutcome(context.data(), what, outcome);
     co_return outcome.ok;
+}
+
+void markShownChoice(QComboBox *choice)
+{
+    const QColor accent = colorScheme().primary;
+    for (int i = 0; i < choice->count(); ++i) {
+        const QVariant wanted = i == choice->currentIndex() ? QVariant(QBrush(accent)) : QVariant();
+        if (choice->itemData(i, Qt::ForegroundRole) != wanted)
+            choice->setItemData(i, wanted, Qt::ForegroundRole);
+    }
 }
 
 PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent)

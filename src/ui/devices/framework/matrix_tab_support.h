@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 
 namespace kelzo {
@@ -35,6 +36,9 @@ void reportOutcome(QWidget *context, const QString &what, const Outcome &outcome
 // colour; a tap recalls one. It follows the device's preset list and hides
 // while the device lists none.
 PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent);
+
+// Draws the entry a drop-down shows in the accent colour, the others plain.
+void markShownChoice(QComboBox *choice);
 
 // A title in the tabs' header style.
 QLabel *matrixTabTitle(const QString &text, QWidget *parent);

@@ -1,0 +1,173 @@
+#include "ui/devices/kv722/main_page.h"
+
+#include "core/common/error_text.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv722/device.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/kv722/aspect_box.h"
+#include "ui/devices/kv722/settings_list.h"
+#include "ui/devices/sxmatrix/presets_area.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+namespace kelzo::kv722 {
+
+namespace {
+
+const QString kPresetNames = QStringLiteral("App Presets");
+
+QList<QPair<QString, int>> kv722Entries(std::initializer_list<std::pair<const char *, int>> entries)
+{
+    QList<QPair<QString, int>> list;
+    for (const auto &[label, value] : entries)
+        list.append({QString::fromLatin1(label), value});
+    return list;
+}
+
+QList<QPair<QString, int>> delayEntries()
+{
+    QList<QPair<QString, int>> list;
+    for (int v = 0; v <= 50; ++v)
+        list.append({QString::number(v), v});
+    list.append({QStringLiteral("Auto"), 51});
+    return list;
+}
+
+QWidget *kv722Scroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv722MainPage"));
+    m_device->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(QStringLiteral("main"));
+    setTabs({
+        {QStringLiteral("Routing"), QStringLiteral("route"), [this](QWidget *p) { return routingTab(p); }},
+        {QStringLiteral("IO Settings"), QStringLiteral("video_settings"), [this](QWidget *p) { return ioSettingsTab(p); }},
+        {QStringLiteral("Audio"), QStringLiteral("audiotrack"), [this](QWidget *p) { return audioTab(p); }},
+    });
+}
+
+QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
+{
+    QPointer<MainPage> self(this);
+    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
+    Outcome sent;
+    try {
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(errorText(error));
+    }
+    hold->release();
+    if (self && !sent)
+        showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    const bool save = action == PresetChoiceDialog::Action::Save;
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action,
+                                              save ? QStringLiteral("Save App Preset") : QStringLiteral("Load App Preset"), this));
+}
+
+QWidget *MainPage::routingTab(QWidget *parent)
+{
+    Device *d = m_device.get();
+    MatrixPortListLook look;
+    look.title = QStringLiteral("Video Output");
+    look.choiceTitle = QStringLiteral("Video Input");
+    look.routeAllRow = QStringLiteral("All Outputs");
+    look.choiceHint = QStringLiteral("-");
+    look.presets = false;
+    auto *outputs = new MatrixPortListTab(d, PortRole::Output, look);
+    sxmatrix::PresetsAreaModel model;
+    model.userPresets = [d] {
+        QStringList names;
+        for (const MatrixPreset &preset : d->presetList().presets)
+            names << preset.name;
+        return names;
+    };
+    model.recallUser = [d](int index) { return d->recallUserPreset(index); };
+    model.applyLayout = [d](int number) { return d->applyLayout(number); };
+    auto *presets = new sxmatrix::PresetsArea(model);
+    connect(d, &DeviceObject::changed, presets, [presets](DeviceChanges what) {
+        if (what & DeviceChange::Presets)
+            presets->refreshUserPresets();
+    });
+    return new AspectBox(outputs, presets, parent);
+}
+
+QWidget *MainPage::ioSettingsTab(QWidget *parent)
+{
+    const auto run = [this](QCoro::Task<Outcome> sending, QString what) {
+        detachShown(this, change(std::move(sending), what), what);
+    };
+    SettingsListSpec inputs{{QStringLiteral("Input"), QStringLiteral("Video"), QStringLiteral("Audio Delay")},
+                            QStringLiteral("inputVideo"), true, AvSwitch::InputVideo, AvChoice::AudioDelay, delayEntries(), QString()};
+    SettingsListSpec outputs{{QStringLiteral("Output"), QStringLiteral("Video"), QStringLiteral("Format")},
+                             QStringLiteral("outputVideo"), false, AvSwitch::OutputVideo, AvChoice::Format,
+                             kv722Entries({{"4K60", 0}, {"4K30", 1}, {"1080p60", 2}, {"720p60", 3}}), QString()};
+    auto *box = new AspectBox(new SettingsList(m_device.get(), inputs, run), new SettingsList(m_device.get(), outputs, run));
+    box->setObjectName(QStringLiteral("ioSettingsTab"));
+    return kv722Scroll(box, parent);
+}
+
+QWidget *MainPage::audioTab(QWidget *parent)
+{
+    const auto run = [this](QCoro::Task<Outcome> sending, QString what) {
+        detachShown(this, change(std::move(sending), what), what);
+    };
+    SettingsListSpec hdmi{{QStringLiteral("Output"), QStringLiteral("HDMI"), QStringLiteral("HDMI Src")},
+                          QStringLiteral("hdmiAudio"),
+                          false,
+                          AvSwitch::HdmiAudio,
+                          AvChoice::HdmiSource,
+                          kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"ENC1", 4}, {"ENC2", 5},
+                                        {"ENC3", 6}, {"ENC4", 7}, {"Auto HDMI", 8}, {"Auto ENC", 9}}),
+                          QStringLiteral("-")};
+    SettingsListSpec dec{{QStringLiteral("Output"), QStringLiteral("DEC"), QStringLiteral("DEC Src")},
+                         QStringLiteral("decAudio"),
+                         false,
+                         AvSwitch::DecAudio,
+                         AvChoice::DecSource,
+                         kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"Auto HDMI", 8}}),
+                         QStringLiteral("-")};
+    auto *box = new AspectBox(new SettingsList(m_device.get(), hdmi, run), new SettingsList(m_device.get(), dec, run));
+    box->setObjectName(QStringLiteral("audioTab"));
+    return kv722Scroll(box, parent);
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
+            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
+            {QStringLiteral("Save Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
+            {QStringLiteral("Load Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
+}
+
+} // namespace kelzo::kv722
