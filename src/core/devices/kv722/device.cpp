@@ -34,40 +34,18 @@ struct AvCommand {
     int stride;         // element of port i: i * stride
     const char *head;   // "#video_d in"
     const char *name;   // "onoff"
-    const QString &path;
+    const char *path;
 };
 
-AvCommand switchCommand(AvSwitch which)
-{
-    switch (which) {
-    case AvSwitch::InputVideo:
-        return {"onoff_in", 1, "#video_d in", "onoff", kInputSet};
-    case AvSwitch::OutputVideo:
-        return {"onoff_out", 1, "#video_d out", "onoff", kOutputSet};
-    case AvSwitch::HdmiAudio:
-        return {"audio_hdmi_onoff", 1, "#audio_d out", "hdmi_onoff", kOutputSet};
-    case AvSwitch::DecAudio:
-        break;
-    }
-    return {"audio_dec_onoff", 1, "#audio_d out", "dec_onoff", kOutputSet};
-}
-
-// The delay's path is the unit's own, with an underscore.
-AvCommand choiceCommand(AvChoice which)
-{
-    static const QString audioSet = QStringLiteral("audio_set");
-    switch (which) {
-    case AvChoice::AudioDelay:
-        return {"audio_delay_val", 2, "#audio_d in", "delay_value", audioSet};
-    case AvChoice::Format:
-        return {"format", 1, "#video_d out", "resolution", kOutputSet};
-    case AvChoice::HdmiSource:
-        return {"audio_hdmi_src", 1, "#audio_d out", "hdmi_source", kOutputSet};
-    case AvChoice::DecSource:
-        break;
-    }
-    return {"audio_dec_src", 1, "#audio_d out", "dec_source", kOutputSet};
-}
+// In the order of AvSwitch and of AvChoice. The delay's path is the unit's own, with an underscore.
+constexpr AvCommand kSwitchCommands[] = {{"onoff_in", 1, "#video_d in", "onoff", "input.set"},
+                                         {"onoff_out", 1, "#video_d out", "onoff", "output.set"},
+                                         {"audio_hdmi_onoff", 1, "#audio_d out", "hdmi_onoff", "output.set"},
+                                         {"audio_dec_onoff", 1, "#audio_d out", "dec_onoff", "output.set"}};
+constexpr AvCommand kChoiceCommands[] = {{"audio_delay_val", 2, "#audio_d in", "delay_value", "audio_set"},
+                                         {"format", 1, "#video_d out", "resolution", "output.set"},
+                                         {"audio_hdmi_src", 1, "#audio_d out", "hdmi_source", "output.set"},
+                                         {"audio_dec_src", 1, "#audio_d out", "dec_source", "output.set"}};
 
 bool choiceAllowed(AvChoice which, int value)
 {
@@ -506,22 +484,22 @@ QCoro::Task<Outcome> Device::setSwitch(AvSwitch which, int port, bool on)
 {
     if (port < 0 || port >= kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-722 has ports 1 to 4 only."));
-    const AvCommand c = switchCommand(which);
+    const AvCommand &c = kSwitchCommands[int(which)];
     setSettingAt(c.key, port * c.stride, on ? 1 : 0);
     changedLocally(DeviceChange::Status);
     const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), on ? 1 : 0).text();
-    co_return co_await post(c.path, line, Session::None);
+    co_return co_await post(QLatin1String(c.path), line, Session::None);
 }
 
 QCoro::Task<Outcome> Device::setChoice(AvChoice which, int port, int value)
 {
     if (port < 0 || port >= kPorts || !choiceAllowed(which, value))
         co_return Outcome::failure(QStringLiteral("The KV-722 does not offer that value."));
-    const AvCommand c = choiceCommand(which);
+    const AvCommand &c = kChoiceCommands[int(which)];
     setSettingAt(c.key, port * c.stride, value);
     changedLocally(DeviceChange::Status);
     const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), value).text();
-    co_return co_await post(c.path, line, Session::None);
+    co_return co_await post(QLatin1String(c.path), line, Session::None);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const

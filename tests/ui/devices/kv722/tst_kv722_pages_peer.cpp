@@ -8,6 +8,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
 #include "ui/devices/kv722/aspect_box.h"
 #include "ui/devices/kv722/main_page.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -279,6 +281,16 @@ private Q_SLOTS:
         QCOMPARE(m_fake->lines(), QStringList{"#name input1 str=Notebook"});
         QCOMPARE(m_fake->commands.value(0).path, QStringLiteral("input.set"));
 
+        page->runMenuEntry(QStringLiteral("App Presets"));
+        auto *aliases = kv722Dialog<PresetAliasesDialog>(page);
+        QVERIFY(aliases);
+        aliases->fields().value(2)->setText(QStringLiteral("Concert"));
+        aliases->saveButton()->click();
+        QTRY_VERIFY(!aliases->isVisible());
+        QCOMPARE(m_fake->lines().value(1), QStringLiteral("#name scene2 str=Concert"));
+        QCOMPARE(page->device()->presetList().presets.value(2).name, QStringLiteral("Concert"));
+
+        const qsizetype before = m_fake->commands.size();
         m_fake->commandStatus = 500;
         page->runMenuEntry(QStringLiteral("Load Preset"));
         auto *load = kv722Dialog<PresetChoiceDialog>(page);
@@ -291,8 +303,8 @@ private Q_SLOTS:
         load->actionButton()->click();
         QTRY_VERIFY(!load->isVisible());
         QCOMPARE(env.message(), QStringLiteral("Preset loaded: Morning"));
-        QCOMPARE(m_fake->lines().mid(1), (QStringList{"#preset scene0 exe=2", "#preset scene0 exe=2"}));
-        QCOMPARE(m_fake->commands.value(1).path, QStringLiteral("preset.set"));
+        QCOMPARE(m_fake->lines().mid(before), (QStringList{"#preset scene0 exe=2", "#preset scene0 exe=2"}));
+        QCOMPARE(m_fake->commands.value(before).path, QStringLiteral("preset.set"));
 
         page->runMenuEntry(QStringLiteral("Save Preset"));
         auto *save = kv722Dialog<PresetChoiceDialog>(page);
