@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(area);
         QCOMPARE(area->category(), QStringLiteral("User"));
         QVERIFY(!area->selected());
-        QTRY_VERIFY(kv722Find<AspectBox>(page)->sideBySide());
+        QTRY_VERIFY(kv722Find<AspectBox>(page) && kv722Find<AspectBox>(page)->sideBySide());
         QCOMPARE(area->userButtons().value(2)->text(), QStringLiteral("Show"));
         env.screenshot(QStringLiteral("kv722_routing_user") + suffix);
         const QStringList tabs{"matrix", "video_wall", "multiview"};
