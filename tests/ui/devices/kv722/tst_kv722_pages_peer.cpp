@@ -316,6 +316,34 @@ private Q_SLOTS:
         QCOMPARE(env.message(), QStringLiteral("Preset saved: Late"));
     }
 
+    // A demo opens on the demo's unit: its settings, and the changes it takes.
+    void demoPage()
+    {
+        test::DevicePageFixture env;
+        DevicePageArguments arguments;
+        arguments.deviceItem = test::sxRecord(QStringLiteral("999.999.999.999"), QStringLiteral("722"));
+        auto owner = std::make_unique<MainPage>(env.context(), arguments);
+        MainPage *page = owner.get();
+        page->resize(800, 600);
+        page->show();
+        test::waitTask(page->device()->getAllSettings());
+        QCOMPARE(page->device()->reach(), DeviceReach::Reachable);
+        QCOMPARE(page->device()->outputPorts().value(3).feed, 4);
+        auto *area = kv722Find<sxmatrix::PresetsArea>(page);
+        QVERIFY(area);
+        QCOMPARE(area->userButtons().value(0)->text(), QStringLiteral("Scene1"));
+        area->tabBar()->setCurrentIndex(1);
+        area->chooseLayout(2);
+        area->applyButton()->click();
+        kv722Choose(kv722Find<MatrixPortListTab>(page)->routeAllChoice(), 2);
+        QTRY_COMPARE(page->device()->outputPorts().value(0).feed, 3);
+        test::waitTask(page->device()->getAllSettings());
+        QCOMPARE(page->device()->outputPorts().value(3).feed, 3);
+        // Neither the layout nor the route failed.
+        QWidget *bar = pageMessageBar(page);
+        QVERIFY(!bar || !bar->isVisible());
+    }
+
     // Leaving the page stops its poll and keeps the names and settings in the record.
     void leaving()
     {
