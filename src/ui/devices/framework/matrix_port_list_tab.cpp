@@ -275,7 +275,8 @@ void MatrixPortListTab::fillChoice(QComboBox *choice, const MatrixPort &output)
     const int current = output.feed < 0 ? -1 : choice->findData(output.feed);
     if (choice->currentIndex() != current)
         choice->setCurrentIndex(current);
-    markShownChoice(choice);
+    if (m_look.markShownChoice)
+        markShownChoice(choice);
 }
 
 // The last row, "All Outputs": its drop-down sends one input to every output

@@ -51,6 +51,8 @@ struct MatrixPortListLook
     QString routeAllRow;
     // What a drop-down shows while its output takes none of the inputs.
     QString choiceHint = QStringLiteral(" ");
+    // The input an output's drop-down shows is drawn in the accent colour.
+    bool markShownChoice = false;
 };
 
 class MatrixPortListTab : public QWidget

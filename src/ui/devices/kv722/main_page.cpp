@@ -103,6 +103,7 @@ QWidget *MainPage::routingTab(QWidget *parent)
     look.choiceTitle = QStringLiteral("Video Input");
     look.routeAllRow = QStringLiteral("All Outputs");
     look.choiceHint = QStringLiteral("-");
+    look.markShownChoice = true;
     look.presets = false;
     auto *outputs = new MatrixPortListTab(d, PortRole::Output, look);
     sxmatrix::PresetsAreaModel model;
