@@ -5,6 +5,8 @@
 #include "core/devices/kv722/device.h"
 #include "peers/kv722/fake_kv722_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "peers/sxmatrix/sx_status_frame.h"
+#include "ui/devices/framework/reach_banner.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -314,6 +316,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!save->isVisible());
         QCOMPARE(m_fake->lines().last(), QStringLiteral("#preset scene7 exe=1"));
         QCOMPARE(env.message(), QStringLiteral("Preset saved: Late"));
+    }
+
+    // A reply that ends at its marker keeps what the page shows, under the band that says why.
+    void unreadableReply()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::Kv722), {}, {}).bytes;
+        m_fake->peer().enqueue(test::HttpPeerReply::text(200, whole.left(whole.indexOf("WEB") + 3), "application/octet-stream"));
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_VERIFY(page->reachBanner()->isVisible());
+        QVERIFY(!page->reachBanner()->text().isEmpty());
+        QCOMPARE(kv722Find<MatrixPortListTab>(page)->rowNames().value(0)->text(), QStringLiteral("Hall projector"));
+        QCOMPARE(page->device()->settings["source_mx"], Json::parse("[0,1,0,3]"));
+        env.screenshot(QStringLiteral("kv722_unreadable_reply_800x600"));
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_VERIFY(!page->reachBanner()->isVisible());
     }
 
     // A demo opens on the demo's unit: its settings, and the changes it takes.
