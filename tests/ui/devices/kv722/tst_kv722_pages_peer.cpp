@@ -154,6 +154,7 @@ private Q_SLOTS:
         page->selectTab(0);
         env.resize(QSize(600, 900));
         QTRY_VERIFY(kv722Find<AspectBox>(page) && !kv722Find<AspectBox>(page)->sideBySide());
+        env.screenshot(QStringLiteral("kv722_routing_upright_600x900"));
     }
 
     // Routing, user presets and layouts as the routing page sends them.
