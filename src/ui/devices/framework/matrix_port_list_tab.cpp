@@ -223,7 +223,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     }
     outer->addLayout(row);
     auto *divider = new QFrame(made.widget);
-    setDivider(divider, m_role == PortRole::Input);
+    setDivider(divider, m_role == PortRole::Input || m_look.outputDividers);
     outer->addWidget(divider);
     updateRow(made, port);
     return made;

@@ -53,6 +53,8 @@ struct MatrixPortListLook
     QString choiceHint = QStringLiteral(" ");
     // The input an output's drop-down shows is drawn in the accent colour.
     bool markShownChoice = false;
+    // Thin dividers between the outputs' rows too (the inputs' rows always have them).
+    bool outputDividers = false;
 };
 
 class MatrixPortListTab : public QWidget

@@ -104,6 +104,7 @@ QWidget *MainPage::routingTab(QWidget *parent)
     look.routeAllRow = QStringLiteral("All Outputs");
     look.choiceHint = QStringLiteral("-");
     look.markShownChoice = true;
+    look.outputDividers = true;
     look.presets = false;
     auto *outputs = new MatrixPortListTab(d, PortRole::Output, look);
     sxmatrix::PresetsAreaModel model;
