@@ -1,8 +1,7 @@
 #include "core/devices/fabric/cgi_data.h"
 
+#include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
-
-#include <QRegularExpression>
 
 namespace kelzo::fabric {
 
@@ -14,12 +13,9 @@ Json decodeCgiData(const QString &body)
     try {
         return parseJson(text.toUtf8());
     } catch (const KelzoException &) {
-        static const QRegularExpression objectComma(QStringLiteral(",\\s*\\}"));
-        static const QRegularExpression listComma(QStringLiteral(",\\s*\\]"));
-        QString repaired = text;
-        repaired.replace(objectComma, QStringLiteral("}"));
-        repaired.replace(listComma, QStringLiteral("]"));
-        return parseJson(repaired.toUtf8());
+        // The lenient reader drops only the commas outside quoted text, so a
+        // name holding ",}" keeps it.
+        return jsonDecode(text);
     }
 }
 

@@ -2,7 +2,8 @@
 
 // The JSON that the KV-735/736 switches' switch.cgi answers. The units write
 // a comma after the last member of an object or list; strict JSON is tried
-// first and the commas are repaired only when that fails.
+// first and the commas are repaired only when that fails (never inside
+// quoted text).
 #include "core/common/json.h"
 
 #include <QString>

@@ -19,7 +19,6 @@ DeviceObjectPtr make(const FamilyServices &services)
     return makeDevice<T>(services);
 }
 
-constexpr FamilyOffers Login = FamilyOffer::None;
 constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
 constexpr FamilyOffers Lock = FamilyOffer::LockEditor | FamilyOffer::InstallerLock;
 
@@ -39,8 +38,6 @@ const QList<DeviceKind> &plannedKinds()
         {"649", nullptr, Editor},
         {"670", nullptr, Lock},                // matrix controller, JSON protocol
         {"742", nullptr, Lock},                // command-line matrix
-        {"735", nullptr, Login},               // fabric switch matrices
-        {"736", nullptr, Login},
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
     };
     return table;
@@ -49,10 +46,7 @@ const QList<DeviceKind> &plannedKinds()
 // How the login dispatch treats the kinds to come, where it is not LogIn.
 const QHash<QString, LoginRule> &plannedLoginRules()
 {
-    static const QHash<QString, LoginRule> rules = {
-        {QStringLiteral("735"), LoginRule::DemoObject},
-        {QStringLiteral("736"), LoginRule::DemoObject},
-    };
+    static const QHash<QString, LoginRule> rules;
     return rules;
 }
 

@@ -1,0 +1,93 @@
+#pragma once
+
+// The KV-735/736: an HDMI-over-IP matrix over one or more fabric switches
+// that answer a JSON CGI without a login. An input is an access port whose
+// PVID is its own VLAN, an output a hybrid port whose PVID names the input it
+// shows. The object keeps what every switch answered as one settings map
+// (the record's "savemodelist"), the port views numbered across the switches
+// ("portnamelist"), and the typed state the shared tabs read.
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/kinds/vlan_switch/switch_list.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace kelzo::fabric {
+
+class Device : public MatrixDevice, public vlanswitch::SwitchList
+{
+    Q_OBJECT
+public:
+    explicit Device(const FamilyServices &services);
+    ~Device() override;
+
+    int presetCount() const override { return 9; }
+
+    // The state the record keeps, its older layout moved, every listed
+    // switch given a block (generated for a demo switch) and the views
+    // derived. The first read does it when nobody did.
+    void init();
+    // Reachability only: the switches take no login.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    bool isDemoMode() const;
+
+    // Reads every switch; a caller while a read runs joins it. False when a
+    // switch or a reply could not be used; what it answered before stays.
+    QCoro::Task<bool> readSwitches();
+    QCoro::Task<> getAllSettings() override;
+    // Replaces the four views of `ports` with those of `settings`.
+    Json parsePorts(const Json &settings) override;
+    Json parsePresets(const Json &) const { return modes; }
+    // Writes edited entries of `ports` back into the switches' records.
+    void parseSettings();
+    QStringList parseConnectedPorts(const Json &entry) const;
+    void persistLocalState() { writeStateIntoRecord(); }
+
+    // A switch's block: kept when it holds ports (a demo switch's regenerated
+    // when its size changed), else an empty one, or a generated one for a
+    // demo switch (demo record, no address or the demo address).
+    void ensureSwitchSettings(const QString &ip, int portCount, int switchId, bool forceDemo = false);
+
+    // One GET from the named template; true on status 200, and for the demo
+    // address without a request. Refuses an address that is not a dotted
+    // IPv4 one; every parameter after it goes out percent-encoded.
+    QCoro::Task<bool> sendCommand(QString name, QStringList params);
+
+    QString switchIpForId(int id) const;
+    QString switchIpForPort(const Json &entry) const;
+    // Moves the blocks of renumbered switches (old id, new id), all taken out
+    // before any is put back, so swapped ids exchange their blocks.
+    void rekeySwitchSettings(const QList<QPair<int, int>> &moves);
+    // Installs an edited list: models resolved, blocks of removed switches
+    // dropped, new ones made, the views derived anew.
+    void applySwitchList(const Json &entries);
+
+    // SwitchList
+    QString switchModel() const override;
+    int switchPortCount() const override;
+    QList<vlanswitch::SwitchEntry> switchEntries() const override;
+    void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
+    bool hasSwitchAddress() const override;
+
+protected:
+    void viewOptionsChanged() override;
+
+private:
+    struct ReadTurn;
+    const Json &switchList() const;
+    QString recordAddress() const;
+    void readRecord();
+    void _migratePersistedLists();
+    QCoro::Task<bool> _fetchAllSettings();
+    MatrixState derive() const;
+
+    bool m_initialised = false;
+    std::shared_ptr<ReadTurn> m_reading;
+};
+
+} // namespace kelzo::fabric

@@ -1,0 +1,174 @@
+#include "core/devices/fabric/device.h"
+
+#include "core/common/json_read.h"
+#include "core/common/signal_latch.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/fabric/parser.h"
+#include "core/devices/fabric/switch_blocks.h"
+#include "core/devices/fabric/switch_models.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+#include <exception>
+
+namespace kelzo::fabric {
+
+struct Device::ReadTurn
+{
+    SignalLatch done;
+    bool ok = false;
+};
+
+namespace {
+
+constexpr int kReadDeadline_ms = 5000;
+
+void readLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+struct PathRead
+{
+    QString path;
+    // The stored form of the reply; nothing when it could not be used.
+    std::optional<Json> value;
+    // Why the switch gave no answer; empty when it answered.
+    QString silence;
+};
+
+QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int switchId, QString path)
+{
+    PathRead read{path, std::nullopt, QString()};
+    HttpOptions options;
+    options.totalTimeout_ms = kReadDeadline_ms;
+    try {
+        // A status below 500 carries a reply like any other.
+        const HttpResponse response = co_await transport.get(QStringLiteral("http://") + address + path, options);
+        const QString body = response.text();
+        if (const std::optional<Json> decoded = decodeReply(body))
+            read.value = transformResponse(*decoded);
+        else
+            readLog(QStringLiteral("Unexpected response structure for %1 at ").arg(switchId) + path
+                    + QStringLiteral(": ") + body.left(500));
+    } catch (const std::exception &error) {
+        const QString why = QString::fromUtf8(error.what());
+        readLog(QStringLiteral("Error fetching ") + path + QStringLiteral(" for switch %1: ").arg(switchId) + why);
+        const auto *http = dynamic_cast<const HttpError *>(&error);
+        if (!http || http->kind() != HttpErrorKind::badResponse)
+            read.silence = why;
+    }
+    co_return read;
+}
+
+} // namespace
+
+QCoro::Task<bool> Device::readSwitches()
+{
+    if (const std::shared_ptr<ReadTurn> running = m_reading) {
+        if (!running->done.isReleased())
+            co_await qCoro(&running->done, &SignalLatch::released);
+        co_return running->ok;
+    }
+    QPointer<Device> self(this);
+    const auto turn = std::make_shared<ReadTurn>();
+    m_reading = turn;
+    std::exception_ptr failure;
+    try {
+        turn->ok = co_await _fetchAllSettings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_reading == turn)
+        m_reading.reset();
+    turn->done.release();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return turn->ok;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    co_await readSwitches();
+}
+
+QCoro::Task<bool> Device::_fetchAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    struct Answer
+    {
+        std::string block;
+        std::string path;
+        Json value;
+    };
+    QList<Answer> answers;
+    QStringList silent;
+    bool ok = true;
+    const Json list = switchList();
+    for (const Json &entry : list) {
+        const std::optional<int> id = asInt(json::at(entry, {"switchId"}));
+        if (!entry.is_object() || !id) {
+            ok = false;
+            continue;
+        }
+        const QString address = textOrNumber(json::at(entry, {"ipaddr"}));
+        if (address.isEmpty() || address == kDemoAddress) {
+            ensureSwitchSettings(address, entryPortCount(entry), *id, true);
+            continue;
+        }
+        if (!checkIp(address)) {
+            readLog(QStringLiteral("Skipping switch %1: \"").arg(*id) + address
+                    + QStringLiteral("\" is not an IPv4 address"));
+            ok = false;
+            continue;
+        }
+        const std::string block = std::to_string(*id);
+        if (!settings.contains(block) || settings[block].is_null())
+            settings[block] = Json::object();
+        // Both paths are on the wire together, each with its own deadline.
+        QCoro::Task<PathRead> portsRead = readPath(transport(), address, *id, kPortsPath);
+        QCoro::Task<PathRead> vlansRead = readPath(transport(), address, *id, kVlanPath);
+        const PathRead portsReply = co_await std::move(portsRead);
+        const PathRead vlansReply = co_await std::move(vlansRead);
+        if (!self)
+            co_return false;
+        QString silence;
+        const auto take = [&](const PathRead &read) {
+            if (read.value)
+                answers.append({block, read.path.toStdString(), *read.value});
+            else
+                ok = false;
+            if (silence.isEmpty())
+                silence = read.silence;
+        };
+        take(portsReply);
+        take(vlansReply);
+        if (!silence.isEmpty())
+            silent << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
+    }
+    if (passIsCurrent(pass)) {
+        for (Answer &answer : answers)
+            if (settings.contains(answer.block) && settings[answer.block].is_object())
+                settings[answer.block][answer.path] = std::move(answer.value);
+    } else {
+        readLog(QStringLiteral("A change was made while the switches were read; this older answer is dropped"));
+    }
+    try {
+        parsePorts(settings);
+    } catch (const std::exception &error) {
+        ok = false;
+        readLog(QStringLiteral("Error parsing settings: ") + QString::fromUtf8(error.what()));
+    }
+    persistLocalState();
+    publish(pass, derive());
+    setReach(silent.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, silent.join(QLatin1Char('\n')));
+    bumpRefresh();
+    co_return ok;
+}
+
+} // namespace kelzo::fabric

@@ -1,0 +1,58 @@
+#pragma once
+
+// A fabric switch on loopback: its ports (number, alias, mode, PVID) and
+// VLANs, served on the two read paths in the switch's own dialect (a comma
+// after the last member, PVIDs as text), the set commands applied to them,
+// and every request it took. A matrix is several of these, one per address.
+#include "peers/http_peer.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+
+namespace kelzo::test {
+
+class FakeFabricSwitch : public QObject
+{
+    Q_OBJECT
+public:
+    // `inputs` access ports in VLANs firstVlan, firstVlan + 1, ..., as many
+    // hybrid outputs showing them in turn, then two management ports.
+    FakeFabricSwitch(int inputs, int firstVlan, QObject *parent = nullptr);
+
+    // Port 80 of `address`: the family sends to dotted addresses only.
+    bool listen(const QString &address);
+    void close() { m_http.close(); }
+    QString address() const { return m_address; }
+
+    struct Port
+    {
+        int number = 0;
+        QString alias;
+        QString mode;
+        int pvid = 1;
+    };
+    QList<Port> ports;
+    QList<int> vlans = {1};
+
+    // How the read paths answer.
+    enum class Reads { Json, NotJson, NotFoundJson };
+    Reads reads = Reads::Json;
+
+    // Path and query of every request, as sent.
+    QList<QByteArray> targets() const;
+    QList<QByteArray> readRequests() const;
+    QList<QUrlQuery> setRequests() const;
+    void clearRequests() { m_http.clearRecords(); }
+
+private:
+    HttpPeerReply answer(const HttpPeerRequest &request);
+    QByteArray portsBody() const;
+    QByteArray vlansBody() const;
+
+    HttpPeer m_http;
+    QString m_address;
+};
+
+} // namespace kelzo::test
