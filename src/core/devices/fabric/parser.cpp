@@ -20,25 +20,25 @@ void parserLog(const QString &line)
     qInfo().noquote() << line;
 }
 
-Json transformNested(const Json &map)
+// Values nested deeper than any switch writes them are dropped, so a reply
+// cannot make the recursive steps after it (storing, encoding) run out of stack.
+constexpr int kMaxDepth = 16;
+
+Json transformNested(const Json &value, int depth)
 {
-    Json out = Json::object();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        const Json &value = it.value();
-        if (value.is_null())
-            continue;
-        if (value.is_object()) {
-            out[it.key()] = transformNested(value);
-        } else if (value.is_array()) {
-            Json list = Json::array();
-            for (const Json &element : value)
-                if (!element.is_null())
-                    list.push_back(element.is_object() ? transformNested(element) : element);
-            out[it.key()] = std::move(list);
-        } else {
-            out[it.key()] = value;
-        }
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const Json &element : value)
+            if (!element.is_null() && (depth < kMaxDepth || !element.is_structured()))
+                list.push_back(transformNested(element, depth + 1));
+        return list;
     }
+    if (!value.is_object())
+        return value;
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (!it.value().is_null() && (depth < kMaxDepth || !it.value().is_structured()))
+            out[it.key()] = transformNested(it.value(), depth + 1);
     return out;
 }
 
@@ -104,9 +104,9 @@ Json transformResponse(const Json &reply)
         if (it.value().is_array()) {
             for (const Json &element : it.value())
                 if (element.is_object())
-                    list.push_back(transformNested(element));
+                    list.push_back(transformNested(element, 1));
         } else if (it.value().is_object()) {
-            list.push_back(transformNested(it.value()));
+            list.push_back(transformNested(it.value(), 1));
         }
         out[it.key()] = std::move(list);
     }
