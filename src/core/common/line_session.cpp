@@ -88,6 +88,7 @@ void LineSession::onLost(const QString &why)
     m_greeted = false;
     m_ready = false;
     m_buffer.clear();
+    m_unsent.clear();
     // The command on the wire never got its reply: it goes first once the
     // device greets again, so a greeting is never taken for a reply.
     if (m_inFlight)
@@ -118,6 +119,7 @@ void LineSession::close()
     m_queue.clear();
     m_inFlight.reset();
     m_buffer.clear();
+    m_unsent.clear();
     m_greeted = false;
     m_ready = false;
 }
@@ -149,15 +151,40 @@ void LineSession::process()
         Q_EMIT greeted();
         if (!self)
             return;
-        if (greeting.ready)
+        if (m_pairing == Pairing::unpaired) {
             becomeReady();
-        else
-            m_quietTimer.start(m_timing.greetingQuiet_ms);
+            if (!self)
+                return;
+        } else {
+            if (greeting.ready)
+                becomeReady();
+            else
+                m_quietTimer.start(m_timing.greetingQuiet_ms);
+            return;
+        }
+    }
+    if (m_pairing == Pairing::unpaired) {
+        // Every reply in the input, in its order; the rest waits for more.
+        while (m_socket) {
+            const std::optional<ReplyFramer::Cut> cut = m_framer->cutReply(m_buffer);
+            if (!cut)
+                return;
+            if (cut->consumed <= 0)
+                return;
+            const QString reply = m_buffer.mid(cut->replyStart, cut->replyEnd - cut->replyStart);
+            m_buffer.remove(0, cut->consumed);
+            // A cut without a reply drops text that starts none.
+            if (reply.isEmpty())
+                continue;
+            Q_EMIT received(reply);
+            if (!self)
+                return;
+        }
         return;
     }
     // One cut per pass; what follows the prompt waits in the buffer.
     while (const std::optional<ReplyFramer::Cut> cut = m_framer->cutReply(m_buffer)) {
-        const QString reply = m_buffer.left(cut->replyEnd);
+        const QString reply = m_buffer.mid(cut->replyStart, cut->replyEnd - cut->replyStart);
         m_buffer.remove(0, cut->consumed);
         if (!m_ready) {
             // The prompt that ends a greeting.
@@ -183,7 +210,31 @@ void LineSession::becomeReady()
     if (m_ready || !m_greeted)
         return;
     m_ready = true;
+    if (m_pairing == Pairing::unpaired) {
+        for (const QString &text : std::exchange(m_unsent, {}))
+            sendText(text);
+        return;
+    }
     pump();
+}
+
+bool LineSession::send(const QString &text)
+{
+    if (!m_socket) {
+        qInfo().noquote() << m_prefix + QStringLiteral("not connected, not sent: ") + text.trimmed();
+        return false;
+    }
+    if (!m_ready)
+        m_unsent << text;
+    else
+        sendText(text);
+    return true;
+}
+
+void LineSession::sendText(const QString &text)
+{
+    qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + text.trimmed();
+    m_socket->write(text.toLatin1());
 }
 
 void LineSession::write(const QString &command)

@@ -3,7 +3,9 @@
 // One TCP session to a device's command line: connects and reconnects, waits
 // for the device's greeting, keeps one command on the wire and cuts the input
 // into replies with a framer the device family gives. Telnet option requests
-// are refused and never reach a reply; input is read as Latin-1.
+// are refused and never reach a reply; input is read as Latin-1. A device that
+// does not pair replies with commands gets the unpaired mode: writes go as
+// soon as it greeted, and each reply is announced on its own.
 #include "core/common/telnet_filter.h"
 
 #include <QCoro/QCoroTask>
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
@@ -26,9 +29,10 @@ public:
     virtual ~ReplyFramer() = default;
     struct Cut
     {
-        // The reply is the text before `replyEnd`; the text up to `consumed` is used up.
+        // The reply is the text from `replyStart` to `replyEnd`; the text up to `consumed` is used up.
         qsizetype replyEnd = 0;
         qsizetype consumed = 0;
+        qsizetype replyStart = 0;
     };
     // The first complete reply in `buffer`.
     virtual std::optional<Cut> cutReply(const QString &buffer) const = 0;
@@ -55,6 +59,13 @@ public:
         int greetingQuiet_ms = 1000;
     };
 
+    enum class Pairing {
+        // One command on the wire; the next reply is its answer.
+        oneInFlight,
+        // Commands go out as they come; replies are announced by `received`.
+        unpaired,
+    };
+
     LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix, QObject *parent = nullptr);
     ~LineSession() override;
 
@@ -64,6 +75,7 @@ public:
     using SocketMaker = std::function<QTcpSocket *(QObject *parent)>;
     void setSocketMaker(SocketMaker maker) { m_makeSocket = std::move(maker); }
     void setTiming(Timing timing) { m_timing = timing; }
+    void setPairing(Pairing pairing) { m_pairing = pairing; }
     // Off: no connection is made or retried (a failed login); on: connects.
     void setReconnectEnabled(bool enabled);
     bool reconnectEnabled() const { return m_reconnect; }
@@ -85,6 +97,10 @@ public:
     // Sends once the channel is free and the device greeted; a command that
     // was on the wire when the connection dropped goes again after reconnecting.
     void write(const QString &command);
+    // Unpaired: writes `text` as it stands (the caller ends the line), at
+    // once when greeted, else once the greeting comes; without a connection
+    // it is dropped and false is returned.
+    bool send(const QString &text);
     // Waits until the greeting was seen, at most `timeout_ms`.
     QCoro::Task<bool> waitGreeted(int timeout_ms);
     // Waits until no command is on the wire or waiting, at most `timeout_ms`.
@@ -94,6 +110,8 @@ Q_SIGNALS:
     void greeted();
     // A reply to `command`, without the prompt that ended it.
     void replied(const QString &command, const QString &reply);
+    // Unpaired: one reply the framer cut, in the order of the input.
+    void received(const QString &reply);
     void idle();
     void connectionChanged(bool connected);
 
@@ -106,6 +124,7 @@ private:
     void becomeReady();
     void pump();
     void sendNow(const QString &command);
+    void sendText(const QString &text);
 
     std::unique_ptr<ReplyFramer> m_framer;
     QString m_prefix;
@@ -113,6 +132,8 @@ private:
     quint16 m_port = 0;
     Timing m_timing;
     bool m_reconnect = true;
+    Pairing m_pairing = Pairing::oneInFlight;
+    QStringList m_unsent;
     SocketMaker m_makeSocket;
     QPointer<QTcpSocket> m_socket;
     std::unique_ptr<TelnetFilter> m_telnet;

@@ -36,7 +36,6 @@ const QList<DeviceKind> &plannedKinds()
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},
         {"649", nullptr, Editor},
-        {"670", nullptr, Lock},                // matrix controller, JSON protocol
         {"742", nullptr, Lock},                // command-line matrix
         {"759", nullptr, Lock},                // switch matrix with form-based web interface
     };

@@ -1,0 +1,237 @@
+#include "core/devices/kv670/device.h"
+
+#include "core/common/line_session.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/kv670/demo_maps.h"
+#include "core/devices/kv670/family.h"
+#include "core/devices/kv670/kv670_framer.h"
+#include "core/devices/kv670/parser.h"
+#include "core/devices/kv670/refresh_system.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+namespace kelzo::kv670 {
+
+namespace {
+
+Json viewSettings()
+{
+    return {{"showUngrouped", true}, {"lastViewed", "routing"}, {"selectedGroup", 1}, {"showPreviews", false}};
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &services)
+    : DeviceObject(services),
+      m_familyServices(services),
+      m_session(new LineSession(std::make_unique<KV670Framer>(), QStringLiteral("KV670: "), this)),
+      m_refresh(std::make_unique<RefreshSystem>(*this))
+{
+    pauseTimer = false;
+    settings = {{"settings", viewSettings()}};
+    ports = emptyPortModel();
+    ports["groups"].push_back({{"name", "ungrouped"}, {"sequence", 1}});
+    for (int n = 1; n <= 4; ++n)
+        modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
+    m_session->setPairing(LineSession::Pairing::unpaired);
+    m_session->setSocketMaker([this](QObject *parent) { return transport().lineSocket(parent); });
+    connect(m_session, &LineSession::received, this, [this](const QString &frame) {
+        try {
+            processResponse(frame);
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("KV670: a reply could not be filed: ") + QString::fromUtf8(error.what());
+        }
+    });
+    connect(this, &DeviceObject::refreshChanged, this, [this] { keepDemoState(); });
+}
+
+Device::~Device() = default;
+
+Json Device::userLockableMap() const
+{
+    const auto entry = [](const char *name) { return Json{{"name", name}, {"enabled", false}, {"parent", "general"}}; };
+    return {{"general",
+             {{"showUngrouped", entry("Show Ungrouped")},
+              {"showPreviews", entry("Show Previews")},
+              {"cecAll", entry("CEC All")},
+              {"nativeInputAnalogVolume", entry("Native Input Analog Volume")},
+              {"nativeOutputAnalogVolume", entry("Native Output Analog Volume")},
+              {"cecOutput", entry("CEC Output")},
+              {"groupTxRouting", entry("Group TX Routing")}}}};
+}
+
+bool Device::configureSession()
+{
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    if (item.isDemo() || !endpoint || !transport().reachesIpv4(address)) {
+        m_session->setTarget(QString(), 0);
+        return false;
+    }
+    m_session->setTarget(endpoint->host, endpoint->port ? endpoint->port : kTelnetPort);
+    return true;
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    loginFailure.clear();
+    if (item.isDemo())
+        co_return ConnResult::success;
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    if (!configureSession()) {
+        loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
+                           .arg(address);
+        co_return ConnResult::failed;
+    }
+    // Every login may connect again, also after an earlier one failed or the page went away.
+    m_session->setReconnectEnabled(true);
+    if (m_session->isGreeted())
+        co_return ConnResult::success;
+    m_session->connectNow();
+    const bool greeted = co_await m_session->waitGreeted(5000);
+    if (!self)
+        co_return ConnResult::failed;
+    if (!greeted) {
+        qInfo().noquote() << QStringLiteral("completer timed out");
+        m_session->close();
+        loginFailure = QStringLiteral("The KV-670 at %1 did not send its banner on its telnet port within 5 seconds. Check the "
+                                      "address and that the controller is on and reachable, then log in again.")
+                           .arg(address);
+        co_return ConnResult::failed;
+    }
+    co_return ConnResult::success;
+}
+
+void Device::logout()
+{
+    m_session->close();
+}
+
+void Device::initSettings()
+{
+    if (!item.isDemo())
+        return;
+    DemoMaps &maps = demoMaps(m_familyServices);
+    settings = maps.settings();
+    ports = maps.ports();
+    m_demoLoaded = true;
+}
+
+void Device::keepDemoState()
+{
+    if (!m_demoLoaded || !item.isDemo())
+        return;
+    DemoMaps &maps = demoMaps(m_familyServices);
+    maps.settings() = settings;
+    maps.ports() = ports;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (pollingHeld())
+        co_return;
+    if (settings.empty()) {
+        try {
+            initSettings();
+        } catch (const std::exception &error) {
+            qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+        }
+    }
+    if (item.isDemo()) {
+        ports = parsePorts(settings);
+        bumpRefresh();
+        co_return;
+    }
+    if (!m_session->isConnected() && m_session->reconnectEnabled() && configureSession())
+        m_session->connectNow();
+    QStringList commands = Commands::routePolls();
+    for (const QString &dump : Commands::dumpPolls())
+        if (!settings.contains(dump.toStdString()))
+            commands << dump;
+    const auto gap = std::chrono::milliseconds(3000 / commands.size());
+    for (const QString &command : std::as_const(commands)) {
+        m_session->send(Commands::pollLine(command));
+        // A coarse timer may fire early; the controller needs the whole gap.
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.start(gap);
+        co_await qCoro(&pause, &QTimer::timeout);
+        if (!self)
+            co_return;
+    }
+}
+
+Json Device::parsePorts(const Json &replies)
+{
+    if (item.isDemo())
+        return ports;
+    ports = parsePortModel(ports, replies);
+    return ports;
+}
+
+void Device::processResponse(const QString &frame)
+{
+    if (pollingHeld()) {
+        qInfo().noquote() << QStringLiteral("processResponse skipped due to pauseTimer being true");
+        return;
+    }
+    qInfo().noquote() << QStringLiteral("processResponse: ") + frame.section(QLatin1Char('\n'), 0, 0).trimmed()
+                             + QStringLiteral(" (%1)").arg(QDateTime::currentMSecsSinceEpoch());
+    ParsedReply reply;
+    try {
+        reply = parseReply(frame);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV670: a reply was dropped: ") + QString::fromUtf8(error.what());
+        return;
+    }
+    settings[reply.kind.toStdString()] = std::move(reply.value);
+    if (reply.kind != kHeartbeat)
+        Q_EMIT replyProcessed(reply.kind);
+}
+
+bool Device::send(const CommandLine &command)
+{
+    if (!command.isBuilt()) {
+        qInfo().noquote() << QStringLiteral("KV670: ") + command.refusal;
+        return false;
+    }
+    return m_session->send(command.text);
+}
+
+void Device::routeImmediate(const QString &mode, const QString &rx, const QString &tx)
+{
+    m_refresh->routeImmediate(mode, rx, tx);
+}
+
+QCoro::Task<> Device::forceRefreshFromController()
+{
+    QPointer<Device> self(this);
+    qInfo().noquote() << QStringLiteral("KV670: Force refresh from controller - clearing all cached data");
+    // A demo keeps the routes set earlier in the run.
+    keepDemoState();
+    Json kept = Json::object();
+    if (settings.contains("settings"))
+        kept["settings"] = settings["settings"];
+    settings = std::move(kept);
+    if (m_demoLoaded && item.isDemo())
+        demoMaps(m_familyServices).settings() = settings;
+    ports = emptyPortModel();
+    initSettings();
+    co_await getAllSettings();
+    if (!self)
+        co_return;
+    ports = parsePorts(settings);
+    bumpRefresh();
+    Q_EMIT changed(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
+    qInfo().noquote() << QStringLiteral("KV670: Force refresh completed - UI should now show fresh controller data");
+}
+
+} // namespace kelzo::kv670

@@ -1,0 +1,78 @@
+#pragma once
+
+// The KV-670 matrix controller: AV-over-IP encoders and decoders, their
+// groups, scenes and video walls, reached over one telnet session. The
+// controller does not pair replies with commands: the poll sends its
+// requests a fixed time apart and each reply is filed under its kind as it
+// comes. `settings` holds the replies, `ports` the model the pages draw.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/framework/family_services.h"
+#include "core/devices/kv670/commands.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+
+namespace kelzo {
+class LineSession;
+}
+
+namespace kelzo::kv670 {
+
+class RefreshSystem;
+
+inline constexpr quint16 kTelnetPort = 23;
+
+class Device : public DeviceObject, public PolledDevice, public PresetSource, public UserLockable
+{
+    Q_OBJECT
+public:
+    explicit Device(const FamilyServices &services);
+    ~Device() override;
+
+    // Connects and waits up to 5 s for the banner; a greeted session logs in
+    // at once. A failed login stops reconnecting until the next login.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    // Closes the connection and stops reconnecting until the next login:
+    // the page closed or the program left the foreground.
+    void logout();
+    // One poll cycle: the matrix and wall requests, and the dumps not yet
+    // stored, 3000 / n ms apart; the replies are filed as they come.
+    QCoro::Task<> getAllSettings() override;
+    Json parsePorts(const Json &settings) override;
+    Json parsePresets(const Json &) override { return modes; }
+    Json userLockableMap() const override;
+
+    // A demo device takes the demo installation of this run.
+    void initSettings();
+    // Files one frame under its reply kind.
+    void processResponse(const QString &frame);
+    // Writes a built command while connected; a refused one is logged. False when nothing went out.
+    bool send(const CommandLine &command);
+    QString getPreviewUrl(const QString &ip, PreviewType type) const { return Commands::previewUrl(ip, type); }
+
+    // Shows the route at once and writes it; `mode` is "matrix", "video" or "audio".
+    void routeImmediate(const QString &mode, const QString &rx, const QString &tx);
+    // Forgets the replies and the port model, keeps the view settings, and polls again.
+    QCoro::Task<> forceRefreshFromController();
+
+    RefreshSystem &refreshSystem() { return *m_refresh; }
+    LineSession &session() { return *m_session; }
+
+Q_SIGNALS:
+    // A reply of `kind` was filed (never for a heartbeat).
+    void replyProcessed(const QString &kind);
+
+private:
+    bool configureSession();
+    // A demo's changes go back to the run's installation.
+    void keepDemoState();
+
+    FamilyServices m_familyServices;
+    LineSession *m_session;
+    std::unique_ptr<RefreshSystem> m_refresh;
+    bool m_demoLoaded = false;
+};
+
+} // namespace kelzo::kv670

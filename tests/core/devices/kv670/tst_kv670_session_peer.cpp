@@ -1,0 +1,229 @@
+// The KV-670 against its fake controller: the banner logs in, the poll's
+// requests go out a fixed time apart and every reply is filed however the
+// controller cuts its writes; routes go out after the model shows them; the
+// session closes when asked and stays closed until the next login.
+#include "core/common/line_session.h"
+#include "core/devices/kv670/commands.h"
+#include "core/devices/kv670/device.h"
+#include "peers/kv670/fake_kv670_controller.h"
+#include "peers/tcp_peer.h"
+#include "peers/telnetd_peer.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace kelzo;
+using namespace kelzo::kv670;
+using kelzo::test::FakeKv670Controller;
+using kelzo::test::kPeerWait_ms;
+using kelzo::test::waitTask;
+
+Q_DECLARE_METATYPE(kelzo::test::FakeKv670Controller::Replies)
+
+namespace {
+
+const QStringList kAllKinds = {"matrix get", "matrix audio get", "matrix video get", "vw get", "config get devicejsonstring",
+                               "config get scenejsonstring", "config get device status"};
+
+bool hasAll(const Device &device, const QStringList &kinds)
+{
+    return std::all_of(kinds.cbegin(), kinds.cend(), [&](const QString &kind) { return device.settings.contains(kind.toStdString()); });
+}
+
+const Json *outputOf(const Device &device, const char *alias)
+{
+    for (const Json &entry : device.ports["outputs"])
+        if (entry["aliasName"] == alias)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+class TestKv670SessionPeer : public QObject
+{
+    Q_OBJECT
+    test::Sandbox m_sandbox;
+
+    std::unique_ptr<Device> loggedIn(const QString &address)
+    {
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = test::kv670Record(address);
+        if (waitTask(device->login(device->item)) != ConnResult::success)
+            return nullptr;
+        return device;
+    }
+
+    // One poll and one route, as on loopback so behind a telnet daemon.
+    void pollAndRoute(Device &device, FakeKv670Controller &fake)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(device.settings.contains("Welcome to the KV-IP604C"), kPeerWait_ms);
+        waitTask(device.getAllSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(hasAll(device, kAllKinds), kPeerWait_ms);
+        QCOMPARE(fake.commands(), kAllKinds);
+        device.parsePorts(device.settings);
+        QCOMPARE(device.ports["inputs"].size(), 2u);
+        QCOMPARE(device.ports["groups"].size(), 2u);
+        QCOMPARE((*outputOf(device, "Wall-R"))["videoWallName"], Json("Hall_2x1"));
+        QCOMPARE((*outputOf(device, "Screen"))["inputMatrix"], Json("Laptop"));
+
+        device.routeImmediate(QStringLiteral("matrix"), QStringLiteral("Screen"), QStringLiteral("Camera"));
+        QCOMPARE((*outputOf(device, "Screen"))["inputMatrix"], Json("Camera"));
+        QTRY_COMPARE_WITH_TIMEOUT(fake.commands().value(kAllKinds.size()), QStringLiteral("matrix set Camera Screen"), kPeerWait_ms);
+    }
+
+private Q_SLOTS:
+    void loopback()
+    {
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        pollAndRoute(*device, fake);
+    }
+
+    void behindTelnetDaemon()
+    {
+        if (test::TelnetdPeer::telnetdPath().isEmpty())
+            QSKIP("no telnet daemon installed (package inetutils-telnetd)");
+        FakeKv670Controller fake;
+        test::TelnetdPeer daemon(fake.stdioProgram());
+        QVERIFY(daemon.isListening());
+        auto device = loggedIn(QStringLiteral("127.0.0.1:%1").arg(daemon.port()));
+        QVERIFY(device);
+        pollAndRoute(*device, fake);
+    }
+
+    void replyCuts_data()
+    {
+        QTest::addColumn<FakeKv670Controller::Replies>("replies");
+        QTest::newRow("split over chunks") << FakeKv670Controller::Replies::split;
+        QTest::newRow("two in one write") << FakeKv670Controller::Replies::joined;
+        QTest::newRow("after the next command") << FakeKv670Controller::Replies::late;
+    }
+    void replyCuts()
+    {
+        QFETCH(FakeKv670Controller::Replies, replies);
+        FakeKv670Controller fake(replies);
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        waitTask(device->getAllSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(hasAll(*device, kAllKinds), kPeerWait_ms);
+        QCOMPARE(device->settings["vw get"]["Hall_2x1"]["rx"], Json::array({Json::array({"Wall-L", "Wall-R"})}));
+        QCOMPARE(device->settings["config get devicejsonstring"]["response"].size(), 5u);
+    }
+
+    // Frames that share a segment are both taken, whichever header comes first.
+    void framesInOneSegment_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("matrix and walls") << "test two" << QStringList{"matrix get", "vw get"};
+        QTest::newRow("audio matrix beside the matrix") << "test beside" << QStringList{"matrix audio get", "matrix get"};
+    }
+    void framesInOneSegment()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, kinds);
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        QSignalSpy filed(device.get(), &Device::replyProcessed);
+        QVERIFY(device->session().send(command + QLatin1Char('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(filed.size(), 2, kPeerWait_ms);
+        QCOMPARE(filed[0][0].toString(), kinds[0]);
+        QCOMPARE(filed[1][0].toString(), kinds[1]);
+    }
+
+    // n requests go 3000 / n ms apart; a loaded machine only makes them later.
+    void pollSpacing_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("gap_ms");
+        QTest::newRow("7 requests") << 0 << 428;
+        QTest::newRow("6 requests") << 1 << 500;
+        QTest::newRow("5 requests") << 2 << 600;
+        QTest::newRow("4 requests") << 3 << 750;
+    }
+    void pollSpacing()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, gap_ms);
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        const QStringList dumps = Commands::dumpPolls();
+        for (int i = 0; i < stored; ++i)
+            device->settings[dumps[i].toStdString()] = Json::object();
+        QStringList expected = Commands::routePolls() + dumps.mid(stored);
+        waitTask(device->getAllSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(fake.commands(), expected, kPeerWait_ms);
+        const QList<FakeKv670Controller::Arrival> arrivals = fake.arrivals();
+        for (qsizetype i = 1; i < arrivals.size(); ++i)
+            QVERIFY2(arrivals[i].at_ms - arrivals[i - 1].at_ms >= gap_ms - 20,
+                     qPrintable(QStringLiteral("%1 ms after the one before").arg(arrivals[i].at_ms - arrivals[i - 1].at_ms)));
+    }
+
+    void secondLoginWithoutBanner()
+    {
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QCOMPARE(fake.connections(), 1);
+    }
+
+    // Closing leaves no socket and no retry behind; the next login connects again.
+    void logoutClosesForGood()
+    {
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        device->session().setTiming({.connect_ms = 5000, .reconnect_ms = 1, .greetingQuiet_ms = 1000});
+        device->logout();
+        QTRY_COMPARE_WITH_TIMEOUT(fake.closedConnections(), 1, kPeerWait_ms);
+        QVERIFY(!device->session().isConnected());
+        // Another client comes and goes meanwhile; the closed device never came back.
+        auto other = loggedIn(fake.address());
+        QVERIFY(other);
+        waitTask(device->getAllSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(fake.connections(), 2, kPeerWait_ms);
+        QCOMPARE(fake.commands().size(), 0);
+        other.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(fake.closedConnections(), 2, kPeerWait_ms);
+        QCOMPARE(fake.connections(), 2);
+
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QCOMPARE(fake.connections(), 3);
+        device.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(fake.closedConnections(), 3, kPeerWait_ms);
+    }
+
+    // No banner within 5 s: the login fails and no attempt follows until the next login.
+    void silentController()
+    {
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = test::kv670Record(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY(device->loginFailure.contains(QLatin1String("banner")));
+        QVERIFY(!device->session().reconnectEnabled());
+        waitTask(device->getAllSettings());
+        QCOMPARE(silent.connections(), 1);
+
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        device->item = test::kv670Record(fake.address());
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKv670SessionPeer)
+#include "tst_kv670_session_peer.moc"
