@@ -34,12 +34,12 @@ void FakeKv735Switch::stop()
     }
 }
 
-void FakeKv735Switch::forceStatus(int status)
+void FakeKv735Switch::forceStatus(int status, const QString &only)
 {
     QSaveFile file(m_dir.filePath(QStringLiteral("status.json")));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QByteArray::fromStdString(Json{{"status", status}}.dump()));
+    file.write(QByteArray::fromStdString(Json{{"status", status}, {"only", only.toStdString()}}.dump()));
     file.commit();
 }
 

@@ -21,8 +21,9 @@ public:
     bool start(const QString &user, const QString &password);
     void stop();
     quint16 port() const { return m_port; }
-    // Every request answered with `status` from now on; 0 for normal answers.
-    void forceStatus(int status);
+    // Every request (or only those whose path and query hold `only`)
+    // answered with `status` from now on; 0 for normal answers.
+    void forceStatus(int status, const QString &only = QString());
     QList<Json> requests() const;
 
 private:

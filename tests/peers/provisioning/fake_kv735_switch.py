@@ -6,8 +6,9 @@
 # decoded query, whether the credentials matched, arrival and end time) to
 # the log file, and exits when its standard input closes.
 #
-# --status FILE   a JSON file {"status": int} read at each request: when it
-#                 names a status, every request is answered with it.
+# --status FILE   a JSON file {"status": int, "only": text} read at each
+#                 request: when it names a status, every request (or only those
+#                 whose path and query hold "only") is answered with it.
 import argparse
 import base64
 import json
@@ -28,12 +29,15 @@ def log(**entry):
         f.write(json.dumps(entry) + "\n")
 
 
-def forced_status():
+def forced_status(raw):
     try:
         with open(args.status) as f:
-            return json.load(f).get("status")
+            forced = json.load(f)
     except (OSError, ValueError):
         return None
+    if forced.get("only") and forced["only"] not in raw:
+        return None
+    return forced.get("status")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -56,7 +60,7 @@ class Handler(BaseHTTPRequestHandler):
         authorised = self.headers.get("Authorization") == expected
         status, body = 200, "{}"
         with lock:
-            forced = forced_status()
+            forced = forced_status(self.path)
             if forced:
                 status, body = forced, "forced"
             elif not authorised:
