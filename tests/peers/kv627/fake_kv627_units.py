@@ -14,6 +14,8 @@
 #     rebooting    "reboot" is answered "Rebooting..." (else only echoed)
 #     keepgroup    "set_group_id" answers "Ok" but the group id stays
 #     names=IP     the discovery record names IP instead of the unit's address
+#     mac=MAC      the unit's MAC (else one made from its address), as a unit
+#                  that took a new address keeps its own
 import argparse
 import json
 import select
@@ -57,6 +59,8 @@ class Unit:
         for flag in parts[4:]:
             if flag.startswith("names="):
                 self.named_ip = flag[len("names="):]
+            if flag.startswith("mac="):
+                self.mac = flag[len("mac="):]
         self.lock = threading.Lock()
 
     def record(self):
