@@ -34,12 +34,12 @@ void FakeKv735Switch::stop()
     }
 }
 
-void FakeKv735Switch::forceStatus(int status, const QString &only)
+void FakeKv735Switch::forceStatus(int status, const QString &only, const QString &body)
 {
     QSaveFile file(m_dir.filePath(QStringLiteral("status.json")));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QByteArray::fromStdString(Json{{"status", status}, {"only", only.toStdString()}}.dump()));
+    file.write(QByteArray::fromStdString(Json{{"status", status}, {"only", only.toStdString()}, {"body", body.toStdString()}}.dump()));
     file.commit();
 }
 

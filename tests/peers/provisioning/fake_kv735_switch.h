@@ -22,8 +22,8 @@ public:
     void stop();
     quint16 port() const { return m_port; }
     // Every request (or only those whose path and query hold `only`)
-    // answered with `status` from now on; 0 for normal answers.
-    void forceStatus(int status, const QString &only = QString());
+    // answered with `status` (and `body` when given) from now on; 0 for normal answers.
+    void forceStatus(int status, const QString &only = QString(), const QString &body = QString());
     QList<Json> requests() const;
 
 private:

@@ -6,9 +6,10 @@
 # decoded query, whether the credentials matched, arrival and end time) to
 # the log file, and exits when its standard input closes.
 #
-# --status FILE   a JSON file {"status": int, "only": text} read at each
-#                 request: when it names a status, every request (or only those
-#                 whose path and query hold "only") is answered with it.
+# --status FILE   a JSON file {"status": int, "only": text, "body": text} read
+#                 at each request: when it names a status, every request (or
+#                 only those whose path and query hold "only") is answered with
+#                 it, and with the body when one is given.
 import argparse
 import base64
 import json
@@ -29,7 +30,7 @@ def log(**entry):
         f.write(json.dumps(entry) + "\n")
 
 
-def forced_status(raw):
+def forced_reply(raw):
     try:
         with open(args.status) as f:
             forced = json.load(f)
@@ -37,7 +38,9 @@ def forced_status(raw):
         return None
     if forced.get("only") and forced["only"] not in raw:
         return None
-    return forced.get("status")
+    if not forced.get("status"):
+        return None
+    return forced["status"], forced.get("body") or "forced"
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -60,9 +63,9 @@ class Handler(BaseHTTPRequestHandler):
         authorised = self.headers.get("Authorization") == expected
         status, body = 200, "{}"
         with lock:
-            forced = forced_status(self.path)
+            forced = forced_reply(self.path)
             if forced:
-                status, body = forced, "forced"
+                status, body = forced
             elif not authorised:
                 status, body = 401, "login"
             elif split.path == "/switch.cgi" and query.get("cmd") == ["get"]:

@@ -170,6 +170,21 @@ private Q_SLOTS:
         QCOMPARE(snapshot.ports[7], (SwitchPortState{8, true, 3853}));
     }
 
+    // A switch that lists no ports: the snapshot is made up from what this instance knows.
+    void snapshotOfASwitchListingNoPorts()
+    {
+        ProvisionJob j = apiJob(SwitchModel::kv735, false);
+        j.portCount = 5;
+        SwitchSession session(j, factory());
+        SwitchApi *api = waitTask(session.connect());
+        waitTask(api->disablePorts({2}));
+        waitTask(api->enablePort(3));
+        waitTask(api->setPortVlan(4, 30));
+        m_switch.forceStatus(200, QStringLiteral("target=ports&select=all"), QStringLiteral("{\"ports\": [\"none\",],}"));
+        const SwitchPortSnapshot snapshot = waitTask(api->getPortSnapshot());
+        QCOMPARE(snapshot.ports, (QList<SwitchPortState>{{1, true, 1}, {2, false, 3802}, {3, true, 1}, {4, true, 30}, {5, true, 1}}));
+    }
+
     void failingRepliesChangeNothingInTheLog_data()
     {
         QTest::addColumn<int>("status");
@@ -411,9 +426,17 @@ private Q_SLOTS:
         ProvisionJob wrong = apiJob(SwitchModel::kv735, false, QStringLiteral("127.0.0.1@127.0.0.2"));
         SwitchSession refused(wrong, factory());
         QVERIFY(!apiFailureOf([](SwitchSession &s) -> QCoro::Task<> { co_await s.connect(); }(refused)).isEmpty());
-        ProvisionJob simulated = apiJob(SwitchModel::kv612, false);
-        SwitchSession simulatedSession(simulated, factory());
-        QVERIFY(!apiFailureOf([](SwitchSession &s) -> QCoro::Task<> { co_await s.connect(); }(simulatedSession)).isEmpty());
+        for (const SwitchModel model : {SwitchModel::kv612, SwitchModel::kv652}) {
+            ProvisionJob simulated = apiJob(model, false);
+            SwitchSession simulatedSession(simulated, factory());
+            QVERIFY(!apiFailureOf([](SwitchSession &s) -> QCoro::Task<> { co_await s.connect(); }(simulatedSession)).isEmpty());
+            ProvisionJob preview = apiJob(model, true);
+            SwitchSession previewSession(preview, factory());
+            SwitchApi *simulatedApi = waitTask(previewSession.connect());
+            waitTask(simulatedApi->disablePorts({6}));
+            waitTask(simulatedApi->saveToBoot());
+            waitTask(previewSession.disconnect());
+        }
 
         const QByteArray header = (kApiUser + ':' + kApiPassword).toUtf8().toBase64();
         for (const QString &line : logs.lines()) {

@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/switch/switch_login_exception.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -54,7 +55,12 @@ QCoro::Task<QString> queuedGet(std::shared_ptr<State> state, QString path)
     if (response.statusCode < 200 || response.statusCode > 299)
         throw KelzoException(QStringLiteral("Switch answered HTTP %1 for %2").arg(response.statusCode).arg(path));
     const QString body = response.text();
-    co_await QCoro::sleepFor(Kv735SwitchClient::kRequestSpacing);
+    // Precise: a coarse timer may end the pause up to 5 % early.
+    QTimer pause;
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setSingleShot(true);
+    pause.start(Kv735SwitchClient::kRequestSpacing);
+    co_await pause;
     co_return body;
 }
 
