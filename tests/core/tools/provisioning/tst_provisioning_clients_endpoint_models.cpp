@@ -108,6 +108,9 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(p->setStaticIp(address, false)));
             QCOMPARE(waitTask(p->verify({address, QString(), std::nullopt})).message,
                      std::optional<QString>("Device not reachable at " + address));
+            // A detection made elsewhere is checked before it is used as a host.
+            p->adoptDetected({address, QStringLiteral("00:11:22:33:44:55"), DeviceRole::encoder});
+            QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(p->setStaticIp(QStringLiteral("127.0.0.5"), false)));
         }
     }
 };

@@ -60,6 +60,8 @@ QCoro::Task<> applyAddress(std::shared_ptr<State> state, QString ip, bool waitRe
     if (mac.isEmpty())
         throw KelzoException(QStringLiteral("MAC not set — call setMac or detect first"));
     const QString oldIp = state->currentIp;
+    // A detection handed in from elsewhere goes into the URL too.
+    AvEndpointProvisioner::checkAddress(oldIp);
     const kv627::Ip687LanApplyResult result = co_await state->http.applyLanSettings(oldIp, mac, ip);
     if (!result.ok) {
         QString text = QStringLiteral("LAN apply rejected at %1 (%2)").arg(result.postUrl(), result.formBody());
@@ -93,6 +95,7 @@ QCoro::Task<> restartUnit(std::shared_ptr<State> state)
     if (state->restartedByApply || state->currentIp.isEmpty())
         co_return;
     const QString ip = state->currentIp;
+    AvEndpointProvisioner::checkAddress(ip);
     const bool restarted = co_await state->http.restart(ip);
     if (!restarted)
         throw KelzoException(QStringLiteral("Reboot failed at %1").arg(ip));

@@ -85,6 +85,7 @@ QCoro::Task<> applyAddress(std::shared_ptr<State> state, QString ip, bool waitRe
     AvEndpointProvisioner::checkAddress(ip);
     if (state->currentIp.isEmpty())
         throw KelzoException(QStringLiteral("detect() must run before setStaticIp"));
+    AvEndpointProvisioner::checkAddress(state->currentIp);
     co_await endingSessionOnError(state, sendAddress, state->currentIp, ip);
     state->pendingIp = ip;
     state->waitForNewAddress = waitReachable;
@@ -97,6 +98,7 @@ QCoro::Task<> applyGroup(std::shared_ptr<State> state, int group)
         co_return;
     if (state->currentIp.isEmpty())
         throw KelzoException(QStringLiteral("detect() must run before setMulticastGroup"));
+    AvEndpointProvisioner::checkAddress(state->currentIp);
     co_await endingSessionOnError(state, sendGroup, state->currentIp, group);
 }
 
@@ -104,6 +106,7 @@ QCoro::Task<> restartUnit(std::shared_ptr<State> state)
 {
     if (state->rebooted || state->currentIp.isEmpty())
         co_return;
+    AvEndpointProvisioner::checkAddress(state->currentIp);
     co_await endingSessionOnError(state, sendReboot, state->currentIp);
     co_await state->telnet.endProvisionSession();
     state->rebooted = true;

@@ -77,6 +77,7 @@ QCoro::Task<> allocate(std::shared_ptr<State> state, QString ip)
     if (state->channelId.isEmpty())
         throw KelzoException(QStringLiteral("detect() must run before setStaticIp"));
     const QString sessionIp = state->sessionIp.isEmpty() ? ip694::kFactoryAddress : state->sessionIp;
+    AvEndpointProvisioner::checkAddress(sessionIp);
     const bool multicast = sessionIp == ip694::kFactoryAddress || sessionIp.startsWith(QStringLiteral("192.168.0."));
     const QString channel = state->channelId;
     const ip694::Ip694SendResult sent = co_await state->udp.sendAllocate(channel, ip, multicast, sessionIp);
