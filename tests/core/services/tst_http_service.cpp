@@ -159,6 +159,7 @@ private Q_SLOTS:
     {
         HttpPeerReply reply = HttpPeerReply::text(503, "device busy");
         reply.headers.emplaceBack(QByteArray("Set-Cookie"), QByteArray("session=s3cr3t"));
+        reply.headers.emplaceBack(QByteArray("Location"), QByteArray("/index.asp?SESSIONID=l0cs3cr3t"));
         m_peer.enqueue(reply);
         LogCapture log;
         const QString url = m_peer.url("/busy");
@@ -174,9 +175,11 @@ private Q_SLOTS:
         QVERIFY(log.contains("Response data: " + url + " device busy"));
         QVERIFY(log.contains("Response headers: " + url + " {"));
         QVERIFY(log.contains("Set-Cookie (hidden)"));
+        QVERIFY(log.contains("Location: [/index.asp?(hidden)]"));
         const QString all = log.lines().join('\n');
         QVERIFY(!all.contains("s3cr3t"));
         QVERIFY(!all.contains("hunter2"));
+        QVERIFY(!all.contains("SESSIONID"));
         QVERIFY(!all.contains("YWRtaW4="));
     }
 

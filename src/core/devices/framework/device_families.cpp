@@ -37,7 +37,6 @@ const QList<DeviceKind> &plannedKinds()
         {"717", nullptr, Editor},
         {"649", nullptr, Editor},
         {"742", nullptr, Lock},                // command-line matrix
-        {"759", nullptr, Lock},                // switch matrix with form-based web interface
     };
     return table;
 }
@@ -47,29 +46,6 @@ const QHash<QString, LoginRule> &plannedLoginRules()
 {
     static const QHash<QString, LoginRule> rules;
     return rules;
-}
-
-// One group of a lockable map: every function unlocked, its parent the group.
-void addLockableGroup(Json &map, const char *group, std::initializer_list<std::pair<const char *, const char *>> functions)
-{
-    Json entries = Json::object();
-    for (const auto &[key, name] : functions)
-        entries[key] = Json{{"name", name}, {"enabled", false}, {"parent", group}};
-    map[group] = std::move(entries);
-}
-
-// The switch matrix with a form-based web interface locks these before its family is built.
-Json vlanMatrixLockables()
-{
-    Json map = Json::object();
-    addLockableGroup(map, "ports", {{"portInfo", "Input/Output Setup"}, {"filterPorts", "Filter Ports"}});
-    addLockableGroup(map, "deviceProperties",
-                     {{"switchManagement", "Switch Management"},
-                      {"saveConfig", "Save Configuration"},
-                      {"showSwitchIds", "Show Switch IDs"},
-                      {"reboot", "Reboot"},
-                      {"manual", "Product Manual"}});
-    return map;
 }
 
 QList<FamilyDescriptor> buildDescriptors()
@@ -88,8 +64,6 @@ QList<FamilyDescriptor> buildDescriptors()
         planned.factory = row.factory;
         planned.offers = row.offers;
         planned.login = plannedLoginRules().value(row.kvId, LoginRule::LogIn);
-        if (row.kvId == QLatin1String("759"))
-            planned.lockableWithoutObject = vlanMatrixLockables;
         all.append(planned);
     }
     return all;

@@ -60,6 +60,10 @@ QString describeHeadersForLog(const HttpHeaders &headers)
     for (const auto &[name, value] : headers) {
         if (secret.contains(name.toLower()))
             parts.append(QString::fromLatin1(name) + QStringLiteral(" (hidden)"));
+        else if (name.toLower() == "location" && value.contains('?'))
+            // A redirect target may carry a session in its query.
+            parts.append(QString::fromLatin1(name) + QStringLiteral(": [") + QString::fromLatin1(value.left(value.indexOf('?')))
+                         + QStringLiteral("?(hidden)]"));
         else
             parts.append(QString::fromLatin1(name) + QStringLiteral(": [") + QString::fromLatin1(value) + QLatin1Char(']'));
     }

@@ -1,0 +1,288 @@
+#include "core/devices/kv759/device.h"
+
+#include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
+#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/kv759/parser.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QPointer>
+
+namespace kelzo::kv759 {
+
+using json::key;
+
+namespace {
+
+void readLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+QString withDummy(const QString &path)
+{
+    return path + QStringLiteral("?dummy=") + QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+Json pageOf(Json list)
+{
+    return Json{{"data", {{"ports", std::move(list)}}}};
+}
+
+} // namespace
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (isDemo() || !hasSwitchAddress()) {
+        parseSettings();
+        updateLists();
+        settingsLoaded = true;
+        pauseTimer = false;
+        publish(pass, derive());
+        bumpRefresh();
+        co_return;
+    }
+
+    Json next = settings;
+    int read = 0;
+    int failed = 0;
+    try {
+        const Json list = json::arrayAt(next, {"options", "switches"});
+        for (const Json &entry : list) {
+            const Json &idValue = json::at(entry, {"switchId"});
+            if (!idValue.is_number_integer())
+                throw KelzoException(QStringLiteral("a switch of the list has no number"));
+            const int s = idValue.get<int>();
+            const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
+            if (!sendsTo(address))
+                continue;
+            if (!next.contains(key(s)) || !next[key(s)].is_object())
+                next[key(s)] = Json::object();
+            try {
+                const std::optional<HttpResponse> table
+                    = co_await readAuthed(address, s, QStringLiteral("VLAN config"), true, kVlanTablePath, "start=1&length=4094");
+                if (!self)
+                    co_return;
+                if (!table) {
+                    ++failed;
+                    continue;
+                }
+                const std::optional<HttpResponse> page = co_await readAuthed(
+                    address, s, QStringLiteral("Port config"), false, withDummy(kVlanPortPagePath), {});
+                if (!self)
+                    co_return;
+                if (!page) {
+                    ++failed;
+                    continue;
+                }
+                Json &perSwitch = next[key(s)];
+                if (table->statusCode == 200 && page->statusCode == 200) {
+                    const Json decoded = _safeJsonDecode(table->text());
+                    const QString html = page->text();
+                    perSwitch[kVlanPortPageKey] = html.toStdString();
+                    int matches = 0;
+                    const QMap<int, PortVlan> vlans = scrapePortVlans(html, &matches);
+                    readLog(QStringLiteral("Scraped %1 ports config from HTML").arg(matches));
+                    const Json vlanPorts = vlanPortList(vlans);
+                    perSwitch[kVlanPortKey] = pageOf(vlanPorts);
+                    if (json::has(decoded, "data"))
+                        perSwitch[kVlanTableKey] = pageOf(vlanTableList(vlanTexts(decoded, int(vlanPorts.size()))));
+                } else if (table->statusCode == 200) {
+                    // Without the port page the switch's roles are unknown: what was read before stays.
+                    readLog(QStringLiteral("The VLAN port page of switch %1 was not read (status %2); its ports stay as they were")
+                                .arg(s)
+                                .arg(page->statusCode));
+                }
+                ++read;
+                readLog(QStringLiteral("Successfully fetched settings for switch %1").arg(s));
+            } catch (const std::exception &error) {
+                if (!self)
+                    co_return;
+                ++failed;
+                readLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + QString::fromUtf8(error.what()));
+            }
+        }
+        co_await fetchPortConfigInto(&next);
+        if (!self)
+            co_return;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        readLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
+    }
+    if (!passIsCurrent(pass)) {
+        readLog(QStringLiteral("A change was made while the switches were read; this older answer is dropped"));
+        co_return;
+    }
+    settings = std::move(next);
+    try {
+        ports = parsePorts(settings);
+    } catch (const std::exception &error) {
+        readLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
+    }
+    updateLists();
+    settingsLoaded = true;
+    setReach(read == 0 && failed > 0 ? DeviceReach::Unreachable : DeviceReach::Reachable);
+    publish(pass, derive());
+    writeStateIntoRecord();
+    bumpRefresh();
+}
+
+QCoro::Task<bool> Device::fetchPortConfigInto(Json *target)
+{
+    QPointer<Device> self(this);
+    if (isDemo() || !settingsLoaded)
+        co_return true;
+    const Json list = json::arrayAt(*target, {"options", "switches"});
+    for (const Json &entry : list) {
+        const std::optional<int> s = vlanswitch::switchIdFrom(json::at(entry, {"switchId"}));
+        const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
+        if (!s || !sendsTo(address))
+            continue;
+        if (!target->contains(key(*s)) || !(*target)[key(*s)].is_object())
+            (*target)[key(*s)] = Json::object();
+        try {
+            const std::optional<HttpResponse> reply = co_await readAuthed(
+                address, *s, QStringLiteral("fetchPortConfig"), false, withDummy(kPortConfigPagePath), {});
+            if (!self)
+                co_return false;
+            if (!reply || reply->statusCode != 200)
+                continue;
+            const Json configs = portConfigList(reply->text());
+            (*target)[key(*s)][kPortConfigKey] = pageOf(configs);
+            readLog(QStringLiteral("Scraped config for %1 ports on switch %2").arg(configs.size()).arg(*s));
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return false;
+            readLog(QStringLiteral("Error fetching port config for switch %1: ").arg(*s) + QString::fromUtf8(error.what()));
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> Device::fetchPortConfig()
+{
+    QPointer<Device> self(this);
+    Json next = settings;
+    const bool result = co_await fetchPortConfigInto(&next);
+    if (!self)
+        co_return false;
+    // What the pages changed meanwhile is kept; only the port settings are new.
+    for (auto it = next.begin(); it != next.end(); ++it)
+        if (it.value().is_object() && it.value().contains(kPortConfigKey) && settings.contains(it.key())
+            && settings[it.key()].is_object())
+            settings[it.key()][kPortConfigKey] = it.value()[kPortConfigKey];
+    ports = parsePorts(settings);
+    updateLists();
+    bumpRefresh();
+    co_return result;
+}
+
+QCoro::Task<bool> Device::fetchPortNames()
+{
+    co_return co_await fetchPortConfig();
+}
+
+Json Device::parsePorts(const Json &from)
+{
+    // Only what the user chose survives a rebuild: shown flags, streams, routes.
+    QHash<std::string, Json> rememberedShow, rememberedStream, rememberedInput;
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        if (json::hasValue(it.value(), "show"))
+            rememberedShow.insert(it.key(), it.value()["show"]);
+        if (json::hasValue(it.value(), "streamUrl"))
+            rememberedStream.insert(it.key(), it.value()["streamUrl"]);
+        if (json::hasValue(it.value(), "input"))
+            rememberedInput.insert(it.key(), it.value()["input"]);
+    }
+    const Json source = from;
+    ports = Json::object();
+    const Json &portConfig = json::at(source, {"options", "portConfig"});
+    const Json list = json::arrayAt(source, {"options", "switches"});
+    struct Span
+    {
+        int offset;
+        int count;
+        std::string key;
+    };
+    QList<Span> spans;
+    int offset = 0;
+    for (int index = 0; index < int(list.size()); ++index) {
+        const Json &entry = list[index];
+        const int switchId = int(json::memberInt(entry, "switchId"));
+        const std::string k = key(switchId);
+        if (!source.contains(k) || !source[k].is_object())
+            continue;
+        const Json &V = json::arrayAt(source[k], {kVlanPortKey, "data", "ports"});
+        const Json &C = json::arrayAt(source[k], {kPortConfigKey, "data", "ports"});
+        const int n = !V.empty() ? int(V.size()) : int(json::memberInt(entry, "portCount", kDefaultPortCount));
+        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
+            && settings["options"]["switches"][index].is_object())
+            settings["options"]["switches"][index]["portCount"] = n;
+        for (int i = 0; i < n; ++i) {
+            const int g = offset + i;
+            const std::string portKey = key(g);
+            const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
+            const QString type = portTypeOfMode(mode.is_null() ? Json(kSwitchMode) : mode);
+            Json port = Json{{"portIndex", g},
+                             {"portType", type.toStdString()},
+                             {"portMode", mode},
+                             {"descp", i < int(C.size()) ? json::memberText(C[i], "descp").toStdString() : std::string()},
+                             {"switchId", switchId}};
+            if (rememberedShow.contains(portKey))
+                port["show"] = rememberedShow.value(portKey);
+            else if (json::hasValue(json::at(portConfig, {portKey}), "show"))
+                port["show"] = portConfig[portKey]["show"];
+            else
+                port["show"] = true;
+            if (rememberedStream.contains(portKey))
+                port["streamUrl"] = rememberedStream.value(portKey);
+            if (type == QLatin1String("Input"))
+                port["vlanId"] = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
+            ports[portKey] = std::move(port);
+        }
+        spans.append({offset, n, k});
+        offset += n;
+    }
+    for (const Span &span : spans) {
+        const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
+        const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
+        for (int i = 0; i < span.count; ++i) {
+            const std::string portKey = key(span.offset + i);
+            Json &port = ports[portKey];
+            if (i < int(C.size()))
+                port["linkup"] = json::memberBool(C[i], "linkup", false);
+            if (json::memberText(port, "portType") != QLatin1String("Output"))
+                continue;
+            const int t = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
+            port["vlanId"] = t;
+            const Json remembered = rememberedInput.value(portKey);
+            if (remembered.is_number_integer()
+                && json::memberText(json::at(ports, {key(remembered.get<int>())}), "portType") == QLatin1String("Input")) {
+                port["input"] = remembered;
+                continue;
+            }
+            bool routed = false;
+            if (t != 1) {
+                for (auto it = ports.begin(); it != ports.end() && !routed; ++it) {
+                    if (json::memberText(it.value(), "portType") == QLatin1String("Input")
+                        && json::memberInt(it.value(), "vlanId", -1) == t) {
+                        port["input"] = it.value()["portIndex"];
+                        routed = true;
+                    }
+                }
+            }
+            if (!routed)
+                port.erase("input");
+        }
+    }
+    return ports;
+}
+
+} // namespace kelzo::kv759

@@ -1,0 +1,234 @@
+#include "core/devices/kv759/device.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/kv758/device.h"
+#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/kv759/parser.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QPointer>
+
+namespace kelzo::kv759 {
+
+using json::key;
+using vlanswitch::switchIdFrom;
+
+namespace {
+
+void routingLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+// A queued VLAN write of one output; its arguments live in its own frame.
+QCoro::Task<bool> outputWrite(QPointer<Device> device, int output, int vlan, QString address)
+{
+    if (!device)
+        co_return false;
+    co_return co_await device->updatePortVlanCfg(output, kOutputMode, vlan, address);
+}
+
+// Each number once, in its first place.
+QList<int> once(const QList<int> &numbers, const QList<int> &without = {})
+{
+    QList<int> kept;
+    for (const int n : numbers)
+        if (!kept.contains(n) && !without.contains(n))
+            kept.append(n);
+    return kept;
+}
+
+QString listText(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (const int n : numbers)
+        if (n > 0)
+            texts.append(QString::number(n));
+    return texts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString Device::membershipKey(int switchId, int output)
+{
+    return kv758::Device::membershipKey(switchId, output);
+}
+
+int Device::storedPvidOf(int port, int switchId) const
+{
+    const Json &list = json::arrayAt(json::at(settings, {key(switchId)}), {kVlanPortKey, "data", "ports"});
+    const int index = port - offsetOf(switchId);
+    if (index < 0 || index >= int(list.size()) || !list[index].is_object())
+        return 1;
+    return int(json::memberInt(list[index], "pvid", 1));
+}
+
+SwitchPortInfo Device::_getSwitchPortInfo(int port)
+{
+    _ensureOptionsInitialized();
+    SwitchPortInfo info{1, recordAddress(), port};
+    const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(port), "switchId"}));
+    if (!switchId)
+        return info;
+    info.switchId = *switchId;
+    int offset = 0;
+    for (const Json &candidate : switches()) {
+        if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
+            info.localPort = port - offset;
+            const QString address = _normalizeSwitchIp(json::at(candidate, {"ipaddr"}));
+            if (!address.isEmpty() && address != kv758::kTestAddress)
+                info.switchIp = address;
+            return info;
+        }
+        offset += int(json::memberInt(candidate, "portCount", kDefaultPortCount));
+    }
+    return info;
+}
+
+QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, std::optional<QString> switchIp,
+                                            QList<int> taggedVlans, QList<int> untaggedVlans)
+{
+    QString address = recordAddress();
+    if (switchIp)
+        address = switchIp->trimmed();
+    if (address == kv758::kTestAddress || !settingsLoaded)
+        co_return true;
+    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    if (!switchIp)
+        address = info.switchIp;
+    if (address == kv758::kTestAddress || !settingsLoaded)
+        co_return true;
+    if (!sendsTo(address)) {
+        routingLog(QStringLiteral("updatePortVlanCfg: no usable address for port %1").arg(port));
+        co_return false;
+    }
+    QList<int> untagged{pvid};
+    untagged.append(untaggedVlans);
+    untagged = once(untagged);
+    const QList<int> tagged = once(taggedVlans, untagged);
+    const QByteArray body = formEncode({{QStringLiteral("JUMP"), QStringLiteral("save/ethernet_vlan_portCfg.asp")},
+                                        {QStringLiteral("port"), QString::number(info.localPort + 1)},
+                                        {QStringLiteral("operateTag"), QStringLiteral("1")},
+                                        {QStringLiteral("operateUtag"), QStringLiteral("1")},
+                                        {QStringLiteral("portMode"), QString::number(portMode)},
+                                        {QStringLiteral("portPvid"), QString::number(pvid)},
+                                        {QStringLiteral("tagRadio"), QStringLiteral("1")},
+                                        {QStringLiteral("tagVlanList"), listText(tagged)},
+                                        {QStringLiteral("utagRadio"), QStringLiteral("1")},
+                                        {QStringLiteral("untagVlanList"), listText(untagged)}});
+    co_return co_await writeForm(address, kSetPortVlanPath, body, QStringLiteral("updatePortVlanCfg"));
+}
+
+QCoro::Task<bool> Device::sendRouting(Routes routes)
+{
+    try {
+        QList<int> order;
+        QMap<int, Routes> groups;
+        for (const auto &[output, input] : routes) {
+            const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(output), "switchId"}));
+            if (!switchId)
+                continue;
+            if (!groups.contains(*switchId))
+                order.append(*switchId);
+            groups[*switchId].append({output, input});
+        }
+        const bool demo = isDemo();
+        for (const auto &[output, input] : routes) {
+            const std::string inputKey = key(input);
+            const bool inputExists = ports.contains(inputKey) && ports[inputKey].is_object();
+            if (inputExists && !json::hasValue(ports[inputKey], "vlanId")) {
+                const std::optional<int> id = switchIdFrom(json::at(ports[inputKey], {"switchId"}));
+                int vlan = 1;
+                if (id)
+                    vlan = storedPvidOf(input, *id);
+                if (demo && vlan <= 1)
+                    vlan = (input + 1) * 10;
+                ports[inputKey]["vlanId"] = vlan;
+            }
+            const std::string outputKey = key(output);
+            if (ports.contains(outputKey) && json::memberText(ports[outputKey], "portType") == QLatin1String("Output"))
+                ports[outputKey]["input"] = input;
+        }
+        parseSettings();
+        for (const int switchId : order) {
+            const Json *entry = nullptr;
+            for (const Json &candidate : switches())
+                if (!entry && switchIdFrom(json::at(candidate, {"switchId"})) == switchId)
+                    entry = &candidate;
+            if (!entry)
+                continue;
+            const QString address = _normalizeSwitchIp(json::at(*entry, {"ipaddr"}));
+            if (!sendsTo(address))
+                continue;
+            for (const auto &[output, input] : groups.value(switchId)) {
+                const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
+                QPointer<Device> self(this);
+                m_queue->queueCommand(membershipKey(switchId, output),
+                                      [self, output = output, vlan, address] { return outputWrite(self, output, vlan, address); });
+            }
+        }
+        updateLists();
+        localChange();
+        co_return true;
+    } catch (const KelzoException &error) {
+        routingLog(error.message());
+        co_return false;
+    }
+}
+
+bool Device::disconnectOutputs(const QList<int> &outputs)
+{
+    QList<int> taken;
+    for (const int output : outputs) {
+        const std::string outputKey = key(output);
+        if (!ports.contains(outputKey) || json::memberText(ports[outputKey], "portType") != QLatin1String("Output"))
+            continue;
+        ports[outputKey].erase("input");
+        taken.append(output);
+    }
+    parseSettings();
+    for (const int output : taken) {
+        const SwitchPortInfo info = _getSwitchPortInfo(output);
+        if (!sendsTo(info.switchIp))
+            continue;
+        QPointer<Device> self(this);
+        const QString address = info.switchIp;
+        m_queue->queueCommand(membershipKey(info.switchId, output),
+                              [self, output, address] { return outputWrite(self, output, 1, address); });
+    }
+    updateLists();
+    localChange();
+    return true;
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!settingsLoaded) {
+        // A route built from the record's older state must not reach a switch.
+        co_await getAllSettings();
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The device was closed."));
+    }
+    QList<int> numbers;
+    for (const MatrixPort &output : outputs)
+        numbers.append(output.port);
+    if (!input) {
+        disconnectOutputs(numbers);
+        co_return Outcome::success();
+    }
+    Routes routes;
+    for (const int output : numbers)
+        routes.append({output, input->port});
+    if (!co_await sendRouting(routes))
+        co_return Outcome::failure(QStringLiteral("The route could not be applied. Wait for the next update and try again."));
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    co_return co_await routeOutputs(outputPorts(), input);
+}
+
+} // namespace kelzo::kv759

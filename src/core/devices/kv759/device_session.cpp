@@ -1,0 +1,288 @@
+#include "core/devices/kv759/device.h"
+
+#include "core/common/json_read.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/kv759/parser.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QCoro/QCoroTimer>
+#include <chrono>
+
+namespace kelzo::kv759 {
+
+namespace {
+
+void sessionLog(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+// Every login, a renewal too, waits this long first: the switches refuse a
+// login that follows their last request at once.
+constexpr std::chrono::milliseconds kLoginPause{1000};
+constexpr int kRequestMs = 5000;
+
+} // namespace
+
+QString Device::_normalizeSwitchIp(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                           : QString::fromStdString(value.dump());
+    return text.trimmed();
+}
+
+HttpHeaders Device::_getHeaders(const QString &address) const
+{
+    HttpHeaders headers{{"X-Requested-With", "XMLHttpRequest"}};
+    const auto cookie = sessionCookies.constFind(address.trimmed());
+    if (cookie != sessionCookies.constEnd())
+        headers.append({"Cookie", cookie->toUtf8()});
+    return headers;
+}
+
+QCoro::Task<HttpResponse> Device::post(QString address, QString path, QByteArray body, HttpOptions options)
+{
+    if (options.contentType.isEmpty())
+        options.contentType = kFormType;
+    if (options.headers.isEmpty())
+        options.headers = _getHeaders(address);
+    if (!options.totalTimeout_ms && !options.receiveTimeout_ms)
+        options.totalTimeout_ms = kRequestMs;
+    // A redirect is an answer: it names the login page or carries the session.
+    options.followRedirects = false;
+    co_return co_await transport().post(DeviceEndpoint::of(address).url(path), body, options);
+}
+
+QCoro::Task<HttpResponse> Device::get(QString address, QString path)
+{
+    HttpOptions options;
+    options.headers = _getHeaders(address);
+    options.totalTimeout_ms = kRequestMs;
+    options.followRedirects = false;
+    co_return co_await transport().get(DeviceEndpoint::of(address).url(path), options);
+}
+
+QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QString password)
+{
+    QPointer<Device> self(this);
+    address = address.trimmed();
+    if (!sendsTo(address)) {
+        sessionLog(QStringLiteral("Login failed for ") + address + QStringLiteral(": not an address to send credentials to"));
+        co_return ConnResult::failed;
+    }
+    if (const auto pause = transport().pause(kLoginPause); pause.count() > 0) {
+        co_await QCoro::sleepFor(pause);
+        if (!self)
+            co_return ConnResult::failed;
+    }
+    const QByteArray body = formEncode({{QStringLiteral("JUMP"), QStringLiteral("login.asp")},
+                                        {QStringLiteral("userId"), QStringLiteral("Username")},
+                                        {QStringLiteral("userName"), user},
+                                        {QStringLiteral("passwordId"), QStringLiteral("Password")},
+                                        {QStringLiteral("password"), password}});
+    HttpOptions options;
+    options.headers = {{"Upgrade-Insecure-Requests", "1"},
+                       {"Referer", DeviceEndpoint::of(address).url(QStringLiteral("/login.asp")).toUtf8()}};
+    try {
+        const HttpResponse reply = co_await post(address, kLoginPath, body, options);
+        if (!self)
+            co_return ConnResult::failed;
+        std::optional<QString> id;
+        if (reply.statusCode == 302)
+            id = sessionIdOf(reply.header("location").value_or(QByteArray()));
+        if (!id) {
+            sessionLog(QStringLiteral("Login failed for %1. Status: %2").arg(address).arg(reply.statusCode));
+            co_return ConnResult::failed;
+        }
+        sessionCookies.insert(address, QStringLiteral("BROSWERLANG=en; SESSIONID=") + *id);
+        sessionLog(QStringLiteral("Login success for ") + address);
+        co_return ConnResult::success;
+    } catch (const std::exception &error) {
+        if (self && loginFailure.isEmpty())
+            loginFailure = loginProblemMessage(loginProblemOf(error), address);
+        sessionLog(QStringLiteral("Login exception for ") + address + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return ConnResult::exception;
+    }
+}
+
+QCoro::Task<bool> Device::_recoverAuthForSwitch(QString address)
+{
+    QPointer<Device> self(this);
+    address = address.trimmed();
+    sessionLog(QStringLiteral("Attempting to recover authentication for switch at ") + address);
+    sessionCookies.remove(address);
+    const ConnResult result
+        = co_await _loginToSwitch(address, item.username.value_or(QString()), item.password.value_or(QString()));
+    if (!self)
+        co_return false;
+    if (result == ConnResult::success) {
+        sessionLog(QStringLiteral("Successfully recovered authentication for ") + address);
+        co_return true;
+    }
+    sessionLog(QStringLiteral("Failed to recover authentication for ") + address + QStringLiteral(": ") + connResultName(result));
+    co_return false;
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    const QString user = record.username.value_or(QString());
+    const QString password = record.password.value_or(QString());
+    if (user.isEmpty() || password.isEmpty()) {
+        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
+        co_return ConnResult::nameOrPassError;
+    }
+    int tried = 0;
+    int succeeded = 0;
+    const Json list = switches();
+    for (const Json &entry : list) {
+        const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
+        if (address.isEmpty() || address == kv758::kTestAddress)
+            continue;
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
+        ++tried;
+        const ConnResult result = co_await _loginToSwitch(address, user, password);
+        if (!self)
+            co_return ConnResult::failed;
+        if (result == ConnResult::success) {
+            ++succeeded;
+            sessionLog(QStringLiteral("Successfully logged into switch ") + id + QStringLiteral(" at ") + address);
+        } else {
+            sessionLog(QStringLiteral("Failed to login to switch ") + id + QStringLiteral(" at ") + address
+                       + QStringLiteral(": ") + connResultName(result));
+        }
+    }
+    if (tried == 0) {
+        QString address;
+        if (record.ipaddr.isSet())
+            address = record.ipaddr.get().trimmed();
+        // A matrix without a switch address yet opens and leads to Switch Management.
+        if (!sendsTo(address)) {
+            sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
+            co_return ConnResult::success;
+        }
+        const ConnResult result = co_await _loginToSwitch(address, user, password);
+        if (self && result == ConnResult::success)
+            loginFailure.clear();
+        co_return result;
+    }
+    if (succeeded == 0)
+        co_return ConnResult::failed;
+    forgetAnswer();
+    loginFailure.clear();
+    co_return ConnResult::success;
+}
+
+QCoro::Task<int> Device::logout()
+{
+    QPointer<Device> self(this);
+    if (isDemo())
+        co_return 1;
+    int result = 1;
+    const Json list = switches();
+    for (const Json &entry : list) {
+        const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        if (!sendsTo(address)) {
+            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
+            continue;
+        }
+        sessionLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + address);
+        try {
+            HttpOptions options;
+            options.contentType = QStringLiteral("application/x-www-form-urlencoded; charset=UTF-8");
+            const HttpResponse reply = co_await post(address, kLogoutPath, "name=a", options);
+            if (!self)
+                co_return result;
+            if (reply.statusCode == 200) {
+                sessionCookies.remove(address);
+                sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
+            } else {
+                sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.statusCode));
+                result = 0;
+            }
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return -1;
+            sessionLog(QStringLiteral("Error logging out from switch ") + id + QStringLiteral(": ")
+                       + QString::fromUtf8(error.what()));
+            result = -1;
+        }
+    }
+    sessionLog(QStringLiteral("Logout process completed for all switches"));
+    co_return result;
+}
+
+QCoro::Task<std::optional<HttpResponse>> Device::readAuthed(QString address, int switchId, QString what, bool isPost,
+                                                            QString path, QByteArray body)
+{
+    QPointer<Device> self(this);
+    HttpOptions options;
+    options.contentType = QStringLiteral("application/x-www-form-urlencoded; charset=UTF-8");
+    HttpResponse reply;
+    if (isPost)
+        reply = co_await post(address, path, body, options);
+    else
+        reply = co_await get(address, path);
+    if (!self)
+        co_return std::nullopt;
+    if (_checkAuth(reply))
+        co_return reply;
+    sessionLog(QStringLiteral("notAuth detected for switch %1 (%2)").arg(switchId).arg(what));
+    const bool renewed = co_await _recoverAuthForSwitch(address);
+    if (!self || !renewed)
+        co_return std::nullopt;
+    // Fresh headers: the renewal changed the cookie.
+    options.headers.clear();
+    if (isPost)
+        reply = co_await post(address, path, body, options);
+    else
+        reply = co_await get(address, path);
+    if (!self)
+        co_return std::nullopt;
+    if (_checkAuth(reply))
+        co_return reply;
+    sessionLog(QStringLiteral("Still not authenticated after re-login for switch %1").arg(switchId));
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> Device::writeForm(QString address, QString path, QByteArray body, QString what)
+{
+    QPointer<Device> self(this);
+    try {
+        HttpResponse reply = co_await post(address, path, body);
+        if (!self)
+            co_return false;
+        if (_isSessionExpiredResponse(reply)) {
+            sessionLog(what + QStringLiteral(": the session of ") + address + QStringLiteral(" has lapsed; logging in again"));
+            const bool renewed = co_await _recoverAuthForSwitch(address);
+            if (!self || !renewed)
+                co_return false;
+            reply = co_await post(address, path, body);
+            if (!self)
+                co_return false;
+            if (_isSessionExpiredResponse(reply)) {
+                sessionLog(what + QStringLiteral(": still not authenticated after re-login at ") + address);
+                co_return false;
+            }
+        }
+        if (reply.statusCode == 200 || reply.statusCode == 302)
+            co_return true;
+        sessionLog(what + QStringLiteral(": Unexpected status code: %1").arg(reply.statusCode));
+        co_return false;
+    } catch (const std::exception &error) {
+        sessionLog(what + QStringLiteral(" error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace kelzo::kv759

@@ -1,0 +1,19 @@
+#include "core/devices/kv759/family.h"
+
+#include "core/devices/kv759/device.h"
+
+namespace kelzo::kv759 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-759"),
+                                             {QString(k759)},
+                                             makeDevice<Device>,
+                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
+                                             LoginRule::LogIn,
+                                             nullptr,
+                                             nullptr};
+    return descriptor;
+}
+
+} // namespace kelzo::kv759
