@@ -75,6 +75,10 @@ HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
 
 void FakeSxMatrix::apply(const QString &line)
 {
+    if (m_dialect.family == sxmatrix::SxFamily::Kv645) {
+        applyKv645(line);
+        return;
+    }
     static const QRegularExpression video(QStringLiteral("^#video_d out(\\d+)(?: matrix=(\\d+))?(?: onoff=(\\d))?$"));
     static const QRegularExpression audio(QStringLiteral("^#audio_d out(\\d+) (hdmi|dec)=(\\d)$"));
     static const QRegularExpression name(QStringLiteral("^#name(\\d+) str=(.*)$"));
@@ -95,6 +99,37 @@ void FakeSxMatrix::apply(const QString &line)
         const int k = n.captured(1).toInt();
         const QString key = k < 4 ? QStringLiteral("inputs") : k < 8 ? QStringLiteral("outputs") : QStringLiteral("presets");
         const int index = k < 4 ? k : k < 8 ? k - 4 : k - 8;
+        QStringList &list = names[key];
+        while (list.size() <= index)
+            list << key + QString::number(list.size() + 1);
+        list[index] = n.captured(2);
+    }
+}
+
+// Outputs 1 to 4 take an input; output n+4 keeps its switches in the "2"
+// groups; "#name" k numbers inputs from 0, outputs from 4, presets from 12.
+void FakeSxMatrix::applyKv645(const QString &line)
+{
+    static const QRegularExpression route(QStringLiteral("^#video_d out([1-4]) matrix=([1-4])$"));
+    static const QRegularExpression output(QStringLiteral("^#(?:video_d|audio_d) out([1-8]) (onoff|hdmi|dec)=(\\d)$"));
+    static const QRegularExpression embed(QStringLiteral("^#audio_d in([1-4]) enc=(\\d)$"));
+    static const QRegularExpression name(QStringLiteral("^#name(\\d+) str=(.*)$"));
+    if (const auto m = route.match(line); m.hasMatch()) {
+        groups[QStringLiteral("out_souece")][m.captured(1).toInt() - 1] = m.captured(2).toInt() - 1;
+    } else if (const auto o = output.match(line); o.hasMatch()) {
+        const int n = o.captured(1).toInt();
+        QString group = o.captured(2) == QLatin1String("onoff")  ? QStringLiteral("out_onff")
+                        : o.captured(2) == QLatin1String("hdmi") ? QStringLiteral("out_audio_hdmi")
+                                                                 : QStringLiteral("out_audio_dec");
+        if (n > 4)
+            group += QLatin1Char('2');
+        groups[group][(n - 1) % 4] = o.captured(3).toInt();
+    } else if (const auto e = embed.match(line); e.hasMatch()) {
+        groups[QStringLiteral("in_audio_embed")][e.captured(1).toInt() - 1] = e.captured(2).toInt();
+    } else if (const auto n = name.match(line); n.hasMatch()) {
+        const int k = n.captured(1).toInt();
+        const QString key = k < 4 ? QStringLiteral("inputs") : k < 12 ? QStringLiteral("outputs") : QStringLiteral("presets");
+        const int index = k < 4 ? k : k < 12 ? k - 4 : k - 12;
         QStringList &list = names[key];
         while (list.size() <= index)
             list << key + QString::number(list.size() + 1);

@@ -55,6 +55,7 @@ public:
 private:
     HttpPeerReply handle(const HttpPeerRequest &request);
     void apply(const QString &line);
+    void applyKv645(const QString &line);
 
     const sxmatrix::SxDialect &m_dialect;
     QElapsedTimer m_clock;

@@ -29,8 +29,7 @@ constexpr FamilyOffers Lock = FamilyOffer::LockEditor | FamilyOffer::InstallerLo
 const QList<DeviceKind> &plannedKinds()
 {
     static const QList<DeviceKind> table = {
-        {"645", nullptr, Editor},              // HDMI matrices with binary status
-        {"676", nullptr, Editor},
+        {"676", nullptr, Editor},              // HDMI matrices with binary status
         {"684", nullptr, Editor},
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
         {"641", nullptr, Editor},

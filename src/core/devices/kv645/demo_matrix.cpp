@@ -1,0 +1,88 @@
+#include "core/devices/kv645/demo_matrix.h"
+
+#include "core/devices/kv645/device.h"
+#include "core/devices/kv645/parser.h"
+
+#include <QRegularExpression>
+
+namespace kelzo::kv645 {
+
+DemoMatrix::DemoMatrix() : m_status(demoStatus())
+{
+    serve("GET", QStringLiteral("/binary*"), [this](const Request &) {
+        return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::Kv645), m_status),
+                     QByteArrayLiteral("application/octet-stream"));
+    });
+    // Any account: "1" is the matrix's "logged in".
+    serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });
+    for (const char *path : {"/output.set*", "/input.set*", "/preset.set*"})
+        serve("POST", QLatin1String(path), [this](const Request &request) { return take(request.body); });
+}
+
+std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
+{
+    return std::make_unique<DemoMatrix>();
+}
+
+HttpResponse DemoMatrix::take(const QByteArray &body)
+{
+    static const QRegularExpression start(QStringLiteral("(?=#)"));
+    for (const QString &line : QString::fromUtf8(body).split(start, Qt::SkipEmptyParts))
+        if (!apply(line.trimmed()))
+            return text("Bad Request", 400);
+    return text("OK");
+}
+
+void DemoMatrix::setValue(const QString &group, int index, int value)
+{
+    for (auto &[name, values] : m_status.groups)
+        if (name == group && index >= 0 && index < values.size())
+            values[index] = value;
+}
+
+bool DemoMatrix::apply(const QString &line)
+{
+    static const QRegularExpression route(QStringLiteral("^#video_d out([1-4]) matrix=([1-4])$"));
+    static const QRegularExpression output(QStringLiteral("^#(video_d|audio_d) out([1-8]) (onoff|hdmi|dec)=([01])$"));
+    static const QRegularExpression embed(QStringLiteral("^#audio_d in([1-4]) enc=([01])$"));
+    static const QRegularExpression name(QStringLiteral("^#name(\\d+) str=(.+)$"));
+    // Neither has a state the status reports: the demo takes them as they come.
+    static const QRegularExpression stateless(QStringLiteral("^#(power poc[1-4]=[01]|preset:[1-8] exe=[01])$"));
+    if (const auto m = route.match(line); m.hasMatch()) {
+        setValue(QStringLiteral("out_souece"), m.captured(1).toInt() - 1, m.captured(2).toInt() - 1);
+        return true;
+    }
+    if (const auto m = output.match(line); m.hasMatch()) {
+        const int n = m.captured(2).toInt();
+        const QString key = m.captured(3);
+        const bool twin = n > kRoutedOutputs;
+        QString group = key == QLatin1String("onoff") ? QStringLiteral("out_onff")
+                        : key == QLatin1String("hdmi") ? QStringLiteral("out_audio_hdmi")
+                                                        : QStringLiteral("out_audio_dec");
+        if (twin && key == QLatin1String("dec"))
+            return false;
+        if (twin)
+            group += QLatin1Char('2');
+        setValue(group, twin ? n - 1 - kRoutedOutputs : n - 1, m.captured(4).toInt());
+        return true;
+    }
+    if (const auto m = embed.match(line); m.hasMatch()) {
+        setValue(QStringLiteral("in_audio_embed"), m.captured(1).toInt() - 1, m.captured(2).toInt());
+        return true;
+    }
+    if (const auto m = name.match(line); m.hasMatch()) {
+        const int k = m.captured(1).toInt();
+        if (k >= kInputs + kOutputs + kPresets || !m_status.names)
+            return false;
+        const QString key = k < kInputs ? QStringLiteral("inputs") : k < kInputs + kOutputs ? QStringLiteral("outputs") : QStringLiteral("presets");
+        const int index = k < kInputs ? k : k < kInputs + kOutputs ? k - kInputs : k - kInputs - kOutputs;
+        QStringList &names = (*m_status.names)[key];
+        while (names.size() <= index)
+            names << QString();
+        names[index] = m.captured(2);
+        return true;
+    }
+    return stateless.match(line).hasMatch();
+}
+
+} // namespace kelzo::kv645

@@ -1,0 +1,465 @@
+#include "core/devices/kv645/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kv645/parser.h"
+#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv645 {
+
+using sxmatrix::SxCommandLine;
+using sxmatrix::SxFamily;
+
+namespace {
+
+const QString kOutputPath = QStringLiteral("output.set");
+const QString kInputPath = QStringLiteral("input.set");
+const QString kPresetPath = QStringLiteral("preset.set");
+// "#name" k numbers: inputs from 0, outputs from 4, presets from 12.
+constexpr int kFirstOutputK = kInputs;
+constexpr int kFirstPresetK = kInputs + kOutputs;
+
+QString kv645Address(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+const sxmatrix::SxDialect &kv645Dialect()
+{
+    return sxmatrix::dialect(SxFamily::Kv645);
+}
+
+Json kv645Decoded(const RequiredField<QString> &text)
+{
+    if (!text.isSet() || text.get().isEmpty() || text.get() == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(text.get());
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV645: the stored state is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(demoStatus())
+{
+    pauseTimer = false;
+    takeStatus(m_status);
+    show(derive());
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json saved = kv645Decoded(item.savemodelist);
+    if (saved.is_object() && saved.contains("binary")) {
+        if (const auto status = sxmatrix::statusRecordFromJson(saved["binary"], "out_souece"))
+            m_status = *status;
+    }
+    const Json storedModes = kv645Decoded(item.modenamelist);
+    if (storedModes.is_object())
+        modes = storedModes;
+    takeStatus(m_status);
+    show(derive());
+}
+
+void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+{
+    m_status = status;
+    for (int o = 0; o < kOutputs; ++o) {
+        const bool twin = o >= kRoutedOutputs;
+        const int i = twin ? o - kRoutedOutputs : o;
+        m_switches.video[o] = status.value(twin ? QStringLiteral("out_onff2") : QStringLiteral("out_onff"), i) == 1;
+        m_switches.hdmiAudio[o] =
+            status.value(twin ? QStringLiteral("out_audio_hdmi2") : QStringLiteral("out_audio_hdmi"), i) == 1;
+    }
+    for (int i = 0; i < kRoutedOutputs; ++i)
+        m_switches.deEmbed[i] = status.value(QStringLiteral("out_audio_dec"), i) == 1;
+    for (int i = 0; i < kInputs; ++i)
+        m_switches.audioEmbed[i] = status.value(QStringLiteral("in_audio_embed"), i) == 1;
+    settings = settingsOf(status);
+    ports = portsOf(status);
+    modes = presetsOf(status, modes);
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    const QStringList inputs = statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs);
+    const QStringList outputs = statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs);
+    const auto feedOf = [this](int output) {
+        const int feed = output <= kRoutedOutputs ? m_status.value(QStringLiteral("out_souece"), output - 1, -1) + 1 : -1;
+        return feed >= 1 && feed <= kInputs ? feed : -1;
+    };
+    for (int k = 1; k <= kInputs; ++k) {
+        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
+        for (int o = 1; o <= kRoutedOutputs; ++o)
+            if (feedOf(o) == k)
+                in.connected << outputs[o - 1];
+        state.inputs << in;
+    }
+    for (int o = 1; o <= kOutputs; ++o) {
+        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feedOf(o), true, LinkState::Unknown};
+        if (out.feed > 0)
+            out.connected << inputs[out.feed - 1];
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    const QStringList presets = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    for (int p = 1; p <= kPresets; ++p)
+        state.presets.presets << MatrixPreset{p, presets[p - 1]};
+    state.admin = true;
+    return state;
+}
+
+QString Device::offline() const
+{
+    return matrixAddressProblem(kv645Address(item), transport().reachesIpv4(kv645Address(item)));
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    const std::optional<QString> cookie = sxmatrix::sessionCookie(kv645Dialect(), record.username.value_or(QString()),
+                                                                  record.password.value_or(QString()));
+    if (!cookie) {
+        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
+                                      "Edit the device and enter them again.");
+        co_return ConnResult::nameOrPassError;
+    }
+    LoginSxOptions options;
+    options.base64Encrypt = true;
+    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
+    if (!self)
+        co_return ConnResult::failed;
+    qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(result));
+    if (result == ConnResult::success) {
+        m_cookie = *cookie;
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    } else if (result == ConnResult::nameOrPassError) {
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, kv645Address(record));
+    } else {
+        loginFailure = loginProblemMessage(LoginProblem::unreachable, kv645Address(record));
+    }
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    const QString address = kv645Address(item);
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    options.responseType = HttpResponseType::Bytes;
+    options.headers = {{"Content-Type", "application/json"}, {"Cookie", m_cookie.toUtf8()}};
+    const QString url = sxmatrix::statusUrl(kv645Dialect(), address, 0);
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        // An error status is the matrix answering: it stays reachable and keeps its last state.
+        const auto *http = dynamic_cast<const HttpError *>(&error);
+        if (http && http->kind() == HttpErrorKind::badResponse && http->response()) {
+            qInfo().noquote() << QStringLiteral("KV645: Request failed with status: %1").arg(http->response()->statusCode);
+            co_return;
+        }
+        qInfo().noquote() << QStringLiteral("KV645: Error in getAllSettings: ") + QString::fromUtf8(error.what());
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (reply.statusCode != 200) {
+        qInfo().noquote() << QStringLiteral("KV645: Request failed with status: %1").arg(reply.statusCode);
+        co_return;
+    }
+    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(kv645Dialect(), reply.body);
+    if (!parsed.record) {
+        qInfo().noquote() << QStringLiteral("KV645: parseData: ") + parsed.error;
+        co_return;
+    }
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("KV645: a change was made while the matrix was read; this older answer is dropped");
+        co_return;
+    }
+    takeStatus(*parsed.record);
+    markAnswered();
+    setReach(DeviceReach::Reachable);
+    publish(pass, derive());
+    Q_EMIT changed(DeviceChange::Status);
+}
+
+Json Device::parsePresets(const Json &)
+{
+    return modes;
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<Outcome> Device::post(QString path, QString body)
+{
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(QStringLiteral("Change failed: ") + why);
+    const QString address = kv645Address(item);
+    // The matrix takes the time right after the path, with no separator.
+    const QString url = QStringLiteral("http://") + address + QLatin1Char('/') + path
+                        + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"},
+                              {"Cookie", m_cookie.toUtf8()},
+                              {"accept", "*/*"},
+                              {"accept-language", "en-US,en;q=0.9"},
+                              {"cache-control", "no-cache"},
+                              {"isajax", "yes"},
+                              {"pragma", "no-cache"}};
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    options.totalTimeout_ms = 5000;
+    qInfo().noquote() << QStringLiteral("KV645: postSetting: ") + body + QStringLiteral(", ") + path;
+    int status = 0;
+    try {
+        const QByteArray bytes = body.toUtf8();
+        const HttpResponse reply = co_await transport().post(url, bytes, options);
+        status = reply.statusCode;
+    } catch (const HttpError &error) {
+        qInfo().noquote() << QStringLiteral("KV645: post failed: ") + QString::fromUtf8(error.what());
+        if (const std::optional<QString> why = refusalOf(error))
+            co_return Outcome::refusal(*why);
+        if (error.kind() != HttpErrorKind::badResponse || !error.response())
+            co_return Outcome::failure(QStringLiteral("Change failed: ") + loginProblemMessage(loginProblemOf(error), address));
+        status = error.response()->statusCode;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV645: post failed: ") + QString::fromUtf8(error.what());
+        co_return Outcome::failure(QStringLiteral("Change failed: ") + loginProblemMessage(loginProblemOf(error), address));
+    }
+    if (status == 200)
+        co_return Outcome::success();
+    co_return Outcome::failure(QStringLiteral("Change failed: the matrix answered with status %1 and did not take the "
+                                              "command. Log in again from the device list, then try again.")
+                                   .arg(status));
+}
+
+void Device::changeLocally(const QString &group, int index, int value)
+{
+    for (auto &[name, values] : m_status.groups)
+        if (name == group && index >= 0 && index < values.size())
+            values[index] = value;
+    takeStatus(m_status);
+    publishLocal(derive());
+    Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<Outcome> Device::sendSwitch(QString group, int index, bool on, QString line, QString path)
+{
+    changeLocally(group, index, on ? 1 : 0);
+    co_return co_await post(path, line);
+}
+
+QCoro::Task<Outcome> Device::setPowerOverCable(int output, bool on)
+{
+    if (output < 1 || output > kRoutedOutputs)
+        co_return Outcome::failure(QStringLiteral("Power over cable is switched on outputs 1 to 4 only."));
+    const QString line = QStringLiteral("#power poc%1=%2").arg(output).arg(on ? 1 : 0);
+    co_return co_await post(kOutputPath, line);
+}
+
+QCoro::Task<Outcome> Device::setVideo(int output, bool on)
+{
+    if (output < 1 || output > kOutputs)
+        co_return Outcome::failure(QStringLiteral("The KV-645 has outputs 1 to 8 only."));
+    const bool twin = output > kRoutedOutputs;
+    const QString line = SxCommandLine(QStringLiteral("#video_d out%1").arg(output)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    const QString group = twin ? QStringLiteral("out_onff2") : QStringLiteral("out_onff");
+    const int index = twin ? output - 1 - kRoutedOutputs : output - 1;
+    co_return co_await sendSwitch(group, index, on, line, kOutputPath);
+}
+
+QCoro::Task<Outcome> Device::setHdmiAudio(int output, bool on)
+{
+    if (output < 1 || output > kOutputs)
+        co_return Outcome::failure(QStringLiteral("The KV-645 has outputs 1 to 8 only."));
+    const bool twin = output > kRoutedOutputs;
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out%1").arg(output)).set(QStringLiteral("hdmi"), on ? 1 : 0).text();
+    const QString group = twin ? QStringLiteral("out_audio_hdmi2") : QStringLiteral("out_audio_hdmi");
+    const int index = twin ? output - 1 - kRoutedOutputs : output - 1;
+    co_return co_await sendSwitch(group, index, on, line, kOutputPath);
+}
+
+QCoro::Task<Outcome> Device::setDeEmbed(int output, bool on)
+{
+    if (output < 1 || output > kRoutedOutputs)
+        co_return Outcome::failure(QStringLiteral("De-embedded audio is switched on outputs 1 to 4 only."));
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out%1").arg(output)).set(QStringLiteral("dec"), on ? 1 : 0).text();
+    const QString group = QStringLiteral("out_audio_dec");
+    co_return co_await sendSwitch(group, output - 1, on, line, kOutputPath);
+}
+
+QCoro::Task<Outcome> Device::setAudioEmbed(int input, bool on)
+{
+    if (input < 1 || input > kInputs)
+        co_return Outcome::failure(QStringLiteral("The KV-645 has inputs 1 to 4 only."));
+    const QString line = SxCommandLine(QStringLiteral("#audio_d in%1").arg(input)).set(QStringLiteral("enc"), on ? 1 : 0).text();
+    const QString group = QStringLiteral("in_audio_embed");
+    co_return co_await sendSwitch(group, input - 1, on, line, kInputPath);
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input || input->port < 1 || input->port > kInputs)
+        co_return Outcome::failure(QStringLiteral("The KV-645 always shows an input on outputs 1 to 4. Choose an input."));
+    PortList routed;
+    for (const MatrixPort &o : outputs)
+        if (o.port >= 1 && o.port <= kRoutedOutputs)
+            routed << o;
+    if (routed.isEmpty())
+        co_return Outcome::success();
+    if (!co_await readBeforeSending())
+        co_return Outcome::failure(QStringLiteral("Change failed: ") + reachProblem());
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    for (auto &[name, values] : m_status.groups) {
+        if (name != QLatin1String("out_souece"))
+            continue;
+        for (const MatrixPort &o : routed)
+            if (o.port <= values.size())
+                values[o.port - 1] = input->port - 1;
+    }
+    takeStatus(m_status);
+    publishLocal(derive());
+    // One line per output, in the order chosen, each awaited before the next.
+    for (const MatrixPort &o : routed) {
+        const QString line = SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), input->port).text();
+        const Outcome sent = co_await post(kOutputPath, line);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        if (!sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    const QString line = SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 0).text();
+    co_return co_await post(kPresetPath, line);
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    const QString line = SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 1).text();
+    co_return co_await post(kPresetPath, line);
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
+{
+    QPointer<Device> self(this);
+    QString body;
+    for (NameList &list : lists) {
+        const QStringList now = statusNames(m_status, list.key, list.stem, int(list.given.size()));
+        for (int i = 0; i < list.given.size(); ++i) {
+            list.given[i] = list.given[i].trimmed();
+            // The matrix drops an empty name from its report, which would shift every name after it.
+            if (list.given[i].isEmpty())
+                co_return Outcome::failure(QStringLiteral("Every port and preset needs a name."));
+            const SxCommandLine line = SxCommandLine(QStringLiteral("#name%1").arg(list.firstK + i)).name(QStringLiteral("str"), list.given[i]);
+            if (!line.ok())
+                co_return Outcome::failure(*line.problem());
+            if (list.given[i] != now[i])
+                body += line.text();
+        }
+    }
+    if (body.isEmpty())
+        co_return Outcome::success();
+    if (!m_status.names)
+        m_status.names = QMap<QString, QStringList>();
+    for (const NameList &list : std::as_const(lists))
+        (*m_status.names)[list.key] = list.given;
+    takeStatus(m_status);
+    publishLocal(derive());
+    const Outcome sent = co_await post(kInputPath, body);
+    if (!self)
+        co_return sent;
+    co_await storeRecord();
+    co_return sent;
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    if (inputs.size() != kInputs || outputs.size() != kOutputs)
+        co_return Outcome::failure(QStringLiteral("The KV-645 needs four input and eight output names."));
+    QList<NameList> lists;
+    lists.append({QStringLiteral("inputs"), QStringLiteral("Input"), 0, inputs});
+    lists.append({QStringLiteral("outputs"), QStringLiteral("Output"), kFirstOutputK, outputs});
+    co_return co_await sendNames(std::move(lists));
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    const QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    for (int p = 1; p <= kPresets; ++p)
+        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    QStringList given = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
+        given[p] = aliases[p];
+    QList<NameList> lists;
+    lists.append({QStringLiteral("presets"), QStringLiteral("Preset"), kFirstPresetK, given});
+    co_return co_await sendNames(std::move(lists));
+}
+
+} // namespace kelzo::kv645

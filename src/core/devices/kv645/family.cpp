@@ -1,0 +1,15 @@
+#include "core/devices/kv645/family.h"
+
+#include "core/devices/kv645/demo_matrix.h"
+#include "core/devices/kv645/device.h"
+
+namespace kelzo::kv645 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-645"), {QString(k645)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+    return descriptor;
+}
+
+} // namespace kelzo::kv645

@@ -1,0 +1,23 @@
+#pragma once
+
+// The KV-645's status record in and out of the maps the record stores: the
+// port map (outputs, then inputs), the presets and the settings with the
+// status record under "binary".
+#include "core/common/json.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+
+namespace kelzo::kv645 {
+
+// The status of the demo and of a device that has not answered yet: output n
+// on input n, every switch on, default names and EDID texts.
+sxmatrix::SxStatusRecord demoStatus();
+
+// The names of a list, `count` of them; a missing one is `stem` and its number.
+QStringList statusNames(const sxmatrix::SxStatusRecord &status, const QString &key, const QString &stem, int count);
+
+Json portsOf(const sxmatrix::SxStatusRecord &status);
+// Each preset's "data" is kept from `previous`.
+Json presetsOf(const sxmatrix::SxStatusRecord &status, const Json &previous);
+Json settingsOf(const sxmatrix::SxStatusRecord &status);
+
+} // namespace kelzo::kv645

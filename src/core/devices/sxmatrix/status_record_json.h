@@ -1,0 +1,18 @@
+#pragma once
+
+// A status record as the device record stores it under settings "binary":
+// each group by its name with its list of values, in the family's order,
+// then "name" with the name lists.
+#include "core/common/json.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+
+#include <optional>
+
+namespace kelzo::sxmatrix {
+
+Json statusRecordToJson(const SxStatusRecord &record);
+// Nothing when the stored map is no status record: not a map, no name map,
+// or `requiredGroup` missing. A value that is not an integer reads as 0.
+std::optional<SxStatusRecord> statusRecordFromJson(const Json &json, const char *requiredGroup);
+
+} // namespace kelzo::sxmatrix
