@@ -269,9 +269,12 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
     }
     if (status == 200)
         co_return Outcome::success();
+    const bool session = status == 401 || status == 403;
     co_return Outcome::failure(QStringLiteral("Change failed: the matrix answered with status %1 and did not take the "
-                                              "command. Log in again from the device list, then try again.")
-                                   .arg(status));
+                                              "command. %2, then try again.")
+                                   .arg(status)
+                                   .arg(session ? QStringLiteral("Log in again from the device list")
+                                                : QStringLiteral("Check the matrix")));
 }
 
 void Device::changeLocally(const QString &group, int index, int value)

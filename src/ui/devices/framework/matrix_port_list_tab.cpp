@@ -45,6 +45,7 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
                                                   : QStringLiteral("Select Output");
     QLabel *titleLabel = matrixTabTitle(title, this);
     header->addWidget(titleLabel);
+    titleLabel->setVisible(m_look.columnTitles.isEmpty());
     m_routeAll = new RouteAllButton(this);
     connect(m_routeAll, &RouteAllButton::chosen, this, [this](const MatrixPort &input) {
         if (MatrixRouting *routing = routingOf(m_device))
@@ -85,6 +86,26 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
         outer->addLayout(m_rowLayout);
         m_routeAllChoice = makeRouteAllRow(outer);
         outer->addStretch(1);
+    }
+    if (!m_look.columnTitles.isEmpty()) {
+        // Inside the list, so the titles share the rows' margins and columns.
+        auto *titles = new QWidget(m_list);
+        titles->setObjectName(QStringLiteral("columnTitles"));
+        auto *stack = new QVBoxLayout(titles);
+        stack->setContentsMargins(0, 0, 0, 0);
+        auto *row = new QHBoxLayout;
+        for (const QString &text : std::as_const(m_look.columnTitles)) {
+            auto *label = new QLabel(text, titles);
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            setTextRole(label, TextRole::strong);
+            row->addWidget(label, 1);
+        }
+        stack->addLayout(row);
+        auto *rule = new QFrame(titles);
+        setDivider(rule);
+        stack->addWidget(rule);
+        m_rowLayout->addWidget(titles);
     }
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
@@ -151,7 +172,7 @@ void MatrixPortListTab::sync()
     ++m_redraws;
     const PortList &own = m_role == PortRole::Input ? m_device->inputPorts() : m_device->outputPorts();
     m_routeAll->setInputs(choicesOf(m_device->inputPorts(), m_look.chooseAmongAll));
-    m_routeAll->setVisible(routingOf(m_device) != nullptr && !m_routeAllChoice);
+    m_routeAll->setVisible(m_look.columnTitles.isEmpty() && routingOf(m_device) != nullptr && !m_routeAllChoice);
     if (m_routeAllChoice) {
         fillChoice(m_routeAllChoice, MatrixPort{});
         m_routeAllChoice->parentWidget()->parentWidget()->setVisible(routingOf(m_device) != nullptr);
@@ -212,10 +233,15 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
             const int number = choice->itemData(index).toInt();
             for (const MatrixPort &input : m_device->inputPorts())
                 if (input.port == number) {
-                    detachShown(this,
-                                runMatrixAction(this, QStringLiteral("Change failed"),
-                                                routing->routeOutputs({output}, input)),
-                                QStringLiteral("Changing the route"));
+                    QCoro::Task<Outcome> route = routing->routeOutputs({output}, input);
+                    if (m_look.runChange) {
+                        // The tab may go while the change runs; this copy of the hook stays.
+                        const auto run = m_look.runChange;
+                        detachShown(this, run(std::move(route)), QStringLiteral("Changing the route"));
+                    } else {
+                        detachShown(this, runMatrixAction(this, QStringLiteral("Change failed"), std::move(route)),
+                                    QStringLiteral("Changing the route"));
+                    }
                     return;
                 }
         });
@@ -252,8 +278,19 @@ void MatrixPortListTab::updateRow(Row &row, const MatrixPort &port)
     }
     row.extraKey = key;
     if (!key.isEmpty() && (row.extra = m_look.rowExtra(port, row.widget))) {
-        auto *left = static_cast<QBoxLayout *>(row.widget->layout()->itemAt(0)->layout()->itemAt(0)->layout());
-        left->addWidget(row.extra, 0, Qt::AlignHCenter);
+        // The row is the name's column, then the choice (or the button).
+        auto *line = static_cast<QBoxLayout *>(row.widget->layout()->itemAt(0)->layout());
+        switch (m_look.extraPlace) {
+        case MatrixPortListLook::ExtraPlace::UnderName:
+            static_cast<QBoxLayout *>(line->itemAt(0)->layout())->addWidget(row.extra, 0, Qt::AlignHCenter);
+            break;
+        case MatrixPortListLook::ExtraPlace::BeforeChoice:
+            line->insertWidget(1, row.extra, 1, Qt::AlignVCenter);
+            break;
+        case MatrixPortListLook::ExtraPlace::AfterChoice:
+            line->insertWidget(2, row.extra, 1, Qt::AlignVCenter);
+            break;
+        }
     }
 }
 

@@ -6,8 +6,10 @@
 // its input from a drop-down. The header sends one input to every output;
 // the presets row is at the foot. Rows stay while their port is listed and
 // change only where the device changed.
+#include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -36,10 +38,20 @@ struct MatrixPortListLook
     // The choices (route to all, "Select Outputs", an output's drop-down)
     // list every port of the other side, shown or not; else the shown ones.
     bool chooseAmongAll = true;
-    // Under an input's name, a family's own view of it (a stream preview);
-    // made again only when its key changes, none for an empty key.
-    std::function<QString(const MatrixPort &input)> rowExtraKey;
-    std::function<QWidget *(const MatrixPort &input, QWidget *parent)> rowExtra;
+    // A family's own view of a row's port (a stream preview under an
+    // input's name, an output's switches beside its drop-down); made again
+    // only when its key changes, none for an empty key.
+    enum class ExtraPlace { UnderName, BeforeChoice, AfterChoice };
+    std::function<QString(const MatrixPort &port)> rowExtraKey;
+    std::function<QWidget *(const MatrixPort &port, QWidget *parent)> rowExtra;
+    ExtraPlace extraPlace = ExtraPlace::UnderName;
+    // A header row of bold, centred titles, one over each of the rows'
+    // columns in their order, with a rule under it, in place of the title
+    // and the route-to-all chooser; empty: the title and the chooser.
+    QStringList columnTitles;
+    // Runs a route an output's drop-down started, to its end. Empty: a
+    // failure is shown on the tab.
+    std::function<QCoro::Task<void>(QCoro::Task<Outcome> change)> runChange;
     bool presets = true;
     // Which ports of the tab's role get a row; empty: the shown ones.
     std::function<bool(const MatrixPort &port)> lists;

@@ -1,0 +1,162 @@
+#include "ui/devices/kv645/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/error_text.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv645/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/kv645/output_tab.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kelzo::kv645 {
+
+namespace {
+
+const QString kPresetNames = QStringLiteral("App Presets");
+const QString kSavePreset = QStringLiteral("Save Preset");
+const QString kLoadPreset = QStringLiteral("Load Preset");
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv645MainPage"));
+    m_device->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(QStringLiteral("main"));
+    Device *d = m_device.get();
+    setTabs({
+        {QStringLiteral("Routing"), QStringLiteral("directions"),
+         [d, look = routingLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::Output, look, p); }},
+        {QStringLiteral("Input"), QStringLiteral("input"),
+         [d, look = inputLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::Output, look, p); }},
+        {QStringLiteral("Output"), QStringLiteral("output"), [this, d](QWidget *p) -> QWidget * {
+             return new OutputTab(d, [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); }, p);
+         }},
+    });
+}
+
+QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
+{
+    QPointer<MainPage> self(this);
+    // A hold of its own: a quick second change keeps the poll back until a
+    // second after its own answer, whatever the first one's timer does.
+    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
+    Outcome sent;
+    try {
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(QStringLiteral("Change failed: ") + errorText(error));
+    }
+    if (!self)
+        co_return;
+    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
+    showNSnackbar(this, sent.ok ? QStringLiteral("Command sent") : sent.problem);
+}
+
+MatrixPortListLook MainPage::routingLook()
+{
+    MatrixPortListLook look;
+    look.columnTitles = {QStringLiteral("Video Output"), QStringLiteral("POC Control"), QStringLiteral("Video Input")};
+    look.presets = false;
+    look.lists = [](const MatrixPort &port) { return port.port <= kRoutedOutputs; };
+    look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("poc"); };
+    look.rowExtra = [this](const MatrixPort &port, QWidget *parent) { return powerOverCable(port.port, parent); };
+    look.extraPlace = MatrixPortListLook::ExtraPlace::BeforeChoice;
+    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
+    return look;
+}
+
+MatrixPortListLook MainPage::inputLook()
+{
+    MatrixPortListLook look = routingLook();
+    look.columnTitles = {QStringLiteral("Video Output"), QStringLiteral("Video Input"), QStringLiteral("Audio Embed")};
+    look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("embed"); };
+    // Output n's row carries input n's audio embedding.
+    look.rowExtra = [this](const MatrixPort &port, QWidget *parent) { return audioEmbed(port.port, parent); };
+    look.extraPlace = MatrixPortListLook::ExtraPlace::AfterChoice;
+    return look;
+}
+
+// "On" and "Off" show no state: the matrix does not report power over cable.
+QWidget *MainPage::powerOverCable(int output, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("poc%1").arg(output));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const bool on : {true, false}) {
+        auto *button = new QPushButton(on ? QStringLiteral("On") : QStringLiteral("Off"), box);
+        button->setObjectName(on ? QStringLiteral("pocOn") : QStringLiteral("pocOff"));
+        button->setIcon(materialIcon(on ? QStringLiteral("power") : QStringLiteral("power_off"),
+                                     on ? colorScheme().success : colorScheme().error));
+        button->setMinimumHeight(36);
+        if (!on)
+            setButtonKind(button, ButtonKind::destructive);
+        button->setToolTip(QStringLiteral("Power over cable of output %1 %2").arg(output).arg(on ? QStringLiteral("on") : QStringLiteral("off")));
+        connect(button, &QPushButton::clicked, this, [this, output, on] {
+            detachShown(this, change(m_device->setPowerOverCable(output, on)), QStringLiteral("Power over cable"));
+        });
+        row->addWidget(button);
+    }
+    return box;
+}
+
+QWidget *MainPage::audioEmbed(int input, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *toggle = new ToggleSwitch(QString(), box);
+    toggle->setObjectName(QStringLiteral("audioEmbed%1").arg(input));
+    toggle->setToolTip(QStringLiteral("Audio embedding of input %1").arg(input));
+    row->addWidget(toggle, 0, Qt::AlignCenter);
+    const auto show = [d = m_device.get(), toggle, input] {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(d->switches().audioEmbed[input - 1]);
+    };
+    show();
+    connect(m_device.get(), &DeviceObject::changed, toggle, [show](DeviceChanges) { show(); });
+    connect(toggle, &QCheckBox::clicked, this, [this, input](bool on) {
+        detachShown(this, change(m_device->setAudioEmbed(input, on)), QStringLiteral("Audio embedding"));
+    });
+    return box;
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    const QString title = action == PresetChoiceDialog::Action::Save ? kSavePreset : kLoadPreset;
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
+            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
+            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
+            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
+}
+
+} // namespace kelzo::kv645
