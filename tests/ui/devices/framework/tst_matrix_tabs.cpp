@@ -27,6 +27,8 @@
 #include <QtTest>
 
 using namespace kelzo;
+
+Q_DECLARE_METATYPE(kelzo::MatrixPortListLook::ExtraPlace)
 using kelzo::test::StandInMatrix;
 using kelzo::test::matrix::EditorFixture;
 
@@ -63,6 +65,13 @@ bool presetMarkedInForce(QPushButton *button)
     const QImage shot = button->grab().toImage();
     const QColor fill = shot.pixelColor(6, shot.height() / 2);
     return fill.blue() > 200 && fill.red() < 100 && !button->icon().isNull();
+}
+
+// A page's change hook: counts the changes it ran to their end.
+QCoro::Task<void> countedChange(QCoro::Task<Outcome> change, std::shared_ptr<int> ran)
+{
+    co_await std::move(change);
+    ++*ran;
 }
 
 } // namespace
@@ -352,6 +361,43 @@ private Q_SLOTS:
         m_device->setViewOptions(all);
         QCOMPARE(tab->rowChoices().size(), 6);
         QCOMPARE(tab->rowChoices().at(0), choices.at(0)); // rows kept
+    }
+
+    void outputsTabLook_data()
+    {
+        QTest::addColumn<MatrixPortListLook::ExtraPlace>("where");
+        QTest::newRow("before the choice") << MatrixPortListLook::ExtraPlace::BeforeChoice;
+        QTest::newRow("after the choice") << MatrixPortListLook::ExtraPlace::AfterChoice;
+    }
+    // Column titles stand in for the title and the route-to-all chooser; an
+    // output's own extra sits beside its drop-down; the page's hook runs the route.
+    void outputsTabLook()
+    {
+        QFETCH(MatrixPortListLook::ExtraPlace, where);
+        make();
+        MatrixPortListLook look;
+        look.columnTitles = {QStringLiteral("Output"), QStringLiteral("Power"), QStringLiteral("Input")};
+        look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("power"); };
+        look.rowExtra = [](const MatrixPort &port, QWidget *parent) -> QWidget * {
+            return new QPushButton(QStringLiteral("On %1").arg(port.port), parent);
+        };
+        look.extraPlace = where;
+        auto ran = std::make_shared<int>(0);
+        look.runChange = [ran](QCoro::Task<Outcome> change) { return countedChange(std::move(change), ran); };
+        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::Output, look);
+        QWidget *titles = tab->findChild<QWidget *>(QStringLiteral("columnTitles"));
+        QVERIFY(titles && titles->isVisible());
+        QCOMPARE(titles->findChildren<QLabel *>().size(), 3);
+        QVERIFY(!tab->routeAllButton()->isVisible());
+        QCOMPARE(tab->rowExtras().size(), tab->rowChoices().size());
+        const auto xOf = [tab](QWidget *widget) { return widget->mapTo(tab, QPoint()).x(); };
+        QTRY_VERIFY((xOf(tab->rowExtras().at(0)) < xOf(tab->rowChoices().at(0)))
+                    == (where == MatrixPortListLook::ExtraPlace::BeforeChoice));
+        QVERIFY(xOf(tab->rowNames().at(0)) < std::min(xOf(tab->rowExtras().at(0)), xOf(tab->rowChoices().at(0))));
+        test::saveScreenshot(m_env->page.get(), QStringLiteral("matrix_outputs_look_%1").arg(int(where)));
+        Q_EMIT tab->rowChoices().at(3)->activated(1);
+        QTRY_COMPARE(*ran, 1);
+        QCOMPARE(m_device->calls, QStringList{"route 7 <- 1"});
     }
 
     // The filter keeps its choice in the view options and shows the stored
