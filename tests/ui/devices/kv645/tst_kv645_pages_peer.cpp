@@ -314,7 +314,9 @@ private Q_SLOTS:
     {
         test::DevicePageFixture env;
         DevicePageArguments arguments;
-        arguments.deviceItem = test::sxRecord(QStringLiteral("999.999.999.999"), QStringLiteral("645"));
+        DeviceItem record = test::sxRecord(QStringLiteral("999.999.999.999"), QStringLiteral("645"));
+        record.tag = QStringLiteral("Demo KV-645");
+        arguments.deviceItem = record;
         auto owner = std::make_unique<MainPage>(env.context(), arguments);
         MainPage *page = owner.get();
         page->resize(800, 600);
