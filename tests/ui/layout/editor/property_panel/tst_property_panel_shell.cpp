@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
