@@ -15,6 +15,7 @@
 #include "ui/devices/add_edit/add_edit_page_remote_hub.h"
 #include "ui/devices/add_edit/hub_device_picker_dialog.h"
 #include "ui/devices/add_edit/hub_device_selection_section.h"
+#include "ui/devices/kv751/decoder_add_section.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -350,10 +351,12 @@ private Q_SLOTS:
         const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
-        QVERIFY(page->advancedButton()->isVisibleTo(page));
+        auto *section = qobject_cast<kv751::DecoderAddSection *>(page->kindSection());
+        QVERIFY(section);
+        QVERIFY(section->menuButton()->isVisibleTo(page));
         type(page->ipField(), address);
         QTest::keyClicks(page->channelField()->edit(), channel);
-        for (QAction *action : {page->reclaimAction(), page->streamAction()}) {
+        for (QAction *action : {section->reclaimAction(), section->streamAction()}) {
             showNSnackbar(page, QString());
             action->trigger();
             QTRY_COMPARE(f.pageMessage(page), notice);
@@ -367,16 +370,18 @@ private Q_SLOTS:
         const LetProbesEnd settle;
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
+        auto *section = qobject_cast<kv751::DecoderAddSection *>(page->kindSection());
+        QVERIFY(section);
         QTest::keyClicks(page->channelField()->edit(), QStringLiteral("2ea47b01d516"));
         type(page->ipField(), "192.168.0.200");
-        page->reclaimAction()->trigger();
+        section->reclaimAction()->trigger();
         QCOMPARE(cancelIp694Question(f.window()), QStringLiteral("Claim factory unit? / Claim"));
         type(page->ipField(), "10.0.0.9");
-        page->reclaimAction()->trigger();
+        section->reclaimAction()->trigger();
         QCOMPARE(cancelIp694Question(f.window()), QStringLiteral("Reset & reclaim? / Reset"));
-        page->streamAction()->trigger();
+        section->streamAction()->trigger();
         QCOMPARE(cancelIp694Question(f.window()), QStringLiteral("Enable streaming? / Enable streaming"));
-        QVERIFY(!page->ip694Busy());
+        QVERIFY(!section->busy());
     }
 
     void decoderModelSwitchKeepsTypedLogin()

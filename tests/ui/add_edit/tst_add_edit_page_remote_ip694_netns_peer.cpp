@@ -9,6 +9,7 @@
 #include "support/packet_capture.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/devices/add_edit/add_edit_page_remote.h"
+#include "ui/devices/kv751/decoder_add_section.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -106,16 +107,18 @@ private Q_SLOTS:
         QVERIFY(f.showHome());
         auto *page = f.open<AddEditPageRemote>("-18", "add");
         QVERIFY(page);
+        auto *section = qobject_cast<kv751::DecoderAddSection *>(page->kindSection());
+        QVERIFY(section);
 
         // Find: the decoder channel of the unit at the factory address.
-        page->ip694OpenButton()->click();
-        QTRY_VERIFY(page->nicBox()->isVisibleTo(page));
+        section->openButton()->click();
+        QTRY_VERIFY(section->nicBox()->isVisibleTo(page));
         QTRY_VERIFY(page->scanning());
-        QVERIFY(!page->reclaimAction()->isEnabled());
-        QVERIFY(!page->streamAction()->isEnabled());
+        QVERIFY(!section->reclaimAction()->isEnabled());
+        QVERIFY(!section->streamAction()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!page->scanning(), 30000);
         QCOMPARE(page->findError(), QString());
-        QVERIFY(page->nicBox()->findData(kLocal) > 0);
+        QVERIFY(section->nicBox()->findData(kLocal) > 0);
         QWidget *row = nullptr;
         for (QWidget *candidate : page->hostRows())
             if (candidate->property("hostIp").toString() == QLatin1String("192.168.0.200"))
@@ -131,35 +134,35 @@ private Q_SLOTS:
         type(page->nameField(), "Lobby");
 
         // The card the unit is reached through.
-        page->nicBox()->setCurrentIndex(page->nicBox()->findData(kLocal));
-        Q_EMIT page->nicBox()->activated(page->nicBox()->currentIndex());
+        section->nicBox()->setCurrentIndex(section->nicBox()->findData(kLocal));
+        Q_EMIT section->nicBox()->activated(section->nicBox()->currentIndex());
         const LinuxNetworkInfo network;
         QTRY_COMPARE(test::waitTask(ip694::DiscoveryBindPreference(f.settings(), &network).load()).value_or(QString()),
                      kLocal);
 
         // An address of the right shape that is no address is refused.
         type(page->ipField(), "999.1.1.1");
-        page->reclaimAction()->trigger();
+        section->reclaimAction()->trigger();
         QTRY_COMPARE(f.pageMessage(page), QStringLiteral("Enter a valid decoder IP first."));
         QVERIFY(!page->window()->findChild<QDialog *>(QStringLiteral("ip694ConfirmDialog")));
 
         type(page->ipField(), "192.168.0.200");
-        page->streamAction()->trigger();
+        section->streamAction()->trigger();
         QVERIFY(confirmIp694Question(f.window(), QStringLiteral("Enable streaming?")));
-        QTRY_VERIFY(page->ip694Busy());
-        QVERIFY(!page->reclaimAction()->isEnabled());
-        QVERIFY(!page->ip694FindButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->ip694Busy(), 40000);
+        QTRY_VERIFY(section->busy());
+        QVERIFY(!section->reclaimAction()->isEnabled());
+        QVERIFY(!section->findButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), 40000);
         QVERIFY2(f.pageMessage(page).startsWith(QStringLiteral("Streaming ready")), qPrintable(f.pageMessage(page)));
         QVERIFY(f.pageMessage(page).endsWith(QStringLiteral(". Open the device and Apply.")));
 
         type(page->ipField(), kTarget);
-        page->reclaimAction()->trigger();
+        section->reclaimAction()->trigger();
         QVERIFY(confirmIp694Question(f.window(), QStringLiteral("Reset & reclaim?")));
-        QTRY_VERIFY(page->ip694Busy());
-        QCOMPARE(page->reclaimAction()->text(), QStringLiteral("Resetting…"));
-        QVERIFY(!page->streamAction()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->ip694Busy(), 60000);
+        QTRY_VERIFY(section->busy());
+        QCOMPARE(section->reclaimAction()->text(), QStringLiteral("Resetting…"));
+        QVERIFY(!section->streamAction()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), 60000);
         QVERIFY2(f.pageMessage(page).startsWith(QStringLiteral("Ready at ") + kTarget), qPrintable(f.pageMessage(page)));
         test::saveScreenshot(f.window(), QStringLiteral("remote_page_ip694_reclaimed"));
     }

@@ -18,6 +18,7 @@
 #include "ui/devices/add_edit/add_edit_page_remote_kinds.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/devices/add_edit/lock_password_dialog.h"
+#include "ui/devices/add_edit/kind_add_section.h"
 #include "ui/devices/add_edit/record_flow.h"
 #include "ui/devices/add_edit/user_lock_modal.h"
 #include "ui/widgets/detach_shown.h"
@@ -97,7 +98,7 @@ AddEditPageRemote::AddEditPageRemote(AppContext &context, const QVariantMap &arg
         context.platform().get<DnsSdBrowser>());
     buildPage();
     refreshKind();
-    if (isFindKind() && !isIp694())
+    if (isFindKind() && !m_section)
         QMetaObject::invokeMethod(
             this, [this] { detachShown(this, loadSeed(), QStringLiteral("Loading recent devices")); },
             Qt::QueuedConnection);
@@ -142,7 +143,9 @@ void AddEditPageRemote::buildPage()
         connect(m_delete, &QToolButton::clicked, this,
                 [this] { detachShown(this, deleteRecord(), QStringLiteral("Deleting the device")); });
     }
-    buildAdvancedMenu();
+    m_section = makeKindAddSection(kind(), *this, this);
+    if (m_section && m_section->menuButton())
+        addAction(m_section->menuButton());
 
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
@@ -167,9 +170,9 @@ void AddEditPageRemote::buildPage()
     m_formLayout->setContentsMargins(24, 16, 24, 16);
     m_formLayout->setSpacing(6);
     buildFields(m_formLayout);
-    m_ip694Section = buildIp694Section();
     m_formLayout->addSpacing(12);
-    m_formLayout->addWidget(m_ip694Section);
+    if (m_section)
+        m_formLayout->addWidget(m_section->widget());
     m_findSection = buildFindSection();
     m_formLayout->addWidget(m_findSection);
     m_setupPanel = buildSetupPanel();
@@ -224,8 +227,8 @@ void AddEditPageRemote::buildFields(QVBoxLayout *form)
     ipRow->addWidget(m_ipFind);
     m_ip->edit()->setTextMargins(0, 0, 28, 0);
     connect(m_ipFind, &QToolButton::clicked, this, [this] {
-        if (isIp694())
-            detachShown(this, openIp694DiscoveryAndFind(), QStringLiteral("Finding decoders"));
+        if (m_section)
+            detachShown(this, m_section->find(), QStringLiteral("Finding decoders"));
         else
             detachShown(this, findOnNetwork(), QStringLiteral("Finding devices"));
     });
@@ -365,9 +368,42 @@ bool AddEditPageRemote::isFindKind() const
     return discovery::RemoteBrandDiscovery::supportsFind(kind());
 }
 
-bool AddEditPageRemote::isIp694() const
+bool AddEditPageRemote::hasDecoderChannel() const
 {
     return RemoteKindLook::hasDecoderChannel(kind());
+}
+
+bool AddEditPageRemote::findBusy() const
+{
+    return m_scanning || (m_section && m_section->busy());
+}
+
+ServiceProvider &AddEditPageRemote::services()
+{
+    return m_context;
+}
+
+QString AddEditPageRemote::addressText() const
+{
+    return m_ip->text().trimmed();
+}
+
+QString AddEditPageRemote::nameText() const
+{
+    return m_name->text().trimmed();
+}
+
+QString AddEditPageRemote::channelText() const
+{
+    return m_channel->text();
+}
+
+void AddEditPageRemote::refreshSection()
+{
+    if (!m_section)
+        return;
+    m_ipFind->setEnabled(!m_scanning);
+    m_section->refresh();
 }
 
 bool AddEditPageRemote::unlocked(const QString &function) const
@@ -387,13 +423,13 @@ void AddEditPageRemote::refreshKind()
     if (index >= 0)
         m_modelBox->setCurrentIndex(index);
     m_login->setVisible(m_product.haspass);
-    m_channel->setVisible(isIp694());
+    m_channel->setVisible(hasDecoderChannel());
     m_wolGroup->setVisible(discovery::RemoteBrandDiscovery::supportsWakeOnLan(kvId));
     m_userLockButton->setVisible(isUserLockSupported(m_record));
     m_ipFind->setToolTip(QStringLiteral("Find ") + discovery::RemoteBrandDiscovery::brandLabel(kvId));
     refreshLocks();
     refreshFind();
-    refreshIp694();
+    refreshSection();
 }
 
 void AddEditPageRemote::refreshLocks()
@@ -406,7 +442,8 @@ void AddEditPageRemote::refreshLocks()
     m_user->setLocked(!loginOpen);
     m_password->setLocked(!loginOpen);
     m_channel->setLocked(!unlocked(QStringLiteral("decoderChannelField")));
-    m_advanced->setVisible(isIp694() && unlocked(QStringLiteral("advancedProvision")));
+    if (m_section && m_section->menuButton())
+        m_section->menuButton()->setVisible(unlocked(QStringLiteral("advancedProvision")));
     m_userLockButton->setIcon(materialIcon(m_userLocked ? QStringLiteral("check_box")
                                                         : QStringLiteral("check_box_outline_blank"),
                                            colorScheme().onSurface, 22));
@@ -427,7 +464,7 @@ void AddEditPageRemote::arrange()
         return;
     m_arranged = true;
     m_besideForm = beside;
-    QWidget *section = isIp694() ? m_ip694Section : m_findSection;
+    QWidget *section = m_section ? m_section->widget() : m_findSection;
     // Beside the form the column keeps the page's right margin.
     section->layout()->setContentsMargins(0, beside ? 16 : 8, beside ? 24 : 0, 8);
     if (beside) {
@@ -443,7 +480,7 @@ void AddEditPageRemote::arrange()
         section->show();
     }
     refreshFind();
-    refreshIp694();
+    refreshSection();
 }
 
 bool AddEditPageRemote::validate()
@@ -488,7 +525,7 @@ QCoro::Task<> AddEditPageRemote::save()
     if (!validate())
         co_return;
     applyFields();
-    if (isIp694()) {
+    if (hasDecoderChannel()) {
         const QString channel = RemoteKindLook::commitChannel(kind(), m_channel->text());
         if (!channel.isEmpty()) {
             RemoteKindLook::setChannel(kind(), m_record, channel);

@@ -3,12 +3,13 @@
 // The add and edit page of a remote-controlled device (TVs, streamers and
 // stream decoders): name, address and login, the Wake-on-LAN MAC, the
 // decoder channel, finding the device on the LAN beside the form, the setup
-// steps of the kind, and for IP694 decoders the streaming and reclaim
-// recoveries. Nothing is stored before Save.
+// steps of the kind, and the section a kind's folder brings in place of the
+// shared find. Nothing is stored before Save.
 #include "core/add_edit/record_actions.h"
 #include "core/data/device_item.h"
 #include "core/data/product_item.h"
 #include "core/remotes/discovery/remote_discovered_host.h"
+#include "ui/devices/add_edit/kind_add_section_host.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -36,8 +36,9 @@ namespace kelzo {
 
 class AppContext;
 class FormField;
+class KindAddSection;
 
-class AddEditPageRemote : public PageScaffold
+class AddEditPageRemote : public PageScaffold, public KindAddSectionHost
 {
     Q_OBJECT
 public:
@@ -50,8 +51,9 @@ public:
     EditMode mode() const { return m_mode; }
     discovery::RemoteBrandDiscovery &discovery() { return *m_discovery; }
     const QList<Host> &hosts() const { return m_hosts; }
-    bool scanning() const { return m_scanning; }
-    bool ip694Busy() const { return m_scanning || m_enablingStreaming || m_resetting; }
+    bool scanning() const override { return m_scanning; }
+    // A find, or something of the kind's section, is running.
+    bool findBusy() const;
     QString findError() const { return m_findError.value_or(QString()); }
     QString findStatus() const { return m_findStatus.value_or(QString()); }
     bool userLocked() const { return m_userLocked; }
@@ -68,12 +70,8 @@ public:
     QComboBox *modelBox() const { return m_modelBox; }
     QToolButton *ipFindButton() const { return m_ipFind; }
     QPushButton *findButton() const { return m_findButton; }
-    QPushButton *ip694OpenButton() const { return m_ip694Open; }
-    QPushButton *ip694FindButton() const { return m_ip694Find; }
-    QComboBox *nicBox() const { return m_nicBox; }
-    QToolButton *advancedButton() const { return m_advanced; }
-    QAction *streamAction() const { return m_streamAction; }
-    QAction *reclaimAction() const { return m_reclaimAction; }
+    // The section the kind's folder brings; nullptr: none.
+    KindAddSection *kindSection() const { return m_section; }
     QPushButton *userLockButton() const { return m_userLockButton; }
     QToolButton *deleteButton() const { return m_delete; }
     QPushButton *saveButton() const { return m_save; }
@@ -85,44 +83,46 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> deleteRecord();
     QCoro::Task<> editUserLock();
-    QCoro::Task<> loadSeed();
-    QCoro::Task<> findOnNetwork();
-    QCoro::Task<> openIp694DiscoveryAndFind();
-    QCoro::Task<> prepareRtspClient();
-    QCoro::Task<> reclaimDecoder();
+    QCoro::Task<> loadSeed() override;
+    QCoro::Task<> findOnNetwork() override;
     void applyHost(const Host &host);
     void selectDecoderModel(const QString &kvId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    // What the kind's section is lent.
+    ServiceProvider &services() override;
+    DeviceItem &editedRecord() override { return m_record; }
+    QString addressText() const override;
+    QString nameText() const override;
+    QString channelText() const override;
+    bool hasFoundHosts() const override { return !m_hosts.isEmpty(); }
+    std::optional<QString> findErrorText() const override { return m_findError; }
+    void fillDecoderRows(QVBoxLayout *rows) override { fillHostRows(rows, true); }
+    void refreshFind() override;
+
 private:
     void buildPage();
     void buildFields(QVBoxLayout *form);
     QWidget *buildFindSection();
-    QWidget *buildIp694Section();
     QWidget *buildSetupPanel();
     QWidget *buildFooter();
-    void buildAdvancedMenu();
     void refreshKind();
     void refreshLocks();
-    void refreshFind();
-    void refreshIp694();
+    void refreshSection();
     void fillHostRows(QVBoxLayout *rows, bool decoderRows);
     QWidget *hostRow(const Host &host, bool decoderRow, QWidget *parent);
     void arrange();
     bool validate();
     void applyFields();
     bool isFindKind() const;
-    bool isIp694() const;
+    // The kind keeps a decoder channel.
+    bool hasDecoderChannel() const;
     QString kind() const { return m_record.kvId.get(); }
     bool unlocked(const QString &function) const;
     bool isEditedDevice(const Host &host) const;
     void mergeFound(const Host &host);
-    // The channel and display name both recoveries send, or a notice and none.
-    std::optional<std::pair<QString, QString>> ip694Preconditions();
-    QCoro::Task<bool> askToProceed(QString title, QString text, QString confirm);
-    QCoro::Task<> loadNicChoices();
     // A decoder's login password is kept in the secret store, not the record:
     // shown from there when editing, written there when saved.
     bool keepsLoginInSecretStore() const;
@@ -137,13 +137,10 @@ private:
     bool m_wolEnabled = true;
     std::unique_ptr<discovery::RemoteBrandDiscovery> m_discovery;
     bool m_scanning = false;
-    bool m_enablingStreaming = false;
-    bool m_resetting = false;
     std::optional<QString> m_findError;
     std::optional<QString> m_findStatus;
     QList<Host> m_hosts;
     int m_findGeneration = 0;
-    bool m_ip694DiscoveryOpen = false;
     bool m_userLocked = false;
     bool m_busy = false;
     bool m_besideForm = false;
@@ -174,17 +171,8 @@ private:
     QLabel *m_findErrorLabel = nullptr;
     QLabel *m_hostsHeading = nullptr;
     QVBoxLayout *m_hostRows = nullptr;
-    QWidget *m_ip694Section = nullptr;
-    QPushButton *m_ip694Open = nullptr;
-    QWidget *m_ip694Opened = nullptr;
-    QComboBox *m_nicBox = nullptr;
-    QPushButton *m_ip694Find = nullptr;
-    QLabel *m_ip694Error = nullptr;
-    QVBoxLayout *m_ip694Rows = nullptr;
+    KindAddSection *m_section = nullptr;
     QWidget *m_setupPanel = nullptr;
-    QToolButton *m_advanced = nullptr;
-    QAction *m_streamAction = nullptr;
-    QAction *m_reclaimAction = nullptr;
     QPushButton *m_userLockButton = nullptr;
     QToolButton *m_delete = nullptr;
     QPushButton *m_help = nullptr;

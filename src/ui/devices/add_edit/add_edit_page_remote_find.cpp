@@ -10,6 +10,7 @@
 #include "ui/app/theme.h"
 #include "ui/devices/add_edit/add_edit_page_remote_kinds.h"
 #include "ui/devices/add_edit/form_field.h"
+#include "ui/devices/add_edit/kind_add_section.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -95,14 +96,14 @@ QWidget *AddEditPageRemote::buildFindSection()
 
 void AddEditPageRemote::refreshFind()
 {
-    const bool shown = isFindKind() && !isIp694();
+    const bool shown = isFindKind() && !m_section;
     m_findSection->setVisible(shown);
     if (!shown)
         return;
     m_findButton->setText(m_scanning ? QStringLiteral("Scanning…")
                                      : QStringLiteral("Find ") + RemoteBrandDiscovery::brandLabel(kind())
                                            + QStringLiteral(" on this network"));
-    m_findButton->setEnabled(!ip694Busy());
+    m_findButton->setEnabled(!findBusy());
     m_ipFind->setEnabled(!m_scanning);
     m_findStatusLabel->setText(m_findStatus.value_or(QString()));
     m_findStatusLabel->setVisible(m_findStatus.has_value());
@@ -127,7 +128,7 @@ void AddEditPageRemote::fillHostRows(QVBoxLayout *rows, bool decoderRows)
 
 QList<QWidget *> AddEditPageRemote::hostRows() const
 {
-    QVBoxLayout *rows = isIp694() ? m_ip694Rows : m_hostRows;
+    QVBoxLayout *rows = m_section ? m_section->hostRows() : m_hostRows;
     QList<QWidget *> shown;
     for (int i = 0; i < rows->count(); ++i)
         if (QWidget *row = rows->itemAt(i)->widget())
@@ -196,7 +197,7 @@ QCoro::Task<> AddEditPageRemote::loadSeed()
         if (!hosts.isEmpty())
             m_findStatus = QStringLiteral("Showing recent and already-added devices. Tap Find to refresh.");
         refreshFind();
-        refreshIp694();
+        refreshSection();
         if (hosts.isEmpty())
             co_return;
         const QList<Host> probed = co_await m_discovery->probeKnown(kvId, hosts);
@@ -210,7 +211,7 @@ QCoro::Task<> AddEditPageRemote::loadSeed()
         m_findError = QStringLiteral("Could not load recent devices: ") + errorText(error);
     }
     refreshFind();
-    refreshIp694();
+    refreshSection();
 }
 
 QCoro::Task<> AddEditPageRemote::findOnNetwork()
@@ -225,7 +226,7 @@ QCoro::Task<> AddEditPageRemote::findOnNetwork()
     m_findError.reset();
     m_findStatus = QStringLiteral("Checking recent devices, then scanning the LAN…");
     refreshFind();
-    refreshIp694();
+    refreshSection();
     try {
         QList<Host> list = m_hosts;
         if (list.isEmpty())
@@ -234,13 +235,13 @@ QCoro::Task<> AddEditPageRemote::findOnNetwork()
             co_return;
         m_hosts = list;
         refreshFind();
-        refreshIp694();
+        refreshSection();
         list = co_await m_discovery->probeKnown(kvId, list);
         if (!current())
             co_return;
         m_hosts = list;
         refreshFind();
-        refreshIp694();
+        refreshSection();
         const QStringList extra{m_ip->text().trimmed()};
         // Each host joins the list as it answers, in place of an earlier row
         // that is the same host.
@@ -258,7 +259,7 @@ QCoro::Task<> AddEditPageRemote::findOnNetwork()
             m_findError = QStringLiteral("No ") + RemoteBrandDiscovery::brandLabel(kvId)
                           + QStringLiteral(" found. Check Wi\u2011Fi / mobile control settings, or enter the IP.");
         } else {
-            m_findStatus = isIp694() ? QString::number(list.size()) + QStringLiteral(" found on the LAN")
+            m_findStatus = m_section ? QString::number(list.size()) + QStringLiteral(" found on the LAN")
                                      : QStringLiteral("Merged LAN scan with recent/saved devices.");
         }
     } catch (const std::exception &error) {
@@ -272,7 +273,7 @@ QCoro::Task<> AddEditPageRemote::findOnNetwork()
             m_findStatus = QStringLiteral("Showing cached/saved devices from before the scan.");
     }
     refreshFind();
-    refreshIp694();
+    refreshSection();
 }
 
 void AddEditPageRemote::mergeFound(const Host &host)
@@ -290,14 +291,14 @@ void AddEditPageRemote::mergeFound(const Host &host)
         merged.append(host);
     m_hosts = merged;
     refreshFind();
-    refreshIp694();
+    refreshSection();
 }
 
 bool AddEditPageRemote::isEditedDevice(const Host &host) const
 {
     if (m_mode != EditMode::edit)
         return false;
-    if (isIp694()) {
+    if (hasDecoderChannel()) {
         const QString serial = host.serial.value_or(QString()).trimmed();
         return !serial.isEmpty()
                && RemoteKindLook::sameChannel(kind(), serial, RemoteKindLook::channelOf(kind(), m_record));
@@ -314,7 +315,7 @@ void AddEditPageRemote::applyHost(const Host &host)
     }
     m_ip->setText(host.ip);
     const QString serial = host.serial.value_or(QString()).trimmed();
-    if (isIp694() && !serial.isEmpty()) {
+    if (hasDecoderChannel() && !serial.isEmpty()) {
         m_channelText = RemoteKindLook::formatChannel(kind(), serial);
         m_channel->setText(m_channelText);
     } else if (serial.contains(u':')) {

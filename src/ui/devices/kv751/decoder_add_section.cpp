@@ -1,23 +1,23 @@
-// The IP694 decoder's part of the remote page: its discovery section with
-// the network card choice, and the two recoveries of the "Advanced" menu,
-// which make this computer the decoder's streaming registration or reset
-// and reclaim the unit.
-#include "ui/devices/add_edit/add_edit_page_remote.h"
+#include "ui/devices/kv751/decoder_add_section.h"
 
-#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
+#include "core/data/device_item.h"
+#include "core/devices/framework/family_services.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/ip694_post_allocate.h"
 #include "core/devices/ip694/ip694_reclaim.h"
 #include "core/devices/ip694/local_ipv4.h"
-#include "core/devices/kv751/endpoint_controller.h"
+#include "core/devices/kv751/device.h"
 #include "core/devices/kv751/family.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
+#include "core/services/platform_service.h"
+#include "core/services/service_provider.h"
+#include "core/services/settings_service.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/app/theme.h"
-#include "ui/devices/add_edit/form_field.h"
+#include "ui/devices/add_edit/kind_add_section_host.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -28,16 +28,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <exception>
 #include <functional>
 
-namespace kelzo {
+namespace kelzo::kv751 {
 
 namespace {
 
@@ -80,6 +78,11 @@ QString withNote(const QString &lead, const std::optional<QString> &note, const 
     return note && !note->isEmpty() ? lead + QStringLiteral(" · ") + *note + tail : lead + tail;
 }
 
+ip694::DiscoveryBindPreference bindPreference(ServiceProvider &services)
+{
+    return ip694::DiscoveryBindPreference(services.settings(), services.platform().get<NetworkInfo>());
+}
+
 // What a recovery tells: the notice when no unit confirmed, the one when the
 // decoder is ready (a warning is added to it) and the start of the failure.
 struct RecoveryTexts {
@@ -93,16 +96,16 @@ struct RecoveryTexts {
 // confirmed forgets its last applied scene and the record is saved. Once the
 // page has gone, only a save already started still finishes.
 template <typename Run>
-QCoro::Task<> runIp694Recovery(QWidget *page, bool &running, std::function<void()> refresh, AppContext &context,
-                               DeviceItem &record, Run run, RecoveryTexts texts)
+QCoro::Task<> runRecovery(QObject *section, QPointer<QWidget> page, bool &running, std::function<void()> refresh,
+                          KindAddSectionHost &host, Run run, RecoveryTexts texts)
 {
-    QPointer<QWidget> self(page);
+    QPointer<QObject> self(section);
     running = true;
     refresh();
     QString notice;
     try {
-        const ip694::DiscoveryBindPreference preference(context.settings(), context.platform().get<NetworkInfo>());
-        const ip694::Ip694UdpClient client = co_await preference.createIp694Client();
+        ServiceProvider &services = host.services();
+        const ip694::Ip694UdpClient client = co_await bindPreference(services).createIp694Client();
         auto recovering = run(client);
         const auto result = co_await std::move(recovering);
         if (!self)
@@ -113,15 +116,16 @@ QCoro::Task<> runIp694Recovery(QWidget *page, bool &running, std::function<void(
             notice = result.warning.value_or(texts.unconfirmed);
         } else {
             notice = withNote(texts.ready, result.warning, QStringLiteral(". Open the device and Apply."));
-            kv751::Ip694ScenePersistence::setLastApplied(record, std::nullopt);
+            DeviceItem &record = host.editedRecord();
+            Ip694ScenePersistence::setLastApplied(record, std::nullopt);
             // A copy in this frame: the save finishes even when the page closes.
             DeviceItem stored = record;
-            co_await kv751::endpoints(context).saves.persist(stored);
+            co_await endpoints(FamilyServices(services)).saves.persist(stored);
         }
     } catch (const std::exception &error) {
         notice = texts.failed + QString::fromUtf8(error.what());
     }
-    if (!self)
+    if (!self || !page)
         co_return;
     running = false;
     showNSnackbar(page, notice);
@@ -130,62 +134,69 @@ QCoro::Task<> runIp694Recovery(QWidget *page, bool &running, std::function<void(
 
 } // namespace
 
-QWidget *AddEditPageRemote::buildIp694Section()
+DecoderAddSection::DecoderAddSection(KindAddSectionHost &host, QWidget *page)
+    : KindAddSection(page), m_host(host), m_page(page)
 {
-    auto *section = new QWidget(this);
-    section->setObjectName(QStringLiteral("ip694Section"));
-    auto *layout = new QVBoxLayout(section);
+    setObjectName(QStringLiteral("ip694AddSection"));
+    buildAdvancedMenu();
+    buildSection();
+}
+
+void DecoderAddSection::buildSection()
+{
+    m_section = new QWidget(m_page);
+    m_section->setObjectName(QStringLiteral("ip694Section"));
+    auto *layout = new QVBoxLayout(m_section);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(6);
-    m_ip694Open = new QPushButton(QStringLiteral("Find on network"), section);
-    m_ip694Open->setObjectName(QStringLiteral("ip694OpenButton"));
-    m_ip694Open->setAutoDefault(false);
-    m_ip694Open->setIcon(materialIcon(QStringLiteral("radar"), colorScheme().onSurface, 20));
-    connect(m_ip694Open, &QPushButton::clicked, this,
-            [this] { detachShown(this, openIp694DiscoveryAndFind(), QStringLiteral("Finding decoders")); });
-    layout->addWidget(m_ip694Open);
+    m_open = new QPushButton(QStringLiteral("Find on network"), m_section);
+    m_open->setObjectName(QStringLiteral("ip694OpenButton"));
+    m_open->setAutoDefault(false);
+    m_open->setIcon(materialIcon(QStringLiteral("radar"), colorScheme().onSurface, 20));
+    connect(m_open, &QPushButton::clicked, this,
+            [this] { detachShown(m_page, find(), QStringLiteral("Finding decoders")); });
+    layout->addWidget(m_open);
 
-    m_ip694Opened = new QWidget(section);
-    auto *opened = new QVBoxLayout(m_ip694Opened);
+    m_opened = new QWidget(m_section);
+    auto *opened = new QVBoxLayout(m_opened);
     opened->setContentsMargins(0, 0, 0, 0);
     opened->setSpacing(6);
     auto *row = new QHBoxLayout;
-    auto *nicCaption = new QLabel(QStringLiteral("Network interface"), m_ip694Opened);
+    auto *nicCaption = new QLabel(QStringLiteral("Network interface"), m_opened);
     setTextRole(nicCaption, TextRole::fieldCaption);
-    m_nicBox = new QComboBox(m_ip694Opened);
+    m_nicBox = new QComboBox(m_opened);
     m_nicBox->setObjectName(QStringLiteral("nicBox"));
     m_nicBox->addItem(QStringLiteral("Automatic"));
     connect(m_nicBox, &QComboBox::activated, this, [this](int index) {
         const QVariant ip = m_nicBox->itemData(index);
         const std::optional<QString> choice = ip.isValid() ? std::optional<QString>(ip.toString()) : std::nullopt;
-        ip694::DiscoveryBindPreference preference(m_context.settings(), m_context.platform().get<NetworkInfo>());
-        detachShown(this, preference.save(choice), QStringLiteral("Storing the network interface"));
+        detachShown(m_page, bindPreference(m_host.services()).save(choice),
+                    QStringLiteral("Storing the network interface"));
     });
-    m_ip694Find = new QPushButton(QStringLiteral("Find"), m_ip694Opened);
-    m_ip694Find->setObjectName(QStringLiteral("ip694FindButton"));
-    m_ip694Find->setAutoDefault(false);
-    connect(m_ip694Find, &QPushButton::clicked, this,
-            [this] { detachShown(this, findOnNetwork(), QStringLiteral("Finding decoders")); });
+    m_find = new QPushButton(QStringLiteral("Find"), m_opened);
+    m_find->setObjectName(QStringLiteral("ip694FindButton"));
+    m_find->setAutoDefault(false);
+    connect(m_find, &QPushButton::clicked, this,
+            [this] { detachShown(m_page, m_host.findOnNetwork(), QStringLiteral("Finding decoders")); });
     row->addWidget(nicCaption);
     row->addWidget(m_nicBox, 1);
-    row->addWidget(m_ip694Find);
+    row->addWidget(m_find);
     opened->addLayout(row);
-    m_ip694Error = new QLabel(m_ip694Opened);
-    m_ip694Error->setObjectName(QStringLiteral("findError"));
-    m_ip694Error->setWordWrap(true);
-    setTextRole(m_ip694Error, TextRole::error);
-    opened->addWidget(m_ip694Error);
-    m_ip694Rows = new QVBoxLayout;
-    m_ip694Rows->setSpacing(2);
-    opened->addLayout(m_ip694Rows);
-    layout->addWidget(m_ip694Opened);
+    m_error = new QLabel(m_opened);
+    m_error->setObjectName(QStringLiteral("findError"));
+    m_error->setWordWrap(true);
+    setTextRole(m_error, TextRole::error);
+    opened->addWidget(m_error);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(2);
+    opened->addLayout(m_rows);
+    layout->addWidget(m_opened);
     layout->addStretch(1);
-    return section;
 }
 
-void AddEditPageRemote::buildAdvancedMenu()
+void DecoderAddSection::buildAdvancedMenu()
 {
-    m_advanced = new QToolButton(this);
+    m_advanced = new QToolButton(m_page);
     m_advanced->setObjectName(QStringLiteral("advancedButton"));
     m_advanced->setAutoRaise(true);
     m_advanced->setToolTip(QStringLiteral("Advanced"));
@@ -198,43 +209,52 @@ void AddEditPageRemote::buildAdvancedMenu()
     m_reclaimAction = menu->addAction(QStringLiteral("Reset & reclaim…"));
     m_reclaimAction->setData(QStringLiteral("reclaim"));
     connect(m_streamAction, &QAction::triggered, this,
-            [this] { detachShown(this, prepareRtspClient(), QStringLiteral("Enabling streaming")); });
+            [this] { detachShown(m_page, prepareRtspClient(), QStringLiteral("Enabling streaming")); });
     connect(m_reclaimAction, &QAction::triggered, this,
-            [this] { detachShown(this, reclaimDecoder(), QStringLiteral("Resetting the decoder")); });
+            [this] { detachShown(m_page, reclaimDecoder(), QStringLiteral("Resetting the decoder")); });
     m_advanced->setMenu(menu);
-    addAction(m_advanced);
 }
 
-void AddEditPageRemote::refreshIp694()
+bool DecoderAddSection::busy() const
 {
-    m_ip694Section->setVisible(isIp694());
-    const bool busy = ip694Busy();
-    m_advanced->setEnabled(!busy);
-    m_streamAction->setEnabled(!busy);
-    m_reclaimAction->setEnabled(!busy);
+    return m_host.scanning() || m_enablingStreaming || m_resetting;
+}
+
+void DecoderAddSection::refresh()
+{
+    const bool running = busy();
+    const bool scanning = m_host.scanning();
+    m_advanced->setEnabled(!running);
+    m_streamAction->setEnabled(!running);
+    m_reclaimAction->setEnabled(!running);
     m_streamAction->setText(m_enablingStreaming ? QStringLiteral("Enabling streaming…")
                                                 : QStringLiteral("Enable streaming…"));
     m_reclaimAction->setText(m_resetting ? QStringLiteral("Resetting…") : QStringLiteral("Reset & reclaim…"));
-    if (!isIp694())
-        return;
-    m_ipFind->setEnabled(!m_scanning);
-    m_ip694Open->setVisible(!m_ip694DiscoveryOpen);
-    m_ip694Opened->setVisible(m_ip694DiscoveryOpen);
-    m_ip694Open->setEnabled(!busy);
-    m_ip694Open->setText(m_scanning ? QStringLiteral("Scanning…") : QStringLiteral("Find on network"));
-    m_ip694Find->setEnabled(!busy);
-    m_ip694Find->setText(m_scanning ? QStringLiteral("Scanning…") : QStringLiteral("Find"));
-    m_nicBox->setEnabled(!busy);
-    m_ip694Error->setText(m_findError.value_or(QString()));
-    m_ip694Error->setVisible(m_findError.has_value());
-    fillHostRows(m_ip694Rows, true);
+    m_open->setVisible(!m_discoveryOpen);
+    m_opened->setVisible(m_discoveryOpen);
+    m_open->setEnabled(!running);
+    m_open->setText(scanning ? QStringLiteral("Scanning…") : QStringLiteral("Find on network"));
+    m_find->setEnabled(!running);
+    m_find->setText(scanning ? QStringLiteral("Scanning…") : QStringLiteral("Find"));
+    m_nicBox->setEnabled(!running);
+    const std::optional<QString> error = m_host.findErrorText();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    m_host.fillDecoderRows(m_rows);
 }
 
-QCoro::Task<> AddEditPageRemote::loadNicChoices()
+void DecoderAddSection::refreshAll()
 {
-    QPointer<AddEditPageRemote> self(this);
-    const NetworkInfo *network = m_context.platform().get<NetworkInfo>();
-    const std::optional<QString> chosen = co_await ip694::DiscoveryBindPreference(m_context.settings(), network).load();
+    refresh();
+    m_host.refreshFind();
+}
+
+QCoro::Task<> DecoderAddSection::loadNicChoices()
+{
+    QPointer<DecoderAddSection> self(this);
+    ServiceProvider &services = m_host.services();
+    const NetworkInfo *network = services.platform().get<NetworkInfo>();
+    const std::optional<QString> chosen = co_await bindPreference(services).load();
     if (!self)
         co_return;
     while (m_nicBox->count() > 1)
@@ -246,59 +266,59 @@ QCoro::Task<> AddEditPageRemote::loadNicChoices()
     }
 }
 
-QCoro::Task<> AddEditPageRemote::openIp694DiscoveryAndFind()
+QCoro::Task<> DecoderAddSection::find()
 {
-    QPointer<AddEditPageRemote> self(this);
-    if (!m_ip694DiscoveryOpen) {
-        m_ip694DiscoveryOpen = true;
-        refreshIp694();
+    QPointer<DecoderAddSection> self(this);
+    if (!m_discoveryOpen) {
+        m_discoveryOpen = true;
+        refresh();
         co_await loadNicChoices();
         if (!self)
             co_return;
     }
-    if (m_hosts.isEmpty() && !m_scanning) {
-        co_await loadSeed();
+    if (!m_host.hasFoundHosts() && !m_host.scanning()) {
+        co_await m_host.loadSeed();
         if (!self)
             co_return;
     }
-    co_await findOnNetwork();
+    co_await m_host.findOnNetwork();
 }
 
-std::optional<std::pair<QString, QString>> AddEditPageRemote::ip694Preconditions()
+std::optional<std::pair<QString, QString>> DecoderAddSection::preconditions()
 {
     // The shape alone would let "999.1.1.1" through to a factory reset.
     static const QRegularExpression shape(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    const QString address = m_ip->text().trimmed();
+    const QString address = m_host.addressText();
     if (!shape.match(address).hasMatch() || !checkIp(address)) {
-        showNSnackbar(this, QStringLiteral("Enter a valid decoder IP first."));
+        showNSnackbar(m_page, QStringLiteral("Enter a valid decoder IP first."));
         return std::nullopt;
     }
-    const QString channel = kv751::Ip694ChannelInput::commitChannel(m_channel->text());
+    const QString channel = Ip694ChannelInput::commitChannel(m_host.channelText());
     if (channel.isEmpty()) {
-        showNSnackbar(this, QStringLiteral("Enter decoder channel / MAC first."));
+        showNSnackbar(m_page, QStringLiteral("Enter decoder channel / MAC first."));
         return std::nullopt;
     }
-    const QString name = m_name->text().trimmed();
+    const QString name = m_host.nameText();
     return std::make_pair(channel, name.isEmpty() ? QStringLiteral("Decoder") : name);
 }
 
-QCoro::Task<bool> AddEditPageRemote::askToProceed(QString title, QString text, QString confirm)
+QCoro::Task<bool> DecoderAddSection::askToProceed(QString title, QString text, QString confirm)
 {
-    QPointer<AddEditPageRemote> self(this);
-    const int answer = co_await execAsync(choiceDialog(this, title, text, confirm));
+    QPointer<DecoderAddSection> self(this);
+    const int answer = co_await execAsync(choiceDialog(m_page, title, text, confirm));
     co_return self && answer == QDialog::Accepted;
 }
 
-QCoro::Task<> AddEditPageRemote::prepareRtspClient()
+QCoro::Task<> DecoderAddSection::prepareRtspClient()
 {
-    if (ip694Busy())
+    if (busy())
         co_return;
-    const auto ready = ip694Preconditions();
+    const auto ready = preconditions();
     if (!ready)
         co_return;
     const auto [channel, name] = *ready;
-    const QString address = m_ip->text().trimmed();
-    QPointer<AddEditPageRemote> self(this);
+    const QString address = m_host.addressText();
+    QPointer<DecoderAddSection> self(this);
     const bool go = co_await askToProceed(
         QStringLiteral("Enable streaming?"),
         QStringLiteral("Use this only when Apply echoes success but the decoder never pulls RTSP (no picture), and no "
@@ -306,35 +326,31 @@ QCoro::Task<> AddEditPageRemote::prepareRtspClient()
                        "registration (svrip). On a controller-managed decoder, skip this — Save the IP and channel, "
                        "then Apply layouts."),
         QStringLiteral("Enable streaming"));
-    if (!self || !go || ip694Busy())
+    if (!self || !go || busy())
         co_return;
     RecoveryTexts texts;
     texts.unconfirmed = QStringLiteral("Streaming not confirmed. Check the network interface, then try again. If the "
                                        "unit is still at the factory address, use Reset & reclaim.");
     texts.ready = QStringLiteral("Streaming ready");
     texts.failed = QStringLiteral("Could not enable streaming: ");
-    QCoro::Task<> recovering = runIp694Recovery(
-        this, m_enablingStreaming, [this] {
-            refreshIp694();
-            refreshFind();
-        }, m_context, m_record,
-        [channel, address, name](const ip694::Ip694UdpClient &client) {
-            return ip694::Ip694PostAllocate::run(channel, address, client, name);
-        },
-        texts);
+    auto refreshing = [this] { refreshAll(); };
+    auto running = [channel, address, name](const ip694::Ip694UdpClient &client) {
+        return ip694::Ip694PostAllocate::run(channel, address, client, name);
+    };
+    QCoro::Task<> recovering = runRecovery(this, m_page, m_enablingStreaming, refreshing, m_host, running, texts);
     co_await std::move(recovering);
 }
 
-QCoro::Task<> AddEditPageRemote::reclaimDecoder()
+QCoro::Task<> DecoderAddSection::reclaimDecoder()
 {
-    if (ip694Busy())
+    if (busy())
         co_return;
-    const auto ready = ip694Preconditions();
+    const auto ready = preconditions();
     if (!ready)
         co_return;
     const auto [channel, name] = *ready;
-    const QString address = m_ip->text().trimmed();
-    QPointer<AddEditPageRemote> self(this);
+    const QString address = m_host.addressText();
+    QPointer<DecoderAddSection> self(this);
     const bool factory = address == kFactoryAddress;
     QCoro::Task<bool> asking =
         factory ? askToProceed(QStringLiteral("Claim factory unit?"),
@@ -350,7 +366,7 @@ QCoro::Task<> AddEditPageRemote::reclaimDecoder()
                                                     "decoders, Save IP + channel only."),
                                QStringLiteral("Reset"));
     const bool go = co_await std::move(asking);
-    if (!self || !go || ip694Busy())
+    if (!self || !go || busy())
         co_return;
     RecoveryTexts texts;
     texts.unconfirmed = QStringLiteral("Unit at ") + address
@@ -358,16 +374,12 @@ QCoro::Task<> AddEditPageRemote::reclaimDecoder()
                                          "Enable streaming.");
     texts.ready = QStringLiteral("Ready at ") + address;
     texts.failed = QStringLiteral("Reset & reclaim failed: ");
-    QCoro::Task<> recovering = runIp694Recovery(
-        this, m_resetting, [this] {
-            refreshIp694();
-            refreshFind();
-        }, m_context, m_record,
-        [channel, name, address](const ip694::Ip694UdpClient &client) {
-            return ip694::Ip694Reclaim::run(channel, name, address, address, client);
-        },
-        texts);
+    auto refreshing = [this] { refreshAll(); };
+    auto running = [channel, name, address](const ip694::Ip694UdpClient &client) {
+        return ip694::Ip694Reclaim::run(channel, name, address, address, client);
+    };
+    QCoro::Task<> recovering = runRecovery(this, m_page, m_resetting, refreshing, m_host, running, texts);
     co_await std::move(recovering);
 }
 
-} // namespace kelzo
+} // namespace kelzo::kv751
