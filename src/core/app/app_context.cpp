@@ -39,6 +39,11 @@
 
 namespace kelzo {
 
+ServiceProvider &servicesOf(AppContext &context)
+{
+    return context;
+}
+
 AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
     // Services are made in dependency order: platform, stores, catalog,

@@ -121,7 +121,7 @@ public:
     PageLifecycleState &pageLifecycle() override;
 
     // The log budget of the installer lock's notices.
-    UserLockNotices &userLockNotices();
+    UserLockNotices &userLockNotices() override;
 
     // --- network services and device access ---
 

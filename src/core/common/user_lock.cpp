@@ -1,11 +1,11 @@
 #include "core/common/user_lock.h"
 
-#include "core/app/app_context.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_families.h"
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
+#include "core/services/service_provider.h"
 
 #include <initializer_list>
 #include <utility>
@@ -63,16 +63,16 @@ Json lockableMapWithoutFamily(const QString &kvId)
     return family && family->lockableWithoutObject ? family->lockableWithoutObject() : Json::object();
 }
 
-Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)
+Json fetchDeviceSpecificUserLockableMap(ServiceProvider &services, const DeviceItem &record)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
-    if (!context.families().offers(kvId, FamilyOffer::LockEditor))
+    if (!services.families().offers(kvId, FamilyOffer::LockEditor))
         return Json::object();
-    const DeviceFactory factory = context.families().familyFactory(kvId);
+    const DeviceFactory factory = services.families().familyFactory(kvId);
     if (!factory)
         return lockableMapWithoutFamily(kvId);
     try {
-        const DeviceObjectPtr device = factory(familyServices(context, kvId));
+        const DeviceObjectPtr device = factory(familyServices(services, kvId));
         const UserLockable *lockable = capability<UserLockable>(device.get());
         if (!lockable)
             return Json::object();
@@ -84,7 +84,7 @@ Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &r
     }
 }
 
-bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey)
+bool checkUserLock(ServiceProvider &services, const DeviceItem &record, const QString &functionKey)
 {
     try {
         Json lock = decodeData(dataOf(record));
@@ -97,7 +97,7 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
             if (found->value("userLock", Json()) == Json(true) && locked != found->end() && !locked->is_object())
                 throw KelzoException(QStringLiteral("the locked functions are not a JSON object"));
         }
-        const Json lockable = fetchDeviceSpecificUserLockableMap(context, record);
+        const Json lockable = fetchDeviceSpecificUserLockableMap(services, record);
         if (!lockable.empty()) {
             Json &installer = lock["installer"];
             if (!installer.is_object())
@@ -117,7 +117,7 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
             }
         }
         if (lock.empty() || !lock.contains("installer") || !lock["installer"].is_object()) {
-            notice(context.userLockNotices(), QStringLiteral("checkUserLock: data is empty or missing installer section"));
+            notice(services.userLockNotices(), QStringLiteral("checkUserLock: data is empty or missing installer section"));
             return true;
         }
         const Json &installer = lock["installer"];
@@ -134,14 +134,14 @@ bool checkUserLock(AppContext &context, const DeviceItem &record, const QString 
             }
         }
         if (!found) {
-            notice(context.userLockNotices(), QStringLiteral("checkUserLock: parentString is null"));
+            notice(services.userLockNotices(), QStringLiteral("checkUserLock: parentString is null"));
             return true;
         }
         const Json &entry = installer["lockedFunctions"][parent][key];
         const bool lockOn = installer.contains("userLock") && installer["userLock"] == Json(true);
         const bool functionLocked = entry.is_object() && entry.contains("enabled") && entry["enabled"] == Json(true);
         if (lockOn && functionLocked) {
-            notice(context.userLockNotices(), QStringLiteral("checkUserLock: ") + functionKey + QStringLiteral(" is locked"));
+            notice(services.userLockNotices(), QStringLiteral("checkUserLock: ") + functionKey + QStringLiteral(" is locked"));
             return false;
         }
         return true;

@@ -5,13 +5,13 @@
 // "installer"; the password only as a salted verifier.
 #include "core/common/json.h"
 #include "core/data/device_item.h"
+#include "core/services/services_of.h"
 
 #include <QStringList>
 #include <optional>
 
 namespace kelzo {
 
-class AppContext;
 
 // What a page shows when it refuses a locked function.
 inline const QString kLockedByInstaller = QStringLiteral("Locked by installer");
@@ -23,7 +23,11 @@ const QStringList &commonSelectedList();
 
 // The kind's lockable functions: group -> key -> {"name", "enabled": false, "parent"};
 // empty for a kind without them.
-Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record);
+Json fetchDeviceSpecificUserLockableMap(ServiceProvider &services, const DeviceItem &record);
+inline Json fetchDeviceSpecificUserLockableMap(AppContext &context, const DeviceItem &record)
+{
+    return fetchDeviceSpecificUserLockableMap(servicesOf(context), record);
+}
 // The lockable functions of a kind whose device object is not built yet, so
 // that its lock can be set up before its pages arrive; empty for other kinds.
 Json lockableMapWithoutFamily(const QString &kvId);
@@ -39,7 +43,11 @@ struct UserLockNotices {
 // the record holds lock data that cannot be read (malformed `data`, an
 // installer section or locked-function list that is no object); a record
 // without lock data is unlocked.
-bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey);
+bool checkUserLock(ServiceProvider &services, const DeviceItem &record, const QString &functionKey);
+inline bool checkUserLock(AppContext &context, const DeviceItem &record, const QString &functionKey)
+{
+    return checkUserLock(servicesOf(context), record, functionKey);
+}
 bool isUserLockSupported(const DeviceItem &record);
 
 // What checking an entered lock password gave.

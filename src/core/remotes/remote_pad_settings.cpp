@@ -1,7 +1,10 @@
 #include "core/remotes/remote_pad_settings.h"
 
-#include "core/app/app_context.h"
 #include "core/data/app_data.h"
+#include "core/devices/framework/family_descriptor.h"
+#include "core/devices/framework/family_objects.h"
+#include "core/devices/framework/family_services.h"
+#include "core/services/service_provider.h"
 
 #include <QPointer>
 #include <optional>
@@ -11,6 +14,22 @@ namespace kelzo {
 namespace {
 const QString kZoomKey = QStringLiteral("remote_pad_zoom");
 const QString kLayoutKey = QStringLiteral("remote_pad_layout");
+
+// No family's: every remote page shares the one set, kept with the
+// families' long-lived objects.
+const FamilyDescriptor &padSettingsHolder()
+{
+    static const FamilyDescriptor descriptor = [] {
+        FamilyDescriptor holder;
+        holder.name = QStringLiteral("Remote pads");
+        holder.services = FamilyService::Settings;
+        holder.shared = [](const FamilyServices &services) -> std::unique_ptr<FamilyObject> {
+            return std::make_unique<HeldObject<RemotePadSettings>>(services.settings());
+        };
+        return holder;
+    }();
+    return descriptor;
+}
 } // namespace
 
 RemotePadSettings::RemotePadSettings(AppData &store, QObject *parent) : QObject(parent), m_store(store)
@@ -18,12 +37,9 @@ RemotePadSettings::RemotePadSettings(AppData &store, QObject *parent) : QObject(
     setObjectName(QStringLiteral("remotePadSettings"));
 }
 
-RemotePadSettings &RemotePadSettings::of(AppContext &context)
+RemotePadSettings &RemotePadSettings::of(ServiceProvider &services)
 {
-    if (auto *existing = context.findChild<RemotePadSettings *>(QStringLiteral("remotePadSettings"),
-                                                                Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new RemotePadSettings(context.settings(), &context);
+    return dynamic_cast<HeldObject<RemotePadSettings> &>(services.familyObjects().of(padSettingsHolder())).value;
 }
 
 QString RemotePadSettings::zoomName(RemotePadZoom zoom)

@@ -8,8 +8,8 @@
 
 namespace kelzo {
 
-class AppContext;
 class AppData;
+class ServiceProvider;
 
 enum class RemotePadZoom { fit, full, compact };
 enum class RemotePadLayout { graphic, grid };
@@ -20,8 +20,8 @@ class RemotePadSettings : public QObject
 public:
     explicit RemotePadSettings(AppData &store, QObject *parent = nullptr);
 
-    // The one instance of the context, made on first use.
-    static RemotePadSettings &of(AppContext &context);
+    // The one instance of the running instance, made on first use.
+    static RemotePadSettings &of(ServiceProvider &services);
 
     RemotePadZoom zoom() const { return m_zoom; }
     RemotePadLayout layout() const { return m_layout; }

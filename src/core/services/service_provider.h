@@ -13,6 +13,7 @@
 #include "core/services/page_lifecycle_service.h"
 #include "core/services/platform_service.h"
 #include "core/services/secrets_service.h"
+#include "core/services/services_of.h"
 #include "core/services/settings_service.h"
 #include "core/services/store_service.h"
 #include "core/services/stream_engines_service.h"

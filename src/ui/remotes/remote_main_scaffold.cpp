@@ -1,6 +1,6 @@
 #include "ui/remotes/remote_main_scaffold.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_pad_settings.h"
@@ -117,9 +117,9 @@ QCoro::Task<> disposeAndDelete(QPointer<RemoteController> controller)
 
 } // namespace
 
-RemoteMainScaffold::RemoteMainScaffold(AppContext &context, RemoteController *controller, RemoteScaffoldOptions options,
+RemoteMainScaffold::RemoteMainScaffold(ServiceProvider &services, RemoteController *controller, RemoteScaffoldOptions options,
                                        QWidget *parent)
-    : QWidget(parent), m_context(context), m_controller(controller), m_options(std::move(options))
+    : QWidget(parent), m_services(services), m_controller(controller), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("remoteMainScaffold"));
     setFocusPolicy(Qt::StrongFocus);
@@ -252,7 +252,7 @@ RemoteMainScaffold::RemoteMainScaffold(AppContext &context, RemoteController *co
         connect(m_controller, &RemoteController::connectionStateChanged, this, [this] { refresh(); });
         connect(m_controller, &RemoteController::statusTextChanged, this, [this] { refresh(); });
     }
-    connect(&RemotePadSettings::of(m_context), &RemotePadSettings::revisionChanged, this, [this] { refresh(); });
+    connect(&RemotePadSettings::of(m_services), &RemotePadSettings::revisionChanged, this, [this] { refresh(); });
     if (m_options.extraListenable)
         connect(m_options.extraListenable, &RemoteRefreshNotifier::changed, this, [this] {
             ++m_extraRevision;
@@ -365,7 +365,7 @@ void RemoteMainScaffold::refresh()
 
 void RemoteMainScaffold::rebuildPad(bool force)
 {
-    const RemotePadSettings &settings = RemotePadSettings::of(m_context);
+    const RemotePadSettings &settings = RemotePadSettings::of(m_services);
     const bool enabled = padEnabled();
     const std::tuple<bool, int, int> wanted{enabled, settings.revision(), m_extraRevision};
     if (m_pad && !force && wanted == m_padBuiltWith)
@@ -411,7 +411,7 @@ RemotePad *RemoteMainScaffold::pad() const
 
 QList<RemoteMenuEntry> RemoteMainScaffold::menuEntries() const
 {
-    const RemotePadSettings &settings = RemotePadSettings::of(m_context);
+    const RemotePadSettings &settings = RemotePadSettings::of(m_services);
     QList<RemoteMenuEntry> entries{
         {QStringLiteral("Fit to screen"), QStringLiteral("zoom-fit"), settings.zoom() == RemotePadZoom::fit},
         {QStringLiteral("100%"), QStringLiteral("zoom-full"), settings.zoom() == RemotePadZoom::full},
@@ -439,7 +439,7 @@ void RemoteMainScaffold::choose(const QString &value)
         m_options.onLayoutMenu(value);
         return;
     }
-    RemotePadSettings &settings = RemotePadSettings::of(m_context);
+    RemotePadSettings &settings = RemotePadSettings::of(m_services);
     if (value == QLatin1String("zoom-fit"))
         detach(settings.setZoom(RemotePadZoom::fit), QStringLiteral("Saving the pad zoom"));
     else if (value == QLatin1String("zoom-full"))

@@ -7,6 +7,7 @@
 // disposes of it when the screen goes.
 #include "core/remotes/remote_controller.h"
 #include "core/data/device_item.h"
+#include "core/services/services_of.h"
 #include "ui/remotes/remote_pad.h"
 
 #include <QPointer>
@@ -23,7 +24,6 @@ class QVBoxLayout;
 
 namespace kelzo {
 
-class AppContext;
 class RemoteConnectionChip;
 class RemotePairingCoach;
 class RemoteShortcutsSheet;
@@ -78,8 +78,14 @@ class RemoteMainScaffold : public QWidget
     Q_OBJECT
 public:
     // Takes the controller over: it is disposed of and deleted after the screen.
-    RemoteMainScaffold(AppContext &context, RemoteController *controller, RemoteScaffoldOptions options,
+    RemoteMainScaffold(ServiceProvider &services, RemoteController *controller, RemoteScaffoldOptions options,
                        QWidget *parent = nullptr);
+    // For a page that holds the context.
+    RemoteMainScaffold(AppContext &context, RemoteController *controller, RemoteScaffoldOptions options,
+                       QWidget *parent = nullptr)
+        : RemoteMainScaffold(servicesOf(context), controller, std::move(options), parent)
+    {
+    }
     ~RemoteMainScaffold() override;
 
     RemoteController *controller() const { return m_controller; }
@@ -123,7 +129,7 @@ private:
     // What the page says when the set never answered.
     QString unreachedText() const;
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<RemoteController> m_controller;
     RemoteScaffoldOptions m_options;
     std::optional<DeviceItem> m_record;

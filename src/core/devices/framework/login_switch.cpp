@@ -1,15 +1,15 @@
 #include "core/devices/framework/login_switch.h"
 
-#include "core/app/app_context.h"
 #include "core/devices/framework/device_families.h"
 #include "core/common/error_text.h"
 #include "core/data/device_store_hooks.h"
 #include "core/data/remote_membership.h"
 #include "core/services/http/http_service.h"
+#include "core/services/service_provider.h"
 
 namespace kelzo {
 
-QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
+QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record)
 {
     const QString kvId = record.kvId.get();
     const QString where = QStringLiteral("loginSwitch(") + kvId + QLatin1Char(')');
@@ -17,31 +17,31 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
 
     const FamilyDescriptor *family = familyOf(kvId);
     if (RemoteMembership::isRemoteKind(kvId))
-        co_await context.storeHooks().releasePooledRemoteController(record.id.get());
+        co_await services.storeHooks().releasePooledRemoteController(record.id.get());
 
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress || ip == kNoLoginAddress) {
         if (family && family->login == LoginRule::DemoObject) {
-            const DeviceFactory factory = context.families().familyFactory(kvId);
+            const DeviceFactory factory = services.families().familyFactory(kvId);
             if (!factory)
                 co_return LoginResult{ConnResult::notSupported, nullptr};
-            DeviceObjectPtr device = factory(familyServices(context, kvId));
+            DeviceObjectPtr device = factory(familyServices(services, kvId));
             device->item = record;
             co_return LoginResult{ConnResult::success, device};
         }
         co_return LoginResult{ConnResult::success, nullptr};
     }
 
-    if (context.families().isLoginKind(kvId)) {
+    if (services.families().isLoginKind(kvId)) {
         qInfo().noquote() << where + QStringLiteral(" found");
         if (family && family->login == LoginRule::OnPage)
             co_return LoginResult{ConnResult::success, nullptr};
-        const DeviceFactory factory = context.families().familyFactory(kvId);
+        const DeviceFactory factory = services.families().familyFactory(kvId);
         if (!factory) {
             qInfo().noquote() << where + QStringLiteral(" this device type is not supported in this version");
             co_return LoginResult{ConnResult::notSupported, nullptr};
         }
-        DeviceObjectPtr device = factory(familyServices(context, kvId));
+        DeviceObjectPtr device = factory(familyServices(services, kvId));
         device->item = record;
         const ConnResult result = co_await device->login(record);
         co_return LoginResult{result, device};
@@ -49,7 +49,7 @@ QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record)
 
     qInfo().noquote() << where + QStringLiteral(" loginGeneric");
     try {
-        co_return LoginResult{co_await loginGeneric(context.http(), record), nullptr};
+        co_return LoginResult{co_await loginGeneric(services.http(), record), nullptr};
     } catch (const std::exception &e) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + errorText(e);
         co_return LoginResult{ConnResult::failed, nullptr};

@@ -9,8 +9,8 @@
 
 namespace kelzo {
 
-class AppContext;
 class HttpService;
+class ServiceProvider;
 
 struct LoginResult
 {
@@ -19,14 +19,14 @@ struct LoginResult
     DeviceObjectPtr device;
 };
 
-// Builds the context's family object for the record's kvId, sets its item and awaits
+// Builds the instance's family object for the record's kvId, sets its item and awaits
 // its login. Demo ("999.999.999.999") and no-login ("000.000.000.000")
 // addresses skip the login. A kvId outside the table is a generic device,
 // tested with one HTTP GET. A family's own login error reaches the caller.
-// For a remote, the context's store hooks first close the controller pooled
+// For a remote, the store hooks first close the controller pooled
 // for the record, so one left from an earlier opening is gone before a new
 // object is made.
-QCoro::Task<LoginResult> loginSwitch(AppContext &context, DeviceItem record);
+QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record);
 // One GET of "http://<ipaddr>/": success on status 200, failed otherwise.
 QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record);
 

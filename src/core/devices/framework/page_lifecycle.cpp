@@ -1,11 +1,11 @@
 #include "core/devices/framework/page_lifecycle.h"
 
-#include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle_state.h"
 #include "core/devices/framework/refresh_timer.h"
+#include "core/services/service_provider.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -57,15 +57,15 @@ QCoro::Task<> saveInBackground(DeviceData &store, DeviceItem record)
     }
 }
 
-QCoro::Task<> disposeSave(AppContext &context, DeviceItem record, std::shared_ptr<PendingSave> pending)
+QCoro::Task<> disposeSave(ServiceProvider &services, DeviceItem record, std::shared_ptr<PendingSave> pending)
 {
     try {
-        if (!co_await context.devices().updateDevice(record.id.get(), record, false))
+        if (!co_await services.devices().updateDevice(record.id.get(), record, false))
             qInfo().noquote() << QStringLiteral("standardDispose persist failed: the device store refused the record");
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose persist failed: ") + errorText(e);
     }
-    PageLifecycleState &shared = context.pageLifecycle();
+    PageLifecycleState &shared = services.pageLifecycle();
     if (shared.pendingDispose == pending)
         shared.pendingDispose.reset();
     pending->finished.release();
@@ -73,19 +73,19 @@ QCoro::Task<> disposeSave(AppContext &context, DeviceItem record, std::shared_pt
 
 } // namespace
 
-FamilyServices pageServices(AppContext &context)
+FamilyServices pageServices(ServiceProvider &services)
 {
-    return FamilyServices(context);
+    return FamilyServices(services);
 }
 
-QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device)
+QCoro::Task<> persistDeviceState(ServiceProvider &services, DeviceObjectPtr device)
 {
     writeMapsIntoRecord(device.get());
     if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-        co_await saveInBackground(context.devices(), device->item);
+        co_await saveInBackground(services.devices(), device->item);
 }
 
-void standardDispose(AppContext &context, DeviceObjectPtr device)
+void standardDispose(ServiceProvider &services, DeviceObjectPtr device)
 {
     if (isDemo(device.get())) {
         qInfo().noquote() << QStringLiteral("dispose (demo)");
@@ -97,16 +97,16 @@ void standardDispose(AppContext &context, DeviceObjectPtr device)
         cancelRefreshTimer(device.get());
         writeMapsIntoRecord(device.get());
         auto pending = std::make_shared<PendingSave>();
-        context.pageLifecycle().pendingDispose = pending;
-        detach(disposeSave(context, device->item, pending), QStringLiteral("Saving the device on close"));
+        services.pageLifecycle().pendingDispose = pending;
+        detach(disposeSave(services, device->item, pending), QStringLiteral("Saving the device on close"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose: ") + errorText(e);
     }
 }
 
-QCoro::Task<> awaitPendingStandardDisposeWrite(AppContext &context)
+QCoro::Task<> awaitPendingStandardDisposeWrite(ServiceProvider &services)
 {
-    const std::shared_ptr<PendingSave> pending = context.pageLifecycle().pendingDispose;
+    const std::shared_ptr<PendingSave> pending = services.pageLifecycle().pendingDispose;
     if (pending && !pending->finished.isReleased())
         co_await qCoro(&pending->finished, &SignalLatch::released);
 }

@@ -7,6 +7,7 @@
 #include "core/common/app_lifecycle_state.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/family_services.h"
+#include "core/services/services_of.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,21 +37,25 @@ struct PageDeviceRule
     std::optional<DeviceItem> placeholder;
 };
 
-// Every service of the context, for a device object a page makes itself.
-FamilyServices pageServices(AppContext &context);
+// Every service of the instance, for a device object a page makes itself.
+FamilyServices pageServices(ServiceProvider &services);
+inline FamilyServices pageServices(AppContext &context)
+{
+    return pageServices(servicesOf(context));
+}
 
 // The device a page works on: the one the route handed over when it is of the
 // family's class (unless the rule says the page keeps its own), else a new one
 // made from `makeArgs`; either way holding the page's record.
 template <typename FamilyDevice, typename... MakeArgs>
-std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageArguments &arguments,
+std::shared_ptr<FamilyDevice> pageDevice(ServiceProvider &services, const DevicePageArguments &arguments,
                                          const PageDeviceRule &rule = {}, MakeArgs &&...makeArgs)
 {
     std::shared_ptr<FamilyDevice> device;
     if (!rule.ownDevice)
         device = std::dynamic_pointer_cast<FamilyDevice>(arguments.device);
     if (!device) {
-        device = std::make_shared<FamilyDevice>(pageServices(context), std::forward<MakeArgs>(makeArgs)...);
+        device = std::make_shared<FamilyDevice>(pageServices(services), std::forward<MakeArgs>(makeArgs)...);
         if (rule.placeholder)
             device->item = *rule.placeholder;
     }
@@ -58,14 +63,29 @@ std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageAr
         device->item = *arguments.deviceItem;
     return device;
 }
+// For a page that holds the context.
+template <typename FamilyDevice, typename... MakeArgs>
+std::shared_ptr<FamilyDevice> pageDevice(AppContext &context, const DevicePageArguments &arguments,
+                                         const PageDeviceRule &rule = {}, MakeArgs &&...makeArgs)
+{
+    return pageDevice<FamilyDevice>(servicesOf(context), arguments, rule, std::forward<MakeArgs>(makeArgs)...);
+}
 
 // Writes the port, preset and settings maps into the record and stores it;
 // the demo and a record that was never stored are kept in memory only.
-QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device);
+QCoro::Task<> persistDeviceState(ServiceProvider &services, DeviceObjectPtr device);
+inline QCoro::Task<> persistDeviceState(AppContext &context, DeviceObjectPtr device)
+{
+    return persistDeviceState(servicesOf(context), std::move(device));
+}
 // Cancels the poll and saves the record in the background.
-void standardDispose(AppContext &context, DeviceObjectPtr device);
-// Completes when the last save started by standardDispose in `context` has finished.
-QCoro::Task<> awaitPendingStandardDisposeWrite(AppContext &context);
+void standardDispose(ServiceProvider &services, DeviceObjectPtr device);
+inline void standardDispose(AppContext &context, DeviceObjectPtr device)
+{
+    standardDispose(servicesOf(context), std::move(device));
+}
+// Completes when the last save started by standardDispose in this instance has finished.
+QCoro::Task<> awaitPendingStandardDisposeWrite(ServiceProvider &services);
 // Holds the poll back for `ms`, then bumps the refresh counter.
 bool delayRefresh(DeviceObject *device, int ms = 1000);
 

@@ -1,6 +1,6 @@
 #include "ui/devices/dante/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/dante/dante_routing_model.h"
@@ -39,9 +39,9 @@ namespace kelzo::dante {
 
 namespace {
 
-DeviceObjectPtr deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+DeviceObjectPtr deviceFrom(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    return pageDevice<Device>(context, arguments,
+    return pageDevice<Device>(services, arguments,
                               {.placeholder = placeholderRemoteItem(QStringLiteral("Dante"), QString::fromLatin1(kDanteKind))});
 }
 
@@ -57,8 +57,8 @@ QString countText(qsizetype n, const QString &word)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : DevicePage(context, deviceFrom(context, arguments), parent),
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : DevicePage(services, deviceFrom(services, arguments), parent),
       m_device(std::static_pointer_cast<Device>(deviceObject()))
 {
     setObjectName(QStringLiteral("danteMainPage"));
@@ -112,7 +112,7 @@ void MainPage::startUp(const DevicePageArguments &arguments)
     // The store writes into the device's own record, so the frame's save on
     // close carries the same session document.
     m_store = std::make_shared<DanteSessionStore>(std::shared_ptr<DeviceItem>(m_device, &m_device->item),
-                                                  DanteRecordAccess::of(context().devices()));
+                                                  DanteRecordAccess::of(services().devices()));
     m_favorites = m_store->loadFavorites();
     m_optimistic = m_store->loadOptimisticSubs();
     m_lastKnown = m_store->loadLastKnownSubs();

@@ -43,7 +43,7 @@ public:
     using BulkRun = std::function<QCoro::Task<DanteRouteApplyResult>(DanteRouteApplier::OnProgress,
                                                                      DanteRouteApplier::IsCancelled)>;
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }

@@ -24,8 +24,9 @@
 
 namespace kelzo {
 
-DevicePage::DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_deviceObject(std::move(device))
+DevicePage::DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidget *parent)
+    : QWidget(parent), m_services(services), m_context(dynamic_cast<AppContext &>(services)),
+      m_deviceObject(std::move(device))
 {
     const QString title = m_deviceObject->item.tag.isSet() ? m_deviceObject->item.tag.get() : QString();
     auto *outer = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "core/common/app_lifecycle_state.h"
 #include "core/devices/framework/device_object.h"
 #include "core/common/lifecycle_queue.h"
+#include "core/services/services_of.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,7 +25,6 @@ class QToolButton;
 
 namespace kelzo {
 
-class AppContext;
 class PageScaffold;
 
 class DevicePage : public QWidget
@@ -64,9 +64,17 @@ public:
         int group = 0;
     };
 
-    DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *parent = nullptr);
+    DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidget *parent = nullptr);
+    // For a page that holds the context.
+    DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *parent = nullptr)
+        : DevicePage(servicesOf(context), std::move(device), parent)
+    {
+    }
     ~DevicePage() override;
 
+    // The services of the instance, which a family's page reaches through their headers.
+    ServiceProvider &services() const { return m_services; }
+    // The whole context, for pages that still take it.
     AppContext &context() const { return m_context; }
     const DeviceObjectPtr &deviceObject() const { return m_deviceObject; }
     PageScaffold *scaffold() const { return m_scaffold; }
@@ -129,6 +137,7 @@ private:
     void fillMenu();
     bool entryOpen(const MenuEntry &entry);
 
+    ServiceProvider &m_services;
     AppContext &m_context;
     DeviceObjectPtr m_deviceObject;
     LifecycleQueue m_lifecycleSteps;

@@ -6,10 +6,12 @@
 // route table keeps the order of the routes; a route no family serves shows
 // the "not supported" page.
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/services/services_of.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -28,8 +30,12 @@ struct FamilyPage
 template <typename Page>
 FamilyPage familyPage(QString route)
 {
-    return {std::move(route),
-            [](AppContext &context, const DevicePageArguments &arguments) -> QWidget * { return new Page(context, arguments); }};
+    return {std::move(route), [](AppContext &context, const DevicePageArguments &arguments) -> QWidget * {
+                if constexpr (std::is_constructible_v<Page, ServiceProvider &, const DevicePageArguments &>)
+                    return new Page(servicesOf(context), arguments);
+                else
+                    return new Page(context, arguments);
+            }};
 }
 
 // Every family page of this build (generated from the families' folders).

@@ -24,8 +24,8 @@ QString recordTag(const DeviceItem &item)
 
 } // namespace
 
-MatrixDevicePage::MatrixDevicePage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_matrix(std::move(device))
+MatrixDevicePage::MatrixDevicePage(ServiceProvider &services, std::shared_ptr<MatrixDevice> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_matrix(std::move(device))
 {
     m_banner = new ReachBanner(m_matrix.get(), body());
     static_cast<QBoxLayout *>(body()->layout())->insertWidget(0, m_banner);

@@ -16,7 +16,7 @@ class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
     // The menu's entries, in order.
@@ -34,7 +34,7 @@ protected:
     void tabChanging(int index) override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *operationTab(QWidget *parent);
 
     std::shared_ptr<Device> m_device;

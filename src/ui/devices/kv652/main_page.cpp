@@ -1,6 +1,6 @@
 #include "ui/devices/kv652/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
@@ -40,13 +40,13 @@ QString kv652Tag(const Device &device)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv652MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,6 @@
 #include "ui/devices/kv661/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv661/device.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -27,13 +27,13 @@ const QString kFilter = QStringLiteral("Filter");
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv661MainPage"));
     m_device->init(m_device->item);

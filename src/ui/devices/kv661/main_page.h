@@ -24,7 +24,7 @@ class MainPage : public MatrixDevicePage
 public:
     enum View { operationView = 0, matrixView = 1 };
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
     // The view shown, else nullptr.
@@ -43,7 +43,7 @@ protected:
     void tabChanging(int index) override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
 
     std::shared_ptr<Device> m_device;
 };

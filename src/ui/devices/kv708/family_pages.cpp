@@ -8,7 +8,7 @@ QList<FamilyPage> familyPages()
 {
     const auto model = [](const char *typeId) -> DevicePageBuilder {
         return [typeId](AppContext &context, const DevicePageArguments &arguments) -> QWidget * {
-            return new MainPage(context, arguments, QString::fromLatin1(typeId));
+            return new MainPage(servicesOf(context), arguments, QString::fromLatin1(typeId));
         };
     };
     return {{QStringLiteral("/MainPageKV708"), model(k708)}, {QStringLiteral("/MainPageKV709"), model(k709)}};

@@ -1,6 +1,6 @@
 #include "ui/devices/kv708/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv708/device.h"
 #include "ui/app/navigator.h"
@@ -20,9 +20,9 @@ namespace kelzo::kv708 {
 
 namespace {
 
-std::shared_ptr<Device> ownDevice(AppContext &context, const DevicePageArguments &arguments, const QString &typeId)
+std::shared_ptr<Device> ownDevice(ServiceProvider &services, const DevicePageArguments &arguments, const QString &typeId)
 {
-    auto device = pageDevice<Device>(context, arguments, {.ownDevice = true, .placeholder = std::nullopt}, typeId);
+    auto device = pageDevice<Device>(services, arguments, {.ownDevice = true, .placeholder = std::nullopt}, typeId);
     device->initSettings();
     return device;
 }
@@ -34,13 +34,13 @@ QString tagOf(const DeviceItem &item)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &typeId, QWidget *parent)
-    : MainPage(context, ownDevice(context, arguments, typeId), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, const QString &typeId, QWidget *parent)
+    : MainPage(services, ownDevice(services, arguments, typeId), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv708MainPage"));
     // Nothing of this family is kept in the record.

@@ -20,7 +20,7 @@ class MainPage : public DevicePage
     Q_OBJECT
 public:
     // `typeId` is the model's, "708" or "709".
-    MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &typeId, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, const QString &typeId, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
     ControlPage *controlPage() const;
@@ -33,7 +33,7 @@ protected:
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QCoro::Task<void> reboot();
 
     std::shared_ptr<Device> m_device;

@@ -1,6 +1,6 @@
 #include "ui/devices/kv719/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv719/device.h"
@@ -38,10 +38,10 @@ QCoro::Task<void> logoutInBackground(std::shared_ptr<Device> device)
 }
 
 // The device the route hands over, or a new one, with the record of the route.
-std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+std::shared_ptr<Device> deviceFrom(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device = pageDevice<Device>(context, arguments);
-    device->store = &context.devices();
+    std::shared_ptr<Device> device = pageDevice<Device>(services, arguments);
+    device->store = &services.devices();
     try {
         device->init();
     } catch (const std::exception &error) {
@@ -72,13 +72,13 @@ vlanswitch::SwitchManagementLook switchManagementLook()
     return look;
 }
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, deviceFrom(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, deviceFrom(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device)), m_cache(&streamCache(context))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device)), m_cache(&streamCache(services))
 {
     setObjectName(QStringLiteral("kv719MainPage"));
     m_device->setRefresh(0);

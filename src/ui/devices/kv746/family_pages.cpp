@@ -8,7 +8,7 @@ QList<FamilyPage> familyPages()
 {
     // Both models open the same page; the record's model sizes it.
     const DevicePageBuilder build = [](AppContext &context, const DevicePageArguments &arguments) -> QWidget * {
-        return new MainPage(context, arguments);
+        return new MainPage(servicesOf(context), arguments);
     };
     return {{QStringLiteral("/MainPageKV746"), build}, {QStringLiteral("/MainPageKV737"), build}};
 }

@@ -234,10 +234,10 @@ QCoro::Task<> InputSelector::routeInputToSelectedOutputs(int input)
 
 // ---------------------------------------------------------------------------
 
-GroupPage::GroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent)
+GroupPage::GroupPage(ServiceProvider &services, std::shared_ptr<Device> device, int position, QWidget *parent)
     : QWidget(parent), m_device(std::move(device)), m_position(position)
 {
-    Q_UNUSED(context);
+    Q_UNUSED(services);
     setObjectName(QStringLiteral("groupPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -20,7 +20,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class FlowLayout;
 }
 
@@ -93,7 +93,7 @@ class GroupPage : public QWidget
     Q_OBJECT
 public:
     // `position` is the group's place in the sorted list of groups (from 0).
-    GroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent = nullptr);
+    GroupPage(ServiceProvider &services, std::shared_ptr<Device> device, int position, QWidget *parent = nullptr);
 
     int position() const { return m_position; }
     // The group moved in the list (groups were edited).

@@ -7,9 +7,9 @@
 
 namespace kelzo::kv746 {
 
-QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent)
+QWidget *makeGroupPage(ServiceProvider &services, std::shared_ptr<Device> device, int position, QWidget *parent)
 {
-    return new GroupPage(context, std::move(device), position, parent);
+    return new GroupPage(services, std::move(device), position, parent);
 }
 
 bool hasGroupEditPage()
@@ -17,9 +17,9 @@ bool hasGroupEditPage()
     return true;
 }
 
-QWidget *makeGroupEditPage(AppContext &context, std::shared_ptr<Device> device)
+QWidget *makeGroupEditPage(ServiceProvider &services, std::shared_ptr<Device> device)
 {
-    Q_UNUSED(context);
+    Q_UNUSED(services);
     return new GroupEditPage(std::move(device));
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv746 {
@@ -17,10 +17,10 @@ namespace kelzo::kv746 {
 class Device;
 
 // The page of the group at `position` of the sorted list.
-QWidget *makeGroupPage(AppContext &context, std::shared_ptr<Device> device, int position, QWidget *parent);
+QWidget *makeGroupPage(ServiceProvider &services, std::shared_ptr<Device> device, int position, QWidget *parent);
 // Whether this build has the group editor.
 bool hasGroupEditPage();
 // The group editor, or nullptr when this build has none.
-QWidget *makeGroupEditPage(AppContext &context, std::shared_ptr<Device> device);
+QWidget *makeGroupEditPage(ServiceProvider &services, std::shared_ptr<Device> device);
 
 } // namespace kelzo::kv746

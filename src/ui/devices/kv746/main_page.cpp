@@ -1,6 +1,6 @@
 #include "ui/devices/kv746/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/user_lock.h"
@@ -26,9 +26,9 @@ namespace kelzo::kv746 {
 
 namespace {
 
-std::shared_ptr<Device> audioMatrixFor(AppContext &context, const DevicePageArguments &arguments)
+std::shared_ptr<Device> audioMatrixFor(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    auto device = pageDevice<Device>(context, arguments, {.ownDevice = true, .placeholder = std::nullopt});
+    auto device = pageDevice<Device>(services, arguments, {.ownDevice = true, .placeholder = std::nullopt});
     device->restoreFromRecord();
     device->setRefresh(0);
     device->initSettings();
@@ -37,13 +37,13 @@ std::shared_ptr<Device> audioMatrixFor(AppContext &context, const DevicePageArgu
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, audioMatrixFor(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, audioMatrixFor(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv746MainPage"));
     menuFollowsUserLock();
@@ -76,7 +76,7 @@ void MainPage::syncTabs()
     const QList<PortGroup> groups = m_device->groups();
     QList<Tab> tabs;
     std::shared_ptr<Device> device = m_device;
-    AppContext *app = &context();
+    ServiceProvider *app = &services();
     tabs.append({QStringLiteral("Matrix"), QStringLiteral("grid_on"),
                  [app, device](QWidget *parent) -> QWidget * { return new RoutingPage(*app, device, parent); }});
     for (qsizetype position = 0; position < groups.size(); ++position)
@@ -157,7 +157,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
          }}};
     if (hasGroupEditPage())
         entries << MenuEntry{QStringLiteral("Group"), QStringLiteral("groupEdit"), [this, device]() -> QCoro::Task<void> {
-                                 if (QWidget *page = makeGroupEditPage(context(), device)) {
+                                 if (QWidget *page = makeGroupEditPage(services(), device)) {
                                      co_await openHeld(page, QStringLiteral("groupEdit"));
                                      device->bumpRefresh();
                                  }
@@ -185,7 +185,7 @@ QCoro::Task<void> MainPage::enteredBackground(AppLifecycleState state)
 {
     Q_UNUSED(state);
     storePageIndex();
-    co_await persistDeviceState(context(), deviceObject());
+    co_await persistDeviceState(services(), deviceObject());
 }
 
 void MainPage::returned()

@@ -22,7 +22,7 @@ class MainPage : public MatrixDevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
@@ -36,7 +36,7 @@ protected:
     void returned() override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QCoro::Task<> firstPull();
     QCoro::Task<> pullNow();
     void syncTabs();

@@ -1,6 +1,6 @@
 #include "ui/devices/kv746/routing_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/user_lock.h"
 #include "core/devices/kv746/device.h"
 #include "ui/devices/kv746/output_volume_dialog.h"
@@ -89,13 +89,13 @@ void VolumeControlRow::follow()
         strip->follow();
 }
 
-RoutingPage::RoutingPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(std::move(device))
+RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : QWidget(parent), m_services(services), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("routingPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
-    const bool namesOpen = checkUserLock(context, m_device->item, QStringLiteral("outputVolumeModal"));
+    const bool namesOpen = checkUserLock(services, m_device->item, QStringLiteral("outputVolumeModal"));
     m_grid = new RoutingTable(m_device, namesOpen, this);
     column->addWidget(m_grid, 2);
     m_strips = new VolumeControlRow(m_device, this);

@@ -13,7 +13,7 @@
 class QHBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv746 {
@@ -62,7 +62,7 @@ class RoutingPage : public QWidget
 {
     Q_OBJECT
 public:
-    RoutingPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent = nullptr);
+    RoutingPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent = nullptr);
 
     TableWidget *table() const;
     VolumeControlRow *strips() const { return m_strips; }
@@ -75,7 +75,7 @@ public:
 private:
     void redraw();
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     std::shared_ptr<Device> m_device;
     RoutingTable *m_grid;
     VolumeControlRow *m_strips;

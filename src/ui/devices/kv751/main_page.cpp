@@ -1,6 +1,6 @@
 #include "ui/devices/kv751/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/app/asset_files.h"
 #include "core/devices/ip694/ip694_image_rgba.h"
 #include "core/devices/ip694/ip694_nv12.h"
@@ -40,9 +40,9 @@ namespace {
 
 const QString kPlaceholderName = QStringLiteral("KV-IP694TR");
 
-DeviceObjectPtr deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+DeviceObjectPtr deviceFrom(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    auto device = pageDevice<Device>(context, arguments,
+    auto device = pageDevice<Device>(services, arguments,
                                      {.placeholder = placeholderRemoteItem(kPlaceholderName, QString::fromLatin1(kKv751))});
     if (device != arguments.device)
         device->resetController();
@@ -126,10 +126,10 @@ QCoro::Task<bool> confirmLockChange(QWidget *context, const Ip694ScenePreset &pr
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : DevicePage(context, deviceFrom(context, arguments), parent),
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : DevicePage(services, deviceFrom(services, arguments), parent),
       m_device(std::static_pointer_cast<Device>(deviceObject())),
-      m_scanner(Ip694EncoderFind::defaultScanner(context))
+      m_scanner(Ip694EncoderFind::defaultScanner(services))
 {
     setObjectName(QStringLiteral("kv751MainPage"));
     menuFollowsUserLock();
@@ -327,7 +327,7 @@ MainPage::~MainPage() = default;
 
 bool MainPage::allowed(const QString &functionKey) const
 {
-    return checkUserLock(context(), m_device->item, functionKey);
+    return checkUserLock(services(), m_device->item, functionKey);
 }
 
 void MainPage::open()
@@ -347,7 +347,7 @@ void MainPage::open()
         } else {
             Ip694ScenePersistence::setDesired(item, DesiredScene::empty(Ip694ScenePersistence::canvasOf(item)));
             if (m_device->recordInStore())
-                detach(endpoints(context()).saves.persist(item), QStringLiteral("KV751: first scene"));
+                detach(endpoints(services()).saves.persist(item), QStringLiteral("KV751: first scene"));
         }
     } else {
         m_selectedPresetId = Ip694ScenePersistence::resolveSelectedPresetId(item, m_presets);
@@ -617,7 +617,7 @@ QCoro::Task<> MainPage::editSources()
     }
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    SecretStore *secrets = endpoints(context()).secrets;
+    SecretStore *secrets = endpoints(services()).secrets;
     const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
     QList<Ip694Source> library = device->sources();
     if (secrets) {
@@ -748,8 +748,8 @@ QCoro::Task<> MainPage::pushWallBackground(bool clearing)
         co_return;
     QPointer<MainPage> self(this);
     const QString decoderIp = m_device->item.ipaddr.isSet() ? m_device->item.ipaddr.get().trimmed() : QString();
-    PlatformServices *platform = &context().platform();
-    const auto bind = m_wallBind ? m_wallBind : endpoints(context()).bindResolver;
+    PlatformServices *platform = &services().platform();
+    const auto bind = m_wallBind ? m_wallBind : endpoints(services()).bindResolver;
     const std::function<QCoro::Task<>()> action = [self, clearing, decoderIp, platform, bind]() -> QCoro::Task<> {
         if (decoderIp.isEmpty()) {
             self->showMessage(QStringLiteral("Decoder IP not set"), false);

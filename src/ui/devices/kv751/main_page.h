@@ -29,7 +29,7 @@ public:
     // The id of the chip that empties the focused pane.
     static inline const QString kEmptyChipId = QStringLiteral("__empty__");
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }

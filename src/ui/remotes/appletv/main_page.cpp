@@ -1,6 +1,6 @@
 #include "ui/remotes/appletv/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/remotes/appletv/device.h"
 #include "core/remotes/appletv/family.h"
 #include "core/remotes/remote_page_arguments.h"
@@ -21,8 +21,8 @@ const QString kLayoutValue = QStringLiteral("layout-appletv");
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : QWidget(parent), m_context(context)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("appleTvRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
@@ -47,7 +47,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
         routeArgs.insert(QStringLiteral("embedded"), true);
 
     auto *controller = new AppleTvRemoteController(
-        *record, AppleTvRemoteServices{&context.devices(), context.platform().get<DnsSdBrowser>()},
+        *record, AppleTvRemoteServices{&services.devices(), services.platform().get<DnsSdBrowser>()},
         device ? device->client() : nullptr);
     m_controller = controller;
     connect(controller, &AppleTvRemoteController::pinRequestedChanged, this, &MainPage::onPinRequest);
@@ -72,7 +72,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(m_context, controller, std::move(options), this);
+    m_scaffold = new RemoteMainScaffold(m_services, controller, std::move(options), this);
     layout->addWidget(m_scaffold);
     setFocusProxy(m_scaffold);
 }

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class RemoteMainScaffold;
 struct RemotePadBuildArgs;
 } // namespace kelzo
@@ -23,7 +23,7 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     RemoteMainScaffold *scaffold() const { return m_scaffold; }
@@ -37,7 +37,7 @@ private:
     QWidget *buildPad(QWidget *parent, const RemotePadBuildArgs &args);
     void onPinRequest(bool requested);
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<AppleTvRemoteController> m_controller;
     QPointer<AppleTvPinDialog> m_pinDialog;
     RemoteMainScaffold *m_scaffold;

@@ -8,7 +8,7 @@ QList<FamilyPage> familyPages()
 {
     const auto pageOf = [](const char *kind) {
         return [kind](AppContext &context, const DevicePageArguments &arguments) -> QWidget * {
-            return new VlmDecoderMainPage(context, arguments, QString::fromLatin1(kind));
+            return new VlmDecoderMainPage(servicesOf(context), arguments, QString::fromLatin1(kind));
         };
     };
     return {{QStringLiteral("/MainPageRemoteVlm4417"), pageOf(kVlm4417)},

@@ -1,6 +1,6 @@
 #include "ui/remotes/decoders/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/user_lock.h"
 #include "core/data/device_data.h"
@@ -30,16 +30,16 @@ namespace kelzo::decoders {
 
 namespace {
 
-std::shared_ptr<VlmDecoderDevice> decoderFrom(AppContext &context, const DevicePageArguments &arguments,
+std::shared_ptr<VlmDecoderDevice> decoderFrom(ServiceProvider &services, const DevicePageArguments &arguments,
                                               const QString &kind)
 {
     if (auto given = std::dynamic_pointer_cast<VlmDecoderDevice>(arguments.device); given && given->kind() == kind)
         return given;
     std::shared_ptr<VlmDecoderDevice> device;
     if (kind == QLatin1String(kVlm581))
-        device = std::make_shared<Vlm581Device>(context);
+        device = std::make_shared<Vlm581Device>(services);
     else
-        device = std::make_shared<Vlm4417Device>(context);
+        device = std::make_shared<Vlm4417Device>(services);
     device->item = arguments.deviceItem ? *arguments.deviceItem
                                         : placeholderRemoteItem(VlmDecoderCatalog::modelLabel(kind), kind);
     return device;
@@ -59,9 +59,9 @@ RemoteLayoutCatalogItem catalogItem(const VlmLayoutPreset &preset)
 
 } // namespace
 
-VlmDecoderMainPage::VlmDecoderMainPage(AppContext &context, const DevicePageArguments &arguments, const QString &kind,
+VlmDecoderMainPage::VlmDecoderMainPage(ServiceProvider &services, const DevicePageArguments &arguments, const QString &kind,
                                        QWidget *parent)
-    : DevicePage(context, decoderFrom(context, arguments, kind), parent),
+    : DevicePage(services, decoderFrom(services, arguments, kind), parent),
       m_device(std::static_pointer_cast<VlmDecoderDevice>(deviceObject()))
 {
     setObjectName(QStringLiteral("vlmDecoderMainPage"));
@@ -130,7 +130,7 @@ void VlmDecoderMainPage::makeController()
             self->setPollPeriod(period_s);
     };
     m_controller = new VlmDecoderPageController(m_device, m_device->client(), recordStore(m_device->services().store),
-                                                std::move(hooks), &context().secrets(), this);
+                                                std::move(hooks), &services().secrets(), this);
     m_device->setPageController(m_controller);
     connect(m_controller, &VlmDecoderPageController::changed, this, &VlmDecoderMainPage::rebuild);
 }
@@ -146,7 +146,7 @@ VlmDecoderMainPage::~VlmDecoderMainPage()
 
 bool VlmDecoderMainPage::offered(const QString &functionKey) const
 {
-    return checkUserLock(context(), m_device->item, functionKey);
+    return checkUserLock(services(), m_device->item, functionKey);
 }
 
 bool VlmDecoderMainPage::mayRun(const QString &functionKey)

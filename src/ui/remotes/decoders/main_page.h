@@ -24,7 +24,7 @@ class VlmDecoderMainPage : public DevicePage
 {
     Q_OBJECT
 public:
-    VlmDecoderMainPage(AppContext &context, const DevicePageArguments &arguments, const QString &kind,
+    VlmDecoderMainPage(ServiceProvider &services, const DevicePageArguments &arguments, const QString &kind,
                        QWidget *parent = nullptr);
     ~VlmDecoderMainPage() override;
 

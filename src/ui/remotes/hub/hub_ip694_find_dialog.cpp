@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_ip694_find_dialog.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
@@ -41,11 +41,11 @@ QString ip694SecondLine(const discovery::RemoteDiscoveredHost &host)
 
 } // namespace
 
-HubIp694FindDialog::HubIp694FindDialog(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_devices(context.devices()),
-      m_discovery(std::make_unique<discovery::RemoteBrandDiscovery>(context.devices(), context.settings(),
-                                                                    context.platform().get<NetworkInfo>(),
-                                                                    context.platform().get<DnsSdBrowser>()))
+HubIp694FindDialog::HubIp694FindDialog(ServiceProvider &services, QWidget *parent)
+    : QDialog(parent), m_devices(services.devices()),
+      m_discovery(std::make_unique<discovery::RemoteBrandDiscovery>(services.devices(), services.settings(),
+                                                                    services.platform().get<NetworkInfo>(),
+                                                                    services.platform().get<DnsSdBrowser>()))
 {
     setObjectName(QStringLiteral("hubIp694Find"));
     setWindowTitle(QStringLiteral("Find KV-IP694TR"));
@@ -282,9 +282,9 @@ void HubIp694FindDialog::redraw()
     m_claim->setEnabled(!m_selectedIps.isEmpty() && !m_scanning);
 }
 
-QCoro::Task<std::optional<QList<FoundIp694Decoder>>> showIp694FindAddSheet(QWidget *parent, AppContext &context)
+QCoro::Task<std::optional<QList<FoundIp694Decoder>>> showIp694FindAddSheet(QWidget *parent, ServiceProvider &services)
 {
-    QPointer<HubIp694FindDialog> dialog(new HubIp694FindDialog(context, parent));
+    QPointer<HubIp694FindDialog> dialog(new HubIp694FindDialog(services, parent));
     QCoro::Task<int> showing = execAsync(dialog);
     const int answer = co_await std::move(showing);
     // The dialog is deleted on the next turn of the loop, not before.

@@ -19,7 +19,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class DeviceData;
 namespace discovery {
 class RemoteBrandDiscovery;
@@ -34,7 +34,7 @@ class HubIp694FindDialog : public QDialog
 {
     Q_OBJECT
 public:
-    HubIp694FindDialog(AppContext &context, QWidget *parent = nullptr);
+    HubIp694FindDialog(ServiceProvider &services, QWidget *parent = nullptr);
     ~HubIp694FindDialog() override;
 
     // The sheet's own discovery, for a test to give it a scan of its own
@@ -83,6 +83,6 @@ private:
 
 // Shows the sheet over `parent`; the decoders to claim, or nothing when the
 // sheet was closed without claiming.
-QCoro::Task<std::optional<QList<FoundIp694Decoder>>> showIp694FindAddSheet(QWidget *parent, AppContext &context);
+QCoro::Task<std::optional<QList<FoundIp694Decoder>>> showIp694FindAddSheet(QWidget *parent, ServiceProvider &services);
 
 } // namespace kelzo::hub

@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_ip694_scene_panel.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/user_lock.h"
 #include "core/devices/kv751/endpoint_controller.h"
@@ -76,8 +76,8 @@ QPushButton *button(const QString &icon, const QString &text, const QString &nam
 
 } // namespace
 
-HubIp694ScenePanel::HubIp694ScenePanel(AppContext &context, QWidget *parent)
-    : QFrame(parent), m_context(context), m_scanner(kv751::Ip694EncoderFind::defaultScanner(context))
+HubIp694ScenePanel::HubIp694ScenePanel(ServiceProvider &services, QWidget *parent)
+    : QFrame(parent), m_services(services), m_scanner(kv751::Ip694EncoderFind::defaultScanner(services))
 {
     setObjectName(QStringLiteral("hubIp694ScenePanel"));
     setCard(this);
@@ -106,7 +106,7 @@ void HubIp694ScenePanel::loadFromHub()
     m_templateId = m_inputs.hub ? RemoteHubStore::ip694LayoutTemplateOf(*m_inputs.hub)
                                 : Ip694LayoutCatalog::grid2x2().id;
     m_canvas = Ip694Canvas::p1080;
-    if (m_hubId && *m_hubId >= 0 && kv751::endpoints(m_context).secrets)
+    if (m_hubId && *m_hubId >= 0 && kv751::endpoints(m_services).secrets)
         launch(loadPasswords(*m_hubId), QStringLiteral("[hub] reading the stream passwords"));
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<> HubIp694ScenePanel::loadPasswords(qint64 hubId)
     if (!m_inputs.hub)
         co_return;
     const DeviceItem hub = *m_inputs.hub;
-    SecretStore *secrets = kv751::endpoints(m_context).secrets;
+    SecretStore *secrets = kv751::endpoints(m_services).secrets;
     QCoro::Task<QList<Ip694Source>> reading = RemoteHubStore::ip694SourcesWithPasswords(secrets, hub);
     const QList<Ip694Source> full = co_await std::move(reading);
     if (!self || version != m_libraryVersion || m_hubId != hubId)
@@ -165,7 +165,7 @@ int HubIp694ScenePanel::missingChannelCount() const
 
 bool HubIp694ScenePanel::mayEdit(const QString &lockKey, const DeviceItem &member) const
 {
-    return checkUserLock(m_context, member, lockKey);
+    return checkUserLock(m_services, member, lockKey);
 }
 
 bool HubIp694ScenePanel::sendPermitted() const
@@ -210,7 +210,7 @@ QCoro::Task<bool> HubIp694ScenePanel::saveDraft()
     const qint64 hubId = m_inputs.hub->id.isSet() ? m_inputs.hub->id.get() : -1;
     const QList<Ip694Source> sources = m_sources;
     QCoro::Task<bool> storing =
-        RemoteHubStore::storeIp694SourcePasswords(kv751::endpoints(m_context).secrets, hubId, sources);
+        RemoteHubStore::storeIp694SourcePasswords(kv751::endpoints(m_services).secrets, hubId, sources);
     const bool kept = co_await std::move(storing);
     if (!self)
         co_return false;
@@ -312,7 +312,7 @@ QCoro::Task<> HubIp694ScenePanel::provisionSourcesOnly()
             ++locked;
     }
     const QList<Ip694Source> sources = m_sources;
-    QCoro::Task<int> copying = RemoteHubStore::provisionIp694SourcesToMembers(kv751::endpoints(m_context), open, sources);
+    QCoro::Task<int> copying = RemoteHubStore::provisionIp694SourcesToMembers(kv751::endpoints(m_services), open, sources);
     const int copied = co_await std::move(copying);
     if (!self)
         co_return;

@@ -22,7 +22,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::hub {
@@ -48,7 +48,7 @@ class HubIp694ScenePanel : public QFrame
 public:
     static constexpr int kListMaxHeight = 220;
 
-    HubIp694ScenePanel(AppContext &context, QWidget *parent = nullptr);
+    HubIp694ScenePanel(ServiceProvider &services, QWidget *parent = nullptr);
 
     void setInputs(HubIp694ScenePanelInputs inputs);
 
@@ -105,7 +105,7 @@ private:
     QWidget *buildSourceList(QWidget *parent);
     void launch(QCoro::Task<> task, const QString &what);
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     kv751::Ip694EncoderFind::Scanner m_scanner;
     HubIp694ScenePanelInputs m_inputs;
     std::optional<qint64> m_hubId;

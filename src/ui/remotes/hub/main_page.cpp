@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
 #include "core/remotes/hub/device.h"
@@ -45,8 +45,8 @@ QString hubRemotesWord(qsizetype count)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : QWidget(parent), m_context(context), m_services(&RemoteHub::of(context))
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : QWidget(parent), m_provider(services), m_services(&RemoteHub::of(services))
 {
     setObjectName(QStringLiteral("remoteHubPage"));
     setAutoFillBackground(true);
@@ -224,7 +224,7 @@ QWidget *MainPage::buildMainColumn()
         [this](RemoteKey key) { detach(fanOutKey(key), QStringLiteral("[hub] sending a key"), failureNotice()); },
         content);
     list->addWidget(m_board);
-    m_ip694Panel = new HubIp694ScenePanel(m_context, content);
+    m_ip694Panel = new HubIp694ScenePanel(m_provider, content);
     list->addWidget(m_ip694Panel);
     m_hint = new QLabel(content);
     m_hint->setObjectName(QStringLiteral("hubHint"));
@@ -267,7 +267,7 @@ QList<DeviceItem> MainPage::members() const
 // keeps what it read last rather than losing every member and the selection.
 void MainPage::refreshHubFromStore()
 {
-    const QList<DeviceItem> &devices = m_context.devices().allDevices;
+    const QList<DeviceItem> &devices = m_provider.devices().allDevices;
     if (const auto stored = RemoteHubStore::findById(memberIdOf(m_hub), devices))
         m_hub = *stored;
     else if (memberIdOf(m_hub) >= 0)
@@ -387,7 +387,7 @@ QCoro::Task<> MainPage::reload()
     refreshHubFromStore();
     m_selection.syncToMembers(members());
     if (RemoteHubStore::pruneGroupsToMembers(m_hub)) {
-        const bool saved = co_await RemoteHubStore::persistHub(m_context.devices(), m_hub);
+        const bool saved = co_await RemoteHubStore::persistHub(m_provider.devices(), m_hub);
         if (!self)
             co_return;
         if (!saved)

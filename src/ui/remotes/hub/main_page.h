@@ -26,7 +26,7 @@ class QScrollArea;
 class QToolButton;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::hub {
@@ -45,7 +45,7 @@ public:
     // The body width below which the rail is compact.
     static constexpr int kCompactBelow = 520;
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     static int railWidthFor(int bodyWidth);
@@ -155,7 +155,7 @@ private:
     void runOperation(QCoro::Task<> operation, const QString &what);
     void showSaveFailure();
 
-    AppContext &m_context;
+    ServiceProvider &m_provider;
     QPointer<RemoteHub> m_services;
     DeviceItem m_hub;
     QList<DeviceItem> m_members;

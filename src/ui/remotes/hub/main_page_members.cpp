@@ -3,7 +3,7 @@
 // them, forgetting a pairing, the default member and a member's own pad.
 #include "ui/remotes/hub/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -169,7 +169,7 @@ QCoro::Task<> MainPage::addExisting()
     if (m_busy)
         co_return;
     QPointer<MainPage> self(this);
-    const QList<DeviceItem> candidates = RemoteHubStore::unclaimedRemotes(m_context.devices().allDevices);
+    const QList<DeviceItem> candidates = RemoteHubStore::unclaimedRemotes(m_provider.devices().allDevices);
     if (candidates.isEmpty()) {
         showMessage(QStringLiteral("No unclaimed remotes. Add a new remote first."));
         co_return;
@@ -185,7 +185,7 @@ QCoro::Task<> MainPage::addExisting()
         co_return;
     HubBusySection busy(this);
     refreshHubFromStore();
-    const bool saved = co_await RemoteHubStore::claimRemotes(m_context.devices(), m_hub, ids);
+    const bool saved = co_await RemoteHubStore::claimRemotes(m_provider.devices(), m_hub, ids);
     if (!self)
         co_return;
     co_await reload();
@@ -210,7 +210,7 @@ QCoro::Task<> MainPage::addNewAndClaim()
     if (!self || !kvId || m_busy)
         co_return;
     std::optional<ProductItem> product;
-    for (const ProductItem &candidate : m_context.catalog().allProducts) {
+    for (const ProductItem &candidate : m_provider.catalog().allProducts) {
         if (candidate.kvId == *kvId) {
             product = candidate;
             break;
@@ -228,8 +228,8 @@ QCoro::Task<> MainPage::addNewAndClaim()
     record.kvIdAlt = product->kvIdAlt;
     record.displayName = product->displayName;
     record.ipaddr = QString();
-    record.username = product->haspass ? webconfig::deviceDefaultUsername(m_context.settings()) : QString();
-    record.password = product->haspass ? webconfig::deviceDefaultPassword(m_context.settings()) : QString();
+    record.username = product->haspass ? webconfig::deviceDefaultUsername(m_provider.settings()) : QString();
+    record.password = product->haspass ? webconfig::deviceDefaultPassword(m_provider.settings()) : QString();
     record.modelid = product->id;
     record.modenamelist = QString();
     record.portnamelist = QString();
@@ -250,7 +250,7 @@ QCoro::Task<> MainPage::addNewAndClaim()
         DeviceItem added = result.value<DeviceItem>();
         if (hubRecordId(added) < 0) {
             // Found again by kind, name and address: the newest such record.
-            for (const DeviceItem &stored : m_context.devices().allDevices)
+            for (const DeviceItem &stored : m_provider.devices().allDevices)
                 if (hubText(stored.kvId) == hubText(added.kvId) && hubText(stored.tag) == hubText(added.tag)
                     && hubText(stored.ipaddr) == hubText(added.ipaddr) && hubRecordId(stored) > hubRecordId(added))
                     added = stored;
@@ -258,7 +258,7 @@ QCoro::Task<> MainPage::addNewAndClaim()
         if (hubRecordId(added) >= 0) {
             refreshHubFromStore();
             const QList<qint64> ids{hubRecordId(added)};
-            saved = co_await RemoteHubStore::claimRemotes(m_context.devices(), m_hub, ids);
+            saved = co_await RemoteHubStore::claimRemotes(m_provider.devices(), m_hub, ids);
             if (!self)
                 co_return;
         }
@@ -273,7 +273,7 @@ QCoro::Task<> MainPage::addBatch()
     if (m_busy)
         co_return;
     QPointer<MainPage> self(this);
-    QPointer<HubBatchAddDialog> dialog = new HubBatchAddDialog(m_context.devices(), window());
+    QPointer<HubBatchAddDialog> dialog = new HubBatchAddDialog(m_provider.devices(), window());
     std::optional<HubBatchAddResult> request;
     connect(dialog, &QDialog::finished, dialog, [&request, dialog] {
         if (dialog)
@@ -286,7 +286,7 @@ QCoro::Task<> MainPage::addBatch()
     try {
         refreshHubFromStore();
         const QList<DeviceItem> created = co_await RemoteHubStore::createRemotesForHub(
-            m_context.devices(), m_context.catalog(), m_hub, request->addresses, request->kvId);
+            m_provider.devices(), m_provider.catalog(), m_hub, request->addresses, request->kvId);
         if (!self)
             co_return;
         co_await reload();
@@ -311,7 +311,7 @@ QCoro::Task<> MainPage::findAndAddIp694()
     if (m_busy)
         co_return;
     QPointer<MainPage> self(this);
-    const std::optional<QList<FoundIp694Decoder>> found = co_await showIp694FindAddSheet(this, m_context);
+    const std::optional<QList<FoundIp694Decoder>> found = co_await showIp694FindAddSheet(this, m_provider);
     if (!self || !found || found->isEmpty())
         co_return;
     co_await addFoundIp694(*found);
@@ -326,7 +326,7 @@ QCoro::Task<> MainPage::addFoundIp694(QList<FoundIp694Decoder> found)
     try {
         refreshHubFromStore();
         const QList<DeviceItem> created = co_await RemoteHubStore::createIp694RemotesForHub(
-            m_context.devices(), m_context.catalog(), m_hub, std::move(found));
+            m_provider.devices(), m_provider.catalog(), m_hub, std::move(found));
         if (!self)
             co_return;
         co_await reload();
@@ -360,7 +360,7 @@ QCoro::Task<> MainPage::removeSelected()
             co_return;
         m_marks.forget(id);
     }
-    const bool saved = co_await RemoteHubStore::removeMembers(m_context.devices(), m_hub, ids);
+    const bool saved = co_await RemoteHubStore::removeMembers(m_provider.devices(), m_hub, ids);
     if (!self)
         co_return;
     showMessage(saved ? QStringLiteral("Removed %1 remote(s) from hub").arg(ids.size()) : hubSaveFailedMessage());
@@ -383,7 +383,7 @@ QCoro::Task<> MainPage::removeMember(DeviceItem member)
         co_return;
     refreshHubFromStore();
     const QList<qint64> ids{id};
-    const bool saved = co_await RemoteHubStore::removeMembers(m_context.devices(), m_hub, ids);
+    const bool saved = co_await RemoteHubStore::removeMembers(m_provider.devices(), m_hub, ids);
     if (!self)
         co_return;
     m_marks.forget(id);
@@ -404,7 +404,7 @@ QCoro::Task<> MainPage::forgetPairing(DeviceItem member)
         co_return;
     HubBusySection busy(this);
     const QList<qint64> ids{memberIdOf(member)};
-    const bool saved = co_await RemoteHubStore::clearPairingFor(m_context.devices(), m_services->pool(), ids);
+    const bool saved = co_await RemoteHubStore::clearPairingFor(m_provider.devices(), m_services->pool(), ids);
     if (!self)
         co_return;
     showMessage(saved ? QStringLiteral("Pairing cleared for ") + label
@@ -419,7 +419,7 @@ QCoro::Task<> MainPage::setDefault(DeviceItem member)
     QPointer<MainPage> self(this);
     HubBusySection busy(this);
     refreshHubFromStore();
-    const bool saved = co_await RemoteHubStore::setDefaultMember(m_context.devices(), m_hub, memberIdOf(member));
+    const bool saved = co_await RemoteHubStore::setDefaultMember(m_provider.devices(), m_hub, memberIdOf(member));
     if (!self)
         co_return;
     refreshHubFromStore();
@@ -442,7 +442,7 @@ QCoro::Task<> MainPage::openPad(DeviceItem member)
     if (!self)
         co_return;
     try {
-        const LoginResult login = co_await loginSwitch(m_context, member);
+        const LoginResult login = co_await loginSwitch(m_provider, member);
         if (!self)
             co_return;
         Navigator *navigator = Navigator::of(this);
@@ -475,7 +475,7 @@ QCoro::Task<> MainPage::openManageGroups()
         if (self)
             self->rebuild();
     };
-    co_await showHubManageGroupsSheet(this, m_context.devices(), m_hub, members(), rebuildPage, pageMessages(self));
+    co_await showHubManageGroupsSheet(this, m_provider.devices(), m_hub, members(), rebuildPage, pageMessages(self));
     if (self)
         co_await reload();
 }
@@ -499,7 +499,7 @@ QCoro::Task<> MainPage::saveSelectionAsGroup()
     QPointer<MainPage> self(this);
     refreshHubFromStore();
     const std::optional<RemoteHubGroup> group = co_await showHubSaveSelectionAsGroupSheet(
-        this, m_context.devices(), m_hub, members(), ids, pageMessages(self));
+        this, m_provider.devices(), m_hub, members(), ids, pageMessages(self));
     if (!self || !group)
         co_return;
     applyGroup(*group);

@@ -3,7 +3,7 @@
 // and "Retry failed", and the pad marks the page sets.
 #include "ui/remotes/hub/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv751/family.h"
 #include "core/remotes/hub/remote_hub.h"
@@ -129,7 +129,7 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run, QString lockKey
     QList<DeviceItem> decoders;
     int locked = 0;
     for (const DeviceItem &member : targets) {
-        if (lockKey.isEmpty() || checkUserLock(m_context, member, lockKey))
+        if (lockKey.isEmpty() || checkUserLock(m_provider, member, lockKey))
             decoders << member;
         else
             ++locked;
@@ -187,11 +187,11 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run, QString lockKey
 
 QCoro::Task<> MainPage::applyIp694Scene(kv751::SceneRecipe recipe)
 {
-    AppContext *context = &m_context;
+    ServiceProvider *services = &m_provider;
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
-    Ip694Run run = [context, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+    Ip694Run run = [services, recipe](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*services));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.applySceneToMembers(std::move(members), std::move(progress), recipe);
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;
@@ -202,11 +202,11 @@ QCoro::Task<> MainPage::applyIp694Scene(kv751::SceneRecipe recipe)
 
 QCoro::Task<> MainPage::clearIp694()
 {
-    AppContext *context = &m_context;
+    ServiceProvider *services = &m_provider;
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
-    Ip694Run run = [context](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+    Ip694Run run = [services](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*services));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.clearMembers(std::move(members), std::move(progress));
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;
@@ -217,11 +217,11 @@ QCoro::Task<> MainPage::clearIp694()
 
 QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
 {
-    AppContext *context = &m_context;
+    ServiceProvider *services = &m_provider;
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
-    Ip694Run run = [context, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
+    Ip694Run run = [services, canvas](QList<DeviceItem> members, kv751::Ip694HubSceneSendService::Progress progress)
         -> QCoro::Task<QList<kv751::Ip694HubMemberResult>> {
-        kv751::Ip694HubSceneSendService service(kv751::endpoints(*context));
+        kv751::Ip694HubSceneSendService service(kv751::endpoints(*services));
         QCoro::Task<QList<kv751::Ip694HubMemberResult>> sending = service.setCanvasOnMembers(canvas, std::move(members), std::move(progress));
         const QList<kv751::Ip694HubMemberResult> results = co_await std::move(sending);
         co_return results;
@@ -233,7 +233,7 @@ QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
 QCoro::Task<> MainPage::storeHubAndRefresh()
 {
     QPointer<MainPage> self(this);
-    QCoro::Task<bool> storing = RemoteHubStore::persistHub(m_context.devices(), m_hub);
+    QCoro::Task<bool> storing = RemoteHubStore::persistHub(m_provider.devices(), m_hub);
     const bool saved = co_await std::move(storing);
     if (!self)
         co_return;

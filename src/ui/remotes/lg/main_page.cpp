@@ -1,6 +1,6 @@
 #include "ui/remotes/lg/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/remotes/lg/device.h"
 #include "core/remotes/lg/family.h"
 #include "core/remotes/lg/lg_app_table.h"
@@ -45,7 +45,7 @@ RemotePadAction action(QPointer<MainPage> page, QPointer<LgRemoteController> con
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("lgRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
@@ -72,7 +72,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     // A client that an earlier page already closed for good cannot serve this one.
     std::shared_ptr<LgWebOsClient> client =
         device && device->client() && !device->client()->isDisposed() ? device->client() : nullptr;
-    auto *controller = new LgRemoteController(*record, std::move(client), &context.devices());
+    auto *controller = new LgRemoteController(*record, std::move(client), &services.devices());
     m_controller = controller;
 
     RemoteScaffoldOptions options;
@@ -88,7 +88,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(context, controller, std::move(options), this);
+    m_scaffold = new RemoteMainScaffold(services, controller, std::move(options), this);
     layout->addWidget(m_scaffold);
     setFocusProxy(m_scaffold);
 }

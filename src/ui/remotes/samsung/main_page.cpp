@@ -1,6 +1,6 @@
 #include "ui/remotes/samsung/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/samsung/device.h"
 #include "core/remotes/samsung/family.h"
@@ -15,7 +15,7 @@ const QColor kAccent(0xFF1428A0u);
 const QString kTitle = QStringLiteral("Samsung TV Remote");
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("samsungRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
@@ -52,7 +52,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     } else {
         shared = std::make_shared<DeviceItem>(*record);
     }
-    auto *controller = new SamsungRemoteController(shared, &context.devices(), client);
+    auto *controller = new SamsungRemoteController(shared, &services.devices(), client);
     m_controller = controller;
 
     RemoteScaffoldOptions options;
@@ -68,7 +68,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(context, controller, std::move(options), this);
+    m_scaffold = new RemoteMainScaffold(services, controller, std::move(options), this);
     layout->addWidget(m_scaffold);
     setFocusProxy(m_scaffold);
 }

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class RemoteMainScaffold;
 } // namespace kelzo
 
@@ -20,7 +20,7 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     RemoteMainScaffold *scaffold() const { return m_scaffold; }

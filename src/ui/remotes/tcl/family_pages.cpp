@@ -9,7 +9,7 @@ QList<FamilyPage> familyPages()
     QList<FamilyPage> pages;
     for (const QString &route : {QStringLiteral("/MainPageRemoteTcl"), QStringLiteral("/MainPageRemoteGoogleTv")})
         pages.append({route, [route](AppContext &context, const DevicePageArguments &arguments) -> QWidget * {
-                          return new MainPage(context, arguments, route);
+                          return new MainPage(servicesOf(context), arguments, route);
                       }});
     return pages;
 }

@@ -1,6 +1,6 @@
 #include "ui/remotes/tcl/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
 #include "core/remotes/remote_error_text.h"
@@ -55,24 +55,24 @@ QCoro::Task<> runExtra(QPointer<MainPage> page, QPointer<TclRemoteController> co
     }
 }
 
-TclRemoteServices servicesOf(AppContext &context)
+TclRemoteServices tclServicesOf(ServiceProvider &provider)
 {
     TclRemoteServices services;
-    services.devices = &context.devices();
-    services.adb = context.platform().get<AdbService>();
+    services.devices = &provider.devices();
+    services.adb = provider.platform().get<AdbService>();
     return services;
 }
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName, QWidget *parent)
-    : MainPage(context, arguments, routeName, servicesOf(context), parent)
+MainPage::MainPage(ServiceProvider &provider, const DevicePageArguments &arguments, const QString &routeName, QWidget *parent)
+    : MainPage(provider, arguments, routeName, tclServicesOf(provider), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName,
+MainPage::MainPage(ServiceProvider &provider, const DevicePageArguments &arguments, const QString &routeName,
                    TclRemoteServices services, QWidget *parent)
-    : QWidget(parent), m_context(context)
+    : QWidget(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("tclRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
@@ -119,7 +119,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, co
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(m_context, controller, std::move(options), this);
+    m_scaffold = new RemoteMainScaffold(m_provider, controller, std::move(options), this);
     layout->addWidget(m_scaffold);
     setFocusProxy(m_scaffold);
 }

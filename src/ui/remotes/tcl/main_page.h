@@ -12,7 +12,7 @@
 #include <exception>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class RemoteMainScaffold;
 struct RemotePadAction;
 } // namespace kelzo
@@ -27,10 +27,10 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName,
+    MainPage(ServiceProvider &provider, const DevicePageArguments &arguments, const QString &routeName,
              QWidget *parent = nullptr);
     // With the set's ports given (tests reach loopback fakes through them).
-    MainPage(AppContext &context, const DevicePageArguments &arguments, const QString &routeName,
+    MainPage(ServiceProvider &provider, const DevicePageArguments &arguments, const QString &routeName,
              TclRemoteServices services, QWidget *parent = nullptr);
     ~MainPage() override;
 
@@ -52,7 +52,7 @@ public:
 private:
     void onAtvPinRequest(bool awaiting);
 
-    AppContext &m_context;
+    ServiceProvider &m_provider;
     QPointer<TclRemoteController> m_controller;
     bool m_isGoogleTv = false;
     RemoteMainScaffold *m_scaffold = nullptr;

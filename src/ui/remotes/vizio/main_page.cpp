@@ -1,6 +1,6 @@
 #include "ui/remotes/vizio/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "core/remotes/vizio/device.h"
@@ -45,7 +45,7 @@ RemotePadAction shortcut(QPointer<MainPage> page, QPointer<VizioRemoteController
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vizioRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
@@ -82,7 +82,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     } else {
         shared = std::make_shared<DeviceItem>(*record);
     }
-    auto *controller = new VizioRemoteController(shared, &context.devices(), client);
+    auto *controller = new VizioRemoteController(shared, &services.devices(), client);
     m_controller = controller;
     connect(controller, &VizioRemoteController::pinWaitStarted, this, &MainPage::onPinWait);
 
@@ -99,7 +99,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(context, controller, std::move(options), this);
+    m_scaffold = new RemoteMainScaffold(services, controller, std::move(options), this);
     layout->addWidget(m_scaffold);
     setFocusProxy(m_scaffold);
 }

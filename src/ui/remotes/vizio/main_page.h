@@ -12,7 +12,7 @@
 #include <exception>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class RemoteMainScaffold;
 struct RemotePadAction;
 } // namespace kelzo
@@ -25,7 +25,7 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     RemoteMainScaffold *scaffold() const { return m_scaffold; }

@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/devices/framework/capabilities.h"
 #include "ui/devices/kinds/avip_controller/output_dialog.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
@@ -50,9 +50,9 @@ QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *p
     return dialog;
 }
 
-RoutingPage::RoutingPage(AppContext &context, std::shared_ptr<DeviceObject> device, RoutingLook look, QWidget *parent)
+RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<DeviceObject> device, RoutingLook look, QWidget *parent)
     : QWidget(parent), m_device(std::move(device)), m_controller(*capability<AvipController>(m_device.get())),
-      m_tiles(m_device, context.streamEngines(), this, std::move(look))
+      m_tiles(m_device, services.streamEngines(), this, std::move(look))
 {
     setObjectName(QStringLiteral("avipRoutingPage"));
     auto *layout = new QVBoxLayout(this);
@@ -72,7 +72,7 @@ RoutingPage::RoutingPage(AppContext &context, std::shared_ptr<DeviceObject> devi
     connect(m_allButton->menu(), &QMenu::aboutToShow, this, [this] { fillAllMenu(m_allButton->menu()); });
     connect(m_presetsButton->menu(), &QMenu::aboutToShow, this, [this] { fillPresetsMenu(m_presetsButton->menu()); });
     connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
-    streams::StreamEngineRegistry &engines = context.streamEngines();
+    streams::StreamEngineRegistry &engines = services.streamEngines();
     m_tiles.onTapped = [this, &engines](const Output &output) {
         detachShown(this, openOutputDialog(this, m_device, engines, output), QStringLiteral("The output dialog"));
     };

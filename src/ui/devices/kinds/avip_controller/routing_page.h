@@ -4,6 +4,7 @@
 // wall as a tile, and under the grid "All" (one encoder to every shown single
 // decoder) and "Presets" (recall a matrix preset). It redraws whenever the
 // device's refresh counter changes.
+#include "core/services/services_of.h"
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"
 
 #include <QWidget>
@@ -14,7 +15,6 @@ class QMenu;
 class QToolButton;
 
 namespace kelzo {
-class AppContext;
 class DeviceObject;
 class PortFiltering;
 }
@@ -31,7 +31,12 @@ class RoutingPage : public QWidget
     Q_OBJECT
 public:
     // `device` must offer AvipController.
-    RoutingPage(AppContext &context, std::shared_ptr<DeviceObject> device, RoutingLook look = {}, QWidget *parent = nullptr);
+    RoutingPage(ServiceProvider &services, std::shared_ptr<DeviceObject> device, RoutingLook look = {}, QWidget *parent = nullptr);
+    // For a page that holds the context.
+    RoutingPage(AppContext &context, std::shared_ptr<DeviceObject> device, RoutingLook look = {}, QWidget *parent = nullptr)
+        : RoutingPage(servicesOf(context), std::move(device), std::move(look), parent)
+    {
+    }
 
     TileGrid *grid() const { return m_grid; }
     RoutingTiles &tiles() { return m_tiles; }

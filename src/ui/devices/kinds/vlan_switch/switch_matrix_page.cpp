@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/vlan_switch/switch_matrix_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/command_queue.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -49,7 +49,7 @@ QCoro::Task<bool> writesSent(QPointer<CommandQueue> queue, int timeout_ms)
 // the switches first, so the stored record holds what the switches took;
 // then the record is stored and the switches are logged out. The close
 // counts as finished (awaitPendingStandardDisposeWrite) after the logout.
-QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixDevice> device,
+QCoro::Task<void> closeInBackground(ServiceProvider &services, std::shared_ptr<MatrixDevice> device,
                                     std::shared_ptr<PageLifecycleState::PendingSave> pending)
 {
     auto *matrix = capability<SwitchVlanMatrix>(device.get());
@@ -67,14 +67,14 @@ QCoro::Task<void> closeInBackground(AppContext &context, std::shared_ptr<MatrixD
         device->writeStateIntoRecord();
         if (device->recordInStore()) {
             DeviceItem record = device->item;
-            co_await context.devices().updateDevice(record.id.get(), record);
+            co_await services.devices().updateDevice(record.id.get(), record);
         }
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Storing the matrix on close failed: ") + errorText(error);
     }
     if (matrix)
         co_await matrix->logout();
-    PageLifecycleState &shared = context.pageLifecycle();
+    PageLifecycleState &shared = services.pageLifecycle();
     if (shared.pendingDispose == pending)
         shared.pendingDispose.reset();
     pending->finished.release();
@@ -92,8 +92,8 @@ FilterDialogLook portFilterLook()
     return look;
 }
 
-SwitchMatrixPage::SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent),
+SwitchMatrixPage::SwitchMatrixPage(ServiceProvider &services, std::shared_ptr<MatrixDevice> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent),
       m_switches(capability<SwitchVlanMatrix>(device.get())),
       m_portEditing(capability<VlanPortEditing>(device.get()))
 {
@@ -129,9 +129,9 @@ SwitchMatrixPage::SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDe
 SwitchMatrixPage::~SwitchMatrixPage()
 {
     auto pending = std::make_shared<PageLifecycleState::PendingSave>();
-    context().pageLifecycle().pendingDispose = pending;
+    services().pageLifecycle().pendingDispose = pending;
     std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
-    detach(closeInBackground(context(), device, pending), QStringLiteral("Closing the switch matrix"));
+    detach(closeInBackground(services(), device, pending), QStringLiteral("Closing the switch matrix"));
 }
 
 void SwitchMatrixPage::followDevice()
