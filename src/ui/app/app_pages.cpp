@@ -1,6 +1,6 @@
 #include "ui/app/app_pages.h"
 
-#include "core/devices/framework/planned_kinds.h"
+#include "core/devices/framework/family_descriptor.h"
 #include "ui/app/device_route_shell.h"
 #include "ui/app/navigator.h"
 #include "core/data/product_item.h"
@@ -170,7 +170,7 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
 bool AppPages::hasControlPage(const ProductItem &product)
 {
     // A web link opens in the browser; it needs no page of its own.
-    if (product.kvId == kinds::webLink)
+    if (kindOffers(product.kvId, FamilyOffer::WebLink))
         return true;
     const RouteEntry *entry = find(Navigator::normalizeRouteName(product.mainActivity));
     return entry && entry->builder;

@@ -1,6 +1,6 @@
 #include "ui/demo/demo_home_page.h"
 
-#include "core/devices/framework/planned_kinds.h"
+#include "core/devices/framework/family_descriptor.h"
 #include "core/app/app_context.h"
 
 #include "core/catalog/catalog_order.h"
@@ -58,7 +58,7 @@ QCoro::Task<> HomePageDemoController::initDemo()
 QCoro::Task<> HomePageDemoController::onLogin(QWidget *context, DeviceItem record)
 {
     currentDevice = record;
-    if (record.kvId.get() == kinds::webLink) {
+    if (kindOffers(record.kvId.get(), FamilyOffer::WebLink)) {
         WebLinkLauncher::openDevice(m_context, context, record);
         co_return;
     }

@@ -1,6 +1,6 @@
 #include "ui/home/home_page_controller.h"
 
-#include "core/devices/framework/planned_kinds.h"
+#include "core/devices/framework/family_descriptor.h"
 #include "core/app/app_context.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/common/signal_latch.h"
@@ -132,7 +132,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
     currentDevice = record;
     const QString kvId = record.kvId.get();
 
-    if (kvId == kinds::webLink) {
+    if (kindOffers(kvId, FamilyOffer::WebLink)) {
         if (active()) {
             closeAllSnackbars();
             WebLinkLauncher::openDevice(m_context, context, record);

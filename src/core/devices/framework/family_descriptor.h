@@ -41,6 +41,8 @@ enum class FamilyOffer {
     RemoteHub = 8,
     // Kept in the catalog for setup only, never offered in its category.
     Unlisted = 16,
+    // A web address the program opens in the browser; it needs no page of its own.
+    WebLink = 32,
 };
 Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)

@@ -1,6 +1,7 @@
 #include "core/devices/kv652/demo_switches.h"
 
 #include "core/data/device_item.h"
+#include "core/devices/kv652/family.h"
 #include "core/devices/kv652/page_scraping.h"
 
 #include <QStringList>
@@ -61,7 +62,7 @@ DemoSwitches::DemoSwitches(int portCount) : m_portCount(portCount)
 
 std::unique_ptr<DemoEndpoint> DemoSwitches::make(const DeviceItem &record)
 {
-    const bool small = record.kvId.isSet() && record.kvId.get() == QLatin1String("652");
+    const bool small = record.kvId.isSet() && record.kvId.get() == QLatin1String(k652);
     return std::make_unique<DemoSwitches>(small ? 24 : 48);
 }
 

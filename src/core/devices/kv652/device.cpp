@@ -7,6 +7,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv652/family.h"
 #include "core/devices/kv652/json_fields.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "platform/secret_store.h"
@@ -219,7 +220,7 @@ void Device::init()
         return;
     m_initialised = true;
     qInfo().noquote() << QStringLiteral("init()");
-    portCount = item.kvId.isSet() && item.kvId.get() == QLatin1String("652") ? 24 : 48;
+    portCount = item.kvId.isSet() && item.kvId.get() == QLatin1String(k652) ? 24 : 48;
     const bool fresh = kv652Empty(item.portnamelist) && kv652Empty(item.modenamelist);
     if (fresh) {
         settings = defaultSettings();

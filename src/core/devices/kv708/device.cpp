@@ -16,7 +16,7 @@ Device::Device(const FamilyServices &context, QString typeId) : DeviceObject(con
 
 QString Device::typeId() const
 {
-    if (item.kvId.isSet() && (item.kvId.get() == QLatin1String("708") || item.kvId.get() == QLatin1String("709")))
+    if (item.kvId.isSet() && (item.kvId.get() == QLatin1String(k708) || item.kvId.get() == QLatin1String(k709)))
         return item.kvId.get();
     return m_typeId;
 }

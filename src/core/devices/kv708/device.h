@@ -12,6 +12,7 @@
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/kv708/command_batch.h"
 #include "core/devices/kv708/device_tables.h"
+#include "core/devices/kv708/family.h"
 #include "core/devices/kv708/presenter.h"
 #include "core/devices/kv708/sharing_engine.h"
 #include "core/services/http/http_types.h"
@@ -28,7 +29,7 @@ class Device : public DeviceObject, public PolledDevice, public PresetSource, pu
     Q_OBJECT
 public:
     // `typeId` is "708" or "709"; a record of either model given later wins.
-    explicit Device(const FamilyServices &context, QString typeId = QStringLiteral("709"));
+    explicit Device(const FamilyServices &context, QString typeId = QString::fromLatin1(k709));
 
     QString typeId() const;
     // The unit's current screen layout (a screenLayouts() id).

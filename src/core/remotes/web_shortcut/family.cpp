@@ -1,6 +1,5 @@
 #include "core/remotes/web_shortcut/family.h"
 
-#include "core/devices/framework/planned_kinds.h"
 #include "core/remotes/web_shortcut/device.h"
 
 namespace kelzo::web_shortcut {
@@ -8,9 +7,9 @@ namespace kelzo::web_shortcut {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("Web shortcut"),
-                                             {QString(kinds::webLink)},
+                                             {QString(kWebLink)},
                                              makeDevice<Device>,
-                                             FamilyOffer::None,
+                                             FamilyOffer::WebLink,
                                              LoginRule::LogIn,
                                              nullptr};
     return descriptor;

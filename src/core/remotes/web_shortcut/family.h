@@ -4,6 +4,8 @@
 
 namespace kelzo::web_shortcut {
 
+inline constexpr QLatin1String kWebLink("-3");
+
 // A device entry that stands for a web address and opens it in the browser.
 const FamilyDescriptor &family();
 
