@@ -2,7 +2,7 @@
 // one keep-alive connection, with requests per second, p50 and p99 latency,
 // and the resident memory after 100,000 calls.
 #include "core/app/app_context.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_server.h"

@@ -1,6 +1,6 @@
 #include "core/add_edit/record_actions.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
@@ -29,7 +29,7 @@ QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mo
     }
 }
 
-QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString logPrefix)
+QCoro::Task<bool> resetAppData(ServiceProvider &context, DeviceItem &record, QString logPrefix)
 {
     const qint64 id = record.id.get();
     record.modenamelist = QString();

@@ -8,7 +8,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 class DeviceData;
 
 enum class EditMode { add, edit };
@@ -25,6 +25,6 @@ QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mo
 // with the page's prefix ("Reset App Data" or "Reset App Data (NoIP)"). The
 // context's store hooks hear of a layout before it is dropped (the layout
 // store forgets its pending saves and cached images of that record).
-QCoro::Task<bool> resetAppData(AppContext &context, DeviceItem &record, QString logPrefix);
+QCoro::Task<bool> resetAppData(ServiceProvider &context, DeviceItem &record, QString logPrefix);
 
 } // namespace kelzo

@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/layout/document/layout_documents.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/services/http/http_service.h"
 

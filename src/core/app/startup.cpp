@@ -5,7 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/home/home_options.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_server.h"

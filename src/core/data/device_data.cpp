@@ -3,7 +3,7 @@
 #include "core/data/device_data.h"
 
 #include "core/layout/family.h"
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
@@ -23,7 +23,7 @@ namespace {
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-DeviceData::DeviceData(AppContext &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
+DeviceData::DeviceData(ServiceProvider &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
 
 DeviceData::~DeviceData()
 {

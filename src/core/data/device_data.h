@@ -19,7 +19,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 class KvBox;
 class KvStore;
 namespace device_store {
@@ -31,7 +31,7 @@ class DeviceData
 public:
     // The boxes live in the context's key-value store; the hooks are the
     // context's store hooks.
-    explicit DeviceData(AppContext &context);
+    explicit DeviceData(ServiceProvider &context);
     ~DeviceData();
     DeviceData(const DeviceData &) = delete;
     DeviceData &operator=(const DeviceData &) = delete;
@@ -116,7 +116,7 @@ private:
     // a page) ends them without touching it.
     std::weak_ptr<const bool> lifetime() const { return m_alive; }
 
-    AppContext &m_context;
+    ServiceProvider &m_context;
     std::unique_ptr<device_store::State> m_state;
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -1,5 +1,5 @@
 // Opening the device store: retries, health check, quarantine, fallback.
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"

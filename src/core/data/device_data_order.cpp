@@ -3,7 +3,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/data/device_store_hooks.h"
 #include "core/data/store_log.h"
 

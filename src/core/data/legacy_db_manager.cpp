@@ -1,6 +1,6 @@
 #include "core/data/legacy_db_manager.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "platform/app_paths.h"
 #include "platform/kelzo_exception.h"
 
@@ -142,7 +142,7 @@ QStringList missingAppSettingsMigratedColumns(const QSet<QString> &existing)
     return missing;
 }
 
-LegacyDbManager::LegacyDbManager(AppContext &context)
+LegacyDbManager::LegacyDbManager(ServiceProvider &context)
     : m_context(context), m_connection(QStringLiteral("kelzo_legacy_db_%1").arg(quintptr(this), 0, 16))
 {
 }

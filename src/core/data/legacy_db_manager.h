@@ -16,7 +16,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 
 class LegacyDbManager
 {
@@ -26,7 +26,7 @@ public:
 
     using PasswordOpener = std::function<std::optional<QString>(const QString &)>;
 
-    explicit LegacyDbManager(AppContext &context);
+    explicit LegacyDbManager(ServiceProvider &context);
     ~LegacyDbManager();
     LegacyDbManager(const LegacyDbManager &) = delete;
     LegacyDbManager &operator=(const LegacyDbManager &) = delete;
@@ -75,7 +75,7 @@ private:
     static void runUpgrade(QSqlDatabase &db, int fromVersion);
     QHash<QString, QString> deviceListColumnsByLowerName(QSqlDatabase &db) const;
 
-    AppContext &m_context;
+    ServiceProvider &m_context;
     const QString m_connection;
     PasswordOpener m_passwordOpener;
     bool m_open = false;

@@ -1,6 +1,6 @@
 #include "core/mcp/mcp_listen_settings.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/json.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/crypto/base64url.h"
@@ -21,7 +21,7 @@ const QString kPasswordKeyName = QStringLiteral("mcp_basic_password_key");
 const QByteArray kAad = QByteArrayLiteral("mcp_basic_password");
 
 // The sealing key; made on first use when asked to.
-QCoro::Task<std::optional<QByteArray>> passwordKey(AppContext &context, bool create)
+QCoro::Task<std::optional<QByteArray>> passwordKey(ServiceProvider &context, bool create)
 {
     SecretStore &store = context.secrets();
     const SecretStore::ReadResult read = co_await store.readSecret(kPasswordKeyName);
@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QByteArray>> passwordKey(AppContext &context, bool cre
     co_return key;
 }
 
-QCoro::Task<> storePassword(AppContext &context, QString password)
+QCoro::Task<> storePassword(ServiceProvider &context, QString password)
 {
     const std::optional<QByteArray> key = co_await passwordKey(context, true);
     if (!key) {
@@ -49,7 +49,7 @@ QCoro::Task<> storePassword(AppContext &context, QString password)
 
 // The stored password in clear, or nothing when none is stored or it cannot
 // be unsealed.
-QCoro::Task<std::optional<QString>> readPassword(AppContext &context)
+QCoro::Task<std::optional<QString>> readPassword(ServiceProvider &context)
 {
     const std::optional<QString> stored = co_await context.settings().get(McpListenSettings::kPasswordKey);
     if (!stored || stored->isEmpty())
@@ -120,7 +120,7 @@ McpDefaultCredentials McpDefaultCredentials::fromDeployment(const AppPaths &path
     return defaults;
 }
 
-QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
+QCoro::Task<McpListenSettings> McpListenSettings::load(ServiceProvider &context)
 {
     co_await seedBasicCredentialsIfNeeded(context);
     McpListenSettings s;
@@ -141,7 +141,7 @@ QCoro::Task<McpListenSettings> McpListenSettings::load(AppContext &context)
     co_return s;
 }
 
-QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &context)
+QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(ServiceProvider &context)
 {
     if (!context.settings().isOpen())
         co_return;
@@ -157,7 +157,7 @@ QCoro::Task<> McpListenSettings::seedBasicCredentialsIfNeeded(AppContext &contex
     }
 }
 
-QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
+QCoro::Task<> McpListenSettings::resetCredentialsToDefault(ServiceProvider &context)
 {
     const McpDefaultCredentials defaults = McpDefaultCredentials::fromDeployment(context.paths());
     co_await context.settings().set(kUserKey, defaults.user);
@@ -165,19 +165,19 @@ QCoro::Task<> McpListenSettings::resetCredentialsToDefault(AppContext &context)
     co_await storePassword(context, made);
 }
 
-QCoro::Task<> McpListenSettings::saveCredentials(AppContext &context, QString user, QString password)
+QCoro::Task<> McpListenSettings::saveCredentials(ServiceProvider &context, QString user, QString password)
 {
     const QString trimmed = user.trimmed();
     co_await context.settings().set(kUserKey, trimmed);
     co_await storePassword(context, password);
 }
 
-QCoro::Task<> McpListenSettings::savePort([[maybe_unused]] AppContext &context, int port)
+QCoro::Task<> McpListenSettings::savePort([[maybe_unused]] ServiceProvider &context, int port)
 {
     co_await context.settings().setInt(kPortKey, port);
 }
 
-QCoro::Task<> McpListenSettings::saveBindHosts([[maybe_unused]] AppContext &context, QStringList hosts)
+QCoro::Task<> McpListenSettings::saveBindHosts([[maybe_unused]] ServiceProvider &context, QStringList hosts)
 {
     const QString encoded = encodeMcpBindAddressesJson(hosts);
     co_await context.settings().set(kBindKey, encoded);

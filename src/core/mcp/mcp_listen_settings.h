@@ -12,7 +12,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 class AppPaths;
 
 struct McpListenConfig {
@@ -51,12 +51,12 @@ struct McpListenSettings {
 
     // The settings as stored in the context's settings store. Seeds missing
     // credentials first; never fails.
-    static QCoro::Task<McpListenSettings> load(AppContext &context);
-    static QCoro::Task<> seedBasicCredentialsIfNeeded(AppContext &context);
-    static QCoro::Task<> resetCredentialsToDefault(AppContext &context);
-    static QCoro::Task<> saveCredentials(AppContext &context, QString user, QString password);
-    static QCoro::Task<> savePort(AppContext &context, int port);
-    static QCoro::Task<> saveBindHosts(AppContext &context, QStringList hosts);
+    static QCoro::Task<McpListenSettings> load(ServiceProvider &context);
+    static QCoro::Task<> seedBasicCredentialsIfNeeded(ServiceProvider &context);
+    static QCoro::Task<> resetCredentialsToDefault(ServiceProvider &context);
+    static QCoro::Task<> saveCredentials(ServiceProvider &context, QString user, QString password);
+    static QCoro::Task<> savePort(ServiceProvider &context, int port);
+    static QCoro::Task<> saveBindHosts(ServiceProvider &context, QStringList hosts);
 
     McpListenConfig listenConfig() const;
 };

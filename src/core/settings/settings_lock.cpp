@@ -1,6 +1,6 @@
 #include "core/settings/settings_lock.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/crypto/digest.h"
 #include "core/crypto/password_hash.h"
 #include "core/crypto/secure_random.h"

@@ -9,12 +9,12 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 
 class SettingsLock
 {
 public:
-    explicit SettingsLock(AppContext &context) : m_context(context) {}
+    explicit SettingsLock(ServiceProvider &context) : m_context(context) {}
 
     bool enabled() const { return m_enabled; }
     // Reads "settings_lock_enabled" and "settings_lock_password" again.
@@ -32,7 +32,7 @@ public:
     static bool matchesRecord(const QString &entry, const QString &record);
 
 private:
-    AppContext &m_context;
+    ServiceProvider &m_context;
     bool m_enabled = false;
     std::optional<QString> m_passwordDigest;
 };

@@ -1,7 +1,7 @@
 #include "ui/catalog/catalog_pages.h"
 
 #include "core/app/app_context.h"
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "core/catalog/catalog_order.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"

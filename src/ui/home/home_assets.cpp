@@ -1,7 +1,7 @@
 #include "ui/home/home_assets.h"
 
 #include "core/app/app_context.h"
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "platform/app_paths.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"

@@ -1,7 +1,7 @@
 // What the media library does: reloading, adding an image, deleting the
 // ticked images, rebuilding the catalog and tapping a row.
 #include "core/app/app_context.h"
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "core/data/device_data.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/page_helpers.h"
 
 #include "core/app/app_context.h"
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "ui/app/navigator.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/pdf_view_page.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/product_list_tile.h"
 
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "platform/app_paths.h"
 #include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"

@@ -5,7 +5,7 @@
 // others through the meta tools; plus what the device record stores.
 #include "core/data/device_data.h"
 #include "core/mcp/layout/layout_bridge.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "support/sandbox.h"

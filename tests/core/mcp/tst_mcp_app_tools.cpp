@@ -4,7 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"

@@ -13,7 +13,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/mcp/layout/layout_bridge.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"

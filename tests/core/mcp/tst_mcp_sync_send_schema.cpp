@@ -1,7 +1,7 @@
 // What an agent learns about sync_send before calling it: the peer's token is
 // declared beside the host and port a live send needs.
 #include "core/data/device_data.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "support/memory_secret_store.h"

@@ -5,7 +5,7 @@
 // secret; what comes back from the web configuration or the raw import takes
 // every secret from the stored record again.
 #include "core/data/device_data.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/services/web_config/web_config_credentials.h"
 #include "core/services/web_config/web_config_redaction.h"
 #include "core/services/web_config/web_config_server.h"

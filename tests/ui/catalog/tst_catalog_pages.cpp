@@ -1,4 +1,4 @@
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "ui/app/app_pages.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/home/home_fixture.h"

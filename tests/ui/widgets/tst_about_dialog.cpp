@@ -1,4 +1,4 @@
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "support/wait_task.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"

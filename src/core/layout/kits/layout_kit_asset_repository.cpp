@@ -1,6 +1,6 @@
 #include "core/layout/kits/layout_kit_asset_repository.h"
 
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "core/common/json.h"
 #include "core/layout/model/layout_errors.h"
 #include "platform/app_paths.h"

@@ -1,8 +1,9 @@
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/images/layout_image_store.h"
 
 #include "core/layout/family.h"
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/data/device_data.h"
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/portable/portable_layout.h"
@@ -146,13 +147,13 @@ Json applyReply(qint64 id, const PreparedApply &prepared)
 
 } // namespace
 
-QCoro::Task<Json> applyPortableLayoutToDeviceItem(AppContext &context, DeviceItem device, Json layout,
+QCoro::Task<Json> applyPortableLayoutToDeviceItem(ServiceProvider &context, DeviceItem device, Json layout,
                                                   MediaProvenance provenance)
 {
     const LayoutMediaStores stores{context.layoutImages(), context.mediaCatalog()};
     const PreparedApply prepared = prepareApply(stores, layout, provenance);
     const qint64 id = device.id.get();
-    QPointer<AppContext> alive(&context);
+    QPointer<LayoutImageStore> alive(&context.layoutImages());
     // A portable apply replaces the whole layout by design, also one that no
     // reader accepts; an open document takes it over unless it holds edits.
     const bool saved = co_await context.layoutDocuments().writeFromOutside(id, toJsonText(prepared.model->toJson()),
@@ -166,7 +167,7 @@ QCoro::Task<Json> applyPortableLayoutToDeviceItem(AppContext &context, DeviceIte
     co_return applyReply(id, prepared);
 }
 
-QCoro::Task<Json> handlePortableLayoutHttpBody(AppContext &context, Json body, MediaProvenance provenance)
+QCoro::Task<Json> handlePortableLayoutHttpBody(ServiceProvider &context, Json body, MediaProvenance provenance)
 {
     const PortableLayoutTarget target = resolvePortableLayoutTargetDetailed(context.devices(), body);
     Json layout;
@@ -189,7 +190,7 @@ QCoro::Task<Json> handlePortableLayoutHttpBody(AppContext &context, Json body, M
     co_return reply;
 }
 
-QCoro::Task<Json> applyPortableLayoutToDevice(AppContext &context, QString deviceId, Json layout)
+QCoro::Task<Json> applyPortableLayoutToDevice(ServiceProvider &context, QString deviceId, Json layout)
 {
     const std::optional<DeviceItem> record = portableRecordById(context.devices(), deviceId);
     if (!record)

@@ -12,7 +12,7 @@
 #include <QCoro/QCoroTask>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class DeviceData;
 }
 
@@ -36,10 +36,10 @@ PortableLayoutTarget resolvePortableLayoutTargetDetailed(const DeviceData &devic
 
 // The route's handler: finds the target and applies the layout under the
 // target's device lock. The reply ends with "matchedBy".
-QCoro::Task<Json> handlePortableLayoutHttpBody(AppContext &context, Json body,
+QCoro::Task<Json> handlePortableLayoutHttpBody(ServiceProvider &context, Json body,
                                                MediaProvenance provenance = MediaProvenance::portableImport);
-QCoro::Task<Json> applyPortableLayoutToDeviceItem(AppContext &context, DeviceItem device, Json layout,
+QCoro::Task<Json> applyPortableLayoutToDeviceItem(ServiceProvider &context, DeviceItem device, Json layout,
                                                   MediaProvenance provenance);
-QCoro::Task<Json> applyPortableLayoutToDevice(AppContext &context, QString deviceId, Json layout);
+QCoro::Task<Json> applyPortableLayoutToDevice(ServiceProvider &context, QString deviceId, Json layout);
 
 } // namespace kelzo::layout

@@ -1,7 +1,7 @@
 #include "core/mcp/layout/layout_bridge.h"
 
 #include "core/layout/family.h"
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/data/device_identity.h"

@@ -15,7 +15,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 class DeviceItem;
 namespace layout {
 class LayoutCommand;
@@ -134,7 +134,7 @@ public:
 class AppLayoutMcpBridge : public LayoutMcpBridge
 {
 public:
-    explicit AppLayoutMcpBridge(AppContext &context) : m_context(context) {}
+    explicit AppLayoutMcpBridge(ServiceProvider &context) : m_context(context) {}
 
     QCoro::Task<Json> listDevices() override;
     QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
@@ -180,7 +180,7 @@ private:
     // pack's facts; refuses as the push does.
     Json packForPeer(const QString &sourceDeviceId, bool allowPartial, bool unreadableAllowed) const;
 
-    AppContext &m_context;
+    ServiceProvider &m_context;
     int m_idCounter = 0;
     // The files this bridge exported; gone with it at the latest.
     QStringList m_exportedFiles;

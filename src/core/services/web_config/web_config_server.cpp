@@ -1,6 +1,6 @@
 #include "core/services/web_config/web_config_server.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -64,7 +64,7 @@ QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
 
 } // namespace
 
-WebConfigServer::WebConfigServer(AppContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+WebConfigServer::WebConfigServer(ServiceProvider &context, QObject *parent) : QObject(parent), m_context(context) {}
 
 LoginBackoff &WebConfigServer::loginBackoff(const QHostAddress &client)
 {

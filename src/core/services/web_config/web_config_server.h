@@ -20,7 +20,7 @@
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 class AppData;
 class ProductItem;
 
@@ -34,7 +34,7 @@ public:
     // Largest accepted "/submit" body: a whole device list with its layouts.
     static constexpr qint64 kMaxSubmitBytes = 32 * 1024 * 1024;
 
-    explicit WebConfigServer(AppContext &context, QObject *parent = nullptr);
+    explicit WebConfigServer(ServiceProvider &context, QObject *parent = nullptr);
 
     // Whether the client now holds a running server. Port 0 binds any free
     // port, or accepts the port already in use.
@@ -75,7 +75,7 @@ private:
     QCoro::Task<> submit(HttpExchangePtr exchange);
     QString currentUrl(quint16 port) const;
 
-    AppContext &m_context;
+    ServiceProvider &m_context;
     QPointer<HttpServer> m_server;
     std::optional<QString> m_url;
     std::optional<quint16> m_port;

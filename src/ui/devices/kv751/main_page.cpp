@@ -1,7 +1,7 @@
 #include "ui/devices/kv751/main_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 #include "core/devices/ip694/ip694_image_rgba.h"
 #include "core/devices/ip694/ip694_nv12.h"
 #include "core/devices/ip694/ip694_wall_bg.h"

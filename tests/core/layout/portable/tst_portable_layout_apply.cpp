@@ -12,7 +12,7 @@
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/services/sync/sync_receive_server.h"
 #include "core/services/sync/sync_sender.h"
 #include "support/log_capture.h"

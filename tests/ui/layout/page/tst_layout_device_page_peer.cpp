@@ -26,7 +26,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/mcp/layout/layout_bridge.h"
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "ui/widgets/page_scaffold.h"

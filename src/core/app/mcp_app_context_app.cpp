@@ -1,4 +1,4 @@
-#include "core/mcp/mcp_app_context_app.h"
+#include "core/app/mcp_app_context_app.h"
 
 #include "core/app/app_context.h"
 #include "core/data/app_data.h"

@@ -1,4 +1,4 @@
-#include "core/app/asset_files.h"
+#include "core/data/asset_files.h"
 
 #include "platform/app_paths.h"
 #include "platform/kelzo_exception.h"
