@@ -25,7 +25,7 @@
 #include "core/layout/storage/layout_storage.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/remotes/hub/remote_hub.h"
 #include "core/services/http/http_service.h"

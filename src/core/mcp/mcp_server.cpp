@@ -1,7 +1,7 @@
 #include "core/mcp/mcp_server.h"
 
 #include "core/mcp/mcp_catalog.h"
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_jsonrpc.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 // A small agent server for dispatch tests: hot and extended tools whose
 // handlers echo, fail in each of the ways a tool can fail, or wait.
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_meta_tools.h"
 #include "core/mcp/mcp_server.h"
 

@@ -1,5 +1,5 @@
 // Dispatch of JSON-RPC requests, the per-device lock and the meta tools.
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "mcp_server_expectations.h"
 #include "mcp_test_server.h"
 #include "support/wait_task.h"

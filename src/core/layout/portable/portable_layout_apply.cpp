@@ -9,7 +9,7 @@
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 
 #include <QPointer>
 

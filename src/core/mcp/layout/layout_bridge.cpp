@@ -15,7 +15,7 @@
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_protocol.h"
 #include "core/services/sync/sync_sender.h"
 #include "platform/app_paths.h"

@@ -3,7 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "core/mcp/mcp_device_lock.h"
+#include "core/common/mcp_device_lock.h"
 
 #include <QCoro/QCoroSignal>
 
