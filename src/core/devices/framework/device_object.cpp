@@ -8,10 +8,12 @@ namespace kelzo {
 
 DeviceObject::DeviceObject(const FamilyServices &services)
     : m_services{services.http(), services.devices(), services.secrets()},
-      m_transport(services.http(), [this]() -> std::unique_ptr<DemoEndpoint> {
+      m_transport(services.http(), [this, services]() -> std::unique_ptr<DemoEndpoint> {
           if (!item.isDemo() || !item.kvId.isSet())
               return nullptr;
           const FamilyDescriptor *family = familyOf(item.kvId.get());
+          if (family && family->runDemo)
+              return family->runDemo(item, services);
           return family && family->demo ? family->demo(item) : nullptr;
       })
 {

@@ -22,6 +22,9 @@ namespace kelzo {
 using DeviceFactory = DeviceObjectPtr (*)(const FamilyServices &services);
 // Makes the demo of a family's device for a record at the demo address.
 using DemoFactory = std::unique_ptr<DemoEndpoint> (*)(const DeviceItem &record);
+// As DemoFactory, for a demo that keeps its state in the family's shared
+// object, so that what it was sent lasts for the instance's run.
+using RunDemoFactory = std::unique_ptr<DemoEndpoint> (*)(const DeviceItem &record, const FamilyServices &services);
 
 template <typename T>
 DeviceObjectPtr makeDevice(const FamilyServices &services)
@@ -80,6 +83,8 @@ struct FamilyDescriptor
     // The object the family keeps for as long as the instance runs, made by
     // the framework on first use; nullptr: none.
     FamilyObjectFactory shared = nullptr;
+    // Used instead of `demo` when set.
+    RunDemoFactory runDemo = nullptr;
 };
 
 // Every family of this build, collected from the families' folders, then

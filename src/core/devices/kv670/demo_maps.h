@@ -2,8 +2,9 @@
 
 // The demo installation of the KV-670 family for one run of the program: its
 // settings and port model, read from the family's resource on first use.
-// Demo devices take them when they start and give them back as they change,
-// so what the user changed in demo mode lasts until the program ends.
+// The demo controller answers from them and writes the routes it is sent
+// into them, so what the user changed in demo mode lasts until the program
+// ends, whichever device object talks to the demo.
 #include "core/common/json.h"
 #include "core/devices/framework/family_objects.h"
 

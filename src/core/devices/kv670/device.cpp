@@ -2,8 +2,6 @@
 
 #include "core/common/line_session.h"
 #include "core/devices/framework/device_endpoint.h"
-#include "core/devices/kv670/demo_maps.h"
-#include "core/devices/kv670/family.h"
 #include "core/devices/kv670/kv670_framer.h"
 #include "core/devices/kv670/parser.h"
 #include "core/devices/kv670/refresh_system.h"
@@ -27,7 +25,6 @@ Json viewSettings()
 
 Device::Device(const FamilyServices &services)
     : DeviceObject(services),
-      m_familyServices(services),
       m_session(new LineSession(std::make_unique<KV670Framer>(), QStringLiteral("KV670: "), this)),
       m_refresh(std::make_unique<RefreshSystem>(*this))
 {
@@ -46,7 +43,6 @@ Device::Device(const FamilyServices &services)
             qInfo().noquote() << QStringLiteral("KV670: a reply could not be filed: ") + QString::fromUtf8(error.what());
         }
     });
-    connect(this, &DeviceObject::refreshChanged, this, [this] { keepDemoState(); });
 }
 
 Device::~Device() = default;
@@ -68,7 +64,7 @@ bool Device::configureSession()
 {
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (item.isDemo() || !endpoint || !transport().reachesIpv4(address)) {
+    if (!endpoint || !transport().reachesIpv4(address)) {
         m_session->setTarget(QString(), 0);
         return false;
     }
@@ -81,8 +77,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     QPointer<Device> self(this);
     item = record;
     loginFailure.clear();
-    if (item.isDemo())
-        co_return ConnResult::success;
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
     if (!configureSession()) {
         loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
@@ -113,42 +107,11 @@ void Device::logout()
     m_session->close();
 }
 
-void Device::initSettings()
-{
-    if (!item.isDemo())
-        return;
-    DemoMaps &maps = demoMaps(m_familyServices);
-    settings = maps.settings();
-    ports = maps.ports();
-    m_demoLoaded = true;
-}
-
-void Device::keepDemoState()
-{
-    if (!m_demoLoaded || !item.isDemo())
-        return;
-    DemoMaps &maps = demoMaps(m_familyServices);
-    maps.settings() = settings;
-    maps.ports() = ports;
-}
-
 QCoro::Task<> Device::getAllSettings()
 {
     QPointer<Device> self(this);
     if (pollingHeld())
         co_return;
-    if (settings.empty()) {
-        try {
-            initSettings();
-        } catch (const std::exception &error) {
-            qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        }
-    }
-    if (item.isDemo()) {
-        ports = parsePorts(settings);
-        bumpRefresh();
-        co_return;
-    }
     if (!m_session->isConnected() && m_session->reconnectEnabled() && configureSession())
         m_session->connectNow();
     QStringList commands = Commands::routePolls();
@@ -171,8 +134,6 @@ QCoro::Task<> Device::getAllSettings()
 
 Json Device::parsePorts(const Json &replies)
 {
-    if (item.isDemo())
-        return ports;
     ports = parsePortModel(ports, replies);
     return ports;
 }
@@ -215,16 +176,11 @@ QCoro::Task<> Device::forceRefreshFromController()
 {
     QPointer<Device> self(this);
     qInfo().noquote() << QStringLiteral("KV670: Force refresh from controller - clearing all cached data");
-    // A demo keeps the routes set earlier in the run.
-    keepDemoState();
     Json kept = Json::object();
     if (settings.contains("settings"))
         kept["settings"] = settings["settings"];
     settings = std::move(kept);
-    if (m_demoLoaded && item.isDemo())
-        demoMaps(m_familyServices).settings() = settings;
     ports = emptyPortModel();
-    initSettings();
     co_await getAllSettings();
     if (!self)
         co_return;

@@ -44,8 +44,6 @@ public:
     Json parsePresets(const Json &) override { return modes; }
     Json userLockableMap() const override;
 
-    // A demo device takes the demo installation of this run.
-    void initSettings();
     // Files one frame under its reply kind.
     void processResponse(const QString &frame);
     // Writes a built command while connected; a refused one is logged. False when nothing went out.
@@ -66,13 +64,9 @@ Q_SIGNALS:
 
 private:
     bool configureSession();
-    // A demo's changes go back to the run's installation.
-    void keepDemoState();
 
-    FamilyServices m_familyServices;
     LineSession *m_session;
     std::unique_ptr<RefreshSystem> m_refresh;
-    bool m_demoLoaded = false;
 };
 
 } // namespace kelzo::kv670

@@ -1,5 +1,6 @@
 #include "core/devices/kv670/family.h"
 
+#include "core/devices/kv670/demo_controller.h"
 #include "core/devices/kv670/demo_maps.h"
 #include "core/devices/kv670/device.h"
 
@@ -24,7 +25,8 @@ const FamilyDescriptor &family()
                                              nullptr,
                                              nullptr,
                                              FamilyService::None,
-                                             makeDemoMaps};
+                                             makeDemoMaps,
+                                             DemoController::make};
     return descriptor;
 }
 
