@@ -6,6 +6,7 @@
 #include "core/devices/fabric/parser.h"
 #include "core/devices/fabric/switch_blocks.h"
 #include "core/devices/fabric/switch_models.h"
+#include "core/devices/framework/device_endpoint.h"
 #include "core/net/reachability.h"
 
 #include <QDebug>
@@ -103,9 +104,10 @@ QString Device::recordAddress() const
     return fieldText(item.ipaddr);
 }
 
-bool Device::isDemoMode() const
+bool Device::reachesSwitch(const QString &address) const
 {
-    return recordAddress() == kDemoAddress;
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    return endpoint && endpoint->host == address && transport().reachesIpv4(address);
 }
 
 const Json &Device::switchList() const
@@ -179,38 +181,36 @@ void Device::init()
         const Json &ip = json::at(entry, {"ipaddr"});
         listed.append({ip.is_null() ? address : textOrNumber(ip), entryPortCount(entry), *id});
     }
-    const bool demo = isDemoMode();
     for (const Listed &l : std::as_const(listed)) {
         const std::string key = std::to_string(l.id);
         // The placeholder a new device starts with is no switch's answer.
         const Json *records = settings.contains(key) ? portListOf(settings[key]) : nullptr;
-        if (!demo && records && records->size() == 24 && l.portCount != 24)
+        if (records && records->size() == 24 && l.portCount != 24)
             settings.erase(key);
-        ensureSwitchSettings(l.address, l.portCount, l.id, demo);
+        ensureSwitchSettings(l.address, l.portCount, l.id);
     }
     parsePorts(settings);
-    if (demo)
-        parseSettings();
     show(derive());
     setRefresh(0);
 }
 
-void Device::ensureSwitchSettings(const QString &ip, int portCount, int switchId, bool forceDemo)
+void Device::ensureSwitchSettings(const QString &ip, int portCount, int switchId)
 {
     const std::string key = std::to_string(switchId);
-    const bool demo = forceDemo || isDemoMode() || ip.isEmpty() || ip == kDemoAddress;
+    const bool placeholder = !reachesSwitch(ip);
     if (const Json *records = settings.contains(key) ? portListOf(settings[key]) : nullptr) {
-        if (demo && int(records->size()) != portCount)
+        if (placeholder && int(records->size()) != portCount)
             settings[key] = buildDemoSwitchSettings(portCount, switchId);
         return;
     }
-    settings[key] = demo ? buildDemoSwitchSettings(portCount, switchId) : emptySwitchBlock();
+    settings[key] = placeholder ? buildDemoSwitchSettings(portCount, switchId) : emptySwitchBlock();
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     const QString address = fieldText(record.ipaddr);
-    if (address == kDemoAddress)
+    // An address the transport answers for that no network has is the demo's: nothing to ping.
+    if (reachesSwitch(address) && !checkIp(address))
         co_return ConnResult::success;
     QPointer<Device> self(this);
     try {

@@ -29,12 +29,11 @@ public:
     int presetCount() const override { return 9; }
 
     // The state the record keeps, its older layout moved, every listed
-    // switch given a block (generated for a demo switch) and the views
-    // derived. The first read does it when nobody did.
+    // switch given a block (generated for a placeholder switch) and the
+    // views derived. The first read does it when nobody did.
     void init();
     // Reachability only: the switches take no login.
     QCoro::Task<ConnResult> login(DeviceItem record) override;
-    bool isDemoMode() const;
 
     // Reads every switch; a caller while a read runs joins it. False when a
     // switch or a reply could not be used; what it answered before stays.
@@ -48,14 +47,16 @@ public:
     QStringList parseConnectedPorts(const Json &entry) const;
     void persistLocalState() { writeStateIntoRecord(); }
 
-    // A switch's block: kept when it holds ports (a demo switch's regenerated
-    // when its size changed), else an empty one, or a generated one for a
-    // demo switch (demo record, no address or the demo address).
-    void ensureSwitchSettings(const QString &ip, int portCount, int switchId, bool forceDemo = false);
+    // A switch's block: kept when it holds ports (a placeholder switch's
+    // regenerated when its size changed), else an empty one, or a generated
+    // one for a placeholder switch (no address, or one the transport cannot
+    // reach, as the demo address on a real device).
+    void ensureSwitchSettings(const QString &ip, int portCount, int switchId);
 
     // One GET from the named template; true on status 200, and for the demo
-    // address without a request. Refuses an address that is not a dotted
-    // IPv4 one; every parameter after it goes out percent-encoded.
+    // address of a placeholder switch without a request. Refuses an address
+    // the transport does not reach as a bare host (a dotted IPv4 one for a
+    // real device); every parameter after it goes out percent-encoded.
     QCoro::Task<bool> sendCommand(QString name, QStringList params);
 
     QString switchIpForId(int id) const;
@@ -81,6 +82,8 @@ private:
     struct ReadTurn;
     const Json &switchList() const;
     QString recordAddress() const;
+    // `address` is a bare host (no port, no path) the transport reaches.
+    bool reachesSwitch(const QString &address) const;
     void readRecord();
     void _migratePersistedLists();
     QCoro::Task<bool> _fetchAllSettings();

@@ -32,11 +32,12 @@ QCoro::Task<bool> Device::sendCommand(QString name, QStringList params)
         const QString address = params.first();
         if (address.isEmpty())
             co_return false;
-        if (address == kDemoAddress)
+        // A placeholder switch has nothing to send to.
+        if (address == kDemoAddress && !reachesSwitch(address))
             co_return true;
         // The switches take changes by unauthenticated GET: a list from sync,
         // an import or an agent must not steer one to another host.
-        if (!checkIp(address)) {
+        if (!reachesSwitch(address)) {
             commandLog(QStringLiteral("Refused ") + name + QStringLiteral(": \"") + address
                        + QStringLiteral("\" is not an IPv4 address"));
             co_return false;

@@ -117,11 +117,12 @@ QCoro::Task<bool> Device::_fetchAllSettings()
             continue;
         }
         const QString address = textOrNumber(json::at(entry, {"ipaddr"}));
-        if (address.isEmpty() || address == kDemoAddress) {
-            ensureSwitchSettings(address, entryPortCount(entry), *id, true);
+        if (!reachesSwitch(address) && (address.isEmpty() || address == kDemoAddress)) {
+            // A placeholder switch keeps its generated ports.
+            ensureSwitchSettings(address, entryPortCount(entry), *id);
             continue;
         }
-        if (!checkIp(address)) {
+        if (!reachesSwitch(address)) {
             readLog(QStringLiteral("Skipping switch %1: \"").arg(*id) + address
                     + QStringLiteral("\" is not an IPv4 address"));
             ok = false;

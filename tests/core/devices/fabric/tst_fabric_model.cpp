@@ -1,5 +1,5 @@
 // The KV-735/736 device object without switches: the record read at start,
-// the older layout moved, demo switches, the port views and what is routed
+// the older layout moved, the demo's switches, the port views and what is routed
 // where, the switch list and models, and the command templates up to the
 // point where a request would leave.
 #include "core/devices/fabric/device.h"
@@ -54,6 +54,13 @@ class TestFabricModel : public QObject
         return device;
     }
 
+    // A demo record read once through its demo, as its page's first poll does.
+    std::unique_ptr<Device> readDemo(const QString &kvId)
+    {
+        auto device = made(fabricRecord(kDemoAddress, kvId));
+        return waitTask(device->readSwitches()) ? std::move(device) : nullptr;
+    }
+
 private Q_SLOTS:
     void startFromRecord_data()
     {
@@ -94,12 +101,15 @@ private Q_SLOTS:
         QFETCH(int, management);
         QFETCH(QString, switches);
         auto device = made(fabricRecord(address, kvId, QString(), older));
+        QCOMPARE(device->refresh(), 0);
+        // A demo's switches are read through its demo like any others.
+        if (address == kDemoAddress)
+            QVERIFY(waitTask(device->readSwitches()));
         QCOMPARE(int(device->ports["inputs"].size()), inputs);
         QCOMPARE(int(device->ports["outputs"].size()), outputs);
         QCOMPARE(int(device->ports["switch"].size()), management);
         QCOMPARE(int(device->ports["trunk"].size()), 0);
         QCOMPARE(device->inputPorts().size(), inputs);
-        QCOMPARE(device->refresh(), 0);
         if (!switches.isEmpty())
             QCOMPARE(device->settings["options"]["switches"], parsed(switches));
         if (!older.isEmpty()) {
@@ -133,10 +143,11 @@ private Q_SLOTS:
         QCOMPARE(parsed(device->item.modenamelist.get())["9"]["name"], Json("Preset9"));
     }
 
-    // A demo switch keeps the ports it holds when their number is right.
+    // A demo switch starts from the ports the record holds when their number is right.
     void demoSwitchKeepsItsPorts()
     {
-        auto device = made(fabricRecord(kDemoAddress, QStringLiteral("736")));
+        auto device = readDemo(QStringLiteral("736"));
+        QVERIFY(device);
         device->settings["1"][kPorts]["ports"][0]["portAlias"] = "Camera";
         device->persistLocalState();
         auto again = made(device->item);
@@ -243,7 +254,8 @@ private Q_SLOTS:
     // Input 7 feeds outputs 1 and 3 (in view order); an output names its input.
     void connectedPorts()
     {
-        auto device = made(fabricRecord(kDemoAddress, QStringLiteral("736")));
+        auto device = readDemo(QStringLiteral("736"));
+        QVERIFY(device);
         Json &outputs = device->ports["outputs"];
         outputs["1"]["input"] = 7;
         outputs["1"]["portAlias"] = "Stage";
@@ -263,7 +275,8 @@ private Q_SLOTS:
     // keys stay; an entry of a port the record lacks adds one.
     void parseSettingsStoresEdits()
     {
-        auto device = made(fabricRecord(kDemoAddress, QStringLiteral("736")));
+        auto device = readDemo(QStringLiteral("736"));
+        QVERIFY(device);
         Json &records = device->settings["1"][kPorts]["ports"];
         records[12]["linkUp"] = true;
         Json before = records[12];
