@@ -33,6 +33,12 @@ TcpPeer::~TcpPeer()
     m_server.close();
 }
 
+bool TcpPeer::listenOn(const QHostAddress &address, quint16 port)
+{
+    m_server.close();
+    return m_server.listen(address, port);
+}
+
 quint16 TcpPeer::closedPort()
 {
     QTcpServer probe;

@@ -19,6 +19,8 @@ public:
     ~TcpPeer() override;
 
     quint16 port() const { return m_server.serverPort(); }
+    // Listens on `address` and `port` instead of the free loopback port it took.
+    bool listenOn(const QHostAddress &address, quint16 port);
     // Everything received, all connections together.
     QByteArray received() const { return m_received; }
     int connections() const { return m_connections; }

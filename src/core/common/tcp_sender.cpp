@@ -142,27 +142,34 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
 
 QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label)
 {
+    co_await sendTCPOneshot(std::move(ip), port, std::move(bytes), std::move(label), OneshotOptions{});
+}
+
+QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label, OneshotOptions options)
+{
     const QString where = QStringLiteral("tcp sendTCPOneshot%1 %2:%3")
                               .arg(label.isEmpty() ? QString() : QLatin1Char(' ') + label, ip)
                               .arg(port);
     if (ip == kDemoAddress) {
         qInfo().noquote() << where + QStringLiteral(": Skipping test IP");
-        co_return;
+        co_return false;
     }
     if (!checkIp(ip)) {
         qInfo().noquote() << where + QStringLiteral(": Invalid IP address");
-        co_return;
+        co_return false;
     }
-    qInfo().noquote() << where + QStringLiteral(": Attempting connection (timeout: 5000ms)...");
+    qInfo().noquote() << where + QStringLiteral(": Attempting connection (timeout: %1ms)...").arg(options.connectTimeout.count());
     qInfo().noquote() << where + QStringLiteral(": Data to send: %1 bytes").arg(bytes.size());
 
+    bool sent = false;
     QTcpSocket socket;
     socket.connectToHost(ip, port);
-    if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(5000))) {
+    if (!co_await qCoro(socket).waitForConnected(options.connectTimeout)) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
     } else {
         qInfo().noquote() << where + QStringLiteral(": ✓ Connected successfully");
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (options.noDelay)
+            socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
         socket.write(bytes);
         if (!co_await flush(socket)) {
@@ -173,10 +180,12 @@ QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString
             qInfo().noquote() << where + QStringLiteral(": Waiting %1ms for transmission...").arg(waitMs);
             co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
             qInfo().noquote() << where + QStringLiteral(": ✓ Sent %1 bytes successfully").arg(bytes.size());
+            sent = true;
         }
     }
     if (!co_await closeSocket(&socket))
         qInfo().noquote() << where + QStringLiteral(": close did not finish within 1 s; socket aborted");
+    co_return sent;
 }
 
 QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::chrono::milliseconds connectTimeout,

@@ -35,6 +35,17 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
 // reading. Failures are logged only.
 QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label = QString());
 
+struct OneshotOptions
+{
+    std::chrono::milliseconds connectTimeout{5000};
+    bool noDelay = true;
+};
+
+// The same with the caller's connect time-out and no-delay choice; true once
+// the bytes were flushed and had their transmit wait, false for the demo or a
+// malformed address, and when the connection or the write failed.
+QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label, OneshotOptions options);
+
 // Connects within `connectTimeout`, sends `bytes`, waits for them to leave and
 // closes: for a device that answers elsewhere (a reply server) or not at all.
 // Throws KelzoException for the demo or a malformed address, nothing to send,

@@ -82,19 +82,25 @@ void FakeSxMatrix::apply(const QString &line)
     static const QRegularExpression video(QStringLiteral("^#video_d out(\\d+)(?: matrix=(\\d+))?(?: onoff=(\\d))?$"));
     static const QRegularExpression audio(QStringLiteral("^#audio_d out(\\d+) (hdmi|dec)=(\\d)$"));
     static const QRegularExpression name(QStringLiteral("^#name(\\d+) str=(.*)$"));
+    // Lines of another family's language that look alike leave groups it lacks alone.
+    const auto setAt = [this](const QString &group, int index, int value) {
+        const auto found = groups.find(group);
+        if (found != groups.end() && index >= 0 && index < found->size())
+            (*found)[index] = value;
+    };
     if (const auto m = video.match(line); m.hasMatch()) {
         const int out = m.captured(1).toInt();
         for (int o = 1; o <= 4; ++o) {
             if (out != 0 && out != o)
                 continue;
             if (!m.captured(2).isEmpty())
-                groups[QStringLiteral("video_mx")][o - 1] = m.captured(2).toInt() - 1;
+                setAt(QStringLiteral("video_mx"), o - 1, m.captured(2).toInt() - 1);
             if (!m.captured(3).isEmpty())
-                groups[QStringLiteral("video_nf")][o - 1] = m.captured(3).toInt();
+                setAt(QStringLiteral("video_nf"), o - 1, m.captured(3).toInt());
         }
     } else if (const auto a = audio.match(line); a.hasMatch()) {
         const QString group = a.captured(2) == QLatin1String("hdmi") ? QStringLiteral("audio_hdmi") : QStringLiteral("audio_dec");
-        groups[group][a.captured(1).toInt() - 1] = a.captured(3).toInt();
+        setAt(group, a.captured(1).toInt() - 1, a.captured(3).toInt());
     } else if (const auto n = name.match(line); n.hasMatch()) {
         const int k = n.captured(1).toInt();
         const QString key = k < 4 ? QStringLiteral("inputs") : k < 8 ? QStringLiteral("outputs") : QStringLiteral("presets");

@@ -20,7 +20,6 @@ DeviceObjectPtr make(const FamilyServices &services)
 }
 
 constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
-constexpr FamilyOffers Lock = FamilyOffer::LockEditor | FamilyOffer::InstallerLock;
 
 // The kinds whose families are still to come, with what they will offer, so
 // that the login dispatch, the user lock and the home list know them before
@@ -35,7 +34,6 @@ const QList<DeviceKind> &plannedKinds()
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},
         {"649", nullptr, Editor},
-        {"742", nullptr, Lock},                // command-line matrix
     };
     return table;
 }

@@ -1,0 +1,573 @@
+#include "core/devices/kv742/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/tcp_sender.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv742 {
+
+using sxmatrix::SxCommandLine;
+
+namespace {
+
+const sxmatrix::SxDialect &kv742Dialect()
+{
+    return sxmatrix::dialect(sxmatrix::SxFamily::Kv742);
+}
+
+QString kv742Address(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+// The number a command line gives a port counted from 1; kAllPorts stays 255.
+std::optional<int> kv742WirePort(int port)
+{
+    if (port == kAllPorts)
+        return 255;
+    if (port >= 1 && port <= kPorts)
+        return port - 1;
+    return std::nullopt;
+}
+
+const QString kPortsOnly = QStringLiteral("The KV-742 has ports 1 to 8 only.");
+
+// Writes `value` into one entry, or into all eight for kAllPorts; a list too
+// short for the entry is left as it is.
+void putAt(QList<int> &list, int port, int value)
+{
+    if (port == kAllPorts) {
+        list = QList<int>(kPorts, value);
+        return;
+    }
+    if (port - 1 < list.size())
+        list[port - 1] = value;
+}
+
+void kv742AddGroup(Json &map, const char *group, std::initializer_list<std::pair<const char *, const char *>> functions)
+{
+    Json entries = Json::object();
+    for (const auto &[key, name] : functions)
+        entries[key] = Json{{"name", name}, {"enabled", false}, {"parent", group}};
+    map[group] = std::move(entries);
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(defaultStatus())
+{
+    pauseTimer = false;
+    take(m_status);
+    show(derive());
+}
+
+Json Device::userLockableMap() const
+{
+    Json map = Json::object();
+    kv742AddGroup(map, "deviceProperties",
+             {{"manual", "Product Manual"}, {"reboot", "Reboot"}, {"networkMode", "Network Mode (HTTP / TCP)"}});
+    kv742AddGroup(map, "ports",
+             {{"portInfo", "Input/Output Setup"},
+              {"videoRoute", "Video Routing"},
+              {"audioRoute", "Audio Routing"},
+              {"inputControl", "Input Enable / EDID"},
+              {"cecControl", "CEC Control"}});
+    kv742AddGroup(map, "presets",
+             {{"modeNameSetup", "Preset Names"}, {"saveMode", "Save Preset"}, {"loadMode", "Load Preset"}, {"clearMode", "Clear Preset"}});
+    return map;
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const QString text = item.savemodelist.isSet() ? item.savemodelist.get() : QString();
+    if (text.isEmpty() || text == QLatin1String("null"))
+        return;
+    Json saved;
+    try {
+        saved = jsonDecode(text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The stored KV-742 state is unreadable: ") + QString::fromUtf8(error.what());
+        return;
+    }
+    m_transport = transportOf(saved);
+    if (const std::optional<Status> stored = statusFromSettings(saved))
+        m_status = *stored;
+    take(m_status);
+    show(derive());
+}
+
+void Device::take(const Status &status)
+{
+    m_status = status;
+    settings = settingsOf(m_status, m_transport);
+    ports = portsOf(m_status);
+    modes = presetsOf(m_status, modes);
+}
+
+void Device::changedLocally()
+{
+    take(m_status);
+    publishLocal(derive());
+    Q_EMIT changed(DeviceChange::Status);
+    bumpRefresh();
+}
+
+void Device::writeStateIntoRecord()
+{
+    take(m_status);
+    MatrixDevice::writeStateIntoRecord();
+}
+
+void Device::setCliTransport(CliTransport transport)
+{
+    m_transport = transport;
+    take(m_status);
+    bumpRefresh();
+}
+
+QString Device::cliTransportLabel() const
+{
+    return m_transport == CliTransport::Tcp ? QStringLiteral("TCP:5000") : QStringLiteral("HTTP");
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    for (int k = 1; k <= kPorts; ++k) {
+        MatrixPort in{PortRole::Input, k, 0, nameAt(m_status.inputs, k - 1, QStringLiteral("Input")), {}, -1, true,
+                      LinkState::Unknown};
+        for (int o = 1; o <= kPorts; ++o)
+            if (m_status.routes.value(o - 1, -1) == k - 1)
+                in.connected << nameAt(m_status.outputs, o - 1, QStringLiteral("Output"));
+        state.inputs << in;
+    }
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = m_status.routes.value(o - 1, -1) + 1;
+        MatrixPort out{PortRole::Output, o, 0, nameAt(m_status.outputs, o - 1, QStringLiteral("Output")), {},
+                       feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
+        if (out.feed > 0)
+            out.connected << state.inputs[out.feed - 1].name;
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p)
+        state.presets.presets << MatrixPreset{p, nameAt(m_status.presets, p - 1, QStringLiteral("Preset"))};
+    state.admin = true;
+    return state;
+}
+
+QString Device::offline() const
+{
+    return matrixAddressProblem(kv742Address(item), transport().reachesIpv4(kv742Address(item)));
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    const std::optional<QString> cookie =
+        sxmatrix::sessionCookie(kv742Dialect(), record.username.value_or(QString()), record.password.value_or(QString()));
+    if (!cookie) {
+        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
+                                      "Edit the device and enter them again.");
+        co_return ConnResult::nameOrPassError;
+    }
+    LoginSxOptions options;
+    options.base64Encrypt = true;
+    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
+    if (!self)
+        co_return ConnResult::failed;
+    if (result == ConnResult::success) {
+        m_cookie = *cookie;
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    } else if (result == ConnResult::nameOrPassError) {
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, kv742Address(record));
+    } else {
+        loginFailure = loginProblemMessage(LoginProblem::unreachable, kv742Address(record));
+    }
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        bumpRefresh();
+        co_return;
+    }
+    const QString address = kv742Address(item);
+    const QString url = sxmatrix::statusUrl(kv742Dialect(), address, QDateTime::currentMSecsSinceEpoch());
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    options.responseType = HttpResponseType::Bytes;
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what()) + QStringLiteral(" (keeping last settings)");
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address));
+        bumpRefresh();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (reply.statusCode != 200) {
+        qInfo().noquote() << QStringLiteral("getAllSettings: non-OK status %1; keeping last settings").arg(reply.statusCode);
+        bumpRefresh();
+        co_return;
+    }
+    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(kv742Dialect(), reply.body);
+    if (!parsed.record) {
+        qInfo().noquote() << (parsed.markerMissing ? QStringLiteral("parseData: ") : QStringLiteral("getAllSettings: ")) + parsed.error;
+        bumpRefresh();
+        co_return;
+    }
+    markAnswered();
+    setReach(DeviceReach::Reachable);
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
+        bumpRefresh();
+        co_return;
+    }
+    take(statusOf(*parsed.record, m_status));
+    publish(pass, derive());
+    Q_EMIT changed(DeviceChange::Status);
+    bumpRefresh();
+}
+
+Json Device::parsePresets(const Json &)
+{
+    return modes;
+}
+
+QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
+{
+    // A line break inside a line would end it early on the command port and start another command.
+    for (const QChar c : line)
+        if (c.unicode() < 0x20)
+            co_return Outcome::failure(QStringLiteral("The command holds a line break or control character and was not sent."));
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    if (m_transport == CliTransport::Tcp)
+        co_return co_await sendTcpCli(std::move(line));
+    co_return co_await postHttp(std::move(line), std::move(path));
+}
+
+QCoro::Task<Outcome> Device::sendTcpCli(QString line)
+{
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(kv742Address(item));
+    const QString host = endpoint ? endpoint->host : QString();
+    if (host == kDemoAddress) {
+        qInfo().noquote() << QStringLiteral("kv742 tcp cli (demo): ") + line;
+        co_return Outcome::success();
+    }
+    OneshotOptions options;
+    options.connectTimeout = std::chrono::milliseconds(3000);
+    options.noDelay = true;
+    const bool sent = co_await sendTCPOneshot(host, kCliPort, (line + QLatin1Char('\r')).toUtf8(), QStringLiteral("kv742 cli"), options);
+    if (!sent) {
+        qInfo().noquote() << QStringLiteral("kv742 tcp cli error: ") + line;
+        co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the command on port 5000. "
+                                                  "Check the matrix and the network mode, then try again."));
+    }
+    qInfo().noquote() << QStringLiteral("kv742 tcp cli ok: ") + line;
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::postHttp(QString line, QString path)
+{
+    const QString address = kv742Address(item);
+    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path);
+    HttpHeaders headers;
+    if (!m_cookie.isEmpty())
+        headers.push_back({"Cookie", m_cookie.toUtf8()});
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    options.totalTimeout_ms = 5000;
+    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address;
+    int status = 0;
+    try {
+        const HttpResponse reply = co_await transport().post(url, line.toUtf8(), options);
+        status = reply.statusCode;
+    } catch (const HttpError &error) {
+        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
+        if (const std::optional<QString> why = refusalOf(error))
+            co_return Outcome::refusal(*why);
+        if (error.kind() != HttpErrorKind::badResponse || !error.response())
+            co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
+        status = error.response()->statusCode;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
+        co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
+    }
+    if (status / 100 == 2)
+        co_return Outcome::success();
+    co_return Outcome::failure(QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
+                                              "again from the device list, then try again.")
+                                   .arg(status));
+}
+
+QCoro::Task<Outcome> Device::routeOutput(int output, int input)
+{
+    const std::optional<int> out = kv742WirePort(output);
+    if (!out || input < 1 || input > kPorts)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(m_status.routes, output, input - 1);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("source"), input - 1).text();
+    co_return co_await postCommand(line, QStringLiteral("video.set"));
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input)
+        co_return Outcome::failure(QStringLiteral("The KV-742 always shows an input on every output. Choose an input."));
+    if (outputs.size() == kPorts)
+        co_return co_await routeOutput(kAllPorts, input->port);
+    for (const MatrixPort &o : outputs) {
+        const Outcome sent = co_await routeOutput(o.port, input->port);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        if (!sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutput(kAllPorts, input.port);
+}
+
+QCoro::Task<Outcome> Device::setOutputEnabled(int output, bool on)
+{
+    const std::optional<int> out = kv742WirePort(output);
+    if (!out)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(m_status.outputOn, output, on ? 1 : 0);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    co_return co_await postCommand(line, QStringLiteral("output.set"));
+}
+
+QCoro::Task<Outcome> Device::setAudioSource(AudioSource which, int output, int code)
+{
+    const std::optional<int> out = kv742WirePort(output);
+    if (!out)
+        co_return Outcome::failure(kPortsOnly);
+    if (!((code >= 0 && code < kPorts) || code == kRoutedHdmi || code == kRoutedAnalog))
+        co_return Outcome::failure(QStringLiteral("Choose an input or a routed source."));
+    const bool hdmi = which == AudioSource::Hdmi;
+    putAt(hdmi ? m_status.hdmiSource : m_status.analogSource, output, code);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out))
+                             .set(hdmi ? QStringLiteral("hdmi_source") : QStringLiteral("dec_source"), code)
+                             .text();
+    co_return co_await postCommand(line, QStringLiteral("output.set"));
+}
+
+QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool on)
+{
+    const std::optional<int> out = kv742WirePort(output);
+    if (!out)
+        co_return Outcome::failure(kPortsOnly);
+    QList<int> &list = which == AudioSwitch::Hdmi ? m_status.hdmiAudioOn : which == AudioSwitch::Dec ? m_status.decAudioOn : m_status.arcAudioOn;
+    const QString key = which == AudioSwitch::Hdmi ? QStringLiteral("hdmi") : which == AudioSwitch::Dec ? QStringLiteral("dec") : QStringLiteral("arc");
+    putAt(list, output, on ? 1 : 0);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(key, on ? 1 : 0).text();
+    co_return co_await postCommand(line, QStringLiteral("output.set"));
+}
+
+QCoro::Task<Outcome> Device::setInputEnabled(int input, bool on)
+{
+    const std::optional<int> in = kv742WirePort(input);
+    if (!in)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(m_status.inputOn, input, on ? 1 : 0);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#video_d in") + QString::number(*in)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    co_return co_await postCommand(line, QStringLiteral("video.set"));
+}
+
+QCoro::Task<Outcome> Device::copyEdid(int input, int slot)
+{
+    const std::optional<int> in = kv742WirePort(input);
+    if (!in || slot < 0 || slot >= kEdidSlots)
+        co_return Outcome::failure(QStringLiteral("Choose one of the 24 EDID slots for inputs 1 to 8."));
+    if (slot < m_status.edids.size()) {
+        const QString name = m_status.edids[slot];
+        if (input == kAllPorts)
+            m_status.currentEdid = QStringList(QList<QString>(kPorts, name));
+        else if (input - 1 < m_status.currentEdid.size())
+            m_status.currentEdid[input - 1] = name;
+    }
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#edid_d in") + QString::number(*in)).set(QStringLiteral("source"), slot).text();
+    co_return co_await postCommand(line, QStringLiteral("input.set"));
+}
+
+QCoro::Task<Outcome> Device::setCec(int output, bool on)
+{
+    const std::optional<int> out = kv742WirePort(output);
+    if (!out)
+        co_return Outcome::failure(kPortsOnly);
+    const QString line = SxCommandLine(QStringLiteral("#cec out") + QString::number(*out)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    co_return co_await postCommand(line, QStringLiteral("cec.set"));
+}
+
+QCoro::Task<Outcome> Device::sendPreset(int number, int action)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    const QString line = SxCommandLine(QStringLiteral("#preset scene") + QString::number(number - 1)).set(QStringLiteral("exe"), action).text();
+    co_return co_await postCommand(line, QStringLiteral("preset.set"));
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    return sendPreset(number, 2);
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    return sendPreset(number, 1);
+}
+
+QCoro::Task<Outcome> Device::clearPreset(int number)
+{
+    return sendPreset(number, 0);
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    for (int p = 1; p <= kPresets; ++p)
+        list.append({p, QStringLiteral("Preset %1").arg(p), nameAt(m_status.presets, p - 1, QStringLiteral("Preset")), true});
+    return list;
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::sendNames(QList<QPair<QString, QString>> lines)
+{
+    QPointer<Device> self(this);
+    if (lines.isEmpty())
+        co_return Outcome::success();
+    PollHold hold = holdPolling();
+    Outcome result = Outcome::success();
+    for (const auto &[line, path] : lines) {
+        const Outcome sent = co_await postCommand(line, path);
+        if (!self)
+            co_return sent;
+        if (!sent && result)
+            result = sent;
+        co_await QCoro::sleepFor(namePause);
+        if (!self)
+            co_return result;
+    }
+    co_return result;
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    QPointer<Device> self(this);
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-742 needs eight input and eight output names."));
+    QList<QPair<QString, QString>> lines;
+    const auto collect = [&](const QStringList &names, QStringList &current, const QString &head) -> std::optional<QString> {
+        for (int i = 0; i < kPorts; ++i) {
+            const QString name = names[i].trimmed();
+            if (i < current.size() && current[i] == name)
+                continue;
+            const SxCommandLine line = SxCommandLine(head + QString::number(i)).name(QStringLiteral("str"), name);
+            if (!line.ok())
+                return line.problem();
+            lines.append({line.text(), QStringLiteral("input.set")});
+        }
+        return std::nullopt;
+    };
+    Status next = m_status;
+    if (const auto problem = collect(inputs, next.inputs, QStringLiteral("#name input")))
+        co_return Outcome::failure(*problem);
+    if (const auto problem = collect(outputs, next.outputs, QStringLiteral("#name output")))
+        co_return Outcome::failure(*problem);
+    for (int i = 0; i < kPorts; ++i) {
+        if (i < next.inputs.size())
+            next.inputs[i] = inputs[i].trimmed();
+        if (i < next.outputs.size())
+            next.outputs[i] = outputs[i].trimmed();
+    }
+    m_status = next;
+    changedLocally();
+    Q_EMIT changed(DeviceChange::Names);
+    co_return co_await sendNames(std::move(lines));
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    QPointer<Device> self(this);
+    QList<QPair<QString, QString>> lines;
+    Status next = m_status;
+    for (int p = 0; p < kPresets && p < aliases.size(); ++p) {
+        const QString name = aliases[p].trimmed();
+        if (p < next.presets.size() && next.presets[p] == name)
+            continue;
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(p)).name(QStringLiteral("str"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        lines.append({line.text(), QStringLiteral("input.set")});
+        if (p < next.presets.size())
+            next.presets[p] = name;
+    }
+    m_status = next;
+    changedLocally();
+    Q_EMIT changed(DeviceChange::Presets);
+    const Outcome sent = co_await sendNames(std::move(lines));
+    if (!self)
+        co_return sent;
+    writeStateIntoRecord();
+    if (recordInStore()) {
+        DeviceItem record = item;
+        co_await services().store.updateDevice(record.id.get(), record, false);
+    }
+    co_return sent;
+}
+
+QCoro::Task<Outcome> Device::reboot()
+{
+    if (m_transport == CliTransport::Tcp)
+        co_return co_await postCommand(QStringLiteral("#power shut=1 start=5"), QString());
+    co_return co_await postCommand(QStringLiteral("#power start=1"), QStringLiteral("system_set"));
+}
+
+} // namespace kelzo::kv742

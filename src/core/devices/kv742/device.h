@@ -1,0 +1,110 @@
+#pragma once
+
+// The KV-742: an 8x8 HDMI matrix with eight presets, 24 EDID slots, audio
+// de-embedding and CEC. Status is always read over HTTP in the shared binary
+// status dialect; its "#" command lines go either as HTTP posts or, as the
+// user chooses, one line per connection to its command port.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kv742/parser.h"
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+
+namespace kelzo::kv742 {
+
+inline constexpr int kPorts = 8;
+inline constexpr int kPresets = 8;
+inline constexpr int kEdidSlots = 24;
+inline constexpr quint16 kCliPort = 5000;
+// The port number meaning every port, as the actions take it.
+inline constexpr int kAllPorts = 255;
+
+enum class AudioSource { Hdmi, Analog };
+enum class AudioSwitch { Hdmi, Dec, Arc };
+// The audio source codes beyond the inputs' 0 to 7.
+inline constexpr int kRoutedHdmi = 16;
+inline constexpr int kRoutedAnalog = 17;
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetAliases,
+               public PortNaming,
+               public PresetSource,
+               public Rebootable,
+               public UserLockable
+{
+    Q_OBJECT
+public:
+    explicit Device(const FamilyServices &context);
+
+    int presetCount() const override { return kPresets; }
+    int inputCount() const override { return kPorts; }
+    int outputCount() const override { return kPorts; }
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePresets(const Json &settings) override;
+    void writeStateIntoRecord() override;
+    Json userLockableMap() const override;
+    // Reads the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    const Status &status() const { return m_status; }
+    CliTransport cliTransport() const { return m_transport; }
+    // Takes effect with the next command; the record keeps it with the settings.
+    void setCliTransport(CliTransport transport);
+    QString cliTransportLabel() const;
+
+    // Sends one command line over the chosen transport; `path` is the HTTP
+    // path, unused on the command port.
+    QCoro::Task<Outcome> postCommand(QString line, QString path);
+
+    // Ports count from 1; kAllPorts addresses all eight.
+    QCoro::Task<Outcome> setOutputEnabled(int output, bool on);
+    QCoro::Task<Outcome> setAudioSource(AudioSource which, int output, int code);
+    QCoro::Task<Outcome> setAudioSwitch(AudioSwitch which, int output, bool on);
+    QCoro::Task<Outcome> setInputEnabled(int input, bool on);
+    QCoro::Task<Outcome> copyEdid(int input, int slot);
+    QCoro::Task<Outcome> setCec(int output, bool on);
+    QCoro::Task<Outcome> clearPreset(int number);
+
+    // MatrixRouting
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    QCoro::Task<Outcome> routeOutput(int output, int input);
+    // PresetRecall / PresetSaving: presets 1 to 8.
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    // PortNaming: only the names that differ from the matrix's are sent, one a second.
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    std::optional<QString> portNameProblem(const QString &name) const override;
+    // Rebootable
+    QCoro::Task<Outcome> reboot() override;
+
+    // The pause between two name lines; tests shorten it.
+    std::chrono::milliseconds namePause{1000};
+
+private:
+    MatrixState derive() const;
+    void take(const Status &status);
+    void changedLocally();
+    QString offline() const;
+    QCoro::Task<Outcome> postHttp(QString line, QString path);
+    QCoro::Task<Outcome> sendTcpCli(QString line);
+    QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);
+    QCoro::Task<Outcome> sendPreset(int number, int action);
+
+    Status m_status;
+    CliTransport m_transport = CliTransport::Http;
+    QString m_cookie;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv742

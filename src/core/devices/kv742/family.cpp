@@ -1,0 +1,14 @@
+#include "core/devices/kv742/family.h"
+
+#include "core/devices/kv742/device.h"
+
+namespace kelzo::kv742 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-742"), {QString(k742)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock, LoginRule::LogIn};
+    return descriptor;
+}
+
+} // namespace kelzo::kv742
