@@ -40,4 +40,12 @@ public:
     virtual QCoro::Task<Outcome> savePreset(int number) = 0;
 };
 
+// Empties one of the device's presets.
+class PresetClearing
+{
+public:
+    virtual ~PresetClearing() = default;
+    virtual QCoro::Task<Outcome> clearPreset(int number) = 0;
+};
+
 } // namespace kelzo

@@ -32,6 +32,7 @@ class Device : public MatrixDevice,
                public MatrixRouting,
                public PresetRecall,
                public PresetSaving,
+               public PresetClearing,
                public PresetAliases,
                public PortNaming,
                public PresetSource,
@@ -71,7 +72,7 @@ public:
     QCoro::Task<Outcome> setInputEnabled(int input, bool on);
     QCoro::Task<Outcome> copyEdid(int input, int slot);
     QCoro::Task<Outcome> setCec(int output, bool on);
-    QCoro::Task<Outcome> clearPreset(int number);
+    QCoro::Task<Outcome> clearPreset(int number) override;
 
     // MatrixRouting
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;

@@ -23,7 +23,9 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     : QDialog(parent), m_device(device), m_pollHold(device->holdPolling()), m_kind(action),
       m_messageHost(messageHost(this)), m_group(new QButtonGroup(this))
 {
-    setObjectName(action == Action::Save ? QStringLiteral("savePresetDialog") : QStringLiteral("loadPresetDialog"));
+    setObjectName(action == Action::Save    ? QStringLiteral("savePresetDialog")
+                  : action == Action::Load ? QStringLiteral("loadPresetDialog")
+                                           : QStringLiteral("clearPresetDialog"));
     setWindowTitle(title);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
@@ -68,7 +70,10 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     m_problem->hide();
     layout->addWidget(m_problem);
 
-    m_action = new QPushButton(action == Action::Save ? QStringLiteral("Save") : QStringLiteral("Load"), this);
+    m_action = new QPushButton(action == Action::Save    ? QStringLiteral("Save")
+                               : action == Action::Load ? QStringLiteral("Load")
+                                                        : QStringLiteral("Clear"),
+                               this);
     m_action->setObjectName(QStringLiteral("actionButton"));
     m_action->setDefault(true);
     setAccent(m_action);
@@ -105,7 +110,8 @@ QCoro::Task<bool> PresetChoiceDialog::act()
     const QString name = m_group->button(number)->text();
     auto *saving = capability<PresetSaving>(m_device.data());
     auto *recall = capability<PresetRecall>(m_device.data());
-    if ((m_kind == Action::Save && !saving) || (m_kind == Action::Load && !recall))
+    auto *clearing = capability<PresetClearing>(m_device.data());
+    if ((m_kind == Action::Save && !saving) || (m_kind == Action::Load && !recall) || (m_kind == Action::Clear && !clearing))
         co_return false;
     // One request at a time: the device's answer decides what happens next.
     m_sending = true;
@@ -115,6 +121,8 @@ QCoro::Task<bool> PresetChoiceDialog::act()
     try {
         if (m_kind == Action::Save)
             outcome = co_await saving->savePreset(number);
+        else if (m_kind == Action::Clear)
+            outcome = co_await clearing->clearPreset(number);
         else
             outcome = co_await recall->recallPreset(number);
     } catch (const std::exception &error) {
@@ -135,7 +143,10 @@ QCoro::Task<bool> PresetChoiceDialog::act()
         m_problem->show();
         co_return false;
     }
-    showNSnackbar(host, (m_kind == Action::Save ? QStringLiteral("Preset saved: ") : QStringLiteral("Preset loaded: ")) + name);
+    showNSnackbar(host, (m_kind == Action::Save    ? QStringLiteral("Preset saved: ")
+                         : m_kind == Action::Load ? QStringLiteral("Preset loaded: ")
+                                                  : QStringLiteral("Preset cleared: "))
+                            + name);
     accept();
     co_return true;
 }

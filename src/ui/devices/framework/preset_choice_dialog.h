@@ -21,8 +21,8 @@ class PresetChoiceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Action { Save, Load };
-    // Save needs PresetSaving of the device, Load PresetRecall.
+    enum class Action { Save, Load, Clear };
+    // Save needs PresetSaving of the device, Load PresetRecall, Clear PresetClearing.
     PresetChoiceDialog(MatrixDevice *device, Action action, const QString &title, QWidget *parent = nullptr);
 
     QList<QRadioButton *> choices() const { return m_choices; }

@@ -1,0 +1,596 @@
+#include "ui/devices/kv742/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/error_text.h"
+#include "core/common/user_lock.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv742/device.h"
+#include "ui/app/navigator.h"
+#include "ui/app/theme.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelzo::kv742 {
+
+namespace {
+
+const QString kPresetNames = QStringLiteral("Preset Names");
+const QString kVideoRoute = QStringLiteral("videoRoute");
+const QString kAudioRoute = QStringLiteral("audioRoute");
+const QString kInputControl = QStringLiteral("inputControl");
+const QString kCecControl = QStringLiteral("cecControl");
+
+DeviceItem kv742Placeholder()
+{
+    Json map = {{"id", -1},         {"modelid", 51},        {"kvId", "742"},        {"displayName", "KV-HB57-ER"},
+                {"tag", "KV-742"},  {"ipaddr", kDemoAddress.toStdString()}, {"listorder", 0}, {"kvIdAlt", ""},
+                {"username", ""},   {"password", ""},       {"modenamelist", ""},   {"portnamelist", ""},
+                {"savemodelist", ""}, {"data", ""},         {"layoutData", ""}};
+    return DeviceItem::fromMap(map);
+}
+
+QLabel *kv742Heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("sectionHeading"));
+    setTextRole(label, TextRole::section);
+    return label;
+}
+
+QFrame *kv742Rule(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    setDivider(rule);
+    return rule;
+}
+
+QScrollArea *kv742Scroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The grid of a tab: its heading row, a rule, then one row per port and "All".
+QGridLayout *kv742Grid(QWidget *content, const QStringList &headings)
+{
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(6);
+    for (int c = 0; c < headings.size(); ++c)
+        grid->addWidget(kv742Heading(headings[c], content), 0, c, c == 0 ? Qt::Alignment() : Qt::AlignCenter);
+    grid->addWidget(kv742Rule(content), 1, 0, 1, int(headings.size()));
+    grid->setColumnStretch(0, 1);
+    return grid;
+}
+
+QLabel *kv742RowName(QWidget *parent)
+{
+    auto *name = new QLabel(parent);
+    name->setWordWrap(true);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+    return name;
+}
+
+QComboBox *kv742Menu(const QString &objectName, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setMinimumContentsLength(10);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return box;
+}
+
+// An "All" menu: it never shows a value, only "-".
+QComboBox *kv742AllMenu(const QString &objectName, QWidget *parent)
+{
+    QComboBox *box = kv742Menu(objectName, parent);
+    box->setPlaceholderText(QStringLiteral("-"));
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+void kv742AddOnOff(QComboBox *box)
+{
+    box->addItem(QStringLiteral("On"), true);
+    box->addItem(QStringLiteral("Off"), false);
+    box->setCurrentIndex(-1);
+}
+
+QString kv742InputLabel(const Device &d, int index)
+{
+    return nameAt(d.status().inputs, index, QStringLiteral("Input"));
+}
+
+QString kv742OutputLabel(const Device &d, int index)
+{
+    return nameAt(d.status().outputs, index, QStringLiteral("Output"));
+}
+
+// A source code the menus list: the inputs, "Routed HDMI" and "Routed Analog";
+// anything else shows the nearest input.
+int kv742CoerceSource(int code)
+{
+    if ((code >= 0 && code < kPorts) || code == kRoutedHdmi || code == kRoutedAnalog)
+        return code;
+    return std::clamp(code, 0, kPorts - 1);
+}
+
+void kv742FillSources(QComboBox *box, const Device &d)
+{
+    const int current = box->currentIndex();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (int i = 0; i < kPorts; ++i)
+        box->addItem(kv742InputLabel(d, i), i);
+    box->addItem(QStringLiteral("Routed HDMI"), kRoutedHdmi);
+    box->addItem(QStringLiteral("Routed Analog"), kRoutedAnalog);
+    box->setCurrentIndex(current);
+}
+
+QString kv742EdidLabel(const Device &d, int slot)
+{
+    const QString group = slot < 4 ? QStringLiteral("Default") : slot < 8 ? QStringLiteral("User") : QStringLiteral("Output");
+    const int number = slot < 4 ? slot + 1 : slot < 8 ? slot - 3 : slot - 7;
+    const QString name = slot < d.status().edids.size() ? d.status().edids[slot] : QStringLiteral("EDID") + QString::number(slot + 1);
+    return QStringLiteral("%1 %2: %3").arg(group).arg(number).arg(name);
+}
+
+void kv742FillEdids(QComboBox *box, const Device &d, const QString &shown)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (int k = 0; k < kEdidSlots; ++k)
+        box->addItem(kv742EdidLabel(d, k), k);
+    box->setPlaceholderText(shown);
+    box->setCurrentIndex(-1);
+}
+
+bool kv742On(const QList<int> &list, int index, bool fallback)
+{
+    return index < list.size() ? list[index] != 0 : fallback;
+}
+
+// Calls `show` now and whenever the device changed or its refresh counter moved.
+void kv742Redraw(Device *device, QWidget *owner, const std::function<void()> &show)
+{
+    show();
+    QObject::connect(device, &DeviceObject::changed, owner, [show](DeviceChanges) { show(); });
+    QObject::connect(device, &DeviceObject::refreshChanged, owner, [show](int) { show(); });
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, pageDevice<Device>(context, arguments, PageDeviceRule{false, kv742Placeholder()}),
+               !arguments.deviceItem && !(arguments.device && arguments.device->item.id.isSet()), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, bool missing, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv742MainPage"));
+    m_device->setRefresh(0);
+    menuFollowsUserLock();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    m_transport = new QLabel(scaffold());
+    m_transport->setObjectName(QStringLiteral("transportLabel"));
+    setTextRole(m_transport, TextRole::small);
+    m_transport->setAlignment(Qt::AlignCenter);
+    // The title becomes two lines: the record's tag, the transport below it.
+    QLabel *title = scaffold()->titleLabel();
+    if (QLayout *bar = title->parentWidget()->layout()) {
+        auto *column = new QWidget(title->parentWidget());
+        auto *lines = new QVBoxLayout(column);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        delete bar->replaceWidget(title, column);
+        lines->addWidget(title);
+        lines->addWidget(m_transport);
+    }
+    if (missing) {
+        QTimer::singleShot(0, this, [this] {
+            showRSnackbar(QStringLiteral("Missing device data"));
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->pop();
+        });
+        return;
+    }
+    m_device->init();
+    startPolling(QStringLiteral("main"));
+    setTabs({
+        {QStringLiteral("Video"), QStringLiteral("video_settings"), [this](QWidget *p) { return videoTab(p); }},
+        {QStringLiteral("Audio"), QStringLiteral("music_video"), [this](QWidget *p) { return audioTab(p); }},
+        {QStringLiteral("Input"), QStringLiteral("input"), [this](QWidget *p) { return inputTab(p); }},
+        {QStringLiteral("CEC"), QStringLiteral("settings_power"), [this](QWidget *p) { return cecTab(p); }},
+    });
+    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this](int) { updateHeader(); });
+    updateHeader();
+}
+
+void MainPage::updateHeader()
+{
+    m_transport->setText(m_device->cliTransportLabel());
+    // With every entry locked there is nothing to offer behind the button.
+    menuButton()->setVisible(!menuLabels().isEmpty());
+}
+
+QCoro::Task<void> MainPage::change(QString lockKey, std::function<QCoro::Task<Outcome>()> send, Report report)
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<Device> device = m_device;
+    if (!checkUserLock(context(), device->item, lockKey)) {
+        showNSnackbar(this, kLockedByInstaller);
+        co_return;
+    }
+    // A hold of its own: after quick changes the poll resumes a second after the last send.
+    auto hold = std::make_shared<DeviceObject::PollHold>(device->holdPolling());
+    Outcome sent;
+    try {
+        sent = co_await send();
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(errorText(error));
+    }
+    QTimer::singleShot(kChangeHold_ms, device.get(), [hold] { hold->release(); });
+    if (!self)
+        co_return;
+    if (report == Report::Sent)
+        showNSnackbar(this, sent ? QStringLiteral("Command sent") : QStringLiteral("Communication error"));
+}
+
+QCoro::Task<void> MainPage::pickNetworkMode()
+{
+    QPointer<MainPage> self(this);
+    if (!checkUserLock(context(), m_device->item, QStringLiteral("networkMode"))) {
+        showNSnackbar(this, kLockedByInstaller);
+        co_return;
+    }
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("networkModeDialog"));
+    dialog->setWindowTitle(QStringLiteral("Command transport"));
+    dialog->setModal(true);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("Command transport"), dialog);
+    setTextRole(title, TextRole::titleMedium);
+    layout->addWidget(title);
+    const CliTransport current = m_device->cliTransport();
+    const auto option = [&](const QString &name, const QString &label, const QString &subtitle, CliTransport choice, int code) {
+        auto *button = new QPushButton(label + QLatin1Char('\n') + subtitle, dialog);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setChecked(current == choice);
+        button->setIcon(current == choice ? materialIcon(QStringLiteral("check"), colorScheme().primary) : QIcon());
+        button->setMinimumHeight(56);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, dialog, [dialog, code] { dialog->done(code); });
+    };
+    option(QStringLiteral("httpMode"), QStringLiteral("HTTP (port 80 CLI)"), QStringLiteral("SX form POST — default"), CliTransport::Http, 1);
+    option(QStringLiteral("tcpMode"), QStringLiteral("TCP :5000"), QStringLiteral("Direct CLI — use if HTTP hangs"), CliTransport::Tcp, 2);
+    const int answer = co_await execAsync(dialog);
+    if (!self || (answer != 1 && answer != 2))
+        co_return;
+    m_device->setCliTransport(answer == 2 ? CliTransport::Tcp : CliTransport::Http);
+    updateHeader();
+    showNSnackbar(this, QStringLiteral("Commands via ") + m_device->cliTransportLabel() + QStringLiteral(". Status poll stays HTTP."));
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action, QString title)
+{
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    using Action = PresetChoiceDialog::Action;
+    return {manualEntry(),
+            portSetupEntry([this]() -> QCoro::Task<void> { co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this)); }),
+            {kPresetNames, QStringLiteral("modeNameSetup"), [this] { return openPresetAliases(kPresetNames); }},
+            {QStringLiteral("Save Preset"), QStringLiteral("saveMode"), [this] { return openPresetChoice(Action::Save, QStringLiteral("Save Preset")); }},
+            {QStringLiteral("Load Preset"), QStringLiteral("loadMode"), [this] { return openPresetChoice(Action::Load, QStringLiteral("Load Preset")); }},
+            {QStringLiteral("Clear Preset"), QStringLiteral("clearMode"), [this] { return openPresetChoice(Action::Clear, QStringLiteral("Clear Preset")); }},
+            {QStringLiteral("Network: ") + m_device->cliTransportLabel(), QStringLiteral("networkMode"), [this] { return pickNetworkMode(); }},
+            rebootEntry([this] { return rebootAfterConfirmation(); })};
+}
+
+QWidget *MainPage::videoTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("videoTab"));
+    QGridLayout *grid = kv742Grid(content, {QStringLiteral("Output"), QStringLiteral("Input"), QStringLiteral("HDMI")});
+    grid->setColumnStretch(1, 2);
+    Device *d = m_device.get();
+    QList<QLabel *> names;
+    QList<QComboBox *> inputs;
+    QList<ToggleSwitch *> hdmi;
+    const auto fillInputs = [d](QComboBox *box) {
+        const int current = box->currentIndex();
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (int n = 1; n <= kPorts; ++n)
+            box->addItem(kv742InputLabel(*d, n - 1), n);
+        box->setCurrentIndex(current);
+    };
+    for (int o = 1; o <= kPorts + 1; ++o) {
+        const bool all = o > kPorts;
+        const int port = all ? kAllPorts : o;
+        const int line = o + 1;
+        QLabel *name = kv742RowName(content);
+        QComboBox *input = all ? kv742AllMenu(QStringLiteral("videoAllInput"), content) : kv742Menu(QStringLiteral("videoInput%1").arg(o), content);
+        grid->addWidget(name, line, 0);
+        grid->addWidget(input, line, 1);
+        names << name;
+        inputs << input;
+        connect(input, &QComboBox::activated, this, [this, d, input, port, all](int index) {
+            const int n = input->itemData(index).toInt();
+            if (all) {
+                const QSignalBlocker quiet(input);
+                input->setCurrentIndex(-1);
+            }
+            detachShown(this, change(kVideoRoute, [d, port, n] { return d->routeOutput(port, n); }), QStringLiteral("Video routing"));
+        });
+        if (all) {
+            QComboBox *onOff = kv742AllMenu(QStringLiteral("videoAllHdmi"), content);
+            kv742AddOnOff(onOff);
+            grid->addWidget(onOff, line, 2);
+            connect(onOff, &QComboBox::activated, this, [this, d, onOff](int index) {
+                const bool on = onOff->itemData(index).toBool();
+                const QSignalBlocker quiet(onOff);
+                onOff->setCurrentIndex(-1);
+                detachShown(this, change(kVideoRoute, [d, on] { return d->setOutputEnabled(kAllPorts, on); }), QStringLiteral("HDMI"));
+            });
+        } else {
+            auto *toggle = new ToggleSwitch(QString(), content);
+            toggle->setObjectName(QStringLiteral("videoHdmi%1").arg(o));
+            toggle->setToolTip(QStringLiteral("HDMI signal of output %1").arg(o));
+            grid->addWidget(toggle, line, 2, Qt::AlignCenter);
+            hdmi << toggle;
+            connect(toggle, &QCheckBox::clicked, this, [this, d, toggle, o](bool on) {
+                {
+                    // Nothing changes until the lock allows it; the redraw shows the new state.
+                    const QSignalBlocker quiet(toggle);
+                    toggle->setChecked(!on);
+                }
+                detachShown(this, change(kVideoRoute, [d, o, on] { return d->setOutputEnabled(o, on); }), QStringLiteral("HDMI"));
+            });
+        }
+    }
+    grid->setRowStretch(kPorts + 3, 1);
+    kv742Redraw(d, content, [d, names, inputs, hdmi, fillInputs] {
+        for (int o = 0; o <= kPorts; ++o) {
+            names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
+            fillInputs(inputs[o]);
+            if (o == kPorts)
+                continue;
+            const QSignalBlocker quiet(inputs[o]);
+            inputs[o]->setCurrentIndex(std::clamp(d->status().routes.value(o, 0), 0, kPorts - 1));
+            const QSignalBlocker quietSwitch(hdmi[o]);
+            hdmi[o]->setChecked(kv742On(d->status().outputOn, o, true));
+        }
+    });
+    return kv742Scroll(content, parent);
+}
+
+QWidget *MainPage::audioTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("audioTab"));
+    QGridLayout *grid = kv742Grid(content, {QStringLiteral("Output"), QStringLiteral("HDMI Src"), QStringLiteral("Dec Src"),
+                                            QStringLiteral("HDMI"), QStringLiteral("Dec"), QStringLiteral("ARC")});
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
+    Device *d = m_device.get();
+    QList<QLabel *> names;
+    QList<QComboBox *> sources;  // two per row: HDMI, Dec
+    QList<ToggleSwitch *> switches;  // three per port row
+    const std::array<AudioSwitch, 3> kinds{AudioSwitch::Hdmi, AudioSwitch::Dec, AudioSwitch::Arc};
+    const std::array<QString, 3> kindNames{QStringLiteral("Hdmi"), QStringLiteral("Dec"), QStringLiteral("Arc")};
+    for (int o = 1; o <= kPorts + 1; ++o) {
+        const bool all = o > kPorts;
+        const int port = all ? kAllPorts : o;
+        const int line = o + 1;
+        QLabel *name = kv742RowName(content);
+        grid->addWidget(name, line, 0);
+        names << name;
+        for (int s = 0; s < 2; ++s) {
+            const AudioSource which = s == 0 ? AudioSource::Hdmi : AudioSource::Analog;
+            const QString objectName = (s == 0 ? QStringLiteral("audioHdmiSrc") : QStringLiteral("audioDecSrc"))
+                                       + (all ? QStringLiteral("All") : QString::number(o));
+            QComboBox *box = all ? kv742AllMenu(objectName, content) : kv742Menu(objectName, content);
+            kv742FillSources(box, *d);
+            grid->addWidget(box, line, 1 + s);
+            sources << box;
+            connect(box, &QComboBox::activated, this, [this, d, box, port, which, all](int index) {
+                const int code = box->itemData(index).toInt();
+                if (all) {
+                    const QSignalBlocker quiet(box);
+                    box->setCurrentIndex(-1);
+                }
+                detachShown(this, change(kAudioRoute, [d, which, port, code] { return d->setAudioSource(which, port, code); }),
+                            QStringLiteral("Audio source"));
+            });
+        }
+        for (int k = 0; k < 3; ++k) {
+            const AudioSwitch kind = kinds[size_t(k)];
+            if (all) {
+                QComboBox *onOff = kv742AllMenu(QStringLiteral("audioAll") + kindNames[size_t(k)], content);
+                kv742AddOnOff(onOff);
+                grid->addWidget(onOff, line, 3 + k);
+                connect(onOff, &QComboBox::activated, this, [this, d, onOff, kind](int index) {
+                    const bool on = onOff->itemData(index).toBool();
+                    const QSignalBlocker quiet(onOff);
+                    onOff->setCurrentIndex(-1);
+                    detachShown(this, change(kAudioRoute, [d, kind, on] { return d->setAudioSwitch(kind, kAllPorts, on); }),
+                                QStringLiteral("Audio"));
+                });
+                continue;
+            }
+            auto *toggle = new ToggleSwitch(QString(), content);
+            toggle->setObjectName(QStringLiteral("audio%1%2").arg(kindNames[size_t(k)]).arg(o));
+            grid->addWidget(toggle, line, 3 + k, Qt::AlignCenter);
+            switches << toggle;
+            connect(toggle, &QCheckBox::clicked, this, [this, d, toggle, kind, o](bool on) {
+                {
+                    const QSignalBlocker quiet(toggle);
+                    toggle->setChecked(!on);
+                }
+                detachShown(this, change(kAudioRoute, [d, kind, o, on] { return d->setAudioSwitch(kind, o, on); }), QStringLiteral("Audio"));
+            });
+        }
+    }
+    grid->setRowStretch(kPorts + 3, 1);
+    kv742Redraw(d, content, [d, names, sources, switches] {
+        const Status &s = d->status();
+        for (int o = 0; o <= kPorts; ++o) {
+            names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
+            for (int k = 0; k < 2; ++k) {
+                QComboBox *box = sources[2 * o + k];
+                kv742FillSources(box, *d);
+                if (o == kPorts)
+                    continue;
+                const QList<int> &list = k == 0 ? s.hdmiSource : s.analogSource;
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(box->findData(kv742CoerceSource(list.value(o, o))));
+            }
+            if (o == kPorts)
+                continue;
+            const std::array<const QList<int> *, 3> lists{&s.hdmiAudioOn, &s.decAudioOn, &s.arcAudioOn};
+            for (int k = 0; k < 3; ++k) {
+                const QSignalBlocker quiet(switches[3 * o + k]);
+                switches[3 * o + k]->setChecked(kv742On(*lists[size_t(k)], o, false));
+            }
+        }
+    });
+    return kv742Scroll(content, parent);
+}
+
+QWidget *MainPage::inputTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("inputTab"));
+    QGridLayout *grid = kv742Grid(content, {QStringLiteral("Input"), QStringLiteral("Video"), QStringLiteral("Copy EDID")});
+    grid->setColumnStretch(2, 3);
+    Device *d = m_device.get();
+    QList<QLabel *> names;
+    QList<ToggleSwitch *> videos;
+    QList<QComboBox *> edids;
+    for (int i = 1; i <= kPorts + 1; ++i) {
+        const bool all = i > kPorts;
+        const int port = all ? kAllPorts : i;
+        const int line = i + 1;
+        QLabel *name = kv742RowName(content);
+        grid->addWidget(name, line, 0);
+        names << name;
+        if (all) {
+            QComboBox *onOff = kv742AllMenu(QStringLiteral("inputAllVideo"), content);
+            kv742AddOnOff(onOff);
+            grid->addWidget(onOff, line, 1);
+            connect(onOff, &QComboBox::activated, this, [this, d, onOff](int index) {
+                const bool on = onOff->itemData(index).toBool();
+                const QSignalBlocker quiet(onOff);
+                onOff->setCurrentIndex(-1);
+                detachShown(this, change(kInputControl, [d, on] { return d->setInputEnabled(kAllPorts, on); }), QStringLiteral("Input"));
+            });
+        } else {
+            auto *toggle = new ToggleSwitch(QString(), content);
+            toggle->setObjectName(QStringLiteral("inputVideo%1").arg(i));
+            grid->addWidget(toggle, line, 1, Qt::AlignCenter);
+            videos << toggle;
+            connect(toggle, &QCheckBox::clicked, this, [this, d, toggle, i](bool on) {
+                {
+                    const QSignalBlocker quiet(toggle);
+                    toggle->setChecked(!on);
+                }
+                detachShown(this, change(kInputControl, [d, i, on] { return d->setInputEnabled(i, on); }), QStringLiteral("Input"));
+            });
+        }
+        QComboBox *edid = kv742Menu(all ? QStringLiteral("inputAllEdid") : QStringLiteral("inputEdid%1").arg(i), content);
+        edid->setMinimumContentsLength(18);
+        grid->addWidget(edid, line, 2);
+        edids << edid;
+        connect(edid, &QComboBox::activated, this, [this, d, edid, port](int index) {
+            const int slot = edid->itemData(index).toInt();
+            const QSignalBlocker quiet(edid);
+            edid->setCurrentIndex(-1);
+            detachShown(this, change(kInputControl, [d, port, slot] { return d->copyEdid(port, slot); }, Report::Sent),
+                        QStringLiteral("Copy EDID"));
+        });
+    }
+    grid->setRowStretch(kPorts + 3, 1);
+    kv742Redraw(d, content, [d, names, videos, edids] {
+        const Status &s = d->status();
+        for (int i = 0; i <= kPorts; ++i) {
+            names[i]->setText(i < kPorts ? kv742InputLabel(*d, i) : QStringLiteral("All"));
+            kv742FillEdids(edids[i], *d, i < kPorts ? (i < s.currentEdid.size() ? s.currentEdid[i] : QStringLiteral("EDID")) : QStringLiteral("-"));
+            if (i == kPorts)
+                continue;
+            const QSignalBlocker quiet(videos[i]);
+            videos[i]->setChecked(kv742On(s.inputOn, i, true));
+        }
+    });
+    return kv742Scroll(content, parent);
+}
+
+QWidget *MainPage::cecTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("cecTab"));
+    QGridLayout *grid = kv742Grid(content, {QStringLiteral("Output"), QStringLiteral("CEC")});
+    Device *d = m_device.get();
+    QList<QLabel *> names;
+    for (int o = 1; o <= kPorts + 1; ++o) {
+        const bool all = o > kPorts;
+        const int port = all ? kAllPorts : o;
+        const int line = o + 1;
+        QLabel *name = kv742RowName(content);
+        name->setAlignment(Qt::AlignCenter);
+        grid->addWidget(name, line, 0);
+        names << name;
+        auto *buttons = new QHBoxLayout;
+        for (const bool on : {true, false}) {
+            auto *button = new QToolButton(content);
+            button->setObjectName((on ? QStringLiteral("cecOn") : QStringLiteral("cecOff")) + (all ? QStringLiteral("All") : QString::number(o)));
+            button->setIcon(materialIcon(QStringLiteral("power_settings_new"), on ? QColor(0xFF4CAF50u) : colorScheme().error));
+            button->setToolTip(on ? QStringLiteral("CEC On") : QStringLiteral("CEC Off"));
+            button->setAutoRaise(true);
+            button->setIconSize(QSize(28, 28));
+            buttons->addWidget(button);
+            connect(button, &QToolButton::clicked, this, [this, d, port, on] {
+                detachShown(this, change(kCecControl, [d, port, on] { return d->setCec(port, on); }), QStringLiteral("CEC"));
+            });
+        }
+        grid->addLayout(buttons, line, 1, Qt::AlignCenter);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(kPorts + 3, 1);
+    kv742Redraw(d, content, [d, names] {
+        for (int o = 0; o <= kPorts; ++o)
+            names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
+    });
+    return kv742Scroll(content, parent);
+}
+
+} // namespace kelzo::kv742

@@ -1,0 +1,57 @@
+#pragma once
+
+// The device page of a KV-742 matrix: Video, Audio, Input and CEC tabs, the
+// command transport under the title, and the menu with the manual, the port
+// and preset names, saving, loading and clearing presets, the network mode
+// and reboot. Every function can be locked by the installer.
+#include "core/devices/framework/matrix_capabilities.h"
+#include "ui/devices/framework/family_pages.h"
+#include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
+
+#include <functional>
+
+class QLabel;
+
+namespace kelzo::kv742 {
+
+class Device;
+
+class MainPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    // How long the poll stays held after a change was sent, so the matrix
+    // has applied it before it is read again.
+    static constexpr int kChangeHold_ms = 1000;
+    enum class Report { Nothing, Sent };
+
+    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+
+    Device *device() const { return m_device.get(); }
+    // The title's second line: "TCP:5000" or "HTTP".
+    QLabel *transportLabel() const { return m_transport; }
+
+    // One change: refused with the lock message while `lockKey` is locked,
+    // before anything changes; else sent with the poll held until a second
+    // after the send finished.
+    QCoro::Task<void> change(QString lockKey, std::function<QCoro::Task<Outcome>()> send, Report report = Report::Nothing);
+    QCoro::Task<void> pickNetworkMode();
+    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action, QString title);
+
+protected:
+    QList<MenuEntry> menuEntries() override;
+
+private:
+    MainPage(AppContext &context, std::shared_ptr<Device> device, bool missing, QWidget *parent);
+    QWidget *videoTab(QWidget *parent);
+    QWidget *audioTab(QWidget *parent);
+    QWidget *inputTab(QWidget *parent);
+    QWidget *cecTab(QWidget *parent);
+    void updateHeader();
+
+    std::shared_ptr<Device> m_device;
+    QLabel *m_transport = nullptr;
+};
+
+} // namespace kelzo::kv742
