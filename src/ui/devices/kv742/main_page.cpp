@@ -118,6 +118,8 @@ void kv742AddOnOff(QComboBox *box)
     box->addItem(QStringLiteral("On"), true);
     box->addItem(QStringLiteral("Off"), false);
     box->setCurrentIndex(-1);
+    box->setMinimumContentsLength(3);
+    box->setMaximumWidth(120);
 }
 
 QString kv742InputLabel(const Device &d, int index)
@@ -402,6 +404,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
                                             QStringLiteral("HDMI"), QStringLiteral("Dec"), QStringLiteral("ARC")});
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
+    grid->setHorizontalSpacing(12);
     Device *d = m_device.get();
     QList<QLabel *> names;
     QList<QComboBox *> sources;  // two per row: HDMI, Dec
@@ -420,6 +423,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
             const QString objectName = (s == 0 ? QStringLiteral("audioHdmiSrc") : QStringLiteral("audioDecSrc"))
                                        + (all ? QStringLiteral("All") : QString::number(o));
             QComboBox *box = all ? kv742AllMenu(objectName, content) : kv742Menu(objectName, content);
+            box->setMinimumContentsLength(6);
             kv742FillSources(box, *d);
             grid->addWidget(box, line, 1 + s);
             sources << box;

@@ -144,7 +144,8 @@ private Q_SLOTS:
         detachShown(page, page->runMenuEntry(QStringLiteral("Network: HTTP")), QStringLiteral("network"));
         QDialog *dialog = kv742Shown(page, QStringLiteral("networkModeDialog"));
         QVERIFY(dialog);
-        qInfo().noquote() << env.screenshot(QStringLiteral("kv742_network_mode") + suffix);
+        qInfo().noquote() << env.screenshot(QStringLiteral("kv742_network_mode_page") + suffix)
+                          << test::saveScreenshot(dialog, QStringLiteral("kv742_network_mode") + suffix);
         dialog->reject();
     }
 
