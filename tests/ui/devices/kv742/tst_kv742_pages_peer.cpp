@@ -235,10 +235,17 @@ private Q_SLOTS:
         QVERIFY(page);
         page->selectTab(tab);
         QTRY_VERIFY(page->currentTab());
+        QList<bool> heldWhileSending;
+        Device *device = page->device();
+        connect(&m_fake->peer(), &test::HttpPeer::requestReceived, this,
+                [&heldWhileSending, device](const test::HttpPeerRequest &request) {
+                    if (request.method == "POST")
+                        heldWhileSending << device->pollingHeld();
+                });
         step(page);
         QTRY_COMPARE(m_fake->lines(), QStringList{line});
         QCOMPARE(m_fake->commands.value(0).path, path);
-        QVERIFY(page->device()->pollingHeld());
+        QCOMPARE(heldWhileSending, QList<bool>{true});
         QTRY_VERIFY(!page->device()->pollingHeld());
     }
 
