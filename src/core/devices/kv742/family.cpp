@@ -1,5 +1,6 @@
 #include "core/devices/kv742/family.h"
 
+#include "core/devices/kv742/demo_matrix.h"
 #include "core/devices/kv742/device.h"
 
 namespace kelzo::kv742 {
@@ -7,7 +8,8 @@ namespace kelzo::kv742 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-742"), {QString(k742)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock, LoginRule::LogIn};
+                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock, LoginRule::LogIn, nullptr,
+                                             DemoMatrix::make};
     return descriptor;
 }
 

@@ -1,3 +1,4 @@
+#include "core/devices/kv742/demo_matrix.h"
 #include "core/devices/kv742/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
@@ -242,6 +243,24 @@ private Q_SLOTS:
         QCOMPARE(cli.connections(), 0);
         QCOMPARE(fake.commands.size(), 2);
         QCOMPARE(device->status().outputs.value(1), QStringLiteral("Output2"));
+    }
+
+    // The demo takes every line on either transport without the network, and
+    // its polls leave what the user changed on screen.
+    void demo()
+    {
+        Device device(m_sandbox.context());
+        device.item = test::sxRecord(kDemoAddress, QStringLiteral("742"));
+        QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
+        QVERIFY(waitTask(device.routeOutput(2, 3)).ok);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.status().routes.value(1), 2);
+        auto *demo = dynamic_cast<DemoMatrix *>(device.transport().demo());
+        QVERIFY(demo);
+        QCOMPARE(demo->lines(), QStringList{"#video_d out1 source=2"});
+        device.setCliTransport(CliTransport::Tcp);
+        QVERIFY(waitTask(device.copyEdid(kAllPorts, 9)).ok);
+        QCOMPARE(demo->lines().size(), 1);
     }
 
     void lockableMap()
