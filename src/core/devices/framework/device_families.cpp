@@ -33,7 +33,6 @@ const QList<DeviceKind> &plannedKinds()
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},
-        {"649", nullptr, Editor},
     };
     return table;
 }

@@ -1,0 +1,506 @@
+#include "core/devices/kv649/device.h"
+
+#include "core/common/http_generic.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <chrono>
+
+namespace kelzo::kv649 {
+
+using sxmatrix::SxCommandLine;
+
+namespace {
+
+const QString kVideoPath = QStringLiteral("video.set");
+const QString kAudioPath = QStringLiteral("audio.set");
+const QString kCecPath = QStringLiteral("cec.set");
+constexpr std::chrono::milliseconds kRenameGap(500);
+
+std::string key(int n)
+{
+    return std::to_string(n);
+}
+
+QString textOf(const Json &map, const std::string &k)
+{
+    return map.is_object() && map.contains(k) && map[k].is_string() ? QString::fromStdString(map[k].get<std::string>()) : QString();
+}
+
+Json decoded(const RequiredField<QString> &field)
+{
+    if (!field.isSet() || field.get().isEmpty() || field.get() == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(field.get());
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The stored KV-649 state is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+Json defaultPorts()
+{
+    Json ports{{"outputs", Json::object()}, {"inputs", Json::object()}};
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["outputs"][key(n)] = Json{{"name", "Output" + key(n)}, {"in", key(n - 1)}};
+        ports["inputs"][key(n)] = Json{{"name", "Input" + key(n)}};
+    }
+    return ports;
+}
+
+Json defaultModes()
+{
+    Json modes = Json::object();
+    for (int p = 1; p <= kPresets; ++p)
+        modes[key(p)] = Json{{"val", p}, {"name", "mode" + key(p)}, {"data", Json::object()}};
+    return modes;
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
+{
+    pauseTimer = false;
+    settings = Json{{"received", demoReceived()}};
+    ports = defaultPorts();
+    modes = defaultModes();
+    take(settings["received"]);
+    show(derive());
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json saved = decoded(item.savemodelist);
+    if (saved.is_object() && saved.contains("received") && saved["received"].is_object()) {
+        settings["received"] = saved["received"];
+        if (saved.contains("names"))
+            settings["names"] = saved["names"];
+    }
+    const Json storedModes = decoded(item.modenamelist);
+    for (int p = 1; p <= kPresets; ++p) {
+        const QString name = storedModes.is_object() && storedModes.contains(key(p)) ? textOf(storedModes[key(p)], "name") : QString();
+        if (!name.isEmpty())
+            modes[key(p)]["name"] = name;
+    }
+    take(settings["received"]);
+    show(derive());
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::offline() const
+{
+    return matrixAddressProblem(address(), item.isDemo() || transport().reachesIpv4(address()));
+}
+
+int Device::value(int n, const char *group, const char *name, int fallback) const
+{
+    const Json &received = settings["received"];
+    const std::string g = group + key(n);
+    if (!received.contains(key(n)) || !received[key(n)].contains(g) || !received[key(n)][g].contains(name)
+        || !received[key(n)][g][name].is_number_integer())
+        return fallback;
+    return received[key(n)][g][name].get<int>();
+}
+
+void Device::setValue(int n, const char *group, const char *name, int v)
+{
+    settings["received"][key(n)][group + key(n)][name] = v;
+}
+
+void Device::take(const Json &received)
+{
+    settings["received"] = received;
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["inputs"][key(n)]["name"] = received.contains("port_i" + key(n)) ? received["port_i" + key(n)] : Json("Input" + key(n));
+        ports["outputs"][key(n)]["name"] =
+            received.contains("port_ohdmi" + key(n)) ? received["port_ohdmi" + key(n)] : Json("Output" + key(n));
+        ports["outputs"][key(n)]["in"] = key(value(n, "VO:", "IN", 0));
+        const int source = value(n, "AI:", "M", 0);
+        m_audio.inputs[n - 1] = source >= 0 && source <= 2 ? InputAudio(source) : InputAudio::Off;
+        m_audio.analogOut[n - 1] = value(n, "AO:", "iis", 0) == 1;
+        m_audio.spdifOut[n - 1] = value(n, "AO:", "spdif", 0) == 1;
+    }
+    parsePresets(settings);
+}
+
+Json Device::parsePresets(const Json &state)
+{
+    // A preset the status names nothing for keeps the name it had.
+    const Json received = state.contains("received") ? state["received"] : Json::object();
+    for (int p = 1; p <= kPresets; ++p) {
+        const QString name = textOf(received, "grp" + key(p));
+        if (!name.isEmpty())
+            modes[key(p)]["name"] = name;
+    }
+    return modes;
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    QStringList inputs;
+    QStringList outputs;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << textOf(ports["inputs"][key(n)], "name");
+        outputs << textOf(ports["outputs"][key(n)], "name");
+    }
+    for (int k = 1; k <= kPorts; ++k) {
+        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
+        for (int o = 1; o <= kPorts; ++o)
+            if (value(o, "VO:", "IN", 0) == k)
+                in.connected << outputs[o - 1];
+        state.inputs << in;
+    }
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = value(o, "VO:", "IN", 0);
+        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
+        if (out.feed > 0)
+            out.connected << inputs[out.feed - 1];
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p)
+        state.presets.presets << MatrixPreset{p, textOf(modes[key(p)], "name")};
+    state.admin = true;
+    return state;
+}
+
+void Device::changedLocally()
+{
+    take(settings["received"]);
+    publishLocal(derive());
+    Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (record.isDemo())
+        co_return ConnResult::success;
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    AccountCheck check = AccountCheck::malformed;
+    try {
+        // Past the service's log of failed replies: the body is the device's account list.
+        const HttpResponse reply =
+            co_await transport().send("GET", QStringLiteral("http://") + address() + QStringLiteral("/all_dat.get"), {}, options);
+        if (!self)
+            co_return ConnResult::failed;
+        check = checkAccounts(reply.text(), record.username.value_or(QString()), record.password.value_or(QString()));
+    } catch (const HttpError &error) {
+        if (!self)
+            co_return ConnResult::failed;
+        qInfo().noquote() << QStringLiteral("KV-649 login: the account check failed (%1)").arg(httpErrorKindName(error.kind()));
+        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        co_return ConnResult::failed;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return ConnResult::failed;
+        qInfo().noquote() << QStringLiteral("KV-649 login: ") + QString::fromUtf8(error.what());
+        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        co_return ConnResult::failed;
+    }
+    switch (check) {
+    case AccountCheck::match:
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+        co_return ConnResult::success;
+    case AccountCheck::noMatch:
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+        co_return ConnResult::nameOrPassError;
+    case AccountCheck::malformed:
+        break;
+    }
+    loginFailure = loginProblemMessage(LoginProblem::refused, address());
+    co_return ConnResult::failed;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (item.isDemo()) {
+        markAnswered();
+        setReach(DeviceReach::Reachable);
+        take(settings["received"]);
+        publish(pass, derive());
+        co_return;
+    }
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    const QString url =
+        QStringLiteral("http://") + address() + QStringLiteral("/video.get") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what());
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setReach(DeviceReach::Reachable);
+    if (reply.statusCode != 200) {
+        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last state is kept").arg(reply.statusCode);
+        co_return;
+    }
+    const StatusRead read = parseStatusReply(reply.text());
+    if (!read.received) {
+        if (!read.tooShort)
+            qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + read.error;
+        co_return;
+    }
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
+        co_return;
+    }
+    if (read.names)
+        settings["names"] = *read.names;
+    else
+        qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + read.error;
+    take(*read.received);
+    markAnswered();
+    publish(pass, derive());
+    Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<Outcome> Device::post(QString path, QString body)
+{
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address();
+    if (co_await postGeneric(services().http, body, address(), path))
+        co_return Outcome::success();
+    co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the command. Check that it is on "
+                                              "and reachable, then try again."));
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input || input->port < 1 || input->port > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-649 always shows an input on every output. Choose an input."));
+    if (outputs.isEmpty())
+        co_return Outcome::success();
+    if (!co_await readBeforeSending())
+        co_return Outcome::failure(reachProblem());
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    for (const MatrixPort &o : outputs)
+        if (o.port >= 1 && o.port <= kPorts)
+            setValue(o.port, "VO:", "IN", input->port);
+    changedLocally();
+    for (const MatrixPort &o : outputs) {
+        const QString line =
+            SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), input->port).text();
+        const Outcome sent = co_await post(kVideoPath, line);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        if (!sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::setInputAudio(int input, InputAudio source)
+{
+    if (input < 1 || input > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-649 has inputs 1 to 8 only."));
+    setValue(input, "AI:", "M", int(source));
+    changedLocally();
+    co_return co_await post(kAudioPath, SxCommandLine(QStringLiteral("#audio_d in") + QString::number(input))
+                                            .set(QStringLiteral("enc"), int(source))
+                                            .text());
+}
+
+QCoro::Task<Outcome> Device::setAnalogOut(int output, bool on)
+{
+    if (output < 1 || output > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-649 has outputs 1 to 8 only."));
+    setValue(output, "AO:", "iis", on ? 1 : 0);
+    changedLocally();
+    co_return co_await post(kAudioPath, SxCommandLine(QStringLiteral("#audio_d out") + QString::number(output))
+                                            .set(QStringLiteral("iis"), on ? 1 : 0)
+                                            .text());
+}
+
+QCoro::Task<Outcome> Device::setSpdifOut(int output, bool on)
+{
+    if (output < 1 || output > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-649 has outputs 1 to 8 only."));
+    setValue(output, "AO:", "spdif", on ? 1 : 0);
+    changedLocally();
+    co_return co_await post(kAudioPath, SxCommandLine(QStringLiteral("#audio_d out") + QString::number(output))
+                                            .set(QStringLiteral("spdif"), on ? 1 : 0)
+                                            .text());
+}
+
+QCoro::Task<Outcome> Device::setDisplayPower(int display, bool on)
+{
+    if (display < 0 || display > 1)
+        co_return Outcome::failure(QStringLiteral("The KV-649 powers the displays on outputs 1 and 2 only."));
+    co_return co_await post(kCecPath, SxCommandLine(QStringLiteral("#cec tv") + QString::number(display))
+                                          .set(QStringLiteral("onoff"), on ? 1 : 0)
+                                          .text());
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
+                                            .set(QStringLiteral("exe"), 2)
+                                            .text());
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
+                                            .set(QStringLiteral("exe"), 1)
+                                            .text());
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    const Json names = settings.contains("names") && settings["names"].contains("presets") ? settings["names"]["presets"] : Json::array();
+    for (int p = 1; p <= kPresets; ++p) {
+        const QString alias = textOf(modes[key(p)], "name");
+        const QString own = names.is_array() && names.size() > std::size_t(p - 1) && names[p - 1].is_string()
+                                ? QString::fromStdString(names[p - 1].get<std::string>())
+                                : alias;
+        list.append({p, own, alias, true});
+    }
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    QPointer<Device> self(this);
+    qInfo().noquote() << QStringLiteral("remoteSetPresetNames, ") + address();
+    if (!settings.contains("names") || !settings["names"].contains("presets") || !settings["names"]["presets"].is_array()) {
+        qInfo().noquote() << QStringLiteral("remoteSetPresetNames: the matrix has not been read yet; no name is sent");
+        co_return Outcome::failure(QStringLiteral("The preset names can be sent once the matrix has been read. Wait "
+                                                  "for the next refresh, then try again."));
+    }
+    const Json known = settings["names"]["presets"];
+    QList<std::pair<int, QString>> lines;
+    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
+        const QString name = aliases[p - 1].trimmed();
+        if (name.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(p));
+        const QString own = known.size() > std::size_t(p - 1) && known[p - 1].is_string()
+                                ? QString::fromStdString(known[p - 1].get<std::string>())
+                                : QString();
+        if (name == own)
+            continue;
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#group") + QString::number(p)).name(QStringLiteral("name"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        lines.append({p, line.text()});
+        modes[key(p)]["name"] = name;
+    }
+    qInfo().noquote() << QStringLiteral("apply from modes, ") + address();
+    publishLocal(derive());
+    QStringList failed;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            co_await QCoro::sleepFor(kRenameGap);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        const Outcome sent = co_await post(kVideoPath, lines[i].second);
+        if (!self)
+            co_return sent;
+        if (!sent)
+            failed << QString::number(lines[i].first);
+    }
+    co_await storeRecord();
+    if (!failed.isEmpty())
+        co_return Outcome::failure(QStringLiteral("The matrix did not take the names of presets %1. Check that it is "
+                                                  "reachable, then try again.")
+                                       .arg(failed.join(QStringLiteral(", "))));
+    co_return Outcome::success();
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    QPointer<Device> self(this);
+    qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + address();
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-649 needs eight input and eight output names."));
+    QString body;
+    for (int k = 0; k < 2 * kPorts; ++k) {
+        const bool input = k < kPorts;
+        const int n = k % kPorts + 1;
+        const QString name = (input ? inputs : outputs)[n - 1].trimmed();
+        if (name.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Every port needs a name."));
+        const SxCommandLine line =
+            SxCommandLine((input ? QStringLiteral("#port in") : QStringLiteral("#port hdmi")) + QString::number(n)).name(QStringLiteral("name"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        body += line.text();
+        settings["received"][(input ? "port_i" : "port_ohdmi") + key(n)] = name;
+    }
+    qInfo().noquote() << QStringLiteral("apply from ports, ") + address();
+    changedLocally();
+    const Outcome sent = co_await post(kVideoPath, body + QLatin1Char('#'));
+    if (!self)
+        co_return sent;
+    co_await storeRecord();
+    co_return sent;
+}
+
+} // namespace kelzo::kv649

@@ -1,0 +1,88 @@
+#pragma once
+
+// The KV-649: an 8x8 HDMI matrix with per-port audio settings and CEC power
+// control of the displays on its first two outputs, reached over plain text
+// HTTP resources. The record keeps the port map, the presets and the last
+// status under settings "received" (and the device's names under "names").
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kv649/parser.h"
+
+#include <QCoro/QCoroTask>
+#include <array>
+
+namespace kelzo::kv649 {
+
+inline constexpr int kPresets = 8;
+
+enum class InputAudio { Off = 0, Hdmi = 1, Analog = 2 };
+
+// The audio settings, per input or output from 0.
+struct AudioState
+{
+    std::array<InputAudio, kPorts> inputs{};
+    std::array<bool, kPorts> analogOut{};
+    std::array<bool, kPorts> spdifOut{};
+    bool operator==(const AudioState &) const = default;
+};
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetAliases,
+               public PortNaming,
+               public PresetSource
+{
+    Q_OBJECT
+public:
+    explicit Device(const FamilyServices &context);
+
+    int presetCount() const override { return kPresets; }
+    int inputCount() const override { return kPorts; }
+    int outputCount() const override { return kPorts; }
+
+    // A reachability and access check of this program only: the device's
+    // account list is read and compared here, and never kept.
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePresets(const Json &settings) override;
+    // Reads the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    const AudioState &audio() const { return m_audio; }
+
+    QCoro::Task<Outcome> setInputAudio(int input, InputAudio source);
+    QCoro::Task<Outcome> setAnalogOut(int output, bool on);
+    QCoro::Task<Outcome> setSpdifOut(int output, bool on);
+    // `display` 0 or 1: the display on output 1 or 2.
+    QCoro::Task<Outcome> setDisplayPower(int display, bool on);
+
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    QList<Alias> presetAliases() const override;
+    // Sends only the names that differ from the device's, one at a time.
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    std::optional<QString> portNameProblem(const QString &name) const override;
+
+private:
+    void take(const Json &received);
+    MatrixState derive() const;
+    int value(int n, const char *group, const char *name, int fallback) const;
+    void setValue(int n, const char *group, const char *name, int v);
+    void changedLocally();
+    QString address() const;
+    QString offline() const;
+    QCoro::Task<Outcome> post(QString path, QString body);
+    QCoro::Task<void> storeRecord();
+
+    AudioState m_audio;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv649
