@@ -1,0 +1,275 @@
+#include "ui/devices/kv649/main_page.h"
+
+#include "core/app/app_context.h"
+#include "core/common/error_text.h"
+#include "core/devices/kv649/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kelzo::kv649 {
+
+namespace {
+
+constexpr int kv649RowsWidth = 1100;
+
+const QString kPortSetup = QStringLiteral("Input/Output Setup");
+const QString kPresetNames = QStringLiteral("App Presets");
+const QString kSavePreset = QStringLiteral("Save Preset");
+const QString kLoadPreset = QStringLiteral("Load Preset");
+const QStringList kTabTags{QStringLiteral("main"), QStringLiteral("audio"), QStringLiteral("cec")};
+
+QLabel *kv649Heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("sectionHeading"));
+    setTextRole(label, TextRole::section);
+    return label;
+}
+
+QFrame *kv649Rule(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    setDivider(rule);
+    return rule;
+}
+
+QLabel *kv649Name(QWidget *parent)
+{
+    auto *name = new QLabel(parent);
+    name->setWordWrap(true);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+    return name;
+}
+
+QPushButton *kv649Toggle(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCheckable(true);
+    button->setMinimumHeight(36);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+void kv649ShowChecked(QPushButton *button, bool on)
+{
+    const QSignalBlocker quiet(button);
+    button->setChecked(on);
+    setChosen(button, on);
+}
+
+// A tab's rows at the top of a vertical scroll, centred in a wide window.
+QScrollArea *kv649Scroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(kv649RowsWidth);
+    row->addWidget(content);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+{
+}
+
+MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+{
+    setObjectName(QStringLiteral("kv649MainPage"));
+    m_device->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(kTabTags[0]);
+    setTabs({
+        {QStringLiteral("Video"), QStringLiteral("videocam"), [this](QWidget *p) { return videoTab(p); }},
+        {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
+        {QStringLiteral("CEC"), QStringLiteral("power_settings_new"), [this](QWidget *p) { return cecTab(p); }},
+    });
+}
+
+QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
+{
+    QPointer<MainPage> self(this);
+    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
+    Outcome sent;
+    try {
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        sent = Outcome::failure(errorText(error));
+    }
+    if (!self)
+        co_return;
+    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
+    if (!sent)
+        showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
+}
+
+QCoro::Task<void> MainPage::openPortNames()
+{
+    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
+}
+
+QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    const QString title = action == PresetChoiceDialog::Action::Save ? kSavePreset : kLoadPreset;
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+void MainPage::tabChanging(int index)
+{
+    startPolling(kTabTags.value(index, kTabTags[0]));
+}
+
+QWidget *MainPage::videoTab(QWidget *parent)
+{
+    MatrixPortListLook look;
+    look.title = QStringLiteral("Video Output");
+    look.choiceTitle = QStringLiteral("Video Input");
+    look.choiceHint = QStringLiteral("test");
+    look.presets = false;
+    look.outputDividers = true;
+    return new MatrixPortListTab(m_device.get(), PortRole::Output, look, parent);
+}
+
+QWidget *MainPage::audioTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(0);
+    grid->addWidget(kv649Heading(QStringLiteral("Audio Settings"), content), 0, 0, 1, 3);
+    grid->addWidget(kv649Rule(content), 1, 0, 1, 3);
+    const QStringList sources{QStringLiteral("Off"), QStringLiteral(" HDMI "), QStringLiteral("Analog")};
+    QList<QLabel *> inputNames;
+    QList<QLabel *> outputNames;
+    QList<QList<QPushButton *>> sourceButtons;
+    QList<QPushButton *> analog;
+    QList<QPushButton *> spdif;
+    for (int n = 1; n <= kPorts; ++n) {
+        auto *left = new QVBoxLayout;
+        auto *inName = kv649Name(content);
+        left->addWidget(inName);
+        auto *sourceRow = new QHBoxLayout;
+        auto *group = new QButtonGroup(content);
+        group->setExclusive(true);
+        QList<QPushButton *> buttons;
+        for (int m = 0; m < sources.size(); ++m) {
+            auto *button = kv649Toggle(sources[m], QStringLiteral("input%1Audio%2").arg(n).arg(m), content);
+            group->addButton(button, m);
+            sourceRow->addWidget(button);
+            buttons << button;
+        }
+        left->addLayout(sourceRow);
+        connect(group, &QButtonGroup::idClicked, this, [this, n](int m) {
+            detachShown(this, change(m_device->setInputAudio(n, InputAudio(m)), QStringLiteral("Audio source")),
+                        QStringLiteral("Audio source"));
+        });
+        auto *right = new QVBoxLayout;
+        auto *outName = kv649Name(content);
+        right->addWidget(outName);
+        auto *outRow = new QHBoxLayout;
+        auto *a = kv649Toggle(QStringLiteral("Analog"), QStringLiteral("output%1Analog").arg(n), content);
+        auto *s = kv649Toggle(QStringLiteral(" SPDIF "), QStringLiteral("output%1Spdif").arg(n), content);
+        outRow->addWidget(a);
+        outRow->addWidget(s);
+        right->addLayout(outRow);
+        connect(a, &QPushButton::clicked, this, [this, n](bool on) {
+            detachShown(this, change(m_device->setAnalogOut(n, on), QStringLiteral("Analog output")), QStringLiteral("Analog output"));
+        });
+        connect(s, &QPushButton::clicked, this, [this, n](bool on) {
+            detachShown(this, change(m_device->setSpdifOut(n, on), QStringLiteral("S/PDIF output")), QStringLiteral("S/PDIF output"));
+        });
+        const int line = 2 * n;
+        grid->addLayout(left, line, 0);
+        grid->addLayout(right, line, 2);
+        if (n < kPorts)
+            grid->addWidget(kv649Rule(content), line + 1, 0, 1, 3);
+        inputNames << inName;
+        outputNames << outName;
+        sourceButtons << buttons;
+        analog << a;
+        spdif << s;
+    }
+    // The two columns with a tenth of the width between them.
+    grid->setColumnStretch(0, 9);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 9);
+    grid->setRowStretch(2 * kPorts + 1, 1);
+    const auto show = [d = m_device.get(), inputNames, outputNames, sourceButtons, analog, spdif] {
+        for (int i = 0; i < kPorts; ++i) {
+            inputNames[i]->setText(d->inputPorts().value(i).name);
+            outputNames[i]->setText(d->outputPorts().value(i).name);
+            for (int m = 0; m < sourceButtons[i].size(); ++m)
+                kv649ShowChecked(sourceButtons[i][m], int(d->audio().inputs[i]) == m);
+            kv649ShowChecked(analog[i], d->audio().analogOut[i]);
+            kv649ShowChecked(spdif[i], d->audio().spdifOut[i]);
+        }
+    };
+    show();
+    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    return kv649Scroll(content, parent);
+}
+
+QWidget *MainPage::cecTab(QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(kv649Heading(QStringLiteral("CEC"), content), 0, 0);
+    grid->addWidget(kv649Heading(QStringLiteral("Control"), content), 0, 1, 1, 2);
+    grid->addWidget(kv649Rule(content), 1, 0, 1, 3);
+    // Fixed labels: they do not follow the port names.
+    for (int display = 0; display < 2; ++display) {
+        const int line = 2 + display;
+        grid->addWidget(new QLabel(QStringLiteral("Out%1").arg(display + 1), content), line, 0);
+        for (const bool on : {true, false}) {
+            auto *button = new QPushButton(on ? QStringLiteral("Turn On") : QStringLiteral("Turn Off"), content);
+            button->setObjectName(QStringLiteral("display%1%2").arg(display + 1).arg(on ? QStringLiteral("On") : QStringLiteral("Off")));
+            button->setIcon(materialIcon(QStringLiteral("power_settings_new"), on ? colorScheme().success : colorScheme().error));
+            button->setMinimumHeight(40);
+            grid->addWidget(button, line, on ? 1 : 2);
+            connect(button, &QPushButton::clicked, this, [this, display, on] {
+                detachShown(this, change(m_device->setDisplayPower(display, on), QStringLiteral("Display power")),
+                            QStringLiteral("Display power"));
+            });
+        }
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(4, 1);
+    return kv649Scroll(content, parent);
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
+            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
+            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
+            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
+}
+
+} // namespace kelzo::kv649
