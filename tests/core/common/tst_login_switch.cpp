@@ -48,8 +48,8 @@ private Q_SLOTS:
         QTest::newRow("AV-over-IP system needs no object") << "627" << "127.0.0.1" << int(ConnResult::success) << false
                                                            << "loginSwitch(627) found";
         QTest::newRow("layout device") << "-2" << "127.0.0.1" << int(ConnResult::success) << true << "loginSwitch(-2) found";
-        QTest::newRow("family not in this build") << "742" << "127.0.0.1" << int(ConnResult::notSupported) << false
-                                                  << "loginSwitch(742) this device type is not supported in this version";
+        QTest::newRow("family not in this build") << "717" << "127.0.0.1" << int(ConnResult::notSupported) << false
+                                                  << "loginSwitch(717) this device type is not supported in this version";
     }
     void dispatch()
     {

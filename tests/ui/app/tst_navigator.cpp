@@ -127,7 +127,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shell");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("device page") << "/MainPageKV742" << true << kUnsupportedText << "Rack 3";
+        QTest::newRow("device page") << "/MainPageKV717" << true << kUnsupportedText << "Rack 3";
         // A screen that is not a device page is named.
         QTest::newRow("plain page") << "/tools/av-bulk-provision" << false
                                     << "AV Bulk Provisioning is not available in this version." << "AV Bulk Provisioning";
@@ -210,7 +210,7 @@ private Q_SLOTS:
         setGuard(context(), true, true, QStringLiteral("pw"));
         MainWindow window(context());
         window.show();
-        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV742")));
+        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV717")));
         QVERIFY(shell->exitLocked());
         kelzo::test::waitTask(context().settingsLock().disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());
