@@ -8,6 +8,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/hub/remote_send_service.h"
 
 #include <QList>
 #include <QMetaType>
@@ -52,9 +53,9 @@ inline QList<DeviceItem> commandEditorDevices()
     return {commandEditorRecord(kLivingRoomHub, hub, QStringLiteral("Living room"), QStringLiteral("Living room"),
                                 QStringLiteral(R"({"memberIds":[21,22],"defaultMemberId":21})")),
             commandEditorRecord(kUntaggedHub, hub, QString(), QStringLiteral("Hub"), QStringLiteral(R"({"memberIds":[23]})")),
-            commandEditorRecord(21, QStringLiteral("remote"), QStringLiteral("Lounge TV"), QStringLiteral("TV")),
-            commandEditorRecord(22, QStringLiteral("remote"), QString(), QStringLiteral("Streamer")),
-            commandEditorRecord(23, QStringLiteral("remote"), QStringLiteral("Bedroom TV"), QStringLiteral("TV")),
+            commandEditorRecord(21, hub::RemoteHubStore::kIp694Kind, QStringLiteral("Lounge TV"), QStringLiteral("TV")),
+            commandEditorRecord(22, hub::RemoteHubStore::kIp694Kind, QString(), QStringLiteral("Streamer")),
+            commandEditorRecord(23, hub::RemoteHubStore::kIp694Kind, QStringLiteral("Bedroom TV"), QStringLiteral("TV")),
             commandEditorRecord(kLayoutDeviceId, hub::RemoteHubStore::kLayoutKind, QStringLiteral("Stage"),
                                 QStringLiteral("Stage"), QStringLiteral(R"({"layout":{"remoteHubId":10}})"))};
 }
@@ -62,34 +63,34 @@ inline QList<DeviceItem> commandEditorDevices()
 // A hub that no longer exists, as a deleted hub leaves it in commands.
 inline constexpr qint64 kDeletedHub = 99;
 
-inline LayoutCommand sharedTcpCommand()
+inline layout::LayoutCommand sharedTcpCommand()
 {
-    LayoutCommand command = LayoutCommand::custom(QStringLiteral("cmd-shared"), QStringLiteral("Input select"),
-                                                  Protocol::tcp, QStringLiteral("IN 1\\r\\n"), PayloadFormat::string,
+    layout::LayoutCommand command = layout::LayoutCommand::custom(QStringLiteral("cmd-shared"), QStringLiteral("Input select"),
+                                                  layout::Protocol::tcp, QStringLiteral("IN 1\\r\\n"), layout::PayloadFormat::string,
                                                   QStringLiteral("10.0.0.5"), 23);
-    command.connectionStrategy = ConnectionStrategy::telnetPersistent;
+    command.connectionStrategy = layout::ConnectionStrategy::telnetPersistent;
     return command;
 }
 
-inline LayoutModel commandEditorLayout()
+inline layout::LayoutModel commandEditorLayout()
 {
-    LayoutModel model;
-    LayoutCommand login = LayoutCommand::custom(QStringLiteral("cmd-login"), QStringLiteral("Login"), Protocol::tcp,
-                                                QStringLiteral("admin"), PayloadFormat::string,
+    layout::LayoutModel model;
+    layout::LayoutCommand login = layout::LayoutCommand::custom(QStringLiteral("cmd-login"), QStringLiteral("Login"), layout::Protocol::tcp,
+                                                QStringLiteral("admin"), layout::PayloadFormat::string,
                                                 QStringLiteral("10.0.0.5"), 23);
-    login.connectionStrategy = ConnectionStrategy::telnetOneshot;
+    login.connectionStrategy = layout::ConnectionStrategy::telnetOneshot;
     model.commands = {sharedTcpCommand(), login,
-                      LayoutCommand::custom(QStringLiteral("cmd-http"), QStringLiteral("Power"), Protocol::http,
-                                            QString(), PayloadFormat::string, QStringLiteral("http://10.0.0.7/on"),
+                      layout::LayoutCommand::custom(QStringLiteral("cmd-http"), QStringLiteral("Power"), layout::Protocol::http,
+                                            QString(), layout::PayloadFormat::string, QStringLiteral("http://10.0.0.7/on"),
                                             std::nullopt)};
-    ButtonGroup group;
+    layout::ButtonGroup group;
     group.id = QStringLiteral("group-inputs");
     group.commandTemplate = QStringLiteral("IN {{selectedValue}}\r\n");
     group.sharedCommandId = QStringLiteral("cmd-shared");
     group.target = QStringLiteral("10.0.0.5");
     model.buttonGroups = {group};
-    model.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("room"), QStringLiteral("Room"),
-                                                            VariableType::string, Json("stage")));
+    model.variables.append(std::make_shared<layout::LayoutVariable>(QStringLiteral("room"), QStringLiteral("Room"),
+                                                            layout::VariableType::string, Json("stage")));
     return model;
 }
 

@@ -8,6 +8,7 @@
 #include "core/remotes/hub/remote_hub_store.h"
 
 #include <QDebug>
+#include <algorithm>
 
 namespace kelzo::layout {
 
@@ -193,9 +194,9 @@ std::optional<QString> convertPayloadFormat(CommandForm &form, PayloadFormat to)
 
 SnippetInsertion insertSnippet(const QString &text, int selectionStart, int selectionLength, const QString &snippet)
 {
-    if (selectionLength <= 0 || selectionStart < 0 || selectionStart > text.size())
+    if (selectionStart < 0 || selectionStart > text.size())
         return {text + snippet, int(text.size() + snippet.size())};
-    const int length = std::min<int>(selectionLength, int(text.size()) - selectionStart);
+    const int length = std::clamp<int>(selectionLength, 0, int(text.size()) - selectionStart);
     QString result = text;
     result.replace(selectionStart, length, snippet);
     return {result, int(selectionStart + snippet.size())};

@@ -48,7 +48,8 @@ struct SnippetInsertion
     QString text;
     int cursor = 0;
 };
-// The snippet replaces the selection, or is appended when selectionLength is 0.
+// The snippet replaces the selection (a cursor is an empty one), or is
+// appended at the end when there is none (selectionStart -1).
 SnippetInsertion insertSnippet(const QString &text, int selectionStart, int selectionLength, const QString &snippet);
 
 bool showsRemoteFields(const CommandForm &form);

@@ -191,7 +191,8 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("no selection appends") << "http://h/" << 3 << 0 << "http://h/{{v}}" << 14;
+        QTest::newRow("no selection appends") << "http://h/" << -1 << 0 << "http://h/{{v}}" << 14;
+        QTest::newRow("at the cursor") << "http://h/x" << 7 << 0 << "http://{{v}}h/x" << 12;
         QTest::newRow("selection replaced") << "http://h/x/y" << 9 << 1 << "http://h/{{v}}/y" << 14;
         QTest::newRow("empty field") << "" << -1 << 0 << "{{v}}" << 5;
     }

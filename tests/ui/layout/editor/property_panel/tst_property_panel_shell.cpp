@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QGuiApplication>
 #include <QPlainTextEdit>

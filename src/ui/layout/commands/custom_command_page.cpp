@@ -1,0 +1,146 @@
+#include "ui/layout/commands/custom_command_page.h"
+
+#include "core/layout/model/layout_ids.h"
+#include "core/layout/model/layout_model.h"
+#include "core/remotes/hub/remote_hub_store.h"
+#include "ui/app/navigator.h"
+#include "ui/widgets/message_bars.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+
+namespace kelzo::layout {
+
+namespace {
+
+constexpr int kSideBySideWidth = 1100;
+constexpr int kMinFormWidth = 480;
+
+} // namespace
+
+CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
+    : PageScaffold(inputs.command ? tr("Edit Command") : tr("New Command"), parent), m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("customCommandPage"));
+    setBackVisible(false);
+    auto *cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setFlat(true);
+    cancelButton->setAutoDefault(false);
+    auto *saveButton = new QPushButton(tr("Save"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setAutoDefault(false);
+    addAction(cancelButton);
+    addAction(saveButton);
+    connect(cancelButton, &QPushButton::clicked, this, &CustomCommandPage::cancel);
+    connect(saveButton, &QPushButton::clicked, this, &CustomCommandPage::save);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &CustomCommandPage::cancel);
+
+    CommandFormSource source;
+    source.command = m_inputs.command ? &*m_inputs.command : nullptr;
+    source.layout = m_inputs.layoutModel;
+    source.syncGroupTemplate = m_inputs.syncGroupTemplate;
+    source.devices = m_inputs.devices;
+    if (m_inputs.device)
+        source.layoutHubId = hub::RemoteHubStore::readLayoutRemoteHubId(*m_inputs.device);
+    m_form = loadCommandForm(source);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("commandEditorScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(m_scroll);
+    m_columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    m_formColumn = new QWidget(content);
+    m_formColumn->setObjectName(QStringLiteral("commandForm"));
+    m_formColumn->setMinimumWidth(kMinFormWidth);
+    new QVBoxLayout(m_formColumn);
+    m_testColumn = new QWidget(content);
+    m_testColumn->setObjectName(QStringLiteral("commandTestPane"));
+    new QVBoxLayout(m_testColumn);
+    m_columns->addWidget(m_formColumn, 1);
+    m_columns->addWidget(m_testColumn, 1);
+    m_scroll->setWidget(content);
+    setBody(m_scroll);
+    rebuild();
+    arrangeColumns();
+}
+
+void CustomCommandPage::resizeEvent(QResizeEvent *event)
+{
+    PageScaffold::resizeEvent(event);
+    arrangeColumns();
+}
+
+void CustomCommandPage::arrangeColumns()
+{
+    const bool sideBySide = width() >= kSideBySideWidth;
+    m_columns->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_formColumn->setMinimumWidth(sideBySide ? kMinFormWidth : 0);
+}
+
+void CustomCommandPage::save()
+{
+    if (m_closed)
+        return;
+    m_errors = checkCommandFields(m_form);
+    if (m_errors.any()) {
+        rebuild();
+        return;
+    }
+    rebuild();
+    if (const std::optional<QString> problem = configurationError(m_form, m_inputs.devices)) {
+        showNSnackbar(this, *problem);
+        return;
+    }
+    const bool edited = m_inputs.command.has_value();
+    QString id;
+    if (edited)
+        id = m_inputs.command->id;
+    else if (m_inputs.layoutModel)
+        id = generateId(m_inputs.layoutModel->ids());
+    else {
+        LayoutIds ids;
+        id = generateId(ids);
+    }
+    const LayoutCommand saved = commandFromForm(m_form, id);
+    if (edited && m_inputs.layoutModel && m_inputs.syncGroupTemplate) {
+        if (const std::optional<ButtonGroup> group = groupWithSavedTemplate(*m_inputs.layoutModel, saved)) {
+            if (m_inputs.putGroup) {
+                m_inputs.putGroup(*group);
+            } else {
+                for (ButtonGroup &existing : m_inputs.layoutModel->buttonGroups)
+                    if (existing.id == group->id) {
+                        existing = *group;
+                        break;
+                    }
+            }
+        }
+    }
+    if (m_inputs.onSave)
+        m_inputs.onSave(saved);
+    close();
+}
+
+void CustomCommandPage::cancel()
+{
+    close();
+}
+
+void CustomCommandPage::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    emit closed();
+    if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this)
+        navigator->pop();
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,108 @@
+#pragma once
+
+// The full-page editor of one layout command: the form for every protocol on
+// the left, the test pane on the right (beside it from about 1100 wide, below
+// it on narrow windows). It works on a copy and hands the saved command to
+// onSave; the only thing it writes itself is the template of the button
+// group whose shared command it saves.
+#include "core/data/device_item.h"
+#include "core/layout/commands/command_form.h"
+#include "core/layout/commands/command_form_rules.h"
+#include "core/layout/model/layout_command.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kelzo::layout {
+
+class LayoutModel;
+
+class CustomCommandPage : public PageScaffold
+{
+    Q_OBJECT
+public:
+    struct Inputs
+    {
+        std::optional<LayoutCommand> command;
+        std::function<void(const LayoutCommand &)> onSave;
+        QString deviceIp;
+        LayoutModel *layoutModel = nullptr;
+        // The layout device's record: its layout names the default remote hub.
+        std::optional<DeviceItem> device;
+        // Every device record, where the hubs and their members are read.
+        QList<DeviceItem> devices;
+        // Off for a macro step's copy of a command: the payload is the
+        // command's own and no button group is read or written.
+        bool syncGroupTemplate = true;
+        // Writes a changed group; without it the group is replaced in layoutModel.
+        std::function<void(const ButtonGroup &)> putGroup;
+    };
+
+    explicit CustomCommandPage(Inputs inputs, QWidget *parent = nullptr);
+
+    const CommandForm &form() const { return m_form; }
+    const CommandFieldErrors &fieldErrors() const { return m_errors; }
+    QWidget *formColumn() const { return m_formColumn; }
+    QWidget *testColumn() const { return m_testColumn; }
+    // The form as last built; it is built again after each change of a choice.
+    QWidget *formContent() const { return m_formContent; }
+    bool rebuildPending() const { return m_rebuildPending; }
+
+    // The app bar's "Save": checks, then onSave and close.
+    void save();
+    void cancel();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // custom_command_form.cpp
+    void rebuild();
+    void scheduleRebuild();
+    void buildCommonForm(QVBoxLayout *layout);
+    QLineEdit *addTextField(QVBoxLayout *layout, const QString &objectName, const QString &label, QString CommandForm::*field,
+                            const QString &help = QString(), const std::optional<QString> &error = std::nullopt);
+    void addError(QVBoxLayout *layout, const std::optional<QString> &error);
+    void onProtocolChosen(Protocol protocol);
+    void onPayloadFormatChosen(PayloadFormat format);
+    void insertTargetSnippet(const QString &snippet);
+    void showTargetVariablePicker();
+    // custom_command_remote_wol.cpp
+    void buildWolSection(QVBoxLayout *layout);
+    void buildRemoteSection(QVBoxLayout *layout);
+    // custom_command_tcp_section.cpp
+    QWidget *buildThirdField();
+    void buildTcpSection(QVBoxLayout *layout);
+    QWidget *buildStrategyDropdown();
+    QWidget *buildReauthDropdown();
+    void buildMoreOptionsFields(QVBoxLayout *layout);
+    void correctStrategyLater();
+
+    void close();
+    void arrangeColumns();
+
+    Inputs m_inputs;
+    CommandForm m_form;
+    CommandFieldErrors m_errors;
+    bool m_moreOptionsOpen = false;
+    bool m_rebuildPending = false;
+    bool m_closed = false;
+    QScrollArea *m_scroll;
+    QBoxLayout *m_columns;
+    QWidget *m_formColumn;
+    QWidget *m_formContent = nullptr;
+    QWidget *m_testColumn;
+    QPointer<QLineEdit> m_targetField;
+};
+
+} // namespace kelzo::layout
