@@ -64,8 +64,8 @@ CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
     m_testColumn = new QWidget(content);
     m_testColumn->setObjectName(QStringLiteral("commandTestPane"));
     new QVBoxLayout(m_testColumn);
-    m_columns->addWidget(m_formColumn, 1);
-    m_columns->addWidget(m_testColumn, 1);
+    m_columns->addWidget(m_formColumn, 3);
+    m_columns->addWidget(m_testColumn, 2);
     m_scroll->setWidget(content);
     setBody(m_scroll);
     rebuild();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -99,6 +100,14 @@ struct Host
         const QPoint at = qobject_cast<QCheckBox *>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
         settle();
+    }
+
+    // Scrolls the form so that the named field shows, for the pictures.
+    void reveal(const QString &name)
+    {
+        QWidget *widget = field<QWidget>(name);
+        QVERIFY2(widget, qPrintable(name));
+        page->findChild<QScrollArea *>(QStringLiteral("commandEditorScroll"))->ensureWidgetVisible(widget, 0, 200);
     }
 
     QStringList errors()
@@ -292,10 +301,12 @@ private slots:
             host.open(std::move(inputs), size);
             host.click(QStringLiteral("moreOptionsToggle"));
             QVERIFY(host.field<QLineEdit>(QStringLiteral("readyPatternField")));
+            host.reveal(QStringLiteral("readyPatternField"));
             saveScreenshot(host.page.get(), QStringLiteral("command_editor_tcp_more_options") + suffix);
             host.click(QStringLiteral("useAdvancedTcp"));
             QVERIFY(host.field<QPlainTextEdit>(QStringLiteral("tcpProfileText"))->toPlainText().contains("\"ready\""));
             QVERIFY(host.field<QLineEdit>(QStringLiteral("strategySetInProfile")));
+            host.reveal(QStringLiteral("tcpProfileText"));
             saveScreenshot(host.page.get(), QStringLiteral("command_editor_tcp_advanced") + suffix);
         }
         {
@@ -319,6 +330,7 @@ private slots:
             host.click(QStringLiteral("saveButton"));
             QCOMPARE(host.errors(), (QStringList{"Invalid MAC address (use colon, dash, or dot separator)",
                                                  "Bind must be a dotted IPv4 address", "Enter 0–32"}));
+            host.reveal(QStringLiteral("wolPrefixField"));
             saveScreenshot(host.page.get(), QStringLiteral("command_editor_wol_errors") + suffix);
         }
         {
@@ -329,6 +341,7 @@ private slots:
             command.parameters = Json{{"remoteKey", "mute"}, {"scope", "one"}, {"memberId", 21}, {"hubId", 10}};
             inputs.command = command;
             host.open(std::move(inputs), size);
+            host.reveal(QStringLiteral("remoteMemberDropdown"));
             saveScreenshot(host.page.get(), QStringLiteral("command_editor_remote") + suffix);
         }
     }
