@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
