@@ -1,6 +1,6 @@
 #include "ui/devices/kv627/devices_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/user_lock.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv627/add_units_dialog.h"
@@ -43,8 +43,8 @@ void clearColumn(QVBoxLayout *column)
 
 } // namespace
 
-DevicesPage::DevicesPage(AppContext &context, Device *device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(device)
+DevicesPage::DevicesPage(ServiceProvider &services, Device *device, QWidget *parent)
+    : QWidget(parent), m_services(services), m_device(device)
 {
     setObjectName(QStringLiteral("kv627DevicesPage"));
     auto *layout = new QVBoxLayout(this);
@@ -113,7 +113,7 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
     clearColumn(half);
     QWidget *content = half->parentWidget();
     const bool rx = type == QLatin1String("rx");
-    const bool mayAdd = checkUserLock(m_context, m_device->item, QStringLiteral("portAdd"));
+    const bool mayAdd = checkUserLock(m_services, m_device->item, QStringLiteral("portAdd"));
     const QList<Unit> list = m_device->units(type);
     const bool empty = list.isEmpty();
     auto openAdd = [this, type, rx](bool clearsPick) {
@@ -153,7 +153,7 @@ void DevicesPage::fillHalf(QVBoxLayout *half, const QString &type)
     int position = 0;
     for (const Unit &unit : list) {
         // A child added to a shown parent would appear only on a later turn of the loop.
-        auto *card = new TxRxListViewCard(m_context, m_device, unit, position++, content);
+        auto *card = new TxRxListViewCard(m_services, m_device, unit, position++, content);
         half->addWidget(card);
         card->show();
     }

@@ -12,7 +12,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv627 {
@@ -23,7 +23,7 @@ class DevicesPage : public QWidget
 {
     Q_OBJECT
 public:
-    DevicesPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+    DevicesPage(ServiceProvider &services, Device *device, QWidget *parent = nullptr);
 
     QList<TxRxListViewCard *> cards(const QString &type) const;
     // The "n receivers selected." button; hidden while nothing is picked.
@@ -35,7 +35,7 @@ public:
 private:
     void fillHalf(QVBoxLayout *half, const QString &type);
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<Device> m_device;
     QVBoxLayout *m_rxColumn;
     QVBoxLayout *m_txColumn;

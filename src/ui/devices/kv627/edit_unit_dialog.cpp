@@ -1,6 +1,6 @@
 #include "ui/devices/kv627/edit_unit_dialog.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -35,8 +35,8 @@ QLineEdit *unitAddressField(const QString &name, QWidget *parent)
 
 } // namespace
 
-EditUnitDialog::EditUnitDialog(AppContext &context, Device *device, const UnitRef &unit, QWidget *parent)
-    : QDialog(parent), m_context(context), m_device(device), m_unit(unit)
+EditUnitDialog::EditUnitDialog(ServiceProvider &services, Device *device, const UnitRef &unit, QWidget *parent)
+    : QDialog(parent), m_services(services), m_device(device), m_unit(unit)
 {
     setObjectName(QStringLiteral("editUnitDialog"));
     const bool tx = unit.type == QLatin1String("tx");
@@ -133,7 +133,7 @@ EditUnitDialog::EditUnitDialog(AppContext &context, Device *device, const UnitRe
 
 void EditUnitDialog::fillNetworkDefaults()
 {
-    const auto *network = m_context.platform().get<NetworkInfo>();
+    const auto *network = m_services.platform().get<NetworkInfo>();
     if (!network)
         return;
     const std::optional<InterfaceAddress> wifi = network->wifiAddress();
@@ -198,12 +198,12 @@ void EditUnitDialog::deleteUnit()
     accept();
 }
 
-QCoro::Task<> openEditUnitDialog(AppContext &context, QWidget *over, QPointer<Device> device, UnitRef unit)
+QCoro::Task<> openEditUnitDialog(ServiceProvider &services, QWidget *over, QPointer<Device> device, UnitRef unit)
 {
     if (!device || !device->unit(unit))
         co_return;
     auto hold = device->holdPolling();
-    auto *dialog = new EditUnitDialog(context, device, unit, over ? over->window() : nullptr);
+    auto *dialog = new EditUnitDialog(services, device, unit, over ? over->window() : nullptr);
     co_await execAsync(dialog);
 }
 

@@ -15,7 +15,7 @@ class QLineEdit;
 class QWidget;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv627 {
@@ -24,7 +24,7 @@ class EditUnitDialog : public QDialog
 {
     Q_OBJECT
 public:
-    EditUnitDialog(AppContext &context, Device *device, const UnitRef &unit, QWidget *parent = nullptr);
+    EditUnitDialog(ServiceProvider &services, Device *device, const UnitRef &unit, QWidget *parent = nullptr);
 
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *groupIdField() const { return m_groupId; }
@@ -43,7 +43,7 @@ private:
     UnitEditForm form() const;
     void fillNetworkDefaults();
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<Device> m_device;
     UnitRef m_unit;
     QLineEdit *m_name;
@@ -59,6 +59,6 @@ private:
 };
 
 // Opens the dialog with the poll held until it closes.
-QCoro::Task<> openEditUnitDialog(AppContext &context, QWidget *over, QPointer<Device> device, UnitRef unit);
+QCoro::Task<> openEditUnitDialog(ServiceProvider &services, QWidget *over, QPointer<Device> device, UnitRef unit);
 
 } // namespace kelzo::kv627

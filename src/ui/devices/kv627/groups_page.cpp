@@ -152,9 +152,9 @@ void ReceiverTile::paintEvent(QPaintEvent *)
 
 // --- the page ---
 
-GroupsPage::GroupsPage(AppContext &context, Device *device, QWidget *parent) : QWidget(parent), m_device(device)
+GroupsPage::GroupsPage(ServiceProvider &services, Device *device, QWidget *parent) : QWidget(parent), m_device(device)
 {
-    Q_UNUSED(context);
+    Q_UNUSED(services);
     setObjectName(QStringLiteral("kv627GroupsPage"));
     fixDuplicateReceiverIdsInGroups(*device);
     auto *layout = new QVBoxLayout(this);

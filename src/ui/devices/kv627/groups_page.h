@@ -16,7 +16,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv627 {
@@ -53,7 +53,7 @@ class GroupsPage : public QWidget
 {
     Q_OBJECT
 public:
-    GroupsPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+    GroupsPage(ServiceProvider &services, Device *device, QWidget *parent = nullptr);
 
     QStringList groupTitles() const;
     QList<ReceiverTile *> tiles(int groupIndex) const;

@@ -1,12 +1,13 @@
 #include "ui/devices/kv627/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv627/device.h"
+#include "core/devices/kv627/family.h"
 #include "ui/app/theme.h"
 #include "ui/devices/kv627/devices_page.h"
 #include "ui/devices/kv627/discovered_units_sheet.h"
@@ -48,13 +49,13 @@ int pollingInterval(const Device &device)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv627MainPage"));
     menuFollowsUserLock();
@@ -92,7 +93,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     if (!placed)
         scaffold()->addAction(m_editButton);
 
-    AppContext *ctx = &context;
+    ServiceProvider *ctx = &services;
     setTabs({{QStringLiteral("Devices"), QStringLiteral("input"),
               [this, ctx, d](QWidget *parent) -> QWidget * {
                   auto *tab = new QWidget(parent);
@@ -139,12 +140,12 @@ GroupsPage *MainPage::groupsPage() const
 void MainPage::updateBar()
 {
     const bool groups = selectedTab() == 1;
-    const bool mayEditGroups = checkUserLock(context(), m_device->item, QStringLiteral("portGroupsEdit"));
+    const bool mayEditGroups = checkUserLock(services(), m_device->item, QStringLiteral("portGroupsEdit"));
     m_editButton->setVisible(groups && mayEditGroups);
     m_editButton->setIcon(materialIcon(QStringLiteral("edit_note"), m_device->deviceEditing ? colorScheme().primary : QColor(Qt::white)));
     if (m_discovered && selectedTab() == 0) {
         const qsizetype found = m_device->discovered().size();
-        const bool offer = found > 0 && checkUserLock(context(), m_device->item, QStringLiteral("portAdd"));
+        const bool offer = found > 0 && checkUserLock(services(), m_device->item, QStringLiteral("portAdd"));
         m_discovered->setVisible(offer);
         m_discovered->setText(QStringLiteral("Discovered units (%1)").arg(found));
     }
@@ -186,7 +187,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
             device->bumpRefresh();
         };
     };
-    return {manualEntry(m_device->item.kvId.isSet() ? QString() : QStringLiteral("627")),
+    return {manualEntry(m_device->item.kvId.isSet() ? QString() : QString(k627)),
             {QStringLiteral("Refresh Group IDs"), QString(), thenRefresh(&Device::getAllDeviceGroupIds)},
             {QStringLiteral("Refresh Device Names"), QString(), thenRefresh(&Device::getAllDeviceNames)},
             {QStringLiteral("Settings"), QStringLiteral("debugFeatures"), [this] { return openSettings(); }}};
@@ -196,7 +197,7 @@ QCoro::Task<void> MainPage::openSettings()
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    co_await openHeld(new SettingsPage(context(), device.get()), QStringLiteral("/kv627Settings"));
+    co_await openHeld(new SettingsPage(services(), device.get()), QStringLiteral("/kv627Settings"));
     co_await device->updateSaveModeList();
     if (!self)
         co_return;

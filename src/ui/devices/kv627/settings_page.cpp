@@ -1,6 +1,6 @@
 #include "ui/devices/kv627/settings_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/devices/ip694/local_ipv4.h"
 #include "platform/platform_services.h"
@@ -58,8 +58,8 @@ QWidget *row(const QString &label, QWidget *control, QWidget *parent, int stretc
 
 } // namespace
 
-SettingsPage::SettingsPage(AppContext &context, Device *device, QWidget *parent)
-    : QWidget(parent), m_context(context), m_device(device)
+SettingsPage::SettingsPage(ServiceProvider &services, Device *device, QWidget *parent)
+    : QWidget(parent), m_services(services), m_device(device)
 {
     setObjectName(QStringLiteral("kv627SettingsPage"));
     const QString tag = device->item.tag.isSet() ? device->item.tag.get() : QString();
@@ -172,7 +172,7 @@ void SettingsPage::fillInterfaces()
 {
     m_nic->clear();
     m_nic->addItem(QStringLiteral("Automatic"), QString());
-    const ip694::LocalIpv4 local(m_context.platform().get<NetworkInfo>());
+    const ip694::LocalIpv4 local(m_services.platform().get<NetworkInfo>());
     for (const ip694::LocalIpv4Nic &nic : local.listLocalIpv4Nics())
         m_nic->addItem(nic.name.isEmpty() ? nic.ip : nic.ip + QStringLiteral(" (") + nic.name + QLatin1Char(')'), nic.ip);
 }

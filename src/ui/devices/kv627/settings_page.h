@@ -16,7 +16,7 @@ class QSlider;
 class QVBoxLayout;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class PageScaffold;
 class ToggleSwitch;
 } // namespace kelzo
@@ -30,7 +30,7 @@ class SettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsPage(AppContext &context, Device *device, QWidget *parent = nullptr);
+    SettingsPage(ServiceProvider &services, Device *device, QWidget *parent = nullptr);
 
     ToggleSwitch *pollingSwitch() const { return m_polling; }
     QSlider *intervalSlider() const { return m_interval; }
@@ -57,7 +57,7 @@ private:
     void fillRebootTargets();
     void store();
 
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<Device> m_device;
     PageScaffold *m_scaffold;
     ToggleSwitch *m_polling;

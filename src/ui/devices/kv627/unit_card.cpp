@@ -1,6 +1,6 @@
 #include "ui/devices/kv627/unit_card.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "ui/app/theme.h"
@@ -106,8 +106,8 @@ void GroupIdDisplayChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-TxRxListViewCard::TxRxListViewCard(AppContext &context, Device *device, const Unit &unit, int position, QWidget *parent)
-    : QFrame(parent), m_context(context), m_device(device), m_unit(unit.ref())
+TxRxListViewCard::TxRxListViewCard(ServiceProvider &services, Device *device, const Unit &unit, int position, QWidget *parent)
+    : QFrame(parent), m_services(services), m_device(device), m_unit(unit.ref())
 {
     setObjectName(QStringLiteral("unitCard"));
     m_holdTimer.setSingleShot(true);
@@ -213,10 +213,10 @@ void TxRxListViewCard::tap()
 void TxRxListViewCard::longPress()
 {
     Device *device = m_device;
-    if (!device || !checkUserLock(m_context, device->item, QStringLiteral("portEdit")))
+    if (!device || !checkUserLock(m_services, device->item, QStringLiteral("portEdit")))
         return;
     device->selectedReceivers.clear();
-    detachShown(this, openEditUnitDialog(m_context, this, m_device, m_unit), QStringLiteral("editing the unit"));
+    detachShown(this, openEditUnitDialog(m_services, this, m_device, m_unit), QStringLiteral("editing the unit"));
 }
 
 void TxRxListViewCard::mousePressEvent(QMouseEvent *event)

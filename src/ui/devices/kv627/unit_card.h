@@ -14,7 +14,7 @@
 class QLabel;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::kv627 {
@@ -46,7 +46,7 @@ class TxRxListViewCard : public QFrame
 {
     Q_OBJECT
 public:
-    TxRxListViewCard(AppContext &context, Device *device, const Unit &unit, int position, QWidget *parent = nullptr);
+    TxRxListViewCard(ServiceProvider &services, Device *device, const Unit &unit, int position, QWidget *parent = nullptr);
 
     const UnitRef &unit() const { return m_unit; }
     TileTone tone() const { return m_tone; }
@@ -67,7 +67,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    AppContext &m_context;
+    ServiceProvider &m_services;
     QPointer<Device> m_device;
     UnitRef m_unit;
     TileTone m_tone = TileTone::Normal;
