@@ -1,6 +1,6 @@
 #include "ui/devices/kv645/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv645/device.h"
@@ -29,13 +29,13 @@ const QString kLoadPreset = QStringLiteral("Load Preset");
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv645MainPage"));
     m_device->init();

@@ -22,7 +22,7 @@ public:
     // matrix has applied it before it is read again.
     static constexpr int kChangeHold_ms = 1000;
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
 
@@ -38,7 +38,7 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     MatrixPortListLook routingLook();
     MatrixPortListLook inputLook();
     QWidget *powerOverCable(int output, QWidget *parent);

@@ -1,6 +1,6 @@
 #include "ui/devices/kv649/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv649/device.h"
 #include "ui/app/theme.h"
@@ -92,13 +92,13 @@ QScrollArea *kv649Scroll(QWidget *content, QWidget *parent)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv649MainPage"));
     m_device->init();

@@ -21,7 +21,7 @@ public:
     // matrix has applied it before it is read again.
     static constexpr int kChangeHold_ms = 1000;
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
 
@@ -36,7 +36,7 @@ protected:
     void tabChanging(int index) override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
     QWidget *cecTab(QWidget *parent);

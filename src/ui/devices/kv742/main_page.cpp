@@ -1,6 +1,6 @@
 #include "ui/devices/kv742/main_page.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/common/user_lock.h"
 #include "core/devices/framework/page_lifecycle.h"
@@ -186,14 +186,14 @@ void kv742Redraw(Device *device, QWidget *owner, const std::function<void()> &sh
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments, PageDeviceRule{false, kv742Placeholder()}),
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments, PageDeviceRule{false, kv742Placeholder()}),
                !arguments.deviceItem && !(arguments.device && arguments.device->item.id.isSet()), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, bool missing, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv742MainPage"));
     m_device->setRefresh(0);
@@ -245,7 +245,7 @@ QCoro::Task<void> MainPage::change(QString lockKey, std::function<QCoro::Task<Ou
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    if (!checkUserLock(context(), device->item, lockKey)) {
+    if (!checkUserLock(services(), device->item, lockKey)) {
         showNSnackbar(this, kLockedByInstaller);
         co_return;
     }
@@ -267,7 +267,7 @@ QCoro::Task<void> MainPage::change(QString lockKey, std::function<QCoro::Task<Ou
 QCoro::Task<void> MainPage::pickNetworkMode()
 {
     QPointer<MainPage> self(this);
-    if (!checkUserLock(context(), m_device->item, QStringLiteral("networkMode"))) {
+    if (!checkUserLock(services(), m_device->item, QStringLiteral("networkMode"))) {
         showNSnackbar(this, kLockedByInstaller);
         co_return;
     }

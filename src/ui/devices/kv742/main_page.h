@@ -26,7 +26,7 @@ public:
     static constexpr int kChangeHold_ms = 1000;
     enum class Report { Nothing, Sent };
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
     // The title's second line: "TCP:5000" or "HTTP".
@@ -43,7 +43,7 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, bool missing, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
     QWidget *inputTab(QWidget *parent);
