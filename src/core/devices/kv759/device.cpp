@@ -100,19 +100,19 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(n
 
 Device::~Device() = default;
 
+bool Device::placeholder(const QString &address) const
+{
+    return address == kv758::kTestAddress && !transport().reachesIpv4(address);
+}
+
 bool Device::sendsTo(const QString &address) const
 {
-    return !address.isEmpty() && address != kv758::kTestAddress && transport().reachesIpv4(address);
+    return !address.isEmpty() && transport().reachesIpv4(address);
 }
 
 QString Device::recordAddress() const
 {
     return item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
-}
-
-bool Device::isDemo() const
-{
-    return recordAddress() == kv758::kTestAddress;
 }
 
 const Json &Device::switches() const
@@ -234,7 +234,6 @@ void Device::parseSettings()
             order.append(*id);
         groups[*id].append(it.key());
     }
-    const bool demo = isDemo();
     for (const int s : order) {
         if (!settings.contains(key(s))) {
             modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
@@ -301,8 +300,6 @@ void Device::parseSettings()
             } else {
                 if (onThisSwitch && withinV(d))
                     l = int(json::memberInt(V[d], "pvid", 1));
-                if (demo && l <= 1)
-                    l = g * 10 + 10;
             }
             if (exists)
                 ports[inputKey]["vlanId"] = l;
@@ -322,8 +319,6 @@ void Device::parseSettings()
                 v = port["vlanId"].get<int>();
             } else {
                 v = int(json::memberInt(V[e.local], "pvid", 1));
-                if (demo && v <= 1)
-                    v = e.global * 10 + 10;
                 ports[e.key]["vlanId"] = v;
             }
             setVlan(V[e.local], v);

@@ -145,7 +145,9 @@ private:
     // Credentials and writes go only to an address that is a dotted IPv4
     // host (with a port) when it is used; the test address is none.
     bool sendsTo(const QString &address) const;
-    bool isDemo() const;
+    // A switch without an address yet: nothing is sent to it and a write to
+    // it changes only the settings. The demo answers at that address.
+    bool placeholder(const QString &address) const;
     int offsetOf(int switchId) const;
     MatrixState derive() const;
     void localChange();

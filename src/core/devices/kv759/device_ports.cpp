@@ -110,7 +110,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     if (!input && !output && !switchPort)
         co_return ports;
     storeRole(port, name, info, role);
-    if (address != kv758::kTestAddress) {
+    if (!placeholder(address)) {
         int mode = kSwitchMode;
         int vlan = 1;
         if (output) {
@@ -163,12 +163,12 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
     QString address = recordAddress();
     if (given)
         address = given->trimmed();
-    if (address == kv758::kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!given)
         address = info.switchIp;
-    if (address == kv758::kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     if (!sendsTo(address))
         co_return false;
@@ -182,7 +182,7 @@ QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> gi
     QString address = recordAddress();
     if (given)
         address = given->trimmed();
-    if (address == kv758::kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     if (!sendsTo(address))
         co_return false;
@@ -294,8 +294,6 @@ QCoro::Task<bool> Device::_saveConfigImpl()
 {
     QPointer<Device> self(this);
     lastSaveError.reset();
-    if (isDemo())
-        co_return true;
     if (!settingsLoaded) {
         lastSaveError = QStringLiteral("Device is not ready to save configuration");
         co_return false;
@@ -310,7 +308,7 @@ QCoro::Task<bool> Device::_saveConfigImpl()
                 continue;
             const std::optional<int> id = saveSwitchId(json::at(entry, {"switchId"}));
             const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
-            if (address == kv758::kTestAddress) {
+            if (placeholder(address)) {
                 ++skipped;
                 continue;
             }
@@ -422,7 +420,7 @@ QCoro::Task<Outcome> Device::reboot()
             const int id = idValue.get<int>();
             const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
             if (!sendsTo(address)) {
-                portsLog(QStringLiteral("Skipping reboot for switch %1 (demo mode or invalid IP)").arg(id));
+                portsLog(QStringLiteral("Skipping reboot for switch %1 (no address or an invalid one)").arg(id));
                 continue;
             }
             portsLog(QStringLiteral("Rebooting switch %1 at ").arg(id) + address);

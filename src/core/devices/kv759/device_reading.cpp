@@ -39,7 +39,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (isDemo() || !hasSwitchAddress()) {
+    if (!hasSwitchAddress()) {
         parseSettings();
         updateLists();
         settingsLoaded = true;
@@ -137,7 +137,7 @@ QCoro::Task<> Device::getAllSettings()
 QCoro::Task<bool> Device::fetchPortConfigInto(Json *target)
 {
     QPointer<Device> self(this);
-    if (isDemo() || !settingsLoaded)
+    if (!settingsLoaded)
         co_return true;
     const Json list = json::arrayAt(*target, {"options", "switches"});
     for (const Json &entry : list) {

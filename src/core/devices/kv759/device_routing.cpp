@@ -77,7 +77,7 @@ SwitchPortInfo Device::_getSwitchPortInfo(int port)
         if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
             info.localPort = port - offset;
             const QString address = _normalizeSwitchIp(json::at(candidate, {"ipaddr"}));
-            if (!address.isEmpty() && address != kv758::kTestAddress)
+            if (!address.isEmpty() && !placeholder(address))
                 info.switchIp = address;
             return info;
         }
@@ -92,12 +92,12 @@ QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, st
     QString address = recordAddress();
     if (switchIp)
         address = switchIp->trimmed();
-    if (address == kv758::kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!switchIp)
         address = info.switchIp;
-    if (address == kv758::kTestAddress || !settingsLoaded)
+    if (placeholder(address) || !settingsLoaded)
         co_return true;
     if (!sendsTo(address)) {
         routingLog(QStringLiteral("updatePortVlanCfg: no usable address for port %1").arg(port));
@@ -133,7 +133,6 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 order.append(*switchId);
             groups[*switchId].append({output, input});
         }
-        const bool demo = isDemo();
         for (const auto &[output, input] : routes) {
             const std::string inputKey = key(input);
             const bool inputExists = ports.contains(inputKey) && ports[inputKey].is_object();
@@ -142,8 +141,6 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 int vlan = 1;
                 if (id)
                     vlan = storedPvidOf(input, *id);
-                if (demo && vlan <= 1)
-                    vlan = (input + 1) * 10;
                 ports[inputKey]["vlanId"] = vlan;
             }
             const std::string outputKey = key(output);

@@ -145,7 +145,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     const Json list = switches();
     for (const Json &entry : list) {
         const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
-        if (address.isEmpty() || address == kv758::kTestAddress)
+        if (!sendsTo(address))
             continue;
         const QString id = QString::number(json::memberInt(entry, "switchId"));
         sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
@@ -185,15 +185,13 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 QCoro::Task<int> Device::logout()
 {
     QPointer<Device> self(this);
-    if (isDemo())
-        co_return 1;
     int result = 1;
     const Json list = switches();
     for (const Json &entry : list) {
         const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
         const QString id = QString::number(json::memberInt(entry, "switchId"));
         if (!sendsTo(address)) {
-            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
+            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (no address or an invalid one)"));
             continue;
         }
         sessionLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + address);

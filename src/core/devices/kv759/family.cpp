@@ -1,5 +1,6 @@
 #include "core/devices/kv759/family.h"
 
+#include "core/devices/kv759/demo_switches.h"
 #include "core/devices/kv759/device.h"
 
 namespace kelzo::kv759 {
@@ -12,7 +13,7 @@ const FamilyDescriptor &family()
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
                                              LoginRule::LogIn,
                                              nullptr,
-                                             nullptr};
+                                             DemoSwitches::make};
     return descriptor;
 }
 

@@ -61,7 +61,7 @@ class TestKv759Model : public QObject
 private Q_SLOTS:
     // A demo record is one 24-port switch: P1-P11 inputs in VLANs 10 to 110,
     // P12-P22 unrouted outputs, two switch ports, no link up; its reading
-    // sends nothing.
+    // and writing go to the demo's switch.
     void demo()
     {
         DeviceItem record = kv759Record({kv758::kTestAddress});
