@@ -1,4 +1,5 @@
 #include "core/devices/kv742/device.h"
+#include "core/devices/kv742/family.h"
 
 #include "core/common/common_logins.h"
 #include "core/common/tcp_sender.h"
@@ -18,6 +19,25 @@
 namespace kelzo::kv742 {
 
 using sxmatrix::SxCommandLine;
+
+DeviceItem missingRecordPlaceholder()
+{
+    DeviceItem item;
+    item.id = -1;
+    item.modelid = 51;
+    item.kvId = QString::fromLatin1(k742);
+    item.kvIdAlt = QString();
+    item.displayName = QStringLiteral("KV-HB57-ER");
+    item.tag = QStringLiteral("KV-742");
+    item.ipaddr = kDemoAddress;
+    item.listorder = 0;
+    item.username = QString();
+    item.password = QString();
+    for (RequiredField<QString> *text : {&item.modenamelist, &item.portnamelist, &item.savemodelist, &item.data,
+                                         &item.layoutData})
+        *text = QString();
+    return item;
+}
 
 namespace {
 

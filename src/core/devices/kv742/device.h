@@ -108,4 +108,8 @@ private:
     bool m_initialised = false;
 };
 
+// The record a page shows when its route brings none: no stored device, the
+// family's kind and model on the demo address.
+DeviceItem missingRecordPlaceholder();
+
 } // namespace kelzo::kv742

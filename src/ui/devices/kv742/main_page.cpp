@@ -37,15 +37,6 @@ const QString kAudioRoute = QStringLiteral("audioRoute");
 const QString kInputControl = QStringLiteral("inputControl");
 const QString kCecControl = QStringLiteral("cecControl");
 
-DeviceItem kv742Placeholder()
-{
-    Json map = {{"id", -1},         {"modelid", 51},        {"kvId", "742"},        {"displayName", "KV-HB57-ER"},
-                {"tag", "KV-742"},  {"ipaddr", kDemoAddress.toStdString()}, {"listorder", 0}, {"kvIdAlt", ""},
-                {"username", ""},   {"password", ""},       {"modenamelist", ""},   {"portnamelist", ""},
-                {"savemodelist", ""}, {"data", ""},         {"layoutData", ""}};
-    return DeviceItem::fromMap(map);
-}
-
 QLabel *kv742Heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -187,7 +178,7 @@ void kv742Redraw(Device *device, QWidget *owner, const std::function<void()> &sh
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments, PageDeviceRule{false, kv742Placeholder()}),
+    : MainPage(services, pageDevice<Device>(services, arguments, PageDeviceRule{false, missingRecordPlaceholder()}),
                !arguments.deviceItem && !(arguments.device && arguments.device->item.id.isSet()), parent)
 {
 }
