@@ -9,6 +9,7 @@
 #include "core/devices/kv633/parser.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
+#include "core/devices/sxmatrix/matrix_login.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -149,29 +150,17 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         loginFailure = why;
         co_return ConnResult::ipError;
     }
-    const QString user = record.username.value_or(QString());
-    const QString password = record.password.value_or(QString());
-    const std::optional<QString> cookie = sxmatrix::sessionCookie(kv633Dialect(), user, password);
-    if (!cookie) {
-        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
-                                      "Edit the device and enter them again.");
-        co_return ConnResult::nameOrPassError;
-    }
-    LoginSxOptions options;
-    options.base64Encrypt = true;
-    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
+    const sxmatrix::SxMatrixLogin login =
+        co_await sxmatrix::loginSxMatrix(this, transport(), kv633Dialect(), record, kv633Address(record));
     if (!self)
         co_return ConnResult::failed;
-    if (result == ConnResult::success) {
-        m_cookie = *cookie;
+    loginFailure = login.failure;
+    if (login.result == ConnResult::success) {
+        m_cookie = login.cookie;
         forgetAnswer();
         setReach(DeviceReach::Reachable);
-    } else if (result == ConnResult::nameOrPassError) {
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, kv633Address(record));
-    } else {
-        loginFailure = loginProblemMessage(LoginProblem::unreachable, kv633Address(record));
     }
-    co_return result;
+    co_return login.result;
 }
 
 QCoro::Task<> Device::getAllSettings()

@@ -10,6 +10,7 @@
 #include "core/devices/sxmatrix/status_record_json.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
+#include "core/devices/sxmatrix/matrix_login.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -140,29 +141,18 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         loginFailure = why;
         co_return ConnResult::ipError;
     }
-    const std::optional<QString> cookie = sxmatrix::sessionCookie(kv645Dialect(), record.username.value_or(QString()),
-                                                                  record.password.value_or(QString()));
-    if (!cookie) {
-        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
-                                      "Edit the device and enter them again.");
-        co_return ConnResult::nameOrPassError;
-    }
-    LoginSxOptions options;
-    options.base64Encrypt = true;
-    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
+    const sxmatrix::SxMatrixLogin login =
+        co_await sxmatrix::loginSxMatrix(this, transport(), kv645Dialect(), record, kv645Address(record));
     if (!self)
         co_return ConnResult::failed;
-    qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(result));
-    if (result == ConnResult::success) {
-        m_cookie = *cookie;
+    qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(login.result));
+    loginFailure = login.failure;
+    if (login.result == ConnResult::success) {
+        m_cookie = login.cookie;
         forgetAnswer();
         setReach(DeviceReach::Reachable);
-    } else if (result == ConnResult::nameOrPassError) {
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, kv645Address(record));
-    } else {
-        loginFailure = loginProblemMessage(LoginProblem::unreachable, kv645Address(record));
     }
-    co_return result;
+    co_return login.result;
 }
 
 QCoro::Task<> Device::getAllSettings()

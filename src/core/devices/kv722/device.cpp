@@ -7,6 +7,7 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
+#include "core/devices/sxmatrix/matrix_login.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -280,33 +281,17 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         loginFailure = why;
         co_return ConnResult::ipError;
     }
-    const std::optional<QString> cookie =
-        sxmatrix::sessionCookie(unitDialect(), record.username.value_or(QString()), record.password.value_or(QString()));
-    if (!cookie) {
-        loginFailure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
-                                      "Edit the device and enter them again.");
-        co_return ConnResult::nameOrPassError;
-    }
-    LoginSxOptions options;
-    options.base64Encrypt = true;
-    ConnResult result = ConnResult::failed;
-    // A unit that is still starting answers some logins with neither status.
-    for (int attempt = 0; attempt < unitDialect().loginAttempts; ++attempt) {
-        result = co_await loginSx(transport(), record, QStringLiteral("1"), options);
-        if (!self)
-            co_return ConnResult::failed;
-        if (result == ConnResult::success || result == ConnResult::nameOrPassError)
-            break;
-    }
-    if (result == ConnResult::success) {
-        m_cookie = *cookie;
+    const sxmatrix::SxMatrixLogin login =
+        co_await sxmatrix::loginSxMatrix(this, transport(), unitDialect(), record, address());
+    if (!self)
+        co_return ConnResult::failed;
+    loginFailure = login.failure;
+    if (login.result == ConnResult::success) {
+        m_cookie = login.cookie;
         forgetAnswer();
         setReach(DeviceReach::Reachable);
-    } else {
-        loginFailure = loginProblemMessage(
-            result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::unreachable, address());
     }
-    co_return result;
+    co_return login.result;
 }
 
 QCoro::Task<> Device::getAllSettings()

@@ -1,0 +1,34 @@
+#pragma once
+
+// The login of a matrix of the binary status dialect: the session cookie of
+// the record's credentials, then the login form, tried as often as the
+// dialect says while the unit answers neither status.
+#include "core/common/conn_result.h"
+#include "core/data/device_item.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace kelzo {
+class DeviceTransport;
+}
+
+namespace kelzo::sxmatrix {
+
+struct SxMatrixLogin
+{
+    ConnResult result = ConnResult::failed;
+    // The cookie later commands carry; set on success.
+    QString cookie;
+    // Why it failed, ready for the device's `loginFailure`; empty on success.
+    QString failure;
+};
+
+// `owner` holds the transport: once it is gone no further attempt is made.
+QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, const SxDialect &dialect,
+                                         DeviceItem record, QString address);
+
+} // namespace kelzo::sxmatrix
