@@ -1,6 +1,5 @@
 #include "core/devices/kv649/device.h"
 
-#include "core/common/http_generic.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/login_problem.h"
@@ -103,7 +102,7 @@ QString Device::address() const
 
 QString Device::offline() const
 {
-    return matrixAddressProblem(address(), item.isDemo() || transport().reachesIpv4(address()));
+    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
 }
 
 int Device::value(int n, const char *group, const char *name, int fallback) const
@@ -193,8 +192,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (record.isDemo())
-        co_return ConnResult::success;
     if (const QString why = offline(); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
@@ -243,13 +240,6 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (item.isDemo()) {
-        markAnswered();
-        setReach(DeviceReach::Reachable);
-        take(settings["received"]);
-        publish(pass, derive());
-        co_return;
-    }
     if (const QString why = offline(); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
@@ -309,7 +299,17 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
     if (const QString why = offline(); !why.isEmpty())
         co_return Outcome::failure(why);
     qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address();
-    if (co_await postGeneric(services().http, body, address(), path))
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
+    options.totalTimeout_ms = 5000;
+    int status = 0;
+    try {
+        const HttpResponse reply =
+            co_await transport().post(QStringLiteral("http://") + address() + QLatin1Char('/') + path, body.toUtf8(), options);
+        status = reply.statusCode;
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
+    }
+    if (status == 200)
         co_return Outcome::success();
     co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the command. Check that it is on "
                                               "and reachable, then try again."));

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(device->inputPorts().at(1).name, QStringLiteral("PC"));
     }
 
-    // A demo record does no I/O and shows output n on input n.
+    // A demo record is served by the demo matrix: output n on input n, and what it is sent.
     void demo()
     {
         Device device(m_sandbox.context());
@@ -245,6 +245,23 @@ private Q_SLOTS:
         QVERIFY(waitTask(device.setAnalogOut(4, false)).ok);
         QVERIFY(!device.audio().analogOut[3]);
         QVERIFY(waitTask(device.recallPreset(2)).ok);
+        // The demo matrix keeps what it was sent: the next read shows it.
+        QVERIFY(waitTask(device.routeOutputs({device.outputPorts().at(2)}, device.inputPorts().at(4))).ok);
+        QVERIFY(waitTask(device.setPortNames({"Cam", "B", "C", "D", "E", "F", "G", "H"},
+                                             {"Wall", "2", "3", "4", "5", "6", "7", "8"})).ok);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.outputPorts().at(2).feed, 5);
+        QVERIFY(!device.audio().analogOut[3]);
+        QCOMPARE(device.inputPorts().at(0).name, QStringLiteral("Cam"));
+        QCOMPARE(device.outputPorts().at(0).name, QStringLiteral("Wall"));
+
+        // Another account than the record's is refused, as by the matrix.
+        Device other(m_sandbox.context());
+        other.item = test::kv649Record(kDemoAddress, QStringLiteral("admin"), QStringLiteral("admin"));
+        DeviceItem wrong = other.item;
+        QCOMPARE(waitTask(other.login(other.item)), ConnResult::success);
+        wrong.password = QStringLiteral("nope");
+        QCOMPARE(waitTask(other.login(wrong)), ConnResult::nameOrPassError);
     }
 };
 
