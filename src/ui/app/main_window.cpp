@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
 
+#include "ui/app/app_pages.h"
 #include "ui/app/navigator.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,12 @@ double clampTextScale(double platformFactor)
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_pages(new QStackedWidget(this)),
-      m_navigator(new Navigator(context, m_pages, this))
+      m_navigator(new Navigator(
+          context, m_pages,
+          [&context](const QString &route, const QVariantMap &arguments, const Navigator::PageBuilder &builderOverride) {
+              return AppPages::build(context, route, arguments, builderOverride);
+          },
+          this))
 {
     setWindowTitle(QStringLiteral("Kelzo Control"));
     setObjectName(QStringLiteral("mainWindow"));

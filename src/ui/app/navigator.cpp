@@ -1,11 +1,11 @@
 #include "ui/app/navigator.h"
 
 #include "core/common/signal_latch.h"
-#include "ui/app/app_pages.h"
 #include "ui/app/keyboard_order.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -20,10 +20,20 @@ const char *const kNavigatorProperty = "kelzoNavigator";
 
 } // namespace
 
-Navigator::Navigator(AppContext &context, QStackedWidget *stack, QObject *parent)
-    : QObject(parent), m_context(context), m_stack(stack)
+Navigator::Navigator(AppContext &context, QStackedWidget *stack, RouteBuilder routes, QObject *parent)
+    : QObject(parent), m_context(context), m_stack(stack), m_routes(std::move(routes))
 {
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+Navigator::Navigator(AppContext &context, QStackedWidget *stack, QObject *parent) : Navigator(context, stack, {}, parent) {}
+
+const Navigator::RouteBuilder *Navigator::routes() const
+{
+    for (const Navigator *nav = this; nav; nav = nav->m_stack->parentWidget() ? of(nav->m_stack->parentWidget()) : nullptr)
+        if (nav->m_routes)
+            return &nav->m_routes;
+    return nullptr;
 }
 
 Navigator::~Navigator() = default;
@@ -52,8 +62,7 @@ Navigator *Navigator::within(const QWidget *window)
     return nullptr;
 }
 
-void Navigator::overrideBuilder(const QString &normalizedName,
-                                std::function<QWidget *(AppContext &, const QVariantMap &)> builder)
+void Navigator::overrideBuilder(const QString &normalizedName, PageBuilder builder)
 {
     if (builder)
         m_builderOverrides.insert(normalizedName, std::move(builder));
@@ -69,7 +78,15 @@ QString Navigator::normalizeRouteName(const QString &name)
 QWidget *Navigator::pushNamed(const QString &name, const QVariantMap &arguments)
 {
     const QString route = normalizeRouteName(name);
-    return push(AppPages::build(m_context, route, arguments, m_builderOverrides.value(route)), route, arguments);
+    const RouteBuilder *table = routes();
+    if (!table) {
+        // A stack outside any window's navigator: nothing it could open is known here.
+        auto *none = new QLabel(QStringLiteral("This screen cannot be opened here."));
+        none->setObjectName(QStringLiteral("routeWithoutTable"));
+        none->setAlignment(Qt::AlignCenter);
+        return push(none, route, arguments);
+    }
+    return push((*table)(route, arguments, m_builderOverrides.value(route)), route, arguments);
 }
 
 QWidget *Navigator::push(QWidget *page, const QString &name, const QVariantMap &arguments)

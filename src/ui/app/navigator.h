@@ -37,6 +37,14 @@ class Navigator : public QObject
 {
     Q_OBJECT
 public:
+    using PageBuilder = std::function<QWidget *(AppContext &, const QVariantMap &)>;
+    // Builds a route's page by its normalized name (with the test's builder
+    // when one is set); the top of the program hands in its route table.
+    using RouteBuilder = std::function<QWidget *(const QString &route, const QVariantMap &arguments, const PageBuilder &builderOverride)>;
+
+    Navigator(AppContext &context, QStackedWidget *stack, RouteBuilder routes, QObject *parent = nullptr);
+    // A navigator inside a page of another one (a device panel's): it opens
+    // named routes as the navigator around it does.
     Navigator(AppContext &context, QStackedWidget *stack, QObject *parent = nullptr);
     ~Navigator() override;
 
@@ -45,8 +53,7 @@ public:
 
     // Builds the named route with this builder instead of the table's, for
     // tests; an empty one restores the table's.
-    void overrideBuilder(const QString &normalizedName,
-                         std::function<QWidget *(AppContext &, const QVariantMap &)> builder);
+    void overrideBuilder(const QString &normalizedName, PageBuilder builder);
 
     // The navigator whose stack holds the widget, else nullptr.
     static Navigator *of(const QWidget *widget);
@@ -91,9 +98,13 @@ private:
     void removePage(QWidget *page, const QVariant &result);
     QCoro::Task<QVariant> awaitResult(QWidget *page);
 
+    // This navigator's route table, or the one of the navigator around it.
+    const RouteBuilder *routes() const;
+
     AppContext &m_context;
     QStackedWidget *m_stack;
-    QHash<QString, std::function<QWidget *(AppContext &, const QVariantMap &)>> m_builderOverrides;
+    RouteBuilder m_routes;
+    QHash<QString, PageBuilder> m_builderOverrides;
     // The result each page opened by pushNamedForResult hands back once, however it is closed.
     QHash<QWidget *, std::shared_ptr<PendingResult>> m_pendingResults;
 };
