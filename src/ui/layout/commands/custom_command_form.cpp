@@ -5,6 +5,8 @@
 #include "ui/layout/commands/custom_command_page.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/app/theme.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QCheckBox>
@@ -157,6 +159,7 @@ void CustomCommandPage::buildCommonForm(QVBoxLayout *layout)
         if (m_inputs.layoutModel && !m_inputs.layoutModel->variables.isEmpty()) {
             auto *variable = new QPushButton(tr("Insert variable"), m_formContent);
             variable->setObjectName(QStringLiteral("insertVariableChip"));
+            variable->setIcon(materialIcon(QStringLiteral("data_object"), colorScheme().onSurface, 18));
             variable->setAutoDefault(false);
             connect(variable, &QPushButton::clicked, this, &CustomCommandPage::showTargetVariablePicker);
             chips->addWidget(variable);

@@ -228,6 +228,7 @@ private slots:
         host.open(std::move(inputs));
         host.type(QStringLiteral("targetField"), QStringLiteral("http://h/x"));
         host.field<QLineEdit>(QStringLiteral("targetField"))->setCursorPosition(7);
+        QVERIFY(!host.field<QPushButton>(QStringLiteral("insertVariableChip"))->icon().isNull());
         host.click(QStringLiteral("insertVariableChip"));
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = host.page->findChild<QDialog *>(QStringLiteral("targetVariableDialog"))));
