@@ -211,7 +211,7 @@ QWidget *MacroEditorPage::buildOverlayCard()
     QFrame *card = newCard(QStringLiteral("overlayCard"), this, &column);
     m_overlayHeader = new QToolButton(card);
     m_overlayHeader->setObjectName(QStringLiteral("overlayCardHeader"));
-    m_overlayHeader->setText(tr("Overlay & advanced"));
+    m_overlayHeader->setText(tr("Overlay && advanced"));
     m_overlayHeader->setCheckable(true);
     m_overlayHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_overlayHeader->setArrowType(Qt::RightArrow);

@@ -77,6 +77,8 @@ SetVariableStepDialog::SetVariableStepDialog(Inputs inputs, QWidget *parent)
         m_destCombo->setEnabled(false);
         m_sourceCombo->setEnabled(false);
     }
+    // Hidden fields take no room in the size the dialog asks for.
+    refresh();
     finishButtons();
     refresh();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kelzo::layout {
@@ -35,10 +36,13 @@ StepDialogFrame::StepDialogFrame(const QString &title, int contentWidth, QWidget
     if (contentWidth > 0)
         m_body->setMinimumWidth(contentWidth);
     m_column = new QVBoxLayout(m_body);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // Room on the right for the scroll bar when the fields scroll.
+    m_column->setContentsMargins(0, 0, 4, 0);
     m_column->setSpacing(12);
     scroll->setWidget(m_body);
     setTransparent(scroll);
+    setTransparent(scroll->viewport());
+    setTransparent(m_body);
     outer->addWidget(scroll, 1);
 }
 
@@ -54,7 +58,8 @@ void StepDialogFrame::finishButtons()
     // The scroll area asks for no more than it needs, up to what fits the screen.
     auto *scroll = findChild<QScrollArea *>(QStringLiteral("dialogScroll"));
     const QSize wanted = m_body->sizeHint();
-    scroll->setMinimumSize(qMax(wanted.width(), m_body->minimumWidth()) + 4, qMin(wanted.height(), 440));
+    const int scrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setMinimumSize(qMax(wanted.width(), m_body->minimumWidth()) + scrollBar + 8, qMin(wanted.height(), 440));
 }
 
 void StepDialogFrame::setSaveEnabled(bool enabled)
