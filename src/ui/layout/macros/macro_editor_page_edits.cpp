@@ -55,7 +55,8 @@ void MacroEditorPage::editStep(int index)
         return;
     const MacroStep current = m_form.stepList.steps.at(index);
     const Json parameters = current.parameters.value_or(Json::object());
-    QWidget *over = window();
+    // Owned by the page, so that no dialog outlives the page its answer goes to.
+    QWidget *over = this;
     switch (macroStepKind(current)) {
     case MacroStepKind::forLoop: {
         std::optional<int> &expanded = m_form.stepList.expandedForLoopIndex;
@@ -166,7 +167,7 @@ void MacroEditorPage::showSetVariableStepDialog(int index, bool removeIfIncomple
         step.setVariableSourceId = answer.sourceId;
         replaceStep(index, step);
     };
-    openDialog(new SetVariableStepDialog(std::move(inputs), window()), [this, index, removeIfIncomplete](std::optional<bool> closed) {
+    openDialog(new SetVariableStepDialog(std::move(inputs), this), [this, index, removeIfIncomplete](std::optional<bool> closed) {
         if (removeIfIncomplete && !m_closed && isVisible() && closed != true)
             removeStep(index);
     });
@@ -178,7 +179,7 @@ void MacroEditorPage::showEditMacroVariableDialog(int index)
         return;
     openDialog(new MacroVariableDialog(m_form.macroVariables.at(index),
                                        [this, index](const MacroVariable &variable) { updateMacroVariable(index, variable); },
-                                       window()));
+                                       this));
 }
 
 } // namespace kelzo::layout
