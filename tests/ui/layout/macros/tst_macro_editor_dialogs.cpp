@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -277,6 +278,7 @@ private slots:
         QVERIFY(part(dialog.get(), "bindingRow_zone") && part(dialog.get(), "bindingRow_level"));
         QCOMPARE(bindingsText(dialog->bindings()),
                  q("{'zone':{'type':'literal','value':''},'level':{'type':'macroVar','variableId':'mv'}}"));
+        part<QScrollArea>(dialog.get(), "dialogScroll")->ensureWidgetVisible(part(dialog.get(), "bindingRow_level"));
         saveScreenshotsAtBothSizes(dialog.get(), QStringLiteral("macro_editor_command_step_dialog"));
         typeInto(dialog.get(), "targetField", "   ");
         typeInto(dialog.get(), "portField", "80x");
