@@ -1,8 +1,9 @@
 // Click to bytes: the time from a mouse click on a layout button until the
-// bytes of its command reach a loopback TCP peer over a pooled connection,
-// printed beside the queue's own press-to-bytes time (the command handed to
-// the queue directly) measured in the same run, and the press-to-bytes time of
-// a layout's command carrying its own transport profile and layout.
+// bytes of its command reach a loopback peer (a pooled TCP connection, a
+// pooled telnet session, UDP), beside the queue's own press-to-bytes time
+// (the command handed to the queue directly) and the loopback round trip of
+// a plain socket, all measured in one run; and the press-to-bytes time of a
+// layout's command carrying its own transport profile and layout.
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
@@ -22,42 +21,123 @@ using namespace kelzo;
 using namespace kelzo::layout;
 using kelzo::bench::LoopbackPeer;
 using kelzo::bench::spinUntil;
+using kelzo::bench::UdpPeer;
 
 namespace {
 
-double g_queueUs = 0;
-double g_clickUs = 0;
+enum Wire { Tcp, Telnet, Udp, kWires };
+const char *const kWireNames[kWires] = {"pooled TCP", "pooled telnet", "UDP"};
+
+double g_roundTripUs = 0;
+double g_idleRoundTripUs = 0;
+double g_queueUs[kWires] = {};
+double g_clickUs[kWires] = {};
 double g_layoutCommandUs = 0;
 
-LayoutCommand powerOn(quint16 port)
+LayoutCommand powerOn(Wire wire, quint16 port)
 {
-    return LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), Protocol::tcp,
-                                 QStringLiteral("POWER ON\r\n"), PayloadFormat::string, QStringLiteral("127.0.0.1"),
-                                 port);
+    CustomCommandOptions options;
+    if (wire == Tcp)
+        options.connectionStrategy = ConnectionStrategy::tcpPersistent;
+    else if (wire == Telnet)
+        options.connectionStrategy = ConnectionStrategy::telnetPersistent;
+    return LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), wire == Udp ? Protocol::udp : Protocol::tcp,
+                                 QStringLiteral("POWER ON\r\n"), PayloadFormat::string, QStringLiteral("127.0.0.1"), port,
+                                 options);
 }
 
-void BM_QueueToBytesPooled(benchmark::State &state)
+// A peer of the wire's kind; `received` counts the bytes it took.
+struct Peer
 {
-    LoopbackPeer peer;
+    explicit Peer(Wire wire)
+    {
+        if (wire == Udp)
+            udp = std::make_unique<UdpPeer>();
+        else
+            tcp = std::make_unique<LoopbackPeer>();
+    }
+    quint16 port() const { return udp ? udp->port() : tcp->port(); }
+    const qint64 &received() const { return udp ? udp->received : tcp->received; }
+    std::unique_ptr<LoopbackPeer> tcp;
+    std::unique_ptr<UdpPeer> udp;
+};
+
+void closeAll(CommandExecutor &executor)
+{
+    executor.tcpConnections().closeAll();
+    executor.telnetConnections().closeAll();
+}
+
+void BM_LoopbackRoundTrip(benchmark::State &state)
+{
+    g_roundTripUs = bench::loopbackRoundTripUs(state, 0);
+}
+
+void BM_LoopbackRoundTripAfterIdle(benchmark::State &state)
+{
+    g_idleRoundTripUs = bench::loopbackRoundTripUs(state, 150);
+}
+
+void BM_QueueToBytes(benchmark::State &state)
+{
+    const Wire wire = Wire(state.range(0));
+    Peer peer(wire);
     CommandExecutor executor;
-    const auto command = powerOn(peer.port());
+    const auto command = powerOn(wire, peer.port());
     QCoro::waitFor(executor.queue(command));
     spinUntil([&] { return !executor.isBusy(); });
     QElapsedTimer pressed;
     qint64 nanos = 0;
     for (auto _ : state) {
-        const qint64 want = peer.received + 10;
+        const qint64 want = peer.received() + 10;
         pressed.start();
         auto task = executor.queue(command);
-        spinUntil([&] { return peer.received >= want; });
+        spinUntil([&] { return peer.received() >= want; });
         nanos += pressed.nsecsElapsed();
         state.PauseTiming();
         QCoro::waitFor(std::move(task));
         spinUntil([&] { return !executor.isBusy(); });
         state.ResumeTiming();
     }
-    g_queueUs = double(nanos) / 1000.0 / double(state.iterations());
-    executor.tcpConnections().closeAll();
+    g_queueUs[wire] = double(nanos) / 1000.0 / double(state.iterations());
+    closeAll(executor);
+}
+
+void BM_ClickToBytes(benchmark::State &state)
+{
+    const Wire wire = Wire(state.range(0));
+    Peer peer(wire);
+    CommandExecutor executor;
+    QWidget window;
+    window.resize(300, 200);
+    LayoutButtonInputs inputs;
+    inputs.component = ButtonComponent(QStringLiteral("b"), QStringLiteral("Power"), 20, 20, 140, 48);
+    inputs.command = powerOn(wire, peer.port());
+    ControlRuntime runtime;
+    runtime.executor = &executor;
+    runtime.deviceIp = QStringLiteral("127.0.0.1");
+    auto *button = new LayoutButton(inputs, runtime, &window);
+    button->setGeometry(20, 20, 140, 48);
+    window.show();
+    const QPoint centre = button->rect().center();
+    // The first click opens the pooled connection.
+    qint64 want = peer.received() + 10;
+    QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+    spinUntil([&] { return peer.received() >= want && !executor.isBusy(); });
+    QElapsedTimer clicked;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        want = peer.received() + 10;
+        clicked.start();
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+        spinUntil([&] { return peer.received() >= want; });
+        nanos += clicked.nsecsElapsed();
+        state.PauseTiming();
+        spinUntil([&] { return !executor.isBusy(); });
+        state.ResumeTiming();
+    }
+    g_clickUs[wire] = double(nanos) / 1000.0 / double(state.iterations());
+    closeAll(executor);
 }
 
 // A layout's command as a button sends it: its own transport profile, and
@@ -98,47 +178,13 @@ void BM_LayoutCommandToBytesPooled(benchmark::State &state)
     executor.tcpConnections().closeAll();
 }
 
-void BM_ClickToBytesPooled(benchmark::State &state)
-{
-    LoopbackPeer peer;
-    CommandExecutor executor;
-    QWidget window;
-    window.resize(300, 200);
-    LayoutButtonInputs inputs;
-    inputs.component = ButtonComponent(QStringLiteral("b"), QStringLiteral("Power"), 20, 20, 140, 48);
-    inputs.command = powerOn(peer.port());
-    ControlRuntime runtime;
-    runtime.executor = &executor;
-    runtime.deviceIp = QStringLiteral("127.0.0.1");
-    auto *button = new LayoutButton(inputs, runtime, &window);
-    button->setGeometry(20, 20, 140, 48);
-    window.show();
-    const QPoint centre = button->rect().center();
-    // The first click opens the pooled connection.
-    qint64 want = peer.received + 10;
-    QTest::mouseClick(button, Qt::LeftButton, {}, centre);
-    spinUntil([&] { return peer.received >= want && !executor.isBusy(); });
-    QElapsedTimer clicked;
-    qint64 nanos = 0;
-    for (auto _ : state) {
-        want = peer.received + 10;
-        clicked.start();
-        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
-        spinUntil([&] { return peer.received >= want; });
-        nanos += clicked.nsecsElapsed();
-        state.PauseTiming();
-        spinUntil([&] { return !executor.isBusy(); });
-        state.ResumeTiming();
-    }
-    g_clickUs = double(nanos) / 1000.0 / double(state.iterations());
-    executor.tcpConnections().closeAll();
-}
-
 } // namespace
 
-BENCHMARK(BM_QueueToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
-BENCHMARK(BM_LayoutCommandToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
-BENCHMARK(BM_ClickToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_LoopbackRoundTripAfterIdle)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_QueueToBytes)->ArgName("wire")->DenseRange(0, kWires - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_ClickToBytes)->ArgName("wire")->DenseRange(0, kWires - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_LayoutCommandToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
 
 int main(int argc, char **argv)
 {
@@ -151,10 +197,19 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_queueUs > 0 && g_clickUs > 0)
-        std::printf("click-to-bytes (layout button, pooled TCP) %.1f us, queue press-to-bytes %.1f us: the button "
-                    "adds %.1f us\n",
-                    g_clickUs, g_queueUs, g_clickUs - g_queueUs);
+    if (g_roundTripUs > 0 && g_idleRoundTripUs > 0) {
+        std::printf("loopback round trip %.1f us back to back, %.1f us after an idle loop of 150 ms\n", g_roundTripUs,
+                    g_idleRoundTripUs);
+        for (int wire = 0; wire < kWires; ++wire) {
+            if (g_clickUs[wire] <= 0 || g_queueUs[wire] <= 0)
+                continue;
+            std::printf("%s: click to bytes %.1f us (%.2f round trips, %.2f idle ones; goal: at most 5), queue to "
+                        "bytes %.1f us (%.2f round trips, %.2f idle ones; goal: at most 3); the button adds %.1f us\n",
+                        kWireNames[wire], g_clickUs[wire], g_clickUs[wire] / g_roundTripUs,
+                        g_clickUs[wire] / g_idleRoundTripUs, g_queueUs[wire], g_queueUs[wire] / g_roundTripUs,
+                        g_queueUs[wire] / g_idleRoundTripUs, g_clickUs[wire] - g_queueUs[wire]);
+        }
+    }
     if (g_layoutCommandUs > 0)
         std::printf("press-to-bytes of a layout command with its own profile, device and variables %.1f us\n",
                     g_layoutCommandUs);

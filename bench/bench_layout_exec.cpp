@@ -1,30 +1,124 @@
 // Press to bytes: the time from handing a layout command to the queue until
-// its bytes reach a loopback TCP peer over a pooled connection, beside the
-// loopback round trip of a plain socket measured in the same run.
+// its bytes reach a loopback peer, for a pooled TCP connection, a pooled
+// telnet session and UDP, beside the loopback round trip of a plain socket
+// measured in the same run; and a thousand commands queued at once to one
+// echo peer beside a plain socket that writes each and reads its echo.
+//
+// Each press is measured twice: after the loop slept through the queue's
+// pause (as a user's press comes, to a thread woken from a wait), and with
+// the thread kept awake (the queue's own cost). Each is set beside the round
+// trip measured the same way.
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace kelzo;
 using namespace kelzo::layout;
+using kelzo::bench::busyUntil;
 using kelzo::bench::LoopbackPeer;
 using kelzo::bench::spinUntil;
+using kelzo::bench::UdpPeer;
 
 namespace {
 
-// Mean microseconds per iteration of each benchmark, for the closing line.
-double g_roundTripUs = 0;
-double g_pressToBytesUs = 0;
+constexpr int kIdleMs = 150;
+constexpr int kBurst = 1000;
+
+struct Results
+{
+    double roundTripUs = 0;
+    double idleRoundTripUs = 0;
+    double tcpUs = 0, tcpHotUs = 0;
+    double telnetUs = 0, telnetHotUs = 0;
+    double udpUs = 0, udpHotUs = 0;
+    double plainBurstUs = 0;
+    double queuedBurstUs = 0;
+};
+Results g_results;
+
+LayoutCommand powerOn(Protocol protocol, quint16 port, std::optional<ConnectionStrategy> strategy,
+                      std::optional<QString> profile = std::nullopt)
+{
+    CustomCommandOptions options;
+    options.connectionStrategy = strategy;
+    options.tcpTransportProfile = std::move(profile);
+    return LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), protocol, QStringLiteral("POWER ON\r\n"),
+                                 PayloadFormat::string, QStringLiteral("127.0.0.1"), port, options);
+}
+
+// `received` counts the bytes the peer has taken.
+void pressToBytes(benchmark::State &state, const LayoutCommand &command, const qint64 &received, bool hot, double &result)
+{
+    CommandExecutor executor;
+    // The first command opens the pooled connection.
+    QCoro::waitFor(executor.queue(command));
+    spinUntil([&] { return !executor.isBusy(); });
+    QElapsedTimer pressed;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        const qint64 want = received + 10;
+        pressed.start();
+        auto task = executor.queue(command);
+        spinUntil([&] { return received >= want; });
+        nanos += pressed.nsecsElapsed();
+        state.PauseTiming();
+        QCoro::waitFor(std::move(task));
+        // The pause after a send is not part of a press.
+        if (hot)
+            busyUntil([&] { return !executor.isBusy(); });
+        else
+            spinUntil([&] { return !executor.isBusy(); });
+        state.ResumeTiming();
+    }
+    result = double(nanos) / 1000.0 / double(state.iterations());
+    executor.tcpConnections().closeAll();
+    executor.telnetConnections().closeAll();
+}
 
 void BM_LoopbackRoundTrip(benchmark::State &state)
+{
+    g_results.roundTripUs = bench::loopbackRoundTripUs(state, 0);
+}
+
+void BM_LoopbackRoundTripAfterIdle(benchmark::State &state)
+{
+    g_results.idleRoundTripUs = bench::loopbackRoundTripUs(state, kIdleMs);
+}
+
+void BM_PressToBytesTcp(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    const bool hot = state.range(0) != 0;
+    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent), peer.received, hot,
+                 hot ? g_results.tcpHotUs : g_results.tcpUs);
+}
+
+void BM_PressToBytesTelnet(benchmark::State &state)
+{
+    LoopbackPeer peer;
+    const bool hot = state.range(0) != 0;
+    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::telnetPersistent), peer.received, hot,
+                 hot ? g_results.telnetHotUs : g_results.telnetUs);
+}
+
+void BM_PressToBytesUdp(benchmark::State &state)
+{
+    UdpPeer peer;
+    const bool hot = state.range(0) != 0;
+    pressToBytes(state, powerOn(Protocol::udp, peer.port(), std::nullopt), peer.received, hot,
+                 hot ? g_results.udpHotUs : g_results.udpUs);
+}
+
+// The yardstick for a burst: a plain socket that writes each command and
+// reads its echo before the next.
+void BM_PlainWriteEcho1000(benchmark::State &state)
 {
     LoopbackPeer peer;
     QTcpSocket client;
@@ -33,50 +127,71 @@ void BM_LoopbackRoundTrip(benchmark::State &state)
     client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     qint64 echoed = 0;
     QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { echoed += client.readAll().size(); });
+    const QByteArray line("POWER ON\r\n");
     QElapsedTimer total;
     qint64 nanos = 0;
     for (auto _ : state) {
-        const qint64 want = echoed + 1;
         total.start();
-        client.write("x");
-        spinUntil([&] { return echoed >= want; });
+        for (int i = 0; i < kBurst; ++i) {
+            const qint64 want = echoed + line.size();
+            client.write(line);
+            client.flush();
+            spinUntil([&] { return echoed >= want; });
+        }
         nanos += total.nsecsElapsed();
     }
-    g_roundTripUs = double(nanos) / 1000.0 / double(state.iterations());
+    g_results.plainBurstUs = double(nanos) / 1000.0 / double(state.iterations());
 }
 
-void BM_PressToBytesPooled(benchmark::State &state)
+// A thousand commands queued at once to one echo peer over the pooled
+// connection, the profile's pause between commands at 0.
+void BM_Queued1000(benchmark::State &state)
 {
     LoopbackPeer peer;
     CommandExecutor executor;
-    const auto command = LayoutCommand::custom(QStringLiteral("p"), QStringLiteral("Power on"), Protocol::tcp,
-                                               QStringLiteral("POWER ON\r\n"), PayloadFormat::string,
-                                               QStringLiteral("127.0.0.1"), peer.port());
-    // The first command opens the pooled connection.
+    const auto command = powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent,
+                                 QStringLiteral(R"j({"send":{"interCommandDelayMs":0}})j"));
     QCoro::waitFor(executor.queue(command));
     spinUntil([&] { return !executor.isBusy(); });
-    QElapsedTimer pressed;
+    QElapsedTimer total;
     qint64 nanos = 0;
     for (auto _ : state) {
-        const qint64 want = peer.received + 10;
-        pressed.start();
-        auto task = executor.queue(command);
-        spinUntil([&] { return peer.received >= want; });
-        nanos += pressed.nsecsElapsed();
+        const qint64 want = peer.received + 10 * kBurst;
+        total.start();
+        std::vector<QCoro::Task<QString>> tasks;
+        tasks.reserve(kBurst);
+        for (int i = 0; i < kBurst; ++i)
+            tasks.push_back(executor.queue(command));
+        spinUntil([&] { return peer.received >= want && !executor.isBusy(); });
+        nanos += total.nsecsElapsed();
         state.PauseTiming();
-        QCoro::waitFor(std::move(task));
-        // The pause after a persistent send is not part of a press.
-        spinUntil([&] { return !executor.isBusy(); });
+        for (auto &task : tasks)
+            QCoro::waitFor(std::move(task));
         state.ResumeTiming();
     }
-    g_pressToBytesUs = double(nanos) / 1000.0 / double(state.iterations());
+    g_results.queuedBurstUs = double(nanos) / 1000.0 / double(state.iterations());
     executor.tcpConnections().closeAll();
+}
+
+void printRatio(const char *what, double us, double hotUs, double goal)
+{
+    const Results &r = g_results;
+    if (us <= 0 || hotUs <= 0 || r.roundTripUs <= 0 || r.idleRoundTripUs <= 0)
+        return;
+    std::printf("%s: after an idle loop %.1f us = %.2f idle round trips (%.1f us); thread awake %.1f us = %.2f round "
+                "trips (%.1f us); goal: at most %.0f\n",
+                what, us, us / r.idleRoundTripUs, r.idleRoundTripUs, hotUs, hotUs / r.roundTripUs, r.roundTripUs, goal);
 }
 
 } // namespace
 
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
-BENCHMARK(BM_PressToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_LoopbackRoundTripAfterIdle)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_PressToBytesTcp)->ArgName("awake")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_PressToBytesTelnet)->ArgName("awake")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_PressToBytesUdp)->ArgName("awake")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_PlainWriteEcho1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Queued1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -86,9 +201,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_roundTripUs > 0 && g_pressToBytesUs > 0)
-        std::printf("press-to-bytes (pooled TCP) %.1f us, loopback round trip %.1f us: %.2f times the round trip "
-                    "(goal: at most 5)\n",
-                    g_pressToBytesUs, g_roundTripUs, g_pressToBytesUs / g_roundTripUs);
+    const Results &r = g_results;
+    printRatio("queue to bytes, pooled TCP", r.tcpUs, r.tcpHotUs, 3);
+    printRatio("queue to bytes, pooled telnet", r.telnetUs, r.telnetHotUs, 3);
+    printRatio("queue to bytes, UDP", r.udpUs, r.udpHotUs, 3);
+    if (r.plainBurstUs > 0 && r.queuedBurstUs > 0)
+        std::printf("%d queued commands (pooled TCP, no pause) %.1f ms, plain write-and-echo loop %.1f ms: %.2f times "
+                    "(goal: at most 2)\n",
+                    kBurst, r.queuedBurstUs / 1000.0, r.plainBurstUs / 1000.0, r.queuedBurstUs / r.plainBurstUs);
     return 0;
 }

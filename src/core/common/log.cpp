@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace kelzo {
@@ -77,6 +79,17 @@ QString redactSecrets(const QString &line)
     static const QRegularExpression keyValue(
         QStringLiteral("(\"?(?:password|passwd|psd|pwd|token|secret|client_?key|pair_?token)\"?\\s*[:=]\\s*)(\"[^\"]*\"|[^\\s&,;}]+)"),
         QRegularExpression::CaseInsensitiveOption);
+    // Most lines name none of these: they skip the three searches.
+    static constexpr std::array<QLatin1StringView, 8> kHints{
+        QLatin1StringView("authorization"), QLatin1StringView("cookie"), QLatin1StringView("token"),
+        QLatin1StringView("pass"), QLatin1StringView("psd"), QLatin1StringView("pwd"), QLatin1StringView("secret"),
+        QLatin1StringView("client")};
+    const bool hinted = std::any_of(kHints.begin(), kHints.end(), [&line](QLatin1StringView hint) {
+        return line.contains(hint, Qt::CaseInsensitive);
+    });
+    const bool withUserInfo = line.contains(u'@') && line.contains(QLatin1StringView("://"));
+    if (!hinted && !withUserInfo)
+        return line;
     QString out = line;
     out.replace(header, QStringLiteral("\\1\\2***"));
     out.replace(userInfo, QStringLiteral("\\1***@"));

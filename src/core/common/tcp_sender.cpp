@@ -1,5 +1,6 @@
 #include "core/common/tcp_sender.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_item.h"
@@ -73,6 +74,7 @@ QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes)
     if (!checkIp(ip))
         co_return TcpReply{TcpReply::InvalidAddress, {}};
     QTcpSocket socket;
+    reachDirectly(socket);
     co_return co_await sendTCPOn(socket, std::move(ip), port, std::move(bytes));
 }
 
@@ -163,6 +165,7 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
 
     bool sent = false;
     QTcpSocket socket;
+    reachDirectly(socket);
     socket.connectToHost(ip, port);
     if (!co_await qCoro(socket).waitForConnected(options.connectTimeout)) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
@@ -192,6 +195,7 @@ QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::c
                               QString label)
 {
     QTcpSocket socket;
+    reachDirectly(socket);
     co_await sendTCPReportedOn(socket, std::move(ip), port, std::move(bytes), connectTimeout, std::move(label));
 }
 

@@ -1,5 +1,6 @@
 #include "core/common/telnet_sender.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/tcp_sender.h"
 #include "core/data/device_item.h"
 
@@ -28,6 +29,7 @@ QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, Te
     TelnetFilter filter(options.policy);
     QString received;
     QTcpSocket socket;
+    reachDirectly(socket);
 
     qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: 5000ms)...");
     socket.connectToHost(host, port);

@@ -1,6 +1,7 @@
 #include "core/common/udp_sender.h"
 
 #include "core/common/error_text.h"
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "platform/kelzo_exception.h"
 
@@ -99,6 +100,7 @@ QCoro::Task<QHostAddress> resolveFirst(QString host)
 QCoro::Task<> sendUDP(quint16 port, QByteArray bytes, QString host, QString bindLocalIp)
 {
     QUdpSocket socket;
+    reachDirectly(socket);
     try {
         const QString local = bindLocalIp.trimmed();
         QHostAddress bindAddress(QHostAddress::AnyIPv4);
@@ -152,6 +154,7 @@ QCoro::Task<QList<UdpReply>> sendAndListenUDPFrom(quint16 port, QByteArray bytes
 {
     QList<UdpReply> replies;
     QUdpSocket socket;
+    reachDirectly(socket);
     QTimer listenTimer;
     listenTimer.setSingleShot(true);
     SignalLatch closed;

@@ -8,11 +8,17 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace kelzo::layout {
 
 namespace {
+
+// The block a press logs is built only when asked for
+// (QT_LOGGING_RULES="kelzo.layout.press.info=true"): a macro or an agent that
+// presses hundreds of buttons would otherwise build and print it for each.
+Q_LOGGING_CATEGORY(lcButtonPress, "kelzo.layout.press", QtWarningMsg)
 
 QString buttonLogText(const std::optional<QString> &text)
 {
@@ -231,7 +237,7 @@ void LayoutButton::handlePress()
         showOutcome(false);
         return;
     }
-    qInfo().noquote() << diagnosticBlock(m_inputs, *plan.command);
+    qCInfo(lcButtonPress).noquote() << diagnosticBlock(m_inputs, *plan.command);
     detach(sendCommand(*plan.command), QStringLiteral("Layout button command"));
 }
 

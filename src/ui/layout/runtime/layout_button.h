@@ -54,8 +54,9 @@ public:
     // The command a press sends (steps after the variable and the macro).
     static ButtonPressPlan planCommand(const LayoutButtonInputs &inputs, const QString &deviceIp,
                                        VariableManager *variables, qint64 nowMs);
-    // The lines logged before the command is queued; the payload shows by
-    // its length only, since a login command's payload is a password.
+    // The lines logged before the command is queued, when the press category
+    // "kelzo.layout.press" logs at info level; the payload shows by its length
+    // only, since a login command's payload is a password.
     static QString diagnosticBlock(const LayoutButtonInputs &inputs, const LayoutCommand &sent);
 
     void handlePress();

@@ -17,6 +17,7 @@
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/layout_button.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 using namespace kelzo;
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         applyTheme(*qApp);
+        QLoggingCategory::setFilterRules(QStringLiteral("kelzo.layout.press.info=true"));
         m_echo = std::make_unique<test::SocatEchoPeer>();
         if (!m_echo->isListening())
             QSKIP("socat is not installed (package socat)");
@@ -250,6 +252,20 @@ private Q_SLOTS:
             QVERIFY2(log.contains(logged), qPrintable(log.lines().join(u'\n')));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    // Without the press category asked for, a press logs no block and still sends.
+    void pressBlockOnlyWhenAsked()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("kelzo.layout.press.info=false"));
+        test::LogCapture log;
+        m_udp.received.clear();
+        press(m_host->control(QStringLiteral("g2")), Input::space);
+        QTRY_VERIFY2(datagrams().contains(QStringLiteral("ROUTE 3")), qPrintable(datagrams().join(u'|')));
+        QTRY_COMPARE_WITH_TIMEOUT(ButtonFeedback::frames(m_host.get()).size(), 1, 10000);
+        QLoggingCategory::setFilterRules(QStringLiteral("kelzo.layout.press.info=true"));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QLatin1String("=== Button Press ===")), qPrintable(line));
     }
 
     void selectedLookFollowsTheVariable()

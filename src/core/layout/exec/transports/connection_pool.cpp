@@ -1,5 +1,6 @@
 #include "core/layout/exec/transports/connection_pool.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/telnet_filter.h"
 #include "core/layout/exec/exec_errors.h"
@@ -138,6 +139,7 @@ QCoro::Task<QTcpSocket *> ConnectionPool::openConnection(QString host, int port,
                                                                   : QString());
     }
     auto *socket = new QTcpSocket(this);
+    reachDirectly(*socket);
     entry->socket = socket;
     socket->connectToHost(host, quint16(port));
     const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(m_timings.connectTimeoutMs));
