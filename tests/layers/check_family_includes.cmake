@@ -10,6 +10,7 @@ set(public device.h family.h)
 # of the family that are not part of its wire protocol.
 set(public_kv627 installation_edits.h units.h)
 set(public_kv652 routing_wizard.h)
+set(public_fabric switch_models.h)
 set(public_kv708 device_tables.h presenter.h sharing_engine.h)
 set(public_kv746 audio_ports.h)
 set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settings.h)

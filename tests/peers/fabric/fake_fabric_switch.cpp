@@ -8,6 +8,7 @@ namespace {
 
 const QByteArray kPortsPath = "/switch.cgi?cmd=get&target=ports&select=all";
 const QByteArray kVlanPath = "/switch.cgi?cmd=get&target=vlan&select=all";
+const QByteArray kRebootPath = "/protected/enResetCfg.do?applyChanges=1";
 
 QByteArray quoted(const QString &text)
 {
@@ -52,6 +53,11 @@ QList<QByteArray> FakeFabricSwitch::readRequests() const
     return reads;
 }
 
+int FakeFabricSwitch::reboots() const
+{
+    return int(targets().count(kRebootPath));
+}
+
 QList<QUrlQuery> FakeFabricSwitch::setRequests() const
 {
     QList<QUrlQuery> sets;
@@ -89,6 +95,8 @@ HttpPeerReply FakeFabricSwitch::answer(const HttpPeerRequest &request)
         const QByteArray body = target == kPortsPath ? portsBody() : vlansBody();
         return HttpPeerReply::text(reads == Reads::NotFoundJson ? 404 : 200, body, "application/json");
     }
+    if (target == kRebootPath)
+        return refusesReboot ? HttpPeerReply::text(500, "busy") : HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");
     const QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
     if (!target.startsWith("/switch.cgi?") || query.queryItemValue(QStringLiteral("cmd")) != QLatin1String("set"))
         return HttpPeerReply::text(404, "not found");

@@ -36,6 +36,10 @@ public:
     QList<Port> ports;
     QList<int> vlans = {1};
 
+    // The reboot path answers 200, or 500 while this is set.
+    bool refusesReboot = false;
+    int reboots() const;
+
     // How the read paths answer.
     enum class Reads { Json, NotJson, NotFoundJson };
     Reads reads = Reads::Json;

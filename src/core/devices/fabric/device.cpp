@@ -10,7 +10,6 @@
 #include "core/net/reachability.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QPointer>
 #include <algorithm>
 
@@ -270,23 +269,27 @@ MatrixState Device::derive() const
         port.shown = json::at(entry, {"show"}) != Json(false);
         return port;
     };
-    QHash<int, int> inputOfVlan;
-    for (const Json &entry : json::at(ports, {"inputs"})) {
-        if (!entry.is_object())
-            continue;
-        const MatrixPort input = portOf(entry, PortRole::Input, "inputIndex");
-        const std::optional<int> vlan = asInt(json::at(entry, {"pvid"}));
-        if (vlan && input.shown && !inputOfVlan.contains(*vlan))
-            inputOfVlan.insert(*vlan, input.port);
-        state.inputs.append(input);
-    }
+    for (const Json &entry : json::at(ports, {"inputs"}))
+        if (entry.is_object())
+            state.inputs.append(portOf(entry, PortRole::Input, "inputIndex"));
+    // An output shows the input routedInputIndex picks (its own switch's
+    // first); the names on both sides follow that choice.
     for (const Json &entry : json::at(ports, {"outputs"})) {
         if (!entry.is_object())
             continue;
         MatrixPort output = portOf(entry, PortRole::Output, "outputIndex");
-        const std::optional<int> vlan = asInt(json::at(entry, {"input"}));
-        output.feed = vlan ? inputOfVlan.value(*vlan, -1) : -1;
+        output.feed = routedInputIndex(entry).value_or(-1);
+        output.connected.clear();
+        for (const MatrixPort &input : std::as_const(state.inputs))
+            if (input.port == output.feed)
+                output.connected = QStringList{input.name};
         state.outputs.append(output);
+    }
+    for (MatrixPort &input : state.inputs) {
+        input.connected.clear();
+        for (const MatrixPort &output : std::as_const(state.outputs))
+            if (output.shown && output.feed == input.port)
+                input.connected << output.name;
     }
     const std::pair<const char *, PortRole> views[] = {{"inputs", PortRole::Input},
                                                        {"outputs", PortRole::Output},

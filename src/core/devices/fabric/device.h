@@ -6,7 +6,9 @@
 // shows. The object keeps what every switch answered as one settings map
 // (the record's "savemodelist"), the port views numbered across the switches
 // ("portnamelist"), and the typed state the shared tabs read.
+#include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/port_filtering.h"
 #include "core/devices/kinds/vlan_switch/switch_list.h"
 
 #include <QList>
@@ -19,7 +21,11 @@
 
 namespace kelzo::fabric {
 
-class Device : public MatrixDevice, public vlanswitch::SwitchList
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public Rebootable,
+               public PortFiltering,
+               public vlanswitch::SwitchList
 {
     Q_OBJECT
 public:
@@ -68,6 +74,36 @@ public:
     // dropped, new ones made, the views derived anew.
     void applySwitchList(const Json &entries);
 
+    // An entry of `ports[list]` whose `indexKey` reads as `index`.
+    Json *findPort(const char *list, const char *indexKey, int index);
+    // The output takes `vlan` as PVID, in its view and in its switch's record.
+    void applyOutputRoute(Json &output, int vlan);
+    // Copies `fields` into the stored record of that port; false when none.
+    bool writeRawPortFields(int switchId, int portNumber, const Json &fields);
+    void disconnectOutput(Json &output) { applyOutputRoute(output, 1); }
+    // The shown input of the output's VLAN: the one on the output's own
+    // switch, else the first; nothing for VLAN 1 or none.
+    std::optional<int> routedInputIndex(const Json &output) const;
+
+    // MatrixRouting: one "setPvid" per output to its own switch, one after
+    // another, after the change is shown; the poll waits 2 s after each.
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    // Every shown output.
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // Every switch with an address, one after another.
+    QCoro::Task<Outcome> reboot() override;
+
+    // PortFiltering: the inputs and outputs by their keys.
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &key, bool shown) override;
+    void keepPortFilter() override { persistLocalState(); }
+
+    // Switch Setup's save, its entries checked: the blocks of renumbered
+    // switches moved (old id, new id), the list in place, the record's
+    // address following the primary switch, the record stored (not a demo's)
+    // and every switch read once. True when every switch was read.
+    QCoro::Task<bool> saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves);
+
     // SwitchList
     QString switchModel() const override;
     int switchPortCount() const override;
@@ -88,6 +124,8 @@ private:
     void _migratePersistedLists();
     QCoro::Task<bool> _fetchAllSettings();
     MatrixState derive() const;
+    // Holds the poll for that long after a write, then redraws.
+    void delayRefresh(int ms);
 
     bool m_initialised = false;
     std::shared_ptr<ReadTurn> m_reading;

@@ -166,6 +166,8 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         readLog(QStringLiteral("Error parsing settings: ") + QString::fromUtf8(error.what()));
     }
     persistLocalState();
+    // Every switch that could be read was; a route may go out now.
+    markAnswered();
     publish(pass, derive());
     setReach(silent.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, silent.join(QLatin1Char('\n')));
     bumpRefresh();

@@ -4,6 +4,9 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/parser.h"
 #include "core/devices/fabric/switch_models.h"
+#include "core/data/device_data.h"
+
+#include <QPointer>
 
 #include <QSet>
 #include <algorithm>
@@ -72,6 +75,27 @@ void Device::applySwitchList(const Json &entries)
     parsePorts(settings);
     publishLocal(derive());
     bumpRefresh();
+}
+
+QCoro::Task<bool> Device::saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves)
+{
+    QPointer<Device> self(this);
+    const bool demo = item.isDemo();
+    rekeySwitchSettings(moves);
+    applySwitchList(vlanswitch::switchEntriesToJson(entries));
+    if (const std::optional<qsizetype> primary = primarySwitch(switchList())) {
+        const QString address = textOrNumber(json::at(switchList()[size_t(*primary)], {"ipaddr"}));
+        if (!address.isEmpty() && address != kDemoAddress)
+            item.ipaddr = address;
+    }
+    persistLocalState();
+    if (!demo && recordInStore()) {
+        DeviceItem record = item;
+        co_await services().store.updateDevice(record.id.get(), record);
+        if (!self)
+            co_return false;
+    }
+    co_return co_await readSwitches();
 }
 
 QString Device::switchModel() const

@@ -84,15 +84,18 @@ QCoro::Task<void> MatrixDevicePage::rebootAfterConfirmation()
     if (!self)
         co_return;
     if (!outcome.ok) {
-        showRSnackbar(outcome.problem.isEmpty() ? QStringLiteral("Reboot failed")
-                                                : QStringLiteral("Reboot failed: ") + outcome.problem,
-                      4);
+        showRSnackbar(rebootFailureText(outcome), 4);
         co_return;
     }
     const QString tag = recordTag(device->item);
     if (Navigator *navigator = Navigator::of(this))
         navigator->pop();
     showGreenSnackbar(QStringLiteral("Rebooting ") + tag);
+}
+
+QString MatrixDevicePage::rebootFailureText(const Outcome &outcome) const
+{
+    return outcome.problem.isEmpty() ? QStringLiteral("Reboot failed") : QStringLiteral("Reboot failed: ") + outcome.problem;
 }
 
 void MatrixDevicePage::offerMatrixTabs(Looks looks)

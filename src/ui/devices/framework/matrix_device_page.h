@@ -54,6 +54,8 @@ protected:
     };
     // Operation, Inputs, Outputs and (unless left out) Status.
     void offerMatrixTabs(Looks looks);
+    // What a failed reboot shows.
+    virtual QString rebootFailureText(const Outcome &outcome) const;
 
 private:
     std::shared_ptr<MatrixDevice> m_matrix;

@@ -230,20 +230,23 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
             MatrixRouting *routing = routingOf(m_device);
             if (!routing || index < 0)
                 return;
-            const int number = choice->itemData(index).toInt();
+            // The entry without data is the look's "none".
+            const QVariant data = choice->itemData(index);
+            std::optional<MatrixPort> chosen;
             for (const MatrixPort &input : m_device->inputPorts())
-                if (input.port == number) {
-                    QCoro::Task<Outcome> route = routing->routeOutputs({output}, input);
-                    if (m_look.runChange) {
-                        // The tab may go while the change runs; this copy of the hook stays.
-                        const auto run = m_look.runChange;
-                        detachShown(this, run(std::move(route)), QStringLiteral("Changing the route"));
-                    } else {
-                        detachShown(this, runMatrixAction(this, QStringLiteral("Change failed"), std::move(route)),
-                                    QStringLiteral("Changing the route"));
-                    }
-                    return;
-                }
+                if (!chosen && data.isValid() && input.port == data.toInt())
+                    chosen = input;
+            if (data.isValid() && !chosen)
+                return;
+            QCoro::Task<Outcome> route = routing->routeOutputs({output}, chosen);
+            if (m_look.runChange) {
+                // The tab may go while the change runs; this copy of the hook stays.
+                const auto run = m_look.runChange;
+                detachShown(this, run(std::move(route)), QStringLiteral("Changing the route"));
+            } else {
+                detachShown(this, runMatrixAction(this, QStringLiteral("Change failed"), std::move(route)),
+                            QStringLiteral("Changing the route"));
+            }
         });
         row->addWidget(frame, 1, Qt::AlignVCenter);
     }
@@ -306,10 +309,13 @@ void MatrixPortListTab::fillChoice(QComboBox *choice, const MatrixPort &output)
     if (choice->property("drawnFrom").toStringList() != labels) {
         choice->setProperty("drawnFrom", labels);
         choice->clear();
+        if (!m_look.noneChoice.isEmpty())
+            choice->addItem(m_look.noneChoice);
         for (const MatrixPort &input : inputs)
             choice->addItem(portLabel(input), input.port);
     }
-    const int current = output.feed < 0 ? -1 : choice->findData(output.feed);
+    const int none = m_look.noneChoice.isEmpty() ? -1 : 0;
+    const int current = output.feed < 0 ? none : choice->findData(output.feed);
     if (choice->currentIndex() != current)
         choice->setCurrentIndex(current);
     if (m_look.markShownChoice)

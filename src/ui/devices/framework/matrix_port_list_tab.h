@@ -63,6 +63,9 @@ struct MatrixPortListLook
     QString routeAllRow;
     // What a drop-down shows while its output takes none of the inputs.
     QString choiceHint = QStringLiteral(" ");
+    // Not empty: the first entry of an output's drop-down, chosen while the
+    // output takes no input; choosing it takes the output off its input.
+    QString noneChoice;
     // The input an output's drop-down shows is drawn in the accent colour.
     bool markShownChoice = false;
     // Thin dividers between the outputs' rows too (the inputs' rows always have them).

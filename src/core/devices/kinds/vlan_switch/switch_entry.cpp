@@ -3,6 +3,9 @@
 #include "core/common/json_read.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
+#include <QRegularExpression>
+#include <limits>
+
 namespace kelzo::vlanswitch {
 
 namespace {
@@ -68,6 +71,25 @@ Json switchEntriesToJson(const QList<SwitchEntry> &entries)
     for (const SwitchEntry &entry : entries)
         list.push_back(switchEntryToJson(entry));
     return list;
+}
+
+bool isSwitchAddressText(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^((25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)$"));
+    return !text.isEmpty() && pattern.match(text).hasMatch();
+}
+
+std::optional<int> switchIdOf(const QString &text, int lowest)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < lowest || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 } // namespace kelzo::vlanswitch

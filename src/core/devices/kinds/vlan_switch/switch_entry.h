@@ -36,6 +36,12 @@ SwitchEntry switchEntryFromJson(const Json &stored, int portCount);
 // their place, missing ones are added after them.
 Json switchEntryToJson(const SwitchEntry &entry);
 QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount);
+
+// What a switch card takes as typed. An address: four numbers from 0 to 255
+// of at most three digits, leading zeros allowed.
+bool isSwitchAddressText(const QString &text);
+// An id: digits only, from `lowest` up to what 32 bits hold; nothing else.
+std::optional<int> switchIdOf(const QString &text, int lowest);
 Json switchEntriesToJson(const QList<SwitchEntry> &entries);
 
 } // namespace kelzo::vlanswitch

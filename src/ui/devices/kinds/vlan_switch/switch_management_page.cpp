@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace kelzo::vlanswitch {
 
@@ -30,20 +29,6 @@ namespace {
 
 const QString kIpField = QStringLiteral("ipaddr");
 const QString kIdField = QStringLiteral("switchId");
-
-// Four numbers from 0 to 255 of at most three digits, leading zeros allowed.
-bool isIpText(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^((25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)$"));
-    return !text.isEmpty() && pattern.match(text).hasMatch();
-}
-
-bool isIdText(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
-    return pattern.match(text).hasMatch();
-}
 
 QString idText(const SwitchEntry &entry)
 {
@@ -225,12 +210,12 @@ void SwitchManagementPage::draw()
         connect(card.address, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].address = text;
             if (m_look.checksWhileTyping)
-                flag(i, kIpField, isIpText(text));
+                flag(i, kIpField, isSwitchAddressText(text));
         });
         connect(card.switchId, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].switchId = text;
             if (m_look.checksWhileTyping)
-                flag(i, kIdField, isIdText(text));
+                flag(i, kIdField, switchIdOf(text, 0).has_value());
         });
         connect(card.model, &QComboBox::currentTextChanged, this, [this, i](const QString &text) { m_working[i].model = text; });
         cards->addWidget(frame);
@@ -321,15 +306,14 @@ bool SwitchManagementPage::save()
     }
     QList<int> ids;
     for (int i = 0; i < m_working.size(); ++i) {
-        bool ok = false;
-        const qint64 value = m_working.at(i).switchId.trimmed().toLongLong(&ok);
         // The switch ids are numbered with 32 bits throughout the device.
-        if (!ok || value < m_look.lowestId || value > std::numeric_limits<int>::max())
+        const std::optional<int> value = switchIdOf(m_working.at(i).switchId.trimmed(), m_look.lowestId);
+        if (!value)
             return refuse(QStringLiteral("Invalid Input"), QStringLiteral("Invalid Switch ID format for item %1.").arg(i + 1));
-        if (ids.contains(int(value)))
+        if (ids.contains(*value))
             return refuse(QStringLiteral("Invalid Input"),
-                          QStringLiteral("Duplicate Switch ID (%1) found. Switch IDs must be unique.").arg(value));
-        ids.append(int(value));
+                          QStringLiteral("Duplicate Switch ID (%1) found. Switch IDs must be unique.").arg(*value));
+        ids.append(*value);
     }
     const int ports = m_switches->switchPortCount();
     QList<SwitchEntry> entries;

@@ -1,0 +1,105 @@
+#include "ui/devices/fabric/main_page.h"
+
+#include "core/devices/fabric/device.h"
+#include "core/devices/framework/page_lifecycle.h"
+#include "ui/devices/fabric/switch_setup_page.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/matrix/filter_dialog.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QLabel>
+
+namespace kelzo::fabric {
+
+namespace {
+
+// Chips as narrow as the switches' port names need.
+constexpr int kChipWidth = 120;
+
+QString recordTag(const DeviceItem &item)
+{
+    return item.tag.isSet() ? item.tag.get() : QString();
+}
+
+} // namespace
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : MatrixDevicePage(context, pageDevice<Device>(context, arguments), parent)
+{
+    setObjectName(QStringLiteral("fabricMainPage"));
+    fabric()->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    scaffold()->setTitle(recordTag(matrix()->item));
+    connect(matrix(), &DeviceObject::refreshChanged, this, [this] { scaffold()->setTitle(recordTag(matrix()->item)); });
+
+    Looks looks;
+    looks.operation.outputChipMinWidth = kChipWidth;
+    looks.operation.outputChipMaxWidth = kChipWidth;
+    looks.operation.presets = false;
+    for (MatrixPortListLook *list : {&looks.inputs, &looks.outputs}) {
+        list->chooseAmongAll = false;
+        list->presets = false;
+    }
+    looks.outputs.noneChoice = QStringLiteral("None");
+    looks.outputs.choiceHint = QStringLiteral("None");
+    looks.statusTab = false;
+    offerMatrixTabs(std::move(looks));
+    startPolling(recordTag(matrix()->item));
+}
+
+Device *MainPage::fabric() const
+{
+    return static_cast<Device *>(matrix());
+}
+
+QList<DevicePage::MenuEntry> MainPage::menuEntries()
+{
+    return {MenuEntry{QStringLiteral("About"), QStringLiteral("about"),
+                      [this]() -> QCoro::Task<void> {
+                          std::shared_ptr<DeviceObject> device = deviceObject();
+                          auto hold = device->holdPolling();
+                          co_await openAbout();
+                      }},
+            manualEntry(),
+            MenuEntry{QStringLiteral("Switch Setup"), QStringLiteral("switchInfo"), [this] { return openSwitchSetup(); }},
+            MenuEntry{QStringLiteral("Filter"), QStringLiteral("filter"), [this] { return openFilter(); }},
+            rebootEntry([this] { return rebootAll(); })};
+}
+
+QCoro::Task<void> MainPage::openSwitchSetup()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    co_await openHeld(new SwitchSetupPage(fabric()), QStringLiteral("/SwitchEditPage"));
+    // Spins until the next poll has read the switches as saved.
+    device->setRefresh(0);
+}
+
+QCoro::Task<void> MainPage::openFilter()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    auto hold = device->holdPolling();
+    co_await execAsync(new FilterDialog(matrix(), fabric(), FilterDialogLook(), window()));
+    if (self)
+        device->bumpRefresh();
+}
+
+QCoro::Task<void> MainPage::rebootAll()
+{
+    if (matrix()->item.isDemo()) {
+        showRSnackbar(QStringLiteral("Reboot is not available in demo mode"), 4);
+        co_return;
+    }
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    auto hold = device->holdPolling();
+    co_await rebootAfterConfirmation();
+}
+
+QString MainPage::rebootFailureText(const Outcome &outcome) const
+{
+    return outcome.problem.isEmpty() ? QStringLiteral("Reboot failed") : outcome.problem;
+}
+
+} // namespace kelzo::fabric
