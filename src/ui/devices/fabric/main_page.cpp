@@ -4,6 +4,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/fabric/switch_setup_page.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
@@ -37,6 +38,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     looks.operation.outputChipMinWidth = kChipWidth;
     looks.operation.outputChipMaxWidth = kChipWidth;
     looks.operation.presets = false;
+    looks.operation.selectAllShown = true;
     for (MatrixPortListLook *list : {&looks.inputs, &looks.outputs}) {
         list->chooseAmongAll = false;
         list->presets = false;
@@ -46,6 +48,8 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     looks.statusTab = false;
     offerMatrixTabs(std::move(looks));
     startPolling(recordTag(matrix()->item));
+    // The first read goes out now, not a poll period later.
+    detachShown(this, fabric()->getAllSettings(), QStringLiteral("Reading the switches"));
 }
 
 Device *MainPage::fabric() const

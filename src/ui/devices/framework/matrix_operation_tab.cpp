@@ -400,14 +400,18 @@ void MatrixOperationTab::selectAll()
 {
     if (!m_device)
         return;
-    // Only the shown outputs have chips: picking all is picking those, and
-    // with every one of them picked the press clears the picks.
-    const PortList shown = shownPorts(m_device->outputPorts());
-    const bool allPicked = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [this](const MatrixPort &port) {
-        return std::any_of(m_picks->outputs.begin(), m_picks->outputs.end(),
-                           [&port](const MatrixPort &picked) { return picked.samePort(port); });
-    });
-    m_picks->outputs = allPicked ? PortList() : shown;
+    if (m_look.selectAllShown) {
+        const PortList shown = shownPorts(m_device->outputPorts());
+        const bool allPicked = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [this](const MatrixPort &port) {
+            return std::any_of(m_picks->outputs.begin(), m_picks->outputs.end(),
+                               [&port](const MatrixPort &picked) { return picked.samePort(port); });
+        });
+        m_picks->outputs = allPicked ? PortList() : shown;
+        sync();
+        return;
+    }
+    const PortList &outputs = m_device->outputPorts();
+    m_picks->outputs = m_picks->outputs.size() == outputs.size() ? PortList() : outputs;
     sync();
 }
 

@@ -69,6 +69,9 @@ struct MatrixOperationLook
     bool presets = true;
     // A device that always shows an input on every output has no disconnect.
     bool disconnect = true;
+    // Select all picks the shown outputs only, and picks none once every
+    // shown output is picked; otherwise it picks every output, hidden ones too.
+    bool selectAllShown = false;
     // A tap on an input picks it; the "Apply" button sends the route.
     bool applyButton = false;
     // With the apply mode: picks that the device did not take come back, so

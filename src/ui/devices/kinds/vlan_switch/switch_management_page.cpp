@@ -30,6 +30,13 @@ namespace {
 const QString kIpField = QStringLiteral("ipaddr");
 const QString kIdField = QStringLiteral("switchId");
 
+// While typing only the digits count; the save checks the range.
+bool isIdText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
+    return pattern.match(text).hasMatch();
+}
+
 QString idText(const SwitchEntry &entry)
 {
     return entry.switchId ? QString::number(*entry.switchId) : QString();
@@ -215,7 +222,7 @@ void SwitchManagementPage::draw()
         connect(card.switchId, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].switchId = text;
             if (m_look.checksWhileTyping)
-                flag(i, kIdField, switchIdOf(text, 0).has_value());
+                flag(i, kIdField, isIdText(text));
         });
         connect(card.model, &QComboBox::currentTextChanged, this, [this, i](const QString &text) { m_working[i].model = text; });
         cards->addWidget(frame);
