@@ -3,6 +3,7 @@
 #include "core/devices/fabric/device.h"
 #include "core/devices/fabric/switch_models.h"
 #include "ui/app/theme.h"
+#include "ui/devices/kinds/vlan_switch/switch_card_fields.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -40,46 +41,10 @@ bool aliasText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QString idText(const vlanswitch::SwitchEntry &entry)
-{
-    return entry.switchId ? QString::number(*entry.switchId) : QString();
-}
-
 // Unparsable counts as 0.
 int typedId(const QString &text)
 {
     return vlanswitch::switchIdOf(text.trimmed(), 0).value_or(0);
-}
-
-QToolButton *barButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(materialIcon(icon));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QWidget *labelled(const QString &caption, QWidget *field, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *label = new QLabel(caption, box);
-    setTextRole(label, TextRole::fieldCaption);
-    label->setBuddy(field);
-    column->addWidget(label);
-    column->addWidget(field);
-    return box;
-}
-
-QLineEdit *textField(const QString &caption, const QString &text, QWidget *parent)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setAccessibleName(caption);
-    return edit;
 }
 
 } // namespace
@@ -93,11 +58,11 @@ SwitchSetupPage::SwitchSetupPage(Device *device, QWidget *parent) : QWidget(pare
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scaffold = new PageScaffold(QStringLiteral("Switch Setup"), this);
     outer->addWidget(scaffold);
-    m_save = barButton(QStringLiteral("saveButton"), QStringLiteral("save"), QStringLiteral("Save"), scaffold);
+    m_save = vlanswitch::switchBarButton(QStringLiteral("saveButton"), QStringLiteral("save"), QStringLiteral("Save"), scaffold);
     connect(m_save, &QToolButton::clicked, this,
             [this] { detachShown(this, save(), QStringLiteral("Saving the switch list")); });
     scaffold->addAction(m_save);
-    m_reload = barButton(QStringLiteral("reloadButton"), QStringLiteral("refresh"), QStringLiteral("Reload"), scaffold);
+    m_reload = vlanswitch::switchBarButton(QStringLiteral("reloadButton"), QStringLiteral("refresh"), QStringLiteral("Reload"), scaffold);
     connect(m_reload, &QToolButton::clicked, this, &SwitchSetupPage::reload);
     scaffold->addAction(m_reload);
 
@@ -158,7 +123,7 @@ void SwitchSetupPage::reload()
             return a.switchId.value_or(0) < b.switchId.value_or(0);
         });
         for (const vlanswitch::SwitchEntry &entry : std::as_const(entries))
-            m_working.append({entry, entry.alias, entry.address, idText(entry),
+            m_working.append({entry, entry.alias, entry.address, vlanswitch::switchIdText(entry),
                               resolveFabricSwitchModel(entry.model).model, {}});
     }
     draw();
@@ -211,23 +176,23 @@ void SwitchSetupPage::draw()
         setTextRole(card.invalid, TextRole::error);
         layout->addWidget(card.invalid);
 
-        card.alias = textField(QStringLiteral("Alias"), working.alias, frame);
-        card.address = textField(QStringLiteral("IP Address"), working.address, frame);
+        card.alias = vlanswitch::switchTextField(QStringLiteral("Alias"), working.alias, frame);
+        card.address = vlanswitch::switchTextField(QStringLiteral("IP Address"), working.address, frame);
         card.address->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhPreferLatin);
         card.model = new QComboBox(frame);
         card.model->setAccessibleName(QStringLiteral("Model"));
         for (const QString &name : std::as_const(m_models))
             card.model->addItem(resolveFabricSwitchModel(name).dropdownLabel(), name);
         card.model->setCurrentIndex(std::max(0, card.model->findData(working.model)));
-        card.switchId = textField(QStringLiteral("Switch ID"), working.switchId, frame);
+        card.switchId = vlanswitch::switchTextField(QStringLiteral("Switch ID"), working.switchId, frame);
         card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
         card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
         card.switchId->installEventFilter(this);
-        layout->addWidget(labelled(QStringLiteral("Alias"), card.alias, frame));
-        layout->addWidget(labelled(QStringLiteral("IP Address"), card.address, frame));
+        layout->addWidget(vlanswitch::captionedField(QStringLiteral("Alias"), card.alias, frame));
+        layout->addWidget(vlanswitch::captionedField(QStringLiteral("IP Address"), card.address, frame));
         auto *row = new QHBoxLayout;
-        row->addWidget(labelled(QStringLiteral("Model"), card.model, frame), 1);
-        row->addWidget(labelled(QStringLiteral("Switch ID"), card.switchId, frame), 1);
+        row->addWidget(vlanswitch::captionedField(QStringLiteral("Model"), card.model, frame), 1);
+        row->addWidget(vlanswitch::captionedField(QStringLiteral("Switch ID"), card.switchId, frame), 1);
         layout->addLayout(row);
 
         connect(card.alias, &QLineEdit::textChanged, this, [this, i](const QString &text) {

@@ -73,6 +73,11 @@ Json switchEntriesToJson(const QList<SwitchEntry> &entries)
     return list;
 }
 
+QString switchIdText(const SwitchEntry &entry)
+{
+    return entry.switchId ? QString::number(*entry.switchId) : QString();
+}
+
 bool isSwitchAddressText(const QString &text)
 {
     static const QRegularExpression pattern(

@@ -37,6 +37,9 @@ SwitchEntry switchEntryFromJson(const Json &stored, int portCount);
 Json switchEntryToJson(const SwitchEntry &entry);
 QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount);
 
+// The id as a card shows it; empty for none.
+QString switchIdText(const SwitchEntry &entry);
+
 // What a switch card takes as typed. An address: four numbers from 0 to 255
 // of at most three digits, leading zeros allowed.
 bool isSwitchAddressText(const QString &text);

@@ -5,6 +5,7 @@
 #include "core/devices/kinds/vlan_switch/switch_list.h"
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
+#include "ui/devices/kinds/vlan_switch/switch_card_fields.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
@@ -37,43 +38,6 @@ bool isIdText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QString idText(const SwitchEntry &entry)
-{
-    return entry.switchId ? QString::number(*entry.switchId) : QString();
-}
-
-QToolButton *barButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(materialIcon(icon));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-// A field under its caption.
-QWidget *labelled(const QString &caption, QWidget *field, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *label = new QLabel(caption, box);
-    setTextRole(label, TextRole::fieldCaption);
-    label->setBuddy(field);
-    column->addWidget(label);
-    column->addWidget(field);
-    return box;
-}
-
-QLineEdit *textField(const QString &caption, const QString &text, QWidget *parent)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setAccessibleName(caption);
-    return edit;
-}
-
 } // namespace
 
 SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchList *switches, SwitchManagementLook look,
@@ -85,10 +49,10 @@ SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchList *swi
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scaffold = new PageScaffold(QStringLiteral("Switch Management"), this);
     outer->addWidget(scaffold);
-    m_save = barButton(QStringLiteral("saveButton"), QStringLiteral("save"), QStringLiteral("Save"), scaffold);
+    m_save = switchBarButton(QStringLiteral("saveButton"), QStringLiteral("save"), QStringLiteral("Save"), scaffold);
     connect(m_save, &QToolButton::clicked, this, [this] { save(); });
     scaffold->addAction(m_save);
-    m_reload = barButton(QStringLiteral("reloadButton"), QStringLiteral("refresh"), QStringLiteral("Reload"), scaffold);
+    m_reload = switchBarButton(QStringLiteral("reloadButton"), QStringLiteral("refresh"), QStringLiteral("Reload"), scaffold);
     connect(m_reload, &QToolButton::clicked, this, &SwitchManagementPage::reload);
     scaffold->addAction(m_reload);
 
@@ -135,7 +99,7 @@ void SwitchManagementPage::reload()
             working.entry = entry;
             working.alias = entry.alias;
             working.address = entry.address;
-            working.switchId = idText(entry);
+            working.switchId = switchIdText(entry);
             working.model = entry.model.isEmpty() ? model : entry.model;
             m_working.append(working);
         }
@@ -165,7 +129,7 @@ void SwitchManagementPage::draw()
         grid->setHorizontalSpacing(16);
         Card card;
         auto *headingRow = new QHBoxLayout;
-        card.heading = new QLabel(QStringLiteral("Switch ") + idText(working.entry), frame);
+        card.heading = new QLabel(QStringLiteral("Switch ") + switchIdText(working.entry), frame);
         setTextRole(card.heading, TextRole::titleMedium);
         headingRow->addWidget(card.heading, 1);
         // The first switch stays: the matrix always has one.
@@ -180,10 +144,10 @@ void SwitchManagementPage::draw()
         }
         grid->addLayout(headingRow, 0, 0, 1, 2);
 
-        card.alias = textField(QStringLiteral("Switch Alias"), working.alias, frame);
-        card.address = textField(QStringLiteral("IP Address"), working.address, frame);
+        card.alias = switchTextField(QStringLiteral("Switch Alias"), working.alias, frame);
+        card.address = switchTextField(QStringLiteral("IP Address"), working.address, frame);
         card.address->setPlaceholderText(QStringLiteral("192.168.1.20"));
-        card.switchId = textField(QStringLiteral("Switch ID"), working.switchId, frame);
+        card.switchId = switchTextField(QStringLiteral("Switch ID"), working.switchId, frame);
         card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
         card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
         card.model = new QComboBox(frame);
@@ -195,10 +159,10 @@ void SwitchManagementPage::draw()
             models.prepend(working.model);
         card.model->addItems(models);
         card.model->setCurrentText(working.model);
-        grid->addWidget(labelled(QStringLiteral("Switch Alias"), card.alias, frame), 1, 0);
-        grid->addWidget(labelled(QStringLiteral("IP Address"), card.address, frame), 1, 1);
-        grid->addWidget(labelled(QStringLiteral("Switch ID"), card.switchId, frame), 2, 0);
-        grid->addWidget(labelled(QStringLiteral("Model"), card.model, frame), 2, 1);
+        grid->addWidget(captionedField(QStringLiteral("Switch Alias"), card.alias, frame), 1, 0);
+        grid->addWidget(captionedField(QStringLiteral("IP Address"), card.address, frame), 1, 1);
+        grid->addWidget(captionedField(QStringLiteral("Switch ID"), card.switchId, frame), 2, 0);
+        grid->addWidget(captionedField(QStringLiteral("Model"), card.model, frame), 2, 1);
 
         card.error = new QLabel(frame);
         card.error->setObjectName(QStringLiteral("invalidFields"));
