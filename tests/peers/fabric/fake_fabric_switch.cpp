@@ -67,6 +67,14 @@ QList<QUrlQuery> FakeFabricSwitch::setRequests() const
     return sets;
 }
 
+QStringList FakeFabricSwitch::pvidWrites() const
+{
+    QStringList writes;
+    for (const QUrlQuery &query : setRequests())
+        writes << query.queryItemValue(QStringLiteral("select")) + u'=' + query.queryItemValue(QStringLiteral("pvid"));
+    return writes;
+}
+
 QByteArray FakeFabricSwitch::portsBody() const
 {
     QByteArray body = "{\"ports\": [";

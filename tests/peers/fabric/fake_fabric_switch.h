@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 namespace kelzo::test {
@@ -48,6 +49,8 @@ public:
     QList<QByteArray> targets() const;
     QList<QByteArray> readRequests() const;
     QList<QUrlQuery> setRequests() const;
+    // "<port>=<pvid>" of every set request, in order.
+    QStringList pvidWrites() const;
     void clearRequests() { m_http.clearRecords(); }
 
 private:

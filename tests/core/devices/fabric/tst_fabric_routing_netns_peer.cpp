@@ -32,15 +32,6 @@ MatrixPort portOf(const PortList &ports, int number)
     return MatrixPort{};
 }
 
-// "select=<port>&pvid=<vlan>" of every set request, in order.
-QStringList pvidWrites(const FakeFabricSwitch &fake)
-{
-    QStringList writes;
-    for (const QUrlQuery &query : fake.setRequests())
-        writes << query.queryItemValue(QStringLiteral("select")) + u'=' + query.queryItemValue(QStringLiteral("pvid"));
-    return writes;
-}
-
 } // namespace
 
 class TestFabricRoutingNetnsPeer : public QObject
@@ -107,8 +98,8 @@ private Q_SLOTS:
         QVERIFY(changed.size() >= 1);
         QVERIFY(fabric->pollingHeld());
         QVERIFY(waitTask(std::move(route)).ok);
-        QCOMPARE(pvidWrites(*m_one), toOne);
-        QCOMPARE(pvidWrites(*m_two), toTwo);
+        QCOMPARE(m_one->pvidWrites(), toOne);
+        QCOMPARE(m_two->pvidWrites(), toTwo);
         QCOMPARE(m_one->ports[5].pvid, 7);
         // The hold ends by itself.
         QTRY_VERIFY(!fabric->pollingHeld());
@@ -120,7 +111,7 @@ private Q_SLOTS:
         auto fabric = device();
         QVERIFY(fabric);
         QVERIFY(waitTask(fabric->routeOutputs({portOf(fabric->outputPorts(), 9)}, std::nullopt)).ok);
-        QCOMPARE(pvidWrites(*m_two), QStringList{"9=1"});
+        QCOMPARE(m_two->pvidWrites(), QStringList{"9=1"});
         QCOMPARE(portOf(fabric->outputPorts(), 9).feed, -1);
         QCOMPARE(fabric->ports["outputs"]["9"]["pvid"], Json(1));
     }
@@ -143,8 +134,8 @@ private Q_SLOTS:
         fabric->setPortShown(PortSide::outputs, QStringLiteral("3"), false);
         QVERIFY(!portOf(fabric->outputPorts(), 3).shown);
         QVERIFY(waitTask(fabric->routeAllOutputs(portOf(fabric->inputPorts(), 8))).ok);
-        QCOMPARE(pvidWrites(*m_one), (QStringList{"7=3", "8=3", "10=3", "11=3", "12=3"}));
-        QCOMPARE(pvidWrites(*m_two), (QStringList{"7=3", "8=3", "9=3", "10=3", "11=3", "12=3"}));
+        QCOMPARE(m_one->pvidWrites(), (QStringList{"7=3", "8=3", "10=3", "11=3", "12=3"}));
+        QCOMPARE(m_two->pvidWrites(), (QStringList{"7=3", "8=3", "9=3", "10=3", "11=3", "12=3"}));
         QCOMPARE(portOf(fabric->outputPorts(), 3).feed, 3);
     }
 

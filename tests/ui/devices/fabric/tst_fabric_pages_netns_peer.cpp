@@ -55,14 +55,6 @@ T *topDialog()
     return nullptr;
 }
 
-QStringList pvidWrites(const FakeFabricSwitch &fake)
-{
-    QStringList writes;
-    for (const QUrlQuery &query : fake.setRequests())
-        writes << query.queryItemValue(QStringLiteral("select")) + u'=' + query.queryItemValue(QStringLiteral("pvid"));
-    return writes;
-}
-
 MatrixPort portNamed(const PortList &ports, const QString &name)
 {
     for (const MatrixPort &port : ports)
@@ -174,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(operation->outputs()->chipWidth(), 120);
         chipNamed(operation->outputs(), QStringLiteral("Output2"))->tap();
         chipNamed(operation->inputs(), QStringLiteral("Input6"))->tap();
-        QTRY_COMPARE(pvidWrites(*m_one), QStringList{"8=7"});
+        QTRY_COMPARE(m_one->pvidWrites(), QStringList{"8=7"});
         QVERIFY(m_two->setRequests().isEmpty());
         QCOMPARE(m_one->ports[5].pvid, 7);
         QCOMPARE(chipNamed(operation->outputs(), QStringLiteral("Output2"))->source(), QStringLiteral("Input6"));
@@ -215,14 +207,14 @@ private Q_SLOTS:
                 output = button;
         QVERIFY(output);
         output->click();
-        QTRY_COMPARE(pvidWrites(*m_two), QStringList{"8=7"});
+        QTRY_COMPARE(m_two->pvidWrites(), QStringList{"8=7"});
         QTRY_VERIFY(SelectOutputsDialog::fills(output));
         for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
             m_env->resize(size);
             test::saveScreenshot(dialog, QStringLiteral("fabric_select_outputs_%1").arg(size.width()));
         }
         output->click();
-        QTRY_COMPARE(pvidWrites(*m_two), (QStringList{"8=7", "8=1"}));
+        QTRY_COMPARE(m_two->pvidWrites(), (QStringList{"8=7", "8=1"}));
         QTRY_VERIFY(!SelectOutputsDialog::fills(output));
         dialog->okButton()->click();
         QTRY_COMPARE(inputs->rowButtons().at(5)->text(), QStringLiteral("Output6"));
@@ -245,10 +237,10 @@ private Q_SLOTS:
         QCOMPARE(choice->itemText(0), QStringLiteral("None"));
         QCOMPARE(choice->currentText(), QStringLiteral("Input9"));
         choose(choice, QStringLiteral("None"));
-        QTRY_COMPARE(pvidWrites(*m_two), QStringList{"9=1"});
+        QTRY_COMPARE(m_two->pvidWrites(), QStringList{"9=1"});
         QTRY_COMPARE(choice->currentText(), QStringLiteral("None"));
         choose(choice, QStringLiteral("Input2"));
-        QTRY_COMPARE(pvidWrites(*m_two), (QStringList{"9=1", "9=3"}));
+        QTRY_COMPARE(m_two->pvidWrites(), (QStringList{"9=1", "9=3"}));
         // VLAN 3 is on both switches: the output shows its own switch's input.
         QTRY_COMPARE(choice->currentText(), QStringLiteral("Input8"));
         shoot(QStringLiteral("fabric_outputs"));
@@ -286,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!choiceOf(outputs, QStringLiteral("Output3")));
         Q_EMIT outputs->routeAllButton()->chosen(portNamed(page->matrix()->inputPorts(), QStringLiteral("Input1")));
         QTRY_COMPARE(m_two->setRequests().size(), 6);
-        QTRY_COMPARE(pvidWrites(*m_one), (QStringList{"7=2", "8=2", "10=2", "11=2", "12=2"}));
+        QTRY_COMPARE(m_one->pvidWrites(), (QStringList{"7=2", "8=2", "10=2", "11=2", "12=2"}));
     }
 
     // One switch refuses: the page says so and stays; both take it: the page closes.
@@ -375,7 +367,7 @@ private Q_SLOTS:
         auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         chipNamed(operation->outputs(), QStringLiteral("Output1"))->tap();
         chipNamed(operation->inputs(), QStringLiteral("Input5"))->tap();
-        QTRY_COMPARE(pvidWrites(*m_one), QStringList{"7=6"});
+        QTRY_COMPARE(m_one->pvidWrites(), QStringList{"7=6"});
         QPointer<QTimer> poll = page->matrix()->time;
         QVERIFY(poll && poll->isActive());
         closePage();
