@@ -1,5 +1,6 @@
 #include "ui/devices/fabric/switch_setup_page.h"
 
+#include "core/common/value_helpers.h"
 #include "core/devices/fabric/device.h"
 #include "core/devices/fabric/switch_models.h"
 #include "ui/app/theme.h"
@@ -106,7 +107,8 @@ QStringList SwitchSetupPage::invalidFields(int index) const
 
 bool SwitchSetupPage::usableAddress(const QString &address) const
 {
-    return address == kDemoAddress || vlanswitch::isSwitchAddressText(address);
+    // The switches are sent to only at an address checkIp takes (no leading zeros).
+    return address == kDemoAddress || checkIp(address);
 }
 
 int SwitchSetupPage::portCountOf(const QString &model) const
