@@ -59,21 +59,22 @@ Device *MainPage::fabric() const
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    return {MenuEntry{QStringLiteral("About"), QStringLiteral("about"),
-                      [this]() -> QCoro::Task<void> {
-                          std::shared_ptr<DeviceObject> device = deviceObject();
-                          auto hold = device->holdPolling();
-                          co_await openAbout();
-                      }},
+    return {MenuEntry{QStringLiteral("About"), QStringLiteral("about"), [this] { return openAboutHeld(); }},
             manualEntry(),
             MenuEntry{QStringLiteral("Switch Setup"), QStringLiteral("switchInfo"), [this] { return openSwitchSetup(); }},
             MenuEntry{QStringLiteral("Filter"), QStringLiteral("filter"), [this] { return openFilter(); }},
             rebootEntry([this] { return rebootAll(); })};
 }
 
+QCoro::Task<void> MainPage::openAboutHeld()
+{
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    auto hold = device->holdPolling();
+    co_await openAbout();
+}
+
 QCoro::Task<void> MainPage::openSwitchSetup()
 {
-    QPointer<MainPage> self(this);
     std::shared_ptr<DeviceObject> device = deviceObject();
     co_await openHeld(new SwitchSetupPage(fabric()), QStringLiteral("/SwitchEditPage"));
     // Spins until the next poll has read the switches as saved.

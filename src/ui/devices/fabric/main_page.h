@@ -26,6 +26,7 @@ protected:
     QString rebootFailureText(const Outcome &outcome) const override;
 
 private:
+    QCoro::Task<void> openAboutHeld();
     QCoro::Task<void> openSwitchSetup();
     QCoro::Task<void> openFilter();
     QCoro::Task<void> rebootAll();
