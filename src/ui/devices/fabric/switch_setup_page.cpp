@@ -69,11 +69,7 @@ SwitchSetupPage::SwitchSetupPage(Device *device, QWidget *parent) : QWidget(pare
 
     auto *body = new QWidget(scaffold);
     auto *column = new QVBoxLayout(body);
-    auto *scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("switchList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = vlanswitch::switchListScroll(body);
     auto *holder = new QWidget(scroll);
     auto *centred = new QHBoxLayout(holder);
     m_column = new QWidget(holder);

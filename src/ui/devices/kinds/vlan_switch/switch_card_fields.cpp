@@ -3,12 +3,24 @@
 #include "ui/app/theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelzo::vlanswitch {
+
+QScrollArea *switchListScroll(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("switchList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 
 QToolButton *switchBarButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
 {

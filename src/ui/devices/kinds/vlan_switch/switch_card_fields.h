@@ -5,11 +5,14 @@
 #include <QString>
 
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
 namespace kelzo::vlanswitch {
 
+// The scrolling list the cards stand in ("switchList"), scrolled up and down only.
+QScrollArea *switchListScroll(QWidget *parent);
 // A flat icon button of the top bar.
 QToolButton *switchBarButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent);
 // A field under its caption, the caption its buddy.

@@ -58,11 +58,7 @@ SwitchManagementPage::SwitchManagementPage(DeviceObject *device, SwitchList *swi
 
     auto *body = new QWidget(scaffold);
     auto *column = new QVBoxLayout(body);
-    auto *scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("switchList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = switchListScroll(body);
     m_holder = new QWidget(scroll);
     auto *holderLayout = new QVBoxLayout(m_holder);
     holderLayout->setAlignment(Qt::AlignTop);
