@@ -29,8 +29,13 @@ FakeKv670Controller::~FakeKv670Controller()
 QStringList FakeKv670Controller::options() const
 {
     static const char *const names[] = {"whole", "split", "joined", "late"};
-    return {QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")), QStringLiteral("--replies"),
-            QString::fromLatin1(names[int(m_replies)])};
+    QStringList options{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")), QStringLiteral("--replies"),
+                        QString::fromLatin1(names[int(m_replies)])};
+    for (const QString &ip : m_encoderIps)
+        options << QStringLiteral("--encoder-ip") << ip;
+    if (m_units > 0)
+        options << QStringLiteral("--units") << QString::number(m_units);
+    return options;
 }
 
 bool FakeKv670Controller::listen()

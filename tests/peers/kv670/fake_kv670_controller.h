@@ -21,6 +21,10 @@ public:
     explicit FakeKv670Controller(Replies replies = Replies::whole);
     ~FakeKv670Controller();
 
+    // The addresses of the encoders, in order, before listening.
+    void setEncoderIps(QStringList ips) { m_encoderIps = std::move(ips); }
+    // `units` encoders and as many decoders in one group in place of the small installation.
+    void setUnits(int units) { m_units = units; }
     // Starts listening on a free loopback port; false when it could not.
     bool listen();
     quint16 port() const { return m_port; }
@@ -44,6 +48,8 @@ private:
     QList<Arrival> log() const;
 
     Replies m_replies;
+    QStringList m_encoderIps;
+    int m_units = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

@@ -8,11 +8,15 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
   --stdio     talk on standard input and output (behind a telnet daemon)
   --log F     append "<ms since the epoch> <line>" for every command line
               received, and "<ms> <connect>" / "<ms> <close>" for each connection
+  --units N   N encoders "TX-01".. and N decoders "RX-01".. in one group,
+              decoder n showing encoder n (in place of the small installation)
+  --encoder-ip A  the address of the next encoder ("127.0.0.1:8080"), in order
   --replies M how replies go out: "whole" (default), "split" (each in three
               pieces), "joined" (each held back and sent in one write with the
               next one) or "late" (each half a second after its command)
 
-Test commands: "test two" answers with two replies in one write; "test
+Test commands: "test rename N" renames the first N encoders (the matrix keeps
+naming them as before); "test two" answers with two replies in one write; "test
 beside" answers with a "matrix audio information:" frame and a "matrix
 information:" frame in one write.
 """
@@ -39,10 +43,12 @@ def now_ms():
 
 
 class Controller:
-    def __init__(self, log_path):
+    def __init__(self, log_path, units=0):
         self.lock = threading.Lock()
         self.log_path = log_path
         self.matrix = {"Screen": "Laptop", "Wall-L": "Camera", "Wall-R": "Camera"}
+        if units:
+            self.matrix = {DECODERS[n][0]: ENCODERS[n][0] for n in range(units)}
         self.video = dict(self.matrix)
         self.audio = dict(self.matrix)
         self.wall_tx = "Camera"
@@ -60,7 +66,7 @@ class Controller:
                 unit = {"aliasName": alias, "deviceType": kind, "group": groups, "ip": ip, "online": True,
                         "sequence": seq, "trueName": true_name}
                 if kind == "Receiver":
-                    unit["txName"] = next(t[1] for t in ENCODERS if t[0] == self.matrix[alias])
+                    unit["txName"] = next((t[1] for t in ENCODERS if t[0] == self.matrix[alias]), "")
                 units.append(unit)
         return units
 
@@ -82,6 +88,8 @@ class Controller:
             if command == "matrix video get":
                 return "matrix video information:\r\n" + "\r\n".join("%s %s" % (tx, rx) for rx, tx in self.video.items()) + END
             if command == "vw get":
+                if not any(d[0] == "Wall-L" for d in DECODERS):
+                    return "Video wall information:\r\n" + END
                 return "Video wall information:\r\n%s %s\r\nRow 1: Wall-L Wall-R" % (WALL, self.wall_tx) + END
             if command == "config get devicejsonstring":
                 return "device json string:\r\n" + json.dumps(self.devices()) + END
@@ -91,6 +99,10 @@ class Controller:
             if command == "config get device status":
                 status = [{"aliasname": u[0], "name": u[1]} for u in ENCODERS + DECODERS]
                 return "devices status info:\r\n" + json.dumps({"devices status": status}) + END
+            if len(words) == 3 and words[:2] == ["test", "rename"]:
+                for i in range(min(int(words[2]), len(ENCODERS))):
+                    ENCODERS[i] = (ENCODERS[i][0] + "-renamed",) + ENCODERS[i][1:]
+                return None
             if command == "test two":
                 return ("matrix information:\r\nLaptop Screen" + END + "Video wall information:\r\n%s Laptop" % WALL + END)
             if command == "test beside":
@@ -171,8 +183,17 @@ def main():
     parser.add_argument("--stdio", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--replies", default="whole", choices=["whole", "split", "joined", "late"])
+    parser.add_argument("--encoder-ip", action="append", default=[])
+    parser.add_argument("--units", type=int, default=0)
     args = parser.parse_args()
-    controller = Controller(args.log)
+    if args.units:
+        ENCODERS[:] = [("TX-%02d" % n, "NCE7200-02D4E6F1%04d" % n, "127.0.0.1", "Lobby", n) for n in range(1, args.units + 1)]
+        DECODERS[:] = [("RX-%02d" % n, "NCD7200-02D4E6F2%04d" % n, "127.0.0.1", "Lobby", n) for n in range(1, args.units + 1)]
+    if args.units and args.encoder_ip:
+        args.encoder_ip = args.encoder_ip * args.units
+    for i, ip in enumerate(args.encoder_ip[:len(ENCODERS)]):
+        ENCODERS[i] = ENCODERS[i][:2] + (ip,) + ENCODERS[i][3:]
+    controller = Controller(args.log, args.units)
     if args.stdio:
         if sys.stdin.isatty():
             # No echo and no line-end translation on output: the replies keep their CR LF.

@@ -8,8 +8,8 @@
 namespace kelzo {
 
 // Matrices filter inputs and outputs; AV-over-IP controllers also their
-// scenes and video walls.
-enum class PortSide { inputs, outputs, scenes, videoWalls };
+// scenes, groups and video walls.
+enum class PortSide { inputs, outputs, scenes, groups, videoWalls };
 
 struct PortEntry
 {

@@ -16,7 +16,7 @@ namespace kelzo::kv670 {
 
 namespace {
 
-Json viewSettings()
+Json defaultViewSettings()
 {
     return {{"showUngrouped", true}, {"lastViewed", "routing"}, {"selectedGroup", 1}, {"showPreviews", false}};
 }
@@ -29,7 +29,7 @@ Device::Device(const FamilyServices &services)
       m_refresh(std::make_unique<RefreshSystem>(*this))
 {
     pauseTimer = false;
-    settings = {{"settings", viewSettings()}};
+    settings = {{"settings", defaultViewSettings()}};
     ports = emptyPortModel();
     ports["groups"].push_back({{"name", "ungrouped"}, {"sequence", 1}});
     for (int n = 1; n <= 4; ++n)

@@ -8,6 +8,8 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/family_services.h"
+#include "core/devices/framework/port_filtering.h"
+#include "core/devices/kinds/avip_controller/avip_controller.h"
 #include "core/devices/kv670/commands.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +26,12 @@ class RefreshSystem;
 
 inline constexpr quint16 kTelnetPort = 23;
 
-class Device : public DeviceObject, public PolledDevice, public PresetSource, public UserLockable
+class Device : public DeviceObject,
+               public PolledDevice,
+               public PresetSource,
+               public UserLockable,
+               public avip::AvipController,
+               public PortFiltering
 {
     Q_OBJECT
 public:
@@ -55,6 +62,40 @@ public:
     // Forgets the replies and the port model, keeps the view settings, and polls again.
     QCoro::Task<> forceRefreshFromController();
 
+    // The page's view (device_state.cpp): the group shown, and whether the group of units in no group is offered.
+    int selectedGroup() const;
+    void selectGroup(int sequence);
+    bool showUngrouped() const;
+    // Flips "showUngrouped" and shows the second group by order (the first one in a group).
+    void toggleShowUngrouped();
+    // Switches audio routing on when it was never set, else flips it.
+    void toggleAudioRouting();
+    // Switches the displays of `decoders` (own names) on or off; false, with
+    // nothing sent, when there is none.
+    bool groupCec(CecAction action, const QStringList &decoders);
+    // The view settings and the filter's flags the record kept.
+    void restoreFromRecord();
+    // Keeps the port model and the view settings, not the controller's replies, which the next poll asks again.
+    void writeStateIntoRecord() override;
+
+    avip::ControllerState controllerState() const override;
+    bool route(avip::RouteMode mode, const QString &decoder, const QString &encoder) override;
+    bool pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder) override;
+    avip::WallSend setWallSource(const QString &wall, const avip::Encoder &encoder) override;
+    avip::WallSend recallWallPreset(const QString &wall, const QString &preset) override;
+    void recallScene(const avip::Scene &scene) override;
+    bool setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
+    bool setVolume(const avip::Decoder &decoder, int volume) override;
+    bool identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
+    bool rebootUnit(const avip::Unit &unit, bool isEncoder) override;
+    bool renameUnit(const avip::Unit &unit, bool isEncoder, const QString &name) override;
+    void setOption(avip::Option option, bool on) override;
+    QString previewUrl(const QString &ip) const override;
+
+    // The filter's lists: encoders, decoders, scenes, groups and walls (port_filter.cpp).
+    QList<PortEntry> filterablePorts(PortSide side) const override;
+    void setPortShown(PortSide side, const QString &key, bool shown) override;
+
     RefreshSystem &refreshSystem() { return *m_refresh; }
     LineSession &session() { return *m_session; }
 
@@ -64,6 +105,7 @@ Q_SIGNALS:
 
 private:
     bool configureSession();
+    Json &viewSettings();
 
     LineSession *m_session;
     std::unique_ptr<RefreshSystem> m_refresh;

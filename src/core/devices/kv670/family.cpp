@@ -3,14 +3,24 @@
 #include "core/devices/kv670/demo_controller.h"
 #include "core/devices/kv670/demo_maps.h"
 #include "core/devices/kv670/device.h"
+#include "core/devices/kv670/still_cache.h"
 
 namespace kelzo::kv670 {
 
 namespace {
 
-std::unique_ptr<FamilyObject> makeDemoMaps(const FamilyServices &)
+// What the family keeps for the whole run.
+class FamilyShared : public FamilyObject
 {
-    return std::make_unique<DemoMaps>();
+public:
+    explicit FamilyShared(const FamilyServices &services) : stills(services.http()) {}
+    DemoMaps demo;
+    StillCache stills;
+};
+
+std::unique_ptr<FamilyObject> makeShared(const FamilyServices &services)
+{
+    return std::make_unique<FamilyShared>(services);
 }
 
 } // namespace
@@ -25,14 +35,19 @@ const FamilyDescriptor &family()
                                              nullptr,
                                              nullptr,
                                              FamilyService::None,
-                                             makeDemoMaps,
+                                             makeShared,
                                              DemoController::make};
     return descriptor;
 }
 
 DemoMaps &demoMaps(const FamilyServices &services)
 {
-    return services.shared<DemoMaps>(family());
+    return services.shared<FamilyShared>(family()).demo;
+}
+
+StillCache &stillCache(const FamilyServices &services)
+{
+    return services.shared<FamilyShared>(family()).stills;
 }
 
 } // namespace kelzo::kv670

@@ -1,53 +1,14 @@
 #include "core/devices/kv752/device.h"
 
-#include "core/devices/kv752/kvy_protocol.h"
+#include "core/devices/kinds/avip_controller/filter_labels.h"
 
 #include <QDebug>
 
 namespace kelzo::kv752 {
 
-namespace {
-
-const char *kindOf(PortSide side)
-{
-    switch (side) {
-    case PortSide::inputs: return "inputs";
-    case PortSide::outputs: return "outputs";
-    case PortSide::scenes: return "scenes";
-    case PortSide::videoWalls: return "videoWalls";
-    }
-    return "inputs";
-}
-
-QString headerOf(PortSide side)
-{
-    const QString kind = QLatin1String(kindOf(side));
-    return kind.left(1).toUpper() + kind.mid(1);
-}
-
-QString labelOf(PortSide side, const Json &entry, int index)
-{
-    QString label;
-    switch (side) {
-    case PortSide::inputs:
-    case PortSide::outputs:
-        label = textAt(entry, "aliasName").isEmpty() ? textAt(entry, "trueName") : textAt(entry, "aliasName");
-        break;
-    case PortSide::scenes: label = textAt(entry, "name"); break;
-    case PortSide::videoWalls:
-        label = textAt(entry, "videoWallName");
-        if (label.isEmpty())
-            label = QStringLiteral("Video Wall %1").arg(index + 1);
-        break;
-    }
-    return label.isEmpty() ? QStringLiteral("%1 %2").arg(headerOf(side)).arg(index + 1) : label;
-}
-
-} // namespace
-
 QList<PortEntry> Device::filterablePorts(PortSide side) const
 {
-    const char *kind = kindOf(side);
+    const char *kind = avip::portListKey(side);
     if (!ports.is_object() || !ports.contains(kind) || !ports[kind].is_array()) {
         qInfo().noquote() << QStringLiteral("KV752: no %1 list to filter").arg(QLatin1String(kind));
         return {};
@@ -61,14 +22,14 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
             continue;
         }
         const bool shown = !(entry.contains("show") && entry["show"].is_boolean() && !entry["show"].get<bool>());
-        entries.append({QString::number(i), labelOf(side, entry, int(i)), shown});
+        entries.append({QString::number(i), avip::filterLabel(side, entry, int(i)), shown});
     }
     return entries;
 }
 
 void Device::setPortShown(PortSide side, const QString &key, bool shown)
 {
-    const char *kind = kindOf(side);
+    const char *kind = avip::portListKey(side);
     bool ok = false;
     const qsizetype index = key.toLongLong(&ok);
     if (!ok || !ports.is_object() || !ports.contains(kind) || !ports[kind].is_array() || index < 0

@@ -33,6 +33,7 @@ QString sideName(PortSide side)
     case PortSide::inputs: return QStringLiteral("inputs");
     case PortSide::outputs: return QStringLiteral("outputs");
     case PortSide::scenes: return QStringLiteral("scenes");
+    case PortSide::groups: return QStringLiteral("groups");
     case PortSide::videoWalls: return QStringLiteral("videoWalls");
     }
     return QString();
@@ -170,7 +171,7 @@ QList<bool> FilterDialog::flags(PortSide side) const
 
 QList<bool> FilterDialog::flags(const QString &kind) const
 {
-    for (PortSide side : {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::videoWalls})
+    for (PortSide side : {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::groups, PortSide::videoWalls})
         if (sideName(side) == kind)
             return flags(side);
     return {};

@@ -95,12 +95,24 @@ struct Scene
     bool shown = true;
 };
 
+// A group of units the controller keeps: its decoders by their own names.
+struct Group
+{
+    QString name;
+    // The controller's order of its groups; 1 is the units in no group.
+    int sequence = 0;
+    QStringList decoders;
+    bool shown = true;
+};
+
 struct ControllerState
 {
     QList<Encoder> encoders;
     QList<Decoder> decoders;
     QList<Wall> walls;
     QList<Scene> scenes;
+    // Empty for a controller that keeps no groups.
+    QList<Group> groups;
     // The page's options: live previews on the tiles, audio routed apart from video.
     bool previews = false;
     bool audioRouting = false;
