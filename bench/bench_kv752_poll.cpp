@@ -12,6 +12,7 @@
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
 #include "support/sandbox.h"
+#include "support/tcp_connections.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/app/navigator.h"
@@ -49,31 +50,6 @@ struct Figures {
     int sockets = -1;
     QString previewNote;
 };
-
-// The process's TCP connections that are established, from the kernel's tables.
-int establishedTcpSockets()
-{
-    QSet<QByteArray> inodes;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = fd.symLinkTarget();
-        const qsizetype at = target.indexOf(QLatin1String("socket:["));
-        if (at >= 0)
-            inodes.insert(target.mid(at + 8).chopped(1).toLatin1());
-    }
-    int count = 0;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file{QString::fromLatin1(table)};
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 9 && fields[3] == "01" && inodes.contains(fields[9]))
-                ++count;
-        }
-    }
-    return count;
-}
 
 double median(std::vector<double> values)
 {
@@ -128,11 +104,11 @@ void BM_PollAndRedraw(benchmark::State &state, AppContext *context, QString addr
     if (!cameras.start(addresses, &whyNot)) {
         figures->previewNote = whyNot;
     } else {
-        const int before = establishedTcpSockets();
+        const int before = test::establishedTcpSockets();
         page->toggleOption(avip::Option::previews);
         QTest::qWait(8000);
         figures->players = int(page->findChildren<streams::StreamPreviewPlayer *>().size());
-        figures->sockets = establishedTcpSockets() - before;
+        figures->sockets = test::establishedTcpSockets() - before;
         page->toggleOption(avip::Option::previews);
         QTest::qWait(500);
     }

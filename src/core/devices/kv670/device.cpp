@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace kelzo::kv670 {
 
@@ -19,6 +20,22 @@ namespace {
 Json defaultViewSettings()
 {
     return {{"showUngrouped", true}, {"lastViewed", "routing"}, {"selectedGroup", 1}, {"showPreviews", false}};
+}
+
+// The filter's choices are the user's, not the controller's: a re-read keeps them.
+void keepShowFlags(const Json &old, Json &ports)
+{
+    const std::pair<const char *, const char *> lists[] = {
+        {"inputs", "trueName"}, {"outputs", "trueName"}, {"scenes", "name"}, {"groups", "name"}, {"videoWalls", "videoWallName"}};
+    for (const auto &[list, key] : lists) {
+        if (!old.contains(list) || !old[list].is_array() || !ports.contains(list) || !ports[list].is_array())
+            continue;
+        for (const Json &entry : old[list])
+            if (entry.is_object() && entry.contains("show"))
+                if (Json *same = entryNamed(ports[list], key, jsonText(entry, key)))
+                    (*same)["show"] = entry["show"];
+    }
+    refreshGroupMembers(ports);
 }
 
 } // namespace
@@ -180,11 +197,13 @@ QCoro::Task<> Device::forceRefreshFromController()
     if (settings.contains("settings"))
         kept["settings"] = settings["settings"];
     settings = std::move(kept);
-    ports = emptyPortModel();
+    // The model stays until the new one is read, so a page closed meanwhile keeps what it had.
     co_await getAllSettings();
     if (!self)
         co_return;
+    const Json shown = std::exchange(ports, emptyPortModel());
     ports = parsePorts(settings);
+    keepShowFlags(shown, ports);
     bumpRefresh();
     Q_EMIT changed(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
     qInfo().noquote() << QStringLiteral("KV670: Force refresh completed - UI should now show fresh controller data");

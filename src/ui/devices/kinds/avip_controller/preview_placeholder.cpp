@@ -6,6 +6,14 @@
 
 namespace kelzo::avip {
 
+void paintNoImage(QPainter &painter, const QRect &box, qreal devicePixelRatio)
+{
+    painter.fillRect(box, Qt::black);
+    const int side = std::clamp(std::min(box.width(), box.height()) / 3, 16, 48);
+    const QPixmap icon = materialIconPixmap(QStringLiteral("image_not_supported"), side, Qt::gray, devicePixelRatio);
+    painter.drawPixmap(QRect(QPoint(0, 0), QSize(side, side)).translated(box.center() - QPoint(side / 2, side / 2)), icon);
+}
+
 PreviewPlaceholder::PreviewPlaceholder(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {
     setObjectName(kind == Kind::previewOff ? QStringLiteral("previewOff") : QStringLiteral("imageFetchError"));
@@ -15,6 +23,10 @@ PreviewPlaceholder::PreviewPlaceholder(Kind kind, QWidget *parent) : QWidget(par
 void PreviewPlaceholder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_kind == Kind::noImage) {
+        paintNoImage(painter, rect(), devicePixelRatioF());
+        return;
+    }
     const bool off = m_kind == Kind::previewOff;
     painter.fillRect(rect(), off ? QColor(0x30, 0x30, 0x30) : QColor(Qt::black));
     const int side = std::clamp(std::min(width(), height()) / 3, 16, 48);

@@ -5,7 +5,12 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace kelzo::avip {
+
+// Draws the look of Kind::noImage into `box`: for a picture of its own that has none to show.
+void paintNoImage(QPainter &painter, const QRect &box, qreal devicePixelRatio);
 
 class PreviewPlaceholder : public QWidget
 {

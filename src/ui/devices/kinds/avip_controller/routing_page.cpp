@@ -37,9 +37,14 @@ QToolButton *menuButton(const QString &text, const QString &name, QWidget *paren
 
 QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent)
 {
+    return makeFilterDialog(device, ports, parent, {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::videoWalls});
+}
+
+QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent, QList<PortSide> sides)
+{
     FilterDialogLook look;
     look.title = QStringLiteral("Filter Visible Endpoints");
-    look.sides = {PortSide::inputs, PortSide::outputs, PortSide::scenes, PortSide::videoWalls};
+    look.sides = std::move(sides);
     look.noneText = QStringLiteral("X");
     look.windowHeight = 0.8;
     auto *dialog = new FilterDialog(&device, &ports, look, parent);

@@ -14,17 +14,20 @@ class QDialog;
 class QMenu;
 class QToolButton;
 
+#include "core/devices/framework/port_filtering.h"
+
 namespace kelzo {
 class DeviceObject;
-class PortFiltering;
 }
 
 namespace kelzo::avip {
 
 class TileGrid;
 
-// The filter over encoders, decoders, matrix presets and walls; "Close" redraws the pages.
+// The filter over encoders, decoders, matrix presets and walls (or the lists
+// `sides` names); "Close" redraws the pages.
 QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent);
+QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent, QList<PortSide> sides);
 
 class RoutingPage : public QWidget
 {

@@ -18,6 +18,21 @@ bool routed(const std::optional<QString> &value)
 
 } // namespace
 
+OutputTile decoderTileText(const ControllerState &state, const Decoder &decoder)
+{
+    OutputTile tile;
+    tile.title = decoder.name();
+    if (state.audioRouting && decoder.audio && decoder.video && *decoder.audio != *decoder.video)
+        tile.notes << QStringLiteral("A: ") + *decoder.audio;
+    tile.route = namesSomething(decoder.video) ? QStringLiteral("V: ") + *decoder.video : QStringLiteral("V: No input");
+    return tile;
+}
+
+bool decoderHasSource(const Decoder &decoder)
+{
+    return routed(decoder.matrix) || routed(decoder.video) || routed(decoder.audio);
+}
+
 RoutingTiles::RoutingTiles(std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines, QWidget *host,
                            RoutingLook look)
     : m_device(std::move(device)), m_controller(*capability<AvipController>(m_device.get())), m_look(std::move(look)),
@@ -49,14 +64,10 @@ void RoutingTiles::update()
 std::pair<OutputTile, RoutingTiles::PictureSpec> RoutingTiles::decoderTile(const ControllerState &state,
                                                                            const Decoder &decoder) const
 {
-    OutputTile tile;
+    OutputTile tile = decoderTileText(state, decoder);
     PictureSpec picture;
-    tile.title = decoder.name();
     tile.titleRenames = true;
-    if (state.audioRouting && decoder.audio && decoder.video && *decoder.audio != *decoder.video)
-        tile.notes << QStringLiteral("A: ") + *decoder.audio;
-    tile.route = namesSomething(decoder.video) ? QStringLiteral("V: ") + *decoder.video : QStringLiteral("V: No input");
-    if (!(routed(decoder.matrix) || routed(decoder.video) || routed(decoder.audio)))
+    if (!decoderHasSource(decoder))
         return {tile, picture};
     if (!state.previews) {
         tile.pictureKey = QStringLiteral("previewOff");

@@ -36,6 +36,12 @@ struct RoutingLook
                                          "then reopen this page.");
 };
 
+// A decoder's tile without its picture: its name, the audio line while audio
+// is routed apart and differs, and its video source.
+OutputTile decoderTileText(const ControllerState &state, const Decoder &decoder);
+// The decoder takes something from an encoder: its tile shows a picture.
+bool decoderHasSource(const Decoder &decoder);
+
 class RoutingTiles : public OutputTileModel
 {
 public:

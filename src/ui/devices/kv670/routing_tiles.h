@@ -1,0 +1,56 @@
+#pragma once
+
+// The tiles of a KV-670's selected group: its decoders outside video walls,
+// then the walls its decoders belong to, shown entries only. A decoder with
+// a source shows the still of the encoder its video comes from, or with
+// previews on that encoder's live view; a wall shows its screens.
+#include "core/devices/kinds/avip_controller/avip_controller.h"
+#include "ui/devices/kinds/avip_controller/output_tile_model.h"
+
+#include <functional>
+#include <variant>
+#include <vector>
+
+namespace kelzo::kv670 {
+
+class LiveViews;
+class StillCache;
+
+// The group shown when the chosen one is gone: no decoders.
+avip::Group selectedGroupOf(const avip::ControllerState &state, int sequence);
+
+class RoutingTiles : public avip::OutputTileModel
+{
+public:
+    RoutingTiles(avip::AvipController &controller, StillCache &stills, LiveViews &live);
+
+    // Reads the state again for the group of `sequence`.
+    void update(int sequence);
+    const avip::ControllerState &state() const { return m_state; }
+    const avip::Group &group() const { return m_group; }
+    // The shown decoders of the group, wall members included, in list order.
+    QList<avip::Decoder> groupDecoders() const;
+    const std::variant<avip::Decoder, avip::Wall> &output(int index) const { return m_outputs.at(size_t(index)); }
+    std::function<void(int index)> onTapped;
+
+    int tileCount() const override { return int(m_tiles.size()); }
+    avip::OutputTile tile(int index) const override { return m_tiles.at(size_t(index)); }
+    QWidget *makePicture(int index, QWidget *parent) override;
+    QString emptyText() const override { return QStringLiteral("No devices available"); }
+    void tileTapped(int index) override;
+
+private:
+    avip::OutputTile decoderTile(const avip::Decoder &decoder) const;
+    // The encoder the decoder's video comes from, by its alias.
+    const avip::Encoder *sourceOf(const avip::Decoder &decoder) const;
+
+    avip::AvipController &m_controller;
+    StillCache &m_stills;
+    LiveViews &m_live;
+    avip::ControllerState m_state;
+    avip::Group m_group;
+    std::vector<std::variant<avip::Decoder, avip::Wall>> m_outputs;
+    std::vector<avip::OutputTile> m_tiles;
+};
+
+} // namespace kelzo::kv670
