@@ -5,6 +5,7 @@
 #include "core/devices/kv670/family.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/app/theme.h"
+#include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/widgets/material_icon.h"
 
@@ -164,15 +165,7 @@ bool RoutingPage::eventFilter(QObject *watched, QEvent *event)
 
 void RoutingPage::fillGroupMenu(QMenu *menu)
 {
-    menu->clear();
-    for (const avip::Encoder &encoder : m_device->controllerState().encoders) {
-        if (!encoder.shown)
-            continue;
-        const QString name = encoder.name();
-        QAction *action = menu->addAction(name);
-        action->setData(name);
-        connect(action, &QAction::triggered, this, [this, name] { routeGroup(name); });
-    }
+    avip::fillEncoderMenu(menu, m_device->controllerState().encoders, this, [this](const QString &name) { routeGroup(name); });
 }
 
 void RoutingPage::routeGroup(const QString &encoder)

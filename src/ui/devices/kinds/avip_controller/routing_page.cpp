@@ -90,17 +90,23 @@ void RoutingPage::reload()
     m_grid->reload();
 }
 
-void RoutingPage::fillAllMenu(QMenu *menu)
+void fillEncoderMenu(QMenu *menu, const QList<Encoder> &encoders, QObject *context,
+                     std::function<void(const QString &name)> chosen)
 {
     menu->clear();
-    for (const Encoder &encoder : m_controller.controllerState().encoders) {
+    for (const Encoder &encoder : encoders) {
         if (!encoder.shown)
             continue;
         const QString name = encoder.name();
         QAction *action = menu->addAction(name);
         action->setData(name);
-        connect(action, &QAction::triggered, this, [this, name] { routeToAll(name); });
+        QObject::connect(action, &QAction::triggered, context, [chosen, name] { chosen(name); });
     }
+}
+
+void RoutingPage::fillAllMenu(QMenu *menu)
+{
+    fillEncoderMenu(menu, m_controller.controllerState().encoders, this, [this](const QString &name) { routeToAll(name); });
 }
 
 void RoutingPage::routeToAll(const QString &encoder)

@@ -8,6 +8,7 @@
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -28,6 +29,10 @@ class TileGrid;
 // `sides` names); "Close" redraws the pages.
 QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent);
 QDialog *makeFilterDialog(DeviceObject &device, PortFiltering &ports, QWidget *parent, QList<PortSide> sides);
+
+// Lists the shown encoders by name; choosing one calls `chosen` with its name.
+void fillEncoderMenu(QMenu *menu, const QList<Encoder> &encoders, QObject *context,
+                     std::function<void(const QString &name)> chosen);
 
 class RoutingPage : public QWidget
 {
