@@ -16,6 +16,11 @@ namespace kelzo::provisioning {
 
 namespace exporter {
 
+ProvisionDeviceListImportResult added(const QString &tag)
+{
+    return ProvisionDeviceListImportResult{1, 0, {}, {tag}};
+}
+
 ProvisionDeviceListImportResult stopped(const QString &message)
 {
     return ProvisionDeviceListImportResult{0, 1, {message}, {}};
@@ -509,7 +514,8 @@ QCoro::Task<std::pair<std::optional<Json>, std::optional<Json>>> liveSnapshot(Ht
     } catch (const KelzoException &) {
         ports.reset();
     }
-    co_return std::pair{ports, vlans};
+    const std::pair<std::optional<Json>, std::optional<Json>> snapshot(ports, vlans);
+    co_return snapshot;
 }
 
 } // namespace exporter
@@ -543,7 +549,7 @@ QCoro::Task<ProvisionDeviceListImportResult> ProvisionJobDeviceListExporter::imp
         const bool saved = co_await devices.insertDevice(item);
         if (!saved)
             co_return exporter::stopped(QStringLiteral("Failed to save IP681 matrix device"));
-        co_return ProvisionDeviceListImportResult{1, 0, {}, {tag}};
+        co_return exporter::added(tag);
     }
 
     if (!job.switchModel)

@@ -64,7 +64,29 @@ struct Run
     void setPhase(JobPhase phase) const
     {
         job().phase = phase;
-        report(OrchestratorPhaseChanged{phase});
+        announce(phase);
+    }
+    // Events are made here, in plain functions, never as temporaries inside
+    // a coroutine's body: the compiler of this platform may destroy those twice.
+    template <typename E>
+    void signal() const
+    {
+        report(E{});
+    }
+    void announce(JobPhase phase) const { report(OrchestratorPhaseChanged{phase}); }
+    void portChanged(int port, std::optional<DeviceRole> role) const { report(OrchestratorPortChanged{port, role}); }
+    void registryUpdated(const DeviceRegistryEntry &entry) const { report(OrchestratorRegistryUpdated{entry}); }
+    void switchLost(const QString &message) const { report(OrchestratorSwitchLost{message}); }
+    void awaitingFactoryDetect(const PortProvisionStep &step, int index, int total, const QString &expected) const
+    {
+        report(OrchestratorAwaitingFactoryDetect{step.port, step.role, index, total, expected,
+                                                 job().factoryIpFor(DeviceRole::encoder),
+                                                 job().factoryIpFor(DeviceRole::decoder)});
+    }
+    void awaitingPortContinue(const PortProvisionStep &step, int index, int total, bool succeeded,
+                              const DeviceRegistryEntry &entry) const
+    {
+        report(OrchestratorAwaitingPortContinue{step.port, step.role, index, total, succeeded, entry.assignedIp});
     }
 };
 using RunPtr = std::shared_ptr<Run>;
@@ -159,7 +181,7 @@ QCoro::Task<> reIsolatePort(RunPtr run, int port)
     }
     if (!problem.isEmpty()) {
         run->log(QStringLiteral("Could not re-isolate port %1: %2").arg(port).arg(problem));
-        run->report(OrchestratorErrorEvent{});
+        run->signal<OrchestratorErrorEvent>();
         co_return;
     }
     co_await switchSettle(run, QStringLiteral("Port %1 re-isolated — settling before next…").arg(port));
@@ -184,11 +206,11 @@ QCoro::Task<> abortRun(RunPtr run, QString cause = QString())
         }
         if (!problem.isEmpty()) {
             run->log(QStringLiteral("Could not re-enable ports after abort: ") + problem);
-            run->report(OrchestratorErrorEvent{});
+            run->signal<OrchestratorErrorEvent>();
         }
     }
     run->setPhase(JobPhase::aborted);
-    run->report(OrchestratorAborted{});
+    run->signal<OrchestratorAborted>();
     QString saveProblem;
     try {
         co_await persist(run);
@@ -213,7 +235,7 @@ void updateRegistryEntry(Run &run, const QString &id, const DeviceRegistryEntry 
         }
     if (!replaced && allowInsert)
         registry.append(entry);
-    run.report(OrchestratorRegistryUpdated{entry});
+    run.registryUpdated(entry);
 }
 
 void removePortEntries(ProvisionJob &job, int port)
@@ -242,7 +264,7 @@ QCoro::Task<> recordSkippedPort(RunPtr run, const PortProvisionStep &step)
     outcome.clearAssigned = true;
     outcome.clearFactory = true;
     job.recordPortLedgerOutcome(step.port, PortLedgerStatus::skipped, outcome);
-    run->report(OrchestratorRegistryUpdated{e});
+    run->registryUpdated(e);
     run->log(QStringLiteral("Port %1 skipped (Next)").arg(step.port));
     co_await persist(run);
 }
@@ -314,6 +336,16 @@ QString simulatedMac(const ProvisionJob &job, const PortProvisionStep &step, con
     return QStringLiteral("aa:bb:cc:dd:") + hex + QStringLiteral(":ee");
 }
 
+EndpointDetectionTarget targetOf(const PortProvisionStep &step, const std::optional<QString> &channel)
+{
+    return EndpointDetectionTarget{step.role, step.identity.factoryIp, channel};
+}
+
+EndpointDetection defaultsDetection(const PortProvisionStep &step, const IpPoolAllocator &allocator)
+{
+    return EndpointDetection{step.identity.factoryIp, allocator.nextMac(step.port, step.role), step.role};
+}
+
 // The unit's part of a port step, inside its error guard: address, MAC,
 // channel, restart and the port's VLAN. Fills `entry` as far as it gets.
 QCoro::Task<> applyUnit(RunPtr run, PortProvisionStep step, std::optional<EndpointDetection> detection,
@@ -345,13 +377,14 @@ QCoro::Task<> applyUnit(RunPtr run, PortProvisionStep step, std::optional<Endpoi
             std::optional<QString> channel;
             if (job.endpointProductLine == EndpointProductLine::kv763tr)
                 channel = co_await nextIp694ChannelId(run);
-            detection = co_await unit->detect(EndpointDetectionTarget{r, step.identity.factoryIp, channel});
+            const EndpointDetectionTarget target = targetOf(step, channel);
+            detection = co_await unit->detect(target);
             if (!detection) {
                 if (job.endpointProductLine != EndpointProductLine::kv687)
                     throw KelzoException(QStringLiteral("Device not detected"));
                 run->log(QStringLiteral("Detect GET failed at %1 — proceeding with defaults (POST will confirm).")
                              .arg(step.identity.factoryIp));
-                detection = EndpointDetection{step.identity.factoryIp, allocator.nextMac(p, r), r};
+                detection = defaultsDetection(step, allocator);
                 unit->adoptDetected(*detection);
             }
         }
@@ -419,7 +452,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
     const int p = step.port;
     const int k = args.index;
     const int n = args.total;
-    run->report(OrchestratorPortChanged{p, step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role)});
+    run->portChanged(p, step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role));
     if (run->aborted())
         co_return PortStepNav::next;
     const QString role = enumName(step.role);
@@ -441,7 +474,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
                 run->log(args.adHoc ? QStringLiteral("Manual cabling: connect device %1 (%2)").arg(k).arg(role)
                                     : QStringLiteral("Manual cabling: connect only port %1 (%2)").arg(p).arg(role));
             } else {
-                run->report(OrchestratorAwaitingManualConnect{});
+                run->signal<OrchestratorAwaitingManualConnect>();
                 co_await run->gates.waitForManualConnect(step, k, n);
             }
         }
@@ -455,9 +488,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
         }
         if (run->gates.waitForFactoryDetect) {
             const QString expected = step.roleToBeInferred ? QString() : step.identity.factoryIp;
-            run->report(OrchestratorAwaitingFactoryDetect{p, step.role, k, n, expected,
-                                                        job.factoryIpFor(DeviceRole::encoder),
-                                                        job.factoryIpFor(DeviceRole::decoder)});
+            run->awaitingFactoryDetect(step, k, n, expected);
             const QString preview = job.dryRun ? QStringLiteral("Preview: w") : QStringLiteral("W");
             if (step.roleToBeInferred)
                 run->log(preview + QStringLiteral("atching either factory IP on port %1…").arg(p));
@@ -489,7 +520,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
             detection = std::get<FactoryDetectHit>(answer).detection;
             if (step.roleToBeInferred || detection->role != step.role) {
                 step = PortProvisionScript(job).resolveInferredRole(step, detection->role, allocator);
-                run->report(OrchestratorPortChanged{p, step.role});
+                run->portChanged(p, step.role);
                 run->log(QStringLiteral("Inferred %1 on port %2 from factory detect").arg(enumName(step.role)).arg(p));
             }
         }
@@ -508,7 +539,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
     if (!args.adHoc)
         removePortEntries(job, p);
     job.registry.append(*entry);
-    run->report(OrchestratorRegistryUpdated{*entry});
+    run->registryUpdated(*entry);
 
     std::exception_ptr failure;
     try {
@@ -531,7 +562,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
             outcome.plannedRole = step.role;
             job.recordPortLedgerOutcome(p, PortLedgerStatus::failed, outcome);
         }
-        run->report(OrchestratorErrorEvent{});
+        run->signal<OrchestratorErrorEvent>();
         run->log(QStringLiteral("Provisioning failed: ") + text);
     }
 
@@ -539,7 +570,7 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
     const bool pauses = !args.adHoc && run->automated() && run->gates.waitForPortContinue && run->gates.shouldPauseAfterPort &&
                         run->gates.shouldPauseAfterPort();
     if (pauses) {
-        run->report(OrchestratorAwaitingPortContinue{p, step.role, k, n, succeeded, entry->assignedIp});
+        run->awaitingPortContinue(step, k, n, succeeded, *entry);
         const PortContinueAction action = co_await run->gates.waitForPortContinue(step, k, n, succeeded);
         if (run->api)
             co_await reIsolatePort(run, p);
@@ -587,14 +618,14 @@ QCoro::Task<> walkPorts(RunPtr run)
     } else {
         job.registry.removeIf([&job](const DeviceRegistryEntry &e) { return !job.portLedgerDone(e.port); });
     }
-    run->report(OrchestratorPhaseChanged{JobPhase::running});
+    run->announce(JobPhase::running);
     co_await persist(run);
 
     const QList<PortProvisionStep> steps = PortProvisionScript(job).buildPortSteps();
     if (steps.isEmpty()) {
         run->log(QStringLiteral("No ports in plan — nothing to provision."));
         run->setPhase(JobPhase::complete);
-        run->report(OrchestratorCompleted{});
+        run->signal<OrchestratorCompleted>();
         co_return;
     }
     if (job.dryRun || !run->automated()) {
@@ -616,7 +647,7 @@ QCoro::Task<> walkPorts(RunPtr run)
             lost = e.message();
         }
         if (!lost.isEmpty()) {
-            run->report(OrchestratorSwitchLost{lost});
+            run->switchLost(lost);
             run->setPhase(JobPhase::aborted);
             co_await persist(run);
             co_return;
@@ -681,7 +712,7 @@ QCoro::Task<> walkPorts(RunPtr run)
         co_await run->session.disconnect();
     }
     run->setPhase(JobPhase::ready);
-    run->report(OrchestratorCompleted{});
+    run->signal<OrchestratorCompleted>();
     co_await persist(run);
 }
 
@@ -765,7 +796,7 @@ QCoro::Task<> runVerification(StatePtr st, OrchestratorListener onEvent)
     if (st->abort) {
         job.verificationPassed = false;
         run->setPhase(JobPhase::aborted);
-        run->report(OrchestratorAborted{});
+        run->signal<OrchestratorAborted>();
     } else {
         job.verificationPassed = passed;
         JobPhase next = JobPhase::aborted;
@@ -822,7 +853,7 @@ QCoro::Task<bool> saveToBoot(StatePtr st, OrchestratorListener onEvent)
     job.savedToBoot = true;
     job.phase = JobPhase::complete;
     run->log(QStringLiteral("Switch configuration saved to boot."));
-    run->report(OrchestratorPhaseChanged{JobPhase::complete});
+    run->announce(JobPhase::complete);
     co_await persist(run);
     co_await run->session.disconnect();
     co_return true;

@@ -22,6 +22,65 @@ bool hasValue(const std::optional<QString> &v)
     return v && !v->trimmed().isEmpty();
 }
 
+EndpointDetection detectionOf(const DeviceRegistryEntry &e)
+{
+    return EndpointDetection{*e.assignedIp, *e.assignedMac, e.role};
+}
+
+EndpointExpectation expectationOf(const DeviceRegistryEntry &e)
+{
+    return EndpointExpectation{*e.assignedIp, *e.assignedMac, e.multicastGroup};
+}
+
+// What an entry is before it is checked.
+enum class Examine { passOver, blocks, missing, check };
+
+Examine examineOf(const DeviceRegistryEntry &entry)
+{
+    const bool provisioned = entry.status == ProvisioningStatus::provisioned;
+    if (!provisioned && entry.status != ProvisioningStatus::failed)
+        return Examine::passOver;
+    const bool complete = hasValue(entry.assignedIp) && hasValue(entry.assignedMac);
+    if (complete)
+        return Examine::check;
+    return provisioned ? Examine::missing : Examine::blocks;
+}
+
+void markMissing(ProvisionJob &job, qsizetype i, const OrchestratorListener &onEvent)
+{
+    DeviceRegistryEntry::Changes c;
+    c.status = ProvisioningStatus::failed;
+    c.lastError = QStringLiteral("Missing assigned IP or MAC");
+    c.updatedAt = QDateTime::currentDateTime();
+    job.registry[i] = job.registry[i].copyWith(c);
+    onEvent(OrchestratorRegistryUpdated{job.registry[i]});
+}
+
+void recordResult(ProvisionJob &job, qsizetype i, bool passed, const OrchestratorListener &onEvent)
+{
+    const DeviceRegistryEntry entry = job.registry[i];
+    DeviceRegistryEntry::Changes c;
+    c.status = passed ? ProvisioningStatus::verified : ProvisioningStatus::failed;
+    if (!passed)
+        c.lastError = QStringLiteral("Verification failed");
+    c.updatedAt = QDateTime::currentDateTime();
+    job.registry[i] = entry.copyWith(c);
+    PortOutcome outcome;
+    outcome.plannedRole = entry.role;
+    outcome.assignedIp = entry.assignedIp;
+    outcome.assignedMac = entry.assignedMac;
+    outcome.vlanAfter = entry.vlanAfter;
+    job.recordPortLedgerOutcome(entry.port, passed ? PortLedgerStatus::verified : PortLedgerStatus::failed, outcome);
+    onEvent(OrchestratorRegistryUpdated{job.registry[i]});
+}
+
+void finish(ProvisionJob &job, bool result, const OrchestratorListener &onEvent)
+{
+    const QString line = result ? QStringLiteral("Verification passed.") : QStringLiteral("Verification had failures.");
+    job.appendLog(line);
+    onEvent(OrchestratorLogEvent{line});
+}
+
 // The check of one entry; the encoder's port goes back to its VLAN whatever ends it.
 QCoro::Task<bool> checkEntry(std::shared_ptr<VerificationPass::State> state, SwitchApi *api, DeviceRegistryEntry entry)
 {
@@ -36,9 +95,9 @@ QCoro::Task<bool> checkEntry(std::shared_ptr<VerificationPass::State> state, Swi
     if (!state->dryRun) {
         try {
             std::unique_ptr<AvEndpointProvisioner> unit = state->endpoints(entry.endpointModel, entry.role);
-            unit->adoptDetected(EndpointDetection{*entry.assignedIp, *entry.assignedMac, entry.role});
-            const EndpointVerification result =
-                co_await unit->verify(EndpointExpectation{*entry.assignedIp, *entry.assignedMac, entry.multicastGroup});
+            unit->adoptDetected(detectionOf(entry));
+            const EndpointExpectation expected = expectationOf(entry);
+            const EndpointVerification result = co_await unit->verify(expected);
             passed = result.ok;
         } catch (...) {
             failure = std::current_exception();
@@ -72,43 +131,22 @@ QCoro::Task<bool> runPass(std::shared_ptr<VerificationPass::State> state, Orches
                 allPassed = false;
                 break;
             }
-            const DeviceRegistryEntry entry = job.registry[i];
-            const bool provisioned = entry.status == ProvisioningStatus::provisioned;
-            if (!provisioned && entry.status != ProvisioningStatus::failed)
+            const Examine examine = examineOf(job.registry[i]);
+            if (examine == Examine::passOver)
                 continue;
-            const bool complete = hasValue(entry.assignedIp) && hasValue(entry.assignedMac);
-            if (!complete && !provisioned) {
+            if (examine == Examine::blocks) {
                 allPassed = false;
                 continue;
             }
-            if (!complete) {
-                DeviceRegistryEntry::Changes c;
-                c.status = ProvisioningStatus::failed;
-                c.lastError = QStringLiteral("Missing assigned IP or MAC");
-                c.updatedAt = QDateTime::currentDateTime();
-                job.registry[i] = entry.copyWith(c);
-                onEvent(OrchestratorRegistryUpdated{job.registry[i]});
-                examined = true;
-                allPassed = false;
-                continue;
-            }
-            const bool passed = co_await checkEntry(state, api, entry);
-            DeviceRegistryEntry::Changes c;
-            c.status = passed ? ProvisioningStatus::verified : ProvisioningStatus::failed;
-            if (!passed)
-                c.lastError = QStringLiteral("Verification failed");
-            c.updatedAt = QDateTime::currentDateTime();
-            job.registry[i] = entry.copyWith(c);
-            PortOutcome outcome;
-            outcome.plannedRole = entry.role;
-            outcome.assignedIp = entry.assignedIp;
-            outcome.assignedMac = entry.assignedMac;
-            outcome.vlanAfter = entry.vlanAfter;
-            job.recordPortLedgerOutcome(entry.port, passed ? PortLedgerStatus::verified : PortLedgerStatus::failed, outcome);
-            onEvent(OrchestratorRegistryUpdated{job.registry[i]});
             examined = true;
-            if (!passed)
+            if (examine == Examine::missing) {
+                markMissing(job, i, onEvent);
                 allPassed = false;
+                continue;
+            }
+            const bool passed = co_await checkEntry(state, api, job.registry[i]);
+            recordResult(job, i, passed, onEvent);
+            allPassed = allPassed && passed;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -118,9 +156,7 @@ QCoro::Task<bool> runPass(std::shared_ptr<VerificationPass::State> state, Orches
     if (failure)
         std::rethrow_exception(failure);
     const bool result = examined && allPassed;
-    const QString line = result ? QStringLiteral("Verification passed.") : QStringLiteral("Verification had failures.");
-    job.appendLog(line);
-    onEvent(OrchestratorLogEvent{line});
+    finish(job, result, onEvent);
     co_return result;
 }
 
