@@ -174,6 +174,8 @@ VerificationPass::VerificationPass(std::shared_ptr<ProvisionJob> job, SwitchApiF
 
 QCoro::Task<bool> VerificationPass::run(OrchestratorListener onEvent, std::function<bool()> isAborted)
 {
+    if (!onEvent)
+        onEvent = [](const OrchestratorEvent &) {};
     return verification::runPass(m_state, std::move(onEvent), std::move(isAborted));
 }
 
