@@ -12,14 +12,6 @@ namespace kelzo::provisioning {
 
 namespace planner {
 
-QString joined(const QList<int> &ports)
-{
-    QStringList parts;
-    for (int p : ports)
-        parts << QString::number(p);
-    return parts.join(QStringLiteral(", "));
-}
-
 int debugVlanOf(int port)
 {
     SwitchApi::checkPorts({port});
@@ -27,6 +19,14 @@ int debugVlanOf(int port)
 }
 
 } // namespace planner
+
+QString DryRunPlanner::listPorts(const QList<int> &ports)
+{
+    QStringList parts;
+    for (int p : ports)
+        parts << QString::number(p);
+    return parts.join(QStringLiteral(", "));
+}
 
 QString DryRunPlanner::readinessLabel(ApiReadiness readiness)
 {
@@ -83,7 +83,7 @@ QList<PlannedAction> DryRunPlanner::buildFullPlan() const
     const qsizetype n = steps.size();
     const bool automated = m_job.portIsolationMode == PortIsolationMode::switchAutomated;
     const QList<int> isolation = PortPlan::isolationPortsForJob(m_job.criticalPorts, m_job.portCount);
-    const QString critical = planner::joined(m_job.criticalPorts);
+    const QString critical = listPorts(m_job.criticalPorts);
     const bool vlanRouting = Ip681Routing::usesSwitchVlanRouting(m_job.endpointProductLine, m_job.routingMode);
     QList<PlannedAction> plan;
 
@@ -95,7 +95,7 @@ QList<PlannedAction> DryRunPlanner::buildFullPlan() const
                         QStringLiteral("Orchestrator validation"));
         if (!isolation.isEmpty())
             plan << _switch(QStringLiteral("Disable ports %1 in one command (uplinks %2 stay enabled)")
-                                .arg(planner::joined(isolation), critical),
+                                .arg(listPorts(isolation), critical),
                             QStringLiteral("disablePorts"), QStringLiteral("Isolation"));
     } else {
         const bool adHoc = PortIsolation::usesAdHocManualProvisioning(m_job.portIsolationMode, m_job.usePortPlanTemplate);
@@ -160,7 +160,7 @@ QList<PlannedAction> DryRunPlanner::buildFullPlan() const
 
     if (automated) {
         if (!isolation.isEmpty())
-            plan << _switch(QStringLiteral("Re-enable ports %1 in one command").arg(planner::joined(isolation)),
+            plan << _switch(QStringLiteral("Re-enable ports %1 in one command").arg(listPorts(isolation)),
                             QStringLiteral("enablePorts"), QStringLiteral("Post-run"));
     } else {
         plan << _installer(QStringLiteral("Reconnect all endpoint cables per the port plan"),

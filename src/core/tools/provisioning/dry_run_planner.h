@@ -24,6 +24,8 @@ public:
     // "[DRY RUN] phase | target | operation: detail (label) [reference]".
     static QString toLogLine(const PlannedAction &action);
     static QString readinessLabel(ApiReadiness readiness);
+    // "1, 2, 3", as plans and run logs list ports.
+    static QString listPorts(const QList<int> &ports);
 
 private:
     PlannedAction _switch(const QString &detail, const QString &operation, const QString &phase,

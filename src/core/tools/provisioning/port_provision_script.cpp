@@ -14,6 +14,12 @@ QList<PortPlanEntry> PortProvisionScript::portsForRun() const
                                         m_job.portIsolationMode == PortIsolationMode::switchAutomated);
 }
 
+int PortProvisionScript::encoderEntryCount(const ProvisionJob &job)
+{
+    return int(std::count_if(job.registry.cbegin(), job.registry.cend(),
+                             [](const DeviceRegistryEntry &e) { return e.role == DeviceRole::encoder; }));
+}
+
 bool PortProvisionScript::assignsMulticast(const ProvisionJob &job, DeviceRole role)
 {
     return Ip681Routing::assignsMulticastChannel(job.routingMode, job.endpointModelFor(role), role);
@@ -101,10 +107,7 @@ PortProvisionStep PortProvisionScript::resolveInferredRole(const PortProvisionSt
 {
     std::optional<int> encoderIndex;
     if (role == DeviceRole::encoder)
-        encoderIndex = int(std::count_if(m_job.registry.cbegin(), m_job.registry.cend(), [](const DeviceRegistryEntry &e) {
-                           return e.role == DeviceRole::encoder;
-                       })) +
-                       1;
+        encoderIndex = encoderEntryCount(m_job) + 1;
     const DefaultIdentity identity = DefaultIdentities::forModel(m_job.endpointModelFor(role), role);
     const PortLedgerEntry *ledger = m_job.ledgerEntry(step.port);
     QString planned;

@@ -30,6 +30,8 @@ public:
     std::optional<PortProvisionStep> stepForPort(int port) const;
     int encoderStepCount() const;
     int decoderStepCount() const;
+    // Registry entries of encoders, whatever their status.
+    static int encoderEntryCount(const ProvisionJob &job);
     static bool assignsMulticast(const ProvisionJob &job, DeviceRole role);
     static int _finalVlanFor(int encoderIndex, const ProvisionJob &job, DeviceRole role);
     // The step re-planned for the role found at factory detect.

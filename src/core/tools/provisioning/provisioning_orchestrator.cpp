@@ -143,20 +143,12 @@ QList<int> isolationPorts(const ProvisionJob &job)
     return PortPlan::isolationPortsForJob(job.criticalPorts, job.portCount);
 }
 
-QString joined(const QList<int> &ports)
-{
-    QStringList parts;
-    for (int p : ports)
-        parts << QString::number(p);
-    return parts.join(QStringLiteral(", "));
-}
-
 QCoro::Task<> isolateNonCriticalPorts(RunPtr run, SwitchApi *api)
 {
     const QList<int> ports = isolationPorts(run->job());
     if (ports.isEmpty())
         co_return;
-    run->log(QStringLiteral("Isolating ports %1 (batch disablePorts)…").arg(joined(ports)));
+    run->log(QStringLiteral("Isolating ports %1 (batch disablePorts)…").arg(DryRunPlanner::listPorts(ports)));
     co_await api->disablePorts(ports);
     for (int port : std::as_const(run->job().criticalPorts))
         run->log(QStringLiteral("Port %1 is uplink — left enabled on VLAN 001").arg(port));
@@ -167,7 +159,7 @@ QCoro::Task<> reEnableWorkingPorts(RunPtr run, SwitchApi *api)
     const QList<int> ports = isolationPorts(run->job());
     if (ports.isEmpty())
         co_return;
-    run->log(QStringLiteral("Re-enabling ports %1 (batch enablePorts)…").arg(joined(ports)));
+    run->log(QStringLiteral("Re-enabling ports %1 (batch enablePorts)…").arg(DryRunPlanner::listPorts(ports)));
     co_await api->enablePorts(ports);
 }
 
@@ -594,6 +586,9 @@ void checkRunnable(const ProvisionJob &job)
     if (job.dryRun || !automated)
         return;
     const SwitchModel model = *job.switchModel;
+    if (!AvBulkProvisionFeatures::isSwitchPortControlReady(model))
+        throw KelzoException(QStringLiteral("Switch model %1 cannot be driven by provisioning yet")
+                                 .arg(SwitchModelExt::dropdownLabel(model)));
     if (job.portCount < 1 || job.portCount > SwitchModelExt::fabricPortCount(model))
         throw KelzoException(
             QStringLiteral("Port count %1 does not fit %2").arg(job.portCount).arg(SwitchModelExt::dropdownLabel(model)));
@@ -752,9 +747,7 @@ QCoro::Task<> runAdHoc(StatePtr st, DeviceRole role, OrchestratorListener onEven
     RunPtr run = makeRun(st, std::move(onEvent), std::move(gates));
     std::optional<int> encoderIndex;
     if (role == DeviceRole::encoder)
-        encoderIndex = int(std::count_if(job.registry.cbegin(), job.registry.cend(),
-                                         [](const DeviceRegistryEntry &e) { return e.role == DeviceRole::encoder; })) +
-                       1;
+        encoderIndex = PortProvisionScript::encoderEntryCount(job) + 1;
     const PortProvisionStep step = PortProvisionScript(job).buildAdHocStep(deviceIndex, encoderIndex, role);
     StepArgs args;
     args.index = deviceIndex;

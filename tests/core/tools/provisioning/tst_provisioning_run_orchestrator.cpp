@@ -369,6 +369,7 @@ private Q_SLOTS:
         QTest::newRow("critical port outside") << "critical 9" << QString::fromUtf8("Critical port 9 is outside ports 1–6");
         QTest::newRow("no switch model") << "no switch" << "No switch model configured";
         QTest::newRow("no switch model in a preview") << "no switch, preview" << "No switch model configured";
+        QTest::newRow("switch the engine cannot drive") << "kv652" << "Switch model KV-NQVP24 (652) cannot be driven by provisioning yet";
         QTest::newRow("pool across subnets") << "pool" << QString::fromUtf8("Encoder pool must stay inside one /24 (10.8.0.1–10.8.0.254)");
     }
     void refusedBeforeAnythingIsSent()
@@ -384,6 +385,8 @@ private Q_SLOTS:
             job->switchModel.reset();
         if (change.endsWith(QStringLiteral("preview")))
             job->dryRun = true;
+        if (change == QStringLiteral("kv652"))
+            job->switchModel = SwitchModel::kv652;
         if (change == QStringLiteral("pool"))
             job->ipPools.encoderEnd = QStringLiteral("10.8.1.5");
         ProvisioningOrchestrator run(job, options());
