@@ -319,57 +319,62 @@ private Q_SLOTS:
     void plannerActions_data()
     {
         QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QStringList>("actions");
-        const QString sw = QStringLiteral("KV-NQVR48P (735)");
-        QTest::newRow("KV-735 automated")
-            << int(SwitchModel::kv735) << int(PortIsolationMode::switchAutomated)
-            << QStringList{"Preflight|connect|availableInApp", "Preflight|validateCriticalPorts|availableInApp",
-                           "Isolation|disablePorts|availableInApp", "Port 1|enablePort|availableInApp",
-                           "Port 1|detect|availableInApp", "Port 1|setMac|availableInApp", "Port 1|setStaticIp|availableInApp",
-                           "Port 1|reboot|availableInApp", "Port 1|disablePort|missing", "Port 2|enablePort|availableInApp",
-                           "Port 2|detect|availableInApp", "Port 2|setMac|availableInApp", "Port 2|setStaticIp|availableInApp",
-                           "Port 2|reboot|availableInApp", "Port 2|disablePort|missing", "Post-run|enablePorts|availableInApp",
-                           "Verify|verify|availableInApp", "Commit|saveToBoot|availableInApp"};
-        QTest::newRow("KV-652 automated")
-            << int(SwitchModel::kv652) << int(PortIsolationMode::switchAutomated)
-            << QStringList{"Preflight|connect|availableInApp", "Preflight|validateCriticalPorts|availableInApp",
-                           "Isolation|disablePorts|missing", "Port 1|enablePort|missing", "Port 1|detect|availableInApp",
-                           "Port 1|setMac|availableInApp", "Port 1|setStaticIp|availableInApp", "Port 1|reboot|availableInApp",
-                           "Port 1|disablePort|missing", "Port 2|enablePort|missing", "Port 2|detect|availableInApp",
-                           "Port 2|setMac|availableInApp", "Port 2|setStaticIp|availableInApp", "Port 2|reboot|availableInApp",
-                           "Port 2|disablePort|missing", "Post-run|enablePorts|missing", "Verify|verify|availableInApp",
-                           "Commit|saveToBoot|partial"};
-        QTest::newRow("KV-612 automated")
-            << int(SwitchModel::kv612) << int(PortIsolationMode::switchAutomated)
-            << QStringList{"Preflight|connect|availableInApp", "Preflight|validateCriticalPorts|availableInApp",
-                           "Isolation|disablePorts|missing", "Port 1|enablePort|missing", "Port 1|detect|availableInApp",
-                           "Port 1|setMac|availableInApp", "Port 1|setStaticIp|availableInApp", "Port 1|reboot|availableInApp",
-                           "Port 1|disablePort|missing", "Port 2|enablePort|missing", "Port 2|detect|availableInApp",
-                           "Port 2|setMac|availableInApp", "Port 2|setStaticIp|availableInApp", "Port 2|reboot|availableInApp",
-                           "Port 2|disablePort|missing", "Post-run|enablePorts|missing", "Verify|verify|availableInApp",
-                           "Commit|saveToBoot|missing"};
-        QTest::newRow("manual cabling: no switch action")
-            << int(SwitchModel::kv735) << int(PortIsolationMode::manualPhysical)
-            << QStringList{"Before run|manualPrep|availableInApp", "Port 1|manualConnect|availableInApp",
-                           "Port 1|detect|availableInApp", "Port 1|setMac|availableInApp", "Port 1|setStaticIp|availableInApp",
-                           "Port 1|reboot|availableInApp", "Port 2|manualConnect|availableInApp", "Port 2|detect|availableInApp",
-                           "Port 2|setMac|availableInApp", "Port 2|setStaticIp|availableInApp", "Port 2|reboot|availableInApp",
-                           "After run|manualReconnect|availableInApp", "Verify|verify|availableInApp"};
+        // The readiness of each switch operation of the plan.
+        QTest::addColumn<QString>("readiness");
+        QTest::newRow("KV-735") << int(SwitchModel::kv735)
+                                << "connect=A disablePorts=A enablePort=A disablePort=M enablePorts=A saveToBoot=A";
+        QTest::newRow("KV-736") << int(SwitchModel::kv736)
+                                << "connect=A disablePorts=A enablePort=A disablePort=M enablePorts=A saveToBoot=A";
+        QTest::newRow("KV-652") << int(SwitchModel::kv652)
+                                << "connect=A disablePorts=M enablePort=M disablePort=M enablePorts=M saveToBoot=P";
+        QTest::newRow("KV-653") << int(SwitchModel::kv653)
+                                << "connect=A disablePorts=M enablePort=M disablePort=M enablePorts=M saveToBoot=P";
+        QTest::newRow("KV-612") << int(SwitchModel::kv612)
+                                << "connect=A disablePorts=M enablePort=M disablePort=M enablePorts=M saveToBoot=M";
+        QTest::newRow("KV-613") << int(SwitchModel::kv613)
+                                << "connect=A disablePorts=M enablePort=M disablePort=M enablePorts=M saveToBoot=M";
     }
     void plannerActions()
     {
         QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(QStringList, actions);
-        ProvisionJob job = scriptJob(EndpointProductLine::kv687, PortIsolationMode(mode), 3);
+        QFETCH(QString, readiness);
+        ProvisionJob job = scriptJob(EndpointProductLine::kv687, PortIsolationMode::switchAutomated, 3);
         job.switchModel = SwitchModel(model);
         job.criticalPorts = {3};
         planRoles(job, "ed");
+        QStringList steps;
+        QMap<QString, QString> switchReadiness;
+        for (const PlannedAction &a : DryRunPlanner(job).buildFullPlan()) {
+            steps << a.phase + '|' + a.operation;
+            if (a.target == job.switchLabel() && a.operation != QStringLiteral("validateCriticalPorts"))
+                switchReadiness[a.operation] = enumName(a.readiness).left(1).toUpper();
+            else
+                QCOMPARE(a.readiness, ApiReadiness::availableInApp);
+        }
+        QCOMPARE(steps, (QStringList{"Preflight|connect", "Preflight|validateCriticalPorts", "Isolation|disablePorts",
+                                     "Port 1|enablePort", "Port 1|detect", "Port 1|setMac", "Port 1|setStaticIp",
+                                     "Port 1|reboot", "Port 1|disablePort", "Port 2|enablePort", "Port 2|detect",
+                                     "Port 2|setMac", "Port 2|setStaticIp", "Port 2|reboot", "Port 2|disablePort",
+                                     "Post-run|enablePorts", "Verify|verify", "Commit|saveToBoot"}));
         QStringList got;
-        for (const PlannedAction &a : DryRunPlanner(job).buildFullPlan())
-            got << a.phase + '|' + a.operation + '|' + enumName(a.readiness);
-        QCOMPARE(got, actions);
+        for (const QString &op : QStringList{"connect", "disablePorts", "enablePort", "disablePort", "enablePorts", "saveToBoot"})
+            got << op + '=' + switchReadiness.value(op);
+        QCOMPARE(got.join(' '), readiness);
+    }
+
+    void manualPlanHasNoSwitchAction()
+    {
+        ProvisionJob job = scriptJob(EndpointProductLine::kv687, PortIsolationMode::manualPhysical, 3);
+        planRoles(job, "ed");
+        QStringList steps;
+        for (const PlannedAction &a : DryRunPlanner(job).buildFullPlan()) {
+            steps << a.phase + '|' + a.operation;
+            QVERIFY(a.target != job.switchLabel());
+        }
+        QCOMPARE(steps, (QStringList{"Before run|manualPrep", "Port 1|manualConnect", "Port 1|detect", "Port 1|setMac",
+                                     "Port 1|setStaticIp", "Port 1|reboot", "Port 2|manualConnect", "Port 2|detect",
+                                     "Port 2|setMac", "Port 2|setStaticIp", "Port 2|reboot", "After run|manualReconnect",
+                                     "Verify|verify"}));
     }
 
     void plannerTexts()
