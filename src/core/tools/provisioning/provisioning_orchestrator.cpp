@@ -481,11 +481,10 @@ QCoro::Task<PortStepNav> provisionOneStep(RunPtr run, PortProvisionStep step, St
         if (run->gates.waitForFactoryDetect) {
             const QString expected = step.roleToBeInferred ? QString() : step.identity.factoryIp;
             run->awaitingFactoryDetect(step, k, n, expected);
-            const QString preview = job.dryRun ? QStringLiteral("Preview: w") : QStringLiteral("W");
-            if (step.roleToBeInferred)
-                run->log(preview + QStringLiteral("atching either factory IP on port %1…").arg(p));
-            else
-                run->log(preview + QStringLiteral("atching factory IPs on port %1 (expect %2)…").arg(p).arg(expected));
+            const QString watching = step.roleToBeInferred
+                                         ? QStringLiteral("atching either factory IP on port %1…").arg(p)
+                                         : QStringLiteral("atching factory IPs on port %1 (expect %2)…").arg(p).arg(expected);
+            run->log((job.dryRun ? QStringLiteral("Preview: w") : QStringLiteral("W")) + watching);
             const FactoryDetectGateResult answer = co_await run->gates.waitForFactoryDetect(step, k, n);
             if (run->aborted())
                 co_return PortStepNav::next;

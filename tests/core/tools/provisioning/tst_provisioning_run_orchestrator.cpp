@@ -302,6 +302,31 @@ private Q_SLOTS:
         QCOMPARE(eventCount<OrchestratorAborted>(), 1);
     }
 
+    void previousReopensTheDonePort()
+    {
+        auto job = runJob();
+        ProvisioningOrchestrator run(job, options());
+        ProvisioningRunGates gates;
+        gates.waitForFactoryDetect = [](PortProvisionStep step, int, int) -> QCoro::Task<FactoryDetectGateResult> {
+            co_return hitFor(step);
+        };
+        gates.shouldPauseAfterPort = [] { return true; };
+        int asked = 0;
+        gates.waitForPortContinue = [&asked](PortProvisionStep step, int, int, bool succeeded) -> QCoro::Task<PortContinueAction> {
+            ++asked;
+            const bool back = step.port == 2 && asked == 2 && succeeded;
+            co_return back ? PortContinueAction::previous : PortContinueAction::next;
+        };
+        waitTask(run.runProvisioning(listener(), gates));
+        QCOMPARE(job->phase, JobPhase::ready);
+        QVERIFY(logged().contains(QString::fromUtf8("Previous — reopening port 1…")));
+        QCOMPARE(m_switch.calls.count(QStringLiteral("enablePort 1")), 2);
+        // The reopened port keeps its address.
+        QCOMPARE(m_units.calls.count(QStringLiteral("setStaticIp 10.8.0.10")), 2);
+        QCOMPARE(eventCount<OrchestratorAwaitingPortContinue>(), 5);
+        QCOMPARE(job->registry.size(), 4);
+    }
+
     void failedPortGoesOnToTheNext()
     {
         auto job = runJob();
