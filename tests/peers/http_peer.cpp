@@ -1,5 +1,6 @@
 #include "peers/http_peer.h"
 
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace kelzo::test {
@@ -76,6 +77,22 @@ void HttpPeer::close()
         socket->abort();
         socket->deleteLater();
     }
+}
+
+QString HttpPeer::listenOnLoopbackPort80()
+{
+    auto *random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const QString address = QStringLiteral("127.%1.%2.%3")
+                                    .arg(random->bounded(64, 250))
+                                    .arg(random->bounded(1, 250))
+                                    .arg(random->bounded(2, 250));
+        if (listen(QHostAddress(address), 80))
+            return address;
+        if (serverError() == QAbstractSocket::SocketAccessError)
+            return {};
+    }
+    return {};
 }
 
 QString HttpPeer::hostAndPort() const

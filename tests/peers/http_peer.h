@@ -77,6 +77,10 @@ public:
     // Listens on 127.0.0.1 at a free port (or the given one).
     bool listen(quint16 port = 0);
     bool listen(const QHostAddress &address, quint16 port);
+    // Listens on port 80 of a free 127.x.y.z address, for a test that types
+    // the address where the program takes a bare IP address (it needs the
+    // right to bind low ports). That address; empty when none was bound.
+    QString listenOnLoopbackPort80();
     QAbstractSocket::SocketError serverError() const { return m_server.serverError(); }
     void close();
     quint16 port() const { return m_server.serverPort(); }

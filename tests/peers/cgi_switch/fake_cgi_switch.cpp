@@ -1,7 +1,5 @@
 #include "peers/cgi_switch/fake_cgi_switch.h"
 
-#include <QHostAddress>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -41,20 +39,8 @@ bool FakeCgiSwitch::listen(Binding binding)
         m_address = m_http->hostAndPort();
         return true;
     }
-    auto *random = QRandomGenerator::global();
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        const QString address = QStringLiteral("127.%1.%2.%3")
-                                    .arg(random->bounded(64, 250))
-                                    .arg(random->bounded(1, 250))
-                                    .arg(random->bounded(2, 250));
-        if (m_http->listen(QHostAddress(address), 80)) {
-            m_address = address;
-            return true;
-        }
-        if (m_http->serverError() == QAbstractSocket::SocketAccessError)
-            return false;
-    }
-    return false;
+    m_address = m_http->listenOnLoopbackPort80();
+    return !m_address.isEmpty();
 }
 
 QString FakeCgiSwitch::modulusHex() const

@@ -47,7 +47,13 @@ public:
     int saves = 0;
     int reboots = 0;
 
-    QString address() const { return hostAndPort(); }
+    // On port 80 of a loopback address, address() is that address alone.
+    bool listenOnPort80()
+    {
+        m_port80Address = listenOnLoopbackPort80();
+        return !m_port80Address.isEmpty();
+    }
+    QString address() const { return m_port80Address.isEmpty() ? hostAndPort() : m_port80Address; }
     QString sessionId() const { return m_session; }
     bool loggedIn() const { return !m_session.isEmpty(); }
     // The switch forgets the session; the next request finds it lost.
@@ -66,6 +72,7 @@ private:
     HttpPeerReply answer(const HttpPeerRequest &request);
     HttpPeerReply lostSession() const;
     QString m_session;
+    QString m_port80Address;
     int m_logins = 0;
 };
 

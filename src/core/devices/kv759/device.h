@@ -134,6 +134,9 @@ public:
     QList<PortEntry> filterablePorts(PortSide side) const override;
     void setPortShown(PortSide side, const QString &key, bool shown) override;
     void keepPortFilter() override;
+    // Its lists name every port the filter shows, its poll is quiet and a
+    // failed save names its reason alone (`lastSaveError`).
+    vlanswitch::SwitchPagesRule pagesRule() const override { return {false, false, false}; }
 
 Q_SIGNALS:
     void saveRunEnded(bool result);

@@ -71,11 +71,12 @@ DevicePage::~DevicePage()
         standardDispose(m_context, m_deviceObject);
 }
 
-void DevicePage::startPolling(const QString &tag, int periodSeconds)
+void DevicePage::startPolling(const QString &tag, int periodSeconds, bool logsChanges)
 {
     m_pollTag = tag;
     m_pollSeconds = periodSeconds;
-    refreshTimer(tag, m_deviceObject.get(), this, periodSeconds);
+    m_pollLogsChanges = logsChanges;
+    refreshTimer(tag, m_deviceObject.get(), this, periodSeconds, !logsChanges);
 }
 
 QStringList DevicePage::tabLabels() const
@@ -303,7 +304,7 @@ QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state
             const QString name = device->item.tag.isSet() ? device->item.tag.get() : QStringLiteral("the device");
             showNSnackbar(this, QStringLiteral("Could not log in to %1 again. ").arg(name) + failure);
         }
-        refreshTimer(m_pollTag, device.get(), this, m_pollSeconds);
+        refreshTimer(m_pollTag, device.get(), this, m_pollSeconds, !m_pollLogsChanges);
         returned();
         device->bumpRefresh();
         co_return;

@@ -102,9 +102,9 @@ protected:
     void setTabs(QList<Tab> tabs);
     // Puts the body above the bottom navigation.
     QWidget *body() const { return m_body; }
-    // Starts the poll; `tag` names it in the log. The period holds after a
-    // return to the foreground too.
-    void startPolling(const QString &tag, int periodSeconds = 5);
+    // Starts the poll; `tag` names it in the log. The period and whether the
+    // changes it finds are logged hold after a return to the foreground too.
+    void startPolling(const QString &tag, int periodSeconds = 5, bool logsChanges = true);
     // The overflow menu's entries, in order, asked each time it opens and
     // each time one is run; the frame leaves out those the lock closes.
     virtual QList<MenuEntry> menuEntries() { return {}; }
@@ -151,6 +151,7 @@ private:
     QPointer<QWidget> m_tabPage;
     QString m_pollTag;
     int m_pollSeconds = 5;
+    bool m_pollLogsChanges = true;
     int m_tab = 0;
     bool m_familyStoresOnClose = false;
     bool m_menuFollowsLock = false;

@@ -5,27 +5,19 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv758/device.h"
 #include "peers/kv758/fake_kv758_switch.h"
-#include "support/ui/home_rows.h"
+#include "support/ui/switch_matrix_from_home.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
-#include "ui/add_edit/add_edit_fixture.h"
-#include "ui/devices/add_edit/add_edit_page.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/kv758/main_page.h"
-#include "ui/devices/kinds/vlan_switch/switch_management_page.h"
-#include "ui/home/home_fixture.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
-#include <QFrame>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
 using kelzo::test::chipNamed;
 using kelzo::test::FakeKv758Switch;
-using kelzo::test::retype;
 using kelzo::test::topPage;
 
 class TestKv758FromHome : public QObject
@@ -40,35 +32,9 @@ private Q_SLOTS:
         if (!first->listen(FakeKv758Switch::Binding::Port80) || !second->listen(FakeKv758Switch::Binding::Port80))
             QSKIP("binding port 80 on a loopback address is not allowed here");
         test::AddEditFixture f;
-        QVERIFY(f.showHome());
-        auto *add = f.open<AddEditPage>(QStringLiteral("758"), QStringLiteral("add"));
-        QVERIFY(add);
-        QVERIFY(!add->ipField());
-        test::type(add->nameField(), QStringLiteral("Matrix"));
-        test::type(add->userField(), QStringLiteral("admin"));
-        test::type(add->passwordField(), QStringLiteral("admin"));
-        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(f.atHome());
-
-        auto *homePage = qobject_cast<MyHomePage *>(f.navigator()->top());
-        QTRY_COMPARE(test::homeRowCount(homePage), 1);
-        test::clickHomeRow(homePage, 0);
-        QTRY_VERIFY(topPage<kv758::MainPage>(f.navigator()));
-        QPointer<kv758::MainPage> page = topPage<kv758::MainPage>(f.navigator());
-        QTRY_VERIFY(page->noSwitchNotice()->isVisible());
-        test::saveScreenshot(f.window(), QStringLiteral("kv758_without_switches"));
-
-        QTest::mouseClick(page->noSwitchNotice()->findChild<QPushButton *>(QStringLiteral("openSwitchManagement")),
-                          Qt::LeftButton);
-        QTRY_VERIFY(topPage<vlanswitch::SwitchManagementPage>(f.navigator()));
-        auto *management = topPage<vlanswitch::SwitchManagementPage>(f.navigator());
-        QCOMPARE(management->switchCount(), 1);
-        retype(management->card(0).address, first->address());
-        QTest::mouseClick(management->addButton(), Qt::LeftButton);
-        retype(management->card(1).address, second->address());
-        QTest::mouseClick(management->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!topPage<vlanswitch::SwitchManagementPage>(f.navigator()));
-        QVERIFY(page && page->noSwitchNotice()->isHidden());
+        QPointer<kv758::MainPage> page = test::addSwitchMatrixFromHome<kv758::MainPage>(
+            f, QStringLiteral("758"), {first->address(), second->address()}, QStringLiteral("kv758_without_switches"));
+        QVERIFY(page);
 
         // The poll logs in to the new switches, then reads them.
         auto *device = static_cast<kv758::Device *>(page->matrix());

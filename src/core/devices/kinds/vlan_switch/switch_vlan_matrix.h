@@ -17,6 +17,20 @@ class CommandQueue;
 
 namespace kelzo::vlanswitch {
 
+// Where the pages of one family behave otherwise; the defaults are those of
+// the switches that answer in CGI.
+struct SwitchPagesRule
+{
+    // The Inputs and Outputs lists name the ports whose link is up, whatever
+    // the port filter says; else the ports the filter shows, whatever their link.
+    bool listsLinkedPorts = true;
+    // The poll logs each change it finds in the settings.
+    bool pollLogsChanges = true;
+    // A failed save says "Failed to save configuration: " before the device's
+    // reason; else the reason stands alone.
+    bool saveReasonPrefixed = true;
+};
+
 class SwitchVlanMatrix : public SwitchList, public PortFiltering
 {
 public:
@@ -35,6 +49,8 @@ public:
 
     // Has every switch store its running configuration.
     virtual QCoro::Task<Outcome> saveConfiguration() = 0;
+
+    virtual SwitchPagesRule pagesRule() const { return {}; }
 };
 
 } // namespace kelzo::vlanswitch

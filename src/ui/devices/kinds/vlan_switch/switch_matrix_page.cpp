@@ -103,7 +103,7 @@ SwitchMatrixPage::SwitchMatrixPage(ServiceProvider &services, std::shared_ptr<Ma
     if (m_switches)
         m_switches->init();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(recordTag(matrix()->item));
+    startPolling(recordTag(matrix()->item), 5, rule().pollLogsChanges);
     offerTabs();
 
     m_noSwitch = new QFrame(body());
@@ -134,6 +134,11 @@ SwitchMatrixPage::~SwitchMatrixPage()
     detach(closeInBackground(services(), device, pending), QStringLiteral("Closing the switch matrix"));
 }
 
+SwitchPagesRule SwitchMatrixPage::rule() const
+{
+    return m_switches ? m_switches->pagesRule() : SwitchPagesRule{};
+}
+
 void SwitchMatrixPage::followDevice()
 {
     scaffold()->setTitle(recordTag(matrix()->item));
@@ -146,10 +151,12 @@ void SwitchMatrixPage::offerTabs()
     looks.operation.title = QStringLiteral("Outputs");
     looks.inputs.title = QStringLiteral("Inputs");
     looks.outputs.title = QStringLiteral("Outputs");
-    // The lists name the ports whose link is up; the port filter rules the chips.
-    const auto linked = [](const MatrixPort &port) { return port.link == LinkState::Up; };
-    looks.inputs.lists = linked;
-    looks.outputs.lists = linked;
+    // The port filter rules the chips; the lists follow the family's rule.
+    if (rule().listsLinkedPorts) {
+        const auto linked = [](const MatrixPort &port) { return port.link == LinkState::Up; };
+        looks.inputs.lists = linked;
+        looks.outputs.lists = linked;
+    }
     looks.inputs.outputsDialogTitle = QStringLiteral("Outputs");
     looks.statusTab = false;
     offerMatrixTabs(std::move(looks));
@@ -215,9 +222,11 @@ QCoro::Task<void> SwitchMatrixPage::saveConfiguration()
         showGreenSnackbar(QStringLiteral("Configuration saved for ") + recordTag(device->item), 4);
     else if (outcome.refused)
         showRSnackbar(outcome.problem, 4);
+    else if (outcome.problem.isEmpty())
+        showRSnackbar(QStringLiteral("Failed to save configuration"), 4);
     else
-        showRSnackbar(outcome.problem.isEmpty() ? QStringLiteral("Failed to save configuration")
-                                                : QStringLiteral("Failed to save configuration: ") + outcome.problem,
+        showRSnackbar(rule().saveReasonPrefixed ? QStringLiteral("Failed to save configuration: ") + outcome.problem
+                                                : outcome.problem,
                       4);
 }
 

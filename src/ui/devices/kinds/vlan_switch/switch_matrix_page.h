@@ -24,6 +24,7 @@ namespace kelzo::vlanswitch {
 
 class SwitchVlanMatrix;
 class VlanPortEditing;
+struct SwitchPagesRule;
 
 // The look of the "Filter Ports" dialog.
 FilterDialogLook portFilterLook();
@@ -59,6 +60,7 @@ private:
     QCoro::Task<void> openPortFilter();
     void offerTabs();
     void followDevice();
+    SwitchPagesRule rule() const;
     QCoro::Task<void> saveConfiguration();
 
     SwitchVlanMatrix *m_switches;

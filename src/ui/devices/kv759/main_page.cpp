@@ -1,0 +1,14 @@
+#include "ui/devices/kv759/main_page.h"
+
+#include "core/devices/framework/page_lifecycle.h"
+#include "core/devices/kv759/device.h"
+
+namespace kelzo::kv759 {
+
+MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
+    : SwitchMatrixPage(context, pageDevice<Device>(context, arguments), parent)
+{
+    setObjectName(QStringLiteral("kv759MainPage"));
+}
+
+} // namespace kelzo::kv759
