@@ -148,6 +148,9 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         const QString suffix = sizeName(size);
+        for (FakeKv759Switch *fake : {m_a.get(), m_b.get()})
+            for (FakeKv759Switch::Port &port : fake->ports)
+                port.linkup = true;
         MainPage *page = open(record(), size);
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs"}));

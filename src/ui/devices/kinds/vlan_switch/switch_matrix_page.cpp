@@ -215,6 +215,11 @@ QCoro::Task<void> SwitchMatrixPage::saveConfiguration()
 {
     QPointer<SwitchMatrixPage> self(this);
     std::shared_ptr<MatrixDevice> device = std::dynamic_pointer_cast<MatrixDevice>(deviceObject());
+    // The demo's switches are not asked: whatever they answer, nothing is kept.
+    if (device->item.isDemo()) {
+        showRSnackbar(QStringLiteral("Save configuration is not available in demo mode"), 4);
+        co_return;
+    }
     const Outcome outcome = co_await m_switches->saveConfiguration();
     if (!self)
         co_return;
