@@ -7,6 +7,7 @@
 // as the store keeps it.
 #include "core/app/app_context.h"
 #include "core/devices/framework/login_switch.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/data/device_data.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -60,6 +61,21 @@ public:
         Page *page = top ? (qobject_cast<Page *>(top) ? qobject_cast<Page *>(top) : top->findChild<Page *>()) : nullptr;
         return page;
     }
+
+    // Pops the top page as the back control does; true once `page` is gone
+    // and its close (the writes still queued, the record, the logout) has
+    // finished.
+    template <typename Page>
+    bool closeTop(const QPointer<Page> &page)
+    {
+        navigator()->pop();
+        if (!QTest::qWaitFor([&page] { return page.isNull(); }))
+            return false;
+        finishClosing();
+        return true;
+    }
+    // Waits for the close of a page that went on its own (after a reboot).
+    void finishClosing() { waitTask(awaitPendingStandardDisposeWrite(context())); }
 
     void resize(QSize size)
     {

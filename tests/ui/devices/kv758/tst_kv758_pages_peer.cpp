@@ -89,14 +89,7 @@ class TestKv758Pages : public QObject
     std::unique_ptr<DevicePageFixture> m_env;
     QPointer<MainPage> m_page;
 
-    // Closes the page as the back control does and waits until its close
-    // (writes, record, logout) has finished.
-    void closePage()
-    {
-        m_env->navigator()->pop();
-        QTRY_VERIFY(!m_page);
-        test::waitTask(awaitPendingStandardDisposeWrite(m_env->context()));
-    }
+    void closePage() { QVERIFY(m_env->closeTop(m_page)); }
 
     DeviceItem record() const { return test::kv758Record({m_a->address(), m_b->address()}); }
 
@@ -129,7 +122,7 @@ private Q_SLOTS:
         if (m_page)
             closePage();
         else if (m_env)
-            test::waitTask(awaitPendingStandardDisposeWrite(m_env->context()));
+            m_env->finishClosing();
         m_env.reset();
         m_a.reset();
         m_b.reset();

@@ -89,12 +89,7 @@ class TestKv759Pages : public QObject
     std::unique_ptr<DevicePageFixture> m_env;
     QPointer<MainPage> m_page;
 
-    void closePage()
-    {
-        m_env->navigator()->pop();
-        QTRY_VERIFY(!m_page);
-        test::waitTask(awaitPendingStandardDisposeWrite(m_env->context()));
-    }
+    void closePage() { QVERIFY(m_env->closeTop(m_page)); }
 
     DeviceItem record() const { return test::kv759Record({m_a->address(), m_b->address()}); }
     kv759::Device *device() const { return static_cast<kv759::Device *>(m_page->matrix()); }
@@ -105,15 +100,11 @@ class TestKv759Pages : public QObject
     {
         if (!m_env)
             m_env = std::make_unique<DevicePageFixture>(size);
-        auto *page = m_env->open<MainPage>(item, QStringLiteral("/MainPageKV759"));
-        if (!page)
+        m_page = m_env->open<MainPage>(item, QStringLiteral("/MainPageKV759"));
+        auto *device = m_page ? static_cast<kv759::Device *>(m_page->matrix()) : nullptr;
+        if (!device || !QTest::qWaitFor([device, outputs] { return device->settingsLoaded && (outputs < 0 || device->outputList.size() == outputs); }, 12000))
             return nullptr;
-        m_page = page;
-        auto *matrix = static_cast<kv759::Device *>(page->matrix());
-        if (!QTest::qWaitFor([matrix, outputs] { return matrix->settingsLoaded && (outputs < 0 || matrix->outputList.size() == outputs); },
-                             12000))
-            return nullptr;
-        return page;
+        return m_page;
     }
 
 private Q_SLOTS:
@@ -129,7 +120,7 @@ private Q_SLOTS:
         if (m_page)
             closePage();
         else if (m_env)
-            test::waitTask(awaitPendingStandardDisposeWrite(m_env->context()));
+            m_env->finishClosing();
         m_env.reset();
         m_a.reset();
         m_b.reset();
