@@ -337,6 +337,27 @@ private Q_SLOTS:
         QCOMPARE(log.lines().filter(QStringLiteral("Value changed")), QStringList());
     }
 
+    // Going to the background logs out of both switches and stores the
+    // record; coming back logs in again and polls as quietly as before.
+    void backgroundAndReturn()
+    {
+        MainPage *page = open(record());
+        QVERIFY(page);
+        test::waitTask(page->runMenuEntry(QStringLiteral("Show Switch IDs")));
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::paused));
+        QVERIFY(loggedOutOnce(*m_a) && loggedOutOnce(*m_b));
+        QVERIFY(m_env->stored(59).portnamelist.get().contains(QStringLiteral("\"showSwitchId\":true")));
+        test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::resumed));
+        QVERIFY(m_a->loggedIn() && m_b->loggedIn());
+        QVERIFY(page->matrix()->time);
+
+        test::LogCapture log;
+        m_b->ports[0].linkup = true;
+        auto *matrix = device();
+        QTRY_VERIFY_WITH_TIMEOUT(matrix->linkedPorts.contains(24), 15000);
+        QCOMPARE(log.lines().filter(QStringLiteral("Value changed")), QStringList());
+    }
+
     // Every output routed, then the page closed at once: the writes still
     // waiting reach the switches before the record is stored, then both
     // switches are logged out.
