@@ -139,9 +139,6 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         const QString suffix = sizeName(size);
-        for (FakeKv759Switch *fake : {m_a.get(), m_b.get()})
-            for (FakeKv759Switch::Port &port : fake->ports)
-                port.linkup = true;
         MainPage *page = open(record(), size);
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs"}));
@@ -229,10 +226,13 @@ private Q_SLOTS:
         m_a->ports[12].linkup = true;
         MainPage *page = open(record(), size);
         QVERIFY(page);
+        // The first reading leaves the port pages out; a later one has the links.
+        QTRY_VERIFY_WITH_TIMEOUT(device()->linkedPorts == (QList<int>{1, 12}), 15000);
         page->selectTab(1);
         auto *inputs = qobject_cast<MatrixPortListTab *>(page->currentTab());
         QVERIFY(inputs);
         QTRY_COMPARE(inputs->rowPorts().size(), 22);
+        QCOMPARE(inputs->rowPorts().at(1).link, LinkState::Up);
 
         (void)page->runMenuEntry(QStringLiteral("Filter Ports"));
         QPointer<FilterDialog> filter = test::shownWindow<FilterDialog>();
