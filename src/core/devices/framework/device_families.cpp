@@ -28,8 +28,6 @@ constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
 const QList<DeviceKind> &plannedKinds()
 {
     static const QList<DeviceKind> table = {
-        {"676", nullptr, Editor},              // HDMI matrices with binary status
-        {"684", nullptr, Editor},
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
         {"641", nullptr, Editor},
         {"717", nullptr, Editor},

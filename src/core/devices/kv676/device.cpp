@@ -1,0 +1,573 @@
+#include "core/devices/kv676/device.h"
+
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kv676/app_preset_sender.h"
+#include "core/devices/sxmatrix/command_post.h"
+#include "core/devices/sxmatrix/matrix_login.h"
+#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <tuple>
+
+namespace kelzo::kv676 {
+
+using sxmatrix::SxCommandLine;
+
+namespace {
+
+// The number a command line gives a port counted from 1; kAllPorts stays 255.
+std::optional<int> kv676WirePort(int port)
+{
+    if (port == kAllPorts)
+        return 255;
+    if (port >= 1 && port <= kPorts)
+        return port - 1;
+    return std::nullopt;
+}
+
+const QString kPortsOnly = QStringLiteral("The matrix has ports 1 to 16 only.");
+
+Json kv676Decoded(const DeviceItem &item, const RequiredField<QString> &field)
+{
+    const QString text = field.isSet() ? field.get() : QString();
+    if (text.isEmpty() || text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The stored state of ") + (item.tag.isSet() ? item.tag.get() : QString())
+                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+Json kv676Entry(const Json &modes, int number)
+{
+    return modes.is_object() ? modes.value(std::to_string(number), Json::object()) : Json::object();
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(defaultStatus(modelOf(QString())))
+{
+    pauseTimer = false;
+    modes = storedPresets(QString());
+    take(m_status);
+    show(derive());
+}
+
+const Model &Device::model() const
+{
+    return modelOf(item.kvId.isSet() ? item.kvId.get() : QString());
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::offline() const
+{
+    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    sxmatrix::SxStatusRecord status = defaultStatus(model());
+    // Only the KV-684 opens on the state it was left in; the KV-676 waits for its first answer.
+    if (model().arc)
+        if (const std::optional<sxmatrix::SxStatusRecord> stored = statusFromSettings(model(), kv676Decoded(item, item.savemodelist)))
+            status = *stored;
+    modes = storedPresets(item.modenamelist.isSet() ? item.modenamelist.get() : QString());
+    take(status);
+    show(derive());
+}
+
+void Device::take(const sxmatrix::SxStatusRecord &status)
+{
+    m_status = status;
+    settings = sxmatrix::statusRecordToJson(m_status);
+    ports = portsOf(m_status);
+    modes = presetsOf(m_status, modes);
+}
+
+void Device::changedLocally(DeviceChanges what)
+{
+    take(m_status);
+    publishLocal(derive());
+    Q_EMIT changed(what | DeviceChange::Status);
+    bumpRefresh();
+}
+
+void Device::writeStateIntoRecord()
+{
+    take(m_status);
+    MatrixDevice::writeStateIntoRecord();
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    const QStringList inputs = statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kPorts);
+    const QStringList outputs = statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kPorts);
+    const QList<int> routes = m_status.group(QStringLiteral("source_mx"));
+    for (int k = 1; k <= kPorts; ++k) {
+        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
+        for (int o = 1; o <= kPorts; ++o)
+            if (routes.value(o - 1, -1) == k - 1)
+                in.connected << outputs[o - 1];
+        state.inputs << in;
+    }
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = routes.value(o - 1, -1) + 1;
+        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
+        if (out.feed > 0)
+            out.connected << inputs[out.feed - 1];
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kDevicePresets; ++p)
+        state.presets.presets << MatrixPreset{p, jsonText(kv676Entry(modes, p), "name")};
+    state.admin = true;
+    return state;
+}
+
+bool Device::inputOn(int input) const
+{
+    return m_status.value(QStringLiteral("onoff_in"), input - 1, 1) == 1;
+}
+
+bool Device::outputOn(int output) const
+{
+    return m_status.value(QStringLiteral("onoff_out"), output - 1, 1) != 0;
+}
+
+bool Device::audioOn(AudioSwitch which, int output) const
+{
+    const QString group = which == AudioSwitch::Hdmi  ? QStringLiteral("audio_hdmi_onoff")
+                          : which == AudioSwitch::Dec ? QStringLiteral("audio_dec_onoff")
+                                                      : QStringLiteral("audio_arc_onoff");
+    return m_status.value(group, output - 1, 0) != 0;
+}
+
+int Device::audioSource(int output) const
+{
+    const int source = m_status.value(QLatin1String(model().sourceGroup), output - 1, -1);
+    return source >= 0 && source <= kAutoSource ? source : -1;
+}
+
+QStringList Device::edidNames() const
+{
+    return statusNames(m_status, QStringLiteral("edids"), QStringLiteral("EDID"), kEdidSlots);
+}
+
+QString Device::currentEdid(int input) const
+{
+    return statusNames(m_status, QStringLiteral("currentEdid"), QStringLiteral("EDID"), kPorts + 1).value(input - 1);
+}
+
+QList<AppPreset> Device::appPresets() const
+{
+    QList<AppPreset> list;
+    for (int n = kDevicePresets + 1; n <= kPresets; ++n) {
+        const Json entry = kv676Entry(modes, n);
+        const Json data = entry.is_object() ? entry.value("data", Json()) : Json();
+        list.append({n, jsonText(entry, "name"), data.is_string() && !data.get<std::string>().empty()});
+    }
+    return list;
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    const sxmatrix::SxMatrixLogin login =
+        co_await sxmatrix::loginSxMatrix(this, transport(), sxmatrix::dialect(model().family), record, address());
+    if (!self)
+        co_return ConnResult::failed;
+    loginFailure = login.failure;
+    if (login.result == ConnResult::success) {
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    }
+    co_return login.result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        bumpRefresh();
+        co_return;
+    }
+    const sxmatrix::SxDialect &dialect = sxmatrix::dialect(model().family);
+    const QString url = sxmatrix::statusUrl(dialect, address(), QDateTime::currentMSecsSinceEpoch());
+    HttpOptions options;
+    options.totalTimeout_ms = 5000;
+    options.responseType = HttpResponseType::Bytes;
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        // The last state stays on screen, marked as not answered.
+        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        bumpRefresh();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (reply.statusCode != 200) {
+        bumpRefresh();
+        co_return;
+    }
+    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(dialect, reply.body);
+    if (!parsed.record) {
+        qInfo().noquote() << (parsed.markerMissing ? QStringLiteral("parseData: ") : QStringLiteral("getAllSettings: ")) + parsed.error;
+        bumpRefresh();
+        co_return;
+    }
+    markAnswered();
+    setReach(DeviceReach::Reachable);
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
+        bumpRefresh();
+        co_return;
+    }
+    take(takenStatus(*parsed.record));
+    publish(pass, derive());
+    Q_EMIT changed(DeviceChange::Status);
+    bumpRefresh();
+}
+
+Json Device::parsePresets(const Json &)
+{
+    return modes;
+}
+
+QCoro::Task<Outcome> Device::post(QString path, QString line)
+{
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    // Built in its own statement: GCC 12 destroys a braced temporary inside a co_await twice.
+    sxmatrix::SxPost sending{address(), path, line, QString(), true};
+    co_return co_await sxmatrix::postCommandBody(transport(), std::move(sending));
+}
+
+void Device::putAt(const QString &group, int port, int value)
+{
+    for (auto &[name, values] : m_status.groups) {
+        if (name != group)
+            continue;
+        if (port == kAllPorts)
+            values = QList<int>(kPorts, value);
+        else if (port >= 1 && port <= values.size())
+            values[port - 1] = value;
+    }
+}
+
+QCoro::Task<Outcome> Device::routeOutput(int output, int input)
+{
+    const std::optional<int> out = kv676WirePort(output);
+    if (!out || input < 1 || input > kPorts)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(QStringLiteral("source_mx"), output, input - 1);
+    changedLocally(DeviceChange::Routes);
+    const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("source"), input - 1).text();
+    co_return co_await post(QStringLiteral("video_set"), line);
+}
+
+QCoro::Task<Outcome> Device::resendRoute(int output)
+{
+    if (output < 1 || output > kPorts)
+        co_return Outcome::failure(kPortsOnly);
+    const int input = m_status.value(QStringLiteral("source_mx"), output - 1, 0);
+    const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(output - 1)).set(QStringLiteral("source"), input).text();
+    co_return co_await post(QStringLiteral("video_set"), line);
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input)
+        co_return Outcome::failure(QStringLiteral("The matrix always shows an input on every output. Choose an input."));
+    if (outputs.size() == kPorts)
+        co_return co_await routeOutput(kAllPorts, input->port);
+    for (const MatrixPort &o : outputs) {
+        const Outcome sent = co_await routeOutput(o.port, input->port);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        if (!sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutput(kAllPorts, input.port);
+}
+
+QCoro::Task<Outcome> Device::setOutputOn(int output, bool on)
+{
+    const std::optional<int> out = kv676WirePort(output);
+    if (!out)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(QStringLiteral("onoff_out"), output, on ? 1 : 0);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    co_return co_await post(QStringLiteral("output.set"), line);
+}
+
+QCoro::Task<Outcome> Device::setInputOn(int input, bool on)
+{
+    const std::optional<int> in = kv676WirePort(input);
+    if (!in)
+        co_return Outcome::failure(kPortsOnly);
+    putAt(QStringLiteral("onoff_in"), input, on ? 1 : 0);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#video_d in") + QString::number(*in)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
+    co_return co_await post(QStringLiteral("video.set"), line);
+}
+
+QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
+{
+    const std::optional<int> in = kv676WirePort(input);
+    if (!in || slot < 0 || slot >= kEdidSlots)
+        co_return Outcome::failure(QStringLiteral("Choose one of the 24 EDIDs for inputs 1 to 16."));
+    QStringList current = statusNames(m_status, QStringLiteral("currentEdid"), QStringLiteral("EDID"), kPorts + 1);
+    const QString name = edidNames()[slot];
+    for (int i = 1; i <= kPorts; ++i)
+        if (input == kAllPorts || input == i)
+            current[i - 1] = name;
+    (*m_status.names)[QStringLiteral("currentEdid")] = current;
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#edid_d in") + QString::number(*in)).set(QStringLiteral("source"), slot).text();
+    co_return co_await post(QStringLiteral("input.set"), line);
+}
+
+QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool on)
+{
+    const std::optional<int> out = kv676WirePort(output);
+    if (!out || (which == AudioSwitch::Arc && !model().arc))
+        co_return Outcome::failure(kPortsOnly);
+    const QString dec = QStringLiteral("audio_dec_onoff");
+    const QString arc = QStringLiteral("audio_arc_onoff");
+    QString key;
+    if (which == AudioSwitch::Hdmi) {
+        putAt(QStringLiteral("audio_hdmi_onoff"), output, on ? 1 : 0);
+        key = QLatin1String(model().hdmiWord);
+    } else {
+        putAt(which == AudioSwitch::Dec ? dec : arc, output, on ? 1 : 0);
+        if (on && model().arc)
+            putAt(which == AudioSwitch::Dec ? arc : dec, output, 0);
+        key = which == AudioSwitch::Dec ? QStringLiteral("onoff_analog") : QStringLiteral("onoff_arc");
+    }
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(key, on ? 1 : 0).text();
+    co_return co_await post(QStringLiteral("output.set"), line);
+}
+
+QCoro::Task<Outcome> Device::setAudioSource(int output, int source)
+{
+    const std::optional<int> out = kv676WirePort(output);
+    if (!out || source < 0 || source > kAutoSource)
+        co_return Outcome::failure(QStringLiteral("Choose an input or Auto for outputs 1 to 16."));
+    putAt(QLatin1String(model().sourceGroup), output, source);
+    changedLocally();
+    const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(QLatin1String(model().sourceWord), source).text();
+    co_return co_await post(QStringLiteral("output.set"), line);
+}
+
+QCoro::Task<Outcome> Device::sendPreset(int number, int action)
+{
+    if (number < 1 || number > kDevicePresets)
+        co_return Outcome::failure(QStringLiteral("The matrix keeps the presets 1 to 8."));
+    const QString line = SxCommandLine(QStringLiteral("#preset scene") + QString::number(number - 1)).set(QStringLiteral("exe"), action).text();
+    co_return co_await post(QStringLiteral("preset.set"), line);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    return sendPreset(number, 2);
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    return sendPreset(number, 1);
+}
+
+QCoro::Task<Outcome> Device::clearPreset(int number)
+{
+    return sendPreset(number, 0);
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    for (int p = 1; p <= kPresets; ++p)
+        list.append({p, QStringLiteral("Preset %1").arg(p), jsonText(kv676Entry(modes, p), "name"), true});
+    return list;
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<Outcome> Device::sendNames(QList<QPair<QString, QString>> lines)
+{
+    QPointer<Device> self(this);
+    if (lines.isEmpty())
+        co_return Outcome::success();
+    PollHold hold = holdPolling();
+    Outcome result = Outcome::success();
+    for (const auto &[line, path] : lines) {
+        const Outcome sent = co_await post(path, line);
+        if (!self)
+            co_return sent;
+        if (!sent && result)
+            result = sent;
+        co_await QCoro::sleepFor(namePause);
+        if (!self)
+            co_return result;
+    }
+    co_return result;
+}
+
+QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
+{
+    QPointer<Device> self(this);
+    name = name.trimmed();
+    const std::string key = std::to_string(number);
+    if (number < 1 || number > kPresets || name.isEmpty() || jsonText(kv676Entry(modes, number), "name") == name)
+        co_return Outcome::success();
+    QList<QPair<QString, QString>> lines;
+    if (number <= kDevicePresets) {
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(number - 1)).name(QStringLiteral("str"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        lines.append({line.text(), QStringLiteral("input.set")});
+        QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kDevicePresets);
+        names[number - 1] = name;
+        (*m_status.names)[QStringLiteral("presets")] = names;
+    }
+    modes[key]["name"] = name;
+    changedLocally(DeviceChange::Presets);
+    co_await storeRecord();
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    co_return co_await sendNames(std::move(lines));
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    QPointer<Device> self(this);
+    Outcome result = Outcome::success();
+    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
+        const Outcome renamed = co_await renamePreset(p, aliases[p - 1]);
+        if (!self)
+            co_return renamed;
+        if (!renamed && result)
+            result = renamed;
+    }
+    co_return result;
+}
+
+QCoro::Task<Outcome> Device::saveAppPreset(int number)
+{
+    if (number <= kDevicePresets || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
+    modes[std::to_string(number)]["data"] = jsonEncode(settings);
+    changedLocally(DeviceChange::Presets);
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::clearAppPreset(int number)
+{
+    if (number <= kDevicePresets || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
+    modes[std::to_string(number)]["data"] = Json::object();
+    changedLocally(DeviceChange::Presets);
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+std::unique_ptr<AppPresetSender> Device::loadAppPreset(int number)
+{
+    const std::string key = std::to_string(number);
+    if (number <= kDevicePresets || number > kPresets || !modes[key].is_object())
+        return nullptr;
+    const Json data = modes[key].value("data", Json());
+    if (!data.is_string() || data.get<std::string>().empty())
+        return nullptr;
+    Json snapshot;
+    try {
+        snapshot = jsonDecode(QString::fromStdString(data.get<std::string>()));
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("The snapshot of preset %1 is unreadable: ").arg(number) + QString::fromUtf8(error.what());
+        return nullptr;
+    }
+    const std::optional<sxmatrix::SxStatusRecord> status = statusFromSettings(model(), snapshot);
+    if (!status)
+        return nullptr;
+    m_status = *status;
+    changedLocally(DeviceChange::Routes);
+    return std::make_unique<AppPresetSender>(this, resendPace);
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The matrix needs sixteen input and sixteen output names."));
+    QList<QPair<QString, QString>> lines;
+    for (const auto &[key, head, names] : {std::tuple{QStringLiteral("inputs"), QStringLiteral("#name input"), inputs},
+                                           std::tuple{QStringLiteral("outputs"), QStringLiteral("#name output"), outputs}}) {
+        QStringList current = statusNames(m_status, key, key == QLatin1String("inputs") ? QStringLiteral("Input") : QStringLiteral("Output"), kPorts);
+        for (int i = 0; i < kPorts; ++i) {
+            const QString name = names[i].trimmed();
+            if (current[i] == name)
+                continue;
+            const SxCommandLine line = SxCommandLine(head + QString::number(i)).name(QStringLiteral("str"), name);
+            if (!line.ok())
+                co_return Outcome::failure(*line.problem());
+            lines.append({line.text(), QStringLiteral("input.set")});
+            current[i] = name;
+        }
+        (*m_status.names)[key] = current;
+    }
+    changedLocally(DeviceChange::Names);
+    co_return co_await sendNames(std::move(lines));
+}
+
+} // namespace kelzo::kv676

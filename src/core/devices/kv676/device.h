@@ -1,0 +1,127 @@
+#pragma once
+
+// The KV-676 and KV-684: 16x16 HDMI matrices of the shared binary status
+// dialect, one device object for both kinds (the record's kind picks the
+// model). The matrix keeps eight presets; eight more are kept by the program
+// as snapshots of the whole state in the record's presets.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kv676/parser.h"
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <memory>
+
+namespace kelzo::kv676 {
+
+class AppPresetSender;
+
+// The port number meaning every port, as the actions take it.
+inline constexpr int kAllPorts = 255;
+// The analog audio source that follows the routed input.
+inline constexpr int kAutoSource = 16;
+
+enum class AudioSwitch { Hdmi, Dec, Arc };
+
+// One of the presets the program keeps, 9 to 16.
+struct AppPreset
+{
+    int number = 0;
+    QString name;
+    bool saved = false;
+    bool operator==(const AppPreset &) const = default;
+};
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetClearing,
+               public PresetAliases,
+               public PortNaming,
+               public PresetSource
+{
+    Q_OBJECT
+public:
+    explicit Device(const FamilyServices &context);
+
+    const Model &model() const;
+    int presetCount() const override { return kPresets; }
+    int inputCount() const override { return kPorts; }
+    int outputCount() const override { return kPorts; }
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePresets(const Json &settings) override;
+    void writeStateIntoRecord() override;
+    // Reads what the record keeps (the KV-684 its last state too); the login
+    // and the first poll do it when nobody did.
+    void init();
+
+    // Ports count from 1.
+    bool inputOn(int input) const;
+    bool outputOn(int output) const;
+    bool audioOn(AudioSwitch which, int output) const;
+    // 0 to 15 an input, kAutoSource, or -1 when the matrix did not say.
+    int audioSource(int output) const;
+    QStringList edidNames() const;
+    QString currentEdid(int input) const;
+    QList<AppPreset> appPresets() const;
+
+    // Ports count from 1; kAllPorts addresses all sixteen.
+    QCoro::Task<Outcome> routeOutput(int output, int input);
+    QCoro::Task<Outcome> setOutputOn(int output, bool on);
+    QCoro::Task<Outcome> setInputOn(int input, bool on);
+    QCoro::Task<Outcome> setInputEdid(int input, int slot);
+    // On the KV-684 switching ARC or analog audio on switches the other off
+    // here only; the matrix is sent the switch that was moved.
+    QCoro::Task<Outcome> setAudioSwitch(AudioSwitch which, int output, bool on);
+    QCoro::Task<Outcome> setAudioSource(int output, int source);
+
+    // MatrixRouting
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // The matrix's presets 1 to 8.
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    QCoro::Task<Outcome> clearPreset(int number) override;
+    // All sixteen names: the matrix is sent those of its own presets.
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> renamePreset(int number, QString name);
+    // The program's presets 9 to 16: the state now as a snapshot, and none.
+    QCoro::Task<Outcome> saveAppPreset(int number);
+    QCoro::Task<Outcome> clearAppPreset(int number);
+    // Puts the snapshot in place and returns the run that sends its routing,
+    // not started; nothing when the preset holds none.
+    std::unique_ptr<AppPresetSender> loadAppPreset(int number);
+    // Sends the routing of one output (from 1) as it stands.
+    QCoro::Task<Outcome> resendRoute(int output);
+    // PortNaming: only the names that differ from the matrix's are sent, one a second.
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    std::optional<QString> portNameProblem(const QString &name) const override;
+
+    // The pause after each name line and between the outputs of an app
+    // preset's run; tests shorten the first.
+    std::chrono::milliseconds namePause{1000};
+    std::chrono::milliseconds resendPace{2000};
+
+private:
+    MatrixState derive() const;
+    void take(const sxmatrix::SxStatusRecord &status);
+    void changedLocally(DeviceChanges what = DeviceChange::Status);
+    void putAt(const QString &group, int port, int value);
+    QString offline() const;
+    QString address() const;
+    QCoro::Task<Outcome> post(QString path, QString line);
+    QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);
+    QCoro::Task<Outcome> sendPreset(int number, int action);
+    QCoro::Task<void> storeRecord();
+
+    sxmatrix::SxStatusRecord m_status;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv676
