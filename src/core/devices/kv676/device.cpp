@@ -6,11 +6,10 @@
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/sxmatrix/command_post.h"
 #include "core/devices/sxmatrix/matrix_login.h"
+#include "core/devices/sxmatrix/status_read.h"
 #include "core/devices/sxmatrix/status_record_json.h"
-#include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 #include <tuple>
@@ -218,32 +217,15 @@ QCoro::Task<> Device::getAllSettings()
         bumpRefresh();
         co_return;
     }
-    const sxmatrix::SxDialect &dialect = sxmatrix::dialect(model().family);
-    const QString url = sxmatrix::statusUrl(dialect, address(), QDateTime::currentMSecsSinceEpoch());
-    HttpOptions options;
-    options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(url, options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        // The last state stays on screen, marked as not answered.
-        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
-        bumpRefresh();
-        co_return;
-    }
+    const sxmatrix::SxStatusRead read = co_await sxmatrix::readSxStatus(transport(), sxmatrix::dialect(model().family), address());
     if (!self)
         co_return;
-    if (reply.statusCode != 200) {
-        bumpRefresh();
-        co_return;
-    }
-    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(dialect, reply.body);
-    if (!parsed.record) {
-        qInfo().noquote() << (parsed.markerMissing ? QStringLiteral("parseData: ") : QStringLiteral("getAllSettings: ")) + parsed.error;
+    // Whatever went wrong, the last state stays on screen.
+    if (!read.unreachable.isEmpty())
+        setReach(DeviceReach::Unreachable, read.unreachable);
+    if (!read.unreadable.isEmpty())
+        qInfo().noquote() << read.unreadable;
+    if (!read.record) {
         bumpRefresh();
         co_return;
     }
@@ -254,7 +236,7 @@ QCoro::Task<> Device::getAllSettings()
         bumpRefresh();
         co_return;
     }
-    take(takenStatus(*parsed.record));
+    take(takenStatus(*read.record));
     publish(pass, derive());
     Q_EMIT changed(DeviceChange::Status);
     bumpRefresh();

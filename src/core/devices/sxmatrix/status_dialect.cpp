@@ -52,14 +52,14 @@ constexpr std::array<SxGroup, 16> kGroups676{{{"pattern_in", 16},
 constexpr std::array<SxNameList, 5> kNames676{
     {{"edids", 24}, {"currentEdid", 17}, {"inputs", 16}, {"outputs", 16}, {"presets", 8}}};
 
-constexpr std::array<SxGroup, 8> kGroups684{{{"onoff_in", 8},
-                                              {"source_mx", 8},
-                                              {"onoff_out", 8},
-                                              {"audio_hdmi_onoff", 8},
-                                              {"audio_dec_onoff", 8},
-                                              {"audio_arc_onoff", 8},
-                                              {"audio_hdmi_src", 8},
-                                              {"audio_analog_src", 8}}};
+constexpr std::array<SxGroup, 8> kGroups684{{{"onoff_in", 16},
+                                              {"source_mx", 16},
+                                              {"onoff_out", 16},
+                                              {"audio_hdmi_onoff", 16},
+                                              {"audio_dec_onoff", 16},
+                                              {"audio_arc_onoff", 16},
+                                              {"audio_hdmi_src", 16},
+                                              {"audio_analog_src", 16}}};
 
 constexpr std::array<SxGroup, 59> kGroups722{{
     {"pattern_in", 4},     {"onoff_in", 4},        {"power_out", 4},       {"source_mx", 4},

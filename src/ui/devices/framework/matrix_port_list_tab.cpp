@@ -345,6 +345,9 @@ QComboBox *MatrixPortListTab::makeRouteAllRow(QBoxLayout *list)
     choice->setPlaceholderText(m_look.choiceHint);
     inFrame->addWidget(choice);
     row->addWidget(frame, 1, Qt::AlignVCenter);
+    if (m_look.routeAllExtra)
+        if (QWidget *extra = m_look.routeAllExtra(widget))
+            row->addWidget(extra, 1, Qt::AlignVCenter);
     connect(choice, &QComboBox::activated, this, [this, choice](int index) {
         MatrixRouting *routing = routingOf(m_device);
         const int number = choice->itemData(index).toInt();
@@ -356,9 +359,14 @@ QComboBox *MatrixPortListTab::makeRouteAllRow(QBoxLayout *list)
             return;
         for (const MatrixPort &input : m_device->inputPorts())
             if (input.port == number) {
-                detachShown(this,
-                            runMatrixAction(this, QStringLiteral("Routing every output failed"), routing->routeAllOutputs(input)),
-                            QStringLiteral("Routing every output"));
+                QCoro::Task<Outcome> route = routing->routeAllOutputs(input);
+                if (m_look.runChange) {
+                    const auto run = m_look.runChange;
+                    detachShown(this, run(std::move(route)), QStringLiteral("Routing every output"));
+                } else {
+                    detachShown(this, runMatrixAction(this, QStringLiteral("Routing every output failed"), std::move(route)),
+                                QStringLiteral("Routing every output"));
+                }
                 return;
             }
     });

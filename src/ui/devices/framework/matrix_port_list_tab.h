@@ -61,6 +61,9 @@ struct MatrixPortListLook
     // Not empty: route-to-all is a last row of this label whose drop-down
     // always shows `choiceHint`, in place of the header's chooser.
     QString routeAllRow;
+    // Beside the route-to-all row's drop-down (an "All" switch of the
+    // outputs' own); none when empty.
+    std::function<QWidget *(QWidget *parent)> routeAllExtra;
     // What a drop-down shows while its output takes none of the inputs.
     QString choiceHint = QStringLiteral(" ");
     // Not empty: the first entry of an output's drop-down, chosen while the

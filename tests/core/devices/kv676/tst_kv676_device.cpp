@@ -90,6 +90,8 @@ private Q_SLOTS:
         fake->groups[QStringLiteral("source_mx")][0] = 3;
         fake->groups[QStringLiteral("onoff_out")][1] = 5;
         fake->groups[QStringLiteral("onoff_out")][2] = 0;
+        fake->groups[QStringLiteral("source_mx")][12] = 5;
+        fake->groups[QStringLiteral("onoff_out")][15] = 0;
         auto device = open(*fake, kind);
         QVERIFY(device);
         QCOMPARE(device->outputPorts().at(0).feed, 4);
@@ -98,6 +100,10 @@ private Q_SLOTS:
         QCOMPARE(device->inputPorts().at(3).connected.value(0), QStringLiteral("Output1"));
         QVERIFY(device->outputOn(2));
         QVERIFY(!device->outputOn(3));
+        // Every group holds all sixteen ports.
+        QCOMPARE(device->outputPorts().at(12).feed, 6);
+        QVERIFY(!device->outputOn(16));
+        QVERIFY(device->outputOn(15));
         QVERIFY(device->settings["name"].is_object());
         QCOMPARE(device->settings["name"]["inputs"][0], Json("Camera"));
         QCOMPARE(device->reach(), DeviceReach::Reachable);

@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::newRow("633") << SxFamily::Kv633 << "video_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
         QTest::newRow("645") << SxFamily::Kv645 << "out_souece" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
         QTest::newRow("676") << SxFamily::Kv676 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
-        QTest::newRow("684") << SxFamily::Kv684 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("684") << SxFamily::Kv684 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
         QTest::newRow("722") << SxFamily::Kv722 << "source_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
         QTest::newRow("742") << SxFamily::Kv742 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
     }

@@ -1,0 +1,57 @@
+#pragma once
+
+// The device page of a KV-676 or KV-684 matrix: Video (the outputs' inputs
+// and switches), Audio and Input tabs, and the menu with the manual, the
+// port names, the matrix's presets, the presets the program keeps and About.
+#include "core/devices/framework/matrix_capabilities.h"
+#include "ui/devices/framework/family_pages.h"
+#include "ui/devices/framework/matrix_device_page.h"
+
+#include <functional>
+#include <memory>
+
+namespace kelzo::kv676 {
+
+class AppPresetSender;
+class Device;
+
+class MainPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    // How long the poll stays held after a change was sent, so the matrix
+    // has applied it before it is read again.
+    static constexpr int kChangeHold_ms = 1000;
+    enum class Report { Failure, Sent };
+
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    ~MainPage() override;
+
+    Device *device() const { return m_device.get(); }
+
+    // One change: the poll held from its start until a second after it was
+    // sent, each change on its own hold. `Sent` says "Command sent" or
+    // "Communication error"; else only a failure is shown.
+    QCoro::Task<void> change(QCoro::Task<Outcome> sending, Report report = Report::Failure);
+    QCoro::Task<void> openPortNames();
+    // The presets dialog of the matrix's presets or of the program's.
+    QCoro::Task<void> openPresets(bool app);
+    // Sends the routing of the app preset just loaded under the progress overlay.
+    void sendAppPreset(std::unique_ptr<AppPresetSender> sender);
+    AppPresetSender *appPresetRun() const { return m_run.get(); }
+
+protected:
+    QList<MenuEntry> menuEntries() override;
+
+private:
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
+    QWidget *videoTab(QWidget *parent);
+
+    std::shared_ptr<Device> m_device;
+    std::unique_ptr<AppPresetSender> m_run;
+    // The app preset the presets dialog loaded, sent once it closed.
+    std::unique_ptr<AppPresetSender> m_loaded;
+    QPointer<QWidget> m_overlay;
+};
+
+} // namespace kelzo::kv676

@@ -1,0 +1,36 @@
+#pragma once
+
+// The pieces of the binary-status matrices' port tables: a heading row over
+// a rule, one row per port with its name, and a last row "All" whose
+// drop-downs never show a value, only "-".
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class QWidget;
+
+namespace kelzo {
+class DeviceObject;
+}
+
+namespace kelzo::sxmatrix {
+
+// The grid of `content`: the headings in row 0, a rule in row 1; rows follow from 2.
+QGridLayout *portGrid(QWidget *content, const QStringList &headings);
+// A port's name, at most two lines.
+QLabel *portRowName(QWidget *parent);
+QComboBox *portMenu(const QString &objectName, QWidget *parent);
+QComboBox *allPortsMenu(const QString &objectName, QWidget *parent);
+// "On" (true) and "Off" (false).
+void addOnOff(QComboBox *box);
+// Shows "-" again after a choice.
+void clearChoice(QComboBox *box);
+QScrollArea *portGridScroll(QWidget *content, QWidget *parent);
+// Calls `show` now and whenever the device changed or its refresh counter moved.
+void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
+
+} // namespace kelzo::sxmatrix
