@@ -1,14 +1,24 @@
 #include "core/devices/kv676/family.h"
 
-#include "core/devices/kv676/demo_matrix.h"
 #include "core/devices/kv676/device.h"
+#include "core/devices/sxmatrix/demo_command_matrix.h"
 
 namespace kelzo::kv676 {
+
+namespace {
+
+std::unique_ptr<DemoEndpoint> kv676Demo(const DeviceItem &)
+{
+    return std::make_unique<sxmatrix::DemoCommandMatrix>(
+        QStringList{"/video_set", "/video.set", "/output.set", "/input.set", "/preset.set"});
+}
+
+} // namespace
 
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-676/684"), {QString(k676), QString(k684)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, kv676Demo};
     return descriptor;
 }
 

@@ -5,6 +5,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/kv676/device.h"
+#include "core/devices/sxmatrix/demo_command_matrix.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/sandbox.h"
@@ -261,6 +262,26 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(device->clearAppPreset(9)).ok);
         QVERIFY(!device->loadAppPreset(9));
+    }
+
+    // The demo takes any login and every line, and what the user changed stays.
+    void demo()
+    {
+        Device device(m_sandbox.context());
+        device.item = test::sxRecord(kDemoAddress, QStringLiteral("684"));
+        device.init();
+        QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.outputPorts().at(1).feed, 2);
+        QVERIFY(waitTask(device.routeOutput(2, 5)).ok);
+        QVERIFY(waitTask(device.setAudioSwitch(AudioSwitch::Arc, 2, true)).ok);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.outputPorts().at(1).feed, 5);
+        QVERIFY(device.audioOn(AudioSwitch::Arc, 2));
+        QVERIFY(device.reach() != DeviceReach::Unreachable);
+        auto *demo = dynamic_cast<sxmatrix::DemoCommandMatrix *>(device.transport().demo());
+        QVERIFY(demo);
+        QCOMPARE(demo->lines(), (QStringList{"#video_d out1 source=4", "#audio_d out1 onoff_arc=1"}));
     }
 
     // A matrix that stops answering leaves the last state in place, marked
