@@ -506,8 +506,10 @@ std::unique_ptr<AppPresetSender> Device::loadAppPreset(int number)
     if (number <= kDevicePresets || number > kPresets || !modes[key].is_object())
         return nullptr;
     const Json data = modes[key].value("data", Json());
-    if (!data.is_string() || data.get<std::string>().empty())
+    if (!data.is_string() || data.get<std::string>().empty()) {
+        qInfo().noquote() << QStringLiteral("no data at ") + QString::fromStdString(data.dump());
         return nullptr;
+    }
     Json snapshot;
     try {
         snapshot = jsonDecode(QString::fromStdString(data.get<std::string>()));

@@ -33,7 +33,7 @@ AudioTab::AudioTab(Device *device, MainPage *page, QWidget *parent) : QWidget(pa
     if (arc)
         headings << QStringLiteral("ARC");
     QGridLayout *grid = sxmatrix::portGrid(content, headings);
-    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(1, 1);
     for (int o = 1; o <= kPorts + 1; ++o) {
         const bool all = o > kPorts;
         const int port = all ? kAllPorts : o;

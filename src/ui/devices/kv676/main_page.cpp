@@ -17,12 +17,25 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
 namespace kelzo::kv676 {
 
 namespace {
+
+// A cell as wide as its column title, the control in its middle.
+QWidget *kv676Centred(QWidget *control, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    control->setParent(cell);
+    line->addWidget(control, 0, Qt::AlignCenter);
+    return cell;
+}
 
 // One dot per output, filled once the output was sent.
 QString kv676Progress(int sent)
@@ -157,7 +170,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
             const QSignalBlocker quiet(toggle);
             toggle->setChecked(d->outputOn(o));
         });
-        return toggle;
+        return kv676Centred(toggle, p);
     };
     look.routeAllExtra = [this, d](QWidget *p) -> QWidget * {
         QComboBox *onOff = sxmatrix::allPortsMenu(QStringLiteral("videoAllHdmi"), p);
@@ -167,7 +180,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
             sxmatrix::clearChoice(onOff);
             detachShown(this, change(d->setOutputOn(kAllPorts, on)), QStringLiteral("HDMI"));
         });
-        return onOff;
+        return kv676Centred(onOff, p);
     };
     return new MatrixPortListTab(d, PortRole::Output, look, parent);
 }
