@@ -74,7 +74,7 @@ void shoot(test::DevicePageFixture &page, const QString &name)
 {
     for (const QSize size : {kSmall, kLarge}) {
         page.resize(size);
-        QTest::qWaitForWindowExposed(page.window());
+        QVERIFY(QTest::qWaitForWindowExposed(page.window()));
         QCoreApplication::processEvents();
         page.screenshot(QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
     }
@@ -174,7 +174,7 @@ private Q_SLOTS:
         }
         QVERIFY(device->pollingHeld());
         QCOMPARE(filter->flags(PortSide::groups).size(), 2);
-        for (const QString key : {QStringLiteral("1"), QStringLiteral("2")}) {
+        for (const QString &key : {QStringLiteral("1"), QStringLiteral("2")}) {
             QCheckBox *box = filter->box(PortSide::outputs, key);
             QVERIFY(box);
             box->click();
