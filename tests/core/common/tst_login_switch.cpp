@@ -16,6 +16,9 @@ using namespace kelzo;
 
 namespace {
 
+// A kind the dispatch knows whose family is not part of this build.
+const QString kKindToCome = QStringLiteral("9001");
+
 DeviceItem record(const QString &kvId, const QString &ip)
 {
     return DeviceItem::fromMap({{"id", 7},           {"tag", "Rack"},       {"ipaddr", ip},         {"modelid", 1},
@@ -34,6 +37,8 @@ class TestLoginSwitch : public QObject
     AppContext &context() { return m_sandbox.context(); }
 
 private Q_SLOTS:
+    void initTestCase() { context().families().setKindToCome(kKindToCome); }
+
     void dispatch_data()
     {
         QTest::addColumn<QString>("kvId");
@@ -48,8 +53,8 @@ private Q_SLOTS:
         QTest::newRow("AV-over-IP system needs no object") << "627" << "127.0.0.1" << int(ConnResult::success) << false
                                                            << "loginSwitch(627) found";
         QTest::newRow("layout device") << "-2" << "127.0.0.1" << int(ConnResult::success) << true << "loginSwitch(-2) found";
-        QTest::newRow("family not in this build") << "717" << "127.0.0.1" << int(ConnResult::notSupported) << false
-                                                  << "loginSwitch(717) this device type is not supported in this version";
+        QTest::newRow("family not in this build") << kKindToCome << "127.0.0.1" << int(ConnResult::notSupported) << false
+                                                  << "loginSwitch(9001) this device type is not supported in this version";
     }
     void dispatch()
     {

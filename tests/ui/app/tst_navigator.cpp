@@ -38,6 +38,14 @@ ExitPasswordDialog *openDialog(QWidget *shell)
     return nullptr;
 }
 
+// A device route whose screen this build lacks: its builder makes none.
+QString screenlessDeviceRoute(Navigator *navigator)
+{
+    const QString route = QStringLiteral("/MainPageKV717");
+    navigator->overrideBuilder(route, [](AppContext &, const QVariantMap &) -> QWidget * { return nullptr; });
+    return route;
+}
+
 } // namespace
 
 class TestNavigator : public QObject, protected test::RestartableSandbox
@@ -127,7 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shell");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("device page") << "/MainPageKV717" << true << kUnsupportedText << "Rack 3";
+        QTest::newRow("device page") << "screenless device route" << true << kUnsupportedText << "Rack 3";
         // A screen that is not a device page is named.
         QTest::newRow("plain page") << "/tools/av-bulk-provision" << false
                                     << "AV Bulk Provisioning is not available in this version." << "AV Bulk Provisioning";
@@ -142,6 +150,8 @@ private Q_SLOTS:
         MainWindow window(context());
         DeviceItem item;
         item.tag = QStringLiteral("Rack 3");
+        if (route == QLatin1String("screenless device route"))
+            route = screenlessDeviceRoute(window.navigator());
         QWidget *page = window.navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(item)}});
         QCOMPARE(bool(qobject_cast<DeviceRouteShell *>(page)), shell);
         auto *unsupported = page->findChild<UnsupportedPage *>();
@@ -210,7 +220,7 @@ private Q_SLOTS:
         setGuard(context(), true, true, QStringLiteral("pw"));
         MainWindow window(context());
         window.show();
-        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(QStringLiteral("/MainPageKV717")));
+        auto *shell = qobject_cast<DeviceRouteShell *>(window.navigator()->pushNamed(screenlessDeviceRoute(window.navigator())));
         QVERIFY(shell->exitLocked());
         kelzo::test::waitTask(context().settingsLock().disable()); // the app settings page, without refreshing the guard
         QVERIFY(!window.navigator()->maybePop());

@@ -30,7 +30,6 @@ const QList<DeviceKind> &plannedKinds()
     static const QList<DeviceKind> table = {
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
         {"641", nullptr, Editor},
-        {"717", nullptr, Editor},
     };
     return table;
 }

@@ -47,6 +47,10 @@ public:
     // Lets a stand-in family answer for `kvId` (tests); nullptr removes the
     // stand-in. Returns the stand-in it replaced.
     DeviceFactory setStandInFamily(const QString &kvId, DeviceFactory factory);
+    // Makes `kvId` a kind whose family is still to come (tests): the login
+    // dispatch knows it, and no family serves it. setStandInFamily(kvId,
+    // nullptr) forgets it.
+    void setKindToCome(const QString &kvId) { m_standIns.insert(kvId, nullptr); }
 
 private:
     QHash<QString, DeviceFactory> m_standIns;

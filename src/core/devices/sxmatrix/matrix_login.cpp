@@ -7,12 +7,12 @@
 
 namespace kelzo::sxmatrix {
 
-QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, const SxDialect &dialect,
-                                         DeviceItem record, QString address)
+namespace {
+
+QCoro::Task<SxMatrixLogin> loginWith(QPointer<QObject> owner, DeviceTransport &transport, std::optional<QString> cookie,
+                                     SxLoginRule rule, DeviceItem record, QString address)
 {
     SxMatrixLogin login;
-    const std::optional<QString> cookie =
-        sessionCookie(dialect, record.username.value_or(QString()), record.password.value_or(QString()));
     if (!cookie) {
         login.result = ConnResult::nameOrPassError;
         login.failure = QStringLiteral("The user name or password contains a line break, which cannot be sent. "
@@ -21,9 +21,10 @@ QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTranspor
     }
     LoginSxOptions options;
     options.base64Encrypt = true;
+    options.statusNameOrPassError = rule.wrongCredentials;
     // A unit that is still starting answers some logins with neither status.
-    for (int attempt = 0; attempt < std::max(1, dialect.loginAttempts); ++attempt) {
-        const ConnResult result = co_await loginSx(transport, record, QStringLiteral("1"), options);
+    for (int attempt = 0; attempt < std::max(1, rule.attempts); ++attempt) {
+        const ConnResult result = co_await loginSx(transport, record, rule.success, options);
         login.result = result;
         if (!owner)
             co_return SxMatrixLogin{};
@@ -36,6 +37,26 @@ QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTranspor
         login.failure = loginProblemMessage(
             login.result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::unreachable, address);
     co_return login;
+}
+
+} // namespace
+
+QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, const SxDialect &dialect,
+                                         DeviceItem record, QString address)
+{
+    const std::optional<QString> cookie =
+        sessionCookie(dialect, record.username.value_or(QString()), record.password.value_or(QString()));
+    SxLoginRule rule;
+    rule.attempts = dialect.loginAttempts;
+    co_return co_await loginWith(std::move(owner), transport, cookie, rule, std::move(record), std::move(address));
+}
+
+QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, SxLoginRule rule,
+                                         DeviceItem record, QString address)
+{
+    const std::optional<QString> cookie =
+        sessionCookie(true, record.username.value_or(QString()), record.password.value_or(QString()));
+    co_return co_await loginWith(std::move(owner), transport, cookie, std::move(rule), std::move(record), std::move(address));
 }
 
 } // namespace kelzo::sxmatrix

@@ -31,4 +31,15 @@ struct SxMatrixLogin
 QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, const SxDialect &dialect,
                                          DeviceItem record, QString address);
 
+// A device outside the status dialect's table that logs in the same way with
+// statuses of its own; the cookie's values are base64-coded.
+struct SxLoginRule
+{
+    QString success = QStringLiteral("1");
+    QString wrongCredentials = QStringLiteral("0");
+    int attempts = 1;
+};
+QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, SxLoginRule rule,
+                                         DeviceItem record, QString address);
+
 } // namespace kelzo::sxmatrix

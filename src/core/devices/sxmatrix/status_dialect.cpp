@@ -279,12 +279,17 @@ QString statusUrl(const SxDialect &d, const QString &address, qint64 nowMs)
 
 std::optional<QString> sessionCookie(const SxDialect &d, const QString &user, const QString &password)
 {
+    return sessionCookie(d.codedCookie, user, password);
+}
+
+std::optional<QString> sessionCookie(bool coded, const QString &user, const QString &password)
+{
     for (const QString *value : {&user, &password}) {
         if (value->contains(QLatin1Char('\r')) || value->contains(QLatin1Char('\n')))
             return std::nullopt;
     }
-    const auto encode = [&d](const QString &value) {
-        return d.codedCookie ? base64UrlEncode(value) : QString::fromLatin1(QUrl::toPercentEncoding(value));
+    const auto encode = [coded](const QString &value) {
+        return coded ? base64UrlEncode(value) : QString::fromLatin1(QUrl::toPercentEncoding(value));
     };
     return QStringLiteral("sx_login_name=") + encode(user) + QStringLiteral("; sx_login_pwd=") + encode(password);
 }

@@ -89,6 +89,7 @@ QString statusUrl(const SxDialect &dialect, const QString &address, qint64 nowMs
 // The session cookie the commands carry. Values are percent-encoded (after
 // base64 where the family codes them); credentials with line breaks are refused.
 std::optional<QString> sessionCookie(const SxDialect &dialect, const QString &user, const QString &password);
+std::optional<QString> sessionCookie(bool coded, const QString &user, const QString &password);
 
 // Why a name cannot travel inside a command line, or nothing when it can.
 std::optional<QString> commandNameProblem(const QString &name);
