@@ -148,8 +148,9 @@ void WallGrid::mousePressEvent(QMouseEvent *event)
     }
     m_pressPoint = event->position().toPoint();
     const QRectF box = cellRect(cell);
-    m_grab = QPoint(std::min(int(m_pressPoint.x() - box.left()), kCardSize.width()),
-                    std::min(int(m_pressPoint.y() - box.top()), kCardSize.height()));
+    // The card is held where the cell was, in proportion.
+    m_grab = QPoint(int((m_pressPoint.x() - box.left()) / box.width() * kCardSize.width()),
+                    int((m_pressPoint.y() - box.top()) / box.height() * kCardSize.height()));
     m_focus = positionOf(cell);
     update();
 }
