@@ -295,6 +295,13 @@ void Device::changedLocally()
     Q_EMIT changed(DeviceChange::Status);
 }
 
+QCoro::Task<Outcome> Device::keep(QString resource, QString key, QString value, SplicerCommand command)
+{
+    m_state.setText(resource, key, value);
+    changedLocally();
+    co_return co_await send(std::move(command));
+}
+
 QCoro::Task<Outcome> Device::send(SplicerCommand command)
 {
     if (const QString why = offline(); !why.isEmpty())
@@ -343,18 +350,16 @@ QCoro::Task<Outcome> Device::setOutputFormat(int output, int format)
 {
     if (output < 1 || output > kOutputs || format < 0 || format >= outputFormats().size())
         co_return Outcome::failure(QStringLiteral("Choose a format for outputs 1 to 9."));
-    m_state.setText(QStringLiteral("format.get"), QStringLiteral("f%1").arg(output), QString::number(format));
-    changedLocally();
-    co_return co_await send(SplicerCommand::outputFormat(output, format));
+    co_return co_await keep(QStringLiteral("format.get"), QStringLiteral("f%1").arg(output), QString::number(format),
+                            SplicerCommand::outputFormat(output, format));
 }
 
 QCoro::Task<Outcome> Device::setEdid(int input, int code)
 {
     if (!edidInputs().contains(input) || code < 0 || code >= edidOptions().size())
         co_return Outcome::failure(QStringLiteral("Inputs 1, 3 and 4 take an EDID."));
-    m_state.setText(QStringLiteral("edid.get"), QStringLiteral("e%1").arg(input), QString::number(code));
-    changedLocally();
-    co_return co_await send(SplicerCommand::edid(input, code));
+    co_return co_await keep(QStringLiteral("edid.get"), QStringLiteral("e%1").arg(input), QString::number(code),
+                            SplicerCommand::edid(input, code));
 }
 
 QCoro::Task<Outcome> Device::setMirror(int mode)
@@ -369,18 +374,15 @@ QCoro::Task<Outcome> Device::setEdge(QChar axis, QString digits)
     const SplicerCommand command = SplicerCommand::edge(axis, digits);
     if (command.problem || (axis != QLatin1Char('x') && axis != QLatin1Char('y')))
         co_return Outcome::failure(command.problem.value_or(QStringLiteral("An edge is horizontal or vertical.")));
-    m_state.setText(QStringLiteral("mirror.get"), QString(axis) + QLatin1Char('1'), digits);
-    changedLocally();
-    co_return co_await send(command);
+    co_return co_await keep(QStringLiteral("mirror.get"), QString(axis) + QLatin1Char('1'), digits, command);
 }
 
 QCoro::Task<Outcome> Device::setRotation(int output, bool rotated)
 {
     if (output < 1 || output > kOutputs)
         co_return Outcome::failure(QStringLiteral("Choose one of the outputs 1 to 9."));
-    m_state.setText(QStringLiteral("rotate.get"), QStringLiteral("r%1").arg(output), rotated ? QStringLiteral("1") : QStringLiteral("0"));
-    changedLocally();
-    co_return co_await send(SplicerCommand::rotate(output, rotated));
+    co_return co_await keep(QStringLiteral("rotate.get"), QStringLiteral("r%1").arg(output), QString::number(rotated ? 1 : 0),
+                            SplicerCommand::rotate(output, rotated));
 }
 
 QCoro::Task<Outcome> Device::rotateAll(bool rotated)
@@ -395,9 +397,8 @@ QCoro::Task<Outcome> Device::setAudio(int output, bool on)
 {
     if (output < 1 || output > kOutputs)
         co_return Outcome::failure(QStringLiteral("Choose one of the outputs 1 to 9."));
-    m_state.setText(QStringLiteral("audio.get"), QStringLiteral("a%1").arg(output), on ? QStringLiteral("1") : QStringLiteral("0"));
-    changedLocally();
-    co_return co_await send(SplicerCommand::audioSwitch(output, on));
+    co_return co_await keep(QStringLiteral("audio.get"), QStringLiteral("a%1").arg(output), QString::number(on ? 1 : 0),
+                            SplicerCommand::audioSwitch(output, on));
 }
 
 QCoro::Task<Outcome> Device::setDelay(int output, QString digits)
@@ -405,18 +406,15 @@ QCoro::Task<Outcome> Device::setDelay(int output, QString digits)
     const SplicerCommand command = SplicerCommand::audioDelay(output, digits);
     if (command.problem || output < 1 || output > kOutputs)
         co_return Outcome::failure(command.problem.value_or(QStringLiteral("Choose one of the outputs 1 to 9.")));
-    m_state.setText(QStringLiteral("audio.get"), QStringLiteral("d%1").arg(output), digits);
-    changedLocally();
-    co_return co_await send(command);
+    co_return co_await keep(QStringLiteral("audio.get"), QStringLiteral("d%1").arg(output), digits, command);
 }
 
 QCoro::Task<Outcome> Device::setChannel(int layout)
 {
     if (layout != 0 && layout != 1)
         co_return Outcome::failure(QStringLiteral("HDMI 4 audio is 2.0 or 5.1."));
-    m_state.setText(QStringLiteral("audio.get"), QStringLiteral("ch"), QString::number(layout));
-    changedLocally();
-    co_return co_await send(SplicerCommand::channel(layout));
+    co_return co_await keep(QStringLiteral("audio.get"), QStringLiteral("ch"), QString::number(layout),
+                            SplicerCommand::channel(layout));
 }
 
 QCoro::Task<Outcome> Device::reboot()

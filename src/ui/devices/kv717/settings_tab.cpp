@@ -1,6 +1,7 @@
 #include "ui/devices/kv717/settings_tab.h"
 
 #include "core/devices/kv717/device.h"
+#include "ui/devices/kv717/choice_box.h"
 #include "ui/devices/kv717/splicer_panel.h"
 
 #include <QComboBox>
@@ -9,26 +10,6 @@
 #include <QLabel>
 
 namespace kelzo::kv717 {
-
-namespace {
-
-QComboBox *kv717Choice(const QString &name, const QStringList &entries, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (int code = 0; code < entries.size(); ++code)
-        box->addItem(entries[code], code);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
-}
-
-void kv717ShowChoice(QComboBox *box, std::optional<int> code)
-{
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(code ? box->findData(*code) : -1);
-}
-
-} // namespace
 
 SettingsTab::SettingsTab(Device *device, SplicerChange change, QWidget *parent)
     : QWidget(parent), m_device(device), m_change(std::move(change))
@@ -52,7 +33,7 @@ SettingsTab::SettingsTab(Device *device, SplicerChange change, QWidget *parent)
         }
         auto *label = new QLabel(QStringLiteral("Out %1").arg(o), format);
         label->setAlignment(Qt::AlignCenter);
-        QComboBox *box = kv717Choice(QStringLiteral("format%1").arg(o), Device::outputFormats(), format);
+        auto *box = new ChoiceBox(QStringLiteral("format%1").arg(o), Device::outputFormats(), format);
         box->setAccessibleName(QStringLiteral("Format of output %1").arg(o));
         label->setBuddy(box);
         const int row = o <= leftCount ? o - 1 : o - leftCount - 1;
@@ -74,7 +55,7 @@ SettingsTab::SettingsTab(Device *device, SplicerChange change, QWidget *parent)
         const int input = Device::edidInputs()[i];
         auto *label = new QLabel(Device::inputTypes().value(input - 1), edid);
         label->setAlignment(Qt::AlignCenter);
-        QComboBox *box = kv717Choice(QStringLiteral("edid%1").arg(input), Device::edidOptions(), edid);
+        auto *box = new ChoiceBox(QStringLiteral("edid%1").arg(input), Device::edidOptions(), edid);
         box->setAccessibleName(QStringLiteral("EDID of %1").arg(label->text()));
         label->setBuddy(box);
         edidGrid->addWidget(label, i, 0);
@@ -101,9 +82,9 @@ void SettingsTab::show()
 {
     const SplicerState &s = m_device->splicer();
     for (int o = 1; o <= m_formats.size(); ++o)
-        kv717ShowChoice(m_formats[o - 1], s.format(o));
+        m_formats[o - 1]->showValue(s.format(o));
     for (int i = 0; i < m_edids.size(); ++i)
-        kv717ShowChoice(m_edids[i], s.edid(Device::edidInputs()[i]));
+        m_edids[i]->showValue(s.edid(Device::edidInputs()[i]));
 }
 
 } // namespace kelzo::kv717

@@ -7,10 +7,9 @@
 #include <QList>
 #include <QWidget>
 
-class QComboBox;
-
 namespace kelzo::kv717 {
 
+class ChoiceBox;
 class Device;
 
 class SettingsTab : public QWidget
@@ -21,17 +20,17 @@ public:
 
     SettingsTab(Device *device, SplicerChange change, QWidget *parent = nullptr);
 
-    QList<QComboBox *> formatBoxes() const { return m_formats; }
+    QList<ChoiceBox *> formatBoxes() const { return m_formats; }
     // For inputs 1, 3 and 4.
-    QList<QComboBox *> edidBoxes() const { return m_edids; }
+    QList<ChoiceBox *> edidBoxes() const { return m_edids; }
 
 private:
     void show();
 
     Device *m_device;
     SplicerChange m_change;
-    QList<QComboBox *> m_formats;
-    QList<QComboBox *> m_edids;
+    QList<ChoiceBox *> m_formats;
+    QList<ChoiceBox *> m_edids;
 };
 
 } // namespace kelzo::kv717

@@ -1,6 +1,7 @@
 #include "ui/devices/kv717/wall_tab.h"
 
 #include "core/devices/kv717/device.h"
+#include "ui/devices/kv717/choice_box.h"
 #include "ui/devices/kv717/splicer_panel.h"
 #include "ui/devices/kv717/wall_grid.h"
 
@@ -11,28 +12,6 @@
 #include <QVBoxLayout>
 
 namespace kelzo::kv717 {
-
-namespace {
-
-QComboBox *kv717Numbers(const QString &name, int count, const QString &hint, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(hint);
-    for (int v = 0; v < count; ++v)
-        box->addItem(QString::number(v + 1), v);
-    box->setPlaceholderText(hint);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
-}
-
-void kv717ShowCurrent(QComboBox *box, std::optional<int> value)
-{
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(value ? box->findData(*value) : -1);
-}
-
-} // namespace
 
 WallTab::WallTab(Device *device, SplicerChange change, QWidget *parent)
     : QWidget(parent), m_device(device), m_change(std::move(change))
@@ -56,20 +35,17 @@ WallTab::WallTab(Device *device, SplicerChange change, QWidget *parent)
         label->setAlignment(Qt::AlignCenter);
         shape->addWidget(label, 0, i);
     }
-    m_columns = kv717Numbers(QStringLiteral("wallColumns"), 10, QStringLiteral("Horizontal"), splicing);
-    m_rows = kv717Numbers(QStringLiteral("wallRows"), 10, QStringLiteral("Vertical"), splicing);
-    m_cascade = kv717Numbers(QStringLiteral("wallCascade"), 16, QStringLiteral("Cascade"), splicing);
+    m_columns = new ChoiceBox(QStringLiteral("wallColumns"), ChoiceBox::counting(10), splicing, QStringLiteral("Horizontal"));
+    m_rows = new ChoiceBox(QStringLiteral("wallRows"), ChoiceBox::counting(10), splicing, QStringLiteral("Vertical"));
+    m_cascade = new ChoiceBox(QStringLiteral("wallCascade"), ChoiceBox::counting(16), splicing, QStringLiteral("Cascade"));
     shape->addWidget(m_columns, 1, 0);
     shape->addWidget(m_rows, 1, 1);
     shape->addWidget(m_cascade, 1, 2);
     splicing->content()->addLayout(shape);
 
     auto *inputPanel = new SplicerPanel(QStringLiteral("Input"), this);
-    m_input = new QComboBox(inputPanel);
-    m_input->setObjectName(QStringLiteral("wallInput"));
+    m_input = new ChoiceBox(QStringLiteral("wallInput"), Device::inputTypes(), inputPanel);
     m_input->setAccessibleName(QStringLiteral("Input"));
-    for (int i = 0; i < Device::inputTypes().size(); ++i)
-        m_input->addItem(Device::inputTypes()[i], i);
     inputPanel->content()->addWidget(m_input);
 
     side->addWidget(splicing);
@@ -121,9 +97,9 @@ void WallTab::showWall()
 {
     const SplicerState &s = m_device->splicer();
     const auto less = [](std::optional<int> v) { return v ? std::optional<int>(*v - 1) : std::nullopt; };
-    kv717ShowCurrent(m_columns, less(s.columns()));
-    kv717ShowCurrent(m_rows, less(s.rows()));
-    kv717ShowCurrent(m_cascade, less(s.cascade()));
+    m_columns->showValue(less(s.columns()));
+    m_rows->showValue(less(s.rows()));
+    m_cascade->showValue(less(s.cascade()));
     QList<std::optional<int>> outputs;
     for (int p = 1; p <= kPositions; ++p)
         outputs << s.outputAt(p);
@@ -132,7 +108,7 @@ void WallTab::showWall()
 
 void WallTab::showInput()
 {
-    kv717ShowCurrent(m_input, m_device->splicer().input());
+    m_input->showValue(m_device->splicer().input());
 }
 
 } // namespace kelzo::kv717

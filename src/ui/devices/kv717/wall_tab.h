@@ -6,10 +6,9 @@
 
 #include <QWidget>
 
-class QComboBox;
-
 namespace kelzo::kv717 {
 
+class ChoiceBox;
 class Device;
 class WallGrid;
 
@@ -23,10 +22,10 @@ public:
 
     WallTab(Device *device, SplicerChange change, QWidget *parent = nullptr);
 
-    QComboBox *columnsBox() const { return m_columns; }
-    QComboBox *rowsBox() const { return m_rows; }
-    QComboBox *cascadeBox() const { return m_cascade; }
-    QComboBox *inputBox() const { return m_input; }
+    ChoiceBox *columnsBox() const { return m_columns; }
+    ChoiceBox *rowsBox() const { return m_rows; }
+    ChoiceBox *cascadeBox() const { return m_cascade; }
+    ChoiceBox *inputBox() const { return m_input; }
     WallGrid *grid() const { return m_grid; }
 
 private:
@@ -36,10 +35,10 @@ private:
 
     Device *m_device;
     SplicerChange m_change;
-    QComboBox *m_columns;
-    QComboBox *m_rows;
-    QComboBox *m_cascade;
-    QComboBox *m_input;
+    ChoiceBox *m_columns;
+    ChoiceBox *m_rows;
+    ChoiceBox *m_cascade;
+    ChoiceBox *m_input;
     WallGrid *m_grid;
 };
 

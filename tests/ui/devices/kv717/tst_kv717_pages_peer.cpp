@@ -11,6 +11,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv717/audio_tab.h"
+#include "ui/devices/kv717/choice_box.h"
 #include "ui/devices/kv717/main_page.h"
 #include "ui/devices/kv717/settings_tab.h"
 #include "ui/devices/kv717/video_tab.h"
