@@ -191,24 +191,18 @@ QCoro::Task<> Device::readResources()
         HttpResponse reply;
         try {
             reply = co_await transport().get(url, options);
-        } catch (const HttpError &error) {
+        } catch (const std::exception &error) {
             if (!self)
                 co_return;
-            if (error.kind() == HttpErrorKind::badResponse && error.response()) {
-                reply = *error.response();
-            } else {
-                qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + error.message();
+            // A status the client counts as an error is still the splicer's answer.
+            const auto *http = dynamic_cast<const HttpError *>(&error);
+            if (!http || http->kind() != HttpErrorKind::badResponse || !http->response()) {
+                qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + QString::fromUtf8(error.what());
                 endRead(pass, before);
                 setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
                 co_return;
             }
-        } catch (const std::exception &error) {
-            if (!self)
-                co_return;
-            qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + QString::fromUtf8(error.what());
-            endRead(pass, before);
-            setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
-            co_return;
+            reply = *http->response();
         }
         if (!self)
             co_return;
