@@ -3,6 +3,7 @@
 #include "core/data/device_data.h"
 #include "core/devices/kv717/device.h"
 #include "peers/kv717/fake_kv717_splicer.h"
+#include "peers/sxmatrix/sx_records.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -19,11 +20,9 @@ namespace {
 
 DeviceItem kv717Record(const QString &address, const QString &password = QStringLiteral("admin"))
 {
-    Json map = {{"id", 71},           {"tag", "Wall 717"},   {"ipaddr", address},   {"username", "admin"},
-                {"password", password}, {"modelid", 717},     {"kvId", "717"},       {"kvIdAlt", ""},
-                {"displayName", "KV-717"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
-                {"data", "{}"},       {"layoutData", ""},      {"listorder", 0}};
-    return DeviceItem::fromMap(map);
+    DeviceItem record = test::sxRecord(address, QStringLiteral("717"), QStringLiteral("admin"), password);
+    record.tag = QStringLiteral("Wall 717");
+    return record;
 }
 
 using Action = std::function<QCoro::Task<Outcome>(Device &)>;

@@ -7,6 +7,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv717/device.h"
 #include "peers/kv717/fake_kv717_splicer.h"
+#include "peers/sxmatrix/sx_records.h"
 #include "core/services/service_provider.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -32,11 +33,9 @@ namespace {
 
 DeviceItem kv717PageRecord(const QString &address)
 {
-    Json map = {{"id", 71},           {"tag", "Wall 717"},   {"ipaddr", address},   {"username", "admin"},
-                {"password", "admin"}, {"modelid", 717},      {"kvId", "717"},       {"kvIdAlt", ""},
-                {"displayName", "KV-717"}, {"modenamelist", ""}, {"portnamelist", ""}, {"savemodelist", ""},
-                {"data", "{}"},       {"layoutData", ""},      {"listorder", 0}};
-    return DeviceItem::fromMap(map);
+    DeviceItem record = test::sxRecord(address, QStringLiteral("717"));
+    record.tag = QStringLiteral("Wall 717");
+    return record;
 }
 
 template <typename Tab>
