@@ -223,7 +223,11 @@ private Q_SLOTS:
                 QCOMPARE(mark->text(), QStringLiteral("No control page in this version"));
         }
         QVERIFY(!productRow(models, QStringLiteral("719"))->findChild<QLabel *>(QStringLiteral("noControlPage")));
-        QVERIFY(productRow(models, QStringLiteral("735"))->findChild<QLabel *>(QStringLiteral("noControlPage")));
+        // A model whose route has no screen in this build is one without a control page.
+        ProductItem unbuilt;
+        unbuilt.kvId = QStringLiteral("9001");
+        unbuilt.mainActivity = QStringLiteral("MainPageKV9001");
+        QVERIFY(!AppPages::hasControlPage(unbuilt));
         test::saveScreenshot(f.window(), QStringLiteral("catalog_marks_models_without_a_page"));
 
         // No manual ships with this build: no row offers one.

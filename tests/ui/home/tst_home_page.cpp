@@ -459,9 +459,10 @@ private Q_SLOTS:
         QTcpServer device;
         QVERIFY(device.listen(QHostAddress::LocalHost));
         home.probePort = device.serverPort();
+        // Record 3 is a model this build has no control page for.
         home.store({homeRecord(1, "Rack matrix", "719", 719, 0),
                     homeRecord(2, "Boardroom switch behind the projector screen on the left-hand wall, second rack from the door", "612", 612, 1, "192.0.2.10"),
-                    homeRecord(3, "Fabric core", "735", 735, 2, "192.0.2.11"),
+                    homeRecord(3, "Matrix core", "638", 638, 2, "192.0.2.11"),
                     homeRecord(4, "Lobby link", "-3", 10003, 3, "", "{\"webUrl\":\"http://127.0.0.1/\"}"),
                     homeRecord(5, "Studio", "612", 612, 4, "fd12:3456:789a:1::1f")});
         MyHomePage *page = home.showHome();
@@ -473,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(noPage.data(HomeDeviceModel::NoControlPageRole).toBool());
         QVERIFY(!view->model()->index(0, 0).data(HomeDeviceModel::NoControlPageRole).toBool());
         QCOMPARE(noPage.data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Fabric core, %1, 192.0.2.11, %2")
+                 QStringLiteral("Matrix core, %1, 192.0.2.11, %2")
                      .arg(noPage.data(HomeDeviceModel::ModelNameRole).toString(), AppPages::kNoControlPageText));
         view->setCurrentIndex(view->model()->index(1, 0));
         QTRY_VERIFY(view->viewport()->width() >= window.width() - 60);
