@@ -18,6 +18,7 @@
 #include "core/common/json.h"
 #include "core/layout/model/operation_page.h"
 #include "ui/app/theme.h"
+#include "ui/layout/commands/command_library_page.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -312,9 +313,18 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                         return new LayoutOperationPage(context(), m_document, inputs, m_editing, parent);
                     }};
     }
+    if (available(QStringLiteral("commandsBottomNav")))
+        tabs << Tab{QStringLiteral("Commands"), QStringLiteral("terminal"), [this](QWidget *parent) -> QWidget * {
+                        return new CommandLibraryPage(context(), m_device, m_document, parent);
+                    }};
     m_navPageIds = ids;
     const bool wasShown = currentTab() != nullptr;
     setTabs(tabs);
+    // A library tab on show stays on show; it follows the document itself.
+    if (!ids.isEmpty() && selectedTab() >= ids.size() && currentTab()) {
+        hookNavigationItems();
+        return;
+    }
     const int navIndex = int(std::max<qsizetype>(0, ids.indexOf(currentId)));
     auto *view = qobject_cast<LayoutOperationPage *>(currentTab());
     if (selectedTab() != navIndex || !view || view->pageId() != currentId)
