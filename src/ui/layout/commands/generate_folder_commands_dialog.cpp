@@ -142,11 +142,10 @@ GenerateFolderCommandsDialog::GenerateFolderCommandsDialog(QWidget *parent, QStr
 }
 
 QCoro::Task<std::optional<GenerateFolderCommandsOutcome>>
-GenerateFolderCommandsDialog::ask(QWidget *context, QString deviceAddress, CommandFolder folder,
+GenerateFolderCommandsDialog::ask(QWidget *context, const QString &deviceAddress, const CommandFolder &folder,
                                   const LayoutCommandLibrary &layout)
 {
-    auto *dialog = new GenerateFolderCommandsDialog(context ? context->window() : nullptr, std::move(deviceAddress),
-                                                    std::move(folder), layout);
+    auto *dialog = new GenerateFolderCommandsDialog(context ? context->window() : nullptr, deviceAddress, folder, layout);
     std::optional<GenerateFolderCommandsOutcome> outcome;
     // The outcome is taken before the dialog goes.
     connect(dialog, &QDialog::accepted, dialog, [dialog, &outcome] { outcome = dialog->outcome(); });

@@ -33,10 +33,11 @@ public:
                                  const LayoutCommandLibrary &layout);
 
     // Opens it over the context's window; the outcome after "Generate", none
-    // after "Cancel" or a dismissal. Callers pass a named folder: GCC 12
-    // destroys a braced temporary argument of an awaited call twice.
+    // after "Cancel" or a dismissal. The arguments are read before the dialog
+    // opens (taken by reference: GCC 12 destroys a temporary passed by value
+    // to an awaited call twice).
     static QCoro::Task<std::optional<GenerateFolderCommandsOutcome>>
-    ask(QWidget *context, QString deviceAddress, CommandFolder folder, const LayoutCommandLibrary &layout);
+    ask(QWidget *context, const QString &deviceAddress, const CommandFolder &folder, const LayoutCommandLibrary &layout);
 
     const std::optional<GenerateFolderCommandsOutcome> &outcome() const { return m_outcome; }
 
