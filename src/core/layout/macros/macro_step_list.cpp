@@ -177,4 +177,97 @@ void MacroStepList::duplicateStep(int index)
     shiftIndexAfterInsert(index + 1);
 }
 
+bool MacroStepList::isLoopAt(int index) const
+{
+    return index >= 0 && index < steps.size() && steps.at(index).loopType == QStringLiteral("for");
+}
+
+QList<MacroStep> MacroStepList::bodyAt(int index) const
+{
+    return steps.at(index).bodySteps.value_or(QList<MacroStep>());
+}
+
+void MacroStepList::putBody(int index, const QList<MacroStep> &body)
+{
+    if (!body.isEmpty()) {
+        steps[index] = steps.at(index).copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, body);
+        return;
+    }
+    MacroStep loop = steps.at(index).copyWith();
+    loop.bodySteps.reset();
+    steps[index] = loop;
+}
+
+void MacroStepList::toggleForLoopExpanded(int index)
+{
+    if (expandedForLoopIndex == index)
+        expandedForLoopIndex.reset();
+    else
+        expandedForLoopIndex = index;
+}
+
+void MacroStepList::updateForLoopParams(int index, std::optional<qint64> count, std::optional<qint64> start,
+                                        std::optional<qint64> step, const std::optional<QString> &variableId)
+{
+    if (!isLoopAt(index))
+        return;
+    steps[index] = steps.at(index).copyWith(variableId, count, start, step);
+}
+
+void MacroStepList::addBodyStep(int index)
+{
+    if (!isLoopAt(index))
+        return;
+    QList<MacroStep> body = bodyAt(index);
+    body.append(MacroStep());
+    putBody(index, body);
+}
+
+void MacroStepList::moveBodyStep(int index, int oldPosition, int dropPosition)
+{
+    if (!isLoopAt(index))
+        return;
+    QList<MacroStep> body = bodyAt(index);
+    if (oldPosition < 0 || oldPosition >= body.size())
+        return;
+    const int to = std::clamp(dropPosition > oldPosition ? dropPosition - 1 : dropPosition, 0, int(body.size()) - 1);
+    if (to == oldPosition)
+        return;
+    body.move(oldPosition, to);
+    putBody(index, body);
+}
+
+void MacroStepList::duplicateBodyStep(int index, int position)
+{
+    if (!isLoopAt(index))
+        return;
+    QList<MacroStep> body = bodyAt(index);
+    if (position < 0 || position >= body.size())
+        return;
+    body.insert(position + 1, copyMacroStep(body.at(position)));
+    putBody(index, body);
+}
+
+void MacroStepList::removeBodyStep(int index, int position)
+{
+    if (!isLoopAt(index))
+        return;
+    QList<MacroStep> body = bodyAt(index);
+    if (position < 0 || position >= body.size())
+        return;
+    body.removeAt(position);
+    putBody(index, body);
+}
+
+void MacroStepList::replaceBodyStep(int index, int position, const MacroStep &step)
+{
+    if (!isLoopAt(index))
+        return;
+    QList<MacroStep> body = bodyAt(index);
+    if (position < 0 || position >= body.size())
+        return;
+    body[position] = step;
+    putBody(index, body);
+}
+
 } // namespace kelzo::layout

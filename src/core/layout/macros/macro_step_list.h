@@ -51,6 +51,24 @@ public:
     void moveStep(int oldIndex, int dropIndex);
     void removeStep(int index);
     void duplicateStep(int index);
+
+    // The loop blocks. A body change writes a copy of the loop step with a
+    // new body; the selection and the expanded loop stay as they are.
+    void toggleForLoopExpanded(int index);
+    void updateForLoopParams(int index, std::optional<qint64> count, std::optional<qint64> start,
+                             std::optional<qint64> step, const std::optional<QString> &variableId);
+    void addBodyStep(int index);
+    // dropPosition is counted in the body before the move.
+    void moveBodyStep(int index, int oldPosition, int dropPosition);
+    void duplicateBodyStep(int index, int position);
+    // A body left empty is no body.
+    void removeBodyStep(int index, int position);
+    void replaceBodyStep(int index, int position, const MacroStep &step);
+
+private:
+    bool isLoopAt(int index) const;
+    QList<MacroStep> bodyAt(int index) const;
+    void putBody(int index, const QList<MacroStep> &body);
 };
 
 } // namespace kelzo::layout

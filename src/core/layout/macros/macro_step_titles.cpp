@@ -153,4 +153,75 @@ QString MacroStepTitles::iconName(MacroStepKind kind)
     return QStringLiteral("play_arrow");
 }
 
+QString MacroStepTitles::macroName(const QString &id) const
+{
+    for (const LayoutMacro &macro : m_layout.macros)
+        if (macro.id == id)
+            return macro.name;
+    return QString();
+}
+
+QString MacroStepTitles::loopHeaderTitle(const MacroStep &loop) const
+{
+    const QString label = loop.loopVariableId ? setVariableScopeLabel(loop.loopVariableId) : QStringLiteral("?");
+    return QStringLiteral("For loop: %1 times (%2)").arg(loop.loopCount.value_or(0)).arg(label);
+}
+
+QString MacroStepTitles::loopHeaderSubtitle(const MacroStep &loop)
+{
+    return QStringLiteral("%1 step(s) — tap to select; chevron expands body")
+        .arg(loop.bodySteps ? loop.bodySteps->size() : 0);
+}
+
+QString MacroStepTitles::bodyTileTitle(const MacroStep &step) const
+{
+    return bodyTitle(step, macroStepKind(step), false);
+}
+
+QString MacroStepTitles::bodyRowTitle(const MacroStep &step) const
+{
+    MacroStepKind kind = macroStepKind(step);
+    if (!step.isTcpDialogStep() && step.delayMs.value_or(0) > 0 && !step.commandId && !step.macroId)
+        kind = MacroStepKind::wait;
+    return bodyTitle(step, kind, true);
+}
+
+QString MacroStepTitles::bodyTitle(const MacroStep &step, MacroStepKind kind, bool row) const
+{
+    switch (kind) {
+    case MacroStepKind::tcpWaitFor: {
+        const Json parameters = step.parameters.value_or(Json::object());
+        return QStringLiteral("TCP wait: ")
+               + (json::has(parameters, "pattern") ? json::memberText(parameters, "pattern") : QStringLiteral("?"));
+    }
+    case MacroStepKind::tcpSend:
+        return !row && step.commandId ? QStringLiteral("TCP send (cmd)") : QStringLiteral("TCP send");
+    case MacroStepKind::tcpCapture:
+        return QStringLiteral("TCP capture");
+    case MacroStepKind::tcpDelay:
+        return QStringLiteral("TCP delay %1ms").arg(step.delayMs.value_or(0));
+    case MacroStepKind::forLoop:
+        return QStringLiteral("For loop: %1 times").arg(step.loopCount.value_or(0));
+    case MacroStepKind::setVariable:
+        return setVariableStepTitle(step);
+    case MacroStepKind::pageJump:
+        return title(step);
+    case MacroStepKind::wait:
+        return QStringLiteral("Wait %1ms").arg(step.delayMs.value_or(0));
+    case MacroStepKind::command: {
+        const QString name = commandName(*step.commandId);
+        if (row)
+            return name.isNull() ? QStringLiteral("Command") : QStringLiteral("Command: ") + name;
+        return name.isNull() ? QStringLiteral("Select command") : name;
+    }
+    case MacroStepKind::nestedMacro: {
+        const QString name = macroName(*step.macroId);
+        return name.isNull() ? QStringLiteral("Macro") : QStringLiteral("Macro: ") + name;
+    }
+    case MacroStepKind::unset:
+        break;
+    }
+    return row ? QStringLiteral("Select step") : QStringLiteral("Select command");
+}
+
 } // namespace kelzo::layout

@@ -21,11 +21,20 @@ public:
     QString title(const MacroStep &step) const;
     // Empty when the tile has no second line.
     QString subtitle(const MacroStep &step) const;
+    // A loop block's header.
+    QString loopHeaderTitle(const MacroStep &loop) const;
+    static QString loopHeaderSubtitle(const MacroStep &loop);
+    // A body step's tile on the page, and its row in a loop dialog (which
+    // reads a positive delay as a wait before the loop and set-variable kinds).
+    QString bodyTileTitle(const MacroStep &step) const;
+    QString bodyRowTitle(const MacroStep &step) const;
     // A Material icon name.
     static QString iconName(MacroStepKind kind);
 
 private:
     QString commandName(const QString &id) const;
+    QString macroName(const QString &id) const;
+    QString bodyTitle(const MacroStep &step, MacroStepKind kind, bool row) const;
     const LayoutModel &m_layout;
     const QList<MacroVariable> &m_macroVariables;
 };
