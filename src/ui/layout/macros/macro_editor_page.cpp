@@ -5,6 +5,7 @@
 #include "ui/app/navigator.h"
 #include "ui/app/theme.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
+#include "ui/layout/macros/macro_loop_block.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/popup_menu.h"
@@ -177,6 +178,7 @@ QWidget *MacroEditorPage::buildStepsCard()
     connect(m_tiles, &MacroEditorStepTiles::duplicateRequested, this, &MacroEditorPage::duplicateStep);
     connect(m_tiles, &MacroEditorStepTiles::editRequested, this, &MacroEditorPage::editStep);
     connect(m_tiles, &MacroEditorStepTiles::removeRequested, this, &MacroEditorPage::removeStep);
+    m_tiles->setLoopBlockBuilder([this](int index) { return buildForLoopBlock(index); });
     return card;
 }
 
@@ -394,6 +396,91 @@ void MacroEditorPage::duplicateStep(int index)
 {
     m_form.stepList.duplicateStep(index);
     scheduleRedraw();
+}
+
+QWidget *MacroEditorPage::buildForLoopBlock(int index)
+{
+    const MacroStepList &list = m_form.stepList;
+    auto *block = new MacroLoopBlock(list.steps.at(index), MacroStepTitles(*m_layout, m_form.macroVariables),
+                                     m_form.macroVariables, list.selectedStepIndex == index,
+                                     list.expandedForLoopIndex == index);
+    connect(block, &MacroLoopBlock::tapped, this, [this, index] { selectStep(index); });
+    connect(block, &MacroLoopBlock::toggleRequested, this, [this, index] { toggleForLoopExpanded(index); });
+    connect(block, &MacroLoopBlock::duplicateRequested, this, [this, index] { duplicateStep(index); });
+    connect(block, &MacroLoopBlock::removeRequested, this, [this, index] { removeStep(index); });
+    connect(block, &MacroLoopBlock::countEdited, this,
+            [this, index](qint64 value) { updateForLoopParams(index, value, std::nullopt, std::nullopt, std::nullopt); });
+    connect(block, &MacroLoopBlock::startEdited, this,
+            [this, index](qint64 value) { updateForLoopParams(index, std::nullopt, value, std::nullopt, std::nullopt); });
+    connect(block, &MacroLoopBlock::stepEdited, this,
+            [this, index](qint64 value) { updateForLoopParams(index, std::nullopt, std::nullopt, value, std::nullopt); });
+    connect(block, &MacroLoopBlock::variableChosen, this,
+            [this, index](const QString &id) { updateForLoopParams(index, std::nullopt, std::nullopt, std::nullopt, id); });
+    connect(block, &MacroLoopBlock::addBodyStepRequested, this, [this, index] { addBodyStep(index); });
+    connect(block, &MacroLoopBlock::bodyStepMoved, this,
+            [this, index](int from, int to) { moveBodyStep(index, from, to); });
+    connect(block, &MacroLoopBlock::bodyDuplicateRequested, this,
+            [this, index](int position) { duplicateBodyStep(index, position); });
+    connect(block, &MacroLoopBlock::bodyEditRequested, this,
+            [this, index](int position) { editBodyStep(index, position); });
+    connect(block, &MacroLoopBlock::bodyRemoveRequested, this,
+            [this, index](int position) { removeBodyStep(index, position); });
+    return block;
+}
+
+void MacroEditorPage::toggleForLoopExpanded(int index)
+{
+    m_form.stepList.toggleForLoopExpanded(index);
+    scheduleRedraw();
+}
+
+void MacroEditorPage::updateForLoopParams(int index, std::optional<qint64> count, std::optional<qint64> start,
+                                          std::optional<qint64> step, const std::optional<QString> &variableId)
+{
+    m_form.stepList.updateForLoopParams(index, count, start, step, variableId);
+    // Only the header's title follows, so that the field being typed in stays.
+    QListWidgetItem *item = m_tiles->item(index);
+    if (auto *block = item ? qobject_cast<MacroLoopBlock *>(m_tiles->itemWidget(item)) : nullptr)
+        block->setTitle(MacroStepTitles(*m_layout, m_form.macroVariables).loopHeaderTitle(m_form.stepList.steps.at(index)));
+    else
+        scheduleRedraw();
+}
+
+void MacroEditorPage::addBodyStep(int index)
+{
+    m_form.stepList.addBodyStep(index);
+    scheduleRedraw();
+}
+
+void MacroEditorPage::moveBodyStep(int index, int oldPosition, int dropPosition)
+{
+    m_form.stepList.moveBodyStep(index, oldPosition, dropPosition);
+    scheduleRedraw();
+}
+
+void MacroEditorPage::duplicateBodyStep(int index, int position)
+{
+    m_form.stepList.duplicateBodyStep(index, position);
+    scheduleRedraw();
+}
+
+void MacroEditorPage::removeBodyStep(int index, int position)
+{
+    m_form.stepList.removeBodyStep(index, position);
+    scheduleRedraw();
+}
+
+void MacroEditorPage::editBodyStep(int index, int position)
+{
+    if (index < 0 || index >= m_form.stepList.steps.size())
+        return;
+    const QList<MacroStep> body = m_form.stepList.steps.at(index).bodySteps.value_or(QList<MacroStep>());
+    if (position < 0 || position >= body.size())
+        return;
+    openEditStepDialog(body.at(position), [this, index, position](const MacroStep &step) {
+        m_form.stepList.replaceBodyStep(index, position, step);
+        scheduleRedraw();
+    });
 }
 
 void MacroEditorPage::replaceStep(int index, const MacroStep &step)

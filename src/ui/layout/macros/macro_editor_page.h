@@ -6,6 +6,7 @@
 // nothing. Storing the macro in the layout is the caller's work.
 #include "core/data/device_item.h"
 #include "core/layout/macros/macro_editor_form.h"
+#include "core/layout/macros/macro_step_edit_rules.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <functional>
@@ -24,6 +25,7 @@ class ToggleSwitch;
 
 namespace kelzo::layout {
 
+class ForLoopStepDialog;
 class LayoutModel;
 class MacroEditorStepTiles;
 class StepDialogFrame;
@@ -54,9 +56,24 @@ public:
     void moveStep(int oldIndex, int dropIndex);
     void removeStep(int index);
     void duplicateStep(int index);
+    using StepAnswer = std::function<void(const MacroStep &)>;
     // Opens the dialog of the step's kind; a loop step expands or collapses.
     void editStep(int index);
     void showSetVariableStepDialog(int index, bool removeIfIncomplete = false);
+    // The edit of a loop block's body step; an empty one starts with the chooser.
+    void openEditStepDialog(const MacroStep &step, StepAnswer onSave);
+    void showStepTypeChooser(StepAnswer onSave);
+    // Opened over `over`, which is the page or the loop dialog it nests in.
+    ForLoopStepDialog *showForLoopStepDialog(const MacroStep &step, StepAnswer onSave, QWidget *over);
+
+    void toggleForLoopExpanded(int index);
+    void updateForLoopParams(int index, std::optional<qint64> count, std::optional<qint64> start,
+                             std::optional<qint64> step, const std::optional<QString> &variableId);
+    void addBodyStep(int index);
+    void moveBodyStep(int index, int oldPosition, int dropPosition);
+    void duplicateBodyStep(int index, int position);
+    void removeBodyStep(int index, int position);
+    void editBodyStep(int index, int position);
     void addMacroVariable();
     void showEditMacroVariableDialog(int index);
     void updateMacroVariable(int index, const MacroVariable &variable);
@@ -72,9 +89,14 @@ private:
     QWidget *buildStepsCard();
     QWidget *buildVariablesCard();
     QWidget *buildOverlayCard();
+    QWidget *buildForLoopBlock(int index);
     void showAddMenu();
     void replaceStep(int index, const MacroStep &step);
     void openDialog(StepDialogFrame *dialog, std::function<void(std::optional<bool>)> onClosed = {});
+    void openStepEdit(StepEdit rule, const MacroStep &current, QWidget *over, const StepAnswer &onSave);
+    void showChooser(bool withTcp, QWidget *over, const StepAnswer &onSave);
+    void editBodyStepAt(ForLoopStepDialog *dialog, int position);
+    void openCommandEditor(const LayoutCommand &base, const MacroStep &current, QWidget *over, const StepAnswer &onSave);
     QList<LayoutMacro> otherMacros() const;
     void scheduleRedraw();
     void redraw();

@@ -39,10 +39,15 @@ void MacroEditorStepTiles::showSteps(const MacroStepList &list, const MacroStepT
         auto *item = new QListWidgetItem(this);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         const MacroStepKind kind = macroStepKind(step);
-        const QString title = kind == MacroStepKind::forLoop ? tr("For loop") : titles.title(step);
-        auto *tile = new MacroStepTile(MacroStepTitles::iconName(kind), title, titles.subtitle(step),
-                                       list.selectedStepIndex == index);
-        connect(tile, &MacroStepTile::tapped, this, [this, index] { emit selectRequested(index); });
+        if (kind == MacroStepKind::forLoop && m_loopBlock && !m_body) {
+            setItemWidget(item, m_loopBlock(index));
+            continue;
+        }
+        const QString title = m_body ? titles.bodyTileTitle(step) : titles.title(step);
+        auto *tile = new MacroStepTile(MacroStepTitles::iconName(kind), title, m_body ? QString() : titles.subtitle(step),
+                                       !m_body && list.selectedStepIndex == index);
+        if (!m_body)
+            connect(tile, &MacroStepTile::tapped, this, [this, index] { emit selectRequested(index); });
         connect(tile, &MacroStepTile::duplicateRequested, this, [this, index] { emit duplicateRequested(index); });
         connect(tile, &MacroStepTile::editRequested, this, [this, index] { emit editRequested(index); });
         connect(tile, &MacroStepTile::removeRequested, this, [this, index] { emit removeRequested(index); });
@@ -55,6 +60,12 @@ MacroStepTile *MacroEditorStepTiles::tile(int index) const
 {
     QListWidgetItem *entry = item(index);
     return entry ? qobject_cast<MacroStepTile *>(itemWidget(entry)) : nullptr;
+}
+
+QWidget *MacroEditorStepTiles::rowWidget(int index) const
+{
+    QListWidgetItem *entry = item(index);
+    return entry ? itemWidget(entry) : nullptr;
 }
 
 void MacroEditorStepTiles::resizeEvent(QResizeEvent *event)
