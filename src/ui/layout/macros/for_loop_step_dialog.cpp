@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,12 @@ ForLoopStepDialog::ForLoopStepDialog(const MacroStep &step, const LayoutModel &l
     for (const MacroVariable &macroVariable : m_macroVariables)
         variable->addItem(macroVariable.name, macroVariable.id);
     variable->setEnabled(!m_macroVariables.isEmpty());
+    // Another scope's variable is shown by its label but cannot be chosen again.
+    if (m_variableId && variable->findData(*m_variableId) < 0) {
+        variable->addItem(MacroStepTitles(m_layout, m_macroVariables).setVariableScopeLabel(m_variableId), *m_variableId);
+        if (auto *model = qobject_cast<QStandardItemModel *>(variable->model()))
+            model->item(variable->count() - 1)->setEnabled(false);
+    }
     showId(variable, m_variableId);
     connect(variable, &QComboBox::activated, this,
             [this, variable](int index) { m_variableId = variable->itemData(index).toString(); });

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,8 +61,7 @@ MacroLoopBlock::MacroLoopBlock(const MacroStep &loop, const MacroStepTitles &tit
     m_chevron = new QToolButton(m_header);
     m_chevron->setObjectName(QStringLiteral("chevronButton"));
     m_chevron->setToolTip(expanded ? tr("Collapse") : tr("Expand"));
-    m_chevron->setIcon(materialIcon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                    colorScheme().onSurface, 20));
+    m_chevron->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
     setButtonKind(m_chevron, ButtonKind::bare);
     connect(m_chevron, &QToolButton::clicked, this, &MacroLoopBlock::toggleRequested);
     row->addWidget(m_chevron);
@@ -104,6 +104,12 @@ QWidget *MacroLoopBlock::buildBody(const MacroStep &loop, const MacroStepTitles 
     for (const MacroVariable &macroVariable : macroVariables)
         variable->addItem(macroVariable.name, macroVariable.id);
     variable->setEnabled(!macroVariables.isEmpty());
+    // Another scope's variable is shown by its label but cannot be chosen again.
+    if (loop.loopVariableId && variable->findData(*loop.loopVariableId) < 0) {
+        variable->addItem(titles.setVariableScopeLabel(loop.loopVariableId), *loop.loopVariableId);
+        if (auto *model = qobject_cast<QStandardItemModel *>(variable->model()))
+            model->item(variable->count() - 1)->setEnabled(false);
+    }
     // Shown, not written, when the loop names no variable.
     const int shown = loop.loopVariableId ? variable->findData(*loop.loopVariableId) : 0;
     variable->setCurrentIndex(shown);

@@ -173,9 +173,15 @@ private Q_SLOTS:
     void oneBlockExpandedAtATime()
     {
         FlowHost host;
-        host.open({flowStep(R"({"loopType":"for","loopCount":2})"), flowStep(R"({"loopType":"for","loopCount":3})")});
+        host.open({flowStep(R"({"loopType":"for","loopCount":2,"loopVariableId":"lv"})"),
+                   flowStep(R"({"loopType":"for","loopCount":3})")});
+        QCOMPARE(host.block(0)->title(), QStringLiteral("For loop: 2 times (layout:Volume)"));
         QTest::mouseClick(host.block(0)->chevron(), Qt::LeftButton);
         QVERIFY(host.block(0)->isExpanded());
+        // A layout variable is shown by its label; only macro variables can be chosen.
+        auto *variable = part<QComboBox>(host.block(0), "loopVariableCombo");
+        QCOMPARE(variable->currentText(), QStringLiteral("layout:Volume"));
+        QCOMPARE(entries(host.block(0), "loopVariableCombo"), (QStringList{"var_1", "layout:Volume"}));
         QCOMPARE(host.block(0)->chevron()->toolTip(), QStringLiteral("Collapse"));
         QTest::mouseClick(host.block(1)->chevron(), Qt::LeftButton);
         host.settle();
