@@ -402,6 +402,33 @@ private Q_SLOTS:
                  flowStep(R"({"loopType":"for","loopVariableId":"var_1","loopCount":4,"loopStart":0,"loopStep":1,"bodySteps":[{},{"delayMs":300}]})"));
     }
 
+    void commandEditorFromTheLoopDialogReturnsToIt()
+    {
+        FlowHost host;
+        host.open({flowStep(R"({"loopType":"for","bodySteps":[{"loopType":"for","bodySteps":[{"commandId":"c1","parameters":{"port":99}}]}]})")});
+        const QList<MacroStep> before = host.steps();
+        QTest::mouseClick(host.block(0)->chevron(), Qt::LeftButton);
+        host.bodyButton(0, 0, QStringLiteral("editButton"));
+        auto *dialog = shownWindow<ForLoopStepDialog>(QStringLiteral("forLoopStepDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(rowTitles(dialog), (QStringList{"Command: Power On"}));
+        host.press(dialog, QStringLiteral("editBodyStepButton"));
+        CustomCommandPage *editor = nullptr;
+        QTRY_VERIFY((editor = host.page->findChild<CustomCommandPage *>()) != nullptr);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(part<QLineEdit>(editor, "portField")->text(), QStringLiteral("99"));
+        typeInto(editor, "portField", "4001");
+        QTest::mouseClick(part<QPushButton>(editor, "saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->body().at(0), flowStep(R"({"commandId":"c1","parameters":{"port":4001}})"));
+        // The loop changes only when its dialog is saved.
+        QCOMPARE(host.steps(), before);
+        pressSave(dialog);
+        host.settle();
+        QCOMPARE(host.steps().at(0).bodySteps->at(0).bodySteps->at(0),
+                 flowStep(R"({"commandId":"c1","parameters":{"port":4001}})"));
+    }
+
     void looks_data()
     {
         QTest::addColumn<QSize>("size");
