@@ -101,7 +101,10 @@ void BM_Previews(benchmark::State &state, AppContext *context, test::FakeKv670Co
         state.SkipWithError("the KV-670 page did not open");
         return;
     }
-    QTest::qWaitFor([page] { return page->routingPage()->grid()->cards().size() == kUnits; }, 30000);
+    if (!QTest::qWaitFor([page] { return page->routingPage()->grid()->cards().size() == kUnits; }, 30000)) {
+        state.SkipWithError("the KV-670 page did not show every transmitter");
+        return;
+    }
     for (auto _ : state) {
         device->setOption(avip::Option::previews, true);
         figures->on = runMinute(page);
