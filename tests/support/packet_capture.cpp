@@ -1,6 +1,7 @@
 #include "support/packet_capture.h"
 
 #include <QTest>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 namespace kelzo::test {
@@ -50,13 +51,15 @@ bool PacketCapture::start(const QString &card, const QString &filter, const QHos
 
 bool PacketCapture::catchUp(const QHostAddress &probeHost, int timeoutMs)
 {
-    // Counted as the port between spaces, which no time stamp holds.
-    const qsizetype before = printed().count(QStringLiteral(" 9999 "));
+    // A probe of a length no other probe has: once it is printed, so is
+    // every packet before it. (The start's probes may still be on their way,
+    // so waiting for any probe could stop at one of theirs.)
+    const int length = 1301 + (m_catchUps++ % 150);
+    const QRegularExpression shown(QStringLiteral("\\bLen=%1\\b").arg(length));
     QUdpSocket probe;
-    if (probe.writeDatagram("probe", probeHost, 9999) < 0)
+    if (probe.writeDatagram(QByteArray(length, 'p'), probeHost, 9999) < 0)
         return false;
-    return QTest::qWaitFor([&] { return printed().count(QStringLiteral(" 9999 ")) > before || !running(); }, timeoutMs)
-           && running();
+    return QTest::qWaitFor([&] { return printed().contains(shown) || !running(); }, timeoutMs) && running();
 }
 
 QString PacketCapture::printed()

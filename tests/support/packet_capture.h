@@ -51,6 +51,8 @@ private:
     QString m_file;
     QProcess m_process;
     QString m_printed;
+    // Probes of catchUp, each of a length of its own.
+    int m_catchUps = 0;
 };
 
 } // namespace kelzo::test
