@@ -33,6 +33,8 @@ QStringList FakeKv670Controller::options() const
                         QString::fromLatin1(names[int(m_replies)])};
     for (const QString &ip : m_encoderIps)
         options << QStringLiteral("--encoder-ip") << ip;
+    for (const QString &ip : m_decoderIps)
+        options << QStringLiteral("--decoder-ip") << ip;
     if (m_units > 0)
         options << QStringLiteral("--units") << QString::number(m_units);
     return options;

@@ -23,6 +23,7 @@ public:
 
     // The addresses of the encoders, in order, before listening.
     void setEncoderIps(QStringList ips) { m_encoderIps = std::move(ips); }
+    void setDecoderIps(QStringList ips) { m_decoderIps = std::move(ips); }
     // `units` encoders and as many decoders in one group in place of the small installation.
     void setUnits(int units) { m_units = units; }
     // Starts listening on a free loopback port; false when it could not.
@@ -49,6 +50,7 @@ private:
 
     Replies m_replies;
     QStringList m_encoderIps;
+    QStringList m_decoderIps;
     int m_units = 0;
     QTemporaryDir m_dir;
     QProcess m_process;

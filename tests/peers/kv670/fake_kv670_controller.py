@@ -11,6 +11,7 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
   --units N   N encoders "TX-01".. and N decoders "RX-01".. in one group,
               decoder n showing encoder n (in place of the small installation)
   --encoder-ip A  the address of the next encoder ("127.0.0.1:8080"), in order
+  --decoder-ip A  the address of the next decoder, in order
   --replies M how replies go out: "whole" (default), "split" (each in three
               pieces), "joined" (each held back and sent in one write with the
               next one) or "late" (each half a second after its command)
@@ -95,7 +96,8 @@ class Controller:
                 return "device json string:\r\n" + json.dumps(self.devices()) + END
             if command == "config get scenejsonstring":
                 return "scene json string:\r\n" + json.dumps([{"name": "Hall-Split", "sequence": 1},
-                                                            {"name": "Hall-Full", "sequence": 2}]) + END
+                                                            {"name": "Hall-Full", "sequence": 2},
+                                                            {"name": "Hall_2x1-Left-Wide", "sequence": 3}]) + END
             if command == "config get device status":
                 status = [{"aliasname": u[0], "name": u[1]} for u in ENCODERS + DECODERS]
                 return "devices status info:\r\n" + json.dumps({"devices status": status}) + END
@@ -184,6 +186,7 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--replies", default="whole", choices=["whole", "split", "joined", "late"])
     parser.add_argument("--encoder-ip", action="append", default=[])
+    parser.add_argument("--decoder-ip", action="append", default=[])
     parser.add_argument("--units", type=int, default=0)
     args = parser.parse_args()
     if args.units:
@@ -193,6 +196,8 @@ def main():
         args.encoder_ip = args.encoder_ip * args.units
     for i, ip in enumerate(args.encoder_ip[:len(ENCODERS)]):
         ENCODERS[i] = ENCODERS[i][:2] + (ip,) + ENCODERS[i][3:]
+    for i, ip in enumerate(args.decoder_ip[:len(DECODERS)]):
+        DECODERS[i] = DECODERS[i][:2] + (ip,) + DECODERS[i][3:]
     controller = Controller(args.log, args.units)
     if args.stdio:
         if sys.stdin.isatty():

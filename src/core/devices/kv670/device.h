@@ -59,6 +59,20 @@ public:
 
     // Shows the route at once and writes it; `mode` is "matrix", "video" or "audio".
     void routeImmediate(const QString &mode, const QString &rx, const QString &tx);
+    // The output dialog's own actions (device_state.cpp). A unit's empty
+    // alias gives way to its own name in every command.
+    // Makes a wall's decoder reconnect to the encoder for what `mode` says.
+    bool reconnect(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder);
+    // Asks the decoder at `ip` to leave its wall layout; only a failure is logged.
+    void resetDecoderWall(const QString &ip);
+    // Lets the decoder step its own output level, and keeps the estimate
+    // ten up or down, within 0 to 100.
+    bool stepVolume(const avip::Decoder &decoder, bool up);
+    bool setInputVolume(const avip::Encoder &encoder, int level);
+    // The encoder's analog input level last set here; 100 before.
+    int inputVolume(const avip::Encoder &encoder) const;
+    bool cec(CecAction action, const avip::Decoder &decoder);
+
     // Forgets the replies and the port model, keeps the view settings, and polls again.
     QCoro::Task<> forceRefreshFromController();
 

@@ -1,7 +1,9 @@
 #include "core/devices/kv670/device.h"
 
 #include "core/common/value_helpers.h"
+#include "core/common/detach.h"
 #include "core/devices/kv670/parser.h"
+#include "core/services/http/http_service.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -68,6 +70,33 @@ bool refused(const char *what)
 {
     qInfo().noquote() << QStringLiteral("KV670: the controller has no command to ") + QLatin1String(what);
     return false;
+}
+
+CommandLine logged(CommandLine command)
+{
+    if (command.isBuilt())
+        qInfo().noquote() << command.text.trimmed();
+    return command;
+}
+
+// The entry of `list` for a unit: by its alias, else by its own name.
+Json *unitEntry(Json &ports, const char *list, const avip::Unit &unit)
+{
+    if (!ports.is_object() || !ports.contains(list) || !ports[list].is_array())
+        return nullptr;
+    Json *entry = unit.alias.isEmpty() ? nullptr : entryNamed(ports[list], "aliasName", unit.alias);
+    return entry ? entry : entryNamed(ports[list], "trueName", unit.trueName);
+}
+
+QCoro::Task<> resetWallOf(HttpService &http, QString ip)
+{
+    HttpOptions options;
+    options.receiveTimeout_ms = 1000;
+    try {
+        co_await http.get(Commands::wallResetUrl(ip), options);
+    } catch (const std::exception &) {
+        qInfo().noquote() << QStringLiteral("KV670: Video wall reset attempted (fire and forget)");
+    }
 }
 
 } // namespace
@@ -184,6 +213,8 @@ avip::ControllerState Device::controllerState() const
         decoder.video = optionalText(entry, "inputVideo");
         decoder.audio = optionalText(entry, "inputAudio");
         decoder.wallName = jsonText(entry, "videoWallName");
+        if (entry.contains("volumeAll"))
+            decoder.volume = intAt(entry, "volumeAll", 100);
         state.decoders << decoder;
     }
     for (const Json &entry : listAt(ports, "videoWalls")) {
@@ -230,12 +261,59 @@ bool Device::route(avip::RouteMode mode, const QString &decoder, const QString &
 
 bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder)
 {
+    if (mode != avip::RouteMode::audio)
+        if (Json *entry = unitEntry(ports, "outputs", avip::Unit{decoder, decoder, {}, {}, true}))
+            (*entry)["txName"] = encoder.trueName.toStdString();
     return route(mode, decoder, encoder.name());
+}
+
+bool Device::reconnect(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder)
+{
+    return send(logged(Commands::reconnect(Commands::routeModeOf(modeText(mode)), decoder, encoder.trueName)));
+}
+
+void Device::resetDecoderWall(const QString &ip)
+{
+    if (ip.isEmpty())
+        return;
+    qInfo().noquote() << QStringLiteral("KV670: Attempting video wall reset (fire and forget) for ") + ip;
+    detach(resetWallOf(services().http, ip), QStringLiteral("KV670: video wall reset"));
+}
+
+bool Device::stepVolume(const avip::Decoder &decoder, bool up)
+{
+    const int level = std::clamp(decoder.volume.value_or(100) + (up ? 10 : -10), 0, 100);
+    if (Json *entry = unitEntry(ports, "outputs", decoder))
+        (*entry)["volumeAll"] = level;
+    return send(logged(Commands::lineOutStep(decoder.name(), up)));
+}
+
+bool Device::setInputVolume(const avip::Encoder &encoder, int level)
+{
+    if (Json *entry = unitEntry(ports, "inputs", encoder))
+        (*entry)["volumeInputAnalog"] = level;
+    return send(logged(Commands::inputVolume(encoder.name(), level)));
+}
+
+int Device::inputVolume(const avip::Encoder &encoder) const
+{
+    const Json &inputs = listAt(ports, "inputs");
+    for (const char *key : {"aliasName", "trueName"})
+        for (const Json &entry : inputs)
+            if (entry.is_object() && jsonText(entry, key) == (key[0] == 'a' ? encoder.alias : encoder.trueName)
+                && !jsonText(entry, key).isEmpty())
+                return intAt(entry, "volumeInputAnalog", 100);
+    return 100;
+}
+
+bool Device::cec(CecAction action, const avip::Decoder &decoder)
+{
+    return send(logged(Commands::cec(action, decoder.trueName)));
 }
 
 avip::WallSend Device::setWallSource(const QString &wall, const avip::Encoder &encoder)
 {
-    return send(Commands::wallSource(wall, encoder.name())) ? avip::WallSend::sent : avip::WallSend::noEncoder;
+    return send(logged(Commands::wallSource(wall, encoder.name()))) ? avip::WallSend::sent : avip::WallSend::noEncoder;
 }
 
 avip::WallSend Device::recallWallPreset(const QString &, const QString &)
@@ -247,6 +325,7 @@ avip::WallSend Device::recallWallPreset(const QString &, const QString &)
 void Device::recallScene(const avip::Scene &scene)
 {
     send(Commands::scene(scene.label));
+    qInfo().noquote() << QStringLiteral("scene active ") + scene.label;
 }
 
 bool Device::setAudioInput(const avip::Encoder &, avip::AudioInput)
@@ -256,7 +335,9 @@ bool Device::setAudioInput(const avip::Encoder &, avip::AudioInput)
 
 bool Device::setVolume(const avip::Decoder &decoder, int volume)
 {
-    return send(Commands::outputVolume(decoder.alias, volume));
+    if (Json *entry = unitEntry(ports, "outputs", decoder))
+        (*entry)["volumeAll"] = volume;
+    return send(logged(Commands::outputVolume(decoder.name(), volume)));
 }
 
 bool Device::identify(const avip::Unit &, bool, bool)

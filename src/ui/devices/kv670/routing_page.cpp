@@ -7,6 +7,8 @@
 #include "ui/app/theme.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
+#include "ui/devices/kv670/output_dialog.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QDebug>
@@ -94,6 +96,11 @@ RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<Device> devi
     layout->addWidget(bar);
 
     connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
+    m_tiles.onTapped = [this](int index) {
+        detachShown(this,
+                    openOutputDialog(this, m_services, m_device, stillCache(pageServices(m_services)), m_live, m_tiles.output(index)),
+                    QStringLiteral("The output dialog"));
+    };
     reload();
 }
 

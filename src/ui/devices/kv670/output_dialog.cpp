@@ -1,0 +1,208 @@
+#include "ui/devices/kv670/output_dialog.h"
+
+#include "core/devices/kv670/device.h"
+#include "core/devices/kv670/still_cache.h"
+#include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
+#include "ui/devices/kinds/avip_controller/unit_previews.h"
+#include "ui/devices/kv670/decoder_controls.h"
+#include "ui/devices/kv670/live_views.h"
+#include "ui/devices/kv670/scenes_column.h"
+#include "ui/devices/kv670/still_preview.h"
+#include "ui/widgets/confirmation_dialog.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace kelzo::kv670 {
+
+namespace {
+
+const QLatin1String kCardStill("cardStill:");
+const QLatin1String kCardLive("cardLive:");
+const QLatin1String kCardDemo("cardDemo:");
+
+bool takesFrom(const std::optional<QString> &route, const avip::Encoder &encoder)
+{
+    return avip::namesSomething(route) && *route == encoder.name();
+}
+
+QString targetsText(const avip::WallTargets &targets)
+{
+    QStringList names;
+    for (const avip::WallTarget &target : targets)
+        names << target.name + (target.wholeWall ? QStringLiteral(" (videoWall)") : QStringLiteral(" (decoder)"));
+    return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills, LiveViews &live,
+                           Output output)
+    : m_services(services), m_device(std::move(device)), m_stills(stills), m_live(live), m_output(std::move(output))
+{
+    for (const avip::Encoder &encoder : m_device->controllerState().encoders)
+        if (encoder.shown)
+            m_inputs << encoder;
+    if (const auto *wall = std::get_if<avip::Wall>(&m_output))
+        *m_targets = {avip::WallTarget{wall->name, true}};
+}
+
+avip::Decoder OutputDialog::decoder() const
+{
+    const avip::Decoder &opened = std::get<avip::Decoder>(m_output);
+    const avip::ControllerState state = m_device->controllerState();
+    const avip::Decoder *live = state.decoderNamed(opened.trueName.isEmpty() ? opened.alias : opened.trueName);
+    return live ? *live : opened;
+}
+
+std::optional<avip::Encoder> OutputDialog::audioSource() const
+{
+    if (isWall())
+        return std::nullopt;
+    const avip::Decoder shown = decoder();
+    if (!avip::namesSomething(shown.audio))
+        return std::nullopt;
+    const avip::ControllerState state = m_device->controllerState();
+    for (const avip::Encoder &encoder : state.encoders)
+        if (encoder.name() == *shown.audio)
+            return encoder;
+    return std::nullopt;
+}
+
+QString OutputDialog::title() const
+{
+    if (const auto *wall = std::get_if<avip::Wall>(&m_output))
+        return QStringLiteral("Video Wall: ") + wall->name.section(QLatin1Char('_'), -1);
+    return QStringLiteral("Decoder: ") + decoder().name();
+}
+
+QWidget *OutputDialog::makeControls(QWidget *parent)
+{
+    if (!isWall()) {
+        m_decoderControls = new DecoderControls(m_services, *m_device, decoder(), audioSource(), parent);
+        return m_decoderControls;
+    }
+    const avip::Wall &wall = std::get<avip::Wall>(m_output);
+    const avip::ControllerState state = m_device->controllerState();
+    auto *controls = new QWidget(parent);
+    controls->setObjectName(QStringLiteral("wallControls"));
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QList<avip::Scene> scenes = ScenesColumn::scenesOf(state, wall.name);
+    if (!scenes.isEmpty()) {
+        m_scenes = new ScenesColumn(*m_device, scenes, controls);
+        row->addWidget(m_scenes, 1);
+    }
+    auto *divider = new QFrame(controls);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(8);
+    row->addWidget(divider);
+    // The wall's decoders by row, by the names the routes use; a name that is no decoder is left out.
+    avip::WallPicture picture;
+    picture.wallName = wall.name;
+    picture.displayName = wall.name.section(QLatin1Char('_'), -1);
+    picture.sketchRows = int(wall.rows.size());
+    picture.sketchColumns = wall.rows.isEmpty() || wall.rows.first().isEmpty() ? 1 : int(wall.rows.first().size());
+    for (const QStringList &cells : wall.rows) {
+        QStringList names;
+        for (const QString &cell : cells)
+            if (const avip::Decoder *member = state.decoderNamed(cell))
+                names << member->name();
+        picture.decoders << names;
+    }
+    m_targetGrid = new avip::WallTargetGrid(picture, m_targets, controls);
+    row->addWidget(m_targetGrid, 2);
+    return controls;
+}
+
+avip::InputTile OutputDialog::input(int index) const
+{
+    const avip::Encoder &encoder = m_inputs.at(index);
+    const avip::ControllerState state = m_device->controllerState();
+    avip::InputTile tile;
+    tile.name = encoder.name();
+    if (!isWall()) {
+        const avip::Decoder shown = decoder();
+        const bool video = takesFrom(shown.video, encoder);
+        const bool audio = takesFrom(shown.audio, encoder);
+        tile.feed = video ? avip::InputTile::Feed::video : audio ? avip::InputTile::Feed::audio : avip::InputTile::Feed::none;
+        tile.videoBadge = video;
+        tile.audioBadge = audio && *shown.audio != shown.video.value_or(QString());
+    }
+    if (state.demo)
+        tile.pictureKey = kCardDemo + QString::number(index % 16);
+    else if (state.previews && !encoder.ip.isEmpty())
+        tile.pictureKey = kCardLive + encoder.name() + QLatin1Char('@') + encoder.ip;
+    else if (!state.previews && !StillCache::baseAddress(encoder.ip).isEmpty())
+        tile.pictureKey = kCardStill + encoder.name() + QLatin1Char('@') + encoder.ip;
+    return tile;
+}
+
+QWidget *OutputDialog::makeInputPicture(int index, QWidget *parent)
+{
+    const QString key = input(index).pictureKey;
+    const avip::Encoder &encoder = m_inputs.at(index);
+    if (key.startsWith(kCardDemo))
+        return new avip::DemoCapture(avip::demoTint(key.mid(kCardDemo.size()).toInt()), parent);
+    if (key.startsWith(kCardLive))
+        if (streams::MjpegView *viewer = m_live.viewer(encoder))
+            return new LiveView(viewer, parent);
+    if (key.startsWith(kCardStill))
+        return new StillPreview(m_stills, StillCache::baseAddress(encoder.ip), parent);
+    return nullptr;
+}
+
+QStringList OutputDialog::inputChoices() const
+{
+    if (!m_device->controllerState().audioRouting)
+        return {};
+    return {QStringLiteral("Video+Audio"), QStringLiteral("Only Video"), QStringLiteral("Only Audio")};
+}
+
+bool OutputDialog::inputChosen(int index, int choice)
+{
+    if (index < 0 || index >= m_inputs.size())
+        return false;
+    static constexpr avip::RouteMode modes[] = {avip::RouteMode::all, avip::RouteMode::video, avip::RouteMode::audio};
+    handleSelection(choice > 0 && choice < 3 ? modes[choice] : modes[0], m_inputs[index]);
+    return true;
+}
+
+void OutputDialog::handleSelection(avip::RouteMode mode, const avip::Encoder &encoder)
+{
+    qInfo().noquote() << QStringLiteral("Selected TX Unit: ") + encoder.name();
+    qInfo().noquote() << QStringLiteral("selectedRx: ") + targetsText(*m_targets);
+    if (const auto *wall = std::get_if<avip::Wall>(&m_output)) {
+        // The whole wall takes its change once; chosen decoders take only their reconnects.
+        const avip::WallTargets targets = *m_targets;
+        const bool whole = targets.isEmpty() || (targets.size() == 1 && targets.first().wholeWall);
+        if (whole) {
+            qInfo().noquote() << QStringLiteral("selected vw: ") + wall->name;
+            m_device->setWallSource(wall->name, encoder);
+            return;
+        }
+        for (const avip::WallTarget &target : targets)
+            if (!target.wholeWall)
+                m_device->reconnect(mode, target.name, encoder);
+        qInfo().noquote() << QStringLiteral("executed vw logic, selectedRx: ") + targetsText(targets) + QStringLiteral(" to ")
+                                 + encoder.name();
+        return;
+    }
+    const avip::Decoder shown = decoder();
+    qInfo().noquote() << QStringLiteral("selected Rx: ") + shown.name();
+    m_device->resetDecoderWall(shown.ip);
+    m_device->pickSource(mode, shown.name(), encoder);
+}
+
+QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills,
+                                   LiveViews &live, Output output)
+{
+    auto hold = device->holdPolling();
+    auto model = std::make_shared<OutputDialog>(services, device, stills, live, std::move(output));
+    auto *dialog = new avip::TxUnitSelectionDialog(*model, context->window());
+    QObject::connect(device.get(), &DeviceObject::refreshChanged, dialog, [dialog] { dialog->reload(); });
+    co_await execAsync(dialog);
+}
+
+} // namespace kelzo::kv670

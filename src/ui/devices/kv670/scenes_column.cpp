@@ -1,0 +1,70 @@
+#include "ui/devices/kv670/scenes_column.h"
+
+#include "core/devices/kv670/device.h"
+#include "ui/app/theme.h"
+#include "ui/devices/kv670/confirm_choice.h"
+#include "ui/widgets/detach_shown.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kelzo::kv670 {
+
+QList<avip::Scene> ScenesColumn::scenesOf(const avip::ControllerState &state, const QString &wallName)
+{
+    const QString prefix = wallName.section(QLatin1Char('-'), 0, 0);
+    QList<avip::Scene> scenes;
+    for (const avip::Scene &scene : state.scenes)
+        if (scene.shown && scene.label.section(QLatin1Char('-'), 0, 0) == prefix)
+            scenes << scene;
+    return scenes;
+}
+
+ScenesColumn::ScenesColumn(Device &device, QList<avip::Scene> scenes, QWidget *parent) : QWidget(parent), m_device(device)
+{
+    setObjectName(QStringLiteral("scenesColumn"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QLabel(QStringLiteral("Scenes"), this);
+    setTextRole(header, TextRole::strong);
+    column->addWidget(header);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    auto *list = new QWidget;
+    auto *buttons = new QVBoxLayout(list);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (const avip::Scene &scene : scenes) {
+        auto *button = new QPushButton(labelOf(scene), list);
+        button->setObjectName(QStringLiteral("sceneButton"));
+        button->setToolTip(scene.label);
+        buttons->addWidget(button);
+        m_buttons << button;
+        connect(button, &QPushButton::clicked, this,
+                [this, scene] { detachShown(this, confirmScene(scene), QStringLiteral("Selecting a scene")); });
+    }
+    buttons->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+}
+
+QCoro::Task<void> ScenesColumn::confirmScene(avip::Scene scene)
+{
+    QPointer<ScenesColumn> self(this);
+    qInfo().noquote() << QStringLiteral("scene ") + scene.label;
+    const bool confirmed = co_await confirmChoice(this, QStringLiteral("sceneDialog"), QStringLiteral("Select Scene"),
+                                                  QStringLiteral("Are you sure you want to select scene ") + labelOf(scene)
+                                                      + QStringLiteral("? Your current routing for these receivers may be replaced"),
+                                                  QStringLiteral("Select"), true);
+    if (!confirmed || !self)
+        co_return;
+    m_device.recallScene(scene);
+}
+
+} // namespace kelzo::kv670
