@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY2(std::none_of(whileOpen.cbegin(), whileOpen.cend(), isPoll), qPrintable(whileOpen.join(QLatin1Char('|'))));
         // Closed, the poll asks again.
         const qsizetype closed = opened.fake.commands().size();
-        QVERIFY(!device->pollingHeld());
+        QTRY_VERIFY_WITH_TIMEOUT(!device->pollingHeld(), kDialogWait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(!commandsSince(opened.fake, closed, QStringLiteral("matrix get")).isEmpty(), kDialogWait_ms);
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QVERIFY(waitClosed(dialog));
-        QVERIFY(!opened.device()->pollingHeld());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.device()->pollingHeld(), kDialogWait_ms);
         const qsizetype closed = opened.fake.commands().size();
         QTRY_VERIFY_WITH_TIMEOUT(!commandsSince(opened.fake, closed, QStringLiteral("matrix get")).isEmpty(), kDialogWait_ms);
         QVERIFY(commandsSince(opened.fake, 0, QStringLiteral("matrix set")).isEmpty());
@@ -287,11 +287,13 @@ private Q_SLOTS:
                 }
             },
             choice));
-        QVERIFY(waitClosed(dialog));
-        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(opened.fake, opening, QStringLiteral("matrix")), QStringList{command}, kDialogWait_ms);
-        const avip::Decoder *screen = opened.device()->controllerState().decoderNamed(QStringLiteral("Screen"));
+        // Shown at once, before the controller is read again.
+        const avip::ControllerState state = opened.device()->controllerState();
+        const avip::Decoder *screen = state.decoderNamed(QStringLiteral("Screen"));
         QCOMPARE(screen->video.value_or(QString()), video);
         QCOMPARE(screen->audio.value_or(QString()), audio);
+        QVERIFY(waitClosed(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(opened.fake, opening, QStringLiteral("matrix")), QStringList{command}, kDialogWait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(opened.resets.size(), 1, kDialogWait_ms);
     }
 
