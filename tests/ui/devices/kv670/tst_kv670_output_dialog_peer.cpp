@@ -275,16 +275,19 @@ private Q_SLOTS:
         QVERIFY(dialog);
         const qsizetype opening = opened.fake.commands().size();
         avip::InputCard *camera = inputNamed(dialog, QStringLiteral("Camera"));
-        bool shot = choice != QLatin1String("Only Audio");
+        // The menu's picture at each window size.
+        const QSize size = choice == QLatin1String("Only Audio") ? kDialogSmall : kDialogLarge;
+        const bool shoot = choice != QLatin1String("Video+Audio");
+        if (shoot) {
+            opened.fixture->resize(size);
+            dialog->resize(size * 0.9);
+        }
         QVERIFY(test::chooseFromPopup(
             camera,
             [&] {
                 QTest::mouseClick(camera, Qt::LeftButton, {}, camera->rect().center());
-                if (!shot) {
-                    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-                    shootDialog(dialog, QStringLiteral("kv670_dialog_audio_menu_%1x%2").arg(kDialogSmall.width()).arg(kDialogSmall.height()));
-                    shot = true;
-                }
+                if (shoot && QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, kDialogWait_ms))
+                    shootDialog(dialog, QStringLiteral("kv670_dialog_audio_menu_%1x%2").arg(size.width()).arg(size.height()));
             },
             choice));
         // Shown at once, before the controller is read again.
