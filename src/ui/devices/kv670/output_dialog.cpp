@@ -48,6 +48,16 @@ OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> de
         *m_targets = {avip::WallTarget{wall->name, true}};
 }
 
+DecoderControls *OutputDialog::decoderControls() const
+{
+    return m_decoderControls;
+}
+
+ScenesColumn *OutputDialog::scenes() const
+{
+    return m_scenes;
+}
+
 avip::Decoder OutputDialog::decoder() const
 {
     const avip::Decoder &opened = std::get<avip::Decoder>(m_output);

@@ -37,8 +37,8 @@ public:
     const std::shared_ptr<avip::WallTargets> &targets() const { return m_targets; }
     // The encoder the decoder's audio comes from.
     std::optional<avip::Encoder> audioSource() const;
-    DecoderControls *decoderControls() const { return m_decoderControls; }
-    ScenesColumn *scenes() const { return m_scenes; }
+    DecoderControls *decoderControls() const;
+    ScenesColumn *scenes() const;
     avip::WallTargetGrid *targetGrid() const { return m_targetGrid; }
 
     QString title() const override;
