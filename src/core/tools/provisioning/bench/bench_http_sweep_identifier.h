@@ -1,0 +1,36 @@
+#pragma once
+
+// Identifies the alive addresses of a sweep from their root pages, with the
+// LAN settings page (kv687) or the console (kv681) when the page is short.
+#include "core/tools/provisioning/bench/ip687_sweep_classifier.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+
+namespace kelzo {
+class NetworkInfo;
+}
+
+namespace kelzo::provisioning {
+
+class BenchHttpSweepIdentifier
+{
+public:
+    using ReadLan = std::function<QCoro::Task<std::optional<kv627::Ip687LanSettings>>(QString)>;
+    using ReadConsole = std::function<QCoro::Task<std::optional<kv627::Ip687LanSettings>>(QString)>;
+
+    static constexpr int kBatch = 8;
+
+    const NetworkInfo *network = nullptr;
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(3000);
+    ReadLan readLan;
+    // The kv681 encoder's network settings over its console.
+    ReadConsole readConsole;
+
+    QCoro::Task<SweepIdentities> identifyAliveHosts(QList<IpPoolSweepEntry> entries, EndpointProductLine line) const;
+
+private:
+    QCoro::Task<std::optional<Ip687DeviceIdentity>> identifyOne(IpPoolSweepEntry entry, EndpointProductLine line) const;
+};
+
+} // namespace kelzo::provisioning
