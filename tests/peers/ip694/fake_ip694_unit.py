@@ -14,6 +14,8 @@
 # - SCHD frames on 1180 are logged.
 # - Each argument MAC@ADDRESS[@NAME] adds the decoder channel of one more unit
 #   to the scan answers (the namespace must own its address for unicast scans).
+# - "--no-factory-unit" leaves the two channels of aa:bb:cc:dd:ee:ff out of
+#   the scan answers.
 import json
 import select
 import socket
@@ -63,7 +65,10 @@ def param_keys(obj):
 
 
 EXTRA_UNITS = []
+FACTORY_UNIT = "--no-factory-unit" not in sys.argv[1:]
 for arg in sys.argv[1:]:
+    if arg == "--no-factory-unit":
+        continue
     mac, address, *name = arg.split("@")
     unit = {"mac": mac, "ip": "[%s]:0|112" % address, "type": 24}
     if name:
@@ -120,9 +125,10 @@ while True:
         cmd = obj.get("cmd")
         mac = obj.get("mac", "")
         if cmd == "scan":
-            s.sendto(frame({"cmd": "scan", "devices": [
+            factory = [
                 {"mac": "AA:BB:CC:DD:EE:FF", "ip": "[192.168.0.200]:0|112", "type": 24, "name": " Lobby "},
-                {"mac": "aabbccddeeff0001", "model": "E1"}] + EXTRA_UNITS}), sender)
+                {"mac": "aabbccddeeff0001", "model": "E1"}] if FACTORY_UNIT else []
+            s.sendto(frame({"cmd": "scan", "devices": factory + EXTRA_UNITS}), sender)
         elif cmd == "config" and "additional param/dhcp2" in param_keys(obj):
             if mac == "aa-bb-cc-dd-ee-ff-00-00":
                 s.sendto(frame({"cmd": "config ok", "mac": mac}), sender)

@@ -5,6 +5,7 @@
 # writes one JSON line per request (method, path, client address, body) to
 # the log file, and exits when its standard input closes.
 #
+# --root FILE    the page served at "/" (200); without it "/" is not found.
 # --reply FILE   a JSON file {"status": int, "body": text} read at each post to
 #                lanset.tgi; without it the post is answered 200 "Please wait".
 import argparse
@@ -50,6 +51,9 @@ class Handler(BaseHTTPRequestHandler):
         log(method="GET", path=self.path, client=self.client_address[0], body="")
         if self.path == "/lanset.htm":
             self.answer(200, lanset_page())
+        elif self.path == "/" and args.root:
+            with open(args.root, encoding="utf-8") as f:
+                self.answer(200, f.read())
         else:
             self.answer(404, "not found")
 
@@ -84,6 +88,7 @@ def main():
     parser.add_argument("--mac", default="00:1c:2d:3e:4f:0a")
     parser.add_argument("--upper-mac", action="store_true")
     parser.add_argument("--reply")
+    parser.add_argument("--root")
     args = parser.parse_args()
     server = ThreadingHTTPServer((args.bind, args.port), Handler)
     server.daemon_threads = True
