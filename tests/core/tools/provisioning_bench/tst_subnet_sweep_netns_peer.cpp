@@ -348,6 +348,39 @@ private Q_SLOTS:
         QVERIFY(startIp694({}));
     }
 
+    void kv763trSweepUsesTheChannelScan()
+    {
+        QVERIFY(startIp694({"11:22:33:44:55:88@" + kIp694Pool}));
+        ProvisionJob job(QStringLiteral("t"), std::nullopt, EndpointProductLine::kv763tr);
+        job.ipPools = IpPoolConfig::of({kIp694Pool, kIp694Pool, "192.168.0.202", "192.168.0.203"});
+        // .202 answers a ping but not the scan; nothing owns .203.
+        for (const char *ip : {"192.168.0.202", "192.168.0.203"}) {
+            DeviceRegistryEntry e;
+            e.id = QLatin1String(ip);
+            e.role = DeviceRole::decoder;
+            e.assignedIp = QLatin1String(ip);
+            e.status = ProvisioningStatus::verified;
+            job.registry.append(e);
+        }
+        const NetworkInfo *network = &m_network;
+        IpPoolSubnetSweep sweep(&m_network, m_pacer, [network]() { return ip694ClientOf(network); });
+        QList<int> progress;
+        const IpPoolSweepResult result =
+            waitTask(sweep.run(job, {}, [&progress](int done, int total) { progress << done << total; }));
+        QCOMPARE(progress, (QList<int>{0, 1, 1, 1}));
+        QVERIFY(result.channelFirst && result.httpIdentified && !result.cancelled);
+        QCOMPARE(result.targetCount, 1);
+        QCOMPARE(result.ip694UnitCount(), 3);
+        QStringList got;
+        for (const IpPoolSweepEntry &e : result.entries)
+            got << e.ip + QLatin1Char(' ') + enumName(e.disposition);
+        QCOMPARE(got, (QStringList{"192.168.0.200 factoryPresent", "192.168.0.201 unregisteredIp687",
+                                   "192.168.0.202 inRegistry", "192.168.0.203 dead"}));
+        QCOMPARE(result.entries.at(1).identity->reading.mac, QStringLiteral("11:22:33:44:55:88"));
+        QVERIFY(!result.entries.at(1).latencyMs);
+        QVERIFY(startIp694({}));
+    }
+
     void quickDiscoveryAddsToTheStoredSession()
     {
         test::Sandbox sandbox;
