@@ -4,6 +4,7 @@
 // on .61, a silent address .62, an IP681 encoder on 192.168.1.11 (its login
 // page and its console), and an IP694 unit owning 192.168.0.200 at the end of
 // a veth pair. Every probe only reads.
+#include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/tools/network_scanner/scanner_session_store.h"
@@ -18,6 +19,7 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QCoro/QCoroSignal>
 #include <QProcess>
 #include <QtTest>
 
@@ -50,6 +52,14 @@ QString pagePath(const char *name)
 QCoro::Task<ip694::Ip694UdpClient> ip694ClientOf(const NetworkInfo *network)
 {
     co_return ip694::Ip694UdpClient(kIp694Local, QStringLiteral("192.168.0."), network);
+}
+
+// A LAN read that answers once the gate opens.
+QCoro::Task<std::optional<kv627::Ip687LanSettings>> lanBehind(std::shared_ptr<SignalLatch> gate)
+{
+    if (!gate->isReleased())
+        co_await qCoro(gate.get(), &SignalLatch::released);
+    co_return kv627::Ip687LanSettings{kEncoderFactory, QStringLiteral("255.255.255.0"), QStringLiteral("00:0b:78:00:60:01")};
 }
 
 class FixedWifi : public NetworkInfo
@@ -247,6 +257,29 @@ private Q_SLOTS:
         // Reads only.
         for (const Json &r : m_ip681.requests(QStringLiteral("telnet"), kIp681))
             QVERIFY2(jsonText(r, "line").startsWith(QStringLiteral("get_")), qPrintable(jsonText(r, "line")));
+    }
+
+    void identificationGivesUpAfterItsLimit()
+    {
+        auto gate = std::make_shared<SignalLatch>();
+        BenchHttpSweepIdentifier identifier;
+        identifier.network = &m_network;
+        identifier.perAddressLimit = std::chrono::milliseconds(300);
+        identifier.readLan = [gate](QString) { return lanBehind(gate); };
+        IpPoolSweepEntry e;
+        e.ip = kEncoderFactory;
+        e.zone = IpPoolSweepZone::factoryEncoder;
+        e.alive = true;
+        // The root page shows no settings, and the LAN read hangs past the limit.
+        const SweepIdentities late = waitTask(identifier.identifyAliveHosts({e}, EndpointProductLine::kv687));
+        QVERIFY(late.contains(kEncoderFactory));
+        QVERIFY(!late.value(kEncoderFactory));
+        gate->release();
+        test::deliverPending();
+        identifier.perAddressLimit = std::chrono::milliseconds(12000);
+        const SweepIdentities answered = waitTask(identifier.identifyAliveHosts({e}, EndpointProductLine::kv687));
+        QVERIFY(answered.value(kEncoderFactory));
+        QCOMPARE(answered.value(kEncoderFactory)->reading.mac, QStringLiteral("00:0b:78:00:60:01"));
     }
 
     void cancelStopsTheSweep()

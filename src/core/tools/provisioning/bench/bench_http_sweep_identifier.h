@@ -23,14 +23,23 @@ public:
 
     const NetworkInfo *network = nullptr;
     std::chrono::milliseconds timeout = std::chrono::milliseconds(3000);
+    // One address as a whole: its page and its LAN or console read.
+    std::chrono::milliseconds perAddressLimit = std::chrono::milliseconds(12000);
     ReadLan readLan;
     // The kv681 encoder's network settings over its console.
     ReadConsole readConsole;
 
     QCoro::Task<SweepIdentities> identifyAliveHosts(QList<IpPoolSweepEntry> entries, EndpointProductLine line) const;
 
+    // None when the reads fail or the limit passes first.
+    static QCoro::Task<std::optional<Ip687DeviceIdentity>> identifyWithinLimit(BenchHttpSweepIdentifier self,
+                                                                               IpPoolSweepEntry entry,
+                                                                               EndpointProductLine line);
+
 private:
-    QCoro::Task<std::optional<Ip687DeviceIdentity>> identifyOne(IpPoolSweepEntry entry, EndpointProductLine line) const;
+    // Takes the identifier by value: a read that outlives its limit still has it.
+    static QCoro::Task<std::optional<Ip687DeviceIdentity>> identifyOne(BenchHttpSweepIdentifier self,
+                                                                       IpPoolSweepEntry entry, EndpointProductLine line);
 };
 
 } // namespace kelzo::provisioning
