@@ -10,6 +10,7 @@
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/kinds/vlan_switch/switch_list.h"
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 
 #include <QList>
 #include <QPair>
@@ -25,7 +26,8 @@ class Device : public MatrixDevice,
                public MatrixRouting,
                public Rebootable,
                public PortFiltering,
-               public vlanswitch::SwitchList
+               public vlanswitch::SwitchList,
+               public vlanswitch::VlanPortEditing
 {
     Q_OBJECT
 public:
@@ -111,6 +113,23 @@ public:
     void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
     bool hasSwitchAddress() const override;
 
+    // VlanPortEditing: "Input/Output Setup" edits `ports` as they stand
+    // and sends nothing until Save (PortConfigSave).
+    bool sendsPortEdits() const override { return false; }
+    vlanswitch::PortEditingRules portEditingRules() const override;
+    QCoro::Task<> readEditablePorts() override { co_return; }
+    // Every entry of the four views, by switch and port number.
+    QList<vlanswitch::EditablePort> editablePorts() override;
+    QString switchTitle(int switchId) const override;
+    QCoro::Task<bool> applyPortName(int, QString) override { co_return false; }
+    QCoro::Task<bool> applyPortRole(int, std::optional<PortRole>, QString) override { co_return false; }
+    QCoro::Task<bool> applyInputVlan(int, int, QList<int>) override { co_return false; }
+    void repairInputVlans(QList<QPair<int, int>>) override {}
+    void portEditsDone() override {}
+    QCoro::Task<vlanswitch::StagedSave> saveStagedPorts(QList<vlanswitch::StagedPort> ports) override;
+    CommandQueue *writeQueue() const override { return nullptr; }
+    QCoro::Task<Outcome> saveConfiguration() override { co_return Outcome::success(); }
+
 protected:
     void viewOptionsChanged() override;
 
@@ -128,6 +147,8 @@ private:
     void delayRefresh(int ms);
 
     bool m_initialised = false;
+    // The view and key of each editable port, in editor order.
+    QList<QPair<QString, QString>> m_editedEntries;
     std::shared_ptr<ReadTurn> m_reading;
 };
 

@@ -101,11 +101,23 @@ void PortEditorModel::initializeRows()
         row.alias = port.name;
         row.type = port.role ? typeOfRole(*port.role) : kUnknown;
         row.loadedType = row.type;
-        if (port.role == PortRole::Input && port.vlan >= kMinVlan)
+        // A staged row keeps its loaded VLAN whatever its type: made an
+        // input, it starts on it.
+        if (m_rules.stagesEdits ? port.vlan > 0 : port.role == PortRole::Input && port.vlan >= kMinVlan)
             row.inputId = QString::number(port.vlan);
         m_rows.append(row);
     }
-    refreshInputIdValidity();
+    // Staged rows show no mark until something is edited.
+    if (!m_rules.stagesEdits)
+        refreshInputIdValidity();
+}
+
+QStringList PortEditorModel::types() const
+{
+    QStringList types{kInput, kOutput, kSwitch};
+    if (m_rules.trunkPorts)
+        types.append(kTrunk);
+    return types;
 }
 
 // ---- Numbering
@@ -156,6 +168,10 @@ QList<int> PortEditorModel::sortedLocalPortsForSwitch(int switchId) const
 QSet<int> PortEditorModel::managementPortNumbersFor(int switchId) const
 {
     const QList<int> ports = sortedLocalPortsForSwitch(switchId);
+    if (m_rules.lastFourAreUplinks) {
+        const QList<int> last = ports.mid(std::max<qsizetype>(0, ports.size() - 4));
+        return QSet<int>(last.begin(), last.end());
+    }
     const int highest = ports.isEmpty() ? 0 : ports.last();
     if (highest >= 47)
         return {47, 48};
@@ -295,11 +311,21 @@ void PortEditorModel::selectHalf(int switchId, bool second)
     const QList<int> ports = sortedLocalPortsForSwitch(switchId);
     if (ports.isEmpty())
         return;
-    const int middle = (ports.first() + ports.last()) / 2;
+    const qsizetype n = ports.size();
+    const int top = m_rules.lastFourAreUplinks && n >= 5 ? ports.at(n - 5) : ports.last();
+    const int middle = (ports.first() + top) / 2;
     if (second)
-        selectPortRange(switchId, middle + 1, ports.last());
+        selectPortRange(switchId, middle + 1, top);
     else
         selectPortRange(switchId, ports.first(), middle);
+}
+
+void PortEditorModel::selectLastFour(int switchId)
+{
+    const QList<int> ports = sortedLocalPortsForSwitch(switchId);
+    if (ports.isEmpty())
+        return selectPortRange(switchId, 1, 1);
+    selectPortRange(switchId, ports.at(std::max<qsizetype>(0, ports.size() - 4)), ports.last());
 }
 
 bool PortEditorModel::allSelectableSelected(const QList<int> &rows) const
@@ -313,16 +339,24 @@ bool PortEditorModel::allSelectableSelected(const QList<int> &rows) const
 
 QString PortEditorModel::summaryText() const
 {
-    int inputs = 0, outputs = 0, others = 0;
+    int inputs = 0, outputs = 0, trunks = 0, others = 0, changedRows = 0;
     for (const Row &row : m_rows) {
         if (row.type == kInput)
             ++inputs;
         else if (row.type == kOutput)
             ++outputs;
+        else if (row.type == kTrunk && m_rules.trunkPorts)
+            ++trunks;
         else
             ++others;
+        changedRows += row.changedFields.isEmpty() ? 0 : 1;
     }
-    return QStringLiteral("%1 in · %2 out · %3 sw").arg(inputs).arg(outputs).arg(others);
+    QString text = QStringLiteral("%1 in · %2 out · %3 sw").arg(inputs).arg(outputs).arg(others);
+    if (m_rules.trunkPorts)
+        text += QStringLiteral(" · %1 trunk").arg(trunks);
+    if (m_rules.stagesEdits && changedRows > 0)
+        text += QStringLiteral(" · %1 changed").arg(changedRows);
+    return text;
 }
 
 // ---- Edits
@@ -334,7 +368,7 @@ void PortEditorModel::editAlias(int row, const QString &text)
     Row &r = m_rows[row];
     r.alias = text;
     // Edits sent on Save are checked and marked when the user asks.
-    if (!m_rules.appliesWhileTyping)
+    if (!m_rules.appliesWhileTyping && !m_rules.stagesEdits)
         return;
     flagName(r.invalidFields, nameIsValid(text));
     markFieldChanged(r.changedFields, kAlias);
@@ -469,6 +503,51 @@ QCoro::Task<PortEditorModel::SaveResult> PortEditorModel::saveChangedRows()
             row.loadedType = each.type;
         row.changedFields.clear();
     }
+    emit changed();
+    co_return result;
+}
+
+void PortEditorModel::resetEdits()
+{
+    initializeRows();
+    emit changed();
+    emit message(QStringLiteral("Fields reset to last saved state."), 2, false);
+}
+
+QCoro::Task<StagedSave> PortEditorModel::saveStaged()
+{
+    QPointer<PortEditorModel> self(this);
+    QPointer<DeviceObject> device = m_device;
+    VlanPortEditing *ports = m_ports;
+    if (m_busy || !device)
+        co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("Busy"), {}};
+    refreshInputIdValidity();
+    QList<StagedPort> staged;
+    for (const Row &row : std::as_const(m_rows))
+        staged.append({row.port, row.alias, row.inputId, row.type, row.changedFields, row.invalidFields});
+    setBusy(true);
+    StagedSave result;
+    try {
+        result = co_await ports->saveStagedPorts(staged);
+    } catch (const std::exception &error) {
+        result = {StagedSave::Result::Failed, errorOf(error), {}};
+    }
+    if (!self)
+        co_return result;
+    if (result.result == StagedSave::Result::Saved || result.result == StagedSave::Result::SavedWithErrors) {
+        for (Row &row : m_rows) {
+            // A port whose writes did not all go through goes out again next time.
+            if (result.stillMarked.contains(row.port)) {
+                if (row.changedFields.isEmpty())
+                    markFieldChanged(row.changedFields, row.type == kInput ? kInputId : kType);
+                continue;
+            }
+            row.changedFields.clear();
+            row.storedName = row.alias;
+            row.loadedType = row.type;
+        }
+    }
+    m_busy = false;
     emit changed();
     co_return result;
 }
@@ -786,7 +865,10 @@ void PortEditorModel::applyBatch(const Batch &batch)
         for (const QString &field : fields)
             if (!m_rows.at(row).invalidFields.contains(field))
                 savePortChange(row, field);
-    emit message(QStringLiteral("Updated %1 ports.").arg(rows.size()), 2, false);
+    if (m_rules.stagesEdits)
+        emit message(QStringLiteral("Updated %1 ports. Save to apply.").arg(rows.size()), 2, false);
+    else
+        emit message(QStringLiteral("Updated %1 ports.").arg(rows.size()), 2, false);
 }
 
 QCoro::Task<> PortEditorModel::fixInputVlans()

@@ -76,6 +76,8 @@ public:
     // Reads the switches (unless the device keeps its edits), then builds the rows.
     QCoro::Task<> load();
     void initializeRows();
+    // The types a row can take.
+    QStringList types() const;
 
     // Numbering
     QList<int> switchIds() const;
@@ -111,7 +113,9 @@ public:
     void clearSelection();
     // Replaces the switch's selection by its ports from..to (either order).
     void selectPortRange(int switchId, int from, int to);
+    // The halves of the ports (before the last four where those are uplinks).
     void selectHalf(int switchId, bool second);
+    void selectLastFour(int switchId);
     bool allSelectableSelected(const QList<int> &rows) const;
     QString summaryText() const;
 
@@ -137,6 +141,11 @@ public:
     // Sends every changed row, name and role together, all at once; a row
     // the device took becomes the reference, a refused one stays marked.
     QCoro::Task<SaveResult> saveChangedRows();
+
+    // Staged edits: back to the device's state, or every port handed to Save;
+    // after a save the marks go except those of the ports still marked.
+    void resetEdits();
+    QCoro::Task<StagedSave> saveStaged();
 
     // Applying changes
     static QString saveKey(int row, const QString &field);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kelzo {
@@ -48,6 +49,34 @@ struct PortEditingRules
     // Each edit goes out as it is typed (after a pause); otherwise every
     // changed port goes out, name and role together, when the user saves.
     bool appliesWhileTyping = true;
+    // Every edit stays on the page, checked and marked as it is made, until
+    // Save hands the marked ports to the device (saveStagedPorts).
+    bool stagesEdits = false;
+    // Switches whose last four ports are management and uplink ports; the
+    // halves split the ports before them. Otherwise ports 23/24 or 47/48.
+    bool lastFourAreUplinks = false;
+    // Ports can be trunk ports.
+    bool trunkPorts = false;
+};
+
+// A port as the staged editor hands it to Save: its edited fields and marks.
+struct StagedPort
+{
+    int port = 0;
+    QString alias;
+    QString inputId;
+    QString type;
+    QStringList changedFields;
+    QStringList invalidFields;
+};
+
+struct StagedSave
+{
+    enum class Result { Saved, SavedWithErrors, InvalidInputId, InvalidInput, NoChanges, Failed };
+    Result result = Result::Saved;
+    QString error;
+    // Ports whose writes did not all go through; they stay marked.
+    QList<int> stillMarked;
 };
 
 class VlanPortEditing
@@ -79,6 +108,14 @@ public:
     virtual void repairInputVlans(QList<QPair<int, int>> inputs) = 0;
     // The editor closed: the device takes its edited state as its own.
     virtual void portEditsDone() = 0;
+
+    // The staged editor's Save: every port with its edits; the device checks
+    // them, sends the marked ones and keeps the result.
+    virtual QCoro::Task<StagedSave> saveStagedPorts(QList<StagedPort> ports)
+    {
+        Q_UNUSED(ports);
+        co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("Not supported"), {}};
+    }
 
     virtual CommandQueue *writeQueue() const = 0;
     virtual QCoro::Task<Outcome> saveConfiguration() = 0;
