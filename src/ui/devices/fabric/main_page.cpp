@@ -3,6 +3,7 @@
 #include "core/devices/fabric/device.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/fabric/switch_setup_page.h"
+#include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/filter_dialog.h"
@@ -62,6 +63,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     return {MenuEntry{QStringLiteral("About"), QStringLiteral("about"), [this] { return openAboutHeld(); }},
             manualEntry(),
             MenuEntry{QStringLiteral("Switch Setup"), QStringLiteral("switchInfo"), [this] { return openSwitchSetup(); }},
+            MenuEntry{QStringLiteral("Input/Output Setup"), QStringLiteral("portSetup"), [this] { return openPortSetup(); }},
             MenuEntry{QStringLiteral("Filter"), QStringLiteral("filter"), [this] { return openFilter(); }},
             rebootEntry([this] { return rebootAll(); })};
 }
@@ -79,6 +81,15 @@ QCoro::Task<void> MainPage::openSwitchSetup()
     co_await openHeld(new SwitchSetupPage(fabric()), QStringLiteral("/SwitchEditPage"));
     // Spins until the next poll has read the switches as saved.
     device->setRefresh(0);
+}
+
+QCoro::Task<void> MainPage::openPortSetup()
+{
+    QPointer<MainPage> self(this);
+    std::shared_ptr<DeviceObject> device = deviceObject();
+    co_await openHeld(new vlanswitch::PortEditPage(fabric()), QStringLiteral("/PortNameChangePage"));
+    if (self)
+        device->bumpRefresh();
 }
 
 QCoro::Task<void> MainPage::openFilter()

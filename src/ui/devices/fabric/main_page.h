@@ -1,8 +1,8 @@
 #pragma once
 
 // The KV-735/736's device page: the shared Operation, Inputs and Outputs
-// tabs over the switches' ports, and a menu with Switch Setup, the port
-// filter and a reboot of every switch.
+// tabs over the switches' ports, and a menu with Switch Setup, Input/Output
+// Setup, the port filter and a reboot of every switch.
 #include "ui/devices/framework/matrix_device_page.h"
 
 namespace kelzo {
@@ -28,6 +28,7 @@ protected:
 private:
     QCoro::Task<void> openAboutHeld();
     QCoro::Task<void> openSwitchSetup();
+    QCoro::Task<void> openPortSetup();
     QCoro::Task<void> openFilter();
     QCoro::Task<void> rebootAll();
 };

@@ -70,7 +70,7 @@ BatchEditDialog::BatchEditDialog(PortEditorModel *model, QWidget *parent) : QDia
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("batchType"));
     m_type->addItem(QStringLiteral("Keep current"));
-    for (const QString &type : {kInput, kOutput, kSwitch})
+    for (const QString &type : model->types())
         m_type->addItem(type, type);
     column->addWidget(labelledField(QStringLiteral("Type"), m_type, content));
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -69,16 +70,28 @@ PortEditPage::PortEditPage(DeviceObject *device, VlanPortEditing *ports, QWidget
     setObjectName(QStringLiteral("portEditPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("Port Edit"), this);
+    const bool staged = m_model->rules().stagesEdits;
+    auto *scaffold = new PageScaffold(staged ? QStringLiteral("Input/Output Setup") : QStringLiteral("Port Edit"), this);
     outer->addWidget(scaffold);
-    m_fix = new QToolButton(scaffold);
-    m_fix->setObjectName(QStringLiteral("fixInputsButton"));
-    m_fix->setIcon(materialIcon(QStringLiteral("build")));
-    m_fix->setToolTip(QStringLiteral("Fix Input VLANs"));
-    m_fix->setAutoRaise(true);
-    scaffold->addAction(m_fix);
-    connect(m_fix, &QToolButton::clicked, this,
-            [this] { detach(showFixInputsConfirmation(), QStringLiteral("Fixing input VLANs")); });
+    const auto action = [scaffold](const char *name, const char *icon, const char *tip) {
+        auto *button = new QToolButton(scaffold);
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(materialIcon(QLatin1String(icon)));
+        button->setToolTip(QLatin1String(tip));
+        button->setAutoRaise(true);
+        scaffold->addAction(button);
+        return button;
+    };
+    if (staged) {
+        m_save = action("saveButton", "save", "Save Changes");
+        m_reset = action("resetButton", "refresh", "Reset Fields");
+        connect(m_save, &QToolButton::clicked, this, [this] { detach(saveChanges(), QStringLiteral("Saving the ports")); });
+        connect(m_reset, &QToolButton::clicked, m_model, &PortEditorModel::resetEdits);
+    } else {
+        m_fix = action("fixInputsButton", "build", "Fix Input VLANs");
+        connect(m_fix, &QToolButton::clicked, this,
+                [this] { detach(showFixInputsConfirmation(), QStringLiteral("Fixing input VLANs")); });
+    }
 
     auto *body = new QWidget(scaffold);
     auto *column = new QVBoxLayout(body);
@@ -97,7 +110,7 @@ PortEditPage::PortEditPage(DeviceObject *device, VlanPortEditing *ports, QWidget
     m_typeChoice->setObjectName(QStringLiteral("typeFilter"));
     m_typeChoice->setAccessibleName(QStringLiteral("Type"));
     m_typeChoice->addItem(QStringLiteral("All types"));
-    for (const QString &type : {kInput, kOutput, kSwitch})
+    for (const QString &type : m_model->types())
         m_typeChoice->addItem(type, type);
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("search"));
@@ -230,8 +243,10 @@ void PortEditPage::draw()
     m_count->setText(selected == 0 ? QStringLiteral("%1 ports").arg(visible.size())
                                    : QStringLiteral("%1 selected").arg(selected));
     for (QWidget *control : {static_cast<QWidget *>(m_switchChoice), static_cast<QWidget *>(m_typeChoice),
-                             static_cast<QWidget *>(m_search), static_cast<QWidget *>(m_fix)})
-        control->setEnabled(!busy);
+                             static_cast<QWidget *>(m_search), static_cast<QWidget *>(m_fix),
+                             static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_reset)})
+        if (control)
+            control->setEnabled(!busy);
     m_clear->setEnabled(selected > 0 && !busy);
     m_batch->setEnabled(selected > 0 && !busy);
     m_busyLayer->setVisible(busy);
@@ -307,10 +322,14 @@ QWidget *PortEditPage::switchHeader(int switchId, const QList<int> &rows)
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
-    connect(menu->addAction(QStringLiteral("Select first half")), &QAction::triggered, this,
-            [this, switchId] { m_model->selectHalf(switchId, false); });
-    connect(menu->addAction(QStringLiteral("Select second half")), &QAction::triggered, this,
-            [this, switchId] { m_model->selectHalf(switchId, true); });
+    const bool uplinks = m_model->rules().lastFourAreUplinks;
+    connect(menu->addAction(uplinks ? QStringLiteral("Select first half (copper)") : QStringLiteral("Select first half")),
+            &QAction::triggered, this, [this, switchId] { m_model->selectHalf(switchId, false); });
+    connect(menu->addAction(uplinks ? QStringLiteral("Select second half (copper)") : QStringLiteral("Select second half")),
+            &QAction::triggered, this, [this, switchId] { m_model->selectHalf(switchId, true); });
+    if (uplinks)
+        connect(menu->addAction(QStringLiteral("Select last 4")), &QAction::triggered, this,
+                [this, switchId] { m_model->selectLastFour(switchId); });
     connect(menu->addAction(QStringLiteral("Select port range…")), &QAction::triggered, this, [this, switchId] {
         detach(showRangeDialog(switchId, m_model->indicesForSwitch(switchId)), QStringLiteral("Selecting a port range"));
     });
@@ -458,6 +477,44 @@ QCoro::Task<> PortEditPage::showRangeDialog(int switchId, QList<int> rows)
     if (!self || result != QDialog::Accepted || !first || !last)
         co_return;
     m_model->selectPortRange(switchId, int(*first), int(*last));
+}
+
+QCoro::Task<> PortEditPage::saveChanges()
+{
+    QPointer<PortEditPage> self(this);
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    const StagedSave result = co_await m_model->saveStaged();
+    if (!self)
+        co_return;
+    QString heading, text;
+    switch (result.result) {
+    case StagedSave::Result::InvalidInputId:
+        heading = QStringLiteral("Invalid Input ID");
+        text = QStringLiteral("Each Input VLAN can be used once in the whole system. A second transmitter on the same VLAN "
+                              "(including on another switch) would collide. IDs must be between 2 and 4094.");
+        break;
+    case StagedSave::Result::InvalidInput:
+        heading = QStringLiteral("Invalid Input");
+        text = QStringLiteral("Please correct the invalid inputs marked in red.");
+        break;
+    case StagedSave::Result::NoChanges:
+        showNSnackbar(this, QStringLiteral("No changes detected."));
+        co_return;
+    case StagedSave::Result::Saved:
+        heading = QStringLiteral("Success");
+        text = QStringLiteral("Changes sent successfully. Configuration saving on switches.");
+        break;
+    case StagedSave::Result::SavedWithErrors:
+        heading = QStringLiteral("Saved with errors");
+        text = QStringLiteral("Some commands did not complete. Check switch connectivity and try again.");
+        break;
+    case StagedSave::Result::Failed:
+        heading = QStringLiteral("Error");
+        text = QStringLiteral("An error occurred while saving: ") + result.error;
+        break;
+    }
+    openMessageDialog(this, heading, text);
 }
 
 void PortEditPage::popHeld(const QVariant &result)

@@ -5,7 +5,8 @@
 // a selection with batch edit above the table; the input VLAN repair in the
 // title bar. From 900 px wide the rows stand in two columns. Back applies
 // the edits still waiting, closes, and saves the configuration once the
-// switch writes have gone out.
+// switch writes have gone out. With staged edits ("Input/Output Setup")
+// nothing is sent until Save; Reset goes back to the device's state.
 #include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "ui/app/navigator.h"
 
@@ -53,6 +54,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
 
     QCoro::Task<> showBatchDialog();
+    // Staged edits: checks, sends and reports in a dialog.
+    QCoro::Task<> saveChanges();
     QCoro::Task<> showFixInputsConfirmation();
     QCoro::Task<> showRangeDialog(int switchId, QList<int> rows);
     // The back handling: applies what waits, closes, then saves.
@@ -76,7 +79,9 @@ private:
     bool m_wide = false;
     bool m_leaving = false;
     bool m_drawQueued = false;
-    QToolButton *m_fix;
+    QToolButton *m_fix = nullptr;
+    QToolButton *m_save = nullptr;
+    QToolButton *m_reset = nullptr;
     QLabel *m_summary;
     QComboBox *m_switchChoice;
     QComboBox *m_typeChoice;

@@ -51,7 +51,7 @@ PortEditRow::PortEditRow(PortEditorModel *model, int index, QWidget *parent) : Q
     m_type = new QComboBox(this);
     m_type->setFixedWidth(100);
     m_type->setAccessibleName(QStringLiteral("Type"));
-    fillTypeChoice(m_type);
+    fillTypeChoice(m_type, model->types());
     layout->addWidget(m_type);
 
     m_inputSlot = new QWidget(this);

@@ -77,9 +77,9 @@ QLineEdit *inputIdField(QWidget *parent)
     return edit;
 }
 
-void fillTypeChoice(QComboBox *choice)
+void fillTypeChoice(QComboBox *choice, const QStringList &types)
 {
-    for (const QString &type : {kInput, kOutput, kSwitch}) {
+    for (const QString &type : types) {
         choice->addItem(type, type);
         choice->setItemData(choice->count() - 1, typeColor(type), Qt::ForegroundRole);
     }

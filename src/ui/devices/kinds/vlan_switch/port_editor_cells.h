@@ -34,7 +34,7 @@ private:
 // A field for an input id: digits only, its whole text selected on a click.
 QLineEdit *inputIdField(QWidget *parent);
 // "Input", "Output", "Switch", each written in its type colour.
-void fillTypeChoice(QComboBox *choice);
+void fillTypeChoice(QComboBox *choice, const QStringList &types);
 // Shows the type and writes it in its colour.
 void showType(QComboBox *choice, const QString &type);
 
