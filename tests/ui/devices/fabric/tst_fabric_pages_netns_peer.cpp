@@ -158,7 +158,7 @@ private Q_SLOTS:
         MainPage *page = open(record());
         QVERIFY(page);
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs"}));
-        QCOMPARE(page->menuLabels(), (QStringList{"About", "Product Manual", "Switch Setup", "Filter", "Reboot"}));
+        QCOMPARE(page->menuLabels(), (QStringList{"About", "Product Manual", "Switch Setup", "Input/Output Setup", "Filter", "Reboot"}));
         auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_COMPARE(operation->outputs()->chips().size(), 12);
