@@ -96,6 +96,22 @@ private Q_SLOTS:
         test::saveScreenshot(page, QStringLiteral("fabric_port_setup_inputs_%1").arg(size.width()));
     }
 
+    void tabRunsThroughRows()
+    {
+        PortEditPage *page = open({1920, 1080});
+        QVERIFY(page);
+        QTRY_VERIFY(page->rowCount() > 2 && page->model()->rows().at(0).type == vlanswitch::kInput);
+        QTRY_VERIFY(page->row(1)->isVisible());
+        page->activateWindow();
+        page->row(0)->alias()->setFocus();
+        QTRY_VERIFY(page->row(0)->alias()->hasFocus());
+        QWidget *expected[] = {page->row(0)->type(), page->row(0)->inputId(), page->row(1)->alias()};
+        for (QWidget *next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
     // Two inputs on one VLAN are both marked, and Save refuses before
     // anything goes out.
     void invalidRowRefusesSave()

@@ -64,6 +64,9 @@ PortEditRow::PortEditRow(PortEditorModel *model, int index, QWidget *parent) : Q
     slotLayout->addWidget(m_inputCell);
     layout->addWidget(m_inputSlot);
 
+    // Staged rows are typed through: Tab runs alias, type, VLAN, next row.
+    if (model->rules().stagesEdits)
+        m_check->setFocusPolicy(Qt::ClickFocus);
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) { m_model->toggleSelected(m_index, on); });
     connect(alias, &QLineEdit::textEdited, this, [this](const QString &text) { m_model->editAlias(m_index, text); });
     connect(inputId, &QLineEdit::textEdited, this, [this](const QString &text) { m_model->editInputId(m_index, text); });
