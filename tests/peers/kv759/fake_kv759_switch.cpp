@@ -172,6 +172,8 @@ HttpPeerReply FakeKv759Switch::answer(const HttpPeerRequest &request)
     }
     if (path == "/goform/setConfig") {
         ++saves;
+        if (saveStatus)
+            return HttpPeerReply::text(*saveStatus, "Busy");
         return HttpPeerReply::redirect("/save/head.asp");
     }
     if (path == "/goform/systemReboot") {

@@ -45,6 +45,8 @@ public:
     // The VLAN port page's status; 200 serves it.
     int vlanPortPageStatus = 200;
     int saves = 0;
+    // The configuration save's answer when it is not the usual redirect.
+    std::optional<int> saveStatus;
     int reboots = 0;
 
     // On port 80 of a loopback address, address() is that address alone.

@@ -11,6 +11,7 @@
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
+#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 #include "core/services/http/http_types.h"
 
 #include <QHash>
@@ -35,7 +36,8 @@ class Device : public MatrixDevice,
                public MatrixRouting,
                public Rebootable,
                public UserLockable,
-               public vlanswitch::SwitchVlanMatrix
+               public vlanswitch::SwitchVlanMatrix,
+               public vlanswitch::VlanPortEditing
 {
     Q_OBJECT
 public:
@@ -138,6 +140,18 @@ public:
     // failed save names its reason alone (`lastSaveError`).
     vlanswitch::SwitchPagesRule pagesRule() const override { return {false, false, false}; }
 
+    // What the port editor asks: a row's type from the entry's "portType",
+    // an input's VLAN from its "vlanId"; input VLANs go out as VLAN port forms.
+    bool sendsPortEdits() const override { return true; }
+    QCoro::Task<> readEditablePorts() override;
+    QList<vlanswitch::EditablePort> editablePorts() override;
+    QString switchTitle(int switchId) const override;
+    QCoro::Task<bool> applyPortName(int port, QString name) override;
+    QCoro::Task<bool> applyPortRole(int port, std::optional<PortRole> role, QString name) override;
+    QCoro::Task<bool> applyInputVlan(int port, int vlan, QList<int> switchVlans) override;
+    void repairInputVlans(QList<QPair<int, int>> inputs) override;
+    void portEditsDone() override;
+
 Q_SIGNALS:
     void saveRunEnded(bool result);
 
@@ -172,6 +186,11 @@ private:
     // The VLAN an input keeps: its stored PVID, else its VLAN text's.
     int inputVlanOf(int port, int switchId) const;
     QByteArray portNameForm(const SwitchPortInfo &info, const QString &name) const;
+    // The address of the switch a port's entry names; nothing without one.
+    std::optional<QString> editedSwitchAddress(int port) const;
+    // A demo input read without a VLAN: its switch's table is made to agree.
+    void demoInputVlan(std::optional<int> switchId, int local, int vlan);
+    QCoro::Task<> keepPortEdit();
 
     CommandQueue *m_queue;
     Json m_lockable;

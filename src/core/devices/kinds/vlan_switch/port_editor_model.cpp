@@ -718,9 +718,18 @@ QCoro::Task<> PortEditorModel::saveWhenQuiet()
     if (!self || !device || m_appliedChanges != changesBefore)
         co_return;
     try {
-        co_await m_ports->saveConfiguration();
+        const Outcome outcome = co_await m_ports->saveConfiguration();
         if (!self)
             co_return;
+        // A refused save leaves the configuration dirty: the next change or
+        // the save on leaving tries again.
+        if (!outcome.ok) {
+            editorLog(outcome.problem.isEmpty() ? QStringLiteral("Configuration save failed after debounce period")
+                                                : outcome.problem);
+            emit message(outcome.problem.isEmpty() ? QStringLiteral("Failed to save configuration") : outcome.problem, 3,
+                         true);
+            co_return;
+        }
         if (m_appliedChanges == changesBefore)
             m_configurationDirty = false;
         editorLog(QStringLiteral("Configuration saved after debounce period"));
@@ -757,7 +766,7 @@ QCoro::Task<> PortEditorModel::flushDebouncedSaves()
         co_await std::move(task);
 }
 
-QCoro::Task<> PortEditorModel::saveConfigurationAfterChangesComplete()
+QCoro::Task<Outcome> PortEditorModel::saveConfigurationAfterChangesComplete()
 {
     QPointer<PortEditorModel> self(this);
     QPointer<DeviceObject> device = m_device;
@@ -766,21 +775,28 @@ QCoro::Task<> PortEditorModel::saveConfigurationAfterChangesComplete()
         m_saveConfigurationTimer->stop();
     co_await flushDebouncedSaves();
     if (!self || !m_configurationDirty || !sendsEdits())
-        co_return;
+        co_return Outcome::success();
     co_await waitForQueue();
     co_await QCoro::sleepFor(std::chrono::milliseconds(kSettleMs));
     if (!self || !device)
-        co_return;
+        co_return Outcome::success();
+    Outcome outcome;
     try {
-        co_await ports->saveConfiguration();
+        outcome = co_await ports->saveConfiguration();
     } catch (const std::exception &error) {
         editorLog(QStringLiteral("Error saving configuration: ") + errorOf(error));
         throw;
     }
     if (!self)
-        co_return;
+        co_return outcome;
+    if (!outcome.ok) {
+        editorLog(outcome.problem.isEmpty() ? QStringLiteral("Configuration save failed after changes completed")
+                                            : outcome.problem);
+        co_return outcome;
+    }
     m_configurationDirty = false;
     editorLog(QStringLiteral("Configuration saved after all changes completed"));
+    co_return outcome;
 }
 
 // ---- Batch edit

@@ -156,8 +156,10 @@ public:
     void resetSaveConfigurationTimer();
     QCoro::Task<> flushDebouncedSaves();
     // Flushes, waits for the queued writes (10 s at most), then saves the
-    // configuration when something changed; a failed save throws.
-    QCoro::Task<> saveConfigurationAfterChangesComplete();
+    // configuration when something changed. A save that fails leaves the
+    // configuration dirty and gives its outcome; one that cannot run throws.
+    // Success when there was nothing to save.
+    QCoro::Task<Outcome> saveConfigurationAfterChangesComplete();
     bool configurationDirty() const { return m_configurationDirty; }
     // The save after a quiet period is waiting for its time.
     bool configurationSaveScheduled() const { return m_saveConfigurationTimer && m_saveConfigurationTimer->isActive(); }

@@ -4,6 +4,7 @@
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <limits>
 
 namespace kelzo::vlanswitch {
@@ -63,6 +64,25 @@ QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount)
         for (const Json &stored : list)
             entries.append(switchEntryFromJson(stored, portCount));
     return entries;
+}
+
+QString switchTitle(const QList<SwitchEntry> &switches, int switchId, const QString &ownAddress)
+{
+    QStringList details;
+    for (const SwitchEntry &entry : switches) {
+        if (entry.switchId != switchId)
+            continue;
+        for (const QString &text : {entry.alias, entry.address})
+            if (!text.isEmpty())
+                details.append(text);
+        break;
+    }
+    if (details.isEmpty() && switchId == 0 && !ownAddress.isEmpty())
+        details.append(ownAddress);
+    QString title = QStringLiteral("Switch ") + QString::number(switchId);
+    if (!details.isEmpty())
+        title += QStringLiteral(" · ") + details.join(QStringLiteral(" · "));
+    return title;
 }
 
 Json switchEntriesToJson(const QList<SwitchEntry> &entries)

@@ -37,6 +37,10 @@ SwitchEntry switchEntryFromJson(const Json &stored, int portCount);
 Json switchEntryToJson(const SwitchEntry &entry);
 QList<SwitchEntry> switchEntriesFromJson(const Json &list, int portCount);
 
+// "Switch 2 · Lobby · 10.0.0.2": the first entry with the id, its alias and
+// address when set; `ownAddress` stands in for a switch 0 listed nowhere.
+QString switchTitle(const QList<SwitchEntry> &switches, int switchId, const QString &ownAddress);
+
 // The id as a card shows it; empty for none.
 QString switchIdText(const SwitchEntry &entry);
 

@@ -531,13 +531,26 @@ QCoro::Task<> PortEditPage::leave()
     QPointer<PortEditPage> self(this);
     QPointer<DeviceObject> device = m_device;
     QPointer<PortEditorModel> model = m_model;
-    co_await model->flushDebouncedSaves();
-    if (!self || !device || !model)
+    QPointer<Navigator> navigator = Navigator::of(this);
+    bool dirty = false;
+    try {
+        co_await model->flushDebouncedSaves();
+        if (!self || !device || !model)
+            co_return;
+        m_ports->portEditsDone();
+        dirty = model->configurationDirty();
+    } catch (const std::exception &error) {
+        // The editor stays: the next back press tries again.
+        const QString why = QString::fromUtf8(error.what());
+        qInfo().noquote() << QStringLiteral("Error while leaving port edit page: ") + why;
+        if (self) {
+            m_leaving = false;
+            showRSnackbar(QStringLiteral("Error leaving page: ") + why, 3);
+        }
         co_return;
-    m_ports->portEditsDone();
-    const bool dirty = model->configurationDirty();
-    // The configuration is saved after the page has gone.
-    Navigator *navigator = Navigator::of(this);
+    }
+    // The configuration is saved after the page has gone; what goes wrong
+    // shows on the page the user is back on.
     const bool closing = navigator != nullptr;
     if (closing) {
         model->setParent(device);
@@ -545,11 +558,15 @@ QCoro::Task<> PortEditPage::leave()
     }
     if (dirty) {
         try {
-            co_await model->saveConfigurationAfterChangesComplete();
+            const Outcome saved = co_await model->saveConfigurationAfterChangesComplete();
             if (device)
                 device->bumpRefresh();
+            if (!saved.ok)
+                showRSnackbar(saved.problem.isEmpty() ? QStringLiteral("Failed to save configuration") : saved.problem, 3);
         } catch (const std::exception &error) {
-            qInfo().noquote() << QStringLiteral("Error saving configuration after navigation: ") + QString::fromUtf8(error.what());
+            const QString why = QString::fromUtf8(error.what());
+            qInfo().noquote() << QStringLiteral("Error saving configuration after navigation: ") + why;
+            showRSnackbar(QStringLiteral("Error saving configuration: ") + why, 3);
         }
     }
     if (closing && model)

@@ -5,8 +5,10 @@
 // a selection with batch edit above the table; the input VLAN repair in the
 // title bar. From 900 px wide the rows stand in two columns. Back applies
 // the edits still waiting, closes, and saves the configuration once the
-// switch writes have gone out. With staged edits ("Input/Output Setup")
-// nothing is sent until Save; Reset goes back to the device's state.
+// switch writes have gone out; a failed save shows its reason on the page
+// below, a failure before closing keeps the editor open. With staged edits
+// ("Input/Output Setup") nothing is sent until Save; Reset goes back to the
+// device's state.
 #include "core/devices/kinds/vlan_switch/port_editor_model.h"
 #include "ui/app/navigator.h"
 
