@@ -107,8 +107,10 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     const bool input = role == QLatin1String("Input");
     const bool output = role == QLatin1String("Output");
     const bool switchPort = role == QLatin1String("Switch") || role == QLatin1String("Mgmt");
+    // A copy: QCoro's Task<T> moves from an lvalue given to co_return, which
+    // would empty the device's own port map.
     if (!input && !output && !switchPort)
-        co_return ports;
+        co_return Json(ports);
     storeRole(port, name, info, role);
     if (!placeholder(address)) {
         int mode = kSwitchMode;
@@ -128,7 +130,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     parseSettings();
     updateLists();
     localChange();
-    co_return ports;
+    co_return Json(ports);
 }
 
 int Device::getTransmitterVlanId(int port) const
