@@ -721,9 +721,10 @@ QCoro::Task<> PortEditorModel::saveWhenQuiet()
         const Outcome outcome = co_await m_ports->saveConfiguration();
         if (!self)
             co_return;
-        // A refused save leaves the configuration dirty: the next change or
-        // the save on leaving tries again.
-        if (!outcome.ok) {
+        // A failed save leaves the configuration dirty: the next change or
+        // the save on leaving tries again. A device without the save (the
+        // demo's) has nothing to retry.
+        if (!outcome.ok && !outcome.refused) {
             editorLog(outcome.problem.isEmpty() ? QStringLiteral("Configuration save failed after debounce period")
                                                 : outcome.problem);
             emit message(outcome.problem.isEmpty() ? QStringLiteral("Failed to save configuration") : outcome.problem, 3,
@@ -789,14 +790,14 @@ QCoro::Task<Outcome> PortEditorModel::saveConfigurationAfterChangesComplete()
     }
     if (!self)
         co_return outcome;
-    if (!outcome.ok) {
+    if (!outcome.ok && !outcome.refused) {
         editorLog(outcome.problem.isEmpty() ? QStringLiteral("Configuration save failed after changes completed")
                                             : outcome.problem);
         co_return outcome;
     }
     m_configurationDirty = false;
     editorLog(QStringLiteral("Configuration saved after all changes completed"));
-    co_return outcome;
+    co_return Outcome::success();
 }
 
 // ---- Batch edit
