@@ -74,7 +74,9 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     parseSettings();
     updateLists();
     localChange();
-    co_return ports;
+    // A copy: QCoro's Task<T> moves from an lvalue given to co_return, which
+    // would empty the device's own port map.
+    co_return Json(ports);
 }
 
 QCoro::Task<bool> Device::updatePortMode(int port, int mode, int pvid, QString address)

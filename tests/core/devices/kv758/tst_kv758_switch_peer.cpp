@@ -163,6 +163,8 @@ private Q_SLOTS:
         const Json ports = waitTask(device->setPortMode(QStringLiteral("Wall"), 49, QStringLiteral("Output")));
         QCOMPARE(ports["49"]["portMode"], Json(1));
         QVERIFY(ports["49"]["input"].is_null());
+        // The device keeps its own map: the answer is a copy of it.
+        QCOMPARE(device->ports, ports);
         QCOMPARE(two->postsTo(kMembershipEditPath), QList<QByteArray>{"_ds=1&port=1&A=1UP&_de=1"});
         QCOMPARE(two->writes.size(), 2);
         QCOMPARE(two->writes.at(1).cmd, QStringLiteral("vlan_portEdit"));
