@@ -1,0 +1,493 @@
+#include "core/devices/kv641/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv641 {
+
+using sxmatrix::SxCommandLine;
+
+namespace {
+
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/91.0.4472.124 Safari/537.36";
+
+std::string numbered(const char *stem, int n)
+{
+    return stem + std::to_string(n);
+}
+
+Json decodedText(const DeviceItem &record, const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty() || *text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(*text);
+    } catch (const std::exception &error) {
+        qInfo().noquote() << QStringLiteral("KV-641: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
+                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
+        return Json();
+    }
+}
+
+template <typename Field>
+std::optional<QString> fieldText(const Field &field)
+{
+    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+}
+
+} // namespace
+
+Json defaultSettings()
+{
+    Json video = Json::object();
+    Json audio = Json::object();
+    Json edid = Json::object();
+    for (int n = 1; n <= kPorts; ++n) {
+        video[numbered("o", n)] = std::to_string(n - 1);
+        video[numbered("i", n)] = numbered("Input", n);
+        video[numbered("on", n)] = numbered("Output", n);
+        video[numbered("x", n)] = "0";
+        video[numbered("y", n)] = "0";
+        audio[numbered("a", n)] = "1";
+        audio[numbered("d", n)] = "30";
+        audio[numbered("n", n)] = numbered("Output", n);
+        edid[numbered("e", n)] = "0";
+        edid[numbered("ie", n)] = "2160P30 444 LPCM2.0";
+        edid[numbered("n", n)] = numbered("Input", n);
+    }
+    for (int n = 1; n <= kPresets; ++n)
+        video[numbered("s", n)] = numbered("Preset", n);
+    video["mode"] = "1";
+    video["out"] = "0000";
+    video["in"] = "0000";
+    audio["out"] = "0000";
+    edid["de1"] = "2160P30 444 LPCM2.0";
+    edid["de2"] = "1080P60 444 LPCM2.0";
+    edid["de3"] = "2160P60 444 LPCM2.0";
+    edid["ue1"] = "2160P30 444 LPCM2.0";
+    edid["in"] = "0000";
+    Json settings = Json::object();
+    settings["video.get"] = video;
+    settings["audio.get"] = audio;
+    settings["edid.get"] = edid;
+    settings["network.get"] = Json{{"ver", "1.0"}, {"mac", "00:00:00:00:00:00"}, {"ip", "192.168.1.168"},
+                                   {"gw", "192.168.1.1"}, {"sub", "255.255.255.0"}, {"hdcp", "0"}};
+    settings["all"] = Json::array();
+    settings["commands"] = Json{{"mode", Json{{"syntax", "#mode:%d"}, {"range", Json::array({0, 29})}}}};
+    return settings;
+}
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
+{
+    pauseTimer = false;
+    settings = defaultSettings();
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["outputs"][std::to_string(n)] = Json{{"name", numbered("Output", n)}, {"in", std::to_string(n - 1)}};
+        ports["inputs"][std::to_string(n)] = Json{{"name", numbered("Input", n)}};
+    }
+    for (int n = 1; n <= kPresets; ++n)
+        modes[std::to_string(n)] = Json{{"val", n}, {"name", numbered("Preset", n)}, {"data", Json::object()}};
+    show(derive());
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json storedPorts = decodedText(item, fieldText(item.portnamelist));
+    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
+        ports = storedPorts;
+    const Json storedModes = decodedText(item, fieldText(item.modenamelist));
+    if (storedModes.is_object())
+        modes = storedModes;
+    const Json storedSettings = decodedText(item, fieldText(item.savemodelist));
+    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
+        && storedSettings.value("video.get", Json()).is_object())
+        settings = storedSettings;
+    parsePorts(settings);
+    show(derive());
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::videoValue(const std::string &key) const
+{
+    const Json value = settings.value("video.get", Json::object()).value(key, Json());
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// A route the unit left out or gave as no input keeps the one shown.
+Json Device::parsePorts(const Json &from)
+{
+    const Json video = from.value("video.get", Json::object());
+    for (int n = 1; n <= kPorts; ++n) {
+        const Json value = video.value(numbered("o", n), Json());
+        bool ok = false;
+        const int input = value.is_string() ? QString::fromStdString(value.get<std::string>()).toInt(&ok) : -1;
+        if (ok && input >= 0 && input < kPorts)
+            ports["outputs"][std::to_string(n)]["in"] = std::to_string(input);
+    }
+    return ports;
+}
+
+Json Device::parsePresets(const Json &from)
+{
+    Json presets = Json::object();
+    const Json video = from.value("video.get", Json::object());
+    for (int n = 1; n <= kPresets; ++n) {
+        const Json name = video.value(numbered("s", n), Json());
+        presets[std::to_string(n)] =
+            Json{{"val", n}, {"name", name.is_string() ? name : Json(numbered("Preset", n))}, {"data", Json::object()}};
+    }
+    return presets;
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    const auto portName = [this](const char *side, int n) {
+        return QString::fromStdString(ports.value(side, Json::object()).value(std::to_string(n), Json::object()).value("name", std::string()));
+    };
+    for (int k = 1; k <= kPorts; ++k)
+        state.inputs << MatrixPort{PortRole::Input, k, 0, portName("inputs", k), {}, -1, true, LinkState::Unknown};
+    for (int o = 1; o <= kPorts; ++o) {
+        const QString routed = QString::fromStdString(
+            ports.value("outputs", Json::object()).value(std::to_string(o), Json::object()).value("in", std::string("-1")));
+        bool ok = false;
+        const int feed = routed.toInt(&ok) + 1;
+        MatrixPort out{PortRole::Output, o, 0, portName("outputs", o), {}, ok && feed >= 1 && feed <= kPorts ? feed : -1, true,
+                       LinkState::Unknown};
+        if (out.feed > 0) {
+            out.connected << state.inputs[out.feed - 1].name;
+            state.inputs[out.feed - 1].connected << out.name;
+        }
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p)
+        state.presets.presets << MatrixPreset{
+            p, QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", numbered("Preset", p)))};
+    state.admin = true;
+    return state;
+}
+
+void Device::changedLocally(DeviceChanges what)
+{
+    noteLocalChange();
+    publishLocal(derive());
+    Q_EMIT changed(what);
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    LoginSxOptions options;
+    options.statusNameOrPassError = QStringLiteral("6");
+    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("0"), options);
+    if (!self)
+        co_return ConnResult::failed;
+    if (result == ConnResult::success) {
+        m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    }
+    co_return result;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    QStringList resources{QStringLiteral("video.get"), QStringLiteral("audio.get")};
+    if (!settings.value("edid.get", Json()).is_object() || settings["edid.get"].empty())
+        resources << QStringLiteral("edid.get");
+    const auto pace = std::chrono::milliseconds(1000 / resources.size());
+    HttpHeaders headers{{"Cookie", m_cookie.toUtf8()}, {"User-Agent", kUserAgent}};
+    HttpOptions options = HttpService::createOptions(QString(), headers);
+    options.totalTimeout_ms = 5000;
+    Json read = settings;
+    for (const QString &resource : resources) {
+        const QString url = QStringLiteral("http://") + address() + QLatin1Char('/') + resource
+                            + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+        HttpResponse reply;
+        try {
+            reply = co_await transport().get(url, options);
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
+            setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        if (reply.statusCode == 200) {
+            const QMap<QString, QString> pairs = extractKeyValuePairs(QString::fromUtf8(reply.body));
+            // An expired session's page or unquoted values carry no pair: that is no state of the unit.
+            if (pairs.isEmpty()) {
+                qInfo().noquote() << QStringLiteral("getAllSettings: ") + resource + QStringLiteral(" sent no pairs; the last ones are kept");
+            } else {
+                Json entry = Json::object();
+                for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+                    entry[it.key().toStdString()] = it.value().toStdString();
+                read[resource.toStdString()] = entry;
+            }
+        } else if (reply.statusCode >= 500) {
+            qInfo().noquote() << QStringLiteral("getAllSettings: status %1").arg(reply.statusCode);
+            setReach(DeviceReach::Unreachable, QStringLiteral("The matrix at %1 answered with status %2.").arg(address()).arg(reply.statusCode));
+            co_return;
+        }
+        if (const auto wait = transport().pause(pace); wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
+        if (!self)
+            co_return;
+    }
+    if (!passIsCurrent(pass)) {
+        qInfo().noquote() << QStringLiteral("KV-641: a change was made while the matrix was read; this older answer is dropped");
+        co_return;
+    }
+    const Json before = settings;
+    settings = read;
+    parsePorts(settings);
+    modes = parsePresets(settings);
+    markAnswered();
+    setReach(DeviceReach::Reachable);
+    publish(pass, derive());
+    if (settings != before)
+        Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+QCoro::Task<Outcome> Device::post(QString body)
+{
+    QPointer<Device> self(this);
+    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty())
+        co_return Outcome::failure(why);
+    const QString url = QStringLiteral("http://") + address() + QStringLiteral("/video.set");
+    HttpHeaders headers;
+    if (m_cookie.isEmpty())
+        qInfo().noquote() << QStringLiteral("postWithCookie: no cookie; unauthenticated POST");
+    else
+        headers.push_back({"Cookie", m_cookie.toUtf8()});
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    options.totalTimeout_ms = 5000;
+    qInfo().noquote() << QStringLiteral("KV-641: ") + body;
+    QString problem = QStringLiteral("Communication error");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int status = 0;
+        try {
+            const HttpResponse reply = co_await transport().post(url, body.toUtf8(), options);
+            status = reply.statusCode;
+        } catch (const HttpError &error) {
+            if (const std::optional<QString> why = refusalOf(error))
+                co_return Outcome::refusal(*why);
+            if (error.kind() == HttpErrorKind::badResponse && error.response())
+                status = error.response()->statusCode;
+            else
+                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+        } catch (const std::exception &error) {
+            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+        }
+        if (!self)
+            co_return Outcome::failure(problem);
+        if (status / 100 == 2)
+            co_return Outcome::success();
+        if (status != 0) {
+            problem = QStringLiteral("Communication error: the matrix refused the command (status %1).").arg(status);
+            continue;
+        }
+        if (const auto wait = transport().pause(std::chrono::milliseconds(500)); wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
+        if (!self)
+            co_return Outcome::failure(problem);
+    }
+    co_return Outcome::failure(problem);
+}
+
+void Device::setRoute(int output, int input)
+{
+    settings["video.get"][numbered("o", output)] = std::to_string(input - 1);
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    if (!input || input->port < 1 || input->port > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-641 always shows an input on every output. Choose an input."));
+    QString body;
+    for (const MatrixPort &o : outputs) {
+        if (o.port < 1 || o.port > kPorts)
+            continue;
+        setRoute(o.port, input->port);
+        body += SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), input->port).text();
+    }
+    if (body.isEmpty())
+        co_return Outcome::success();
+    parsePorts(settings);
+    changedLocally(DeviceChange::Routes);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    co_return co_await post(body);
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::applyLayout(int number, std::optional<int> input)
+{
+    const std::optional<sxmatrix::LayoutEntry> entry = sxmatrix::layoutEntry(number);
+    if (!entry)
+        co_return Outcome::failure(QStringLiteral("Choose one of the layouts 0 to 29."));
+    if (input && (*input < 1 || *input > kPorts))
+        co_return Outcome::failure(QStringLiteral("Choose one of the inputs 1 to 4."));
+    const auto shown = sxmatrix::patternInputs(entry->pattern);
+    for (int n = 1; n <= kPorts; ++n)
+        if (shown[n - 1])
+            setRoute(n, input ? *input : *shown[n - 1] + 1);
+    parsePorts(settings);
+    QString body = QStringLiteral("#mode:") + QString::number(number);
+    if (input)
+        for (const MatrixPort &o : derive().outputs)
+            body += SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), o.feed).text();
+    changedLocally(DeviceChange::Routes);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    co_return co_await post(body);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 0).text());
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 1).text());
+}
+
+QCoro::Task<Outcome> Device::recallUserPreset(int index)
+{
+    return recallPreset(index + 1);
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, videoValue(numbered("s", preset.number)), preset.name, true});
+    return list;
+}
+
+std::optional<QString> Device::portNameProblem(const QString &name) const
+{
+    return sxmatrix::commandNameProblem(name);
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    QPointer<Device> self(this);
+    if (aliases.size() != kPresets)
+        co_return Outcome::failure(QStringLiteral("The KV-641 needs eight preset names."));
+    QString body;
+    for (int n = 1; n <= kPresets; ++n) {
+        const QString name = aliases[n - 1].trimmed();
+        if (name.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(n));
+        const SxCommandLine line = SxCommandLine(QStringLiteral("#preset:") + QString::number(n)).name(QStringLiteral("name"), name);
+        if (!line.ok())
+            co_return Outcome::failure(*line.problem());
+        if (name != videoValue(numbered("s", n)))
+            body += line.text();
+    }
+    for (int n = 1; n <= kPresets; ++n)
+        modes[std::to_string(n)]["name"] = aliases[n - 1].trimmed().toStdString();
+    changedLocally(DeviceChange::Presets);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    const Outcome sent = co_await post(body);
+    if (!self)
+        co_return sent;
+    if (sent)
+        for (int n = 1; n <= kPresets; ++n)
+            settings["video.get"][numbered("s", n)] = aliases[n - 1].trimmed().toStdString();
+    co_await storeRecord();
+    co_return sent;
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    QPointer<Device> self(this);
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-641 needs four input and four output names."));
+    QString body;
+    for (const auto &[names, head, stem, offset] : {std::tuple{&inputs, "#port in", "i", 0},
+                                                    std::tuple{&outputs, "#port out", "on", kOutputNameOffset}}) {
+        for (int n = 1; n <= kPorts; ++n) {
+            const QString &name = (*names)[n - 1];
+            if (name.isEmpty())
+                co_return Outcome::failure(QStringLiteral("Every port needs a name."));
+            const SxCommandLine line = SxCommandLine(QLatin1String(head) + QString::number(n + offset)).name(QStringLiteral("name"), name);
+            if (!line.ok())
+                co_return Outcome::failure(*line.problem());
+            if (name != videoValue(numbered(stem, n)))
+                body += line.text();
+        }
+    }
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1].toStdString();
+        ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1].toStdString();
+    }
+    changedLocally(DeviceChange::Names);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    const Outcome sent = co_await post(body);
+    if (!self)
+        co_return sent;
+    if (sent)
+        for (int n = 1; n <= kPorts; ++n) {
+            settings["video.get"][numbered("i", n)] = inputs[n - 1].toStdString();
+            settings["video.get"][numbered("on", n)] = outputs[n - 1].toStdString();
+        }
+    co_await storeRecord();
+    co_return sent;
+}
+
+} // namespace kelzo::kv641

@@ -1,0 +1,15 @@
+#include "core/devices/kv641/family.h"
+
+#include "core/devices/kv641/demo_matrix.h"
+#include "core/devices/kv641/device.h"
+
+namespace kelzo::kv641 {
+
+const FamilyDescriptor &family()
+{
+    static const FamilyDescriptor descriptor{QStringLiteral("KV-641"), {QString(k641)}, makeDevice<Device>,
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+    return descriptor;
+}
+
+} // namespace kelzo::kv641
