@@ -29,7 +29,6 @@ const QList<DeviceKind> &plannedKinds()
 {
     static const QList<DeviceKind> table = {
         {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
-        {"641", nullptr, Editor},
     };
     return table;
 }

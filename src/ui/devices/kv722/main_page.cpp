@@ -4,8 +4,8 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv722/device.h"
 #include "ui/devices/framework/port_names_dialog.h"
-#include "ui/devices/kv722/aspect_box.h"
 #include "ui/devices/kv722/settings_list.h"
+#include "ui/devices/sxmatrix/aspect_box.h"
 #include "ui/devices/sxmatrix/presets_area.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -98,30 +98,10 @@ QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
 QWidget *MainPage::routingTab(QWidget *parent)
 {
     Device *d = m_device.get();
-    MatrixPortListLook look;
-    look.title = QStringLiteral("Video Output");
-    look.choiceTitle = QStringLiteral("Video Input");
-    look.routeAllRow = QStringLiteral("All Outputs");
-    look.choiceHint = QStringLiteral("-");
-    look.markShownChoice = true;
-    look.outputDividers = true;
-    look.presets = false;
-    auto *outputs = new MatrixPortListTab(d, PortRole::Output, look);
     sxmatrix::PresetsAreaModel model;
-    model.userPresets = [d] {
-        QStringList names;
-        for (const MatrixPreset &preset : d->presetList().presets)
-            names << preset.name;
-        return names;
-    };
     model.recallUser = [d](int index) { return d->recallUserPreset(index); };
-    model.applyLayout = [d](int number) { return d->applyLayout(number); };
-    auto *presets = new sxmatrix::PresetsArea(model);
-    connect(d, &DeviceObject::changed, presets, [presets](DeviceChanges what) {
-        if (what & DeviceChange::Presets)
-            presets->refreshUserPresets();
-    });
-    return new AspectBox(outputs, presets, parent);
+    model.applyLayout = [d](int number, std::optional<int>) { return d->applyLayout(number); };
+    return sxmatrix::routingWithPresets(d, std::move(model), QStringLiteral("All Outputs"), parent);
 }
 
 QWidget *MainPage::ioSettingsTab(QWidget *parent)
@@ -134,7 +114,7 @@ QWidget *MainPage::ioSettingsTab(QWidget *parent)
     SettingsListSpec outputs{{QStringLiteral("Output"), QStringLiteral("Video"), QStringLiteral("Format")},
                              QStringLiteral("outputVideo"), false, AvSwitch::OutputVideo, AvChoice::Format,
                              kv722Entries({{"4K60", 0}, {"4K30", 1}, {"1080p60", 2}, {"720p60", 3}}), QString()};
-    auto *box = new AspectBox(new SettingsList(m_device.get(), inputs, run), new SettingsList(m_device.get(), outputs, run));
+    auto *box = new sxmatrix::AspectBox(new SettingsList(m_device.get(), inputs, run), new SettingsList(m_device.get(), outputs, run));
     box->setObjectName(QStringLiteral("ioSettingsTab"));
     return kv722Scroll(box, parent);
 }
@@ -159,7 +139,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
                          AvChoice::DecSource,
                          kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"Auto HDMI", 8}}),
                          QStringLiteral("-")};
-    auto *box = new AspectBox(new SettingsList(m_device.get(), hdmi, run), new SettingsList(m_device.get(), dec, run));
+    auto *box = new sxmatrix::AspectBox(new SettingsList(m_device.get(), hdmi, run), new SettingsList(m_device.get(), dec, run));
     box->setObjectName(QStringLiteral("audioTab"));
     return kv722Scroll(box, parent);
 }

@@ -1,9 +1,9 @@
-#include "ui/devices/kv722/aspect_box.h"
+#include "ui/devices/sxmatrix/aspect_box.h"
 
 #include <QBoxLayout>
 #include <QFrame>
 
-namespace kelzo::kv722 {
+namespace kelzo::sxmatrix {
 
 AspectBox::AspectBox(QWidget *first, QWidget *second, QWidget *parent) : QWidget(parent)
 {
@@ -35,4 +35,4 @@ void AspectBox::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-} // namespace kelzo::kv722
+} // namespace kelzo::sxmatrix

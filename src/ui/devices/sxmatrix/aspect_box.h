@@ -1,13 +1,13 @@
 #pragma once
 
-// Two parts of a KV-722 page side by side with a divider while the page is
+// Two parts of a matrix page side by side with a divider while the page is
 // wider than high, else one above the other, the second taking what is left.
 #include <QWidget>
 
 class QBoxLayout;
 class QFrame;
 
-namespace kelzo::kv722 {
+namespace kelzo::sxmatrix {
 
 class AspectBox : public QWidget
 {
@@ -24,4 +24,4 @@ private:
     QFrame *m_divider;
 };
 
-} // namespace kelzo::kv722
+} // namespace kelzo::sxmatrix

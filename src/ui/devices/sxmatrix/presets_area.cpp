@@ -1,11 +1,14 @@
 #include "ui/devices/sxmatrix/presets_area.h"
 
 #include "ui/app/theme.h"
+#include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
+#include "ui/devices/sxmatrix/aspect_box.h"
 #include "ui/devices/sxmatrix/layout_picture.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,17 +97,30 @@ PresetsArea::PresetsArea(PresetsAreaModel model, QWidget *parent) : QWidget(pare
     inBox->addWidget(m_picture, 1);
     m_text = presetsLabel(box, QStringLiteral("detailsText"), 4);
     inBox->addWidget(m_text);
+    m_inputRow = new QWidget(box);
+    auto *inputLine = new QHBoxLayout(m_inputRow);
+    inputLine->setContentsMargins(0, 0, 0, 0);
+    inputLine->addWidget(new QLabel(QStringLiteral("Input: "), m_inputRow));
+    m_input = new QComboBox(m_inputRow);
+    m_input->setObjectName(QStringLiteral("layoutInput"));
+    m_input->setPlaceholderText(QStringLiteral("Default"));
+    inputLine->addWidget(m_input, 1);
+    inBox->addWidget(m_inputRow);
+    auto *buttons = new QHBoxLayout();
+    m_clear = new QPushButton(QStringLiteral("Clear"), box);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    m_clear->setMinimumHeight(40);
+    setButtonKind(m_clear, ButtonKind::destructive);
+    m_clear->setVisible(m_model.clearable);
+    connect(m_clear, &QPushButton::clicked, this, [this] { clearChoice(); });
+    buttons->addWidget(m_clear);
     m_apply = new QPushButton(QStringLiteral("Apply"), box);
     m_apply->setObjectName(QStringLiteral("applyButton"));
     m_apply->setMinimumHeight(40);
     setAccent(m_apply);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        if (!m_selected || !m_model.applyLayout)
-            return;
-        detachShown(this, runMatrixAction(this, QStringLiteral("Applying the layout failed"), m_model.applyLayout(*m_selected)),
-                    QStringLiteral("Applying the layout"));
-    });
-    inBox->addWidget(m_apply);
+    connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+    buttons->addWidget(m_apply);
+    inBox->addLayout(buttons);
     m_details->addWidget(box);
     halves->addWidget(m_details, 1);
     m_pages->addWidget(layouts);
@@ -166,10 +182,39 @@ void PresetsArea::showDetails()
     const std::optional<LayoutEntry> entry = m_selected && m_tabs->currentIndex() > 0 ? layoutEntry(*m_selected) : std::nullopt;
     m_details->setCurrentIndex(entry ? 1 : 0);
     m_picture->setEntry(entry);
+    m_inputRow->setVisible(entry && entry->category == LayoutCategory::VideoWall && m_model.inputNames);
     if (!entry)
         return;
     m_title->setText(entry->title);
     m_text->setText(entry->description);
+    if (m_inputRow->isVisibleTo(this)) {
+        const QStringList names = m_model.inputNames();
+        m_input->clear();
+        for (int k = 0; k < names.size(); ++k)
+            m_input->addItem(names[k], k + 1);
+        m_input->setCurrentIndex(-1);
+    }
+}
+
+void PresetsArea::apply()
+{
+    if (!m_selected || !m_model.applyLayout)
+        return;
+    const std::optional<int> input = m_inputRow->isVisibleTo(this) && m_input->currentIndex() >= 0
+                                         ? std::optional(m_input->currentData().toInt())
+                                         : std::nullopt;
+    auto applying = m_model.applyLayout(*m_selected, input);
+    if (m_model.clearable)
+        clearChoice();
+    detachShown(this, runMatrixAction(this, QStringLiteral("Applying the layout failed"), std::move(applying)),
+                QStringLiteral("Applying the layout"));
+}
+
+void PresetsArea::clearChoice()
+{
+    m_selected.reset();
+    m_list->clearSelection();
+    showDetails();
 }
 
 // The mark is the user's last press here, not what the matrix shows.
@@ -196,6 +241,32 @@ void PresetsArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     sizeUserButtons();
+}
+
+QWidget *routingWithPresets(MatrixDevice *device, PresetsAreaModel model, const QString &routeAllRow, QWidget *parent)
+{
+    MatrixPortListLook look;
+    look.title = QStringLiteral("Video Output");
+    look.choiceTitle = QStringLiteral("Video Input");
+    look.routeAllRow = routeAllRow;
+    look.choiceHint = QStringLiteral("-");
+    look.markShownChoice = true;
+    look.outputDividers = true;
+    look.presets = false;
+    auto *outputs = new MatrixPortListTab(device, PortRole::Output, look);
+    if (!model.userPresets)
+        model.userPresets = [device] {
+            QStringList names;
+            for (const MatrixPreset &preset : device->presetList().presets)
+                names << preset.name;
+            return names;
+        };
+    auto *presets = new PresetsArea(std::move(model));
+    QObject::connect(device, &DeviceObject::changed, presets, [presets](DeviceChanges what) {
+        if (what & DeviceChange::Presets)
+            presets->refreshUserPresets();
+    });
+    return new AspectBox(outputs, presets, parent);
 }
 
 } // namespace kelzo::sxmatrix

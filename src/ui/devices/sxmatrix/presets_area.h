@@ -7,6 +7,7 @@
 // details of the one chosen (picture, description and "Apply"). What the
 // user presets are and what a recall or "Apply" sends is the family's.
 #include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
 #include "core/devices/sxmatrix/layout_catalog.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -33,7 +35,12 @@ struct PresetsAreaModel {
     std::function<QStringList()> userPresets;
     // Recalls user preset `index` (from 0).
     std::function<QCoro::Task<Outcome>(int index)> recallUser;
-    std::function<QCoro::Task<Outcome>(int number)> applyLayout;
+    // `input` (from 1): the one a video wall shows, when the family offers the choice.
+    std::function<QCoro::Task<Outcome>(int number, std::optional<int> input)> applyLayout;
+    // When set, a video wall's details offer "Input:" with these names.
+    std::function<QStringList()> inputNames;
+    // A "Clear" button beside "Apply", and the choice cleared once applied.
+    bool clearable = false;
 };
 
 class PresetsArea : public QWidget
@@ -55,6 +62,8 @@ public:
     QLabel *detailsText() const { return m_text; }
     LayoutPicture *picture() const { return m_picture; }
     QPushButton *applyButton() const { return m_apply; }
+    QPushButton *clearButton() const { return m_clear; }
+    QComboBox *inputChoice() const { return m_input; }
 
     // The user presets were renamed.
     void refreshUserPresets();
@@ -69,6 +78,8 @@ private:
     void showDetails();
     void pressUser(int index);
     void sizeUserButtons();
+    void apply();
+    void clearChoice();
 
     PresetsAreaModel m_model;
     QTabBar *m_tabs;
@@ -82,7 +93,15 @@ private:
     LayoutPicture *m_picture;
     QLabel *m_text;
     QPushButton *m_apply;
+    QPushButton *m_clear;
+    QWidget *m_inputRow;
+    QComboBox *m_input;
     std::optional<int> m_selected;
 };
+
+// The outputs' inputs (with `routeAllRow` when not empty) beside the presets
+// area, side by side on a wide page; the user presets are the device's
+// unless the model names them.
+QWidget *routingWithPresets(MatrixDevice *device, PresetsAreaModel model, const QString &routeAllRow, QWidget *parent);
 
 } // namespace kelzo::sxmatrix

@@ -12,7 +12,7 @@
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
-#include "ui/devices/kv722/aspect_box.h"
+#include "ui/devices/sxmatrix/aspect_box.h"
 #include "ui/devices/kv722/main_page.h"
 #include "ui/devices/kv722/settings_list.h"
 #include "ui/devices/sxmatrix/layout_picture.h"
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(area);
         QCOMPARE(area->category(), QStringLiteral("User"));
         QVERIFY(!area->selected());
-        QTRY_VERIFY(kv722Find<AspectBox>(page) && kv722Find<AspectBox>(page)->sideBySide());
+        QTRY_VERIFY(kv722Find<sxmatrix::AspectBox>(page) && kv722Find<sxmatrix::AspectBox>(page)->sideBySide());
         QCOMPARE(area->userButtons().value(2)->text(), QStringLiteral("Show"));
         env.screenshot(QStringLiteral("kv722_routing_user") + suffix);
         const QStringList tabs{"matrix", "video_wall", "multiview"};
@@ -153,7 +153,7 @@ private Q_SLOTS:
         // A window higher than wide puts the presets under the outputs.
         page->selectTab(0);
         env.resize(QSize(600, 900));
-        QTRY_VERIFY(kv722Find<AspectBox>(page) && !kv722Find<AspectBox>(page)->sideBySide());
+        QTRY_VERIFY(kv722Find<sxmatrix::AspectBox>(page) && !kv722Find<sxmatrix::AspectBox>(page)->sideBySide());
         env.screenshot(QStringLiteral("kv722_routing_upright_600x900"));
     }
 
