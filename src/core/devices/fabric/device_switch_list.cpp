@@ -82,7 +82,11 @@ QCoro::Task<bool> Device::saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries
     QPointer<Device> self(this);
     const bool demo = item.isDemo();
     rekeySwitchSettings(moves);
-    applySwitchList(vlanswitch::switchEntriesToJson(entries));
+    Json list = vlanswitch::switchEntriesToJson(entries);
+    // Each switch's record names its model's kind beside the model.
+    for (Json &stored : list)
+        stored["kvId"] = resolveFabricSwitchModel(QString::fromStdString(stored.value("model", std::string()))).kvId.toStdString();
+    applySwitchList(std::move(list));
     if (const std::optional<qsizetype> primary = primarySwitch(switchList())) {
         const QString address = textOrNumber(json::at(switchList()[size_t(*primary)], {"ipaddr"}));
         if (!address.isEmpty() && address != kDemoAddress)

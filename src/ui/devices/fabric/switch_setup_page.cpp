@@ -291,12 +291,6 @@ void SwitchSetupPage::addSwitch()
     entry.address = m_device->item.isDemo() ? kDemoAddress : QString();
     entry.model = model.model;
     entry.portCount = model.portCount;
-    entry.stored = Json{{"alias", entry.alias.toStdString()},
-                        {"model", model.model.toStdString()},
-                        {"kvId", model.kvId.toStdString()},
-                        {"ipaddr", entry.address.toStdString()},
-                        {"switchId", id},
-                        {"portCount", model.portCount}};
     m_working.append({entry, entry.alias, entry.address, QString::number(id), model.model, {}});
     draw();
 }
@@ -365,7 +359,6 @@ QCoro::Task<bool> SwitchSetupPage::save()
         working.entry.switchId = ids.at(i);
         working.entry.model = model.model;
         working.entry.portCount = model.portCount;
-        working.entry.stored["kvId"] = model.kvId.toStdString();
         entries.append(working.entry);
     }
     QList<QPair<int, int>> moves;
