@@ -9,7 +9,7 @@
 #include "peers/appletv/fake_apple_tv.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/appletv/apple_tv_graphic_pad.h"
 #include "ui/remotes/appletv/main_page.h"
 #include "ui/remotes/remote_main_scaffold.h"

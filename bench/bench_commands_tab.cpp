@@ -11,7 +11,7 @@
 #include "support/sandbox.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/command_library_page.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "support/device_maps.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/dante/main_page.h"
 
 #include <QApplication>

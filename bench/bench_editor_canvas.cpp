@@ -11,7 +11,7 @@
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
 #include "core/layout/design/canvas_guides_settings.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
 #include "ui/layout/editor/placed_component_host.h"

@@ -7,7 +7,7 @@
 #include "peers/kv758/kv758_records.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 
 #include <QApplication>

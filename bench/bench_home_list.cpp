@@ -8,7 +8,7 @@
 #include "core/home/home_options.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/home/home_device_view.h"
 #include "ui/home/home_page.h"
 

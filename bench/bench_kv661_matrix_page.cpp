@@ -9,7 +9,7 @@
 #include "peers/kv661/fake_kv661_matrix.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/matrix_page.h"
 
 #include <QApplication>

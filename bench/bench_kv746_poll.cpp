@@ -10,7 +10,7 @@
 #include "peers/audiomatrix/fake_audio_matrix.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv746/routing_page.h"
 #include "ui/devices/kv746/table_widget.h"
 

@@ -7,7 +7,7 @@
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/layout_button.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "peers/lg/fake_lg_tv.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/lg/main_page.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/remote_pad.h"

@@ -8,7 +8,7 @@
 #include "core/layout/images/media_catalog.h"
 #include "support/media_upserts.h"
 #include "support/sandbox.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/media/media_manager_page.h"
 #include "ui/media/media_table_model.h"
 #include "ui/media/media_table_view.h"

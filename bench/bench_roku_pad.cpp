@@ -9,7 +9,7 @@
 #include "peers/roku/fake_roku_ecp.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/roku/main_page.h"
 #include "ui/remotes/roku/roku_graphic_pad.h"

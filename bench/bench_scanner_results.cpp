@@ -4,7 +4,7 @@
 #include "store_fixture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/network_scanner_page.h"
 
 #include <QApplication>

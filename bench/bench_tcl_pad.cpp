@@ -13,7 +13,7 @@
 #include "peers/tcp_peer.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/remote_pad.h"
 #include "ui/remotes/tcl/main_page.h"

@@ -5,7 +5,7 @@
 #include "core/common/log.h"
 #include "platform/session_watch.h"
 #include "ui/app/main_window.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
-# Every look lives in the theme (src/ui/app/theme.*): no screen sets a style
+# Every look lives in the theme (src/ui/base/theme.*): no screen sets a style
 # sheet of its own, or the screens drift apart again.
 #   cmake -DSOURCE=<source folder> -P check_style_sheets.cmake
 cmake_minimum_required(VERSION 3.20)
-set(allowed "ui/app/theme.cpp")
+set(allowed "ui/base/theme.cpp")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE}/src ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h)
 set(found "")
 foreach(rel IN LISTS sources)
@@ -17,6 +17,6 @@ foreach(rel IN LISTS sources)
 endforeach()
 if(found)
   message(FATAL_ERROR "Style sheets set outside the theme:${found}\n"
-                      "Give the widget a role, kind or property and style it in src/ui/app/theme.cpp.")
+                      "Give the widget a role, kind or property and style it in src/ui/base/theme.cpp.")
 endif()
 message(STATUS "No style sheet outside the theme")

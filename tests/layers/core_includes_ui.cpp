@@ -1,2 +1,2 @@
 // Must not compile: the core library cannot see the screens.
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/devices/framework/family_descriptor.h"
 #include "ui/app/device_route_shell.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "core/data/product_item.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/devices/add_edit/add_edit_page.h"

@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
 #include "core/settings/settings_lock.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/standard_dialog_buttons.h"

@@ -4,7 +4,7 @@
 // are both on, a back request asks for the app-lock password before the page
 // may close.
 #include "ui/app/app_pages.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "core/app/app_lifecycle.h"
 
 #include "ui/app/app_pages.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>

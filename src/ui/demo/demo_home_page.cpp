@@ -8,7 +8,7 @@
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/home/home_assets.h"
 #include "ui/home/web_link_launcher.h"
 #include "ui/widgets/detach_shown.h"

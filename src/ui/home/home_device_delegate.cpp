@@ -3,7 +3,7 @@
 #include "core/data/product_item.h"
 #include "platform/app_paths.h"
 #include "ui/app/app_pages.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/home/home_device_model.h"
 #include "ui/home/home_device_view.h"
 #include "ui/widgets/material_icon.h"

@@ -1,6 +1,6 @@
 #include "ui/home/home_device_view.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/home/home_device_delegate.h"
 #include "ui/home/home_device_model.h"
 

@@ -10,7 +10,7 @@
 #include "core/home/home_options.h"
 #include "core/net/reachability.h"
 #include "core/remotes/hub/remote_member_reachability.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/demo/demo_home_page.h"
 #include "ui/home/web_link_launcher.h"
 #include "ui/widgets/conn_result_message.h"

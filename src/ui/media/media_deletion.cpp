@@ -1,7 +1,7 @@
 #include "ui/media/media_deletion.h"
 
 #include "core/layout/images/media_usage.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/media/media_texts.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/standard_dialog_buttons.h"

@@ -1,7 +1,7 @@
 #include "ui/media/media_detail_pane.h"
 
 #include "core/layout/images/layout_image_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/media/media_deletion.h"
 #include "ui/media/media_texts.h"
 #include "ui/media/media_thumbnails.h"

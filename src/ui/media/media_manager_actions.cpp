@@ -8,7 +8,7 @@
 #include "core/layout/images/media_usage.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/media/media_deletion.h"
 #include "ui/media/media_filter_model.h"
 #include "ui/media/media_manager_page.h"

@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/layout_model.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/media/media_detail_pane.h"
 #include "ui/media/media_filter_model.h"
 #include "ui/media/media_table_model.h"

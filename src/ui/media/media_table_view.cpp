@@ -1,6 +1,6 @@
 #include "ui/media/media_table_view.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/media/media_filter_model.h"
 #include "ui/media/media_table_model.h"
 #include "ui/widgets/material_icon.h"

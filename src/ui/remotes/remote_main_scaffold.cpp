@@ -4,14 +4,14 @@
 #include "core/common/detach.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_pad_settings.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_pairing_coach.h"
 #include "ui/remotes/remote_shortcuts_sheet.h"
 #include "ui/remotes/remote_status_banner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "ui/remotes/remote_pad.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_pad_surface.h"
 
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
 #include "ui/remotes/remote_pad_surface.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>

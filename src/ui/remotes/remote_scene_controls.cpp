@@ -1,8 +1,8 @@
 #include "ui/remotes/remote_scene_controls.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "ui/remotes/remote_source_chip_bar.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_source_visibility_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"

@@ -1,6 +1,6 @@
 #include "ui/remotes/remote_status_banner.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"
 

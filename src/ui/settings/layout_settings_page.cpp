@@ -2,7 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/data/app_data.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 

@@ -5,8 +5,8 @@
 #include "core/data/device_data.h"
 #include "core/data/sync_merge.h"
 #include "core/settings/raw_config_import.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 

@@ -1,6 +1,6 @@
 #include "ui/settings/local_sync_confirm_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QHBoxLayout>
 #include <QDialogButtonBox>

@@ -7,7 +7,7 @@
 #include "core/layout/portable/portable_layout.h"
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_receive_server.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/settings/sync_result_text.h"
 #include "ui/widgets/busy_spinner.h"

@@ -13,7 +13,7 @@
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/services/sync/sync_discovery.h"
 #include "core/services/sync/sync_receive_server.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/settings/sync_result_text.h"
 #include "ui/home/home_page.h"
 #include "ui/home/home_page_controller.h"

@@ -8,13 +8,13 @@
 #include "core/mcp/mcp_starter.h"
 #include "core/common/json.h"
 #include "platform/app_paths.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>

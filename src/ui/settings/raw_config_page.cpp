@@ -4,7 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/settings/raw_config_import.h"
 #include "platform/app_paths.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/settings/raw_config_dialogs.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

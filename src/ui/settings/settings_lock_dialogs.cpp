@@ -1,7 +1,7 @@
 #include "ui/settings/settings_lock_dialogs.h"
 
 #include "core/settings/settings_lock.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"

@@ -9,7 +9,7 @@
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 
 #include <QFile>

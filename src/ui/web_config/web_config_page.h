@@ -5,7 +5,7 @@
 // give, and renders the server's home page while it is open.
 #include "core/data/device_item.h"
 #include "core/data/product_item.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 
 #include "core/common/signal_latch.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,6 +1,6 @@
 #include "ui/widgets/image_card.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include "ui/widgets/custom_card.h"
 

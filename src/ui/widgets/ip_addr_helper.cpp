@@ -1,6 +1,6 @@
 #include "ui/widgets/ip_addr_helper.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

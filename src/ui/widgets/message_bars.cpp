@@ -1,7 +1,7 @@
 #include "ui/widgets/message_bars.h"
 
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QApplication>

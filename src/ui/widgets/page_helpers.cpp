@@ -2,7 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/data/asset_files.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/pdf_view_page.h"
 

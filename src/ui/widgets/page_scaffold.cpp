@@ -1,7 +1,7 @@
 #include "ui/widgets/page_scaffold.h"
 
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>

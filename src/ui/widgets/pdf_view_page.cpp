@@ -4,7 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/about_dialog.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"

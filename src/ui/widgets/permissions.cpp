@@ -4,8 +4,8 @@
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 

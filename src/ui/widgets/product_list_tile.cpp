@@ -3,8 +3,8 @@
 #include "core/data/asset_files.h"
 #include "platform/app_paths.h"
 #include "ui/app/app_pages.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 

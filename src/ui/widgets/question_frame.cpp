@@ -1,6 +1,6 @@
 #include "ui/widgets/question_frame.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QDialog>
 #include <QLabel>

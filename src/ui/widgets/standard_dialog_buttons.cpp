@@ -1,6 +1,6 @@
 #include "ui/widgets/standard_dialog_buttons.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QBoxLayout>
 #include <QDialog>

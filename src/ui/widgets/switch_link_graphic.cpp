@@ -1,7 +1,7 @@
 #include "ui/widgets/switch_link_graphic.h"
 
 #include "platform/app_paths.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "platform/app_paths.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/permissions.h"
 
 #include <QLabel>

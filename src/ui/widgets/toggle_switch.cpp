@@ -1,6 +1,6 @@
 #include "ui/widgets/toggle_switch.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -10,7 +10,7 @@
 #include "core/layout/model/text_component.h"
 #include "core/layout/images/layout_image_store.h"
 #include "platform/app_paths.h"
-#include "ui/app/focus_ring.h"
+#include "ui/base/focus_ring.h"
 #include "ui/layout/runtime/layout_action_menu.h"
 #include "ui/layout/runtime/layout_image.h"
 #include "ui/layout/runtime/layout_page_jump.h"

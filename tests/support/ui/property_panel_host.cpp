@@ -1,6 +1,6 @@
 #include "support/ui/property_panel_host.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QFrame>

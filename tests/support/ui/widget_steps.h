@@ -1,7 +1,7 @@
 #pragma once
 
 // Steps screen tests take as a user would, and the widgets they look for.
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/widgets/matrix/routing_chip.h"
 #include "ui/widgets/message_bars.h"

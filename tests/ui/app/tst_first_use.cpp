@@ -5,7 +5,7 @@
 #include "ui/add_edit/add_edit_fixture.h"
 #include "support/test_env.h"
 #include "ui/app/app_pages.h"
-#include "ui/app/focus_ring.h"
+#include "ui/base/focus_ring.h"
 #include "ui/catalog/catalog_pages.h"
 #include "ui/demo/demo_home_page.h"
 #include "ui/devices/add_edit/add_edit_page.h"

@@ -1,7 +1,7 @@
 #include "support/test_env.h"
 #include "support/sandbox.h"
 #include "ui/app/main_window.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QtTest>

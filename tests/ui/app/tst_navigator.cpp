@@ -10,7 +10,7 @@
 #include "ui/app/app_pages.h"
 #include "ui/app/device_route_shell.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/app/unsupported_page.h"
 
 #include <QCoro/QCoroTask>

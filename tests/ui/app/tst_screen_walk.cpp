@@ -8,7 +8,7 @@
 #include "support/ui/text_fit.h"
 #include "ui/add_edit/add_edit_fixture.h"
 #include "ui/app/device_route_shell.h"
-#include "ui/app/keyboard_order.h"
+#include "ui/base/keyboard_order.h"
 #include "ui/settings/app_settings_page.h"
 #include "ui/settings/mcp_settings_section.h"
 #include "ui/widgets/about_dialog.h"

@@ -15,8 +15,8 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/home/home_page.h"
 
 #include <QApplication>

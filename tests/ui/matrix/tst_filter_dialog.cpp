@@ -6,7 +6,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/matrix/filter_dialog.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "peers/http_peer.h"
 #include "peers/matrix/editor_fixture.h"
 #include "peers/matrix/fake_switch_matrix.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/matrix/port_name_change_modal_switch.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The scene controls: the arrangement chosen from the space, the window
 // canvas's geometry and marks, the layout choice and the apply bar.
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_scene_controls.h"
 #include "ui/remotes/remote_source_chip_bar.h"
 

@@ -2,7 +2,7 @@
 // nothing is left, and the visibility dialog's answers.
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/remote_source_chip_bar.h"
 #include "ui/remotes/remote_source_visibility_dialog.h"
 

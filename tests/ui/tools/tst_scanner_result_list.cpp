@@ -7,7 +7,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/host_result_tile.h"
 #include "ui/tools/network_scanner/network_scanner_page.h"
 #include "ui/tools/network_scanner/scan_result_list.h"

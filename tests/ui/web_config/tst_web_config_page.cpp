@@ -11,8 +11,8 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/web_config/web_config_page.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 #include "platform/services.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/about_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/pending_refresh_indicator.h"

@@ -1,7 +1,7 @@
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"

@@ -2,7 +2,7 @@
 #include "platform/app_paths.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/home/home_device_delegate.h"
 #include "ui/home/home_device_model.h"
 #include "ui/home/home_device_view.h"

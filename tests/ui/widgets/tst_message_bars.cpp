@@ -1,8 +1,8 @@
 #include "ui/app/main_window.h"
 #include "support/wait_task.h"
 #include "support/sandbox.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 

@@ -3,8 +3,8 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/pdf_view_page.h"
 

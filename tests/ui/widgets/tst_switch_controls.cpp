@@ -1,7 +1,7 @@
 #include "core/app/app_context.h"
 #include "platform/app_paths.h"
 #include "support/sandbox.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/switch_chip.h"
 #include "ui/widgets/switch_link_graphic.h"
 

@@ -1,12 +1,12 @@
 #include "support/test_env.h"
 #include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/devices/add_edit/add_edit_page_remote_dante.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 
 #include <QBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/catalog/catalog_order.h"
 #include "core/data/device_data.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/devices/add_edit/hub_device_selection_section.h"
 #include "ui/devices/add_edit/record_flow.h"

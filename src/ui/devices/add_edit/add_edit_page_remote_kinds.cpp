@@ -1,7 +1,7 @@
 #include "ui/devices/add_edit/add_edit_page_remote_kinds.h"
 
 #include "core/remotes/remote_brand.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 namespace kelzo {
 

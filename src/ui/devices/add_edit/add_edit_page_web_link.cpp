@@ -1,7 +1,7 @@
 #include "ui/devices/add_edit/add_edit_page_web_link.h"
 
 #include "core/remotes/web_link_data.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/tip_network_page.h"
 

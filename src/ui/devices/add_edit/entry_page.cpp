@@ -3,7 +3,7 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/devices/add_edit/record_flow.h"
 #include "ui/widgets/detach_shown.h"

@@ -2,7 +2,7 @@
 
 #include "core/data/device_data.h"
 #include "core/data/remote_membership.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/hub_device_picker_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/add_edit/lock_password_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/confirmation_dialog.h"
 

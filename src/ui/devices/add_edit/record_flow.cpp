@@ -1,8 +1,8 @@
 #include "ui/devices/add_edit/record_flow.h"
 
 #include "core/data/device_data.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/confirmation_dialog.h"

@@ -4,7 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "core/data/device_data.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

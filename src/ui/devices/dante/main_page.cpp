@@ -8,7 +8,7 @@
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "platform/kelzo_exception.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/dante/dante_page_looks.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/dante/route_sheet_dialogs.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/dante/dante_page_looks.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"

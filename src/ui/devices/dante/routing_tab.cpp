@@ -9,7 +9,7 @@
 #include "core/dante/dante_route_sheet.h"
 #include "core/dante/dante_routing_model.h"
 #include "core/remotes/remote_error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/dante/dante_page_looks.h"
 #include "ui/devices/dante/route_sheet_dialogs.h"
 #include "ui/widgets/busy_spinner.h"

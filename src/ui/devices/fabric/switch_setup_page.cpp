@@ -3,7 +3,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/device.h"
 #include "core/devices/fabric/switch_models.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/switch_card_fields.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

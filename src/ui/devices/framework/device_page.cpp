@@ -6,7 +6,7 @@
 #include "core/common/user_lock.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/framework/refresh_timer.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/about_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/framework/matrix_device_page.h"
 
 #include "core/app/app_context.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"

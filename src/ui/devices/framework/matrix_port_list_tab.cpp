@@ -1,7 +1,7 @@
 #include "ui/devices/framework/matrix_port_list_tab.h"
 
 #include "core/devices/framework/matrix_capabilities.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/framework/matrix_tab_support.h"
 
 #include "core/common/error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/presets_row.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/framework/preset_aliases_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/detach_shown.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/framework/naming_capabilities.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/editor_support.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/framework/routed_status_tab.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>

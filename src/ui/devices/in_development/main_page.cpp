@@ -1,8 +1,8 @@
 #include "ui/devices/in_development/main_page.h"
 
 #include "core/devices/in_development/device.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/services/service_provider.h"
 #include "core/common/user_lock.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv627/add_units_dialog.h"
 #include "ui/devices/kv627/unit_card.h"
 #include "ui/widgets/detach_shown.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/kv627/group_dialogs.h"
 
 #include "core/common/detach.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"

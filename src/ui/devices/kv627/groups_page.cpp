@@ -1,6 +1,6 @@
 #include "ui/devices/kv627/groups_page.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv627/group_dialogs.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/detach_shown.h"

@@ -8,7 +8,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/family.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv627/devices_page.h"
 #include "ui/devices/kv627/discovered_units_sheet.h"
 #include "ui/devices/kv627/groups_page.h"

@@ -5,7 +5,7 @@
 #include "core/devices/ip694/local_ipv4.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

@@ -3,7 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/user_lock.h"
 #include "core/common/value_helpers.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv627/edit_unit_dialog.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/detach_shown.h"

@@ -4,7 +4,7 @@
 #include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv645/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv645/output_tab.h"
 #include "ui/widgets/confirmation_dialog.h"

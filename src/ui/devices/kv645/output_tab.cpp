@@ -1,7 +1,7 @@
 #include "ui/devices/kv645/output_tab.h"
 
 #include "core/devices/kv645/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/toggle_switch.h"
 

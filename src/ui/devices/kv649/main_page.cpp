@@ -3,7 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv649/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

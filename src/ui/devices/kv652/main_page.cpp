@@ -4,7 +4,7 @@
 #include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/kv652/operation_page.h"
 #include "ui/devices/kv652/port_name_dialog.h"
 #include "ui/devices/kv652/routing_page.h"

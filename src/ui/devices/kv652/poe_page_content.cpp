@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/devices/kv652/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv652/poe_widgets.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

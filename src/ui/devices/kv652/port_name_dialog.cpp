@@ -2,7 +2,7 @@
 
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"

@@ -1,8 +1,8 @@
 #include "ui/devices/kv652/routing_wizard_page.h"
 
 #include "core/devices/kv652/device.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv652/routing_wizard_steps.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

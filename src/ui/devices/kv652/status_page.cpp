@@ -2,7 +2,7 @@
 
 #include "core/devices/framework/refresh_timer.h"
 #include "core/devices/kv652/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 

@@ -2,7 +2,7 @@
 // and link port, one row per switch with a grid of fields per kind.
 #include "ui/devices/kv652/routing_wizard_steps.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QFrame>

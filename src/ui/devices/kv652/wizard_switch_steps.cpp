@@ -3,7 +3,7 @@
 #include "ui/devices/kv652/routing_wizard_steps.h"
 
 #include "core/data/device_item.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv652/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 

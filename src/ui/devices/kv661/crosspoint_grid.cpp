@@ -1,6 +1,6 @@
 #include "ui/devices/kv661/crosspoint_grid.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 #include "ui/devices/kv661/matrix_page.h"
 
 #include "core/devices/kv661/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/crosspoint_grid.h"
 #include "ui/devices/kv661/routing_change.h"
 #include "ui/devices/kv661/view_ports.h"

@@ -1,14 +1,14 @@
 #include "ui/devices/kv661/operation_page.h"
 
 #include "core/devices/kv661/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/list_view_routing_table.h"
 #include "ui/devices/kv661/output_source_box.h"
 #include "ui/devices/kv661/routing_change.h"
 #include "ui/devices/kv661/view_ports.h"
 #include "ui/devices/kv661/wrap_routing_table.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/slot_guard.h"
 
 #include <QFrame>

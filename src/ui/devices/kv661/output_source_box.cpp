@@ -1,7 +1,7 @@
 #include "ui/devices/kv661/output_source_box.h"
 
 #include "core/matrix/port_list.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/view_ports.h"
 
 namespace kelzo::kv661 {

@@ -1,7 +1,7 @@
 #include "ui/devices/kv661/routing_table.h"
 
 #include "core/devices/kv661/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/output_source_box.h"
 #include "ui/devices/kv661/routing_name_label.h"
 #include "ui/devices/kv661/view_ports.h"

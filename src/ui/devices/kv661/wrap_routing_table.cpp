@@ -1,6 +1,6 @@
 #include "ui/devices/kv661/wrap_routing_table.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/output_source_box.h"
 #include "ui/devices/kv661/routing_name_label.h"
 #include "ui/widgets/matrix/flow_layout.h"

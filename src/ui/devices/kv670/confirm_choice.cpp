@@ -1,6 +1,6 @@
 #include "ui/devices/kv670/confirm_choice.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 

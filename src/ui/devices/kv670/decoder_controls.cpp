@@ -2,7 +2,7 @@
 
 #include "core/common/user_lock.h"
 #include "core/devices/kv670/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv670/confirm_choice.h"
 #include "ui/devices/kv670/level_slider.h"
 #include "ui/widgets/detach_shown.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/kv670/level_slider.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

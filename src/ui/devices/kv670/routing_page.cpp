@@ -4,7 +4,7 @@
 #include "core/devices/kv670/device.h"
 #include "core/devices/kv670/family.h"
 #include "core/devices/framework/page_lifecycle.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv670/output_dialog.h"

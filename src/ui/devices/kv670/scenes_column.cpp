@@ -1,7 +1,7 @@
 #include "ui/devices/kv670/scenes_column.h"
 
 #include "core/devices/kv670/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv670/confirm_choice.h"
 #include "ui/widgets/detach_shown.h"
 

@@ -1,7 +1,7 @@
 #include "ui/devices/kv676/input_tab.h"
 
 #include "core/devices/kv676/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv676/main_page.h"
 #include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/widgets/detach_shown.h"

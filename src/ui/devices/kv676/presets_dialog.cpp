@@ -2,7 +2,7 @@
 
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/kv676/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

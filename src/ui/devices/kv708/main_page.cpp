@@ -3,7 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv708/device.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/kv708/control_page.h"
 #include "ui/devices/kv708/input_page.h"
 #include "ui/widgets/confirmation_dialog.h"

@@ -5,7 +5,7 @@
 #include "core/devices/kv708/device.h"
 #include "core/devices/kv708/device_tables.h"
 #include "core/devices/kv708/sharing_engine.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv708/control_page.h"
 #include "ui/devices/kv708/sharing_gesture.h"
 #include "ui/widgets/material_icon.h"

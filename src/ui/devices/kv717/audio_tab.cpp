@@ -1,7 +1,7 @@
 #include "ui/devices/kv717/audio_tab.h"
 
 #include "core/devices/kv717/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv717/digits_field.h"
 #include "ui/devices/kv717/splicer_panel.h"
 #include "ui/widgets/material_icon.h"

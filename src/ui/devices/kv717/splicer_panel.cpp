@@ -1,6 +1,6 @@
 #include "ui/devices/kv717/splicer_panel.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/devices/kv717/wall_grid.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "core/streams/stream_url.h"
 #include "ui/streams/stream_video_view.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv719/stream_modal.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/stream_cache.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv719/port_preview.h"
 #include "ui/devices/kv719/stream_modal.h"
 #include "ui/widgets/material_icon.h"

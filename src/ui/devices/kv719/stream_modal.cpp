@@ -4,7 +4,7 @@
 #include "core/devices/kv719/stream_address_kind.h"
 #include "core/streams/stream_status.h"
 #include "core/streams/stream_url.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/streams/mjpeg_view.h"
 #include "ui/streams/stream_overlay.h"

@@ -2,8 +2,8 @@
 
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/stream_settings.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/kv722/settings_list.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/toggle_switch.h"
 

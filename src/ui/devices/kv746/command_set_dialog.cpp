@@ -1,7 +1,7 @@
 #include "ui/devices/kv746/command_set_dialog.h"
 
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QDebug>

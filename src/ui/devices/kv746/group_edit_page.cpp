@@ -2,7 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv746/group_pages.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

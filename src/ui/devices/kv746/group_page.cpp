@@ -1,7 +1,7 @@
 #include "ui/devices/kv746/group_page.h"
 
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv746/group_pages.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"

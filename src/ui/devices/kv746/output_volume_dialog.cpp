@@ -1,7 +1,7 @@
 #include "ui/devices/kv746/output_volume_dialog.h"
 
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv746/level_strip.h"
 
 #include <QEvent>

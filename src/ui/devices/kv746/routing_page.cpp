@@ -9,7 +9,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "ui/devices/kv746/table_widget.h"
 
 #include "core/devices/kv746/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QLabel>
 #include <QMouseEvent>

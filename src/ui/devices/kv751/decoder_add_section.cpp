@@ -16,7 +16,7 @@
 #include "core/services/settings_service.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/add_edit/kind_add_section_host.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

@@ -11,7 +11,7 @@
 #include "core/common/detach.h"
 #include "core/common/user_lock.h"
 #include "core/remotes/remote_page_arguments.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv751/preset_row.h"
 #include "ui/devices/kv751/presets_page.h"
 #include "ui/devices/kv751/source_editor.h"

@@ -1,8 +1,8 @@
 #include "ui/devices/kv751/presets_page.h"
 
 #include "core/devices/kv751/scene_persistence.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv751/source_text.h"
 #include "ui/devices/kv751/unit_sheets.h"
 #include "ui/remotes/remote_scene_controls.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/kv751/source_editor.h"
 
 #include "core/common/error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv751/source_dialogs.h"
 #include "ui/devices/kv751/source_text.h"
 #include "ui/remotes/remote_source_chip_bar.h"
@@ -9,7 +9,7 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "ui/devices/kv751/source_text.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "ui/devices/kv751/unit_sheets.h"
 
 #include "core/devices/kv751/scene_persistence.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"

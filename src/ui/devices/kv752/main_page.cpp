@@ -3,7 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/line_session.h"
 #include "core/devices/kv752/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kv752/names_setup_page.h"
 #include "ui/widgets/confirmation_dialog.h"

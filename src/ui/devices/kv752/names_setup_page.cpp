@@ -2,7 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/devices/kv752/device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/ip_addr_helper.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/sxmatrix/port_grid.h"
 
 #include "core/devices/framework/device_object.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QComboBox>
 #include <QFrame>

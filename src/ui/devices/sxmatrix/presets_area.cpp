@@ -1,6 +1,6 @@
 #include "ui/devices/sxmatrix/presets_area.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/devices/sxmatrix/aspect_box.h"

@@ -2,8 +2,8 @@
 
 #include "core/remotes/web_link_data.h"
 #include "core/remotes/web_shortcut/device.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/home/web_link_launcher.h"
 #include "ui/widgets/material_icon.h"
 

@@ -1,10 +1,10 @@
 #include "ui/layout/commands/command_library_header.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/elided_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/model/layout_device.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/command_library_header.h"
 #include "ui/layout/commands/command_row.h"
 #include "ui/layout/commands/command_section.h"

@@ -1,7 +1,7 @@
 #include "ui/layout/commands/command_row.h"
 
 #include "core/layout/commands/command_summary.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/elided_label.h"
 #include "ui/widgets/material_icon.h"
 

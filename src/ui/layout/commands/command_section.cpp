@@ -1,6 +1,6 @@
 #include "ui/layout/commands/command_section.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/elided_label.h"
 #include "ui/widgets/material_icon.h"
 

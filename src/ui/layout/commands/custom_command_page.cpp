@@ -3,7 +3,7 @@
 #include "core/layout/model/layout_ids.h"
 #include "core/layout/model/layout_model.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QBoxLayout>

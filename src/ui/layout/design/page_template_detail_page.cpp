@@ -1,7 +1,7 @@
 #include "ui/layout/design/page_template_detail_page.h"
 
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/design/page_template_detail_pane.h"
 #include "ui/widgets/material_icon.h"

@@ -1,7 +1,7 @@
 #include "ui/layout/design/page_template_detail_pane.h"
 
 #include "core/layout/design/templates/page_template_catalog_filter.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/design/page_template_preview.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"

@@ -5,7 +5,7 @@
 #include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
 #include "core/layout/model/toggle_button_component.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_surface.h"
 #include "ui/widgets/material_icon.h"
 

@@ -1,8 +1,8 @@
 #include "ui/layout/kits/layout_kit_catalog_page.h"
 
 #include "core/layout/document/layout_document.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/layout/kits/layout_kit_dialogs.h"
 #include "ui/layout/kits/layout_kit_manage_page.h"
 #include "ui/layout/kits/paste_json_dialog.h"

@@ -1,7 +1,7 @@
 // The main area of the kit catalog: the groups of rows and the empty states.
 #include "ui/layout/kits/layout_kit_catalog_page.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

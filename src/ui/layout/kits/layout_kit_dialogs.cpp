@@ -1,6 +1,6 @@
 #include "ui/layout/kits/layout_kit_dialogs.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QDialog>

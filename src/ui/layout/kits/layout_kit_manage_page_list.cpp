@@ -2,7 +2,7 @@
 #include "ui/layout/kits/layout_kit_manage_page.h"
 
 #include "core/layout/document/layout_document.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/toggle_switch.h"

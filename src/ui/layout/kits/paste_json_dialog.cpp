@@ -1,7 +1,7 @@
 #include "ui/layout/kits/paste_json_dialog.h"
 
 #include "core/common/error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 

@@ -5,7 +5,7 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/placeholder_binding_row.h"
 #include "ui/widgets/ip_addr_helper.h"
 

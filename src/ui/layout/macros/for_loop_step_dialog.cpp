@@ -3,7 +3,7 @@
 #include "core/layout/macros/macro_step_edit_rules.h"
 #include "core/layout/macros/macro_step_list.h"
 #include "core/layout/macros/macro_step_titles.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // step holding only its kind's fields; the layout is only read.
 #include "core/common/json_read.h"
 #include "core/layout/model/layout_model.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/layout/commands/custom_command_page.h"
 #include "ui/layout/macros/command_step_dialog.h"
 #include "ui/layout/macros/delay_step_dialog.h"

@@ -2,13 +2,13 @@
 
 #include "core/layout/macros/macro_step_titles.h"
 #include "core/layout/model/layout_model.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
 #include "ui/layout/macros/macro_loop_block.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>

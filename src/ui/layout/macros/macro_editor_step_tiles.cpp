@@ -2,7 +2,7 @@
 
 #include "core/layout/macros/macro_step_list.h"
 #include "core/layout/macros/macro_step_titles.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/macro_step_tile.h"
 
 #include <QResizeEvent>

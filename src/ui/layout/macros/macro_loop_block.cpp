@@ -3,7 +3,7 @@
 #include "core/layout/macros/macro_step_list.h"
 #include "core/layout/macros/macro_step_titles.h"
 #include "core/layout/macros/macro_step_values.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"

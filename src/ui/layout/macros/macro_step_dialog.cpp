@@ -1,6 +1,6 @@
 #include "ui/layout/macros/macro_step_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QComboBox>

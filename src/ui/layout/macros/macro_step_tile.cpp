@@ -1,6 +1,6 @@
 #include "ui/layout/macros/macro_step_tile.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>

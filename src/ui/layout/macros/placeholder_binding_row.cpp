@@ -1,7 +1,7 @@
 #include "ui/layout/macros/placeholder_binding_row.h"
 
 #include "core/layout/model/layout_json.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/step_dialog_frame.h"
 
 #include <QComboBox>

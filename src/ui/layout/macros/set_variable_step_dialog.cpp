@@ -2,7 +2,7 @@
 
 #include "core/layout/macros/macro_step_values.h"
 #include "core/layout/model/layout_json.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QComboBox>

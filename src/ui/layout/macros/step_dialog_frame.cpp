@@ -1,6 +1,6 @@
 #include "ui/layout/macros/step_dialog_frame.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 

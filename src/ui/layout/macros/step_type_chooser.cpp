@@ -1,6 +1,6 @@
 #include "ui/layout/macros/step_type_chooser.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>

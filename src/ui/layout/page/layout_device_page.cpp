@@ -17,7 +17,7 @@
 #include "core/layout/exec/scheduler/scheduler_host.h"
 #include "core/common/json.h"
 #include "core/layout/model/operation_page.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/command_library_page.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"

@@ -9,7 +9,7 @@
 // and closes the pooled connections. The layout device never polls.
 #include "core/layout/document/layout_document.h"
 #include "core/layout/model/layout_device.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/framework/device_page.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_document.h"
 #include "core/layout/portable/portable_layout.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/common/error_text.h"
 #include "core/layout/document/page_configuration.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"

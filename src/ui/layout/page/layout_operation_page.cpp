@@ -4,7 +4,7 @@
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_document.h"
 #include "core/layout/exec/command_executor.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/layout_canvas.h"
 #include "ui/layout/editor/placed_component_host.h"
 

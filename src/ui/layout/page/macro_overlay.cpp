@@ -1,6 +1,6 @@
 #include "ui/layout/page/macro_overlay.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QEvent>

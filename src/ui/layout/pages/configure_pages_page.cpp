@@ -1,8 +1,8 @@
 #include "ui/layout/pages/configure_pages_page.h"
 
 #include "core/layout/model/variable_provisioning.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/device_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"

@@ -1,6 +1,6 @@
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/remotes/hub/remote_hub.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/panel/remote_device_panel_adapter.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/layout/panel/device_panel_overlay.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/panel/device_panel_adapter.h"
 #include "ui/layout/panel/device_panel_host.h"
 #include "ui/widgets/busy_spinner.h"

@@ -3,7 +3,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/framework/device_page.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/widgets/page_scaffold.h"

@@ -4,12 +4,12 @@
 #include "core/common/error_text.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/variable_values.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/control_menu.h"
 #include "ui/layout/runtime/label_text_style.h"
 #include "ui/layout/runtime/outlined_label_text.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/layout/exec/templates/placeholder_resolution.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/label_text_style.h"
 #include "ui/layout/runtime/slider_value_mapping.h"

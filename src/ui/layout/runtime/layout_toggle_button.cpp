@@ -1,7 +1,7 @@
 #include "ui/layout/runtime/layout_toggle_button.h"
 
 #include "core/common/detach.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/state_value.h"
 

@@ -1,7 +1,7 @@
 #include "ui/layout/settings/canvas_settings_dialog.h"
 
 #include "core/layout/model/operation_page.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"

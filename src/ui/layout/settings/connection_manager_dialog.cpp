@@ -1,6 +1,6 @@
 #include "ui/layout/settings/connection_manager_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 

@@ -1,6 +1,6 @@
 #include "ui/layout/settings/feedback_settings_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/toggle_switch.h"
 

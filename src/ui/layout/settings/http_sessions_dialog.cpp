@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"

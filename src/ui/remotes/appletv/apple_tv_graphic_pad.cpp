@@ -1,6 +1,6 @@
 #include "ui/remotes/appletv/apple_tv_graphic_pad.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/appletv/apple_tv_pad_keys.h"
 
 #include <QGraphicsOpacityEffect>

@@ -6,7 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/refresh_timer.h"
 #include "core/remotes/remote_page_arguments.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/decoders/page_dialogs.h"
 #include "ui/remotes/decoders/presets_page.h"
 #include "ui/remotes/remote_source_visibility_dialog.h"

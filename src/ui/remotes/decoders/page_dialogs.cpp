@@ -1,6 +1,6 @@
 #include "ui/remotes/decoders/page_dialogs.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 

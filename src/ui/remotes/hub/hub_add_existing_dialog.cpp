@@ -1,7 +1,7 @@
 #include "ui/remotes/hub/hub_add_existing_dialog.h"
 
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_dialog_column.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/widgets/standard_dialog_buttons.h"

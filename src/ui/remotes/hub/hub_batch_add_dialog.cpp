@@ -4,7 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/remotes/remote_brand.h"
 #include "core/remotes/tcl/family.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_dialog_column.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 

@@ -1,7 +1,7 @@
 #include "ui/remotes/hub/hub_command_board.h"
 
 #include "core/remotes/remote_key_support.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_dialog_column.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QDialog>
 #include <QLabel>

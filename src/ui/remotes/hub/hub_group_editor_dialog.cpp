@@ -2,7 +2,7 @@
 
 #include "core/data/device_data.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/remotes/hub/hub_page_state.h"
 #include "ui/remotes/hub/hub_tick_row.h"

@@ -8,7 +8,7 @@
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_tick_row.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"

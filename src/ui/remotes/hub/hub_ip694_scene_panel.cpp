@@ -8,7 +8,7 @@
 #include "core/devices/kv751/hub_scene_send_service.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv751/source_editor.h"
 #include "ui/devices/kv751/source_text.h"
 #include "ui/widgets/confirmation_dialog.h"

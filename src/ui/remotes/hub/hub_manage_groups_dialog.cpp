@@ -2,7 +2,7 @@
 
 #include "core/data/device_data.h"
 #include "core/remotes/hub/remote_hub_store.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_dialog_buttons.h"

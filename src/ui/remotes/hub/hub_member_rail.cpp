@@ -2,9 +2,9 @@
 
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/remotes/hub/hub_page_state.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

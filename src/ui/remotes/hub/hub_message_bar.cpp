@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_message_bar.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

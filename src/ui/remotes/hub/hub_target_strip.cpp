@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_target_strip.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/selectable_chip.h"

@@ -1,6 +1,6 @@
 #include "ui/remotes/hub/hub_tick_row.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/remotes/hub/remote_hub_settings.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/remotes/roku/roku_ecp_client.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/roku/roku_icon_cache.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/widgets/busy_spinner.h"

@@ -1,6 +1,6 @@
 #include "ui/remotes/roku/roku_grid_pad.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/remotes/roku/roku_services_strip.h"
 #include "ui/widgets/material_icon.h"

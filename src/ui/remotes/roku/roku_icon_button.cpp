@@ -1,6 +1,6 @@
 #include "ui/remotes/roku/roku_icon_button.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/widgets/material_icon.h"
 

@@ -3,7 +3,7 @@
 #include "core/common/detach.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/widgets/message_bars.h"
 

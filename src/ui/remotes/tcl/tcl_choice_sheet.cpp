@@ -4,7 +4,7 @@
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/tcl/tcl_sheet_tables.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"

@@ -1,6 +1,6 @@
 #include "ui/remotes/tcl/tcl_pin_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

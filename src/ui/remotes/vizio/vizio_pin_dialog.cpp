@@ -1,6 +1,6 @@
 #include "ui/remotes/vizio/vizio_pin_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "ui/tools/network_scanner/host_enrichment_details.h"
 
 #include "core/tools/network_scanner/scanned_host_web_urls.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/scanned_host_browser.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"

@@ -1,7 +1,7 @@
 #include "ui/tools/network_scanner/host_result_tile.h"
 
 #include "core/tools/network_scanner/network_scanner_controller.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/host_enrichment_details.h"
 #include "ui/tools/network_scanner/scanner_form_fields.h"
 #include "ui/tools/network_scanner/scanner_navigation.h"

@@ -1,6 +1,6 @@
 #include "ui/tools/network_scanner/import_review_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QFontDatabase>

@@ -8,7 +8,7 @@
 #include "core/tools/network_scanner/target_sweep_catalog.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/import_review_dialog.h"
 #include "ui/tools/network_scanner/scan_result_list.h"
 #include "ui/tools/network_scanner/scanner_form_fields.h"

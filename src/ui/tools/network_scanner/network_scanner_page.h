@@ -5,7 +5,7 @@
 // page's NetworkScannerController; the page shows its state and forwards each
 // action to it. It cannot be left while a scan or an import runs without
 // being asked.
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QVariantMap>

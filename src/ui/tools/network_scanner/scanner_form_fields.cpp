@@ -1,6 +1,6 @@
 #include "ui/tools/network_scanner/scanner_form_fields.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QLineEdit>

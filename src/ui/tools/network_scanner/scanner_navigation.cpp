@@ -4,7 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_list_order.h"
 #include "core/tools/network_scanner/device_list_importer.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 
 namespace kelzo::scanner {
 

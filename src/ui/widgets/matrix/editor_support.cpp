@@ -1,6 +1,6 @@
 #include "ui/widgets/matrix/editor_support.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QCheckBox>
 #include <QFrame>

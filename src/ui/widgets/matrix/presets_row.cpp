@@ -1,6 +1,6 @@
 #include "ui/widgets/matrix/presets_row.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/fabric/fabric_dialogs.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_row.h"

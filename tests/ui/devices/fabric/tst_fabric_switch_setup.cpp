@@ -8,7 +8,7 @@
 #include "support/sandbox.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/fabric/switch_setup_page.h"
 
 #include <QApplication>

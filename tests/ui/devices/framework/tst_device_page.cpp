@@ -6,7 +6,7 @@
 #include "support/test_env.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/framework/device_page.h"
 #include "ui/widgets/message_bars.h"
 

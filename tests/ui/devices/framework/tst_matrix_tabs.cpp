@@ -5,7 +5,7 @@
 #include "peers/matrix/editor_fixture.h"
 #include "support/test_env.h"
 #include "support/ui/scroll_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"

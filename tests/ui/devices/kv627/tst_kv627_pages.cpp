@@ -8,7 +8,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv627/add_units_dialog.h"
 #include "ui/devices/kv627/devices_page.h"
 #include "ui/devices/kv627/edit_unit_dialog.h"

@@ -2,7 +2,7 @@
 // listed, hidden and unknown inputs, which one is current and how bright
 // each is drawn.
 #include "core/matrix/port_list.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv661/output_source_box.h"
 
 #include <QApplication>

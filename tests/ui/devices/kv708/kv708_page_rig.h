@@ -9,8 +9,8 @@
 #include "support/test_env.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
-#include "ui/app/navigator.h"
-#include "ui/app/theme.h"
+#include "ui/base/navigator.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv708/main_page.h"
 #include "ui/widgets/message_bars.h"
 

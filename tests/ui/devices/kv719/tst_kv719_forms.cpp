@@ -5,7 +5,7 @@
 #include "peers/kv719/kv719_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/matrix/filter_dialog.h"

@@ -10,7 +10,7 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_status_tab.h"
 #include "ui/devices/kv719/stream_looks.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"

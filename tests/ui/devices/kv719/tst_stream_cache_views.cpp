@@ -7,7 +7,7 @@
 #include "platform/platform_services.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv719/port_preview.h"
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/devices/kv719/stream_modal.h"

@@ -5,7 +5,7 @@
 #include "core/devices/kv751/source.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kv751/source_dialogs.h"
 #include "ui/devices/kv751/source_editor.h"
 #include "ui/devices/kv751/source_text.h"

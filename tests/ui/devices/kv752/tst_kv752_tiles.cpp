@@ -11,7 +11,7 @@
 #include "support/test_env.h"
 #include "support/wait_task.h"
 #include "support/ui/text_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/preview_addresses.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"

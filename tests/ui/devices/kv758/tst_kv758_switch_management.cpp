@@ -9,7 +9,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/widget_steps.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 
 #include <QApplication>

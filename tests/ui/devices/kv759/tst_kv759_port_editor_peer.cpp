@@ -10,7 +10,7 @@
 #include "peers/kv759/kv759_records.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/widget_steps.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_row.h"

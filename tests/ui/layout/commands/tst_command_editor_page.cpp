@@ -5,7 +5,7 @@
 #include "core/layout/model/layout_model.h"
 #include "support/command_editor_fixtures.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/custom_command_page.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"

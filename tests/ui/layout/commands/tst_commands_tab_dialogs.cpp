@@ -6,7 +6,7 @@
 #include "core/layout/model/layout_errors.h"
 #include "support/test_env.h"
 #include "support/ui/widget_steps.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/commands/command_json_dialogs.h"
 #include "ui/layout/commands/generate_folder_commands_dialog.h"
 

@@ -3,7 +3,7 @@
 // and is centred; the pictures are saved.
 #include "core/layout/design/templates/page_template_builtins.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/design/page_template_preview.h"
 
 #include <QImage>

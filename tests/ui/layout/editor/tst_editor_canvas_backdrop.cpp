@@ -6,7 +6,7 @@
 #include "support/test_env.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
 

@@ -4,7 +4,7 @@
 #include "support/sandbox.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QtTest>
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "support/ui/layout_records.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/group_topology_apply.h"
 
 #include <QDir>

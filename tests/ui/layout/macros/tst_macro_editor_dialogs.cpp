@@ -6,7 +6,7 @@
 #include "macro_editor_dialog_steps.h"
 #include "support/quoted_json.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/command_step_dialog.h"
 #include "ui/layout/macros/delay_step_dialog.h"
 #include "ui/layout/macros/macro_step_dialog.h"

@@ -8,7 +8,7 @@
 #include "macro_editor_dialog_steps.h"
 #include "support/test_env.h"
 #include "support/ui/widget_steps.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/macros/macro_editor_page.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
 #include "ui/layout/macros/macro_step_tile.h"

@@ -3,7 +3,7 @@
 // the mouse and the keyboard as a user would, with its three looks saved.
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 
 #include <QAbstractButton>

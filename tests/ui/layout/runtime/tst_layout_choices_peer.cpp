@@ -12,7 +12,7 @@
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/layout_page_host.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/control_menu.h"
 #include "ui/layout/runtime/layout_action_menu.h"

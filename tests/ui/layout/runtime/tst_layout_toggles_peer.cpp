@@ -10,7 +10,7 @@
 #include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/ui/layout_page_host.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/runtime/button_feedback.h"
 #include "ui/layout/runtime/layout_toggle_button.h"
 #include "ui/layout/runtime/layout_toggle_group.h"

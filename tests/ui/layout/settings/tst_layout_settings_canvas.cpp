@@ -11,7 +11,7 @@
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"

@@ -7,7 +7,7 @@
 #include "peers/telnetd_peer.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/connection_manager_dialog.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "support/memory_secret_store.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/settings/http_sessions_dialog.h"
 #include "ui/widgets/message_bars.h"
 

@@ -7,7 +7,7 @@
 #include "core/remotes/hub/hub_records.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_group_editor_dialog.h"
 #include "ui/remotes/hub/hub_manage_groups_dialog.h"
 #include "ui/remotes/hub/hub_tick_row.h"

@@ -16,7 +16,7 @@
 #include "support/packet_capture.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_ip694_find_dialog.h"
 #include "ui/remotes/hub/hub_tick_row.h"
 

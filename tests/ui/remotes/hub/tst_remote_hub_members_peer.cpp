@@ -12,7 +12,7 @@
 #include "platform/app_paths.h"
 #include "support/fake_remote_controller.h"
 #include "support/ui/device_page_fixture.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 #include "ui/remotes/hub/hub_add_existing_dialog.h"
 #include "ui/remotes/hub/hub_batch_add_dialog.h"
 #include "ui/remotes/hub/hub_member_rail.h"

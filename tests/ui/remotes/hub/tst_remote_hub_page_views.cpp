@@ -4,7 +4,7 @@
 #include "core/remotes/hub/remote_hub_group.h"
 #include "core/remotes/remote_key.h"
 #include "support/test_env.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_command_board.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/remotes/hub/hub_target_strip.h"

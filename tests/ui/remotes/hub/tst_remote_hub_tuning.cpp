@@ -7,7 +7,7 @@
 #include "core/remotes/hub/remote_hub.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/remotes/hub/hub_tuning_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 

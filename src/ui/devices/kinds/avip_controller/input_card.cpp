@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/input_card.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFontMetrics>

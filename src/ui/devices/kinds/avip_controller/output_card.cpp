@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/output_card.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/kinds/avip_controller/avip_controller.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/standard_dialog_buttons.h"

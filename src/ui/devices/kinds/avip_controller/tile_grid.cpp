@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/picture_grid_fit.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 
-#include "ui/app/theme.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/theme.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/wall_presets.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QLabel>

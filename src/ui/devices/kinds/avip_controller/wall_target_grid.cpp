@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/avip_controller/wall_target_grid.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>

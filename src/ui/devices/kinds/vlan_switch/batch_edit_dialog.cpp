@@ -1,7 +1,7 @@
 #include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
 
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 

@@ -8,7 +8,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "core/common/detach.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/batch_edit_dialog.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_row.h"
 #include "ui/widgets/confirmation_dialog.h"

@@ -10,7 +10,7 @@
 // ("Input/Output Setup") nothing is sent until Save; Reset goes back to the
 // device's state.
 #include "core/devices/kinds/vlan_switch/port_editor_model.h"
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 
 #include <QList>
 #include <QPointer>

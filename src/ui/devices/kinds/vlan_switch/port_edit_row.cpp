@@ -2,7 +2,7 @@
 
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "core/devices/kinds/vlan_switch/port_editor_model.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/port_editor_cells.h"
 
 #include <QCheckBox>

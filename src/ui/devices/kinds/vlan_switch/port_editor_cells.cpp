@@ -1,7 +1,7 @@
 #include "ui/devices/kinds/vlan_switch/port_editor_cells.h"
 
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/devices/kinds/vlan_switch/switch_card_fields.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>

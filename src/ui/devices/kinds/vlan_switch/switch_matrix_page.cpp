@@ -9,7 +9,7 @@
 #include "core/devices/framework/page_lifecycle_state.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 #include "ui/widgets/confirmation_dialog.h"

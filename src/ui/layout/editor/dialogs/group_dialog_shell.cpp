@@ -1,6 +1,6 @@
 #include "ui/layout/editor/dialogs/group_dialog_shell.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/field_pair_row.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 // column of sections and fields no wider than the dialog's stated content
 // width, and the button row below it that stays in view. Each field keeps
 // its caption above, its help text and its error message below.
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QDialog>

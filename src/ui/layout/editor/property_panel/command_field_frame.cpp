@@ -1,6 +1,6 @@
 #include "ui/layout/editor/property_panel/command_field_frame.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -10,7 +10,7 @@
 #include "core/layout/model/choice_group_components.h"
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/toggle_button_component.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/placeholder_component.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"

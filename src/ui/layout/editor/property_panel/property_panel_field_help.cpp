@@ -1,6 +1,6 @@
 #include "ui/layout/editor/property_panel/property_panel_field_help.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A section's label with its help button at the end.
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QWidget>
 

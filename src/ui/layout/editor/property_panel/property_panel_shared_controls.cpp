@@ -5,7 +5,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 
 #include "core/layout/editor/panel_picker_lists.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"

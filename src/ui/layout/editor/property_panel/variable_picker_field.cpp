@@ -1,6 +1,6 @@
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/widgets/material_icon.h"
 

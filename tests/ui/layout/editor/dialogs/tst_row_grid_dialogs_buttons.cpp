@@ -5,7 +5,7 @@
 #include "support/test_env.h"
 #include "support/ui/group_dialog_host.h"
 #include "support/ui/text_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/button_grid_dialog.h"
 #include "ui/layout/editor/dialogs/button_row_dialog.h"
 #include "ui/layout/editor/dialogs/command_choice_text.h"

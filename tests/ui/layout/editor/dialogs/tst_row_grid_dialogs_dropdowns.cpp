@@ -6,7 +6,7 @@
 #include "support/ui/group_dialog_host.h"
 #include "support/ui/text_fit.h"
 #include "support/wait_task.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/button_row_dialog.h"
 #include "ui/layout/editor/dialogs/dropdown_group_dialog.h"
 #include "ui/layout/editor/dialogs/dropdown_with_label_group_dialog.h"

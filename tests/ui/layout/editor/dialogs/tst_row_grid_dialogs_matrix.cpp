@@ -7,7 +7,7 @@
 #include "support/test_env.h"
 #include "support/ui/group_dialog_host.h"
 #include "support/ui/text_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/field_pair_row.h"
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 #include "ui/widgets/selectable_chip.h"

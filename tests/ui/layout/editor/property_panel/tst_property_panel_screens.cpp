@@ -7,7 +7,7 @@
 #include "support/test_env.h"
 #include "support/ui/property_panel_host.h"
 #include "support/ui/text_fit.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 

@@ -7,7 +7,7 @@
 #include "support/ui/property_panel_host.h"
 #include "support/ui/text_fit.h"
 #include "support/ui/widget_steps.h"
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 #include "ui/layout/editor/property_panel/property_panel_field_help.h"
 #include "ui/layout/editor/property_panel/property_panel_help_label.h"

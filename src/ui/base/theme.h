@@ -17,7 +17,7 @@
 //   a cancelling button elsewhere: markCancelButton();
 // - a message: showNSnackbar() for a note, showAdvice() for a failure that
 //   says what to do (it stays until dismissed) (ui/widgets/message_bars.h);
-// - a menu: popupInWindow() (ui/widgets/popup_menu.h); menus opened otherwise
+// - a menu: popupInWindow() (ui/base/popup_menu.h); menus opened otherwise
 //   are also kept inside the window;
 // - a text's look: setTextRole() (setTextColor() for colours that follow
 //   data); a card: setCard(); a small status label: setChipTone(); a button's

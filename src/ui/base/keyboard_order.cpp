@@ -1,4 +1,4 @@
-#include "ui/app/keyboard_order.h"
+#include "ui/base/keyboard_order.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

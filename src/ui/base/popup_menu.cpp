@@ -1,4 +1,4 @@
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/popup_menu.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "ui/app/focus_ring.h"
+#include "ui/base/focus_ring.h"
 
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ui/app/theme.h"
+#include "ui/base/theme.h"
 
-#include "ui/app/focus_ring.h"
-#include "ui/app/keyboard_order.h"
-#include "ui/widgets/popup_menu.h"
+#include "ui/base/focus_ring.h"
+#include "ui/base/keyboard_order.h"
+#include "ui/base/popup_menu.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "ui/app/navigator.h"
+#include "ui/base/navigator.h"
 
 #include "core/common/signal_latch.h"
-#include "ui/app/keyboard_order.h"
+#include "ui/base/keyboard_order.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
