@@ -5,7 +5,7 @@
 // hop to that figure). Needs node and the packages scripts/setup.sh installs.
 #include "core/common/log.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/appletv/fake_apple_tv.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"

@@ -6,7 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/model/layout_command.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/services/http/http_client.h"
 #include "peers/roku/fake_roku_ecp.h"

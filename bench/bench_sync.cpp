@@ -1,7 +1,7 @@
 // A sync apply of 1,000 received records into a device store on disk: an
 // upsert into an empty store, then the same list again (every row skipped).
 #include "core/data/device_data.h"
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "store_fixture.h"
 #include "support/device_maps.h"
 

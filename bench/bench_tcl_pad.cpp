@@ -6,7 +6,7 @@
 #include "loopback_peer.h"
 #include "core/common/log.h"
 #include "core/remotes/androidtv/atv_remote_cert.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
 #include "peers/androidtv/script_peer.h"
 #include "peers/tcl/fake_tcl_tv.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary pasted text to the raw configuration import: the strict
 // reader, the key/value filter, and the round trip of the export that hides
 // secrets (layout logins included) and of putting them back.
-#include "core/services/web_config/layout_credentials.h"
+#include "core/web_config/layout_credentials.h"
 #include "core/settings/raw_config_encode.h"
 #include "core/settings/raw_config_import.h"
 #include "platform/kelzo_exception.h"

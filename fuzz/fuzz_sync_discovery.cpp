@@ -1,6 +1,6 @@
 // Feeds arbitrary datagrams to both ends of sync discovery: the responder's
 // test for a request and the scanner's reading of a reply.
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // payload reader, the clean-up and fingerprint of each record, and the merge
 // of the received list with a local one (pairing data carried over, rows that
 // cannot be read, list orders put right).
-#include "core/data/sync_merge.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_merge.h"
+#include "core/sync/sync_payload.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bodies to the readers of web configuration requests: form
 // fields, the submitted device list, and hiding and restoring its secrets.
-#include "core/services/web_config/web_config_forms.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_forms.h"
+#include "core/web_config/web_config_redaction.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtGlobal>

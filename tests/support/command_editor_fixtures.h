@@ -5,6 +5,7 @@
 // button group shares a TCP command.
 #include "core/data/device_item.h"
 #include "core/layout/exec/transports/tcp_transport_profile.h"
+#include "core/layout/family.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/remotes/hub/remote_hub_store.h"
@@ -56,7 +57,7 @@ inline QList<DeviceItem> commandEditorDevices()
             commandEditorRecord(21, hub::RemoteHubStore::kIp694Kind, QStringLiteral("Lounge TV"), QStringLiteral("TV")),
             commandEditorRecord(22, hub::RemoteHubStore::kIp694Kind, QString(), QStringLiteral("Streamer")),
             commandEditorRecord(23, hub::RemoteHubStore::kIp694Kind, QStringLiteral("Bedroom TV"), QStringLiteral("TV")),
-            commandEditorRecord(kLayoutDeviceId, hub::RemoteHubStore::kLayoutKind, QStringLiteral("Stage"),
+            commandEditorRecord(kLayoutDeviceId, QString(layout::kLayoutKind), QStringLiteral("Stage"),
                                 QStringLiteral("Stage"), QStringLiteral(R"({"layout":{"remoteHubId":10}})"))};
 }
 

@@ -1,6 +1,6 @@
 #include "core/add_edit/lock_map.h"
 
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 
 namespace kelzo {

@@ -1,7 +1,7 @@
 #include "core/add_edit/user_lock_editor.h"
 
 #include "core/add_edit/lock_map.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 

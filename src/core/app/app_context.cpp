@@ -10,7 +10,7 @@
 #include "core/data/kv_store.h"
 #include "core/app/device_route_guard_state.h"
 #include "core/devices/framework/page_lifecycle_state.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/data/legacy_db_manager.h"
 #include "core/data/product_data.h"
 #include "core/streams/stream_engine_registry.h"
@@ -27,11 +27,11 @@
 #include "core/app/mcp_app_context_app.h"
 #include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_starter.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/services/http/http_service.h"
-#include "core/services/sync/sync_discovery.h"
-#include "core/services/sync/sync_receive_server.h"
-#include "core/services/web_config/web_config_server.h"
+#include "core/sync/sync_discovery.h"
+#include "core/sync/sync_receive_server.h"
+#include "core/web_config/web_config_server.h"
 #include "core/settings/settings_lock.h"
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
@@ -63,6 +63,12 @@ AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(par
     m_storeHooks = std::make_unique<DeviceStoreHooks>();
     m_kv = std::make_unique<KvStore>();
     m_devices = std::make_unique<DeviceData>(*this);
+    QHash<QString, QString> formerKinds;
+    for (const FamilyDescriptor &family : familyDescriptors())
+        for (const QString &former : family.formerKinds)
+            if (!family.kinds.isEmpty())
+                formerKinds.insert(former, family.kinds.first());
+    m_devices->setFormerKinds(std::move(formerKinds));
     m_settings = std::make_unique<AppData>(*m_devices);
     m_layouts = std::make_unique<layout::LayoutStorage>(*m_devices);
     m_layoutImages = std::make_unique<layout::LayoutImageStore>(m_paths->support());

@@ -5,7 +5,7 @@
 // configuration server as client "mcp") and releases it in one step.
 #include "core/common/login_backoff.h"
 #include "core/mcp/mcp_app_context.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/remote_pad_settings.h"
 #include "core/remotes/roku/roku_pad_settings.h"
 #include "core/settings/settings_lock.h"

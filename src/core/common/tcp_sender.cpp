@@ -3,7 +3,7 @@
 #include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
-#include "core/data/device_item.h"
+#include "core/common/demo_address.h"
 #include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroAbstractSocket>

@@ -2,7 +2,7 @@
 
 #include "core/common/lan_socket.h"
 #include "core/common/tcp_sender.h"
-#include "core/data/device_item.h"
+#include "core/common/demo_address.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>

@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 
-#include "core/layout/family.h"
 #include "core/services/service_provider.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
@@ -290,9 +289,13 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
                     throw KelzoException(QStringLiteral("the record could not be saved"));
                 storeLog(message);
             };
-            if (device.kvId.get() == QLatin1String("10000")) {
-                device.kvId = QString(layout::kLayoutKind);
-                co_await save(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device %1").arg(device.id.get()));
+            const auto former = m_formerKinds.constFind(device.kvId.get());
+            if (former != m_formerKinds.constEnd()) {
+                const QString from = device.kvId.get();
+                device.kvId = former.value();
+                co_await save(QStringLiteral("checkDbEntries - Migrated kvId from %1 to %2 for device %3")
+                                  .arg(from, former.value())
+                                  .arg(device.id.get()));
             }
             if (device.kvId.get() == product.kvId && device.kvIdAlt.get() == product.kvIdAlt
                 && device.displayName.get() == product.displayName) {

@@ -88,6 +88,9 @@ public:
     // Awaits the context's hook before the record goes.
     QCoro::Task<bool> deleteDevice(qint64 id);
     QCoro::Task<void> checkDbEntries(QList<DeviceItem> devices, QList<ProductItem> products);
+    // Kind ids that older versions wrote and the kind each now is; checkDbEntries
+    // rewrites them. The families' descriptors name them.
+    void setFormerKinds(QHash<QString, QString> formerToCurrent) { m_formerKinds = std::move(formerToCurrent); }
     QCoro::Task<QList<DeviceItem>> getAllDemoDevice(QList<ProductItem> products);
 
     // --- list order ---
@@ -117,6 +120,7 @@ private:
     std::weak_ptr<const bool> lifetime() const { return m_alive; }
 
     ServiceProvider &m_context;
+    QHash<QString, QString> m_formerKinds;
     std::unique_ptr<device_store::State> m_state;
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

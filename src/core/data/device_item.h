@@ -2,6 +2,7 @@
 
 // One entry of the user's device list: what the device store keeps, what the
 // home list shows and what sync and the web configuration exchange as a map.
+#include "core/common/demo_address.h"
 #include "core/common/json.h"
 #include "platform/kelzo_exception.h"
 
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace kelzo {
-
-inline const QString kDemoAddress = QStringLiteral("999.999.999.999");
-inline const QString kNoLoginAddress = QStringLiteral("000.000.000.000");
 
 // A field that must be assigned before it is read.
 template <typename T>

@@ -1,7 +1,5 @@
 #include "core/data/device_store_hooks.h"
 
-#include "core/data/remote_membership.h"
-
 namespace kelzo {
 
 QCoro::Task<void> DeviceStoreHooks::beforeDeviceDeleted(DeviceItem)
@@ -9,9 +7,9 @@ QCoro::Task<void> DeviceStoreHooks::beforeDeviceDeleted(DeviceItem)
     co_return;
 }
 
-QSet<qint64> DeviceStoreHooks::claimedRemoteIds(const QList<DeviceItem> &devices)
+QSet<qint64> DeviceStoreHooks::claimedRemoteIds(const QList<DeviceItem> &)
 {
-    return RemoteMembership::claimedRemoteIds(devices);
+    return {};
 }
 
 QCoro::Task<void> DeviceStoreHooks::beforeLayoutDataReset(qint64, QString)

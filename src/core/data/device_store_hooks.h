@@ -20,7 +20,7 @@ public:
 
     // Awaited before a record is deleted. Default: nothing.
     virtual QCoro::Task<void> beforeDeviceDeleted(DeviceItem device);
-    // Remote ids that hubs claim as members. Default: RemoteMembership's rule.
+    // Remote ids that hubs claim as members. Default: none (no hub is installed).
     virtual QSet<qint64> claimedRemoteIds(const QList<DeviceItem> &devices);
     // Awaited before a record's layout data is reset. Default: nothing.
     virtual QCoro::Task<void> beforeLayoutDataReset(qint64 id, QString layoutData);

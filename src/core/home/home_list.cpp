@@ -1,7 +1,7 @@
 #include "core/home/home_list.h"
 
 #include "core/data/device_store_hooks.h"
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 
 #include <QSet>
 #include <algorithm>

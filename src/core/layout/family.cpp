@@ -6,12 +6,17 @@ namespace kelzo::layout {
 
 const FamilyDescriptor &family()
 {
-    static const FamilyDescriptor descriptor{QStringLiteral("layout"),
-                                             {QString(kLayoutKind)},
-                                             makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::LogIn,
-                                             nullptr};
+    static const FamilyDescriptor descriptor = [] {
+        FamilyDescriptor d{QStringLiteral("layout"),
+                           {QString(kLayoutKind)},
+                           makeDevice<Device>,
+                           FamilyOffer::LockEditor | FamilyOffer::InstallerLock | FamilyOffer::Layout,
+                           LoginRule::LogIn,
+                           nullptr};
+        // Layout records were written with this kind before layouts had their own.
+        d.formerKinds = {QStringLiteral("10000")};
+        return d;
+    }();
     return descriptor;
 }
 

@@ -1,9 +1,14 @@
 #include "core/matrix/name_rules.h"
 
-#include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/port_text.h"
 
 namespace kelzo {
+
+const QRegularExpression &defaultInputRegex()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\x20-\\x7E]"));
+    return pattern;
+}
 
 namespace {
 

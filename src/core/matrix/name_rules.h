@@ -5,10 +5,14 @@
 // field, or nothing when the name is valid.
 #include "core/common/json.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
 namespace kelzo {
+
+// Characters that user-entered port and preset names may not contain.
+const QRegularExpression &defaultInputRegex();
 
 // A port name checked against the port map as the caller holds it: missing,
 // held by more than one port of the same side, containing a denied text, or

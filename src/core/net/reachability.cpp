@@ -1,6 +1,6 @@
 #include "core/net/reachability.h"
 
-#include "core/data/device_item.h"
+#include "core/common/demo_address.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHostAddress>

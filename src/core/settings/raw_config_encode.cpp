@@ -1,7 +1,7 @@
 #include "core/settings/raw_config_encode.h"
 
-#include "core/services/web_config/layout_credentials.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/layout_credentials.h"
+#include "core/web_config/web_config_redaction.h"
 #include "platform/kelzo_exception.h"
 
 #include <QFileDevice>

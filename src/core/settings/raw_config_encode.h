@@ -5,7 +5,7 @@
 // shortens layouts for the on-screen view, hides the secrets unless the user
 // asked for them, estimates the size without encoding, and writes the file.
 #include "core/common/json.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_redaction.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_redaction.h"
 #include "core/settings/raw_config_encode.h"
 
 #include <QHash>

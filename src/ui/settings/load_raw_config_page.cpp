@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "core/settings/raw_config_import.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"

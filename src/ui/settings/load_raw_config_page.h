@@ -3,7 +3,7 @@
 // Pasted raw configuration JSON into the device store: a live preview, an
 // optional key/value filter, one of the three apply modes, and the store's
 // sync merge. Every error stays on the page and changes nothing.
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 // devices, how they will be applied, and a 90-second count-down after which
 // the sync expires. "Discard" is the default button, so a stray Enter never
 // applies a sync.
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

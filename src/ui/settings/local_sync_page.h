@@ -8,8 +8,8 @@
 // its apply with progress and cancel. Everything the page starts (timers,
 // scans, the send, the receive server and the discovery responder it runs)
 // ends when it closes.
-#include "core/services/sync/sync_payload.h"
-#include "core/services/sync/sync_sender.h"
+#include "core/sync/sync_payload.h"
+#include "core/sync/sync_sender.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 #include "core/add_edit/lock_map.h"
 #include "core/add_edit/user_lock_editor.h"
 #include "core/app/app_context.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "support/sandbox.h"

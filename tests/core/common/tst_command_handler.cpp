@@ -1,4 +1,4 @@
-#include "core/common/command_handler.h"
+#include "core/devices/framework/command_handler.h"
 #include "peers/http_peer.h"
 #include "platform/kelzo_exception.h"
 #include "support/log_capture.h"

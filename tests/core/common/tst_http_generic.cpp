@@ -1,4 +1,4 @@
-#include "core/common/http_generic.h"
+#include "core/devices/framework/http_generic.h"
 #include "peers/http_peer.h"
 #include "support/log_capture.h"
 

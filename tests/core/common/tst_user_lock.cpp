@@ -1,4 +1,4 @@
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "support/log_capture.h"

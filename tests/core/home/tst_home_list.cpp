@@ -1,6 +1,7 @@
 #include "core/catalog/catalog_order.h"
 #include "core/data/device_store_hooks.h"
 #include "core/home/home_list.h"
+#include "core/remotes/hub/remote_membership.h"
 
 #include <QtTest>
 
@@ -70,8 +71,14 @@ private Q_SLOTS:
     {
         QFETCH(QList<DeviceItem>, records);
         QFETCH(QList<qint64>, shown);
-        DeviceStoreHooks defaults;
-        QCOMPARE(ids(homeVisibleDevices(records, defaults)), shown);
+        // The hub's rule, as the running hub installs it.
+        struct HubHooks : DeviceStoreHooks {
+            QSet<qint64> claimedRemoteIds(const QList<DeviceItem> &devices) override
+            {
+                return RemoteMembership::claimedRemoteIds(devices);
+            }
+        } hooks;
+        QCOMPARE(ids(homeVisibleDevices(records, hooks)), shown);
     }
 
     void duplicateIdsGiveOneRowTheFirst()

@@ -14,7 +14,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/services/sync/sync_receive_server.h"
+#include "core/sync/sync_receive_server.h"
 #include "peers/tcp_peer.h"
 #include "support/curl_process.h"
 #include "support/loopback.h"

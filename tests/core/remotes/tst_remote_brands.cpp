@@ -5,7 +5,7 @@
 #include "core/remotes/remote_brand.h"
 #include "core/remotes/remote_key_support.h"
 #include "core/remotes/remote_page_arguments.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The pairing entries of a remote device record: every read and write rule,
 // and that other entries of the same data object are left alone.
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QtTest>
 #include <functional>

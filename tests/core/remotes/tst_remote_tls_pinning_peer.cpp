@@ -4,7 +4,7 @@
 #include "core/remotes/insecure_web_socket.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tls_trust.h"
 #include "peers/remote_tls_peer.h"
 #include "support/wait_task.h"

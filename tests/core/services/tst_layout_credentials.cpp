@@ -1,4 +1,4 @@
-#include "core/services/web_config/layout_credentials.h"
+#include "core/web_config/layout_credentials.h"
 
 #include <QtTest>
 

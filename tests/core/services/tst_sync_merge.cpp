@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "support/wait_task.h"
 #include "core/data/kv_store.h"
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "platform/app_paths.h"
 #include "support/device_maps.h"
 #include "support/log_capture.h"

@@ -1,6 +1,6 @@
-#include "core/data/sync_merge.h"
-#include "core/services/sync/sync_discovery.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_merge.h"
+#include "core/sync/sync_discovery.h"
+#include "core/sync/sync_payload.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "core/services/sync/sync_receive_server.h"
+#include "core/sync/sync_receive_server.h"
 #include "support/wait_task.h"
-#include "core/services/sync/sync_sender.h"
+#include "core/sync/sync_sender.h"
 #include "support/curl_process.h"
 #include "support/sandbox.h"
 

@@ -1,5 +1,5 @@
-#include "core/services/web_config/web_config_forms.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_forms.h"
+#include "core/web_config/web_config_redaction.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtTest>

@@ -6,9 +6,9 @@
 // every secret from the stored record again.
 #include "core/data/device_data.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/services/web_config/web_config_credentials.h"
-#include "core/services/web_config/web_config_redaction.h"
-#include "core/services/web_config/web_config_server.h"
+#include "core/web_config/web_config_credentials.h"
+#include "core/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_server.h"
 #include "core/settings/raw_config_encode.h"
 #include "core/settings/raw_config_import.h"
 #include "support/curl_process.h"

@@ -1,6 +1,6 @@
 #include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/data/kv_store.h"
 #include "core/home/home_options.h"
 #include "core/common/value_helpers.h"

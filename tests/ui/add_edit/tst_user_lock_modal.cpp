@@ -1,5 +1,5 @@
 #include "core/add_edit/device_form_rules.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "ui/add_edit/add_edit_fixture.h"

@@ -3,7 +3,7 @@
 #include "support/log_capture.h"
 #include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/kv_store.h"
 #include "ui/app/app_pages.h"

@@ -4,7 +4,7 @@
 // the list with a tap and sends; the receiver confirms. The receiving
 // instance is this program started again with kReceiverArg inside the other
 // namespace; it answers on its standard output.
-#include "core/services/sync/sync_receive_server.h"
+#include "core/sync/sync_receive_server.h"
 #include "support/test_env.h"
 #include "ui/home/home_fixture.h"
 #include "ui/settings/local_sync_confirm_dialog.h"

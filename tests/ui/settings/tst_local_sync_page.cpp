@@ -4,8 +4,8 @@
 // Runs in a network namespace of its own: the pages' discovery scans
 // broadcast while they are open, and must reach no real network.
 #include "core/layout/images/layout_image_store.h"
-#include "core/services/sync/sync_receive_server.h"
-#include "core/services/sync/sync_sender.h"
+#include "core/sync/sync_receive_server.h"
+#include "core/sync/sync_sender.h"
 #include "support/device_maps.h"
 #include "support/test_env.h"
 #include "support/ui/message_wait.h"

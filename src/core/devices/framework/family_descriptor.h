@@ -46,6 +46,8 @@ enum class FamilyOffer {
     Unlisted = 16,
     // A web address the program opens in the browser; it needs no page of its own.
     WebLink = 32,
+    // A control panel the user designs; its record holds the layout.
+    Layout = 64,
 };
 Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
@@ -85,6 +87,9 @@ struct FamilyDescriptor
     FamilyObjectFactory shared = nullptr;
     // Used instead of `demo` when set.
     RunDemoFactory runDemo = nullptr;
+    // Kind ids that older versions stored for this family's records; the
+    // device store rewrites them to the first of `kinds`.
+    QStringList formerKinds{};
 };
 
 // Every family of this build, collected from the families' folders, then

@@ -3,7 +3,7 @@
 #include "core/devices/framework/device_families.h"
 #include "core/common/error_text.h"
 #include "core/data/device_store_hooks.h"
-#include "core/data/remote_membership.h"
+#include "core/devices/framework/family_descriptor.h"
 #include "core/services/http/http_service.h"
 #include "core/services/service_provider.h"
 
@@ -16,7 +16,7 @@ QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem recor
     qInfo().noquote() << where;
 
     const FamilyDescriptor *family = familyOf(kvId);
-    if (RemoteMembership::isRemoteKind(kvId))
+    if (kindOffers(kvId, FamilyOffer::HubMember))
         co_await services.storeHooks().releasePooledRemoteController(record.id.get());
 
     const QString ip = record.ipaddr.get();

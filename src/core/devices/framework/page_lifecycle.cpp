@@ -129,10 +129,4 @@ bool delayRefresh(DeviceObject *device, int ms)
     return true;
 }
 
-const QRegularExpression &defaultInputRegex()
-{
-    static const QRegularExpression pattern(QStringLiteral("[^\\x20-\\x7E]"));
-    return pattern;
-}
-
 } // namespace kelzo

@@ -10,7 +10,6 @@
 #include "core/services/services_of.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <memory>
 #include <optional>
 
@@ -88,8 +87,5 @@ inline void standardDispose(AppContext &context, DeviceObjectPtr device)
 QCoro::Task<> awaitPendingStandardDisposeWrite(ServiceProvider &services);
 // Holds the poll back for `ms`, then bumps the refresh counter.
 bool delayRefresh(DeviceObject *device, int ms = 1000);
-
-// Characters that user-entered port and preset names may not contain.
-const QRegularExpression &defaultInputRegex();
 
 } // namespace kelzo

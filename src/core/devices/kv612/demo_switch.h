@@ -5,7 +5,7 @@
 // and changed by the same forms a switch takes (routes, modes, port roles,
 // accounts). It does not reboot: there is no switch to start again.
 #include "core/common/json.h"
-#include "core/matrix/switch_cgi_demo.h"
+#include "core/devices/switch_cgi/switch_cgi_demo.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QDebug>
 #include <QPointer>

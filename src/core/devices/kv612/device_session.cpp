@@ -1,6 +1,6 @@
 #include "core/devices/kv612/device.h"
 
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 #include "core/services/http/http_types.h"
 
 #include <QDebug>

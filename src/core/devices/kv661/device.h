@@ -11,7 +11,7 @@
 // "get_json_scene.php?id=0", and the routing stored with each preset here),
 // plus the page's own options under "settings". The record keeps `ports`,
 // `modes` and `settings`, the last without the matrix's key.
-#include "core/common/command_handler.h"
+#include "core/devices/framework/command_handler.h"
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"

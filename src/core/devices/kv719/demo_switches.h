@@ -6,7 +6,7 @@
 // (routes under a mode, a port's name and role, preset names, accounts, a
 // reboot).
 #include "core/common/json.h"
-#include "core/matrix/switch_cgi_demo.h"
+#include "core/devices/switch_cgi/switch_cgi_demo.h"
 
 #include <QHash>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kv719/device.h"
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"

@@ -1,7 +1,7 @@
 #include "core/devices/kv742/device.h"
 #include "core/devices/kv742/family.h"
 
-#include "core/common/common_logins.h"
+#include "core/devices/framework/common_logins.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"

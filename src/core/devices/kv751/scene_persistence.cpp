@@ -2,7 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/devices/ip694/ip694_allocate.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "platform/kelzo_exception.h"
 #include "platform/secret_store.h"
 

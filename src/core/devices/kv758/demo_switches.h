@@ -6,7 +6,7 @@
 // request. They take the forms a switch takes (VLAN membership, port modes,
 // names, new VLANs, a reboot); there is no configuration to save.
 #include "core/common/json.h"
-#include "core/matrix/switch_cgi_demo.h"
+#include "core/devices/switch_cgi/switch_cgi_demo.h"
 
 #include <QHash>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv758/switch_pages.h"
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QDebug>
 #include <QMap>

@@ -12,7 +12,7 @@
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/devices/sxmatrix/matrix_login.h"
 
-#include "core/common/common_logins.h"
+#include "core/devices/framework/common_logins.h"
 #include "core/devices/framework/login_problem.h"
 
 #include <algorithm>

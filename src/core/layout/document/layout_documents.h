@@ -6,7 +6,7 @@
 // store a layout, and the way the program's background flush and a device's
 // reset reach the pending saves. A document lives while someone holds it.
 #include "core/data/device_item.h"
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "core/layout/document/layout_document.h"
 
 #include <QCoro/QCoroTask>

@@ -17,7 +17,7 @@
 #include "core/layout/storage/layout_storage.h"
 #include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_protocol.h"
-#include "core/services/sync/sync_sender.h"
+#include "core/sync/sync_sender.h"
 #include "platform/app_paths.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "core/remotes/appletv/apple_tv_discovery.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

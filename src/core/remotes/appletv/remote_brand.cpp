@@ -4,7 +4,7 @@
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/appletv/family.h"
 #include "core/remotes/discovery/brand_probes.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 namespace kelzo::appletv {
 

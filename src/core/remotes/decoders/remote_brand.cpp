@@ -1,6 +1,6 @@
 #include "core/remotes/remote_brand.h"
 
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 #include "core/remotes/decoders/family.h"
 #include "core/remotes/decoders/login_secret.h"
 

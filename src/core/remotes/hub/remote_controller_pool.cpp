@@ -7,7 +7,7 @@
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/hub/remote_member_reachability.h"
 #include "core/remotes/remote_brand.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>

@@ -9,7 +9,7 @@
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QDebug>
 #include <algorithm>

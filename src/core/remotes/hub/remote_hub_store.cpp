@@ -2,10 +2,10 @@
 
 #include "core/data/device_data.h"
 #include "core/devices/kv751/family.h"
-#include "core/layout/family.h"
+#include "core/devices/framework/family_descriptor.h"
 #include "core/remotes/hub/family.h"
 #include "core/remotes/remote_brand.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,7 +14,6 @@
 namespace kelzo::hub {
 
 const QString RemoteHubStore::kHubKind = QString(hub::kHubKind);
-const QString RemoteHubStore::kLayoutKind = QString(layout::kLayoutKind);
 const QString RemoteHubStore::kIp694Kind = QString::fromLatin1(kv751::kKv751);
 
 namespace {
@@ -68,7 +67,7 @@ bool RemoteHubStore::isHub(const DeviceItem &record)
 
 bool RemoteHubStore::isLayout(const DeviceItem &record)
 {
-    return kindOf(record) == kLayoutKind;
+    return kindOffers(kindOf(record), FamilyOffer::Layout);
 }
 
 bool RemoteHubStore::isRemoteKvId(const QString &kvId)

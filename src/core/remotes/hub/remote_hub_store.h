@@ -68,7 +68,6 @@ class RemoteHubStore
 public:
     // The families' own kinds, as their descriptors name them.
     static const QString kHubKind;
-    static const QString kLayoutKind;
     static const QString kIp694Kind;
 
     // --- kinds and lookup ---

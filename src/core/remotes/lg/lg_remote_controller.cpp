@@ -7,7 +7,7 @@
 #include "core/remotes/lg/lg_app_table.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QDebug>
 #include <QPointer>

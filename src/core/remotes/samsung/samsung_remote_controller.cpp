@@ -5,7 +5,7 @@
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include <QPointer>
 

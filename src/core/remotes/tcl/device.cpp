@@ -1,7 +1,7 @@
 #include "core/remotes/tcl/device.h"
 
 #include "core/data/device_data.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_adb_shell.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
 

@@ -10,7 +10,7 @@
 #include "core/remotes/tcl/family.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
 #include "core/remotes/tcl/tcl_lan_client.h"

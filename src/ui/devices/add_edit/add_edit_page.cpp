@@ -3,7 +3,7 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "platform/app_paths.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"

@@ -2,7 +2,7 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/app/app_context.h"
 #include "core/common/conn_result.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/home/home_options.h"

@@ -2,7 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 #include "core/layout/family.h"
 #include "core/layout/layout_device_setup.h"
 #include "ui/devices/add_edit/hub_device_selection_section.h"

@@ -6,7 +6,7 @@
 
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "ui/base/theme.h"
 #include "ui/devices/add_edit/add_edit_page_remote_kinds.h"
 #include "ui/devices/add_edit/form_field.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/add_edit/hub_device_selection_config.h"
 
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 
 namespace kelzo {
 

@@ -1,7 +1,7 @@
 #include "ui/devices/add_edit/hub_device_selection_section.h"
 
 #include "core/data/device_data.h"
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 #include "ui/base/theme.h"
 #include "ui/devices/add_edit/hub_device_picker_dialog.h"
 #include "ui/widgets/detach_shown.h"

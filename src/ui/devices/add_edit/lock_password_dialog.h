@@ -1,7 +1,7 @@
 #pragma once
 
 // Asks for a record's lock password before its user-lock editor opens again.
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

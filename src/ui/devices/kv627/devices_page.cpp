@@ -1,7 +1,7 @@
 #include "ui/devices/kv627/devices_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kv627/add_units_dialog.h"
 #include "ui/devices/kv627/unit_card.h"

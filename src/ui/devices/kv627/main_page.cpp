@@ -3,7 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv627/device.h"

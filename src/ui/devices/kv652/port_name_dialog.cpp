@@ -1,6 +1,7 @@
 #include "ui/devices/kv652/port_name_dialog.h"
 
 #include "core/devices/framework/page_lifecycle.h"
+#include "core/matrix/name_rules.h"
 #include "core/devices/kv652/device.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"

@@ -1,6 +1,6 @@
 #include "ui/devices/kv670/decoder_controls.h"
 
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv670/device.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kv670/confirm_choice.h"

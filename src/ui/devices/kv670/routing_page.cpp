@@ -1,6 +1,6 @@
 #include "ui/devices/kv670/routing_page.h"
 
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv670/device.h"
 #include "core/devices/kv670/family.h"
 #include "core/devices/framework/page_lifecycle.h"

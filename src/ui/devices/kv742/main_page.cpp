@@ -2,7 +2,7 @@
 
 #include "core/services/service_provider.h"
 #include "core/common/error_text.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv742/device.h"
 #include "ui/base/navigator.h"

@@ -3,7 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/framework/refresh_timer.h"
 #include "core/devices/kv746/device.h"
 #include "ui/devices/framework/port_names_dialog.h"

@@ -1,7 +1,7 @@
 #include "ui/devices/kv746/routing_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv746/device.h"
 #include "ui/devices/kv746/output_volume_dialog.h"
 #include "ui/devices/kv746/output_volume_slider.h"

@@ -9,7 +9,7 @@
 #include "platform/kelzo_exception.h"
 #include "platform/services.h"
 #include "core/common/detach.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/remotes/remote_page_arguments.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kv751/preset_row.h"

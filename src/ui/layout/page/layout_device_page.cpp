@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/data/app_data.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/framework/refresh_timer.h"

@@ -1,7 +1,7 @@
 #include "ui/layout/panel/device_panel_adapter.h"
 
 #include "core/app/app_context.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "ui/base/theme.h"
 #include "ui/layout/panel/remote_device_panel_adapter.h"
 

@@ -5,7 +5,7 @@
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QDebug>

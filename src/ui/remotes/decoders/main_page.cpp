@@ -2,7 +2,7 @@
 
 #include "core/services/service_provider.h"
 #include "core/common/detach.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/refresh_timer.h"
 #include "core/remotes/remote_page_arguments.h"

@@ -2,10 +2,10 @@
 
 #include "core/services/service_provider.h"
 #include "core/common/detach.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv751/endpoint_controller.h"
 #include "core/devices/kv751/family.h"
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/base/theme.h"

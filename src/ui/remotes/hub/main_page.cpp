@@ -4,7 +4,7 @@
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
 #include "core/remotes/hub/device.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_brand.h"
 #include "core/remotes/remote_page_arguments.h"

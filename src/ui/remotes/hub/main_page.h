@@ -6,7 +6,7 @@
 // with live progress, one summary message and the members' online marks.
 #include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/hub/remote_send_service.h"
 #include "ui/remotes/hub/hub_page_state.h"

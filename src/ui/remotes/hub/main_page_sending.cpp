@@ -6,14 +6,14 @@
 #include "core/services/service_provider.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv751/family.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/remote_key_support.h"
 
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 
 #include <QCoro/QCoroSignal>
 #include <memory>

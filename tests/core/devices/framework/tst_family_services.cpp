@@ -6,7 +6,7 @@
 #include "core/devices/kv719/stream_cache.h"
 #include "core/devices/kv751/endpoint_controller.h"
 #include "core/devices/kv751/family.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/roku/roku_pad_settings.h"
 #include "support/sandbox.h"
 

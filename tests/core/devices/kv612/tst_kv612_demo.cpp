@@ -3,7 +3,7 @@
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/kv612/demo_switch.h"
 #include "core/devices/kv612/device.h"
-#include "core/matrix/switch_cgi_demo.h"
+#include "core/devices/switch_cgi/switch_cgi_demo.h"
 #include "peers/kv612/kv612_records.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"

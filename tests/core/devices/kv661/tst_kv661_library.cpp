@@ -1,7 +1,7 @@
 // The KV-661 family without a matrix: its three kinds, the command library
 // through the command handler, the login page variables, the caption page
 // and the caption form, and the ports read from a routing list.
-#include "core/common/command_handler.h"
+#include "core/devices/framework/command_handler.h"
 #include "core/devices/framework/device_families.h"
 #include "core/devices/framework/family_descriptor.h"
 #include "core/devices/kv661/command_library.h"

@@ -6,7 +6,7 @@
 #include "core/devices/framework/family_descriptor.h"
 #include "core/devices/kv751/demo_endpoints.h"
 #include "core/devices/kv751/device.h"
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 #include "peers/kv751/fake_ip694_decoder.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"

@@ -8,7 +8,7 @@
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "core/data/device_test_records.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/exec/command_executor.h"

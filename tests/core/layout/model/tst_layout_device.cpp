@@ -1,7 +1,7 @@
 // The device object of a layout device: its login, its poll and the layout
 // page's functions it offers to the user lock.
 #include "core/devices/framework/login_switch.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/data/device_item.h"
 #include "core/layout/model/layout_device.h"
 #include "support/log_capture.h"

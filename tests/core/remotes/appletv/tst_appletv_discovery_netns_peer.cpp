@@ -6,7 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/appletv/fake_apple_tv.h"
 #include "platform/mdns_browser.h"
 #include "support/sandbox.h"

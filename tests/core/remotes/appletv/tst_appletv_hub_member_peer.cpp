@@ -6,7 +6,7 @@
 #include "core/remotes/appletv/apple_tv_key_map.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/appletv/fake_apple_tv.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"

@@ -9,7 +9,7 @@
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/appletv/device.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/appletv/fake_apple_tv.h"
 #include "peers/dnssd/fake_dns_sd_browser.h"
 #include "support/sandbox.h"

@@ -6,7 +6,7 @@
 #include "core/devices/framework/family_descriptor.h"
 #include "core/remotes/decoders/device.h"
 #include "core/remotes/decoders/login_secret.h"
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_redaction.h"
 #include "peers/decoders/fake_decoder.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"

@@ -3,7 +3,7 @@
 // cleaned, and a layout page's pending save cannot write a deleted hub back.
 #include "core/layout/model/layout_model.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "hub_records.h"
 #include "support/sandbox.h"
 

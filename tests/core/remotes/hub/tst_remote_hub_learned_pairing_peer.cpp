@@ -4,7 +4,7 @@
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/lg/lg_remote_controller.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
 #include "hub_records.h"

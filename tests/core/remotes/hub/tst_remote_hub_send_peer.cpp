@@ -2,7 +2,7 @@
 // members, and the pool's lanes, limits and time-outs with scripted controllers.
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/model/layout_command.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "hub_records.h"
 #include "peers/roku/fake_roku_ecp.h"
 #include "support/sandbox.h"

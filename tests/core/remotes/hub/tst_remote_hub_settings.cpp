@@ -2,7 +2,7 @@
 // and pushed into the controller pool.
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 

@@ -8,7 +8,7 @@
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "hub_records.h"
 #include "support/sandbox.h"

@@ -6,7 +6,7 @@
 #include "core/devices/framework/family_descriptor.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/samsung/device.h"
 #include "core/remotes/samsung/samsung_key_map.h"
 #include "core/remotes/samsung/samsung_remote_controller.h"

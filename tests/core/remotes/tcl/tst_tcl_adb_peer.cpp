@@ -3,7 +3,7 @@
 // the set's shell expands nothing, and the power report, launches and
 // hardware ids are read back. Debian's adb checks the scripted adbd once.
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_adb_shell.h"
 #include "peers/androidtv/script_peer.h"

@@ -8,7 +8,7 @@
 #include "core/remotes/androidtv/atv_remote_cert.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/device.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"

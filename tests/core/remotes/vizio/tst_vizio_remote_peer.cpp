@@ -8,7 +8,7 @@
 #include "core/remotes/hub/hub_records.h"
 #include "core/remotes/hub/remote_controller_pool.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/vizio/device.h"
 #include "core/remotes/vizio/vizio_remote_controller.h"
 #include "core/remotes/vizio/vizio_smartcast_client.h"

@@ -2,7 +2,7 @@
 // counted, what the picker answers, the default star and the owning-hub badge.
 #include "support/test_env.h"
 #include "ui/add_edit/add_edit_fixture.h"
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 #include "ui/devices/add_edit/add_edit_page_layout.h"
 #include "ui/devices/add_edit/hub_device_picker_dialog.h"
 #include "ui/devices/add_edit/hub_device_selection_section.h"

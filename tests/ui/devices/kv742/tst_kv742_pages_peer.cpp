@@ -3,7 +3,7 @@
 // lines its controls send over HTTP and over port 5000, the network mode kept
 // in the record, the installer lock on every control and menu entry, and a
 // page opened without a record.
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv742/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"

@@ -3,7 +3,7 @@
 // commands for the filled panes, a changed pane is discarded, a long press
 // applies everything again; the installer's lock takes Apply away; closing
 // stores the scene.
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv751/device.h"

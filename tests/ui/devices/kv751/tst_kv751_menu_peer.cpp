@@ -4,7 +4,7 @@
 // and factory reset go out only after their confirmation; a picture chosen
 // through the file picker is uploaded to the decoder's TCP 11003 port.
 #include "core/app/app_context.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/ip694/ip694_nv12.h"

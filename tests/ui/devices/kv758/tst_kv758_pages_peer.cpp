@@ -5,7 +5,7 @@
 // save and the reboot reach every switch, locked functions refuse, and a page
 // closed right after a route still gets it to the switches.
 #include "core/common/json_read.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv758/device.h"
 #include "core/devices/kv758/switch_pages.h"

@@ -5,7 +5,7 @@
 // fresh layout, a second page that outlives the first, the Sync macro,
 // the login a refused command runs (against Apache httpd) and the media
 // library the menu opens, and an agent's update of a control.
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"

@@ -11,7 +11,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/operation_page.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/roku/roku_pad_settings.h"
 #include "peers/kv719/fake_kv719_switch.h"

@@ -5,7 +5,7 @@
 #include "core/data/device_data.h"
 #include "core/remotes/appletv/apple_tv_key_map.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/appletv/fake_apple_tv.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"

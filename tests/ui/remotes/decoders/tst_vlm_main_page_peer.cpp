@@ -6,7 +6,7 @@
 // presets are captured, edited, starred and deleted; locked functions refuse;
 // leaving stops the poll and keeps the state in the record.
 #include "core/common/detach.h"
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"

@@ -6,7 +6,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
 #include "core/remotes/hub/hub_records.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_member_reachability.h"
 #include "peers/roku/fake_roku_ecp.h"
 #include "platform/app_paths.h"

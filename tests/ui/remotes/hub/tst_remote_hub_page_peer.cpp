@@ -3,7 +3,7 @@
 // the selection rules, a key to a group with progress, summary and marks, the
 // failure threshold, "Verify" and "Retry failed", what closing the page
 // leaves in the pool, and pictures of the page at two sizes.
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_member_reachability.h"
 #include "core/remotes/hub/hub_records.h"
 #include "peers/roku/fake_roku_ecp.h"

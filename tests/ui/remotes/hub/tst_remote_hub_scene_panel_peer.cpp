@@ -4,11 +4,11 @@
 // member out of a send and out of the copy, what the card enables for each
 // selection, the template kept in the hub record, removal that asks first,
 // stream passwords kept in the secret store, and pictures of the card.
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/zuze_packets.h"
 #include "core/remotes/hub/hub_records.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "peers/kv751/fake_ip694_decoder.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/remotes/hub/hub_ip694_scene_panel.h"

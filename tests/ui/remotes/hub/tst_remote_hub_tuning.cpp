@@ -4,7 +4,7 @@
 // the same after a restart, and "Reset to defaults" followed by "Cancel".
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/base/theme.h"

@@ -6,7 +6,7 @@
 #include "core/remotes/lg/device.h"
 #include "core/remotes/lg/lg_remote_controller.h"
 #include "core/remotes/lg/lg_web_os_client.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "peers/lg/fake_lg_tv.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"

@@ -3,7 +3,7 @@
 // asks the user, then the pad's keys as frames on the wire, power tracked
 // from the last power key, and a refused app coached with its reason.
 #include "core/data/device_data.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/samsung/device.h"
 #include "core/remotes/samsung/samsung_remote_controller.h"
 #include "core/remotes/samsung/samsung_tizen_client.h"

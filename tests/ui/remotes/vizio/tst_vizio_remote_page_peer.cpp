@@ -3,7 +3,7 @@
 // neither Escape nor closing the window dismisses it), then the pad's keys,
 // the guide and app shortcuts on the wire and a failed launch in the page's message.
 #include "core/data/device_data.h"
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 #include "core/remotes/vizio/device.h"
 #include "core/remotes/vizio/vizio_remote_controller.h"
 #include "core/remotes/vizio/vizio_smartcast_client.h"

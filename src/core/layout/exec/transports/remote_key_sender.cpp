@@ -1,6 +1,6 @@
 #include "core/layout/exec/transports/remote_key_sender.h"
 
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 
 namespace kelzo::layout {
 

@@ -1,4 +1,4 @@
-#include "core/remotes/hub/remote_hub.h"
+#include "core/remote_hub/remote_hub.h"
 
 #include "core/devices/framework/family_objects.h"
 #include "core/devices/framework/family_services.h"
@@ -97,6 +97,11 @@ RemoteSendService RemoteHub::sendService()
 RemoteHubLayoutWriter RemoteHub::layoutWriter()
 {
     return RemoteHubLayoutWriter{m_devices, m_documents, m_deviceLock};
+}
+
+std::unique_ptr<FamilyObject> makeRemoteHub(const FamilyServices &services)
+{
+    return std::make_unique<HeldObject<RemoteHub>>(services);
 }
 
 } // namespace kelzo::hub

@@ -1,4 +1,4 @@
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"

@@ -1,4 +1,4 @@
-#include "core/matrix/switch_cgi_demo.h"
+#include "core/devices/switch_cgi/switch_cgi_demo.h"
 
 #include "core/common/value_helpers.h"
 

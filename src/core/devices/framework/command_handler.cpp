@@ -1,4 +1,4 @@
-#include "core/common/command_handler.h"
+#include "core/devices/framework/command_handler.h"
 
 #include "core/services/http/http_service.h"
 #include "platform/kelzo_exception.h"

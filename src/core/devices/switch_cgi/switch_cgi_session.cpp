@@ -1,4 +1,4 @@
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include "core/common/detach.h"
 #include "core/common/json.h"

@@ -1,4 +1,4 @@
-#include "core/data/remote_membership.h"
+#include "core/remotes/hub/remote_membership.h"
 
 #include "core/devices/framework/family_descriptor.h"
 #include "core/remotes/hub/remote_hub_store.h"

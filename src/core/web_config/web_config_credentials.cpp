@@ -1,4 +1,4 @@
-#include "core/services/web_config/web_config_credentials.h"
+#include "core/web_config/web_config_credentials.h"
 
 #include "core/data/app_data.h"
 

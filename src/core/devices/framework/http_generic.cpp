@@ -1,4 +1,4 @@
-#include "core/common/http_generic.h"
+#include "core/devices/framework/http_generic.h"
 
 #include "core/data/device_item.h"
 #include "core/services/http/http_service.h"

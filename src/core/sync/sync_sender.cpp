@@ -1,8 +1,8 @@
-#include "core/services/sync/sync_sender.h"
+#include "core/sync/sync_sender.h"
 
-#include "core/data/sync_merge.h"
+#include "core/sync/sync_merge.h"
 #include "core/services/http/http_service.h"
-#include "core/services/sync/sync_discovery.h"
+#include "core/sync/sync_discovery.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 

@@ -1,6 +1,6 @@
-#include "core/services/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_redaction.h"
 
-#include "core/services/web_config/layout_credentials.h"
+#include "core/web_config/layout_credentials.h"
 
 #include <QMultiHash>
 #include <QRegularExpression>

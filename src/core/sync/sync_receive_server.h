@@ -6,7 +6,7 @@
 // owner ("ui" or "mcp") holds it at a time and supplies the handlers that
 // decide what is applied.
 #include "core/services/server/http_server.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

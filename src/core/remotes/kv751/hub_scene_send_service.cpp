@@ -1,4 +1,4 @@
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"

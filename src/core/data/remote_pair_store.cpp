@@ -1,4 +1,4 @@
-#include "core/remotes/remote_pair_store.h"
+#include "core/data/remote_pair_store.h"
 
 #include "core/data/device_identity.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/kv751/family.h"
-#include "core/devices/kv751/hub_scene_send_service.h"
+#include "core/remotes/kv751/hub_scene_send_service.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
 #include "core/remotes/discovery/brand_probes.h"

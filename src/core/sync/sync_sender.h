@@ -4,7 +4,7 @@
 // portable layout to a peer's receive server, and picks the address under
 // which this machine announces its own receive server.
 #include "core/services/http/http_cancel_token.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 #include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTask>

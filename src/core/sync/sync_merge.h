@@ -6,7 +6,7 @@
 // fingerprint that leaves unchanged rows alone, and the apply result.
 #include "core/common/json.h"
 #include "core/data/device_item.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -4,7 +4,7 @@
 // the discovery port with this instance's receive address, and a scan that
 // broadcasts a few pulses and collects the answers.
 #include "core/services/http/http_cancel_token.h"
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

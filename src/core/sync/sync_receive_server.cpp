@@ -1,4 +1,4 @@
-#include "core/services/sync/sync_receive_server.h"
+#include "core/sync/sync_receive_server.h"
 
 #include "core/services/server/http_server.h"
 #include "platform/kelzo_exception.h"

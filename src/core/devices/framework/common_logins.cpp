@@ -1,4 +1,4 @@
-#include "core/common/common_logins.h"
+#include "core/devices/framework/common_logins.h"
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_transport.h"

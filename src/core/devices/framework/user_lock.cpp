@@ -1,4 +1,4 @@
-#include "core/common/user_lock.h"
+#include "core/devices/framework/user_lock.h"
 
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_families.h"

@@ -1,4 +1,4 @@
-#include "core/services/web_config/web_config_forms.h"
+#include "core/web_config/web_config_forms.h"
 
 #include "platform/kelzo_exception.h"
 

@@ -7,7 +7,7 @@
 // names is a switch of its own, with its own login: a family whose device is
 // several switches tells them apart by the host. A family adds its pages.
 #include "core/devices/framework/demo_endpoint.h"
-#include "core/matrix/switch_cgi_session.h"
+#include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QMap>
 #include <QSet>

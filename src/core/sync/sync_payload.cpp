@@ -1,4 +1,4 @@
-#include "core/services/sync/sync_payload.h"
+#include "core/sync/sync_payload.h"
 
 #include "platform/kelzo_exception.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/sync/sync_discovery.h"
+#include "core/sync/sync_discovery.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
