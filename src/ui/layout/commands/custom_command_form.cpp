@@ -3,6 +3,7 @@
 // sections of the other concerns are placed in their order.
 #include "core/layout/model/layout_model.h"
 #include "ui/layout/commands/custom_command_page.h"
+#include "ui/layout/commands/custom_command_test_pane.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/base/theme.h"
@@ -70,6 +71,8 @@ void CustomCommandPage::rebuild()
     buildCommonForm(layout);
     layout->addStretch(1);
     m_formColumn->layout()->addWidget(m_formContent);
+    if (m_testPane)
+        m_testPane->refresh();
 }
 
 void CustomCommandPage::addError(QVBoxLayout *layout, const std::optional<QString> &error)

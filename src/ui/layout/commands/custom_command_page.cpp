@@ -4,6 +4,7 @@
 #include "core/layout/model/layout_model.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/base/navigator.h"
+#include "ui/layout/commands/custom_command_test_pane.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QBoxLayout>
@@ -63,7 +64,18 @@ CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
     new QVBoxLayout(m_formColumn);
     m_testColumn = new QWidget(content);
     m_testColumn->setObjectName(QStringLiteral("commandTestPane"));
-    new QVBoxLayout(m_testColumn);
+    auto *testLayout = new QVBoxLayout(m_testColumn);
+    testLayout->setContentsMargins(0, 0, 0, 0);
+    CustomCommandTestPane::Context testContext;
+    testContext.form = &m_form;
+    testContext.deviceIp = m_inputs.deviceIp;
+    testContext.layoutModel = m_inputs.layoutModel;
+    testContext.command = m_inputs.command;
+    testContext.device = m_inputs.device;
+    testContext.executor = m_inputs.executor;
+    testContext.formChanged = [this] { scheduleRebuild(); };
+    m_testPane = new CustomCommandTestPane(std::move(testContext), m_testColumn);
+    testLayout->addWidget(m_testPane);
     m_columns->addWidget(m_formColumn, 3);
     m_columns->addWidget(m_testColumn, 2);
     m_scroll->setWidget(content);
@@ -138,6 +150,7 @@ void CustomCommandPage::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_testPane->closeConnection();
     emit closed();
     if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this)
         navigator->pop();

@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace kelzo::layout {
 
+class CommandExecutor;
+class CustomCommandTestPane;
 class LayoutModel;
 
 class CustomCommandPage : public PageScaffold
@@ -43,6 +45,8 @@ public:
         bool syncGroupTemplate = true;
         // Writes a changed group; without it the group is replaced in layoutModel.
         std::function<void(const ButtonGroup &)> putGroup;
+        // The application's command queue that tests go through; not owned.
+        CommandExecutor *executor = nullptr;
     };
 
     explicit CustomCommandPage(Inputs inputs, QWidget *parent = nullptr);
@@ -51,6 +55,7 @@ public:
     const CommandFieldErrors &fieldErrors() const { return m_errors; }
     QWidget *formColumn() const { return m_formColumn; }
     QWidget *testColumn() const { return m_testColumn; }
+    CustomCommandTestPane *testPane() const { return m_testPane; }
     // The form as last built; it is built again after each change of a choice.
     QWidget *formContent() const { return m_formContent; }
     bool rebuildPending() const { return m_rebuildPending; }
@@ -102,6 +107,7 @@ private:
     QWidget *m_formColumn;
     QWidget *m_formContent = nullptr;
     QWidget *m_testColumn;
+    CustomCommandTestPane *m_testPane = nullptr;
     QPointer<QLineEdit> m_targetField;
 };
 

@@ -4,6 +4,7 @@
 #include "core/layout/commands/tcp_profile_form.h"
 #include "core/layout/model/layout_model.h"
 #include "ui/layout/commands/custom_command_page.h"
+#include "ui/layout/commands/custom_command_test_pane.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,7 +239,15 @@ void CustomCommandPage::buildTcpSection(QVBoxLayout *layout)
         setAdvancedTcpProfile(m_form, on);
         scheduleRebuild();
     });
-    layout->addWidget(advanced);
+    auto *advancedRow = new QHBoxLayout;
+    advancedRow->addWidget(advanced);
+    auto *loginPrelude = new QPushButton(tr("Login prelude"), m_formContent);
+    loginPrelude->setObjectName(QStringLiteral("loginPreludeButton"));
+    loginPrelude->setAutoDefault(false);
+    connect(loginPrelude, &QPushButton::clicked, this, [this] { m_testPane->applyLoginPreludeFromLayout(); });
+    advancedRow->addWidget(loginPrelude);
+    advancedRow->addStretch(1);
+    layout->addLayout(advancedRow);
 
     auto *chip = new QLabel(summaryChipText(buildTcpProfileFromForm(m_form)), m_formContent);
     chip->setObjectName(QStringLiteral("tcpProfileChip"));

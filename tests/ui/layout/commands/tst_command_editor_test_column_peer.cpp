@@ -1,0 +1,126 @@
+// The command editor's test column against socat's echo: "Test" and the
+// ad-hoc one-shot through the command queue, a session over the editor's
+// own connection, a refused port, and the pictures of a TCP session and an
+// HTTP test log.
+#include "core/layout/model/layout_model.h"
+#include "peers/socat_echo_peer.h"
+#include "peers/tcp_peer.h"
+#include "support/quick_executor.h"
+#include "test_column_host.h"
+#include "ui/base/theme.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+using namespace kelzo::test;
+
+namespace {
+
+constexpr int kEchoWaitMs = 20000;
+
+} // namespace
+
+class TestCommandEditorTestColumnPeer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        applyTheme(*qApp);
+        if (SocatEchoPeer::socatPath().isEmpty())
+            QSKIP("socat is not installed");
+    }
+
+    void testAndAdhocGoThroughTheQueue()
+    {
+        SocatEchoPeer echo;
+        QVERIFY(echo.isListening());
+        CommandExecutor executor(nullptr, quickSettings());
+        TestColumnHost host;
+        CustomCommandPage::Inputs inputs;
+        inputs.command = loopbackTcpCommand(echo.port());
+        inputs.executor = &executor;
+        host.open(std::move(inputs));
+        host.clickNamed(QStringLiteral("testButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!host.pane()->isTesting(), kEchoWaitMs);
+        // The queue answers with its transport's result text, recorded as received.
+        QVERIFY2(host.logged(QStringLiteral("Success: TCP command sent")), qPrintable(host.pane()->messages().join('\n')));
+        QVERIFY(host.logged(QStringLiteral("Transport: Raw TCP line")));
+        QVERIFY(host.columnWidget<QPlainTextEdit>(QStringLiteral("receivedPane"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("TCP command sent")));
+        host.typeAdhoc(QStringLiteral("ping"));
+        QTRY_VERIFY_WITH_TIMEOUT(host.logged(QStringLiteral("Ad-hoc (oneshot): TCP command sent")), kEchoWaitMs);
+        QCOMPARE(host.pane()->timeline().entries().size(), 1);
+    }
+
+    void refusedPortLogsAConnectionError()
+    {
+        TestColumnHost host;
+        CustomCommandPage::Inputs inputs;
+        inputs.command = loopbackTcpCommand(TcpPeer::closedPort());
+        host.open(std::move(inputs));
+        host.clickNamed(QStringLiteral("connectSwitch"));
+        QTRY_VERIFY_WITH_TIMEOUT(host.logged(QStringLiteral("Connection error: ")), kEchoWaitMs);
+        auto *toggle = host.columnWidget<QCheckBox>(QStringLiteral("connectSwitch"));
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(toggle->isEnabled());
+        QCOMPARE(toggle->text(), QStringLiteral("Connect"));
+    }
+
+    void looks_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void looks()
+    {
+        QFETCH(QSize, size);
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        SocatEchoPeer echo;
+        QVERIFY(echo.isListening());
+        CommandExecutor executor(nullptr, quickSettings());
+        {
+            TestColumnHost host;
+            CustomCommandPage::Inputs inputs;
+            inputs.command = loopbackTcpCommand(echo.port());
+            inputs.executor = &executor;
+            host.open(std::move(inputs), size);
+            host.clickNamed(QStringLiteral("connectSwitch"));
+            QTRY_VERIFY_WITH_TIMEOUT(host.pane()->isConnected(), kEchoWaitMs);
+            host.clickNamed(QStringLiteral("testButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(host.pane()->timeline().entries().size() >= 2, kEchoWaitMs);
+            host.typeAdhoc(QStringLiteral("show version\\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(host.pane()->timeline().entries().size() >= 4, kEchoWaitMs);
+            QCOMPARE(host.columnWidget<QPlainTextEdit>(QStringLiteral("sentPane"))->toPlainText(),
+                     QStringLiteral("status..\nshow version\\n"));
+            QVERIFY(host.columnWidget<QPlainTextEdit>(QStringLiteral("timelineBox"))->isVisible());
+            host.revealColumn();
+            saveScreenshot(host.page.get(), QStringLiteral("command_editor_tcp_test_session") + suffix);
+        }
+        {
+            TestColumnHost host;
+            CustomCommandPage::Inputs inputs;
+            inputs.command = LayoutCommand::custom(
+                QStringLiteral("cmd-http"), QStringLiteral("Power"), Protocol::http, QString(), PayloadFormat::string,
+                QStringLiteral("http://127.0.0.1:%1/power/on").arg(TcpPeer::closedPort()), std::nullopt);
+            inputs.executor = &executor;
+            host.open(std::move(inputs), size);
+            QVERIFY(host.columnWidget<QPlainTextEdit>(QStringLiteral("testLogBox"))->isVisible());
+            QVERIFY(!host.columnWidget<QPlainTextEdit>(QStringLiteral("sentPane"))->isVisible());
+            host.clickNamed(QStringLiteral("testButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(!host.pane()->isTesting(), kEchoWaitMs);
+            QVERIFY(host.logged(QStringLiteral("Strategy: httpOneshot")));
+            QVERIFY(host.logged(QStringLiteral("Error: ")) || host.logged(QStringLiteral("Success: ")));
+            host.revealColumn();
+            saveScreenshot(host.page.get(), QStringLiteral("command_editor_http_test_log") + suffix);
+        }
+    }
+};
+
+QTEST_MAIN(TestCommandEditorTestColumnPeer)
+#include "tst_command_editor_test_column_peer.moc"
