@@ -56,18 +56,18 @@ bool isPrefixLength(const QString &trimmed)
     return value && *value >= 0 && *value <= 32;
 }
 
-std::optional<QString> noneWhenBlank(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 bool payloadFieldShown(const CommandForm &form)
 {
     return !showsWolFields(form) && !(form.protocol == Protocol::http && form.useAdvancedHttp);
 }
 
 } // namespace
+
+std::optional<QString> noneWhenBlank(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
 
 qint64 defaultPortFor(std::optional<Protocol> protocol)
 {

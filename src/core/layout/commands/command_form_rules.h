@@ -23,6 +23,8 @@ qint64 defaultPortFor(std::optional<Protocol> protocol);
 QString defaultPortHint(std::optional<Protocol> protocol);
 // A trimmed, signed decimal number that fits in 64 bits; none otherwise.
 std::optional<qint64> decimalInteger(const QString &text);
+// The trimmed text; none when it is blank.
+std::optional<QString> noneWhenBlank(const QString &text);
 // The port a form saves: the typed number, the protocol's default when
 // blank (none for HTTP, whose target URL says its own port), none when the
 // text is not a number.

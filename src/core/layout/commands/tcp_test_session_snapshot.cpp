@@ -6,16 +6,6 @@
 
 namespace kelzo::layout {
 
-namespace {
-
-std::optional<QString> trimmedOrNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-} // namespace
-
 TcpTestSessionSnapshot editorTcpSnapshot(const CommandForm &form, const QString &receivedText)
 {
     TcpTestSessionSnapshot snapshot;
@@ -23,9 +13,9 @@ TcpTestSessionSnapshot editorTcpSnapshot(const CommandForm &form, const QString 
     snapshot.connectionStrategy = form.connectionStrategy;
     snapshot.appendCrlf = form.appendCrlf;
     snapshot.encoding = form.tcpEncoding;
-    snapshot.telnetReadyPattern = trimmedOrNone(form.readyPattern);
+    snapshot.telnetReadyPattern = noneWhenBlank(form.readyPattern);
     snapshot.telnetRequireReady = form.telnetRequireReady;
-    snapshot.reauthTriggerPattern = trimmedOrNone(form.reauthTrigger);
+    snapshot.reauthTriggerPattern = noneWhenBlank(form.reauthTrigger);
     snapshot.reauthCommandId = form.reauthCommandId;
     snapshot.requestTimeoutMs = decimalInteger(form.requestTimeout).value_or(5000);
     if (form.useAdvancedTcpProfile)

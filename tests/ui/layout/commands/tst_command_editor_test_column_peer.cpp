@@ -5,6 +5,7 @@
 #include "core/layout/model/layout_model.h"
 #include "peers/socat_echo_peer.h"
 #include "peers/tcp_peer.h"
+#include "peers/telnetd_peer.h"
 #include "support/quick_executor.h"
 #include "test_column_host.h"
 #include "ui/base/theme.h"
@@ -55,6 +56,53 @@ private slots:
         host.typeAdhoc(QStringLiteral("ping"));
         QTRY_VERIFY_WITH_TIMEOUT(host.logged(QStringLiteral("Ad-hoc (oneshot): TCP command sent")), kEchoWaitMs);
         QCOMPARE(host.pane()->timeline().entries().size(), 1);
+    }
+
+    void telnetConnection_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("handshake, no pattern") << "" << true << "";
+        QTest::newRow("required pattern missing")
+            << "nomatch" << false << "RX: Ready pattern \"nomatch\" not seen; connection not established.";
+    }
+    void telnetConnection()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, connected);
+        QFETCH(QString, notice);
+        if (TelnetdPeer::telnetdPath().isEmpty())
+            QSKIP("no telnet daemon installed (package inetutils-telnetd)");
+        TelnetLoginScript script;
+        TelnetdPeer daemon(script.program(QStringLiteral("READY> "), 5));
+        QVERIFY(daemon.isListening());
+        TestColumnHost host;
+        CustomCommandPage::Inputs inputs;
+        LayoutCommand command = loopbackTcpCommand(daemon.port());
+        command.connectionStrategy = ConnectionStrategy::telnetPersistent;
+        command.tcpPreset = QStringLiteral("telnetCli");
+        command.telnetReadyPattern = pattern.isEmpty() ? std::nullopt : std::optional<QString>(pattern);
+        command.telnetRequireReady = !pattern.isEmpty();
+        inputs.command = command;
+        host.open(std::move(inputs));
+        PersistentTestSocket::Timings timings;
+        timings.readyWaitMs = 1500;
+        host.pane()->setConnectionTimings(timings);
+        host.clickNamed(QStringLiteral("connectSwitch"));
+        QVERIFY(host.logged(QStringLiteral("Waiting for telnet handshake...")));
+        QTRY_VERIFY_WITH_TIMEOUT(!host.pane()->isConnecting(), kEchoWaitMs);
+        QCOMPARE(host.pane()->isConnected(), connected);
+        const QString where = QStringLiteral("127.0.0.1:%1").arg(daemon.port());
+        QCOMPARE(host.logged(QStringLiteral("Connected to ") + where + QStringLiteral(" (handshake complete)")),
+                 connected);
+        QVERIFY(host.columnWidget<QPlainTextEdit>(QStringLiteral("receivedPane"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("READY> ")));
+        if (!notice.isEmpty())
+            QVERIFY(host.logged(notice));
+        QCOMPARE(host.columnWidget<QCheckBox>(QStringLiteral("connectSwitch"))->text(),
+                 connected ? QStringLiteral("Connected") : QStringLiteral("Connect"));
     }
 
     void refusedPortLogsAConnectionError()
