@@ -538,8 +538,9 @@ void CustomCommandTestPane::sendAdhoc()
         return;
     }
     if (!m_connected || !m_socket) {
-        detach(runAdhocOneShot(buildAdhocCommand(form, line, endpoint), endpoint.host),
-               QStringLiteral("Ad-hoc send"));
+        LayoutCommand command = buildAdhocCommand(form, line, endpoint);
+        QString host = endpoint.host;
+        detach(runAdhocOneShot(std::move(command), std::move(host)), QStringLiteral("Ad-hoc send"));
         return;
     }
     try {
