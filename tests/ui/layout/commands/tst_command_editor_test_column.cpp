@@ -163,6 +163,23 @@ private slots:
         QVERIFY(!host.columnWidget<QPushButton>(QStringLiteral("clearHistoryButton"))->isVisible());
     }
 
+    void verboseOffKeepsTheReauthLines()
+    {
+        TestColumnHost host;
+        CustomCommandPage::Inputs inputs;
+        LayoutCommand command = loopbackTcpCommand(23);
+        command.reauthTriggerPattern = QStringLiteral("Username:");
+        command.reauthCommandId = QStringLiteral("cmd-login");
+        inputs.command = command;
+        host.open(std::move(inputs));
+        host.clickNamed(QStringLiteral("verboseOutputCheck"));
+        host.clickNamed(QStringLiteral("testButton"));
+        QTRY_VERIFY(!host.pane()->isTesting());
+        QVERIFY(!host.logged(QStringLiteral("Protocol: ")));
+        QVERIFY(host.logged(QStringLiteral("Reauth trigger pattern: Username:")));
+        QVERIFY(host.logged(QStringLiteral("Reauth command ID: cmd-login")));
+    }
+
     void compactShowsTheNewestOnly()
     {
         TestColumnHost host;

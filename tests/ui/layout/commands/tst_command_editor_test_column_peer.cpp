@@ -58,6 +58,41 @@ private slots:
         QCOMPARE(host.pane()->timeline().entries().size(), 1);
     }
 
+    void testAsSaved_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("stored TCP command") << true << "Success (saved): TCP command sent";
+        QTest::newRow("new command runs Test") << false << "Success: TCP command sent";
+    }
+    void testAsSaved()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, logged);
+        SocatEchoPeer echo;
+        QVERIFY(echo.isListening());
+        CommandExecutor executor(nullptr, quickSettings());
+        TestColumnHost host;
+        CustomCommandPage::Inputs inputs;
+        if (stored)
+            inputs.command = loopbackTcpCommand(echo.port());
+        inputs.executor = &executor;
+        host.open(std::move(inputs));
+        if (!stored) {
+            host.typeInForm(QStringLiteral("targetField"), QStringLiteral("127.0.0.1"));
+            host.typeInForm(QStringLiteral("portField"), QString::number(echo.port()));
+            host.chooseInForm(QStringLiteral("tcpPresetDropdown"), QStringLiteral("Raw TCP line"));
+            auto *payload = host.formField<QPlainTextEdit>(QStringLiteral("payloadField"));
+            payload->setFocus();
+            QTest::keyClicks(payload, QStringLiteral("status"));
+        }
+        host.clickNamed(QStringLiteral("testAsSavedButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!host.pane()->isTesting(), kEchoWaitMs);
+        QVERIFY2(host.logged(logged), qPrintable(host.pane()->messages().join('\n')));
+        QCOMPARE(host.pane()->lastTestSnapshot().has_value(), !stored);
+        QCOMPARE(host.pane()->timeline().isEmpty(), stored);
+    }
+
     void telnetConnection_data()
     {
         QTest::addColumn<QString>("pattern");
