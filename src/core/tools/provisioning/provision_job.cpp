@@ -108,6 +108,8 @@ Json ProvisionJob::toJson() const
     out["verificationPassed"] = verificationPassed;
     out["resultsAcknowledged"] = resultsAcknowledged;
     out["savedToBoot"] = savedToBoot;
+    if (isolationRestoreFailure)
+        out["isolationRestoreFailure"] = *isolationRestoreFailure;
     out["createdAt"] = ProvisioningTime::toText(createdAt);
     out["updatedAt"] = ProvisioningTime::toText(updatedAt);
     return out;
@@ -172,6 +174,7 @@ ProvisionJob ProvisionJob::fromJson(const Json &map)
     job.verificationPassed = J::optBool(map, "verificationPassed").value_or(false);
     job.resultsAcknowledged = J::optBool(map, "resultsAcknowledged").value_or(false);
     job.savedToBoot = J::optBool(map, "savedToBoot").value_or(false);
+    job.isolationRestoreFailure = J::optText(map, "isolationRestoreFailure");
     const QDateTime now = QDateTime::currentDateTime();
     job.createdAt = J::optDateTime(map, "createdAt").value_or(now);
     job.updatedAt = J::optDateTime(map, "updatedAt").value_or(now);

@@ -76,6 +76,9 @@ public:
     bool verificationPassed = false;
     bool resultsAcknowledged = false;
     bool savedToBoot = false;
+    // Why the working ports could not be opened again when the wizard last
+    // closed; in the JSON only while set.
+    std::optional<QString> isolationRestoreFailure;
     QDateTime createdAt;
     QDateTime updatedAt;
 

@@ -80,7 +80,7 @@ public:
     QHostAddress gateway() const override { return {}; }
 };
 
-ProvisionJob kv687Job()
+ProvisionJob sweepKv687Job()
 {
     ProvisionJob job(QStringLiteral("sweep687"), SwitchModel::kv735, EndpointProductLine::kv687);
     job.ipPools = IpPoolConfig::of({"192.168.168.60", "192.168.168.62", "192.168.168.70", "192.168.168.70"});
@@ -202,7 +202,7 @@ private Q_SLOTS:
         int identifying = 0;
         QList<int> progress;
         const IpPoolSweepResult result = waitTask(sweep.run(
-            kv687Job(), [&identifying] { ++identifying; }, [&progress](int done, int) { progress << done; }));
+            sweepKv687Job(), [&identifying] { ++identifying; }, [&progress](int done, int) { progress << done; }));
         QVERIFY(wire.catchUp(QHostAddress(kSilent)));
         QVERIFY(wire.stop());
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         IpPoolSubnetSweep sweep(&m_network, m_pacer);
         QVERIFY(!sweep.cancel());
-        ProvisionJob job = kv687Job();
+        ProvisionJob job = sweepKv687Job();
         job.ipPools = IpPoolConfig::of({"192.168.168.60", "192.168.168.160", "192.168.168.170", "192.168.168.170"});
         bool cancelled = false;
         const IpPoolSweepResult result = waitTask(sweep.run(job, {}, [&sweep, &cancelled](int done, int) {
@@ -301,13 +301,13 @@ private Q_SLOTS:
 
     void proberSeesEachRoleAndItsMac()
     {
-        const BenchFactoryProbe both = waitTask(BenchFactoryProber::probe(kv687Job(), tools()));
+        const BenchFactoryProbe both = waitTask(BenchFactoryProber::probe(sweepKv687Job(), tools()));
         QVERIFY(both.encoderReachable && both.decoderReachable);
         QCOMPARE(both.encoderSettings, (std::optional<BenchFactorySettings>(BenchFactorySettings{kEncoderFactory, "00:0b:78:00:60:01"})));
         QCOMPARE(both.decoderSettings, (std::optional<BenchFactorySettings>(BenchFactorySettings{kDecoderFactory, "00:0b:78:00:60:02"})));
 
         const qsizetype encoderRequests = m_encoder.requests().size();
-        const BenchFactoryProbe decoderOnly = waitTask(BenchFactoryProber::probe(kv687Job(), tools(), true, false));
+        const BenchFactoryProbe decoderOnly = waitTask(BenchFactoryProber::probe(sweepKv687Job(), tools(), true, false));
         QVERIFY(!decoderOnly.encoderReachable && decoderOnly.decoderReachable);
         QCOMPARE(m_encoder.requests().size(), encoderRequests);
 
@@ -343,7 +343,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, ip);
         QFETCH(bool, live);
-        QCOMPARE(waitTask(BenchFactoryProber::isAssignedLive(kv687Job(), tools(), ip)), live);
+        QCOMPARE(waitTask(BenchFactoryProber::isAssignedLive(sweepKv687Job(), tools(), ip)), live);
     }
 
     void ip694ProberTakesTheFactoryUnitForBothRoles()

@@ -1,0 +1,398 @@
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/tools/provisioning/bench/ip_pool_subnet_sweep.h"
+#include "core/tools/provisioning/bench/provisioning_network_discover.h"
+#include "core/tools/provisioning/provisioning_orchestrator.h"
+#include "core/tools/provisioning/wizard/device_journeys.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <algorithm>
+
+namespace kelzo::provisioning {
+
+AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
+      m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
+      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*m_services.settings, m_services.network))
+{
+    AvBulkProvisionFeatures::clampJob(*m_job);
+}
+
+AvBulkProvisionController::~AvBulkProvisionController()
+{
+    dispose();
+}
+
+// --- initialize ---
+
+QCoro::Task<void> AvBulkProvisionController::initialize()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    std::optional<ProvisionJob> loaded;
+    try {
+        loaded = co_await m_services.jobs.load();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[provisioning] Loading the saved job failed: ") + errorText(e);
+    }
+    if (!self || m_isDisposed)
+        co_return;
+    if (loaded) {
+        m_job = std::make_shared<ProvisionJob>(std::move(*loaded));
+        AvBulkProvisionFeatures::clampJob(*m_job);
+        suggestManualIsolationIfNeeded();
+        if (m_job->isolationRestoreFailure)
+            m_isolationRestoreNotice = QStringLiteral("Ports may still be isolated: ") + *m_job->isolationRestoreFailure;
+        if (m_job->dryRun) {
+            _discardDryRunProgress(*m_job);
+            co_await _saveJob();
+            if (!self || m_isDisposed)
+                co_return;
+        } else {
+            _sanitizeInterruptedRegistry();
+            m_resumePending = isResumableJob(*m_job);
+        }
+    }
+    _seedBenchDeviceIndexFromRegistry();
+    _syncRunProgressFromJob();
+    co_await _refreshScannerSuggestions();
+    if (!self || m_isDisposed)
+        co_return;
+    m_isInitialized = true;
+    _notifyNow();
+}
+
+void AvBulkProvisionController::dismissIsolationRestoreNotice()
+{
+    if (!m_isolationRestoreNotice && !m_job->isolationRestoreFailure)
+        return;
+    m_isolationRestoreNotice.reset();
+    m_job->isolationRestoreFailure.reset();
+    m_job->touch();
+    _notifyNow();
+}
+
+// --- dispose ---
+
+void AvBulkProvisionController::dispose()
+{
+    if (m_isDisposed)
+        return;
+    m_isDisposed = true;
+    m_benchAutoActive = false;
+    if (m_isDiscovering)
+        m_networkDiscover->cancel();
+    cancelPoolSubnetSweep();
+    m_abortRequested = true;
+    for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+        if (orchestrator)
+            orchestrator->abort();
+    m_awaitingManualConnect = false;
+    m_awaitingFactoryDetect = false;
+    m_awaitingPortContinue = false;
+    ++m_reviewWatchGeneration;
+    m_reviewWatchPort.reset();
+    m_reviewWatchMessage.reset();
+
+    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolationSession, nullptr);
+    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolationSessionJob, nullptr);
+    bool someIsolated = m_workingPortsIsolated;
+    for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
+        someIsolated = someIsolated || status == PortIsolationUiStatus::isolated;
+    const bool restore = someIsolated && session && !sessionJob->dryRun;
+    m_workingPortsIsolated = false;
+    m_isolationStatus.clear();
+    if (session)
+        detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
+                                                m_services.jobs.generation ? m_services.jobs.generation() : 0),
+               QStringLiteral("[provisioning] Closing the switch session"));
+    m_clock->cancel();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
+                                                                              std::shared_ptr<SwitchSession> session,
+                                                                              bool restore, AvBulkProvisionJobStore jobs,
+                                                                              int generation)
+{
+    std::optional<QString> failure;
+    if (restore) {
+        try {
+            SwitchApi *api = co_await session->connect();
+            const QList<int> ports = PortPlan::isolationPortsForJob(job->criticalPorts, job->portCount);
+            if (!ports.isEmpty())
+                co_await api->enablePorts(ports);
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+    }
+    try {
+        co_await session->disconnect();
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("[provisioning] Disconnecting the switch failed: ") + errorText(e);
+    }
+    if (failure) {
+        qWarning().noquote() << QStringLiteral("[provisioning] Restoring the working ports failed: ") + *failure;
+        job->appendLog(QStringLiteral("Restoring the working ports on close failed: ") + *failure);
+        job->isolationRestoreFailure = failure;
+    } else if (restore && job->isolationRestoreFailure) {
+        job->isolationRestoreFailure.reset();
+        job->touch();
+    } else {
+        co_return;
+    }
+    if (!jobs.save)
+        co_return;
+    // A job replaced by a new one in the meantime is not brought back.
+    const auto stillCurrent = [jobs, generation] { return !jobs.generation || jobs.generation() == generation; };
+    co_await jobs.save(job, stillCurrent);
+}
+
+// --- notification ---
+
+void AvBulkProvisionController::_notifyNow()
+{
+    if (m_inBatchEdit)
+        return;
+    _invalidateJourneyCache();
+    _flushNotify();
+}
+
+void AvBulkProvisionController::_notifyThrottled()
+{
+    if (m_inBatchEdit)
+        return;
+    _invalidateJourneyCache();
+    if (!m_lastNotifyAt_ms || m_clock->now_ms() - *m_lastNotifyAt_ms >= kThrottle_ms) {
+        _flushNotify();
+        return;
+    }
+    if (m_clock->pending())
+        return;
+    QPointer<AvBulkProvisionController> self(this);
+    m_clock->startOnce(kThrottle_ms, [self] {
+        if (self)
+            self->_flushNotify();
+    });
+}
+
+void AvBulkProvisionController::_flushNotify()
+{
+    if (m_isDisposed)
+        return;
+    m_clock->cancel();
+    m_lastNotifyAt_ms = m_clock->now_ms();
+    if (!m_journeyCacheValid)
+        _rebuildJourneyCache();
+    Q_EMIT changed();
+}
+
+void AvBulkProvisionController::_batchEdit(const std::function<void(ProvisionJob &)> &action)
+{
+    // An edit made of edits notifies once, at the end of the outermost.
+    const bool outer = m_inBatchEdit;
+    m_inBatchEdit = true;
+    try {
+        action(*m_job);
+    } catch (...) {
+        m_inBatchEdit = outer;
+        throw;
+    }
+    m_job->touch();
+    m_inBatchEdit = outer;
+    _notifyNow();
+}
+
+// --- journeys ---
+
+void AvBulkProvisionController::_rebuildJourneyCache()
+{
+    m_journeyCache = DeviceJourneys::build(*m_job, m_activePort, m_isRunning);
+    m_journeyStageCountCache = DeviceJourneys::countByStage(m_journeyCache);
+    m_journeyCacheValid = true;
+}
+
+const QList<DeviceJourneyView> &AvBulkProvisionController::deviceJourneys()
+{
+    if (!m_journeyCacheValid)
+        _rebuildJourneyCache();
+    return m_journeyCache;
+}
+
+const QMap<DeviceJourneyStage, int> &AvBulkProvisionController::journeyStageCounts()
+{
+    if (!m_journeyCacheValid)
+        _rebuildJourneyCache();
+    return m_journeyStageCountCache;
+}
+
+// --- saving ---
+
+QCoro::Task<void> AvBulkProvisionController::_saveJob()
+{
+    std::function<bool()> always;
+    return _runSave(std::move(always), *m_persistEpoch);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_persistJob()
+{
+    const std::shared_ptr<int> epoch = m_persistEpoch;
+    const int captured = *epoch;
+    return _runSave([epoch, captured] { return *epoch == captured; }, captured);
+}
+
+void AvBulkProvisionController::_persistJobUnawaited()
+{
+    detach(_persistJob(), QStringLiteral("[provisioning] Saving the job"));
+}
+
+QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stillCurrent, int epoch)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const std::shared_ptr<const ProvisionJob> job = m_job;
+    std::optional<QString> error;
+    try {
+        co_await m_services.jobs.save(job, std::move(stillCurrent));
+    } catch (const std::exception &e) {
+        error = errorText(e);
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
+    }
+    if (self)
+        _recordSaveOutcome(epoch, error);
+}
+
+void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error)
+{
+    // The outcome of a save of a job that has been replaced says nothing about the current one.
+    if (epoch != *m_persistEpoch || m_isDisposed)
+        return;
+    const std::optional<QString> notice =
+        error ? std::optional<QString>(QStringLiteral("The job could not be saved: ") + *error) : std::nullopt;
+    if (notice == m_jobSaveError)
+        return;
+    m_jobSaveError = notice;
+    _notifyNow();
+}
+
+// --- run progress ---
+
+void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
+{
+    if (job.registry.isEmpty() && job.portLedger.isEmpty() && job.phase == JobPhase::setup && !job.verificationPassed &&
+        !job.savedToBoot && job.plannedActions.isEmpty())
+        return;
+    job.registry.clear();
+    job.portLedger.clear();
+    job.phase = JobPhase::setup;
+    job.verificationPassed = false;
+    job.savedToBoot = false;
+    job.resultsAcknowledged = false;
+    job.plannedActions.clear();
+    job.appendLog(QStringLiteral("Discarded preview-mode progress"));
+    exitPortReviewMode();
+    _syncRunProgressFromJob();
+    _invalidateJourneyCache();
+}
+
+void AvBulkProvisionController::_syncRunProgressFromJob()
+{
+    m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
+        return e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified ||
+               e.status == ProvisioningStatus::failed;
+    }));
+    m_activePort.reset();
+    m_activeRole.reset();
+}
+
+void AvBulkProvisionController::_seedBenchDeviceIndexFromRegistry()
+{
+    int highest = 0;
+    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry))
+        highest = std::max(highest, entry.port);
+    m_benchDeviceIndexSeq = highest;
+}
+
+void AvBulkProvisionController::_sanitizeInterruptedRegistry()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    bool changed = false;
+    for (DeviceRegistryEntry &entry : m_job->registry) {
+        if (entry.status != ProvisioningStatus::provisioning)
+            continue;
+        DeviceRegistryEntry::Changes c;
+        c.status = ProvisioningStatus::failed;
+        c.updatedAt = now;
+        c.lastError = entry.lastError.value_or(QStringLiteral("Interrupted before provision finished"));
+        entry = entry.copyWith(c);
+        PortOutcome outcome;
+        outcome.plannedRole = entry.role;
+        outcome.assignedIp = entry.assignedIp;
+        outcome.assignedMac = entry.assignedMac;
+        outcome.vlanAfter = entry.vlanAfter;
+        m_job->recordPortLedgerOutcome(entry.port, PortLedgerStatus::failed, outcome);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    _syncVerificationPassedFromRegistry();
+    m_job->appendLog(QStringLiteral("Marked interrupted in-flight registry rows as failed on resume"));
+}
+
+void AvBulkProvisionController::_syncVerificationPassedFromRegistry()
+{
+    ProvisionJob &job = *m_job;
+    const auto any = [&job](auto test) { return std::any_of(job.registry.cbegin(), job.registry.cend(), test); };
+    const bool failed = any([](const DeviceRegistryEntry &e) { return e.status == ProvisioningStatus::failed; });
+    const bool counted = any([](const DeviceRegistryEntry &e) { return e.status != ProvisioningStatus::skipped; });
+    if (job.registry.isEmpty() || failed || !counted) {
+        job.verificationPassed = false;
+        job.resultsAcknowledged = false;
+        return;
+    }
+    job.verificationPassed = !any([](const DeviceRegistryEntry &e) {
+        return e.status != ProvisioningStatus::skipped && e.status != ProvisioningStatus::verified;
+    });
+    if (!job.verificationPassed)
+        job.resultsAcknowledged = false;
+}
+
+QList<int> AvBulkProvisionController::_workingPorts() const
+{
+    return PortPlan::isolationPortsForJob(m_job->criticalPorts, m_job->portCount);
+}
+
+// --- bench and sweep state ---
+
+bool AvBulkProvisionController::isBenchProvisioning() const
+{
+    return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
+}
+
+void AvBulkProvisionController::stopBenchAuto()
+{
+    // Only state so far: nothing here starts the bench lanes.
+    ++m_benchGeneration;
+    m_benchAutoActive = false;
+    m_benchAutoPhase = BenchAutoPhase::idle;
+    m_benchAutoStatusLine.reset();
+    for (const auto &orchestrator : {m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+        if (orchestrator)
+            orchestrator->abort();
+}
+
+bool AvBulkProvisionController::cancelPoolSubnetSweep()
+{
+    if (!m_isPoolSweepRunning && !m_poolSubnetSweep && !m_poolSweepHasResult)
+        return false;
+    ++m_poolSweepGeneration;
+    if (m_poolSubnetSweep)
+        m_poolSubnetSweep->cancel();
+    m_poolSubnetSweep.reset();
+    m_isPoolSweepRunning = false;
+    m_poolSweepHasResult = false;
+    return true;
+}
+
+} // namespace kelzo::provisioning

@@ -1,0 +1,113 @@
+#pragma once
+
+// A wizard controller over one test instance: the real job registry and
+// settings store, a switch in memory, a notification clock the test moves;
+// and the run, bench and sweep state that only the run and bench operations set.
+#include "core/data/device_data.h"
+#include "core/tools/network_scanner/scanner_notify_clock.h"
+#include "core/tools/provisioning/job_registry.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "peers/provisioning/recording_switch_api.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <memory>
+#include <utility>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionControllerTestAccess
+{
+public:
+    static ProvisionJob &job(AvBulkProvisionController &c) { return *c.m_job; }
+    static void setRunning(AvBulkProvisionController &c, bool on) { c.m_isRunning = on; }
+    static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
+    static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
+    static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
+    static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_isPoolSweepRunning = on; }
+    static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
+    static void batchEdit(AvBulkProvisionController &c, const std::function<void(ProvisionJob &)> &action)
+    {
+        c._batchEdit(action);
+    }
+    static QCoro::Task<void> persistJob(AvBulkProvisionController &c) { return c._persistJob(); }
+    // As the run's isolation batch leaves the switch: every working port disabled.
+    static void isolateWorkingPorts(AvBulkProvisionController &c)
+    {
+        c._ensureIsolationSession();
+        c._syncIsolationStatusAfterOrchestratorBatch(true);
+    }
+};
+
+} // namespace kelzo::provisioning
+
+namespace kelzo::test {
+
+// Time moves only when the test says so; the pending flush fires then.
+class ManualNotifyClock : public scanner::ScannerNotifyClock
+{
+public:
+    qint64 now_ms() const override { return m_now; }
+    void startOnce(int delay_ms, std::function<void()> fire) override
+    {
+        m_due = m_now + delay_ms;
+        m_fire = std::move(fire);
+    }
+    void cancel() override { m_fire = nullptr; }
+    bool pending() const override { return bool(m_fire); }
+    void advance(qint64 ms)
+    {
+        m_now += ms;
+        if (m_fire && m_due <= m_now)
+            std::exchange(m_fire, nullptr)();
+    }
+
+private:
+    qint64 m_now = 1000;
+    qint64 m_due = 0;
+    std::function<void()> m_fire;
+};
+
+class WizardFixture
+{
+public:
+    WizardFixture() : m_registry(settings(), m_sandbox.secrets())
+    {
+        waitTask(m_sandbox.context().devices().initDatabase());
+    }
+
+    AppData &settings() { return m_sandbox.context().settings(); }
+    provisioning::JobRegistry &registry() { return m_registry; }
+    RecordingSwitch &switchFake() { return m_switch; }
+    ManualNotifyClock &clock() { return *m_clock; }
+
+    provisioning::AvBulkProvisionServices services()
+    {
+        provisioning::AvBulkProvisionServices s;
+        s.jobs = provisioning::AvBulkProvisionJobStore::over(m_registry);
+        s.settings = &settings();
+        s.switchApis = m_switch.factory();
+        s.clock = m_clock;
+        return s;
+    }
+    std::unique_ptr<provisioning::AvBulkProvisionController> make(
+        std::optional<provisioning::AvBulkProvisionServices> with = std::nullopt)
+    {
+        return std::make_unique<provisioning::AvBulkProvisionController>(with ? std::move(*with) : services());
+    }
+    // Made and initialised.
+    std::unique_ptr<provisioning::AvBulkProvisionController> ready()
+    {
+        auto controller = make();
+        waitTask(controller->initialize());
+        return controller;
+    }
+
+private:
+    Sandbox m_sandbox;
+    provisioning::JobRegistry m_registry;
+    RecordingSwitch m_switch;
+    std::shared_ptr<ManualNotifyClock> m_clock = std::make_shared<ManualNotifyClock>();
+};
+
+} // namespace kelzo::test
