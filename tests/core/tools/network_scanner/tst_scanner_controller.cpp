@@ -9,6 +9,7 @@
 #include "core/tools/network_scanner/scanner_session_store.h"
 #include "platform/kelzo_exception.h"
 #include "platform/services.h"
+#include "support/manual_notify_clock.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -21,30 +22,7 @@ using test::waitTask;
 
 namespace {
 
-// Time moves only when the test says so; the pending flush fires then.
-class ManualClock : public ScannerNotifyClock
-{
-public:
-    qint64 now_ms() const override { return m_now; }
-    void startOnce(int delay_ms, std::function<void()> fire) override
-    {
-        m_due = m_now + delay_ms;
-        m_fire = std::move(fire);
-    }
-    void cancel() override { m_fire = nullptr; }
-    bool pending() const override { return bool(m_fire); }
-    void advance(qint64 ms)
-    {
-        m_now += ms;
-        if (m_fire && m_due <= m_now)
-            std::exchange(m_fire, nullptr)();
-    }
-
-private:
-    qint64 m_now = 1000;
-    qint64 m_due = 0;
-    std::function<void()> m_fire;
-};
+using ManualClock = test::ManualNotifyClock;
 
 // Holds probes until opened.
 class Gate : public QObject

@@ -2,7 +2,8 @@
 // plan order, the registry's latest entry of a port, sequence numbering of
 // ad-hoc units, planned ports the run leaves out, a pool too small for the
 // plan, and the rows' texts.
-#include "core/tools/provisioning/provision_job.h"
+#include "wizard_test_access.h"
+
 #include "core/tools/provisioning/wizard/device_journeys.h"
 
 #include <QtTest>
@@ -14,12 +15,7 @@ namespace {
 
 DeviceRegistryEntry journeyEntry(int port, DeviceRole role, ProvisioningStatus status)
 {
-    DeviceRegistryEntry e;
-    e.id = QStringLiteral("e%1").arg(port);
-    e.port = port;
-    e.role = role;
-    e.status = status;
-    return e;
+    return test::registryEntry(port, role, status);
 }
 
 // Manual cabling with the plan template: ports 1–8, 2 and 5 skipped.
@@ -155,11 +151,7 @@ private Q_SLOTS:
     // A switch-isolated job never runs its critical ports, whatever role the plan gives them.
     void plannedPortTheRunLeavesOut()
     {
-        ProvisionJob job(QStringLiteral("3"), SwitchModel::kv736, EndpointProductLine::kv687);
-        job.portIsolationMode = PortIsolationMode::switchAutomated;
-        job.usePortPlanTemplate = true;
-        job.criticalPorts = {23, 24};
-        job.portPlan = PortPlan::defaultPortPlan(24);
+        ProvisionJob job = test::switchIsolatedJob(QStringLiteral("3"), SwitchModel::kv736, 24, {23, 24}, QString());
         job.portPlan[0].role = PortPlanRole::encoder;
         job.portPlan[23].role = PortPlanRole::decoder;
         const QList<DeviceJourneyView> journeys = DeviceJourneys::build(job, std::nullopt, false);

@@ -15,33 +15,18 @@ using Access = AvBulkProvisionControllerTestAccess;
 
 namespace {
 
-DeviceRegistryEntry setupRegistered(int port, PortPlanRole role)
-{
-    DeviceRegistryEntry e;
-    e.id = QStringLiteral("e%1").arg(port);
-    e.port = port;
-    e.role = role == PortPlanRole::decoder ? DeviceRole::decoder : DeviceRole::encoder;
-    e.status = ProvisioningStatus::provisioned;
-    e.assignedIp = QStringLiteral("192.168.168.%1").arg(60 + port);
-    return e;
-}
-
-// A live 24-port switch-isolated job with encoders on 1–2, a decoder on 3, all provisioned.
+// Encoders on 1–2, a decoder on 3, all provisioned.
 ProvisionJob setupRunJob()
 {
-    ProvisionJob job(QStringLiteral("5"), SwitchModel::kv736, EndpointProductLine::kv687);
-    job.portIsolationMode = PortIsolationMode::switchAutomated;
-    job.usePortPlanTemplate = true;
-    job.switchIp = QStringLiteral("10.0.0.2");
-    job.portCount = 24;
-    job.criticalPorts = {23, 24};
-    job.portPlan = PortPlan::defaultPortPlan(24);
+    ProvisionJob job =
+        test::switchIsolatedJob(QStringLiteral("5"), SwitchModel::kv736, 24, {23, 24}, QStringLiteral("10.0.0.2"));
     job.portPlan[0].role = PortPlanRole::encoder;
     job.portPlan[1].role = PortPlanRole::encoder;
     job.portPlan[2].role = PortPlanRole::decoder;
-    job.dryRun = false;
     for (int port = 1; port <= 3; ++port) {
-        job.registry << setupRegistered(port, job.portPlan[port - 1].role);
+        job.registry << test::registryEntry(port, port == 3 ? DeviceRole::decoder : DeviceRole::encoder,
+                                            ProvisioningStatus::provisioned,
+                                            QStringLiteral("192.168.168.%1").arg(60 + port));
         job.recordPortLedgerOutcome(port, PortLedgerStatus::provisioned);
     }
     return job;

@@ -19,18 +19,11 @@ using Access = AvBulkProvisionControllerTestAccess;
 
 namespace {
 
-// A live switch-isolated job of six ports, 5 and 6 the uplinks.
+// Six ports, 5 and 6 the uplinks.
 std::shared_ptr<ProvisionJob> stateIsolatedJob()
 {
-    auto job = std::make_shared<ProvisionJob>(QStringLiteral("31"), SwitchModel::kv735, EndpointProductLine::kv687);
-    job->portIsolationMode = PortIsolationMode::switchAutomated;
-    job->usePortPlanTemplate = true;
-    job->switchIp = QStringLiteral("10.0.0.9");
-    job->portCount = 6;
-    job->criticalPorts = {5, 6};
-    job->portPlan = PortPlan::defaultPortPlan(6);
-    job->dryRun = false;
-    return job;
+    return std::make_shared<ProvisionJob>(
+        test::switchIsolatedJob(QStringLiteral("31"), SwitchModel::kv735, 6, {5, 6}, QStringLiteral("10.0.0.9")));
 }
 
 } // namespace
@@ -139,11 +132,7 @@ private Q_SLOTS:
     {
         auto preview = stateIsolatedJob();
         preview->dryRun = true;
-        DeviceRegistryEntry entry;
-        entry.id = QStringLiteral("e1");
-        entry.port = 1;
-        entry.status = ProvisioningStatus::provisioned;
-        preview->registry << entry;
+        preview->registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::provisioned);
         preview->recordPortLedgerOutcome(1, PortLedgerStatus::provisioned);
         preview->phase = JobPhase::ready;
         waitTask(m_fixture->registry().saveJob(preview));

@@ -15,27 +15,13 @@ namespace {
 
 DeviceRegistryEntry stepsEntry(int port, DeviceRole role, ProvisioningStatus status)
 {
-    DeviceRegistryEntry e;
-    e.id = QStringLiteral("e%1").arg(port);
-    e.port = port;
-    e.role = role;
-    e.status = status;
-    e.assignedIp = QStringLiteral("10.8.0.%1").arg(10 + port);
-    return e;
+    return test::registryEntry(port, role, status, QStringLiteral("10.8.0.%1").arg(10 + port));
 }
 
-// A live switch-isolated job on a 10-port switch: ports 1–8 run, 9 and 10 are uplinks.
+// Ports 1–8 run, 9 and 10 are uplinks.
 ProvisionJob stepsSwitchJob()
 {
-    ProvisionJob job(QStringLiteral("7"), SwitchModel::kv735, EndpointProductLine::kv687);
-    job.portIsolationMode = PortIsolationMode::switchAutomated;
-    job.usePortPlanTemplate = true;
-    job.switchIp = QStringLiteral("10.0.0.2");
-    job.portCount = 10;
-    job.criticalPorts = {9, 10};
-    job.portPlan = PortPlan::defaultPortPlan(10);
-    job.dryRun = false;
-    return job;
+    return test::switchIsolatedJob(QStringLiteral("7"), SwitchModel::kv735, 10, {9, 10}, QStringLiteral("10.0.0.2"));
 }
 
 ProvisionJob stepsManualJob()

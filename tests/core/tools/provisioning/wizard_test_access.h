@@ -4,10 +4,10 @@
 // settings store, a switch in memory, a notification clock the test moves;
 // and the run, bench and sweep state that only the run and bench operations set.
 #include "core/data/device_data.h"
-#include "core/tools/network_scanner/scanner_notify_clock.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "peers/provisioning/recording_switch_api.h"
+#include "support/manual_notify_clock.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -43,30 +43,34 @@ public:
 
 namespace kelzo::test {
 
-// Time moves only when the test says so; the pending flush fires then.
-class ManualNotifyClock : public scanner::ScannerNotifyClock
+inline provisioning::DeviceRegistryEntry registryEntry(int port, provisioning::DeviceRole role,
+                                                       provisioning::ProvisioningStatus status,
+                                                       std::optional<QString> assignedIp = std::nullopt)
 {
-public:
-    qint64 now_ms() const override { return m_now; }
-    void startOnce(int delay_ms, std::function<void()> fire) override
-    {
-        m_due = m_now + delay_ms;
-        m_fire = std::move(fire);
-    }
-    void cancel() override { m_fire = nullptr; }
-    bool pending() const override { return bool(m_fire); }
-    void advance(qint64 ms)
-    {
-        m_now += ms;
-        if (m_fire && m_due <= m_now)
-            std::exchange(m_fire, nullptr)();
-    }
+    provisioning::DeviceRegistryEntry e;
+    e.id = QStringLiteral("e%1").arg(port);
+    e.port = port;
+    e.role = role;
+    e.status = status;
+    e.assignedIp = std::move(assignedIp);
+    return e;
+}
 
-private:
-    qint64 m_now = 1000;
-    qint64 m_due = 0;
-    std::function<void()> m_fire;
-};
+// A live kv687 job on a switch that isolates its ports, every port planned as skip.
+inline provisioning::ProvisionJob switchIsolatedJob(const QString &id, provisioning::SwitchModel model, int portCount,
+                                                    QList<int> criticalPorts, const QString &switchIp)
+{
+    using namespace provisioning;
+    ProvisionJob job(id, model, EndpointProductLine::kv687);
+    job.portIsolationMode = PortIsolationMode::switchAutomated;
+    job.usePortPlanTemplate = true;
+    job.switchIp = switchIp;
+    job.portCount = portCount;
+    job.criticalPorts = std::move(criticalPorts);
+    job.portPlan = PortPlan::defaultPortPlan(portCount);
+    job.dryRun = false;
+    return job;
+}
 
 class WizardFixture
 {
