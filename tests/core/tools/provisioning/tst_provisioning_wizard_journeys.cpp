@@ -90,7 +90,7 @@ private Q_SLOTS:
         job.registry << journeyEntry(3, DeviceRole::encoder, ProvisioningStatus::failed)
                      << journeyEntry(4, DeviceRole::decoder, ProvisioningStatus::provisioned)
                      << journeyEntry(6, DeviceRole::decoder, ProvisioningStatus::verified)
-                     << journeyEntry(8, DeviceRole::decoder, ProvisioningStatus::provisioned);
+                     << journeyEntry(8, DeviceRole::decoder, ProvisioningStatus::failed);
         // The later entry of a port wins.
         DeviceRegistryEntry retried = journeyEntry(3, DeviceRole::encoder, ProvisioningStatus::provisioned);
         retried.assignedIp = QStringLiteral("192.168.168.58");
@@ -116,7 +116,8 @@ private Q_SLOTS:
         QCOMPARE(counts.keys(), (QList<DeviceJourneyStage>{DeviceJourneyStage::planned, DeviceJourneyStage::provisioning,
                                                           DeviceJourneyStage::provisioned, DeviceJourneyStage::verified,
                                                           DeviceJourneyStage::saved, DeviceJourneyStage::failed}));
-        QCOMPARE(counts.values(), (QList<int>{1, 1, 3, 1, 0, 0}));
+        QCOMPARE(counts.values(), (QList<int>{1, 1, 2, 1, 0, 1}));
+        QCOMPARE(journeys.at(5).stage, DeviceJourneyStage::failed);
     }
 
     void nothingPlannedNothingRegistered()

@@ -6,6 +6,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/tools/provisioning/ip_pool_allocator.h"
+#include "core/tools/provisioning/provisioning_rules.h"
 
 #include <QPointer>
 #include <algorithm>
