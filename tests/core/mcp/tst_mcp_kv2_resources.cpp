@@ -5,6 +5,8 @@
 // one still to come.
 #include "layout_tool_harness.h"
 
+#include "core/layout/model/layout_model.h"
+#include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/mcp_listen_settings.h"
 
 #include <QProcess>
@@ -28,15 +30,10 @@ const QHash<QString, QString> &stillToCome()
             for (const char *item : items)
                 out.insert(QString::fromLatin1(item), QString::fromLatin1(what));
         };
-        add("button groups", {"kv2_list_groups", "kv2_get_group", "kv2_add_group", "kv2_update_group", "kv2_remove_group",
-                              "kv2_add_component_to_group", "kv2_remove_component_from_group"});
-        add("component grids", {"kv2_create_component_grid"});
-        add("dropdown seeding", {"kv2_seed_dropdown_selection"});
         add("component inspection", {"kv2_inspect_components"});
         add("group command execution", {"kv2_execute_group_command"});
         add("component presets", {"kv2_list_component_presets", "kv2_insert_component_preset"});
         add("page templates", {"kv2_list_page_templates", "kv2_apply_page_template"});
-        add("matrix page composer", {"kv2_compose_matrix_page"});
         add("layout kits", {"kv2_list_layout_kits", "kv2_get_layout_kit", "kv2_import_layout_kit"});
         add("review and verify", {"kv2_review_layout", "kv2_verify_layout", "kv2_apply_review_fixes"});
         add("design tools", {"kv2_list_design_targets", "kv2_scale_layout", "kv2_screenshot"});
@@ -214,6 +211,35 @@ private Q_SLOTS:
             for (const Json &arguments : {Json::object(), Json{{"device_id", "1"}, {"kit_id", "k"}}})
                 gatherJson(prompt.handler(arguments), named);
         }
+        // The steering texts of tool results, and the tools each blunder
+        // code points to.
+        const QString panel = addDevice("-2");
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(panel, toJsonText(layout::LayoutModel::empty().toJson()))).isEmpty());
+        const QString pageId = jsonText(parseJson(storedText(panel).toUtf8())["pages"][0], "id");
+        const Json grid{{"device_id", panel}, {"page_id", pageId}, {"count", 3}, {"cell_type", "button"}};
+        QString member;
+        for (const bool dryRun : {true, false}) {
+            Json args = grid;
+            args["dry_run"] = dryRun;
+            const Json result = structured(QStringLiteral("kv2_create_component_grid"), args);
+            for (const char *key : {"warning", "next", "how_to_customize"})
+                gatherJson(result.value(key, Json()), named);
+            member = jsonText(result, "first_component_id");
+            const Json composed = structured(QStringLiteral("kv2_compose_matrix_page"), Json{{"device_id", panel}, {"dry_run", dryRun}});
+            QVERIFY(composed.contains("next"));
+            gatherJson(composed["next"], named);
+        }
+        gatherJson(structured(QStringLiteral("kv2_add_group"),
+                              Json{{"device_id", panel}, {"dry_run", true}, {"group", Json{{"componentIds", Json::array({member})}}}})
+                       .value("next", Json()),
+                   named);
+        for (const char *code : {"ghost_command_id", "selected_value_on_button", "template_payload_mismatch",
+                                 "missing_placeholder_mapping", "command_id_drift", "unresolved_placeholders", "tcp_missing_port",
+                                 "suspicious_target", "wol_bad_mac", "shared_var_crosstalk", "unknown_code"})
+            for (const QString &tool : suggestedToolsForBlunder(QString::fromLatin1(code)))
+                gather(tool, named);
+        QVERIFY(named.contains(QStringLiteral("kv2_execute_group_command")));
+
         QStringList unknown;
         for (const QString &name : std::as_const(named))
             if (!served.contains(name) && !stillToCome().contains(name))

@@ -1,6 +1,7 @@
 // Every layout tool's input schema, as an agent host's validator reads it:
 // a valid JSON Schema (draft 2020-12, python3-jsonschema) whose every $ref
-// resolves inside the schema's own $defs.
+// resolves inside the schema's own $defs; a dropdown group without options
+// does not pass the group tool's.
 #include "layout_tool_harness.h"
 
 #include <QProcess>
@@ -41,6 +42,13 @@ for name, schema in schemas.items():
     if unused:
         print(f"{name}: unused $defs {sorted(unused)}")
     Draft202012Validator(schema).is_valid({})
+# A dropdown group must carry its options, and passes with them.
+add = Draft202012Validator(schemas["kv2_add_group"])
+group = {"name": "G", "componentIds": ["a"], "childType": "dropdown"}
+if add.is_valid({"device_id": "1", "group": group}):
+    print("kv2_add_group: a dropdown group without optionsList passes")
+if not add.is_valid({"device_id": "1", "group": dict(group, optionsList=["x"])}):
+    print("kv2_add_group: a dropdown group with optionsList fails")
 print(f"checked {len(schemas)}")
 )PY";
 

@@ -1,10 +1,12 @@
 #include "core/mcp/layout/group_values.h"
 
+#include "core/layout/design/layout_design_analyzer.h"
 #include "core/mcp/layout/layout_access.h"
 #include "platform/kelzo_exception.h"
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -294,6 +296,129 @@ QString layoutDisplayLabel(const Json &component, const std::optional<Json> &var
     if (!options.isEmpty())
         return options.first();
     return displayText(component, "label").value_or(QString());
+}
+
+namespace {
+
+Json *groupValuesFindGroup(Json &tree, const std::function<bool(const Json &)> &matches)
+{
+    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+        return nullptr;
+    for (Json &group : tree["buttonGroups"])
+        if (group.is_object() && matches(group))
+            return &group;
+    return nullptr;
+}
+
+// A mapping stored on the group or a member; absent counts as empty.
+Json groupValuesMappingsMap(const Json &object, const char *what)
+{
+    const Json value = layoutValueAt(object, "customValueMappings");
+    if (value.is_null())
+        return Json::object();
+    if (!value.is_object())
+        throw KelzoException(QStringLiteral("%1 \"customValueMappings\" must be a map").arg(QLatin1String(what)));
+    return value;
+}
+
+Json groupValuesTextJson(const std::optional<QString> &text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+} // namespace
+
+Json *layoutFindGroupById(Json &tree, const QString &groupId)
+{
+    const Json wanted(groupId);
+    return groupValuesFindGroup(tree, [&](const Json &group) { return group.value("id", Json()) == wanted; });
+}
+
+Json *layoutFindGroupContainingComponent(Json &tree, const QString &componentId)
+{
+    const Json wanted(componentId);
+    return groupValuesFindGroup(tree, [&](const Json &group) {
+        const Json members = group.value("componentIds", Json());
+        return members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end();
+    });
+}
+
+QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *group)
+{
+    return layout::LayoutDesignAnalyzer::optionsOf(component, group);
+}
+
+std::optional<QStringList> layoutEffectiveDisplayLabels(const Json &component, const Json *group)
+{
+    return layout::LayoutDesignAnalyzer::displayLabelsOf(component, group);
+}
+
+bool layoutMapsEqual(const Json &computed, const Json &baked)
+{
+    if (!computed.is_object() || !baked.is_object() || baked.size() != computed.size())
+        return false;
+    for (const auto &[key, value] : computed.items()) {
+        const auto found = baked.find(key);
+        if (found == baked.end() || !found->is_number_integer() || *found != value)
+            return false;
+    }
+    return true;
+}
+
+Json layoutGroupMemberDetails(Json &tree, const Json &group)
+{
+    const Json groupMappings = groupValuesMappingsMap(group, "Button group");
+    const Json members = layoutValueAt(group, "componentIds");
+    Json details = Json::array();
+    if (!members.is_array())
+        return details;
+    const std::optional<QString> sharedCommandId = groupValuesText(group, "sharedCommandId", "Button group");
+    for (size_t position = 0; position < members.size(); ++position) {
+        const Json &member = members[position];
+        if (member.is_null())
+            continue;
+        if (!member.is_string())
+            throw KelzoException(QStringLiteral("Button group member ids must be text (got: %1)").arg(layoutValueText(member)));
+        const QString memberId = member.get<QString>();
+        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, memberId);
+        const Json component = found ? *found->component : Json::object();
+        const Json computed = layoutGroupIndexValues(group, qint64(position));
+        const Json baked = layoutValueAt(component, "groupIndexValues");
+        const std::optional<QString> overrideCommandId =
+            found ? groupValuesText(component, "overrideCommandId", "Component") : std::nullopt;
+        const Json ownMappings = found ? groupValuesMappingsMap(component, "Component") : Json::object();
+        Json effective = groupMappings;
+        for (const auto &[key, value] : ownMappings.items())
+            effective[key] = value;
+        const std::optional<QStringList> labels = layoutEffectiveDisplayLabels(component, &group);
+
+        Json detail = Json::object();
+        detail["componentId"] = memberId;
+        detail["pageId"] = found ? Json(found->pageId) : Json(nullptr);
+        detail["componentType"] = layoutValueAt(component, "type");
+        detail["indexInGroup"] = position;
+        detail["computedIndexValues"] = computed;
+        detail["bakedIndexValues"] = baked;
+        detail["indexValuesMatch"] = found && layoutMapsEqual(computed, baked);
+        detail["rowIndex"] = layoutValueAt(computed, "rowIndex");
+        detail["colIndex"] = layoutValueAt(computed, "colIndex");
+        detail["linearIndex"] = layoutValueAt(computed, "index");
+        detail["variableId"] = layoutValueAt(component, "variableId");
+        detail["overrideCommandId"] = groupValuesTextJson(overrideCommandId);
+        detail["macroId"] = layoutValueAt(component, "macroId");
+        detail["sharedCommandId"] = groupValuesTextJson(sharedCommandId);
+        detail["boundCommandId"] = groupValuesTextJson(overrideCommandId && !overrideCommandId->isEmpty() ? overrideCommandId
+                                                                                                          : sharedCommandId);
+        detail["groupCustomValueMappings"] = groupMappings;
+        detail["customValueMappings"] = ownMappings;
+        detail["effectiveCustomValueMappings"] = effective;
+        detail["options"] = layoutEffectiveDropdownOptions(component, &group);
+        detail["displayLabels"] = labels ? Json(*labels) : Json(nullptr);
+        for (const char *key : {"text", "label", "x", "y", "width", "height", "style"})
+            detail[key] = layoutValueAt(component, key);
+        details.push_back(std::move(detail));
+    }
+    return details;
 }
 
 } // namespace kelzo

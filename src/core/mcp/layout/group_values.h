@@ -49,4 +49,18 @@ QStringList layoutLooseTextList(const Json &value);
 // The label the control shows for the value (or for no value).
 QString layoutDisplayLabel(const Json &component, const std::optional<Json> &variableValue = std::nullopt);
 
+// The first group of that id, and the first group whose members list the
+// component; live entries of "buttonGroups", or null.
+Json *layoutFindGroupById(Json &tree, const QString &groupId);
+Json *layoutFindGroupContainingComponent(Json &tree, const QString &componentId);
+// One detail per member of the group, in member order: where it sits, its
+// computed and baked index values, its bindings, options, labels and frame.
+Json layoutGroupMemberDetails(Json &tree, const Json &group);
+// A dropdown group's options win over the member's own; the member's own
+// labels win over the group's. No labels at all gives none.
+QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *group);
+std::optional<QStringList> layoutEffectiveDisplayLabels(const Json &component, const Json *group);
+// The baked map holds exactly the computed keys, each as an equal integer.
+bool layoutMapsEqual(const Json &computed, const Json &baked);
+
 } // namespace kelzo

@@ -14,7 +14,9 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge)
     registerKv2CommandTools(server, layoutBridge);
     registerKv2CollectionTools(server, layoutBridge);
     registerKv2DeviceCrudTools(server, layoutBridge);
-    // Groups, compose, design, presets and kits come here as they land.
+    registerKv2GroupTools(server, layoutBridge);
+    registerKv2ComposeTools(server, layoutBridge);
+    // Design, presets and kits come here as they land.
     registerKv2Resources(server, layoutBridge);
     registerKv2Prompts(server);
 }

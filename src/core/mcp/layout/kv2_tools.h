@@ -27,6 +27,10 @@ void registerKv2PageAndVariableTools(McpServer &server, LayoutMcpBridge *bridge)
 void registerKv2MacroAndFolderTools(McpServer &server, LayoutMcpBridge *bridge);
 // The product catalogue and adding, changing and removing devices.
 void registerKv2DeviceCrudTools(McpServer &server, LayoutMcpBridge *bridge);
+// Component grids, dropdown seeding and button groups with their members.
+void registerKv2GroupTools(McpServer &server, LayoutMcpBridge *bridge);
+// Whole pages composed in one call.
+void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge);
 // The reference resources, then the authoring prompts; both last.
 void registerKv2Resources(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2Prompts(McpServer &server);

@@ -1,0 +1,493 @@
+// The page composer: the hero texts, a dark panel, a dropdown grid bound to
+// one new TCP command, the footer hint and the seeding, built on the tree in
+// memory and stored with one commit at the end.
+#include "core/mcp/layout/compose_tools.h"
+
+#include "core/layout/design/design_palette.h"
+#include "core/layout/design/design_targets.h"
+#include "core/layout/design/layout_design_analyzer.h"
+#include "core/mcp/layout/blunder_pack.h"
+#include "core/mcp/layout/command_rules.h"
+#include "core/mcp/layout/dropdown_seed.h"
+#include "core/mcp/layout/grid_builder.h"
+#include "core/mcp/layout/kv2_guidance.h"
+#include "core/mcp/layout/kv2_tools.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/mcp_server.h"
+#include "platform/kelzo_exception.h"
+
+#include <QSet>
+
+namespace kelzo {
+
+namespace {
+
+const char *const kLabel = "compose_matrix_page";
+
+McpToolException composeFault(const QString &text)
+{
+    return McpToolException(QLatin1String(kLabel) + QStringLiteral(": ") + text);
+}
+
+qint64 runtimeThemeArgb(const char *key, qint64 fallback)
+{
+    const Json value = layoutValueAt(layout::kDesignRuntimeTheme, key);
+    return value.is_number_integer() ? value.get<qint64>() : fallback;
+}
+
+double composeTypeScale(const Json &scale, const char *key, double fallback)
+{
+    const Json value = layoutValueAt(scale, key);
+    return value.is_number() ? value.get<double>() : fallback;
+}
+
+struct ComposeLook {
+    qint64 primary = runtimeThemeArgb("primary", 4280391411LL);
+    qint64 secondary = runtimeThemeArgb("secondary", 4288585374LL);
+    qint64 surface = runtimeThemeArgb("surface", 3724541952LL);
+    qint64 onSurface = runtimeThemeArgb("onSurface", 4294967295LL);
+    qint64 onBackground = runtimeThemeArgb("onBackground", 4294967295LL);
+    double display = 34;
+    double headline = 24;
+    double subtitle = 16;
+    double body = 14;
+    double caption = 12;
+
+    ComposeLook()
+    {
+        const Json scale = layoutValueAt(kv2DesignContract(), "typeScale");
+        display = composeTypeScale(scale, "display", 34);
+        headline = composeTypeScale(scale, "headline", 24);
+        subtitle = composeTypeScale(scale, "subtitle", 16);
+        body = composeTypeScale(scale, "body", 14);
+        caption = composeTypeScale(scale, "caption", 12);
+    }
+};
+
+// A text given when it is non-blank, trimmed; another JSON type is a call the
+// schema already refuses.
+std::optional<QString> givenText(const Json &args, const char *key)
+{
+    const Json value = layoutValueAt(args, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw KelzoException(QStringLiteral("%1 must be a string").arg(QLatin1String(key)));
+    const QString text = value.get<QString>().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+struct TextSpec {
+    QString text;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double fontSize = 0;
+    qint64 color = 0;
+    std::optional<qint64> background;
+    bool bold = false;
+    int zIndex = 0;
+};
+
+void addComposeText(LayoutMcpBridge &bridge, Json &page, const TextSpec &spec)
+{
+    Json component{{"id", bridge.newId(QStringLiteral("cmp"))},
+                   {"type", "text"},
+                   {"text", spec.text},
+                   {"x", spec.x},
+                   {"y", spec.y},
+                   {"width", spec.width},
+                   {"height", spec.height},
+                   {"fontSize", spec.fontSize},
+                   {"color", spec.color}};
+    if (spec.background)
+        component["backgroundColor"] = *spec.background;
+    component["borderColor"] = 0;
+    component["alignment"] = "left";
+    if (spec.bold)
+        component["bold"] = true;
+    component["zIndex"] = spec.zIndex;
+    Json components = layoutArrayAt(page, "components");
+    components.push_back(std::move(component));
+    page["components"] = std::move(components);
+}
+
+QStringList parseStringListArg(const Json &value, const QStringList &defaults, const char *name)
+{
+    QStringList items;
+    if (value.is_null())
+        return defaults;
+    if (value.is_array()) {
+        for (const Json &item : value)
+            if (const QString text = layoutValueText(item).trimmed(); !text.isEmpty())
+                items << text;
+    } else if (value.is_string()) {
+        for (const QString &piece : value.get<QString>().split(u','))
+            if (!piece.trimmed().isEmpty())
+                items << piece.trimmed();
+    } else {
+        throw composeFault(QStringLiteral("%1 must be a string array or comma-separated string").arg(QLatin1String(name)));
+    }
+    if (items.isEmpty())
+        throw composeFault(QStringLiteral("%1 must be non-empty").arg(QLatin1String(name)));
+    return items;
+}
+
+int addHeroChrome(LayoutMcpBridge &bridge, Json &page, const QString &title, const QString &eyebrow, const QString &subtitle,
+                  bool polished, double canvasWidth, double originX, const ComposeLook &look)
+{
+    const double width = layoutRoomClamp(canvasWidth - originX - 64, 320, canvasWidth - originX);
+    if (!polished) {
+        addComposeText(bridge, page, {title, originX, 24, width, 44, look.headline, look.onBackground, std::nullopt, true, 1});
+        return 1;
+    }
+    addComposeText(bridge, page, {QStringLiteral(" "), originX, 36, 72, 12, 1, look.primary, look.primary, false, 1});
+    addComposeText(bridge, page, {eyebrow.toUpper(), originX, 56, width, 22, look.caption, look.primary, std::nullopt, true, 2});
+    addComposeText(bridge, page, {title, originX, 78, width, 48, look.display, look.onBackground, std::nullopt, true, 2});
+    addComposeText(bridge, page, {subtitle, originX, 128, width, 28, look.subtitle, look.secondary, std::nullopt, false, 2});
+    addComposeText(bridge, page, {QStringLiteral("OUTPUTS"), originX, 172, width, 22, look.caption, look.secondary, std::nullopt, true, 2});
+    return 5;
+}
+
+void applyRoomyCellSize(Json &gridArgs, const QString &cellType, qint64 rows, qint64 columns, double canvasWidth,
+                        double canvasHeight, double originX, double originY, double hGap, double vGap)
+{
+    const double cellHeight = cellType == QLatin1String("dropdownWithLabel") ? 88 : 64;
+    const double gaps = double(columns - 1) * hGap;
+    const double cellWidth = std::clamp((canvasWidth - originX - 64 - gaps) / double(columns), 200.0, 360.0);
+    const double gridHeight = double(rows) * cellHeight + double(rows - 1) * vGap;
+    if (originX + double(columns) * cellWidth + gaps <= canvasWidth + 0.5 && gridHeight <= canvasHeight - originY - 64) {
+        gridArgs["cell_width"] = cellWidth;
+        gridArgs["cell_height"] = cellHeight;
+    }
+}
+
+void addSurfacePanel(LayoutMcpBridge &bridge, const Json &gridArgs, const QString &cellType, qint64 rows, qint64 columns,
+                     const Json &tree, Json &page, double canvasWidth, double canvasHeight, double originX, double originY,
+                     double hGap, double vGap, const ComposeLook &look)
+{
+    const GridCellSize cell =
+        layoutResolveGridCellSize(gridArgs, cellType, columns, true, tree, page, hGap, originX, originY, vGap, rows);
+    const double x = layoutRoomClamp(originX - 28, 16, canvasWidth);
+    const double y = layoutRoomClamp(originY - 28, 16, canvasHeight);
+    const double width = layoutRoomClamp(double(columns) * cell.width + double(columns - 1) * hGap + 56, 80, canvasWidth - x - 16);
+    const double height = layoutRoomClamp(double(rows) * cell.height + double(rows - 1) * vGap + 56, 80, canvasHeight - y - 16);
+    addComposeText(bridge, page, {QStringLiteral(" "), x, y, width, height, 1, look.surface, look.surface, false, 0});
+}
+
+void styleGridCells(Json &page, const QStringList &memberIds, const ComposeLook &look)
+{
+    if (!layoutValueAt(page, "components").is_array())
+        return;
+    const QSet<QString> members(memberIds.begin(), memberIds.end());
+    for (Json &component : page["components"]) {
+        if (!component.is_object() || !members.contains(layoutValueText(layoutValueAt(component, "id"))))
+            continue;
+        Json styled = component;
+        styled["labelColor"] = look.primary;
+        styled["valueColor"] = look.onSurface;
+        styled["backgroundColor"] = look.surface;
+        styled["borderRadius"] = 8.0;
+        styled["shape"] = "roundedRectangle";
+        styled["fontSize"] = look.body + 1;
+        styled["bold"] = false;
+        component = std::move(styled);
+    }
+}
+
+void addFooterHint(LayoutMcpBridge &bridge, Json &page, double canvasWidth, double originX, double y, const ComposeLook &look)
+{
+    const double width = layoutRoomClamp(canvasWidth - originX - 64, 240, 900);
+    addComposeText(bridge, page, {QStringLiteral("Selections update the shared route command on change"), originX, y, width, 22, look.caption,
+                           look.secondary, std::nullopt, false, 2});
+}
+
+Json verification(const Json &tree, const QString &pageId)
+{
+    static const QSet<QString> integrityRules{"missingCommand", "missingMacro", "missingVariable", "missingPage",
+                                              "buttonGroupStaleComponentIds", "buttonGroupMissingSharedCommand",
+                                              "orphanGroupMembership"};
+    int concerns = 0;
+    int integrity = 0;
+    int collisions = 0;
+    for (const layout::DesignReviewObservation &observation : layout::LayoutDesignAnalyzer::analyze(tree, pageId)) {
+        if (observation.severity == layout::DesignReviewSeverity::concern)
+            ++concerns;
+        if (integrityRules.contains(observation.rule))
+            ++integrity;
+        if (observation.rule == QLatin1String("interactiveCollision"))
+            ++collisions;
+    }
+    const bool blocking = collectBlunders(tree, pageId).hasBlocking();
+    return Json{{"ok", concerns == 0 && integrity == 0 && !blocking},
+                {"hasInteractiveCollisions", collisions > 0},
+                {"hasBindingBlunders", blocking},
+                {"hasIntegrityIssues", integrity > 0},
+                {"concernCount", concerns}};
+}
+
+// The page the grid goes on: the one named, else a new one sized for the
+// design target, in place of an untouched first page.
+Json *composePage(LayoutMcpBridge &bridge, Json &tree, const Json &args, const QString &title, const QString &targetId,
+                  bool &createdPage)
+{
+    if (const std::optional<QString> pageId = givenText(args, "page_id")) {
+        Json *page = layoutFindPage(tree, *pageId);
+        if (!page)
+            throw composeFault(QStringLiteral("unknown page \"%1\"").arg(*pageId));
+        createdPage = false;
+        return page;
+    }
+    const std::optional<layout::DesignTarget> target = layout::designTargetById(targetId);
+    const Json layoutWidth = layoutValueAt(tree, "canvasWidth");
+    const Json layoutHeight = layoutValueAt(tree, "canvasHeight");
+    const Json width = target ? Json(target->width) : layoutWidth.is_number() ? layoutWidth : Json(3840);
+    const Json height = target ? Json(target->height) : layoutHeight.is_number() ? layoutHeight : Json(2160);
+    const QString pageId = bridge.newId(QStringLiteral("page"));
+    const Json page{{"id", pageId}, {"name", title}, {"canvasWidth", width}, {"canvasHeight", height}, {"components", Json::array()}};
+    Json pages = Json::array();
+    for (const Json &entry : layoutArrayAt(tree, "pages"))
+        if (entry.is_object())
+            pages.push_back(entry);
+    const bool untouched = pages.size() == 1 && layoutValueAt(pages[0], "name") == Json("Page 1")
+                           && layoutArrayAt(pages[0], "components").empty();
+    if (untouched)
+        pages[0] = page;
+    else
+        pages.push_back(page);
+    tree["pages"] = std::move(pages);
+    layoutSetDesignTargetMetadata(tree, targetId);
+    Json *placed = layoutFindPage(tree, pageId);
+    if (tree["pages"].size() == 1)
+        layoutSyncCanvasFromPage(tree, *placed);
+    createdPage = true;
+    return placed;
+}
+
+} // namespace
+
+Json composeMatrixPageSchemaProperties()
+{
+    auto typed = [](const char *type, const char *description = nullptr) {
+        Json prop{{"type", type}};
+        if (description)
+            prop["description"] = description;
+        return prop;
+    };
+    Json props = Json::object();
+    props["device_id"] = layoutRef("deviceId");
+    props["page_id"] = layoutRef("pageId", "Optional existing page. When omitted, adds a new page (target_id default pc_1080).");
+    props["page_name"] = typed("string", "Page / hero title (default Source Select).");
+    props["eyebrow"] = typed("string", "Polished overline above the title (default SOURCE ROUTING).");
+    props["subtitle"] = typed("string", "Polished subtitle under the title (default explains HDMI picks).");
+    props["style"] = typed("string", "polished (default): hero chrome + themed cells. minimal: single title label only.");
+    props["target_id"] = layoutRef("targetId");
+    props["rows"] = typed("integer", "Grid rows (default 2).");
+    props["columns"] = typed("integer", "Grid columns (default 2).");
+    props["options"] = Json{{"description", "Wire values as string[] or comma-separated string (default hdmi1,hdmi2,hdmi3,hdmi4)."}};
+    props["options_display_labels"] = Json{{"description", "UI labels parallel to options (string[] or comma-separated)."}};
+    props["label_template"] = typed("string", "Per-cell label template (default \"HDMI Out {{index}}\").");
+    props["group_name"] = typed("string");
+    props["cell_type"] = typed("string", "dropdown|dropdownWithLabel (default dropdownWithLabel).");
+    props["target"] = typed("string", "TCP host/IP (default: device host from kv2_get_device).");
+    props["port"] = typed("integer", "TCP port (default 5000).");
+    props["payload"] = typed("string", "Shared command payload (default OUT={{selectedValue}}).");
+    props["command_name"] = typed("string", "Shared command name (default route).");
+    props["add_title"] = typed("boolean", "Add title/hero chrome (default true). Ignored when false.");
+    props["seed"] = typed("boolean", "Seed dropdowns to option_index 0 (default true).");
+    props["origin_x"] = typed("number");
+    props["origin_y"] = typed("number");
+    props["response_format"] = Json{{"type", "string"},
+                                    {"enum", Json::array({"concise", "detailed"})},
+                                    {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
+    props["dry_run"] = layoutDryRunProperty();
+    props["force"] = layoutForceProperty();
+    props["expected_version"] = layoutRef("expectedVersion");
+    return props;
+}
+
+QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json args)
+{
+    const QString deviceId = layoutRequireString(args, "device_id");
+    layoutRequireFlags(args, {"add_title", "seed", "dry_run", "force"}, "kv2_compose_matrix_page");
+    const bool dryRun = layoutFlag(args, "dry_run");
+    // Read before anything is stored, so a bad value never fails a page that
+    // was saved (a retry would compose a second one).
+    layoutResponseFormatDetailed(args);
+    Json tree = co_await layoutDecode(*bridge, deviceId, args);
+
+    const QString style = givenText(args, "style").value_or(QStringLiteral("polished")).toLower();
+    if (style != QLatin1String("polished") && style != QLatin1String("minimal"))
+        throw composeFault(QStringLiteral("style must be polished or minimal (got: %1)").arg(style));
+    const bool polished = style == QLatin1String("polished");
+    const long double rowsGiven = args.contains("rows") ? layoutRequirePositiveWhole(args, "rows") : 2;
+    const long double columnsGiven = args.contains("columns") ? layoutRequirePositiveWhole(args, "columns") : 2;
+    const GridShape shape = layoutCheckedGridShape(rowsGiven, columnsGiven);
+    const qint64 rows = shape.rows;
+    const qint64 columns = shape.columns;
+
+    const QStringList options = parseStringListArg(layoutValueAt(args, "options"),
+                                                   {QStringLiteral("hdmi1"), QStringLiteral("hdmi2"), QStringLiteral("hdmi3"),
+                                                    QStringLiteral("hdmi4")},
+                                                   "options");
+    QStringList labels;
+    if (layoutValueAt(args, "options_display_labels").is_null()) {
+        for (qsizetype i = 0; i < options.size(); ++i)
+            labels << QStringLiteral("HDMI %1").arg(i + 1);
+    } else {
+        labels = parseStringListArg(args["options_display_labels"], {}, "options_display_labels");
+        if (labels.size() != options.size())
+            throw composeFault(QStringLiteral("options_display_labels length (%1) must match options (%2)").arg(labels.size()).arg(options.size()));
+    }
+    const QString cellType = givenText(args, "cell_type").value_or(QStringLiteral("dropdownWithLabel"));
+    if (cellType != QLatin1String("dropdown") && cellType != QLatin1String("dropdownWithLabel"))
+        throw composeFault(QStringLiteral("cell_type must be dropdown or dropdownWithLabel (got: %1)").arg(cellType));
+    const QString title = givenText(args, "page_name").value_or(QStringLiteral("Source Select"));
+    const QString eyebrow = givenText(args, "eyebrow").value_or(QStringLiteral("SOURCE ROUTING"));
+    const QString subtitle = givenText(args, "subtitle").value_or(QStringLiteral("Pick an HDMI source for each output"));
+    const QString targetId = givenText(args, "target_id").value_or(QStringLiteral("pc_1080"));
+    const bool withTitle = layoutValueAt(args, "add_title") != Json(false);
+    const bool seed = layoutValueAt(args, "seed") != Json(false);
+
+    bool createdPage = false;
+    Json *page = composePage(*bridge, tree, args, title, targetId, createdPage);
+    const QString pageId = layoutValueText(layoutValueAt(*page, "id"));
+    const double canvasWidth = layoutPageCanvasWidth(*page, tree);
+    const double canvasHeight = layoutPageCanvasHeight(*page, tree);
+    const double originX = layoutOptionalDouble(args, "origin_x", polished ? 64 : 40);
+    const double originY = layoutOptionalDouble(args, "origin_y", !withTitle ? 40 : polished ? 208 : 96);
+    const ComposeLook look;
+    int chromeCount = withTitle ? addHeroChrome(*bridge, *page, title, eyebrow, subtitle, polished, canvasWidth, originX, look) : 0;
+
+    const std::optional<Json> device = co_await bridge->getDevice(deviceId);
+    QString deviceHost;
+    for (const char *key : {"host", "ip", "ipaddr"}) {
+        const Json value = device ? layoutValueAt(*device, key) : Json();
+        if (!value.is_null()) {
+            deviceHost = layoutValueText(value);
+            break;
+        }
+    }
+    const QString host = givenText(args, "target").value_or(deviceHost.isEmpty() ? QStringLiteral("127.0.0.1") : deviceHost);
+    qint64 port = 5000;
+    if (args.contains("port"))
+        port = coerceCommandPort(args["port"], QStringLiteral("kv2_compose_matrix_page")).value_or(5000);
+    const QString payload = givenText(args, "payload").value_or(QStringLiteral("OUT={{selectedValue}}"));
+    const QString commandName = givenText(args, "command_name").value_or(QStringLiteral("route"));
+    Json command{{"id", bridge->newId(QStringLiteral("cmd"))}, {"name", commandName}, {"type", "custom"}, {"protocol", "tcp"},
+                 {"target", host}, {"port", port}, {"payloadString", payload}, {"payloadFormat", "string"}};
+    normalizeCommandProtocol(command);
+    if (const std::optional<QString> problem = validateCommandJson(command))
+        throw composeFault(QStringLiteral("command: ") + *problem);
+    Json commands = layoutArrayAt(tree, "commands");
+    commands.push_back(command);
+    tree["commands"] = std::move(commands);
+
+    const double hGap = polished ? 24 : 8;
+    const double vGap = polished ? 20 : 8;
+    Json gridArgs{{"rows", rows},
+                  {"columns", columns},
+                  {"cell_type", cellType},
+                  {"shared_command_id", command["id"]},
+                  {"options", options},
+                  {"options_display_labels", labels},
+                  {"label_template", givenText(args, "label_template").value_or(QStringLiteral("HDMI Out {{index}}"))},
+                  {"index_start_at_one", true},
+                  {"origin_x", originX},
+                  {"origin_y", originY},
+                  {"h_gap", hGap},
+                  {"v_gap", vGap},
+                  {"group_name", givenText(args, "group_name").value_or(QStringLiteral("Source Select Matrix"))}};
+    if (polished)
+        applyRoomyCellSize(gridArgs, cellType, rows, columns, canvasWidth, canvasHeight, originX, originY, hGap, vGap);
+    if (polished && withTitle) {
+        addSurfacePanel(*bridge, gridArgs, cellType, rows, columns, tree, *page, canvasWidth, canvasHeight, originX, originY, hGap,
+                        vGap, look);
+        ++chromeCount;
+    }
+    const Json grid = layoutCreateComponentGrid(gridArgs, tree, *page, pageId, *bridge);
+    QStringList memberIds;
+    for (const Json &member : grid["members"]) {
+        if (!member.is_object())
+            continue;
+        Json id = layoutValueAt(member, "componentId");
+        if (id.is_null())
+            id = layoutValueAt(member, "id");
+        if (const QString text = id.is_null() ? QString() : layoutValueText(id); !text.isEmpty())
+            memberIds << text;
+    }
+    if (polished)
+        styleGridCells(*page, memberIds, look);
+    const Json bounds = grid["bounds"];
+    if (polished && withTitle && bounds.is_object()) {
+        const Json boundsHeight = layoutValueAt(bounds, "height");
+        addFooterHint(*bridge, *page, canvasWidth, originX, originY + (boundsHeight.is_number() ? boundsHeight.get<double>() : 0) + 20,
+                      look);
+        ++chromeCount;
+    }
+    const QString groupId = layoutValueText(grid["group_id"]);
+    const qsizetype seededCount =
+        seed ? qsizetype(layoutSeedDropdownSelection(tree, groupId, 0, QLatin1String(kLabel), std::nullopt, std::nullopt, std::nullopt).size())
+             : 0;
+    refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
+    QString saveWarning;
+    if (!dryRun) {
+        LayoutCommitOptions options;
+        options.args = args;
+        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        saveWarning = committed.saveWarning;
+    }
+    const Json verify = verification(tree, pageId);
+
+    Json body{{"device_id", deviceId}, {"page_id", pageId}, {"command_id", command["id"]}, {"group_id", groupId},
+              {"componentIds", memberIds}, {"componentCount", memberIds.size()}};
+    if (!memberIds.isEmpty())
+        body["first_component_id"] = memberIds.first();
+    body["rows"] = rows;
+    body["columns"] = columns;
+    for (const char *key : {"cellType", "cellWidth", "cellHeight", "cellSizeAuto", "bounds"})
+        body[key] = grid[key];
+    body["style"] = style;
+    body["chromeCount"] = chromeCount;
+    body["createdPage"] = createdPage;
+    body["pageName"] = title;
+    body["seededCount"] = seededCount;
+    body["target"] = host;
+    body["port"] = port;
+    body["dry_run"] = dryRun;
+    body["saved"] = !dryRun;
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    body["verify"] = verify;
+    if (dryRun) {
+        body["next"] = "Re-run with dry_run:false to persist, then kv2_execute_group_command execute:false to preview wires.";
+    } else if (verify["ok"] == Json(true)) {
+        const Json preview{{"device_id", deviceId}, {"group_id", groupId}, {"component_id", memberIds.value(0)}, {"execute", false}};
+        body["next"] = QStringLiteral("Preview: kv2_execute_group_command %1.").arg(QString::fromStdString(preview.dump()));
+    } else {
+        body["next"] = "Verify concerns remain — kv2_verify_layout with this page_id, then kv2_apply_review_fixes if needed.";
+    }
+    const Json attached = attachBlunders(body, tree, deviceId, pageId);
+    co_return layoutMutationJson(tree, attached, args, std::nullopt);
+}
+
+void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge)
+{
+    // The page template tools come in front of the composer when they land.
+    McpTool tool = layoutTool("kv2_compose_matrix_page",
+                              "Alias of kv2_apply_page_template kind=matrix. Oneshot matrix page (default style=polished): pc_1080 "
+                              "page, runtimeTheme hero stack, shared tcp cmd, labeled dropdown grid, seed, verify. Prefer "
+                              "kv2_apply_page_template for greenfield starts.",
+                              false, false, layoutInputSchema(composeMatrixPageSchemaProperties(), {QStringLiteral("device_id")}));
+    tool.title = QStringLiteral("Compose matrix page");
+    tool.searchBlurb = QStringLiteral("Oneshot polished HDMI matrix: hero chrome + themed grid + seed + verify.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        args["kind"] = "matrix";
+        co_return co_await handleComposeMatrixPage(bridge, std::move(args));
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace kelzo

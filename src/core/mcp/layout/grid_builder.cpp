@@ -1,0 +1,692 @@
+#include "core/mcp/layout/grid_builder.h"
+
+#include "core/common/json_read.h"
+#include "core/layout/model/layout_variable.h"
+#include "core/layout/model/variable_values.h"
+#include "core/mcp/layout/blunder_pack.h"
+#include "core/mcp/layout/command_rules.h"
+#include "core/mcp/layout/component_fields.h"
+#include "core/mcp/layout/group_values.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/mcp_protocol.h"
+#include "platform/kelzo_exception.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kelzo {
+
+namespace {
+
+constexpr qint64 kMaxGridCells = 256;
+constexpr double kCanvasMargin = 48;
+constexpr double kAutoMinWidth = 72;
+constexpr double kAutoMinHeight = 32;
+constexpr double kOverflowTolerance = 0.5;
+constexpr double kSuggestMinWidth = 40;
+constexpr double kSuggestMinHeight = 28;
+
+const QStringList &gridCellTypes()
+{
+    static const QStringList types{"button", "dropdown", "dropdownWithLabel", "toggleButton"};
+    return types;
+}
+
+bool isDropdownType(const QString &cellType)
+{
+    return cellType == QLatin1String("dropdown") || cellType == QLatin1String("dropdownWithLabel");
+}
+
+McpToolException gridFault(const QString &text)
+{
+    return McpToolException(QStringLiteral("create_component_grid: ") + text);
+}
+
+// A text argument, absent or null as none; another JSON type is a call the
+// schema already refuses.
+std::optional<QString> gridText(const Json &args, const char *key)
+{
+    const Json value = layoutValueAt(args, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw KelzoException(QStringLiteral("%1 must be a string (got: %2)").arg(QLatin1String(key), fieldKindName(value)));
+    return value.get<QString>();
+}
+
+QString wholeText(long double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0Lf", value);
+    return QString::fromLatin1(buffer);
+}
+
+// The exact product of two whole numbers as decimal text.
+QString productText(long double a, long double b)
+{
+    constexpr long double limit = 18446744073709551616.0L;  // 2^64
+    if (a >= limit || b >= limit)
+        return wholeText(a * b);
+    unsigned __int128 product = static_cast<unsigned __int128>(static_cast<quint64>(a)) * static_cast<quint64>(b);
+    if (product == 0)
+        return QStringLiteral("0");
+    QString digits;
+    while (product > 0) {
+        digits.prepend(QChar(u'0' + int(product % 10)));
+        product /= 10;
+    }
+    return digits;
+}
+
+QString roundedText(double value)
+{
+    const double rounded = std::round(value);
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
+}
+
+// The index mapping of a placeholder: linear (the index, shifted by one when
+// counting from one) or direct.
+Json gridMapping(const char *placeholder, const char *indexName, bool offsetByOne)
+{
+    Json mapping{{"placeholderName", placeholder}, {"indexName", indexName}, {"indexValue", 0},
+                 {"operationType", offsetByOne ? "offset" : "direct"}};
+    if (offsetByOne)
+        mapping["offset"] = 1.0;
+    return mapping;
+}
+
+QString defaultGroupName(const QString &cellType, bool grid)
+{
+    if (cellType == QLatin1String("button"))
+        return grid ? QStringLiteral("Button Grid") : QStringLiteral("Button Row");
+    if (cellType == QLatin1String("toggleButton"))
+        return grid ? QStringLiteral("Toggle Grid") : QStringLiteral("Toggle Row");
+    if (cellType == QLatin1String("dropdownWithLabel"))
+        return grid ? QStringLiteral("Dropdown Button Grid") : QStringLiteral("Dropdown Button Row");
+    return grid ? QStringLiteral("Dropdown Grid") : QStringLiteral("Dropdown Row");
+}
+
+QStringList optionTexts(const Json &list)
+{
+    QStringList texts;
+    for (const Json &item : list)
+        texts << fieldTextForm(item);
+    return texts;
+}
+
+qint64 topZIndex(const Json &components)
+{
+    double top = 0;
+    for (const Json &component : components) {
+        const Json z = layoutValueAt(component, "zIndex");
+        if (z.is_number())
+            top = std::max(top, std::trunc(z.get<double>()));
+    }
+    return json::wholeNumber(top).value_or(0);
+}
+
+std::optional<qint64> cutToWhole(const Json &value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<qint64>();
+    if (value.is_number())
+        return json::wholeNumber(std::trunc(value.get<double>()));
+    return std::nullopt;
+}
+
+void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t firstCell, const GridShape &shape,
+                          const QString &cellType)
+{
+    const Json overrides = layoutValueAt(args, "member_overrides");
+    if (overrides.is_null())
+        return;
+    if (!overrides.is_array())
+        throw gridFault(QStringLiteral("member_overrides must be an array"));
+    for (const Json &entry : overrides) {
+        if (!entry.is_object())
+            throw gridFault(QStringLiteral("each member_overrides entry must be an object"));
+        std::optional<qint64> cell;
+        const Json index = layoutValueAt(entry, "index");
+        const Json row = layoutValueAt(entry, "row");
+        const Json col = layoutValueAt(entry, "col");
+        if (index.is_number()) {
+            cell = cutToWhole(index);
+        } else if (row.is_number() && col.is_number()) {
+            const std::optional<qint64> r = cutToWhole(row);
+            const std::optional<qint64> c = cutToWhole(col);
+            // Rows and columns of a grid are at most 256 each, so this stays small.
+            if (r && c && std::abs(*r) <= kMaxGridCells && std::abs(*c) <= kMaxGridCells)
+                cell = shape.columns * *r + *c;
+        }
+        if (!cell || *cell < 0 || *cell >= shape.count)
+            throw gridFault(QStringLiteral("member_overrides entry needs index (0..%1) or row+col (got: %2)")
+                                .arg(shape.count - 1)
+                                .arg(layoutValueText(entry)));
+        Json &target = components[firstCell + size_t(*cell)];
+        const Json mappings = layoutValueAt(entry, "customValueMappings");
+        if (!mappings.is_null()) {
+            if (!mappings.is_object())
+                throw gridFault(QStringLiteral("customValueMappings must be an object"));
+            target["customValueMappings"] = mappings;
+        }
+        const Json overrideCommand = layoutValueAt(entry, "overrideCommandId");
+        if (!overrideCommand.is_null()) {
+            if (!overrideCommand.is_string() || overrideCommand.get<QString>().isEmpty())
+                throw gridFault(QStringLiteral("overrideCommandId must be a non-empty string"));
+            if (!findLayoutCommand(std::as_const(tree), overrideCommand.get<QString>()))
+                throw gridFault(QStringLiteral("unknown overrideCommandId \"%1\"").arg(overrideCommand.get<QString>()));
+            target["overrideCommandId"] = overrideCommand;
+        }
+        const Json macro = layoutValueAt(entry, "macroId");
+        if (!macro.is_null()) {
+            if (!macro.is_string() || macro.get<QString>().isEmpty())
+                throw gridFault(QStringLiteral("macroId must be a non-empty string"));
+            if (!layoutFindMacro(tree, macro.get<QString>()))
+                throw gridFault(QStringLiteral("unknown macroId \"%1\"").arg(macro.get<QString>()));
+            target["macroId"] = macro;
+        }
+        for (const char *key : {"text", "label"})
+            if (layoutValueAt(entry, key).is_string())
+                target[key] = entry[key];
+        const Json stateLabels = layoutValueAt(entry, "stateLabels");
+        if (stateLabels.is_array())
+            target["stateLabels"] = optionTexts(stateLabels);
+        const Json labels = layoutValueAt(entry, "labels");
+        if (labels.is_array()) {
+            if (cellType == QLatin1String("toggleButton") && !stateLabels.is_array())
+                target.erase("stateLabels");
+            target["labels"] = optionTexts(labels);
+        }
+    }
+}
+
+} // namespace
+
+long double layoutRequirePositiveWhole(const Json &args, const char *key)
+{
+    const Json value = layoutValueAt(args, key);
+    long double whole = 0;
+    if (value.is_number_unsigned())
+        whole = static_cast<long double>(value.get<quint64>());
+    else if (value.is_number_integer())
+        whole = static_cast<long double>(value.get<qint64>());
+    else if (value.is_number_float() && std::isfinite(value.get<double>()) && std::trunc(value.get<double>()) == value.get<double>())
+        whole = value.get<double>();
+    if (whole <= 0)
+        throw McpToolException(QStringLiteral("%1 must be a positive integer (got: %2)").arg(QLatin1String(key), layoutValueText(value)));
+    return whole;
+}
+
+qint64 layoutRequirePositiveInt(const Json &args, const char *key)
+{
+    const long double whole = layoutRequirePositiveWhole(args, key);
+    if (whole >= 9223372036854775808.0L)
+        throw McpToolException(QStringLiteral("%1 must be a positive integer (got: %2)")
+                                   .arg(QLatin1String(key), layoutValueText(layoutValueAt(args, key))));
+    return static_cast<qint64>(whole);
+}
+
+GridShape layoutCheckedGridShape(long double rows, long double columns)
+{
+    if (rows > kMaxGridCells || columns > kMaxGridCells || rows * columns > kMaxGridCells)
+        throw gridFault(QStringLiteral("refusing %1 cells (max %2)").arg(productText(rows, columns)).arg(kMaxGridCells));
+    GridShape shape;
+    shape.rows = static_cast<qint64>(rows);
+    shape.columns = static_cast<qint64>(columns);
+    shape.count = shape.rows * shape.columns;
+    return shape;
+}
+
+GridShape layoutGridShape(const Json &args)
+{
+    if (layoutValueAt(args, "count").is_null()) {
+        const long double rows = layoutRequirePositiveWhole(args, "rows");
+        const long double columns = layoutRequirePositiveWhole(args, "columns");
+        return layoutCheckedGridShape(rows, columns);
+    }
+    const long double count = layoutRequirePositiveWhole(args, "count");
+    if (count > kMaxGridCells)
+        throw gridFault(QStringLiteral("refusing %1 cells (max %2)").arg(wholeText(count)).arg(kMaxGridCells));
+    GridShape shape;
+    shape.count = static_cast<qint64>(count);
+    const bool byColumns = args.contains("columns");
+    if (byColumns || args.contains("rows")) {
+        const long double given = layoutRequirePositiveWhole(args, byColumns ? "columns" : "rows");
+        const long double other = std::ceil(count / given);
+        // The shape's empty slots count too: they size the cells and the bounds.
+        const GridShape frame = byColumns ? layoutCheckedGridShape(other, given) : layoutCheckedGridShape(given, other);
+        shape.rows = frame.rows;
+        shape.columns = frame.columns;
+    } else {
+        shape.rows = 1;
+        shape.columns = shape.count;
+    }
+    return shape;
+}
+
+double layoutOptionalDouble(const Json &args, const char *key, double fallback)
+{
+    const Json value = layoutValueAt(args, key);
+    if (value.is_null())
+        return fallback;
+    if (!value.is_number())
+        throw McpToolException(QStringLiteral("%1 must be a number (got: %2)").arg(QLatin1String(key), fieldKindName(value)));
+    return value.get<double>();
+}
+
+std::optional<double> layoutOptionalDoubleKeys(const Json &args, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (!layoutValueAt(args, key).is_null())
+            return layoutOptionalDouble(args, key, 0);
+    return std::nullopt;
+}
+
+double layoutPageCanvasWidth(const Json &page, const Json &tree)
+{
+    for (const Json *holder : {&page, &tree}) {
+        const Json value = layoutValueAt(*holder, "canvasWidth");
+        if (value.is_number() && value.get<double>() > 0)
+            return value.get<double>();
+    }
+    return 1920;
+}
+
+double layoutPageCanvasHeight(const Json &page, const Json &tree)
+{
+    for (const Json *holder : {&page, &tree}) {
+        const Json value = layoutValueAt(*holder, "canvasHeight");
+        if (value.is_number() && value.get<double>() > 0)
+            return value.get<double>();
+    }
+    return 1080;
+}
+
+double layoutRoomClamp(double value, double floor, double room)
+{
+    const double upper = std::max(1.0, room);
+    return std::clamp(value, std::min(floor, upper), upper);
+}
+
+GridCellSize layoutResolveGridCellSize(const Json &args, const QString &cellType, qint64 columns, bool dropdown, const Json &tree,
+                                       const Json &page, double hGap, double originX, double originY, double vGap, qint64 rows)
+{
+    const double defaultWidth = dropdown ? 200 : 100;
+    const double defaultHeight = cellType == QLatin1String("dropdownWithLabel") ? 56 : cellType == QLatin1String("dropdown") ? 48 : 60;
+    const double canvasWidth = layoutPageCanvasWidth(page, tree);
+    const double canvasHeight = layoutPageCanvasHeight(page, tree);
+    const std::optional<double> givenWidth = layoutOptionalDoubleKeys(args, {"cell_width", "width"});
+    const std::optional<double> givenHeight = layoutOptionalDoubleKeys(args, {"cell_height", "height"});
+    const double hGaps = double(columns - 1) * hGap;
+    const double vGaps = double(rows - 1) * vGap;
+    const double fitWidth = (canvasWidth - originX - kCanvasMargin - hGaps) / double(columns);
+    const double fitHeight = (canvasHeight - originY - kCanvasMargin - vGaps) / double(rows);
+
+    GridCellSize size;
+    size.automatic = !givenWidth && !givenHeight;
+    if (size.automatic) {
+        size.width = std::min(std::max(fitWidth, kAutoMinWidth), defaultWidth);
+        size.height = std::min(std::max(fitHeight, kAutoMinHeight), defaultHeight);
+    } else {
+        size.width = givenWidth.value_or(defaultWidth);
+        size.height = givenHeight.value_or(defaultHeight);
+    }
+    if (!(size.width > 0) || !(size.height > 0))
+        throw gridFault(QStringLiteral("cell width/height must be > 0"));
+    const double gridWidth = size.width * double(columns) + hGaps;
+    const double gridHeight = size.height * double(rows) + vGaps;
+    if (originX + gridWidth > canvasWidth + kOverflowTolerance || originY + gridHeight > canvasHeight + kOverflowTolerance) {
+        const double suggestWidth = layoutRoomClamp(std::floor(fitWidth), kSuggestMinWidth, canvasWidth);
+        const double suggestHeight = layoutRoomClamp(std::floor(fitHeight), kSuggestMinHeight, canvasHeight);
+        throw gridFault(QStringLiteral("grid %1×%2 at (%3,%4) exceeds canvas %5×%6. width/height (aliases cell_width/cell_height) "
+                                       "are PER CELL, not the full grid. Omit them to auto-fit, or try cell_width≈%7 "
+                                       "cell_height≈%8 for %9×%10 on this page.")
+                            .arg(roundedText(gridWidth), roundedText(gridHeight), roundedText(originX), roundedText(originY),
+                                 roundedText(canvasWidth), roundedText(canvasHeight), roundedText(suggestWidth),
+                                 roundedText(suggestHeight), QString::number(rows))
+                            .arg(columns));
+    }
+    return size;
+}
+
+QString layoutResolveSimpleLabelTemplate(const QString &labelTemplate, const Json &values, bool startAtOne)
+{
+    QString text = labelTemplate;
+    for (const auto &[name, value] : values.items()) {
+        qint64 number = json::toInt(value);
+        if (startAtOne && name == "index")
+            ++number;
+        text.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(name)), QString::number(number));
+    }
+    return text;
+}
+
+Json *layoutFindMacro(Json &tree, const QString &macroId)
+{
+    if (!tree.is_object() || !tree.contains("macros") || !tree["macros"].is_array())
+        return nullptr;
+    const Json wanted(macroId);
+    for (Json &macro : tree["macros"])
+        if (macro.is_object() && macro.value("id", Json()) == wanted)
+            return &macro;
+    return nullptr;
+}
+
+std::optional<QString> layoutOptionalOptionArg(const Json &value, const QString &name, const QString &label)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return layoutValueText(value);
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (std::isfinite(real) && std::trunc(real) == real)
+            if (const std::optional<qint64> whole = json::wholeNumber(real))
+                return QString::number(*whole);
+        return QString::number(real, 'g', QLocale::FloatingPointShortest);
+    }
+    throw McpToolException(QStringLiteral("%1: \"%2\" must be a string or number (got: %3)").arg(label, name, fieldKindName(value)));
+}
+
+qint64 layoutParseOptionIndexArg(const Json &value, const QString &name, const QString &label)
+{
+    const QString head = QStringLiteral("%1: \"%2\" must be ").arg(label, name);
+    if (value.is_null())
+        throw McpToolException(head + QStringLiteral("an integer (got: null)"));
+    if (value.is_number_integer()) {
+        const json::IntReading read = json::readInt(value);
+        if (read.kind == json::IntReading::Whole)
+            return read.whole;
+    } else if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (!std::isfinite(real) || std::trunc(real) != real)
+            throw McpToolException(head + QStringLiteral("a whole number (got: %1)").arg(layoutValueText(value)));
+        if (const std::optional<qint64> whole = json::wholeNumber(real))
+            return *whole;
+    } else if (value.is_string()) {
+        QString text = value.get<QString>().trimmed();
+        bool negative = false;
+        if (text.startsWith(u'+') || text.startsWith(u'-')) {
+            negative = text.startsWith(u'-');
+            text = text.mid(1);
+        }
+        if (const std::optional<qint64> parsed = fieldParseIntegerText(text); parsed && !text.startsWith(u'+') && !text.startsWith(u'-'))
+            return negative ? -*parsed : *parsed;
+    }
+    throw McpToolException(head + QStringLiteral("an integer (got: %1)").arg(layoutValueText(value)));
+}
+
+QString layoutResolveOptionWire(const QStringList &options, const std::optional<QString> &option,
+                                const std::optional<qint64> &index, const QString &label)
+{
+    if (options.isEmpty())
+        throw McpToolException(label + QStringLiteral(": dropdown has no options to seed"));
+    if (option && index)
+        throw McpToolException(label + QStringLiteral(": pass only one of \"option\" or \"option_index\""));
+    if (!option) {
+        const qint64 at = index.value_or(0);
+        if (at < 0 || at >= options.size())
+            throw McpToolException(QStringLiteral("%1: option_index %2 out of range 0..%3").arg(label).arg(at).arg(options.size() - 1));
+        return options[qsizetype(at)];
+    }
+    const layout::VariableType type =
+        layoutOptionsLookNumeric(options) ? layout::VariableType::number : layout::VariableType::string;
+    if (const std::optional<QString> matched = layout::matchVariableValueToOptionString(option, options, type))
+        return *matched;
+    throw McpToolException(QStringLiteral("%1: option \"%2\" is not in options [%3]").arg(label, *option, options.join(QStringLiteral(", "))));
+}
+
+Json layoutUpsertVariableSeed(Json &tree, const std::optional<QString> &pageId, const QString &type, const Json &value,
+                              const QString &variableId, const std::optional<QString> &componentId)
+{
+    if (!tree.contains("variables") || !tree["variables"].is_array())
+        tree["variables"] = Json::array();
+    if (Json *found = layoutFindVariable(tree, variableId)) {
+        Json updated = *found;
+        updated["type"] = type;
+        updated["value"] = value;
+        if (pageId)
+            updated["pageId"] = *pageId;
+        if (componentId)
+            updated["componentId"] = *componentId;
+        *found = updated;
+        return updated;
+    }
+    Json created{{"id", variableId}, {"name", variableId}, {"type", type}, {"value", value}};
+    if (pageId)
+        created["pageId"] = *pageId;
+    if (componentId)
+        created["componentId"] = *componentId;
+    tree["variables"].push_back(created);
+    return created;
+}
+
+Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const QString &pageId, LayoutMcpBridge &bridge)
+{
+    const GridShape shape = layoutGridShape(args);
+    const bool grid = shape.rows > 1;
+
+    const QString cellType = gridText(args, "cell_type").value_or(QStringLiteral("dropdown"));
+    if (!gridCellTypes().contains(cellType))
+        throw gridFault(QStringLiteral("cell_type must be one of %1 (got: %2)").arg(gridCellTypes().join(u'|'), cellType));
+    const bool dropdown = isDropdownType(cellType);
+
+    QStringList options;
+    if (dropdown) {
+        const Json given = layoutValueAt(args, "options");
+        if (!given.is_array() || given.empty())
+            throw gridFault(QStringLiteral("\"options\" must be a non-empty array for dropdown cell types"));
+        options = optionTexts(given);
+    }
+    std::optional<QStringList> labels;
+    const Json givenLabels = layoutValueAt(args, "options_display_labels");
+    if (!givenLabels.is_null()) {
+        if (!givenLabels.is_array())
+            throw gridFault(QStringLiteral("options_display_labels must be an array"));
+        labels = optionTexts(givenLabels);
+        if (dropdown && labels->size() != options.size())
+            throw gridFault(QStringLiteral("options_display_labels length (%1) must match options (%2)").arg(labels->size()).arg(options.size()));
+    }
+
+    const std::optional<QString> sharedCommandId = gridText(args, "shared_command_id");
+    const Json *sharedCommand = nullptr;
+    if (sharedCommandId && !sharedCommandId->isEmpty()) {
+        sharedCommand = findLayoutCommand(std::as_const(tree), *sharedCommandId);
+        if (!sharedCommand)
+            throw gridFault(QStringLiteral("unknown shared_command_id \"%1\"").arg(*sharedCommandId));
+    }
+    // Read before the tree grows: the command stays where it is, but a copy
+    // keeps the group's fields apart from later edits.
+    const Json command = sharedCommand ? *sharedCommand : Json(nullptr);
+    const std::optional<QString> sharedVariableId = gridText(args, "shared_variable_id");
+
+    const QString label = QStringLiteral("create_component_grid");
+    const std::optional<QString> defaultOption = layoutOptionalOptionArg(layoutValueAt(args, "default_option"), "default_option", label);
+    std::optional<qint64> defaultIndex;
+    if (args.contains("default_option_index"))
+        defaultIndex = layoutParseOptionIndexArg(args["default_option_index"], "default_option_index", label);
+    const bool defaultGiven = defaultOption || defaultIndex;
+    std::optional<QString> optionWire;
+    if (dropdown)
+        optionWire = layoutResolveOptionWire(options, defaultOption, defaultIndex, label);
+    const QString variableType = dropdown ? layoutInferVariableType(options) : QStringLiteral("string");
+
+    if (sharedVariableId && !sharedVariableId->isEmpty()) {
+        if (!layoutFindVariable(tree, *sharedVariableId)) {
+            Json seed = QStringLiteral("0");
+            if (dropdown) {
+                const QString wire = optionWire.value_or(options.value(0));
+                seed = !wire.isEmpty() ? layoutTypedOptionValue(wire, variableType)
+                                       : variableType == QLatin1String("number") ? Json(0) : Json("");
+            }
+            Json variables = layoutArrayAt(tree, "variables");
+            variables.push_back(Json{{"id", *sharedVariableId}, {"name", *sharedVariableId}, {"type", variableType},
+                                     {"value", seed}, {"pageId", pageId}});
+            tree["variables"] = std::move(variables);
+        } else if (defaultGiven && optionWire) {
+            layoutUpsertVariableSeed(tree, pageId, variableType, layoutTypedOptionValue(*optionWire, variableType), *sharedVariableId);
+        }
+    }
+
+    const double originX = layoutOptionalDouble(args, "origin_x", 0);
+    const double originY = layoutOptionalDouble(args, "origin_y", 0);
+    const double hGap = layoutOptionalDouble(args, "h_gap", 8);
+    const double vGap = layoutOptionalDouble(args, "v_gap", 8);
+    const GridCellSize cell =
+        layoutResolveGridCellSize(args, cellType, shape.columns, dropdown, tree, page, hGap, originX, originY, vGap, shape.rows);
+
+    const bool startAtOne = layoutFlag(args, "index_start_at_one");
+    const std::optional<QString> givenName = gridText(args, "group_name");
+    const QString groupName = givenName && !givenName->trimmed().isEmpty() ? givenName->trimmed() : defaultGroupName(cellType, grid);
+    const Json customValues = layoutValueAt(args, "custom_value_mappings");
+    if (!customValues.is_null() && !customValues.is_object())
+        throw KelzoException(QStringLiteral("custom_value_mappings must be an object"));
+    QString labelTemplate = gridText(args, "label_template").value_or(QString()).trimmed();
+    const bool buttons = cellType == QLatin1String("button");
+    if (labelTemplate.isEmpty()) {
+        if (cellType == QLatin1String("dropdownWithLabel"))
+            labelTemplate = QStringLiteral("Output {{index}}");
+        else if (buttons)
+            labelTemplate = grid ? QStringLiteral("R{{rowIndex}} C{{colIndex}}") : QStringLiteral("Button {{index}}");
+    }
+    QString groupLabelTemplate = labelTemplate;
+    if (buttons && grid)
+        groupLabelTemplate.replace(QStringLiteral("{{rowIndex}}"), QStringLiteral("{{rowLabelIndex}}"))
+            .replace(QStringLiteral("{{colIndex}}"), QStringLiteral("{{colLabelIndex}}"))
+            .replace(QStringLiteral("{{index}}"), QStringLiteral("{{linearLabelIndex}}"));
+    else if (buttons)
+        groupLabelTemplate.replace(QStringLiteral("{{index}}"), QStringLiteral("{{labelIndex}}"));
+
+    const Json indexMappings = grid ? Json::array({gridMapping("rowIndex", "rowIndex", false), gridMapping("colIndex", "colIndex", false),
+                                                   gridMapping("index", "index", startAtOne)})
+                                    : Json::array({gridMapping("index", "index", startAtOne)});
+    Json labelMappings = Json::array();
+    if (cellType == QLatin1String("dropdownWithLabel"))
+        labelMappings = indexMappings;
+    else if (buttons && grid)
+        labelMappings = Json::array({gridMapping("rowLabelIndex", "rowIndex", false), gridMapping("colLabelIndex", "colIndex", false),
+                                     gridMapping("linearLabelIndex", "index", false)});
+    else if (buttons)
+        labelMappings = Json::array({gridMapping("labelIndex", "index", startAtOne)});
+
+    if (!page["components"].is_array())
+        page["components"] = Json::array();
+    Json &components = page["components"];
+    const qint64 top = topZIndex(components);
+    const size_t firstCell = components.size();
+    const bool sharedVariable = sharedVariableId && !sharedVariableId->isEmpty();
+    Json cellIds = Json::array();
+    Json originals = Json::object();
+    for (qint64 i = 0; i < shape.count; ++i) {
+        const qint64 row = i / shape.columns;
+        const qint64 column = i % shape.columns;
+        const QString id = bridge.newId(QStringLiteral("cmp"));
+        const Json values = grid ? Json{{"rowIndex", row}, {"colIndex", column}, {"index", i}} : Json{{"index", i}};
+        const double x = originX + double(column) * (cell.width + hGap);
+        const double y = originY + double(row) * (cell.height + vGap);
+        const QString text = layoutResolveSimpleLabelTemplate(labelTemplate, values, startAtOne);
+        Json component{{"id", id},           {"type", cellType},     {"x", x},       {"y", y},
+                       {"width", cell.width}, {"height", cell.height}, {"zIndex", top + 1 + i}, {"groupIndexValues", values},
+                       {"customValueMappings", Json::object()}};
+        if (dropdown) {
+            component["options"] = options;
+            if (labels)
+                component["displayLabels"] = *labels;
+            if (sharedVariable)
+                component["variableId"] = *sharedVariableId;
+            if (sharedCommandId)
+                component["commandId"] = *sharedCommandId;
+            if (cellType == QLatin1String("dropdownWithLabel"))
+                component["label"] = text;
+        } else if (buttons) {
+            component["text"] = text;
+            if (sharedCommandId)
+                component["commandId"] = *sharedCommandId;
+            if (sharedVariable) {
+                component["variableId"] = *sharedVariableId;
+                component["selectionValue"] = QString::number(i);
+                component["variableShowSelected"] = true;
+            }
+        } else {
+            component["stateLabels"] = Json::array({"A", "B"});
+            component["stateValues"] = Json::array({"0", "1"});
+            const bool onEdge = sharedCommandId && !sharedCommandId->isEmpty();
+            component["commandIdsOnEdge"] = Json::array({onEdge ? Json(*sharedCommandId) : Json(nullptr), nullptr});
+            if (sharedVariable)
+                component["variableId"] = *sharedVariableId;
+        }
+        components.push_back(std::move(component));
+        cellIds.push_back(id);
+        originals[id.toStdString()] = Json{{"x", x}, {"y", y}, {"width", cell.width}, {"height", cell.height}};
+        VariableSeed seed;
+        if (dropdown) {
+            seed.options = options;
+            seed.optionWire = optionWire;
+        }
+        layoutEnsureVariableForComponent(components.back(), pageId, tree, seed);
+    }
+
+    applyMemberOverrides(args, tree, components, firstCell, shape, cellType);
+
+    Json ignored = Json::array();
+    for (size_t i = firstCell; i < components.size(); ++i) {
+        const Json cellId = components[i]["id"];
+        for (Json note : prepareComponentFields(components[i])) {
+            note["componentId"] = cellId;
+            ignored.push_back(std::move(note));
+        }
+    }
+
+    const QString groupId = bridge.newId(QStringLiteral("grp"));
+    Json group{{"id", groupId},
+               {"name", groupName},
+               {"componentIds", cellIds},
+               {"childType", cellType},
+               {"commandTemplate", command.is_null() ? QString() : commandTemplateText(command)},
+               {"indexMappings", indexMappings},
+               {"labelIndexMappings", labelMappings},
+               {"sharedCommandId", sharedCommandId ? Json(*sharedCommandId) : Json(nullptr)},
+               {"sharedVariableId", sharedVariableId ? Json(*sharedVariableId) : Json(nullptr)},
+               {"sharedVariableShowSelected", true},
+               {"gridColumns", grid ? Json(shape.columns) : Json(nullptr)},
+               {"originalLayouts", originals},
+               {"customValueMappings", customValues.is_object() ? customValues : Json::object()},
+               {"labelTemplate", groupLabelTemplate},
+               {"customLabelIds", Json::array()}};
+    if (dropdown)
+        group["optionsList"] = options;
+    if (labels)
+        group["optionsDisplayLabels"] = *labels;
+    const Json protocol = layoutValueAt(command, "protocol");
+    group["protocol"] = protocol.is_null() ? Json("tcp") : protocol;
+    for (const char *key : {"connectionStrategy", "httpMethod", "target", "port"})
+        group[key] = layoutValueAt(command, key);
+
+    if (!tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+        tree["buttonGroups"] = Json::array();
+    tree["buttonGroups"].push_back(group);
+
+    const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * hGap;
+    const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * vGap;
+    Json result{{"group_id", groupId},
+                {"group", group},
+                {"insertedCount", shape.count},
+                {"rows", shape.rows},
+                {"columns", shape.columns},
+                {"cellType", cellType},
+                {"cellWidth", cell.width},
+                {"cellHeight", cell.height},
+                {"cellSizeAuto", cell.automatic},
+                {"bounds", Json{{"x", originX}, {"y", originY}, {"width", boundsWidth}, {"height", boundsHeight}}},
+                {"members", layoutGroupMemberDetails(tree, group)}};
+    if (!ignored.empty())
+        result["ignoredKeys"] = fieldDedupeIgnoredKeys(ignored);
+    return result;
+}
+
+} // namespace kelzo

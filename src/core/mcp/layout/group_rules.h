@@ -1,0 +1,28 @@
+#pragma once
+
+// What a button group written by an agent must look like before it enters
+// the layout: members as texts, a whole column count, index mappings in the
+// shape the layout reader takes, and a dropdown group's wire values, which
+// its dropdown members then offer as their own.
+#include "core/common/json.h"
+
+#include <QString>
+
+namespace kelzo {
+
+// Checks and rewrites "componentIds", "gridColumns" and "indexMappings" of
+// the fields in place; the first fault throws McpToolException with a message
+// that starts with the tool's name. The fields' other keys stay as given.
+void layoutValidateGroupFields(Json &fields, const QString &toolName);
+// A dropdown group carries a non-empty "optionsList" and, when it has labels,
+// one label per option.
+void layoutRequireDropdownGroupOptions(const Json &group, const QString &toolName);
+// Every dropdown member of a dropdown group gets its own copy of the group's
+// options and labels (no labels list removes the member's).
+void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group);
+bool layoutIsDropdownGroupChildType(const Json &childType);
+// "direct" for no name, the canonical spelling of a known operation
+// ("MULTIPLIER" → "multiply"), any other name trimmed.
+QString layoutCanonicalIndexOperationType(const Json &operationType);
+
+} // namespace kelzo
