@@ -6,8 +6,11 @@
 // with no payload in the instance's log; components batch-added, patched,
 // nudged and removed; the whole layout saved (dry run first), its canvas,
 // pages, variables, macros and folders changed; devices added, rebound and
-// deleted; the layout domain's resources and prompts read; and the refusals an agent host
-// meets: wrong password, a browser Origin, an oversize body.
+// deleted; the layout domain's resources and prompts read; button groups made
+// as grids, seeded, re-baked, grown, shrunk and removed, refusals that leave
+// the layout as it was, and a matrix page composed on a second device; and
+// the refusals an agent host meets: wrong password, a browser Origin, an
+// oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
 #include "core/layout/model/button_component.h"
@@ -42,6 +45,7 @@ using namespace kelzo;
 
 const qint64 kLayoutDevice = 41;  // on the endpoint's instance
 const qint64 kPeerDevice = 7;     // on the second instance
+const qint64 kRoomDevice = 42;    // its only page an empty "Page 1"
 
 // A layout device on loopback whose layout has one page and the TCP
 // command "ping" to the given port; its button "btn-scene" fires the command
@@ -111,7 +115,10 @@ private Q_SLOTS:
         m_commandPeer = std::make_unique<test::TcpPeer>(test::TcpPeer::Echo);
         QFile devices(m_sdkDir.filePath(QStringLiteral("devices.json")));
         QVERIFY(devices.open(QIODevice::WriteOnly));
-        devices.write(QByteArray::fromStdString(Json::array({layoutDeviceMap(kLayoutDevice, m_commandPeer->port())}).dump()));
+        Json room = layoutDeviceMap(kRoomDevice, 0);
+        room["ipaddr"] = "127.0.0.9";
+        room["listorder"] = 1;
+        devices.write(QByteArray::fromStdString(Json::array({layoutDeviceMap(kLayoutDevice, m_commandPeer->port()), room}).dump()));
         devices.close();
 
         // The second instance: a layout device, and its sync receiver with
@@ -152,6 +159,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("MCP_PASSWORD"), kMcpPassword);
         AppContext &peer = m_peer->context();
         env.insert(QStringLiteral("LAYOUT_DEVICE"), QString::number(kLayoutDevice));
+        env.insert(QStringLiteral("ROOM_DEVICE"), QString::number(kRoomDevice));
         env.insert(QStringLiteral("PEER_PORT"), QString::number(*peer.syncReceiver().port()));
         env.insert(QStringLiteral("PEER_TOKEN"), *peer.syncReceiver().token());
         env.insert(QStringLiteral("PEER_DEVICE"), QString::number(kPeerDevice));
@@ -173,9 +181,11 @@ private Q_SLOTS:
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
         QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_batch_add_components",
-                                     "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_get_layout",
-                                     "kv2_list_devices", "kv2_list_pages", "kv2_list_variables", "kv2_set_variable", "list_mcp_domains", "mcp_describe_tool",
-                                     "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
+                                     "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_compose_matrix_page",
+                                     "kv2_create_component_grid", "kv2_get_layout", "kv2_list_devices", "kv2_list_groups",
+                                     "kv2_list_pages", "kv2_list_variables", "kv2_seed_dropdown_selection", "kv2_set_variable",
+                                     "kv2_update_group", "list_mcp_domains", "mcp_describe_tool", "mcp_invoke_readonly_tool",
+                                     "mcp_invoke_tool", "mcp_search_tools"}));
         const Json resources = Json::array({"kelzo://kv2/devices", "kelzo://kv2/device/_/layout", "kelzo://kv2/device/_/pages",
                                             "kelzo://kv2/design", "kelzo://kv2/easy-mode", "kelzo://kv2/agent-playbook",
                                             "kelzo://kv2/group-template-grammar", "kelzo://kv2/layout-fields", "kelzo://domains",
@@ -193,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 16);
+        QCOMPARE(out["domainsHot"], 21);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
@@ -228,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(!peerReloads.isEmpty());
 
         const Json commands = out["commands"];
-        QCOMPARE(commands["devices"], Json::array({Json{{"id", QString::number(kLayoutDevice)}, {"surface", true}, {"mode", "ru-2"}}}));
+        QCOMPARE(commands["devices"], Json::array({Json{{"id", QString::number(kLayoutDevice)}, {"surface", true}, {"mode", "ru-2"}},
+                                                  Json{{"id", QString::number(kRoomDevice)}, {"surface", true}, {"mode", "ru-2"}}}));
         QCOMPARE(commands["device"], (Json{{"id", QString::number(kLayoutDevice)}, {"tag", "Hall panel"}, {"ports", nullptr}}));
         QCOMPARE(commands["added"], (Json{{"isError", false}, {"id", "lights"}, {"type", "custom"}}));
         QCOMPARE(commands["preview"], (Json{{"saved", false}, {"addedCount", 3}}));
@@ -297,18 +308,39 @@ private Q_SLOTS:
         QVERIFY(catalog["products"]["count"].get<int>() > 10);
         QCOMPARE(catalog["products"]["layout"], "ru-2");
         QCOMPARE(catalog["panel"], (Json{{"isError", false}, {"warning", nullptr}, {"surface", true}}));
-        QCOMPARE(catalog["afterPanel"].size(), size_t(2));
+        QCOMPARE(catalog["afterPanel"].size(), size_t(3));
         QCOMPARE(catalog["premade"], (Json{{"mode", "premade"}, {"warned", true}}));
-        QCOMPARE(catalog["afterPremade"].size(), size_t(3));
-        QCOMPARE(catalog["afterPremade"][2]["surface"], false);
+        QCOMPARE(catalog["afterPremade"].size(), size_t(4));
+        QCOMPARE(catalog["afterPremade"][3]["surface"], false);
         QCOMPARE(catalog["rebound"], (Json{{"mode", "ru-2"},
                                            {"hint", "Device now opens the ru-2 layout editor; existing layoutData will be visible there."}}));
-        QCOMPARE(catalog["afterRebind"][2]["kvId"], "-2");
-        QCOMPARE(catalog["afterRebind"][2]["surface"], true);
+        QCOMPARE(catalog["afterRebind"][3]["kvId"], "-2");
+        QCOMPARE(catalog["afterRebind"][3]["surface"], true);
         QCOMPARE(catalog["removed"], true);
         QCOMPARE(catalog["afterDelete"], catalog["afterPanel"]);
         QCOMPARE(catalog["badAddress"], true);
-        QCOMPARE(catalog["afterRefusal"], 2);
+        QCOMPARE(catalog["afterRefusal"], 3);
+
+        const Json groups = out["groups"];
+        QCOMPARE(groups["grid"], (Json{{"preview", false}, {"saved", true}, {"count", 16}, {"warning", nullptr}}));
+        QCOMPARE(groups["seeded"], (Json{{"count", 1}, {"variable", "route_sel"}, {"option", "2"}}));
+        QCOMPARE(groups["baked"], (Json{{"members", 16}, {"match", true}, {"lastRow", 3}}));
+        QCOMPARE(groups["rebaked"], (Json{{"columns", 2}, {"members", 16}, {"match", true}, {"lastRow", 7}}));
+        QCOMPARE(groups["buttons"], (Json{{"made", "button"},
+                                          {"grown", Json{{"index", 2}}},
+                                          {"shrunk", true},
+                                          {"members", Json::array({Json::array({"sb2", 0}), Json::array({"sb3", 1})})},
+                                          {"removed", 2}}));
+        const Json unchanged = Json::array({true, nullptr, true});
+        const Json refusals = Json::array({unchanged, unchanged, unchanged, unchanged, unchanged, unchanged, unchanged,
+                                           Json::array({true, "layout_conflict", true}), Json::array({true, "non_kv2_surface", true})});
+        QVERIFY2(groups["refusals"] == refusals, groups["refusals"].dump().c_str());
+        const Json composed = groups["composed"];
+        QCOMPARE(composed["ok"], true);
+        QCOMPARE(composed["chrome"], 7);
+        QCOMPARE(jsonText(composed, "next"), QStringLiteral("Preview: kv2_execute_group_command {\"device_id\":\"%1\",\"group_id\":\"%2\","
+                                                  "\"component_id\":\"%3\",\"execute\":false}.")
+                                       .arg(QString::number(kRoomDevice), jsonText(composed, "group"), jsonText(composed, "first")));
 
         const Json reference = out["reference"];
         QCOMPARE(reference["resources"], resources);

@@ -13,7 +13,10 @@
 //     read, saved as a dry run and for real, its canvas and the new page
 //     patched, a variable, macros and a folder written and removed, and the
 //     new page deleted. Last, devices are added, rebound and deleted, and
-//     the layout domain's resources and prompts read.
+//     the layout domain's resources and prompts read. Then button groups: a
+//     dropdown grid on one shared command seeded and re-baked, a button group
+//     grown, shrunk and removed, refusals that change nothing, and a matrix
+//     page composed on ROOM_DEVICE, whose only page is an empty "Page 1".
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -341,6 +344,112 @@ if (layoutDevice) {
   catalog.badAddress = badAddress.isError;
   catalog.afterRefusal = (await listDevices()).length;
   out.catalog = catalog;
+
+  // Button groups: a 4 × 4 dropdown grid on one templated command and one
+  // variable, seeded and re-baked; a button group grown, shrunk and removed;
+  // refusals that leave the layout as it was; a composed matrix page.
+  const groups = {};
+  const detailedLayout = async (id) =>
+    JSON.stringify(structured(await client.callTool({ name: 'kv2_get_layout', arguments: { device_id: id, response_format: 'detailed' } })));
+  const sorted = (map) => JSON.stringify(Object.keys(map ?? {}).sort().map((k) => [k, map[k]]));
+  const mainPage = JSON.parse(await detailedLayout(layoutDevice)).pages[0].id;
+  const route = structured(
+    await client.callTool({
+      name: 'kv2_batch_add_commands',
+      arguments: {
+        device_id: layoutDevice,
+        commands: [{ name: 'Route', protocol: 'tcp', target: '127.0.0.1', port, payloadString: 'OUT{{index}}={{selectedValue}}' }],
+      },
+    }),
+  );
+  const gridArgs = {
+    device_id: layoutDevice,
+    page_id: mainPage,
+    rows: 4,
+    columns: 4,
+    options: ['1', '2', '3'],
+    options_display_labels: ['One', 'Two', 'Three'],
+    shared_command_id: route.command_ids[0],
+    shared_variable_id: 'route_sel',
+    origin_y: 200,
+  };
+  const gridPreview = structured(await client.callTool({ name: 'kv2_create_component_grid', arguments: { ...gridArgs, dry_run: true } }));
+  const grid = structured(await client.callTool({ name: 'kv2_create_component_grid', arguments: gridArgs }));
+  groups.grid = { preview: gridPreview.saved, saved: grid.saved, count: grid.componentCount, warning: grid.warning ?? null };
+  const seeded = structured(
+    await client.callTool({ name: 'kv2_seed_dropdown_selection', arguments: { device_id: layoutDevice, group_id: grid.group_id, option_index: 1 } }),
+  );
+  groups.seeded = { count: seeded.seededCount, variable: seeded.seeded?.[0]?.variableId, option: seeded.seeded?.[0]?.option };
+  const baked = async () => {
+    const got = await invoke('kv2_get_group', { device_id: layoutDevice, group_id: grid.group_id }, true);
+    return {
+      members: got.members?.length,
+      match: got.members?.every((m) => m.indexValuesMatch === true && sorted(m.bakedIndexValues) === sorted(m.computedIndexValues)),
+      lastRow: got.members?.[15]?.rowIndex,
+    };
+  };
+  groups.baked = await baked();
+  const regrid = structured(
+    await client.callTool({ name: 'kv2_update_group', arguments: { device_id: layoutDevice, group_id: grid.group_id, patch: { gridColumns: 2 } } }),
+  );
+  groups.rebaked = { columns: regrid.updatedGroup?.gridColumns, ...(await baked()) };
+
+  await client.callTool({
+    name: 'kv2_batch_add_components',
+    arguments: {
+      device_id: layoutDevice,
+      components: ['sb1', 'sb2', 'sb3'].map((id, i) => ({
+        page_id: mainPage,
+        component: { id, type: 'button', text: id, x: 1200 + i * 110, y: 20, width: 100, height: 40 },
+      })),
+    },
+  });
+  const made = await invoke('kv2_add_group', { device_id: layoutDevice, group: { name: 'Scenes', componentIds: ['sb1', 'sb2'] } }, false);
+  const grown = await invoke('kv2_add_component_to_group', { device_id: layoutDevice, group_id: made.group_id, component_id: 'sb3' }, false);
+  const shrunk = await invoke('kv2_remove_component_from_group', { device_id: layoutDevice, component_id: 'sb1' }, false);
+  const after = await invoke('kv2_get_group', { device_id: layoutDevice, group_id: made.group_id }, true);
+  const removedGroup = await invoke('kv2_remove_group', { device_id: layoutDevice, group_id: made.group_id }, false);
+  groups.buttons = {
+    made: made.isError === false && made.group?.childType,
+    grown: grown.groupIndexValues,
+    shrunk: shrunk.removed_from_group_id === made.group_id,
+    members: after.members?.map((m) => [m.componentId, m.linearIndex]),
+    removed: removedGroup.removedComponentCount,
+  };
+
+  const rack2 = await invoke('kv2_add_device', { product_kv_id: '633', name: 'SDK rack 2', ip: '127.0.0.3' }, false);
+  const rack2Id = rack2.device?.id;
+  // Stored, so that two reads of it are alike.
+  await client.callTool({ name: 'kv2_add_page', arguments: { device_id: rack2Id, name: 'Rack', force: true } });
+  const refusals = [
+    ['kv2_create_component_grid', { ...gridArgs, response_format: 'verbose' }],
+    ['kv2_create_component_grid', { ...gridArgs, rows: 257, columns: 1 }],
+    ['kv2_create_component_grid', { ...gridArgs, rows: 4294967296, columns: 2 }],
+    ['kv2_create_component_grid', { ...gridArgs, dry_run: 'true' }],
+    ['kv2_add_group', { device_id: layoutDevice, group: { name: 'D', componentIds: grid.componentIds, childType: 'dropdown' } }],
+    ['kv2_compose_matrix_page', { device_id: layoutDevice, port: 70000 }],
+    ['kv2_compose_matrix_page', { device_id: layoutDevice, response_format: 'verbose' }],
+    ['kv2_create_component_grid', { ...gridArgs, expected_version: 1 }],
+    ['kv2_compose_matrix_page', { device_id: rack2Id }],
+  ];
+  groups.refusals = [];
+  for (const [name, args] of refusals) {
+    const device = args.device_id;
+    const beforeText = await detailedLayout(device);
+    const result = await invoke(name, args, false);
+    groups.refusals.push([result.isError, result.code ?? null, (await detailedLayout(device)) === beforeText]);
+  }
+  await invoke('kv2_delete_device', { device_id: rack2Id }, false);
+
+  const composed = structured(await client.callTool({ name: 'kv2_compose_matrix_page', arguments: { device_id: process.env.ROOM_DEVICE } }));
+  groups.composed = {
+    ok: composed.verify?.ok,
+    chrome: composed.chromeCount,
+    next: composed.next,
+    group: composed.group_id,
+    first: composed.first_component_id,
+  };
+  out.groups = groups;
 
   const reference = {};
   reference.resources = (await client.listResources()).resources.map((r) => r.uri);
