@@ -299,9 +299,7 @@ Json composeMatrixPageSchemaProperties()
     props["seed"] = typed("boolean", "Seed dropdowns to option_index 0 (default true).");
     props["origin_x"] = typed("number");
     props["origin_y"] = typed("number");
-    props["response_format"] = Json{{"type", "string"},
-                                    {"enum", Json::array({"concise", "detailed"})},
-                                    {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
+    props["response_format"] = layoutResponseFormatProperty();
     props["dry_run"] = layoutDryRunProperty();
     props["force"] = layoutForceProperty();
     props["expected_version"] = layoutRef("expectedVersion");
@@ -408,16 +406,7 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
         ++chromeCount;
     }
     const Json grid = layoutCreateComponentGrid(gridArgs, tree, *page, pageId, *bridge);
-    QStringList memberIds;
-    for (const Json &member : grid["members"]) {
-        if (!member.is_object())
-            continue;
-        Json id = layoutValueAt(member, "componentId");
-        if (id.is_null())
-            id = layoutValueAt(member, "id");
-        if (const QString text = id.is_null() ? QString() : layoutValueText(id); !text.isEmpty())
-            memberIds << text;
-    }
+    const QStringList memberIds = layoutGridMemberIds(grid);
     if (polished)
         styleGridCells(*page, memberIds, look);
     const Json bounds = grid["bounds"];

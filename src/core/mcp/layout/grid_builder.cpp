@@ -205,6 +205,21 @@ void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t
 
 } // namespace
 
+QStringList layoutGridMemberIds(const Json &grid)
+{
+    QStringList ids;
+    for (const Json &member : layoutArrayAt(grid, "members")) {
+        if (!member.is_object())
+            continue;
+        Json id = layoutValueAt(member, "componentId");
+        if (id.is_null())
+            id = layoutValueAt(member, "id");
+        if (const QString text = id.is_null() ? QString() : layoutValueText(id); !text.isEmpty())
+            ids << text;
+    }
+    return ids;
+}
+
 long double layoutRequirePositiveWhole(const Json &args, const char *key)
 {
     const Json value = layoutValueAt(args, key);
@@ -285,24 +300,28 @@ std::optional<double> layoutOptionalDoubleKeys(const Json &args, std::initialize
     return std::nullopt;
 }
 
-double layoutPageCanvasWidth(const Json &page, const Json &tree)
+namespace {
+
+double canvasSide(const Json &page, const Json &tree, const char *key, double fallback)
 {
     for (const Json *holder : {&page, &tree}) {
-        const Json value = layoutValueAt(*holder, "canvasWidth");
+        const Json value = layoutValueAt(*holder, key);
         if (value.is_number() && value.get<double>() > 0)
             return value.get<double>();
     }
-    return 1920;
+    return fallback;
+}
+
+} // namespace
+
+double layoutPageCanvasWidth(const Json &page, const Json &tree)
+{
+    return canvasSide(page, tree, "canvasWidth", 1920);
 }
 
 double layoutPageCanvasHeight(const Json &page, const Json &tree)
 {
-    for (const Json *holder : {&page, &tree}) {
-        const Json value = layoutValueAt(*holder, "canvasHeight");
-        if (value.is_number() && value.get<double>() > 0)
-            return value.get<double>();
-    }
-    return 1080;
+    return canvasSide(page, tree, "canvasHeight", 1080);
 }
 
 double layoutRoomClamp(double value, double floor, double room)
@@ -366,13 +385,7 @@ QString layoutResolveSimpleLabelTemplate(const QString &labelTemplate, const Jso
 
 Json *layoutFindMacro(Json &tree, const QString &macroId)
 {
-    if (!tree.is_object() || !tree.contains("macros") || !tree["macros"].is_array())
-        return nullptr;
-    const Json wanted(macroId);
-    for (Json &macro : tree["macros"])
-        if (macro.is_object() && macro.value("id", Json()) == wanted)
-            return &macro;
-    return nullptr;
+    return layoutFindEntryById(tree, "macros", macroId);
 }
 
 std::optional<QString> layoutOptionalOptionArg(const Json &value, const QString &name, const QString &label)

@@ -20,6 +20,9 @@ class LayoutMcpBridge;
 // dropped keys, ignoredKeys. Changes the tree and the page (a page of it).
 Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const QString &pageId, LayoutMcpBridge &bridge);
 
+// The cell ids of a grid result, in cell order.
+QStringList layoutGridMemberIds(const Json &grid);
+
 struct GridShape {
     qint64 rows = 1;
     qint64 columns = 1;

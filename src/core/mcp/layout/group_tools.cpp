@@ -140,9 +140,7 @@ Json gridSchemaProperties()
     props["group_name"] = typed("string");
     props["custom_value_mappings"] = typed("object");
     props["member_overrides"] = typed("array", "Per-cell patches: index/row/col + field overrides.");
-    props["response_format"] = Json{{"type", "string"},
-                                    {"enum", Json::array({"concise", "detailed"})},
-                                    {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
+    props["response_format"] = layoutResponseFormatProperty();
     props["dry_run"] = layoutDryRunProperty();
     props["force"] = layoutForceProperty();
     props["expected_version"] = layoutRef("expectedVersion");
@@ -152,17 +150,7 @@ Json gridSchemaProperties()
 McpToolResult gridReply(const Json &tree, const Json &args, const QString &deviceId, const QString &pageId, const Json &grid,
                         bool dryRun, bool detailed, const QString &saveWarning)
 {
-    QStringList componentIds;
-    for (const Json &member : grid["members"]) {
-        if (!member.is_object())
-            continue;
-        Json id = layoutValueAt(member, "componentId");
-        if (id.is_null())
-            id = layoutValueAt(member, "id");
-        const QString text = id.is_null() ? QString() : layoutValueText(id);
-        if (!text.isEmpty())
-            componentIds << text;
-    }
+    const QStringList componentIds = layoutGridMemberIds(grid);
     const Json shared = layoutValueAt(args, "shared_command_id");
     const bool noSharedCommand = (shared.is_null() ? QString() : layoutValueText(shared)).trimmed().isEmpty();
     const std::optional<QString> warning =

@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -170,15 +169,20 @@ bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId)
     return true;
 }
 
+Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id)
+{
+    if (!tree.is_object() || !tree.contains(listKey) || !tree[listKey].is_array())
+        return nullptr;
+    const Json wanted(id);
+    for (Json &entry : tree[listKey])
+        if (entry.is_object() && entry.value("id", Json()) == wanted)
+            return &entry;
+    return nullptr;
+}
+
 Json *layoutFindVariable(Json &tree, const QString &variableId)
 {
-    if (!tree.is_object() || !tree.contains("variables") || !tree["variables"].is_array())
-        return nullptr;
-    const Json wanted(variableId);
-    for (Json &variable : tree["variables"])
-        if (variable.is_object() && variable.value("id", Json()) == wanted)
-            return &variable;
-    return nullptr;
+    return layoutFindEntryById(tree, "variables", variableId);
 }
 
 std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
@@ -300,16 +304,6 @@ QString layoutDisplayLabel(const Json &component, const std::optional<Json> &var
 
 namespace {
 
-Json *groupValuesFindGroup(Json &tree, const std::function<bool(const Json &)> &matches)
-{
-    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
-        return nullptr;
-    for (Json &group : tree["buttonGroups"])
-        if (group.is_object() && matches(group))
-            return &group;
-    return nullptr;
-}
-
 // A mapping stored on the group or a member; absent counts as empty.
 Json groupValuesMappingsMap(const Json &object, const char *what)
 {
@@ -330,17 +324,20 @@ Json groupValuesTextJson(const std::optional<QString> &text)
 
 Json *layoutFindGroupById(Json &tree, const QString &groupId)
 {
-    const Json wanted(groupId);
-    return groupValuesFindGroup(tree, [&](const Json &group) { return group.value("id", Json()) == wanted; });
+    return layoutFindEntryById(tree, "buttonGroups", groupId);
 }
 
 Json *layoutFindGroupContainingComponent(Json &tree, const QString &componentId)
 {
+    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+        return nullptr;
     const Json wanted(componentId);
-    return groupValuesFindGroup(tree, [&](const Json &group) {
-        const Json members = group.value("componentIds", Json());
-        return members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end();
-    });
+    for (Json &group : tree["buttonGroups"]) {
+        const Json members = layoutValueAt(group, "componentIds");
+        if (group.is_object() && members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end())
+            return &group;
+    }
+    return nullptr;
 }
 
 QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *group)

@@ -30,6 +30,8 @@ struct LayoutComponentLocation {
 // The first page, in page order, whose "components" holds that id.
 std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId);
 Json *layoutFindVariable(Json &tree, const QString &variableId);
+// The first object of the layout's list of that name with that "id".
+Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id);
 
 struct VariableSeed {
     std::optional<QString> optionWire;

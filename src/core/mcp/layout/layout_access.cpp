@@ -203,6 +203,13 @@ Json layoutDryRunProperty()
                                 "Re-run with dry_run:false (or omit) to save."}};
 }
 
+Json layoutResponseFormatProperty()
+{
+    return Json{{"type", "string"},
+                {"enum", Json::array({"concise", "detailed"})},
+                {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
+}
+
 QString layoutRequireString(const Json &args, const char *key)
 {
     if (args.is_object()) {

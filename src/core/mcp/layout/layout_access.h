@@ -90,6 +90,7 @@ Json layoutRef(const char *name, const char *description = nullptr);
 // The shared "force" and "dry_run" property schemas.
 Json layoutForceProperty();
 Json layoutDryRunProperty();
+Json layoutResponseFormatProperty();
 
 // A tool's input schema with exactly the shared definitions it reaches.
 Json layoutInputSchema(const Json &properties, const QStringList &required);
