@@ -1,8 +1,13 @@
 // The agent endpoint on loopback: "tools/list" and a small "tools/call" over
 // one keep-alive connection, with requests per second, p50 and p99 latency,
-// and the resident memory after 100,000 calls.
+// and the resident memory after 100,000 calls. Beside them, on a layout of
+// 2,000 components, a 16 × 16 dropdown grid made in one call (two reads of
+// the stored layout, one write) against the detailed read of the same layout.
 #include "core/app/app_context.h"
 #include "core/app/mcp_app_context_app.h"
+#include "core/layout/model/layout_model.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "store_fixture.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_server.h"
@@ -169,8 +174,76 @@ const QByteArray kSmallCall
 void BM_ToolsList(benchmark::State &state) { runRequests(state, kToolsList); }
 void BM_SmallToolCall(benchmark::State &state) { runRequests(state, kSmallCall); }
 
+// 20 pages of 100 buttons on one command, and an empty page for the grid.
+QString bigLayoutText()
+{
+    Json tree = layout::LayoutModel::empty().toJson();
+    tree["pages"] = Json::array();
+    for (int p = 0; p < 20; ++p) {
+        Json components = Json::array();
+        for (int c = 0; c < 100; ++c)
+            components.push_back(Json{{"id", QStringLiteral("b%1_%2").arg(p).arg(c)}, {"type", "button"},
+                                      {"text", QStringLiteral("Input %1").arg(c)}, {"x", (c % 10) * 100}, {"y", (c / 10) * 60},
+                                      {"width", 90}, {"height", 50}, {"commandId", "c1"}});
+        tree["pages"].push_back(Json{{"id", QStringLiteral("p%1").arg(p)}, {"name", QStringLiteral("Page %1").arg(p)},
+                                     {"canvasWidth", 3840}, {"canvasHeight", 2160}, {"components", components}});
+    }
+    tree["pages"].push_back(Json{{"id", "grid"}, {"name", "Grid"}, {"canvasWidth", 3840}, {"canvasHeight", 2160},
+                                 {"components", Json::array()}});
+    tree["commands"] = Json::array({layout::LayoutCommand::custom("c1", "Route", layout::Protocol::tcp, "OUT={{selectedValue}}",
+                                                                  layout::PayloadFormat::string, QStringLiteral("10.0.0.1"), 23)
+                                        .toJson()});
+    return toJsonText(tree);
+}
+
+// One layout tool call through the composed server, as an agent makes it.
+void layoutToolCall(benchmark::State &state, const QString &name, const Json &arguments, bool restore)
+{
+    bench::TempDeviceStore store;
+    const QString text = bigLayoutText();
+    DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
+                                                 {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
+                                                 {"listorder", 0}, {"layoutData", text}});
+    const QString id = QString::number(test::waitTask(store.devices().insertDevices({record})).first().id.get());
+    AppLayoutMcpBridge bridge(store.context());
+    const std::shared_ptr<McpServer> server =
+        buildMcpKelzoServer(store.context().agent(), store.context().mcpDeviceLock(), &bridge);
+    Json args = arguments;
+    args["device_id"] = id;
+    const Json request{{"id", 1}, {"method", "tools/call"}, {"params", Json{{"name", name}, {"arguments", args}}}};
+    for (auto _ : state) {
+        const auto response = test::waitTask(server->dispatch(request));
+        if (!response->contains("result") || (*response)["result"].value("isError", false)) {
+            state.SkipWithError(response->dump().substr(0, 300).c_str());
+            break;
+        }
+        if (restore) {
+            state.PauseTiming();
+            test::waitTask(bridge.saveLayoutJson(id, text));
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_GetLayoutDetailed2000(benchmark::State &state)
+{
+    layoutToolCall(state, QStringLiteral("kv2_get_layout"), Json{{"response_format", "detailed"}}, false);
+}
+
+void BM_CreateGrid16x16On2000(benchmark::State &state)
+{
+    Json options = Json::array();
+    for (int i = 1; i <= 8; ++i)
+        options.push_back(QStringLiteral("hdmi%1").arg(i));
+    layoutToolCall(state, QStringLiteral("kv2_create_component_grid"),
+                   Json{{"page_id", "grid"}, {"rows", 16}, {"columns", 16}, {"options", options}, {"shared_command_id", "c1"}}, true);
+}
+
 } // namespace
 
+// Expected: the grid call within 5× the detailed read of the same layout.
+BENCHMARK(BM_GetLayoutDetailed2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateGrid16x16On2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToolsList)->UseRealTime();
 BENCHMARK(BM_SmallToolCall)->UseRealTime();
 // Memory after 100,000 calls on one connection.

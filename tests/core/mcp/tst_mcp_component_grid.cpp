@@ -16,7 +16,8 @@ using kelzo::test::waitTask;
 
 namespace {
 
-// Page "p1" is 1920 × 1080, "small" 800 × 600 on a 1920 × 1080 layout. The
+// Page "p1" is 1920 × 1080, "small" 800 × 600 and "tiny" 30 × 20 on a
+// 1920 × 1080 layout. The
 // button "btn" is bound to the variable "shared"; "level" is a number.
 Json gridLayout()
 {
@@ -26,7 +27,8 @@ Json gridLayout()
     tree["pages"] = parseJson(R"([
         {"id":"p1","name":"Main","canvasWidth":1920,"canvasHeight":1080,"components":[
           {"id":"btn","type":"button","text":"B","x":0,"y":1000,"width":100,"height":40,"variableId":"shared","zIndex":4}]},
-        {"id":"small","name":"Small","canvasWidth":800,"canvasHeight":600,"components":[]}])");
+        {"id":"small","name":"Small","canvasWidth":800,"canvasHeight":600,"components":[]},
+        {"id":"tiny","name":"Tiny","canvasWidth":30,"canvasHeight":20,"components":[]}])");
     tree["commands"] = Json::array({layout::LayoutCommand::custom(QStringLiteral("route"), QStringLiteral("Route"), layout::Protocol::tcp,
                                                                   QStringLiteral("OUT={{selectedValue}}"), layout::PayloadFormat::string,
                                                                   QStringLiteral("127.0.0.1"), 9)
@@ -96,6 +98,9 @@ private Q_SLOTS:
                                             << exceeds.arg("1921×60 at (0,0)", "1920×1080", "1872", "1032", "1×1");
         QTest::newRow("page canvas over layout canvas") << parseJson(R"({"page_id":"small","count":16,"options":["a"]})") << Json()
                                                         << exceeds.arg("1272×48 at (0,0)", "800×600", "40", "552", "1×16");
+        // Smaller than the smallest suggestion: the room on the page wins.
+        QTest::newRow("page under the smallest suggestion") << parseJson(R"({"page_id":"tiny","count":1,"cell_type":"button"})") << Json()
+                                                            << exceeds.arg("72×32 at (0,0)", "30×20", "30", "20", "1×1");
         QTest::newRow("count with columns") << parseJson(R"({"count":5,"columns":3,"cell_type":"button"})")
                                             << parseJson(R"({"rows":2,"columns":3,"insertedCount":5,"bounds":{"x":0.0,"y":0.0,"width":316.0,"height":128.0}})")
                                             << QString();
@@ -320,7 +325,24 @@ private Q_SLOTS:
                                            cell(64, 316), cell(448, 316),
                                            text("Selections update the shared route command on change", 64, 424, 900, 22)});
         QCOMPARE(shapes, expected);
+        // The runtime palette and type scale, written as plain numbers.
+        const Json eyebrow = page["components"][1];
+        QStringList keys;
+        for (const auto &[key, value] : eyebrow.items())
+            keys << QString::fromStdString(key);
+        QCOMPARE(keys, (QStringList{"id", "type", "text", "x", "y", "width", "height", "fontSize", "color", "borderColor", "alignment",
+                                    "bold", "zIndex"}));
+        QCOMPARE(eyebrow["color"], 4280391411LL);
+        QCOMPARE(eyebrow["fontSize"], 12.0);
+        QCOMPARE(page["components"][0]["backgroundColor"], 4280391411LL);
+        QCOMPARE(page["components"][2]["fontSize"], 34.0);
+        QCOMPARE(page["components"][3]["color"], 4288585374LL);
+        QCOMPARE(page["components"][5]["backgroundColor"], 3724541952LL);
+        QCOMPARE(page["components"][5]["zIndex"], 0);
         const Json labelled = page["components"][6];
+        QCOMPARE(labelled["valueColor"], 4294967295LL);
+        QCOMPARE(labelled["fontSize"], 15.0);
+        QCOMPARE(labelled["shape"], "roundedRectangle");
         QCOMPARE(labelled["options"], Json::array({"hdmi1", "hdmi2", "hdmi3", "hdmi4"}));
         QCOMPARE(labelled["displayLabels"], Json::array({"HDMI 1", "HDMI 2", "HDMI 3", "HDMI 4"}));
         QCOMPARE(labelled["label"], "HDMI Out 1");
@@ -342,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(minimal["bounds"]["x"], 40.0);
         QCOMPARE(minimal["bounds"]["y"], 96.0);
         Json stored = storedTree();
-        QCOMPARE(stored["pages"].size(), size_t(2));
+        QCOMPARE(stored["pages"].size(), size_t(3));
         QCOMPARE(stored["pages"][0]["name"], "Main");
         const Json cell = byId(stored["pages"][0]["components"], minimal["componentIds"][0]);
         QCOMPARE(cell["options"], Json::array({"a", "b", "c"}));
@@ -353,6 +375,13 @@ private Q_SLOTS:
         QCOMPARE(untitled["createdPage"], true);
         QCOMPARE(untitled["bounds"]["y"], 40.0);
         QCOMPARE(untitled["port"], 5001);
+
+        // A phone page leaves the header less room than its usual least width.
+        const Json phone = structured("kv2_compose_matrix_page", Json{{"device_id", m_panel}, {"target_id", "phone_portrait_small"}});
+        const Json phonePage = byId(storedTree()["pages"], phone["page_id"]);
+        QCOMPARE(phonePage["canvasWidth"], 375.0);
+        QCOMPARE(phonePage["components"][1]["width"], 311.0);
+        QCOMPARE(phone["cellSizeAuto"], true);
 
         const QString before = storedText(m_panel);
         struct Refusal {

@@ -204,7 +204,7 @@ void addFooterHint(LayoutMcpBridge &bridge, Json &page, double canvasWidth, doub
                            look.secondary, std::nullopt, false, 2});
 }
 
-Json verification(const Json &tree, const QString &pageId)
+Json verification(const Json &tree, const QString &pageId, const BlunderPack &blunders)
 {
     static const QSet<QString> integrityRules{"missingCommand", "missingMacro", "missingVariable", "missingPage",
                                               "buttonGroupStaleComponentIds", "buttonGroupMissingSharedCommand",
@@ -220,7 +220,7 @@ Json verification(const Json &tree, const QString &pageId)
         if (observation.rule == QLatin1String("interactiveCollision"))
             ++collisions;
     }
-    const bool blocking = collectBlunders(tree, pageId).hasBlocking();
+    const bool blocking = blunders.hasBlocking();
     return Json{{"ok", concerns == 0 && integrity == 0 && !blocking},
                 {"hasInteractiveCollisions", collisions > 0},
                 {"hasBindingBlunders", blocking},
@@ -428,7 +428,8 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
         const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
         saveWarning = committed.saveWarning;
     }
-    const Json verify = verification(tree, pageId);
+    const BlunderPack blunders = collectBlunders(tree, pageId);
+    const Json verify = verification(tree, pageId, blunders);
 
     Json body{{"device_id", deviceId}, {"page_id", pageId}, {"command_id", command["id"]}, {"group_id", groupId},
               {"componentIds", memberIds}, {"componentCount", memberIds.size()}};
@@ -458,7 +459,7 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     } else {
         body["next"] = "Verify concerns remain — kv2_verify_layout with this page_id, then kv2_apply_review_fixes if needed.";
     }
-    const Json attached = attachBlunders(body, tree, deviceId, pageId);
+    const Json attached = layoutAttachBlunderPack(body, blunders, deviceId, pageId);
     co_return layoutMutationJson(tree, attached, args, std::nullopt);
 }
 

@@ -205,6 +205,16 @@ void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t
 
 } // namespace
 
+Json layoutAttachBlunderPack(const Json &body, const BlunderPack &pack, const QString &deviceId, const QString &pageId)
+{
+    Json out = body;
+    const Json attachment = blundersAttachment(pack, deviceId, pageId);
+    if (attachment.is_object())
+        for (const auto &[key, value] : attachment.items())
+            out[key] = value;
+    return out;
+}
+
 QStringList layoutGridMemberIds(const Json &grid)
 {
     QStringList ids;

@@ -14,11 +14,16 @@
 namespace kelzo {
 
 class LayoutMcpBridge;
+struct BlunderPack;
 
 // The grid result: group_id, group, insertedCount, rows, columns, cellType,
 // cellWidth, cellHeight, cellSizeAuto, bounds, members and, when any cell
 // dropped keys, ignoredKeys. Changes the tree and the page (a page of it).
 Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const QString &pageId, LayoutMcpBridge &bridge);
+
+// The body with the summary of a blunder scan already made (a scan reads
+// every page of the layout, so a reply makes one and attaches it twice).
+Json layoutAttachBlunderPack(const Json &body, const BlunderPack &pack, const QString &deviceId, const QString &pageId);
 
 // The cell ids of a grid result, in cell order.
 QStringList layoutGridMemberIds(const Json &grid);

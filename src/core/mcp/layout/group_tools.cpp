@@ -194,7 +194,7 @@ McpToolResult gridReply(const Json &tree, const Json &args, const QString &devic
     for (const auto &[key, value] : grid.items())
         full[key] = value;
     tail(full, false);
-    full = attachBlunders(full, tree, deviceId, pageId);
+    full = layoutAttachBlunderPack(full, blunders, deviceId, pageId);
     std::optional<Json> concise;
     if (!detailed) {
         Json body = head();
@@ -202,7 +202,7 @@ McpToolResult gridReply(const Json &tree, const Json &args, const QString &devic
                                 "bounds"})
             body[key] = grid[key];
         tail(body, true);
-        concise = attachBlunders(body, tree, deviceId, pageId);
+        concise = layoutAttachBlunderPack(body, blunders, deviceId, pageId);
     }
     return layoutMutationJson(tree, full, args, concise);
 }
