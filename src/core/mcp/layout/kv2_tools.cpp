@@ -15,8 +15,10 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge)
     registerKv2CollectionTools(server, layoutBridge);
     registerKv2DeviceCrudTools(server, layoutBridge);
     registerKv2GroupTools(server, layoutBridge);
+    registerKv2PageTemplateTools(server, layoutBridge);
     registerKv2ComposeTools(server, layoutBridge);
-    // Design, presets and kits come here as they land.
+    registerKv2PresetTools(server, layoutBridge);
+    registerKv2KitTools(server, layoutBridge);
     registerKv2Resources(server, layoutBridge);
     registerKv2Prompts(server);
 }

@@ -3,6 +3,12 @@
 // The layout domain ("kv2_") of the agent server, registered family by
 // family in one fixed order, which is also the order of the tools in the
 // server's tool map.
+#include "core/common/json.h"
+#include "core/mcp/mcp_protocol.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+
 namespace kelzo {
 
 class McpServer;
@@ -31,6 +37,19 @@ void registerKv2DeviceCrudTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2GroupTools(McpServer &server, LayoutMcpBridge *bridge);
 // Whole pages composed in one call.
 void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge);
+// Listing and applying the page templates; kind "matrix" goes to the
+// composer, when one is given.
+using Kv2MatrixComposer = std::function<QCoro::Task<McpToolResult>(LayoutMcpBridge &bridge, Json args)>;
+void registerKv2PageTemplateTools(McpServer &server, LayoutMcpBridge *bridge, Kv2MatrixComposer composer = {});
+QCoro::Task<McpToolResult> handleApplyPageTemplate(LayoutMcpBridge &bridge, Json args, Kv2MatrixComposer composer);
+// The group rules that an inserted preset's group passes, under the tool's
+// name; an empty rule checks nothing.
+struct Kv2PresetGroupRules {
+    std::function<void(Json &group, const QString &toolName)> validateFields;
+    std::function<void(const Json &group, const QString &toolName)> requireDropdownOptions;
+};
+void registerKv2PresetTools(McpServer &server, LayoutMcpBridge *bridge, Kv2PresetGroupRules rules = {});
+void registerKv2KitTools(McpServer &server, LayoutMcpBridge *bridge);
 // The reference resources, then the authoring prompts; both last.
 void registerKv2Resources(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2Prompts(McpServer &server);

@@ -110,7 +110,9 @@ McpToolException surfaceRefusal(const QString &deviceId, const QString &mode, co
              {"hint", "kv2_update_device patch.product_kv_id=\"-2\", or force:true to bypass"}});
 }
 
-McpToolException conflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current)
+} // namespace
+
+McpToolException layoutConflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current)
 {
     return McpToolException(QStringLiteral("layout_conflict: layout changed since this mutation started (expected "
                                            "lastModifiedEpochMs=%1, current=%2). Re-run kv2_get_layout and retry.")
@@ -120,8 +122,6 @@ McpToolException conflictRefusal(const std::optional<qint64> &expected, const st
                                  {"currentEpoch", epochJson(current)},
                                  {"hint", "kv2_get_layout then retry with matching expected_version"}});
 }
-
-} // namespace
 
 QString layoutValueText(const Json &value)
 {
@@ -507,7 +507,7 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         stored = co_await layoutDecode(bridge, deviceId, options.args);
         const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
         if (expected != current)
-            throw conflictRefusal(expected, current);
+            throw layoutConflictRefusal(expected, current);
     }
     // What the app's reader would drop is refused here, before anything is
     // stored: a lenient store would delete objects and still answer success.

@@ -54,6 +54,9 @@ LayoutReferences layoutReferences(const Json &tree);
 // layout editor, unless the arguments carry force:true.
 QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, Json args);
 
+// The refusal of a layout that changed since it was read ("layout_conflict").
+McpToolException layoutConflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current);
+
 struct LayoutCommitResult {
     QString saveWarning;
     qint64 lastModifiedEpochMs = 0;

@@ -5,6 +5,7 @@
 // commands on the shared queue, and its layout moved with its local images.
 #include "core/common/json.h"
 #include "core/layout/document/layout_changes.h"
+#include "core/layout/kits/layout_kit_catalog_repository.h"
 #include "core/mcp/mcp_bridge.h"
 
 #include <QCoro/QCoroTask>
@@ -96,8 +97,36 @@ public:
     virtual bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) = 0;
     // A fresh "<prefix>-<8 hex time><4 hex counter>" id.
     virtual QString newId(const QString &prefix) = 0;
-    // The component preset catalogue's entries, of one kind when given.
+    // The component preset catalogue's entries, of one kind when given
+    // (trimmed, compared exactly).
     virtual Json listComponentPresets(const std::optional<QString> &kind) = 0;
+    // The preset's components at the origin and its group; ids "c_<µs>_<n>".
+    virtual Json buildComponentPreset(const QString &presetId, double originX, double originY,
+                                      const std::optional<QString> &sharedCommandId, std::optional<qint64> rows,
+                                      std::optional<qint64> columns, const std::optional<QStringList> &options) = 0;
+    // Kit catalog rows; the filters are trimmed and lower-cased.
+    virtual QCoro::Task<Json> listLayoutKits(std::optional<QString> query, std::optional<QString> tag,
+                                             std::optional<QString> category) = 0;
+    // The full kit map, or the command surface for view "api"; none for an
+    // unknown id.
+    virtual QCoro::Task<std::optional<Json>> getLayoutKit(QString kitId, std::optional<QString> query, QString view) = 0;
+    struct KitImportRequest {
+        QString destination;
+        QString deviceId;
+        bool dryRun = true;
+        std::optional<qint64> expectedVersion = std::nullopt;
+        QString kitId;
+        QString mode;
+        QString pageId;
+        QString placeMode;
+        std::optional<QStringList> sliceIds = std::nullopt;
+        // Imports onto this tree instead of the stored layout and saves
+        // nothing: the caller commits the returned layoutJson.
+        std::optional<Json> baseLayout = std::nullopt;
+    };
+    // Imports into a copy of the layout and saves it once unless it is a dry
+    // run; a version that moved since the load is refused ("layout_conflict").
+    virtual QCoro::Task<Json> importLayoutKit(KitImportRequest request) = 0;
     // What the application's own component reader says of the map: its
     // error text, or none when it reads the component.
     virtual std::optional<QString> validateComponent(const Json &component) = 0;
@@ -134,7 +163,7 @@ public:
 class AppLayoutMcpBridge : public LayoutMcpBridge
 {
 public:
-    explicit AppLayoutMcpBridge(ServiceProvider &context) : m_context(context) {}
+    explicit AppLayoutMcpBridge(ServiceProvider &context);
 
     QCoro::Task<Json> listDevices() override;
     QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
@@ -152,8 +181,14 @@ public:
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
     bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) override;
     QString newId(const QString &prefix) override;
-    // Empty: the application has no component presets yet.
     Json listComponentPresets(const std::optional<QString> &kind) override;
+    Json buildComponentPreset(const QString &presetId, double originX, double originY,
+                              const std::optional<QString> &sharedCommandId, std::optional<qint64> rows,
+                              std::optional<qint64> columns, const std::optional<QStringList> &options) override;
+    QCoro::Task<Json> listLayoutKits(std::optional<QString> query, std::optional<QString> tag,
+                                     std::optional<QString> category) override;
+    QCoro::Task<std::optional<Json>> getLayoutKit(QString kitId, std::optional<QString> query, QString view) override;
+    QCoro::Task<Json> importLayoutKit(KitImportRequest request) override;
     std::optional<QString> validateComponent(const Json &component) override;
     QCoro::Task<Json> summarizeLocalMedia(QString deviceId, std::optional<QString> pageId) override;
     QCoro::Task<Json> transferLayoutMedia(QString sourceDeviceId, QString destDeviceId, MediaAllowance allow) override;
@@ -180,7 +215,10 @@ private:
     // pack's facts; refuses as the push does.
     Json packForPeer(const QString &sourceDeviceId, bool allowPartial, bool unreadableAllowed) const;
 
+    QCoro::Task<QList<layout::LayoutKitIndexEntry>> loadKitIndex();
+
     ServiceProvider &m_context;
+    layout::LayoutKitCatalogRepository m_kits;
     int m_idCounter = 0;
     // The files this bridge exported; gone with it at the latest.
     QStringList m_exportedFiles;
