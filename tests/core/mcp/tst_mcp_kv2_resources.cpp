@@ -32,9 +32,6 @@ const QHash<QString, QString> &stillToCome()
         };
         add("component inspection", {"kv2_inspect_components"});
         add("group command execution", {"kv2_execute_group_command"});
-        add("component presets", {"kv2_list_component_presets", "kv2_insert_component_preset"});
-        add("page templates", {"kv2_list_page_templates", "kv2_apply_page_template"});
-        add("layout kits", {"kv2_list_layout_kits", "kv2_get_layout_kit", "kv2_import_layout_kit"});
         add("review and verify", {"kv2_review_layout", "kv2_verify_layout", "kv2_apply_review_fixes"});
         add("design tools", {"kv2_list_design_targets", "kv2_scale_layout", "kv2_screenshot"});
         add("per-device resources (not live)", {"kelzo://device/<id>/layout", "kelzo://device/<id>/pages"});
@@ -115,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(contract["runtimeTheme"]["surface"], 3724541952LL);
 
         const Json playbook = parseJson(read(QStringLiteral("kelzo://kv2/agent-playbook")).toUtf8());
-        QCOMPARE(playbook["widgetGroups"]["ids"], Json::array());
+        QCOMPARE(playbook["widgetGroups"]["ids"], Json::array({"dpad5", "dpad4", "numpad12", "numpad10", "transport", "volume",
+                                                                "matrix", "tv_mosaic_1plus3"}));
         QCOMPARE(playbook["widgetGroups"]["insert"]["args"]["origin_x?"], 40);
         QVERIFY(playbook["batchShapes"]["kv2_create_component_grid"]["args"].is_string());
         const Json guide = parseJson(read(QStringLiteral("kelzo://kv2/easy-mode")).toUtf8());
@@ -239,6 +237,37 @@ private Q_SLOTS:
             for (const QString &tool : suggestedToolsForBlunder(QString::fromLatin1(code)))
                 gather(tool, named);
         QVERIFY(named.contains(QStringLiteral("kv2_execute_group_command")));
+        // The fixed hints of the preset, kit and page template results.
+        const QString device = addDevice("-2");
+        Json tree = layout::LayoutModel::empty().toJson();
+        tree["pages"] = parseJson(R"([{"id":"p1","name":"Main","canvasWidth":800,"canvasHeight":600,"components":[]}])");
+        waitTask(m_bridge->saveLayoutJson(device, toJsonText(tree)));
+        const Json onPage{{"device_id", device}, {"page_id", "p1"}};
+        const auto with = [&](Json extra) {
+            Json out = onPage;
+            out.update(extra);
+            return out;
+        };
+        const std::pair<const char *, Json> hinted[] = {
+            {"kv2_list_component_presets", Json::object()},
+            {"kv2_insert_component_preset", with({{"preset_id", "dpad5"}})},
+            {"kv2_insert_component_preset", with({{"preset_id", "tv_mosaic_1plus3"}})},
+            {"kv2_list_layout_kits", Json::object()},
+            {"kv2_import_layout_kit", with({{"kit_id", "demo_panel"}})},
+            {"kv2_import_layout_kit", with({{"kit_id", "demo_panel"}, {"dry_run", false}})},
+            {"kv2_list_page_templates", Json::object()},
+            {"kv2_list_page_templates", Json{{"query", "no-such-shape"}}},
+            {"kv2_apply_page_template", with({{"kind", "blank"}, {"dry_run", true}})},
+            {"kv2_apply_page_template", with({{"kind", "blank"}})},
+            {"kv2_apply_page_template", with({{"kind", "shape"}, {"template_id", "nvr_ipad_air"}, {"dry_run", true}})},
+            {"kv2_apply_page_template", with({{"kind", "shape"}, {"template_id", "nvr_ipad_air"}})},
+            {"kv2_apply_page_template", with({{"kind", "kit"}, {"kit_id", "demo_panel"}, {"target", "pageId"}, {"dry_run", true}})},
+            {"kv2_apply_page_template", with({{"kind", "kit"}, {"kit_id", "demo_panel"}})}};
+        for (const auto &[tool, arguments] : hinted) {
+            const Json result = call(QString::fromLatin1(tool), arguments);
+            QVERIFY2(!result.value("isError", false) && !result.contains("rpcError"), result.dump().c_str());
+            gatherJson(result["structuredContent"], named);
+        }
 
         QStringList unknown;
         for (const QString &name : std::as_const(named))

@@ -180,12 +180,16 @@ private Q_SLOTS:
         Json names = Json::array();
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
-        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_batch_add_commands", "kv2_batch_add_components",
-                                     "kv2_batch_remove_components", "kv2_batch_update_components", "kv2_compose_matrix_page",
-                                     "kv2_create_component_grid", "kv2_get_layout", "kv2_list_devices", "kv2_list_groups",
-                                     "kv2_list_pages", "kv2_list_variables", "kv2_seed_dropdown_selection", "kv2_set_variable",
-                                     "kv2_update_group", "list_mcp_domains", "mcp_describe_tool", "mcp_invoke_readonly_tool",
-                                     "mcp_invoke_tool", "mcp_search_tools"}));
+        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_apply_page_template",
+                                     "kv2_batch_add_commands", "kv2_batch_add_components",
+                                     "kv2_batch_remove_components", "kv2_batch_update_components",
+                                     "kv2_compose_matrix_page", "kv2_create_component_grid", "kv2_get_layout",
+                                     "kv2_import_layout_kit", "kv2_insert_component_preset",
+                                     "kv2_list_component_presets", "kv2_list_devices", "kv2_list_groups",
+                                     "kv2_list_layout_kits", "kv2_list_page_templates", "kv2_list_pages",
+                                     "kv2_list_variables", "kv2_seed_dropdown_selection", "kv2_set_variable",
+                                     "kv2_update_group", "list_mcp_domains", "mcp_describe_tool",
+                                     "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         const Json resources = Json::array({"kelzo://kv2/devices", "kelzo://kv2/device/_/layout", "kelzo://kv2/device/_/pages",
                                             "kelzo://kv2/design", "kelzo://kv2/easy-mode", "kelzo://kv2/agent-playbook",
                                             "kelzo://kv2/group-template-grammar", "kelzo://kv2/layout-fields", "kelzo://domains",
@@ -203,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 21);
+        QCOMPARE(out["domainsHot"], 27);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
