@@ -15,6 +15,8 @@ class McpInstanceProcess
 {
 public:
     ~McpInstanceProcess() { stop(); }
+    // The instance's own folder: its settings, stores and documents.
+    QString root() const { return m_root.path(); }
 
     // False (with the reason in error) when the instance did not come up.
     bool start(int port, const QString &user, const QString &password, const QString &bindJson,

@@ -137,6 +137,22 @@ private Q_SLOTS:
         };
         QVERIFY(peer.syncReceiver().start(0, onSync, onLayout, QStringLiteral("ui")));
 
+        // Local kits of the instance: one to import, one that fails its checks.
+        const QString kits = m_instance.root() + QStringLiteral("/documents/layout_kits/local");
+        QVERIFY(QDir().mkpath(kits));
+        const std::pair<const char *, const char *> localKits[] = {
+            {"sdk_kit", R"({"kelzoLayoutKit": 1, "id": "sdk_kit", "title": "SDK kit", "commands": [
+                {"id": "k1", "name": "Key 1", "kind": "tcp_line", "line": "KEY 1"},
+                {"id": "k2", "name": "Key 2", "kind": "tcp_line", "line": "KEY {{n}}"}],
+              "slices": [{"id": "keys", "commandIds": ["k1", "k2"], "grid": {"columns": 2}}]})"},
+            {"sdk_broken_kit", R"({"kelzoLayoutKit": 1, "id": "sdk_broken_kit", "title": "Broken",
+              "commands": [{"id": "a", "name": "A", "line": "A"}], "slices": [{"id": "s", "commandIds": ["zz"]}]})"}};
+        for (const auto &[id, text] : localKits) {
+            QFile kit(kits + QLatin1Char('/') + QLatin1String(id) + QStringLiteral(".json"));
+            QVERIFY(kit.open(QIODevice::WriteOnly));
+            kit.write(text);
+        }
+
         m_port = freePort();
         QVERIFY2(m_instance.start(m_port, kMcpUser, kMcpPassword, QStringLiteral(R"(["127.0.0.1"])"), devices.fileName()),
                  qPrintable(m_instance.error));
@@ -345,6 +361,38 @@ private Q_SLOTS:
         QCOMPARE(jsonText(composed, "next"), QStringLiteral("Preview: kv2_execute_group_command {\"device_id\":\"%1\",\"group_id\":\"%2\","
                                                   "\"component_id\":\"%3\",\"execute\":false}.")
                                        .arg(QString::number(kRoomDevice), jsonText(composed, "group"), jsonText(composed, "first")));
+
+        const Json agent = out["agent"];
+        QCOMPARE(agent["kits"], Json::array({"kv627_channels", "hdmi_matrix_4x4", "demo_panel", "sdk_kit"}));
+        QCOMPARE(agent["views"], (Json{{"catalogSlices", 1}, {"apiView", "api"}, {"apiCommands", 2}}));
+        QCOMPARE(agent["preview"], (Json{{"dryRun", true}, {"complete", false}, {"unchanged", true}}));
+        QCOMPARE(agent["imports"], (Json{{"added", 2}, {"grew", 2}, {"replacedPlaceMode", "replace"}, {"sameAfterReplace", true},
+                                         {"complete", true}}));
+        QCOMPARE(agent["membership"], Json::array({"sdk_kit"}));
+        QCOMPARE(agent["presets"], Json::array({"dpad5", "dpad4", "numpad12", "numpad10", "transport", "volume", "matrix",
+                                                "tv_mosaic_1plus3"}));
+        QCOMPARE(agent["presetPreview"], (Json{{"dryRun", true}, {"next", "Re-run with dry_run:false to persist. Then kv2_verify_layout."},
+                                               {"unchanged", true}}));
+        QCOMPARE(agent["presetSaved"], (Json{{"saved", true}, {"note", nullptr}, {"sharedCommandId", "ping"}}));
+        QCOMPARE(agent["templates"], 6);
+        QCOMPARE(agent["apply"], (Json{{"blank", Json{{"isError", false}, {"createdPage", true}}},
+                                       {"shape", Json{{"isError", false}, {"page", true}, {"groups", true}}},
+                                       {"kit", Json{{"isError", false}, {"saved", true}, {"components", 2}}}}));
+        const std::pair<const char *, Json> refusals[] = {{"importStale", "layout_conflict"},
+                                                          {"importModeFull", "invalid_mode"},
+                                                          {"importSlicesWithoutCustom", "invalid_slice_ids"},
+                                                          {"presetHugeRows", nullptr},
+                                                          {"presetDryRunText", nullptr},
+                                                          {"presetUnknown", "unknown_preset"},
+                                                          {"applyKitBroken", "unknown_kit"},
+                                                          {"applyKitFails", "mode_not_enabled"},
+                                                          {"applyBlankVerbose", nullptr},
+                                                          {"applyMatrixNewPage", "invalid_target"},
+                                                          {"applyUnknownTemplate", "unknown_template"}};
+        QCOMPARE(agent["refusals"].size(), std::size(refusals));
+        for (const auto &[label, code] : refusals)
+            QVERIFY2(agent["refusals"][label] == (Json{{"isError", true}, {"code", code}, {"unchanged", true}}),
+                     agent["refusals"].dump().c_str());
 
         const Json reference = out["reference"];
         QCOMPARE(reference["resources"], resources);

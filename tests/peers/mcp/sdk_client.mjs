@@ -12,11 +12,15 @@
 //     page's text "note" whose group "notes" empties. Then the whole layout is
 //     read, saved as a dry run and for real, its canvas and the new page
 //     patched, a variable, macros and a folder written and removed, and the
-//     new page deleted. Last, devices are added, rebound and deleted, and
-//     the layout domain's resources and prompts read. Then button groups: a
-//     dropdown grid on one shared command seeded and re-baked, a button group
-//     grown, shrunk and removed, refusals that change nothing, and a matrix
-//     page composed on ROOM_DEVICE, whose only page is an empty "Page 1".
+//     new page deleted. Then the local kit "sdk_kit" is listed, read in both
+//     views and imported (previewed, added, replaced, into the library),
+//     presets listed and inserted, page templates listed and applied, and
+//     refusals checked against the stored layout. Last, devices are added,
+//     rebound and deleted, and the layout domain's resources and prompts read.
+//     Then button groups: a dropdown grid on one shared command seeded and
+//     re-baked, a button group grown, shrunk and removed, refusals that change
+//     nothing, and a matrix page composed on ROOM_DEVICE, whose only page is an
+//     empty "Page 1".
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -317,6 +321,112 @@ if (layoutDevice) {
   collections.writes = writes.length;
   collections.eachNewer = writes.every((w, i) => i === 0 || w > writes[i - 1]);
   out.collections = collections;
+
+  // Kits, presets and page templates; every refusal leaves the stored layout
+  // (its full text and lastModifiedEpochMs) as it was.
+  {
+    const agent = {};
+    const direct = async (name, args) => {
+      const result = await client.callTool({ name, arguments: args });
+      return { isError: result.isError === true, ...structured(result) };
+    };
+    const snapshot = async () => {
+      const d = structured(
+        await client.callTool({ name: 'kv2_get_layout', arguments: { device_id: layoutDevice, response_format: 'detailed' } }),
+      );
+      return { text: JSON.stringify(d), epoch: d.lastModifiedEpochMs };
+    };
+    const pagesNow = async () =>
+      structured(await client.callTool({ name: 'kv2_list_pages', arguments: { device_id: layoutDevice } })).pages;
+    const refusals = {};
+    const refused = async (label, name, args) => {
+      const before = await snapshot();
+      const result = await direct(name, args);
+      const after = await snapshot();
+      refusals[label] = { isError: result.isError, code: result.code ?? null, unchanged: before.text === after.text && before.epoch === after.epoch };
+    };
+    const kitPage = (await pagesNow())[0].id;
+    const kits = await direct('kv2_list_layout_kits', {});
+    agent.kits = kits.kits.map((k) => k.id);
+    const catalogView = await invoke('kv2_get_layout_kit', { kit_id: 'sdk_kit' }, true);
+    const apiView = await invoke('kv2_get_layout_kit', { kit_id: 'sdk_kit', view: 'api' }, true);
+    agent.views = { catalogSlices: catalogView.slices?.length, apiView: apiView.view, apiCommands: apiView.commandCount };
+    const beforePreview = await snapshot();
+    const preview = await direct('kv2_import_layout_kit', { device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage });
+    agent.preview = {
+      dryRun: preview.dry_run,
+      complete: preview.kitImportComplete,
+      unchanged: (await snapshot()).text === beforePreview.text,
+    };
+    const controls = async () => (await pagesNow()).find((p) => p.id === kitPage).componentCount;
+    const startCount = await controls();
+    const added = await direct('kv2_import_layout_kit', { device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage, dry_run: false });
+    const afterAdd = await controls();
+    const replaced = await direct('kv2_import_layout_kit', {
+      device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage, dry_run: false, place_mode: 'replace',
+    });
+    agent.imports = {
+      added: added.componentCount,
+      grew: afterAdd - startCount,
+      replacedPlaceMode: replaced.place_mode,
+      sameAfterReplace: (await controls()) === afterAdd,
+      complete: replaced.kitImportComplete,
+    };
+    await direct('kv2_import_layout_kit', {
+      device_id: layoutDevice, kit_id: 'sdk_kit', page_id: 'none', destination: 'libraryOnly', dry_run: false,
+    });
+    const memberships = JSON.parse((await snapshot()).text).metadata?.layoutKitMemberships ?? [];
+    agent.membership = memberships.map((m) => m.kitId);
+    const stale = (await snapshot()).epoch - 1;
+    await refused('importStale', 'kv2_import_layout_kit', {
+      device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage, dry_run: false, expected_version: stale,
+    });
+    await refused('importModeFull', 'kv2_import_layout_kit', { device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage, mode: 'Full' });
+    await refused('importSlicesWithoutCustom', 'kv2_import_layout_kit', {
+      device_id: layoutDevice, kit_id: 'sdk_kit', page_id: kitPage, slice_ids: ['keys'],
+    });
+
+    const presets = await direct('kv2_list_component_presets', {});
+    agent.presets = presets.presets.map((p) => p.id);
+    const presetBefore = await snapshot();
+    const presetPreview = await direct('kv2_insert_component_preset', { device_id: layoutDevice, page_id: kitPage, preset_id: 'dpad5' });
+    agent.presetPreview = {
+      dryRun: presetPreview.dry_run,
+      next: presetPreview.next,
+      unchanged: (await snapshot()).text === presetBefore.text,
+    };
+    const presetSaved = await direct('kv2_insert_component_preset', {
+      device_id: layoutDevice, page_id: kitPage, preset_id: 'dpad5', dry_run: false, shared_command_id: 'ping', origin_y: 600,
+    });
+    agent.presetSaved = { saved: presetSaved.saved, note: presetSaved.note ?? null, sharedCommandId: presetSaved.sharedCommandId };
+    await refused('presetHugeRows', 'kv2_insert_component_preset', {
+      device_id: layoutDevice, page_id: kitPage, preset_id: 'matrix', rows: 4294967296, columns: 2, dry_run: false,
+    });
+    await refused('presetDryRunText', 'kv2_insert_component_preset', {
+      device_id: layoutDevice, page_id: kitPage, preset_id: 'dpad5', dry_run: 'false',
+    });
+    await refused('presetUnknown', 'kv2_insert_component_preset', { device_id: layoutDevice, page_id: kitPage, preset_id: 'nope', dry_run: false });
+
+    const templates = await direct('kv2_list_page_templates', {});
+    agent.templates = templates.count;
+    const blank = await direct('kv2_apply_page_template', { device_id: layoutDevice, kind: 'blank', name: 'SDK blank' });
+    const shape = await direct('kv2_apply_page_template', {
+      device_id: layoutDevice, kind: 'shape', template_id: 'video_matrix_ipad_air', target: 'pageId', page_id: blank.page_id,
+    });
+    const kitSeed = await direct('kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_kit' });
+    agent.apply = {
+      blank: { isError: blank.isError, createdPage: blank.createdPage },
+      shape: { isError: shape.isError, page: shape.page_id === blank.page_id, groups: shape.groupCount > 0 },
+      kit: { isError: kitSeed.isError, saved: kitSeed.saved, components: kitSeed.componentCount },
+    };
+    await refused('applyKitBroken', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_broken_kit' });
+    await refused('applyKitFails', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_kit', mode: 'full' });
+    await refused('applyBlankVerbose', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'blank', response_format: 'verbose' });
+    await refused('applyMatrixNewPage', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'matrix', target: 'newPage' });
+    await refused('applyUnknownTemplate', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'shape', template_id: 'NVR_IPAD_AIR' });
+    agent.refusals = refusals;
+    out.agent = agent;
+  }
 
   const catalog = {};
   const listDevices = async () =>
