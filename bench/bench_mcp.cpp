@@ -2,11 +2,18 @@
 // one keep-alive connection, with requests per second, p50 and p99 latency,
 // and the resident memory after 100,000 calls. Beside them, on a layout of
 // 2,000 components, a 16 × 16 dropdown grid made in one call (two reads of
-// the stored layout, one write) against the detailed read of the same layout.
+// the stored layout, one write) against the detailed read of the same layout;
+// then, through the composed server alone, a saved kit import of 200 templates
+// in 12 slices onto such a layout beside reading that layout in full.
 #include "core/app/app_context.h"
-#include "core/app/mcp_app_context_app.h"
+#include "core/data/device_data.h"
+#include "core/layout/document/layout_documents.h"
+#include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/layout_bridge.h"
+#include "platform/app_paths.h"
+#include "support/wait_task.h"
+#include "core/app/mcp_app_context_app.h"
 #include "store_fixture.h"
 #include "core/mcp/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
@@ -14,6 +21,7 @@
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <arpa/inet.h>
@@ -171,6 +179,129 @@ const QByteArray kToolsList = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})
 const QByteArray kSmallCall
     = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
 
+// 4 pages of 500 buttons; the kit lands on the first, which has room below.
+QString bigLayoutText()
+{
+    layout::LayoutModel model = layout::LayoutModel::empty();
+    model.pages.clear();
+    for (int p = 0; p < 4; ++p) {
+        auto page = std::make_shared<layout::OperationPage>(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p));
+        page->canvasWidth = 4000;
+        page->canvasHeight = 20000;
+        for (int c = 0; c < 500; ++c) {
+            Json object{{"type", "button"}, {"id", QStringLiteral("b%1_%2").arg(p).arg(c)}, {"text", "Key"},
+                        {"x", (c % 25) * 100}, {"y", (c / 25) * 60}, {"width", 90}, {"height", 50}};
+            page->components.append(layout::createComponentFromJson(object));
+        }
+        model.pages.append(page);
+    }
+    return toJsonText(model.toJson());
+}
+
+QByteArray bigKitText()
+{
+    Json commands = Json::array();
+    for (int i = 0; i < 200; ++i)
+        commands.push_back(Json{{"id", QStringLiteral("t%1").arg(i)}, {"name", QStringLiteral("Key %1").arg(i)},
+                                {"kind", "tcp_line"}, {"line", QStringLiteral("KEY %1").arg(i)}});
+    Json slices = Json::array();
+    for (int s = 0; s < 12; ++s) {
+        Json ids = Json::array();
+        for (int i = s; i < 200; i += 12)
+            ids.push_back(QStringLiteral("t%1").arg(i));
+        slices.push_back(Json{{"id", QStringLiteral("s%1").arg(s)}, {"commandIds", ids},
+                              {"grid", Json{{"columns", 6}, {"width", 100}, {"height", 50}}}});
+    }
+    return QByteArray::fromStdString(Json{{"kelzoLayoutKit", 1}, {"id", "bench_kit"}, {"title", "Bench kit"},
+                                          {"commands", commands}, {"slices", slices}}
+                                         .dump());
+}
+
+class AgentLayoutBench
+{
+public:
+    AgentLayoutBench() : m_bridge(m_sandbox.context())
+    {
+        test::waitTask(m_sandbox.context().devices().initDatabase());
+        const QString folder = m_sandbox.context().paths().documents() + QStringLiteral("/layout_kits/local");
+        QDir().mkpath(folder);
+        QFile kit(folder + QStringLiteral("/bench_kit.json"));
+        if (kit.open(QIODevice::WriteOnly))
+            kit.write(bigKitText());
+        m_layout = bigLayoutText();
+        DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
+                                                     {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
+                                                     {"listorder", 0}, {"layoutData", m_layout}});
+        m_id = test::waitTask(m_sandbox.context().devices().insertDevices({record})).first().id.get();
+        m_server = buildMcpKelzoServer(m_sandbox.context().agent(), m_sandbox.context().mcpDeviceLock(), &m_bridge);
+    }
+    QString deviceId() const { return QString::number(m_id); }
+    bool reset()
+    {
+        Json tree = Json::parse(m_layout.toStdString());
+        tree["lastModifiedEpochMs"] = 1000 + (++m_resets);
+        return test::waitTask(m_sandbox.context().layoutDocuments().writeFromOutside(m_id, toJsonText(tree)));
+    }
+    // The tool's result, or an error text.
+    std::optional<QString> call(const QString &name, const Json &arguments)
+    {
+        const Json params{{"name", name}, {"arguments", arguments}};
+        const auto response = test::waitTask(m_server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", params}}));
+        if (!response->contains("result") || (*response)["result"].value("isError", false))
+            return QString::fromStdString(response->dump()).left(400);
+        return std::nullopt;
+    }
+
+private:
+    test::Sandbox m_sandbox;
+    AppLayoutMcpBridge m_bridge;
+    std::shared_ptr<McpServer> m_server;
+    QString m_layout;
+    qint64 m_id = 0;
+    int m_resets = 0;
+};
+
+double meanMs(const std::vector<double> &samples)
+{
+    double sum = 0;
+    for (const double sample : samples)
+        sum += sample;
+    return samples.empty() ? 0 : sum / double(samples.size());
+}
+
+// Reports the import's mean beside the full read's, and their ratio.
+void BM_KitImportBesideGetLayout(benchmark::State &state)
+{
+    AgentLayoutBench bench;
+    const Json read{{"device_id", bench.deviceId()}, {"response_format", "detailed"}};
+    const Json import{{"device_id", bench.deviceId()}, {"kit_id", "bench_kit"}, {"page_id", "p0"}, {"dry_run", false}};
+    std::vector<double> reads;
+    std::vector<double> imports;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bench.reset()) {
+            state.SkipWithError("the layout reset failed");
+            break;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        std::optional<QString> failed = bench.call(QStringLiteral("kv2_get_layout"), read);
+        reads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.ResumeTiming();
+        if (!failed) {
+            t0 = std::chrono::steady_clock::now();
+            failed = bench.call(QStringLiteral("kv2_import_layout_kit"), import);
+            imports.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        if (failed) {
+            state.SkipWithError(failed->toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["get_layout_ms"] = meanMs(reads);
+    state.counters["import_ms"] = meanMs(imports);
+    state.counters["import_per_get_layout"] = meanMs(reads) > 0 ? meanMs(imports) / meanMs(reads) : 0;
+}
+
 void BM_ToolsList(benchmark::State &state) { runRequests(state, kToolsList); }
 void BM_SmallToolCall(benchmark::State &state) { runRequests(state, kSmallCall); }
 
@@ -248,6 +379,8 @@ BENCHMARK(BM_ToolsList)->UseRealTime();
 BENCHMARK(BM_SmallToolCall)->UseRealTime();
 // Memory after 100,000 calls on one connection.
 BENCHMARK(BM_SmallToolCall)->Name("BM_SmallToolCall_100k")->Iterations(100000)->UseRealTime();
+// Budget: the import at most 8 times the full read of the same layout.
+BENCHMARK(BM_KitImportBesideGetLayout)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char **argv)
 {
