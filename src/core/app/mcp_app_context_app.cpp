@@ -7,6 +7,9 @@
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/portable/portable_layout_apply.h"
+#include "core/mcp/domains/dante/mcp_dante_operations.h"
+#include "core/mcp/domains/provision/mcp_provision_runs.h"
+#include "core/mcp/domains/scan/mcp_scan_operations.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_listen_settings.h"
@@ -82,6 +85,96 @@ Json mcpRedactDeviceMap(const Json &map)
 }
 
 AppMcpAppContext::AppMcpAppContext(AppContext &context) : m_context(context) {}
+
+AppMcpAppContext::~AppMcpAppContext() = default;
+
+McpScanOperations &AppMcpAppContext::scan()
+{
+    if (!m_scan)
+        m_scan = std::make_unique<McpScanOperations>(m_context.devices(), m_context.catalog());
+    return *m_scan;
+}
+
+McpProvisionRuns &AppMcpAppContext::provisionRuns()
+{
+    if (!m_provision) {
+        AppContext *context = &m_context;
+        m_provision = std::make_unique<McpProvisionRuns>(
+            m_context.settings(), m_context.secrets(), provisioning::ProvisioningRunGuard::of(m_context.platform()),
+            [context](provisioning::JobRegistry &registry) {
+                return provisioning::ProvisioningOrchestratorOptions::defaults(*context, registry);
+            });
+    }
+    return *m_provision;
+}
+
+McpDanteOperations &AppMcpAppContext::dante()
+{
+    if (!m_dante)
+        m_dante = std::make_unique<McpDanteOperations>(m_context);
+    return *m_dante;
+}
+
+QCoro::Task<Json> AppMcpAppContext::scanSubnet(QString range, std::optional<qint64> timeout_ms)
+{
+    return scan().scanSubnet(std::move(range), timeout_ms);
+}
+
+QCoro::Task<Json> AppMcpAppContext::scanImportDevices(bool execute, QList<Json> hosts)
+{
+    return scan().scanImportDevices(execute, std::move(hosts));
+}
+
+QCoro::Task<Json> AppMcpAppContext::provisionRun(bool dryRun, Json job)
+{
+    return provisionRuns().run(dryRun, std::move(job));
+}
+
+QCoro::Task<Json> AppMcpAppContext::provisionAbort()
+{
+    return provisionRuns().abort();
+}
+
+QCoro::Task<Json> AppMcpAppContext::provisionGetJob(std::optional<QString> jobId)
+{
+    return provisionRuns().getJob(std::move(jobId));
+}
+
+QCoro::Task<Json> AppMcpAppContext::provisionListJobs()
+{
+    return provisionRuns().listJobs();
+}
+
+QCoro::Task<Json> AppMcpAppContext::provisionSaveToBoot(bool confirm, bool execute)
+{
+    return provisionRuns().saveToBoot(confirm, execute);
+}
+
+QCoro::Task<Json> AppMcpAppContext::listDanteControllers()
+{
+    return dante().listControllers();
+}
+
+QCoro::Task<Json> AppMcpAppContext::getDanteRoutes(QString deviceId)
+{
+    return dante().getRoutes(std::move(deviceId));
+}
+
+QCoro::Task<Json> AppMcpAppContext::setDanteRoutes(QString deviceId, bool execute, std::optional<Json> routes,
+                                                   std::optional<QString> sheetText)
+{
+    return dante().setRoutes(std::move(deviceId), execute, std::move(routes), std::move(sheetText));
+}
+
+QCoro::Task<Json> AppMcpAppContext::applyDantePreset(QString deviceId, bool execute, QString presetName)
+{
+    return dante().applyPreset(std::move(deviceId), execute, std::move(presetName));
+}
+
+QCoro::Task<Json> AppMcpAppContext::saveDantePreset(QString deviceId, std::optional<QString> notes, QString presetName)
+{
+    return dante().savePreset(std::move(deviceId), std::move(notes), std::move(presetName));
+}
 
 Kv2McpBridge *AppMcpAppContext::layoutBridge()
 {

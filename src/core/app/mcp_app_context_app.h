@@ -8,15 +8,20 @@
 #include "core/sync/sync_payload.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace kelzo {
 
 class AppContext;
+class McpDanteOperations;
+class McpProvisionRuns;
+class McpScanOperations;
 
 class AppMcpAppContext : public McpAppContext
 {
 public:
     explicit AppMcpAppContext(AppContext &context);
+    ~AppMcpAppContext() override;
     AppMcpAppContext(const AppMcpAppContext &) = delete;
     AppMcpAppContext &operator=(const AppMcpAppContext &) = delete;
 
@@ -45,6 +50,26 @@ public:
     QCoro::Task<> syncReceiveStop() override;
     QCoro::Task<Json> syncReceiveStatus() override;
 
+    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms) override;
+    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) override;
+
+    QCoro::Task<Json> provisionRun(bool dryRun, Json job) override;
+    QCoro::Task<Json> provisionAbort() override;
+    QCoro::Task<Json> provisionGetJob(std::optional<QString> jobId) override;
+    QCoro::Task<Json> provisionListJobs() override;
+    QCoro::Task<Json> provisionSaveToBoot(bool confirm, bool execute) override;
+
+    QCoro::Task<Json> listDanteControllers() override;
+    QCoro::Task<Json> getDanteRoutes(QString deviceId) override;
+    QCoro::Task<Json> setDanteRoutes(QString deviceId, bool execute, std::optional<Json> routes,
+                                     std::optional<QString> sheetText) override;
+    QCoro::Task<Json> applyDantePreset(QString deviceId, bool execute, QString presetName) override;
+    QCoro::Task<Json> saveDantePreset(QString deviceId, std::optional<QString> notes, QString presetName) override;
+
+    // The agent's live provisioning runs, with their state; made on first
+    // use, once the secret store is registered.
+    McpProvisionRuns &provisionRuns();
+
     // Stops the sync receiver when the agent owns it and drops the agent's
     // hold on the web configuration server. Never throws.
     QCoro::Task<> releaseMcpOwnedResources();
@@ -63,6 +88,8 @@ public:
 
 private:
     void requireOpenStore() const;
+    McpScanOperations &scan();
+    McpDanteOperations &dante();
     bool ensureDiscoveryResponder(int port);
 
     AppContext &m_context;
@@ -70,6 +97,9 @@ private:
     bool m_allowReplaceAll = false;
     std::optional<QString> m_lastSync;
     LoginBackoff m_lockBackoff;
+    std::unique_ptr<McpScanOperations> m_scan;
+    std::unique_ptr<McpProvisionRuns> m_provision;
+    std::unique_ptr<McpDanteOperations> m_dante;
 };
 
 // A device record's map with its secrets hidden: "password" as "***" (or ""

@@ -2,11 +2,13 @@
 
 // How the small tool domains reach the application: preferences, the
 // settings lock, single-device mode, the configuration export, the web
-// configuration server and configuration sync. Operations refuse by raising
-// McpAppContextException with a code.
+// configuration server, configuration sync, the LAN scan, bulk provisioning
+// and Dante routing. Operations refuse by raising McpAppContextException with
+// a code.
 #include "core/common/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -48,6 +50,23 @@ public:
     virtual QCoro::Task<Json> syncReceiveStart(bool allowReplaceAll, std::optional<int> port) = 0;
     virtual QCoro::Task<> syncReceiveStop() = 0;
     virtual QCoro::Task<Json> syncReceiveStatus() = 0;
+
+    virtual QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms) = 0;
+    virtual QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) = 0;
+
+    virtual QCoro::Task<Json> provisionRun(bool dryRun, Json job) = 0;
+    virtual QCoro::Task<Json> provisionAbort() = 0;
+    // The snapshot of the saved job, or null.
+    virtual QCoro::Task<Json> provisionGetJob(std::optional<QString> jobId) = 0;
+    virtual QCoro::Task<Json> provisionListJobs() = 0;
+    virtual QCoro::Task<Json> provisionSaveToBoot(bool confirm, bool execute) = 0;
+
+    virtual QCoro::Task<Json> listDanteControllers() = 0;
+    virtual QCoro::Task<Json> getDanteRoutes(QString deviceId) = 0;
+    virtual QCoro::Task<Json> setDanteRoutes(QString deviceId, bool execute, std::optional<Json> routes,
+                                             std::optional<QString> sheetText) = 0;
+    virtual QCoro::Task<Json> applyDantePreset(QString deviceId, bool execute, QString presetName) = 0;
+    virtual QCoro::Task<Json> saveDantePreset(QString deviceId, std::optional<QString> notes, QString presetName) = 0;
 };
 
 } // namespace kelzo

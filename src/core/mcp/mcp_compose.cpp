@@ -1,6 +1,9 @@
 #include "core/mcp/mcp_compose.h"
 
 #include "core/mcp/domains/app/app_tools.h"
+#include "core/mcp/domains/dante/dante_tools.h"
+#include "core/mcp/domains/provision/provision_tools.h"
+#include "core/mcp/domains/scan/scan_tools.h"
 #include "core/mcp/domains/sync/sync_tools.h"
 #include "core/mcp/domains/webconfig/webconfig_tools.h"
 #include "core/mcp/layout/kv2_tools.h"
@@ -11,9 +14,6 @@
 namespace kelzo {
 
 namespace {
-
-// The layout, Dante, scan and provisioning tools come with their subsystems.
-void registerNothing(McpServer &, Kv2McpBridge *, McpAppContext &) {}
 
 McpResource jsonResource(const char *uri, const char *name, std::optional<QString> description,
                          std::function<QCoro::Task<Json>()> read)
@@ -62,7 +62,7 @@ QList<McpDomainModule> mcpDomainModules()
         {QStringLiteral("dante"), QStringLiteral("dante_"),
          QStringLiteral("Experimental LAN ARC routing (extended tier). mcp_search_tools query=dante then mcp_invoke_tool "
                         "(confirm_tool=name). execute=true sends UDP; verify in Dante Controller."),
-         registerNothing},
+         appOnly(&registerMcpDanteTools)},
         {QStringLiteral("app"), QStringLiteral("app_"),
          QStringLiteral("app_list_prefs is hot. Other app_* tools are extended (search → invoke). Cannot write MCP listen "
                         "prefs or lock password."),
@@ -71,10 +71,10 @@ QList<McpDomainModule> mcpDomainModules()
          QStringLiteral("LAN config sync (extended). Default dry-run; replace_all needs execute+confirm on send."),
          appOnly(&registerMcpSyncTools)},
         {QStringLiteral("scan"), QStringLiteral("scan_"),
-         QStringLiteral("Subnet probe (extended). Import requires execute:true."), registerNothing},
+         QStringLiteral("Subnet probe (extended). Import requires execute:true."), appOnly(&registerMcpScanTools)},
         {QStringLiteral("provision"), QStringLiteral("provision_"),
          QStringLiteral("AV bulk provision (extended). dry_run defaults true; save_to_boot needs execute+confirm."),
-         registerNothing},
+         appOnly(&registerMcpProvisionTools)},
         {QStringLiteral("webconfig"), QStringLiteral("webconfig_"),
          QStringLiteral("Browser config HTTP on :8080 (extended). Use mcp_search_tools."), appOnly(&registerMcpWebConfigTools)},
     };

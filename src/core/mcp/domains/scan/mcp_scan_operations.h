@@ -1,0 +1,43 @@
+#pragma once
+
+// What the agent's scan tools do with the application: probe one /24 for
+// hosts that accept a TCP connection, and turn named hosts into device
+// records through the scanner's importer.
+#include "core/common/json.h"
+#include "core/tools/network_scanner/ip_range.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kelzo {
+
+class DeviceData;
+class ProductData;
+
+class McpScanOperations
+{
+public:
+    static constexpr int kDefaultTimeout_ms = 900;
+    static constexpr int kMinTimeout_ms = 50;
+    static constexpr int kMaxTimeout_ms = 5000;
+    static constexpr int kConcurrency = 24;
+
+    McpScanOperations(DeviceData &devices, ProductData &catalog) : m_devices(devices), m_catalog(catalog) {}
+
+    // Raises "scan_bad_range" for anything but a /24, and "bad_args" for a
+    // time-out outside 50–5,000 ms.
+    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms);
+    // A bad host entry is reported in "errors" and the others go on.
+    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts);
+
+    // "x.y.z", "x.y.z.w" or "x.y.z.w/24" (already trimmed) → x.y.z.1 to x.y.z.254.
+    static std::optional<scanner::IpRange> parseScanRange(const QString &text);
+
+private:
+    DeviceData &m_devices;
+    ProductData &m_catalog;
+};
+
+} // namespace kelzo
