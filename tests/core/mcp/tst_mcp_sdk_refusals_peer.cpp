@@ -5,21 +5,12 @@
 // layout with one component id twice, and a reply pattern too costly to
 // match. Each is refused with its reason, and after each the stored text of
 // every layout device is byte for byte what it was.
-#include "layout_tool_harness.h"
-#include "support/mcp_login.h"
+#include "sdk_call_harness.h"
 
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_model.h"
-#include "core/mcp/mcp_http_transport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 using namespace kelzo;
-using kelzo::test::kMcpPassword;
-using kelzo::test::kMcpUser;
 using kelzo::test::waitTask;
 
 namespace {
@@ -53,29 +44,12 @@ const char *const kUnreadable =
 
 } // namespace
 
-class TestMcpSdkRefusals : public QObject, protected test::LayoutToolHarness
+class TestMcpSdkRefusals : public QObject, protected test::SdkCallHarness
 {
     Q_OBJECT
-    std::unique_ptr<McpHttpServer> m_listener;
-    QTemporaryDir m_sdkDir;
-    QProcess m_node;
     QString m_panel;       // readable layout
     QString m_unreadable;  // a stored layout no reader accepts
     QString m_other;       // readable, a destination
-
-    // The SDK as scripts/setup.sh installed it; an empty text when ready.
-    QString findSdk()
-    {
-        const QString installed = qEnvironmentVariable("KELZO_MCP_SDK_DIR");
-        if (!QFile::exists(installed + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")))
-            return QStringLiteral("the MCP SDK client is not installed in \"%1\" (make setup installs it)").arg(installed);
-        if (!QFile::link(installed + QStringLiteral("/node_modules"), m_sdkDir.filePath(QStringLiteral("node_modules"))))
-            return QStringLiteral("cannot link the installed SDK into a temporary folder");
-        if (!QFile::copy(qEnvironmentVariable("KELZO_SOURCE_DIR") + QStringLiteral("/tests/peers/mcp/sdk_call_lines.mjs"),
-                         m_sdkDir.filePath(QStringLiteral("sdk_call_lines.mjs"))))
-            return QStringLiteral("the client script is missing");
-        return QString();
-    }
 
     QString newLayoutDevice(const QString &text)
     {
@@ -89,35 +63,6 @@ class TestMcpSdkRefusals : public QObject, protected test::LayoutToolHarness
         return id;
     }
 
-    // One line from the client, parsed; null when none came.
-    Json readAnswer()
-    {
-        if (!QTest::qWaitFor([this] { return m_node.canReadLine() || m_node.state() == QProcess::NotRunning; }, 60000)
-            || !m_node.canReadLine())
-            return nullptr;
-        return parseJson(m_node.readLine().trimmed());
-    }
-
-    // The call as the SDK client makes it: hot tools by name, the others
-    // through the meta tools. The tool's own answer comes back.
-    Json callThroughSdk(const QString &name, const Json &arguments)
-    {
-        const McpTool *tool = m_server->findTool(name);
-        Json params{{"name", name}, {"arguments", arguments}};
-        if (tool && !isListed(name))
-            params = tool->readOnlyHint
-                         ? Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", name}, {"arguments", arguments}}}}
-                         : Json{{"name", "mcp_invoke_tool"},
-                                {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}};
-        m_node.write(QByteArray::fromStdString(params.dump()) + '\n');
-        Json answer = readAnswer();
-        if (answer.is_object() && tool && !isListed(name)) {
-            const Json wrapped = answer["structured"];
-            answer["structured"] = wrapped.is_object() ? wrapped.value("result", Json()) : Json();
-        }
-        return answer;
-    }
-
     QStringList storedTexts()
     {
         return {storedText(m_panel), storedText(m_unreadable), storedText(m_other)};
@@ -126,9 +71,7 @@ class TestMcpSdkRefusals : public QObject, protected test::LayoutToolHarness
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-            QSKIP("node is not installed (Debian package nodejs)");
-        const QString problem = findSdk();
+        const QString problem = sdkProblem();
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
         startHarness();
@@ -139,29 +82,11 @@ private Q_SLOTS:
         m_other = newLayoutDevice(toJsonText(other));
         QVERIFY(!m_panel.isEmpty() && !m_unreadable.isEmpty() && !m_other.isEmpty());
 
-        m_listener = std::make_unique<McpHttpServer>(0, QStringLiteral("127.0.0.1"), kMcpUser, kMcpPassword);
-        QVERIFY(m_listener->start(m_server));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MCP_URL"), QStringLiteral("http://127.0.0.1:%1/mcp").arg(*m_listener->boundPort()));
-        env.insert(QStringLiteral("MCP_USER"), kMcpUser);
-        env.insert(QStringLiteral("MCP_PASSWORD"), kMcpPassword);
-        m_node.setProcessEnvironment(env);
-        m_node.setWorkingDirectory(m_sdkDir.path());
-        m_node.start(QStringLiteral("node"), {m_sdkDir.filePath(QStringLiteral("sdk_call_lines.mjs"))});
-        const Json ready = readAnswer();
-        QVERIFY2(ready.value("ready", false), m_node.readAllStandardError().constData());
+        QVERIFY2(startSdk(), m_node.readAllStandardError().constData());
     }
     void cleanupTestCase()
     {
-        if (m_node.state() != QProcess::NotRunning) {
-            m_node.write("\n");
-            m_node.closeWriteChannel();
-            QTRY_VERIFY_WITH_TIMEOUT(m_node.state() == QProcess::NotRunning, 20000);
-        }
-        if (m_listener)
-            m_listener->stop();
-        m_listener.reset();
-        stopHarness();
+        stopSdk();
     }
 
     void refusedAndNothingStored_data()

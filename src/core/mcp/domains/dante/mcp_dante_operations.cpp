@@ -229,6 +229,25 @@ QCoro::Task<DanteRouteApplyResult> applyAndRecord(ServiceProvider &services, Con
     co_return result;
 }
 
+// The routes become the working routes, with or without execute; with it
+// they are applied live too. Nothing is stored or sent for a session that
+// cannot be written.
+QCoro::Task<std::optional<DanteRouteApplyResult>> loadRoutes(ServiceProvider &services, Controller &c,
+                                                             QList<DanteRouteEntry> routes, bool execute)
+{
+    c.requireWritable();
+    const DanteSessionStore::SubMap working = subscriptionsOf(routes);
+    const int before = c.watch->writes;
+    QCoro::Task<> saving = c.store->saveOptimisticSubs(working);
+    co_await std::move(saving);
+    c.checkStored(before);
+    if (!execute)
+        co_return std::nullopt;
+    QCoro::Task<DanteRouteApplyResult> applying = applyAndRecord(services, c, routes, working);
+    DanteRouteApplyResult result = co_await std::move(applying);
+    co_return result;
+}
+
 } // namespace
 
 QCoro::Task<Json> McpDanteOperations::listControllers()
@@ -256,17 +275,9 @@ QCoro::Task<Json> McpDanteOperations::setRoutes(QString deviceId, bool execute, 
 {
     Controller c = requireDanteItem(m_services.devices(), deviceId);
     const DanteRouteSheet sheet = sheetFrom(routes, sheetText);
-    c.requireWritable();
-    const DanteSessionStore::SubMap working = subscriptionsOf(sheet.routes);
-    const int before = c.watch->writes;
-    QCoro::Task<> saving = c.store->saveOptimisticSubs(working);
-    co_await std::move(saving);
-    c.checkStored(before);
-    if (!execute)
-        co_return loadedResult(validOnly(sheet.routes).size());
-    QCoro::Task<DanteRouteApplyResult> applying = applyAndRecord(m_services, c, sheet.routes, working);
-    const DanteRouteApplyResult result = co_await std::move(applying);
-    co_return appliedResult(result);
+    QCoro::Task<std::optional<DanteRouteApplyResult>> loading = loadRoutes(m_services, c, sheet.routes, execute);
+    const std::optional<DanteRouteApplyResult> applied = co_await std::move(loading);
+    co_return applied ? appliedResult(*applied) : loadedResult(validOnly(sheet.routes).size());
 }
 
 QCoro::Task<Json> McpDanteOperations::applyPreset(QString deviceId, bool execute, QString presetName)
@@ -278,17 +289,9 @@ QCoro::Task<Json> McpDanteOperations::applyPreset(QString deviceId, bool execute
     if (found == presets.cend())
         throw McpAppContextException(QStringLiteral("not_found"), QStringLiteral("Unknown preset: ") + presetName);
     const DanteRoutePreset preset = *found;
-    c.requireWritable();
-    const DanteSessionStore::SubMap working = subscriptionsOf(preset.routes);
-    const int before = c.watch->writes;
-    QCoro::Task<> saving = c.store->saveOptimisticSubs(working);
-    co_await std::move(saving);
-    c.checkStored(before);
-    if (!execute)
-        co_return presetLoadedResult(preset);
-    QCoro::Task<DanteRouteApplyResult> applying = applyAndRecord(m_services, c, preset.routes, working);
-    const DanteRouteApplyResult result = co_await std::move(applying);
-    co_return presetAppliedResult(preset, result);
+    QCoro::Task<std::optional<DanteRouteApplyResult>> loading = loadRoutes(m_services, c, preset.routes, execute);
+    const std::optional<DanteRouteApplyResult> applied = co_await std::move(loading);
+    co_return applied ? presetAppliedResult(preset, *applied) : presetLoadedResult(preset);
 }
 
 QCoro::Task<Json> McpDanteOperations::savePreset(QString deviceId, std::optional<QString> notes, QString presetName)
