@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "layout_tool_harness.h"
+#include "provision_job_rows.h"
 #include "peers/kv627/fake_ip687_unit.h"
 #include "peers/provisioning/fake_kv735_switch.h"
 #include "platform/linux_services.h"
@@ -32,21 +33,9 @@ const QString kDecoderFactory = QStringLiteral("192.168.168.56");
 
 ProvisionJob netnsJob()
 {
-    ProvisionJob job(QStringLiteral("88"), SwitchModel::kv735, EndpointProductLine::kv687);
-    job.portIsolationMode = PortIsolationMode::switchAutomated;
-    job.switchIp = kSwitch;
+    ProvisionJob job = test::sixPortJob(QStringLiteral("88"), kSwitch, kSwitchSecret,
+                                        {"192.168.168.100", "192.168.168.104", "192.168.168.110", "192.168.168.114"});
     job.switchUsername = kSwitchUser;
-    job.switchPassword = kSwitchSecret;
-    job.portCount = 6;
-    job.criticalPorts = {5, 6};
-    job.portPlan = PortPlan::defaultPortPlan(6);
-    job.portPlan[0].role = PortPlanRole::encoder;
-    job.portPlan[1].role = PortPlanRole::decoder;
-    job.portPlan[2].role = PortPlanRole::encoder;
-    job.portPlan[3].role = PortPlanRole::decoder;
-    job.ipPools = IpPoolConfig::of({"192.168.168.100", "192.168.168.104", "192.168.168.110", "192.168.168.114"});
-    job.dryRun = false;
-    job.macSalt = 0;
     return job;
 }
 

@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/mcp/domains/provision/mcp_provision_runs.h"
 #include "layout_tool_harness.h"
+#include "provision_job_rows.h"
 #include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
 
@@ -22,19 +23,12 @@ namespace {
 
 const QString kSwitchSecret = QStringLiteral("Canary-7716:pw");
 
+// Planned as a live run; the tools set dry_run themselves.
 ProvisionJob agentJob(const QString &id)
 {
-    ProvisionJob job(id, SwitchModel::kv735, EndpointProductLine::kv687);
-    job.portIsolationMode = PortIsolationMode::switchAutomated;
-    job.switchIp = QStringLiteral("10.0.0.9");
-    job.switchPassword = kSwitchSecret;
-    job.portCount = 6;
-    job.criticalPorts = {5, 6};
-    job.portPlan = PortPlan::defaultPortPlan(6);
-    job.portPlan[0].role = PortPlanRole::encoder;
-    job.portPlan[1].role = PortPlanRole::decoder;
-    job.ipPools = IpPoolConfig::of({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
-    job.macSalt = 0;
+    ProvisionJob job = test::sixPortJob(id, QStringLiteral("10.0.0.9"), kSwitchSecret,
+                                        {"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
+    job.dryRun = true;
     return job;
 }
 
