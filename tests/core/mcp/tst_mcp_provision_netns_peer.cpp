@@ -9,7 +9,7 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "layout_tool_harness.h"
-#include "provision_job_rows.h"
+#include "provision_fixtures.h"
 #include "peers/kv627/fake_ip687_unit.h"
 #include "peers/provisioning/fake_kv735_switch.h"
 #include "platform/linux_services.h"
@@ -25,17 +25,17 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kSwitch = QStringLiteral("127.0.0.1");
-const QString kSwitchUser = QStringLiteral("admin");
-const QString kSwitchSecret = QStringLiteral("Canary-2219:pw");
+const QString kNetnsSwitch = QStringLiteral("127.0.0.1");
+const QString kNetnsSwitchUser = QStringLiteral("admin");
+const QString kNetnsSwitchSecret = QStringLiteral("Canary-2219:pw");
 const QString kEncoderFactory = QStringLiteral("192.168.168.55");
 const QString kDecoderFactory = QStringLiteral("192.168.168.56");
 
 ProvisionJob netnsJob()
 {
-    ProvisionJob job = test::sixPortJob(QStringLiteral("88"), kSwitch, kSwitchSecret,
+    ProvisionJob job = test::sixPortJob(QStringLiteral("88"), kNetnsSwitch, kNetnsSwitchSecret,
                                         {"192.168.168.100", "192.168.168.104", "192.168.168.110", "192.168.168.114"});
-    job.switchUsername = kSwitchUser;
+    job.switchUsername = kNetnsSwitchUser;
     return job;
 }
 
@@ -94,7 +94,7 @@ private Q_SLOTS:
             const test::ToolRun r = runTool(QStringLiteral("ip"), {"addr", "add", address + "/32", "dev", "lo"});
             QVERIFY2(r.code == 0, qPrintable(r.err));
         }
-        QVERIFY(m_switch.start(kSwitchUser, kSwitchSecret));
+        QVERIFY(m_switch.start(kNetnsSwitchUser, kNetnsSwitchSecret));
         QVERIFY(m_encoder.start(kEncoderFactory, 80, {"--ip", kEncoderFactory, "--mac", "00:0b:78:00:60:01"}));
         QVERIFY(m_decoder.start(kDecoderFactory, 80, {"--ip", kDecoderFactory, "--mac", "00:0b:78:00:60:02"}));
     }
@@ -114,14 +114,14 @@ private Q_SLOTS:
         const qsizetype before = m_switch.requests().size();
         QTemporaryDir dir;
         test::PacketCapture wire(dir.filePath(QStringLiteral("plan.pcapng")));
-        QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp or udp port 9999"), QHostAddress(kSwitch)),
+        QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp or udp port 9999"), QHostAddress(kNetnsSwitch)),
                  qPrintable(wire.printed()));
         Json job = netnsJob().toJson();
-        job["switchPassword"] = kSwitchSecret;
+        job["switchPassword"] = kNetnsSwitchSecret;
         const Json plan = structured("provision_run", Json{{"job", job}});
         QCOMPARE(plan["dry_run"], true);
         QVERIFY(plan["action_count"].get<int>() > 0);
-        QVERIFY(wire.catchUp(QHostAddress(kSwitch)));
+        QVERIFY(wire.catchUp(QHostAddress(kNetnsSwitch)));
         QStringList tcp;
         for (const QString &line : wire.printed().split(u'\n'))
             if (line.contains(QStringLiteral("TCP")) || line.contains(QStringLiteral("HTTP")))
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QCOMPARE(after["phase_hint"], "ready");
         // The switch answers only its own credentials.
         QCOMPARE(portChanges(m_switch.requests().mid(before)).size(), 16);
-        QCOMPARE(secrets().secrets.value(JobRegistry::kPasswordSecret), kSwitchSecret.toUtf8());
-        QVERIFY(!toJsonText(after).contains(kSwitchSecret));
+        QCOMPARE(secrets().secrets.value(JobRegistry::kPasswordSecret), kNetnsSwitchSecret.toUtf8());
+        QVERIFY(!toJsonText(after).contains(kNetnsSwitchSecret));
     }
 
     void abortReEnablesThePorts()
@@ -155,7 +155,7 @@ private Q_SLOTS:
         const qsizetype before = m_switch.requests().size();
         Json job = netnsJob().toJson();
         job["id"] = "89";
-        job["switchPassword"] = kSwitchSecret;
+        job["switchPassword"] = kNetnsSwitchSecret;
         QCOMPARE(structured("provision_run", Json{{"job", job}, {"dry_run", false}})["started"], true);
         QTRY_VERIFY_WITH_TIMEOUT(portChanges(m_switch.requests().mid(before)).contains(QStringLiteral("4:3804")), 60000);
         QCOMPARE(structured("provision_abort", Json{{"execute", true}})["aborted"], true);

@@ -9,7 +9,7 @@
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/mcp/domains/provision/mcp_provision_runs.h"
 #include "layout_tool_harness.h"
-#include "provision_job_rows.h"
+#include "provision_fixtures.h"
 #include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
 
@@ -38,11 +38,6 @@ Json agentJobJson(const QString &id)
     Json job = agentJob(id).toJson();
     job["switchPassword"] = kSwitchSecret;
     return job;
-}
-
-QCoro::Task<bool> nothingAnswers(QString)
-{
-    co_return false;
 }
 
 } // namespace
@@ -99,16 +94,10 @@ class TestMcpProvisionTools : public QObject, protected test::LayoutToolHarness
 
     ProvisioningOrchestratorOptions options(JobRegistry &registry)
     {
-        ProvisioningOrchestratorOptions o;
-        o.switchApis = [this](SwitchModel, SwitchMutationLog &, SwitchDrive) -> std::unique_ptr<SwitchApi> {
+        auto switchApis = [this](SwitchModel, SwitchMutationLog &, SwitchDrive) -> std::unique_ptr<SwitchApi> {
             return std::make_unique<HoldingSwitchApi>(m_switch, m_hold);
         };
-        o.endpoints = m_units.factory();
-        o.settleDelay = std::chrono::milliseconds(0);
-        o.guard = &guard();
-        o.addressProbe = nothingAnswers;
-        o.persist = [&registry](std::shared_ptr<const ProvisionJob> job) { return registry.saveJob(std::move(job)); };
-        return o;
+        return test::inMemoryOptions(switchApis, m_units, guard(), registry);
     }
     void saveJob(const ProvisionJob &job) { waitTask(runs().registry().saveJob(std::make_shared<const ProvisionJob>(job))); }
     Json liveRun(const Json &job) { return call("provision_run", Json{{"job", job}, {"dry_run", false}}); }
