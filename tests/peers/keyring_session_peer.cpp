@@ -107,4 +107,16 @@ QPair<int, QString> KeyringSessionPeer::secretTool(const QStringList &args)
     return {tool.exitCode(), QString::fromUtf8(tool.readAll())};
 }
 
+QStringList KeyringSessionPeer::secretsOf(const QString &server, const QString &user)
+{
+    const auto [code, out] = secretTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"), server,
+                                         QStringLiteral("user"), user});
+    Q_UNUSED(code);
+    QStringList secrets;
+    for (const QString &line : out.split(u'\n'))
+        if (line.startsWith(QStringLiteral("secret = ")))
+            secrets << line.mid(9);
+    return secrets;
+}
+
 } // namespace kelzo::test

@@ -28,6 +28,8 @@ public:
     // secret-tool with these arguments in the session: its exit code and
     // everything it printed.
     QPair<int, QString> secretTool(const QStringList &args);
+    // The secrets the keyring holds for the entry, as secret-tool prints them.
+    QStringList secretsOf(const QString &server, const QString &user);
 
 private:
     QTemporaryDir m_dir;

@@ -29,18 +29,7 @@ class TestMcpProvisionKeyringPeer : public QObject, protected test::LayoutToolHa
     test::RecordingSwitch m_switch;
     test::RecordingEndpoints m_units;
 
-    // The secrets the keyring holds for the job's password, as secret-tool prints them.
-    QStringList keyringSecrets()
-    {
-        const auto [code, out] = m_keyring.secretTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
-                                                       kKeyringService, QStringLiteral("user"), JobRegistry::kPasswordSecret});
-        Q_UNUSED(code);
-        QStringList secrets;
-        for (const QString &line : out.split(u'\n'))
-            if (line.startsWith(QStringLiteral("secret = ")))
-                secrets << line.mid(9);
-        return secrets;
-    }
+    QStringList keyringSecrets() { return m_keyring.secretsOf(kKeyringService, JobRegistry::kPasswordSecret); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -46,18 +46,7 @@ private:
 
     AppData &settings() { return m_sandbox->context().settings(); }
     QString stored() { return waitTask(settings().get(JobRegistry::kKey)).value_or(QString()); }
-    // The secrets the keyring holds for the registry's entry, as secret-tool prints them.
-    QStringList keyringSecrets()
-    {
-        const auto [code, out] = m_keyring.secretTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
-                                                       kKeyringService, QStringLiteral("user"), JobRegistry::kPasswordSecret});
-        Q_UNUSED(code);
-        QStringList secrets;
-        for (const QString &line : out.split(u'\n'))
-            if (line.startsWith(QStringLiteral("secret = ")))
-                secrets << line.mid(9);
-        return secrets;
-    }
+    QStringList keyringSecrets() { return m_keyring.secretsOf(kKeyringService, JobRegistry::kPasswordSecret); }
     static QString inKeyring(const QString &password) { return QString::fromLatin1(password.toUtf8().toBase64()); }
 
 private Q_SLOTS:
