@@ -2,8 +2,9 @@
 // (gnome-keyring on a session bus of the test's own, read with secret-tool):
 // a live run of a job taken from a snapshot, which shows no password, leaves
 // the stored switch password in the keyring.
-#include "core/tools/provisioning/provisioning_run_guard.h"
+#include "core/data/app_data.h"
 #include "core/mcp/domains/provision/mcp_provision_runs.h"
+#include "core/tools/provisioning/provisioning_run_guard.h"
 #include "layout_tool_harness.h"
 #include "peers/keyring_session_peer.h"
 #include "peers/provisioning/recording_switch_api.h"
