@@ -177,6 +177,19 @@ private Q_SLOTS:
         QCOMPARE(structured("provision_abort", Json::object())["would_abort"], true);
     }
 
+    void failedRunIsRecorded()
+    {
+        m_switch.failWith = [](const QString &line) {
+            return line.startsWith(QStringLiteral("connect")) ? QStringLiteral("switch said no") : QString();
+        };
+        QCOMPARE(liveRun(agentJobJson("42"))["structuredContent"]["started"], true);
+        QTRY_VERIFY_WITH_TIMEOUT(runs().idle(), test::kPeerWait_ms);
+        const Json after = snapshot();
+        QVERIFY2(jsonText(after, "last_error").contains(QStringLiteral("switch said no")), qPrintable(toJsonText(after)));
+        QCOMPARE(after["logs_tail"].back(), "ERROR: " + after["last_error"].get<std::string>());
+        QCOMPARE(after["run_in_flight"], false);
+    }
+
     void wizardRunMakesAgentBusy()
     {
         m_hold.holding = true;

@@ -53,6 +53,15 @@ struct McpProvisionRuns::State {
     }
 
     bool inFlight() const { return runTask.has_value() || startReserved; }
+
+    void recordFailure(const QString &text)
+    {
+        if (!alive)
+            return;
+        lastError = text;
+        appendTail(QStringLiteral("ERROR: ") + text);
+        qWarning().noquote() << QStringLiteral("[mcp] provision_run failed: ") + text;
+    }
 };
 
 namespace {
@@ -176,12 +185,9 @@ QCoro::Task<> runInBackground(std::shared_ptr<McpProvisionRuns::State> st, std::
             co_await std::move(savingAgain);
         }
     } catch (const std::exception &error) {
-        if (!st->alive)
-            co_return;
-        const QString text = errorText(error);
-        st->lastError = text;
-        st->appendTail(QStringLiteral("ERROR: ") + text);
-        qWarning().noquote() << QStringLiteral("[mcp] provision_run failed: ") + text;
+        st->recordFailure(errorText(error));
+    } catch (...) {
+        st->recordFailure(QStringLiteral("an unknown error"));
     }
     if (!st->alive)
         co_return;
