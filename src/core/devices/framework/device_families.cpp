@@ -27,9 +27,7 @@ constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
 // folder and its rows leave this table.
 const QList<DeviceKind> &plannedKinds()
 {
-    static const QList<DeviceKind> table = {
-        {"638", nullptr, Editor},              // HTTP video-API matrices and video wall
-    };
+    static const QList<DeviceKind> table;
     return table;
 }
 

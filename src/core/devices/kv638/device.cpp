@@ -1,0 +1,419 @@
+#include "core/devices/kv638/device.h"
+
+#include "core/common/common_logins.h"
+#include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kv638/parser.h"
+#include "core/services/http/http_service.h"
+#include "core/services/http/http_types.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace kelzo::kv638 {
+
+namespace {
+
+constexpr int kRequest_ms = 5000;
+constexpr auto kPathGap = std::chrono::milliseconds(200);
+
+void kv638Log(const QString &line)
+{
+    qInfo().noquote() << QStringLiteral("KV-638: ") + line;
+}
+
+Json kv638Decoded(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty() || *text == QLatin1String("null"))
+        return Json();
+    try {
+        return jsonDecode(*text);
+    } catch (const std::exception &) {
+        kv638Log(QStringLiteral("the stored state is unreadable and is not used"));
+        return Json();
+    }
+}
+
+template <typename Field>
+std::optional<QString> kv638Field(const Field &field)
+{
+    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+}
+
+QString kv638Name(const Json &ports, const char *side, int n)
+{
+    return json::memberText(json::at(ports, {side, std::to_string(n)}), "name");
+}
+
+} // namespace
+
+Device::Device(const FamilyServices &context) : MatrixDevice(context)
+{
+    pauseTimer = false;
+    settings = defaultSettings(QString());
+    ports = defaultPorts();
+    modes = defaultModes();
+    show(derive());
+}
+
+int Device::presetCount() const
+{
+    return kPresets;
+}
+
+int Device::inputCount() const
+{
+    return kPorts;
+}
+
+int Device::outputCount() const
+{
+    return kPorts;
+}
+
+void Device::init()
+{
+    m_initialised = true;
+    const Json storedPorts = kv638Decoded(kv638Field(item.portnamelist));
+    if (storedPorts.is_object() && storedPorts.value("inputs", Json()).is_object()
+        && storedPorts.value("outputs", Json()).is_object())
+        ports = storedPorts;
+    const Json storedModes = kv638Decoded(kv638Field(item.modenamelist));
+    if (storedModes.is_object())
+        modes = storedModes;
+    const Json storedSettings = kv638Decoded(kv638Field(item.savemodelist));
+    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")) {
+        // Each path falls back to its default when the record lacks it.
+        for (const char *path : {kVideoPath, kAudioPath})
+            if (storedSettings.value(path, Json()).is_object())
+                settings[path] = storedSettings[path];
+    }
+    writeRoutingIntoPorts(settings, ports);
+    show(derive());
+}
+
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+QString Device::offline() const
+{
+    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
+}
+
+Json Device::parsePorts(const Json &from)
+{
+    writeRoutingIntoPorts(from, ports);
+    return ports;
+}
+
+MatrixState Device::derive() const
+{
+    MatrixState state;
+    for (int k = 1; k <= kPorts; ++k)
+        state.inputs << MatrixPort{PortRole::Input, k, 0, kv638Name(ports, "inputs", k), {}, -1, true, LinkState::Unknown};
+    for (int o = 1; o <= kPorts; ++o) {
+        const int feed = int(json::toIntIn(json::at(ports, {"outputs", std::to_string(o), "in"}), 1, kPorts, -1));
+        MatrixPort out{PortRole::Output, o, 0, kv638Name(ports, "outputs", o), {}, feed, true, LinkState::Unknown};
+        if (feed > 0) {
+            out.connected << state.inputs[feed - 1].name;
+            state.inputs[feed - 1].connected << out.name;
+        }
+        state.outputs << out;
+    }
+    state.ports = state.inputs + state.outputs;
+    for (int p = 1; p <= kPresets; ++p) {
+        const QString name = json::memberText(json::at(modes, {std::to_string(p)}), "name");
+        state.presets.presets << MatrixPreset{p, name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name};
+    }
+    state.admin = true;
+    return state;
+}
+
+QCoro::Task<ConnResult> Device::login(DeviceItem record)
+{
+    QPointer<Device> self(this);
+    item = record;
+    if (!m_initialised)
+        init();
+    loginFailure.clear();
+    if (const QString why = offline(); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    LoginSxOptions options;
+    options.statusNameOrPassError = QStringLiteral("1");
+    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("0"), options);
+    if (!self)
+        co_return ConnResult::failed;
+    if (result == ConnResult::success) {
+        m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
+        forgetAnswer();
+        setReach(DeviceReach::Reachable);
+    } else if (result == ConnResult::nameOrPassError) {
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+    } else {
+        loginFailure = loginProblemMessage(LoginProblem::refused, address());
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreachable)
+{
+    HttpOptions options;
+    options.totalTimeout_ms = kRequest_ms;
+    HttpResponse reply;
+    try {
+        reply = co_await transport().get(QStringLiteral("http://") + address() + QLatin1Char('/') + path, options);
+    } catch (const HttpError &error) {
+        // A status of 500 or more comes as an error: the unit answered all the same.
+        if (error.kind() == HttpErrorKind::badResponse && error.response()) {
+            kv638Log(QStringLiteral("Failed to get settings with status: %1 (%2)").arg(error.response()->statusCode).arg(path));
+            co_return std::nullopt;
+        }
+        kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
+                 + loginProblemMessage(loginProblemOf(error), address()));
+        if (unreachable)
+            *unreachable = loginProblemMessage(loginProblemOf(error), address());
+        co_return std::nullopt;
+    } catch (const std::exception &error) {
+        kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
+                 + loginProblemMessage(loginProblemOf(error), address()));
+        if (unreachable)
+            *unreachable = loginProblemMessage(loginProblemOf(error), address());
+        co_return std::nullopt;
+    }
+    if (reply.statusCode != 200) {
+        kv638Log(QStringLiteral("Failed to get settings with status: %1 (%2)").arg(reply.statusCode).arg(path));
+        co_return std::nullopt;
+    }
+    QString why;
+    std::optional<Json> parsed = parseStateReply(path, reply.text(), &why);
+    if (!parsed)
+        kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ") + why + QStringLiteral("; the last state is kept"));
+    co_return parsed;
+}
+
+QCoro::Task<> Device::getAllSettings()
+{
+    QPointer<Device> self(this);
+    if (!m_initialised)
+        init();
+    const PollPass pass = beginPollPass();
+    if (const QString why = offline(); !why.isEmpty()) {
+        setReach(DeviceReach::Unreachable, why);
+        co_return;
+    }
+    Json read = settings;
+    QString unreachable;
+    for (const char *name : {kVideoPath, kAudioPath}) {
+        const QString path = QLatin1String(name);
+        if (path != QLatin1String(kVideoPath))
+            if (const auto wait = transport().pause(kPathGap); wait.count() > 0) {
+                co_await QCoro::sleepFor(wait);
+                if (!self)
+                    co_return;
+            }
+        std::optional<Json> got = co_await readState(path, &unreachable);
+        if (!self)
+            co_return;
+        // A path that failed keeps its last map.
+        if (got)
+            read[name] = std::move(*got);
+    }
+    setReach(unreachable.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, unreachable);
+    if (!passIsCurrent(pass)) {
+        kv638Log(QStringLiteral("a change was made while the matrix was read; this older answer is dropped"));
+        co_return;
+    }
+    const bool audioChanged = read[kAudioPath] != settings[kAudioPath];
+    settings = read;
+    writeRoutingIntoPorts(settings, ports);
+    markAnswered();
+    publish(pass, derive());
+    if (audioChanged)
+        Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
+{
+    QPointer<Device> self(this);
+    if (const QString why = offline(); !why.isEmpty())
+        co_return Outcome::failure(why);
+    HttpHeaders headers{{"Accept", "*/*"},
+                        {"Accept-Language", "en-US,en;q=0.9"},
+                        {"Cache-Control", "no-cache"},
+                        {"Pragma", "no-cache"}};
+    if (withCookie) {
+        if (m_cookie.isEmpty())
+            kv638Log(QStringLiteral("postWithCookie: no cookie; unauthenticated POST"));
+        else
+            headers.push_back({"Cookie", m_cookie.toUtf8()});
+    }
+    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
+    options.totalTimeout_ms = kRequest_ms;
+    kv638Log(QStringLiteral("post: ") + body + QStringLiteral(", ") + path + QStringLiteral(", ") + address());
+    int status = 0;
+    try {
+        const HttpResponse reply = co_await transport().post(QStringLiteral("http://") + address() + QLatin1Char('/') + path,
+                                                             body.toUtf8(), options);
+        status = reply.statusCode;
+        if (status == 200)
+            kv638Log(QStringLiteral("Post successful: a reply of %1 bytes").arg(reply.body.size()));
+    } catch (const HttpError &error) {
+        if (const std::optional<QString> why = refusalOf(error))
+            co_return Outcome::refusal(*why);
+        kv638Log(QStringLiteral("Error during post: ") + httpErrorKindName(error.kind()));
+        co_return Outcome::failure(QStringLiteral("Communication error"));
+    } catch (const std::exception &) {
+        kv638Log(QStringLiteral("Error during post"));
+        co_return Outcome::failure(QStringLiteral("Communication error"));
+    }
+    if (status / 100 == 2)
+        co_return Outcome::success();
+    if (self)
+        kv638Log(QStringLiteral("Post failed with status: %1").arg(status));
+    co_return Outcome::failure(QStringLiteral("Communication error"));
+}
+
+QCoro::Task<void> Device::storeRecord()
+{
+    writeStateIntoRecord();
+    if (!recordInStore())
+        co_return;
+    DeviceItem record = item;
+    co_await services().store.updateDevice(record.id.get(), record, false);
+}
+
+int Device::audioSource() const
+{
+    return int(json::toIntIn(json::at(settings, {kAudioPath, "dec"}), 0, kAudioMute, -1));
+}
+
+QCoro::Task<Outcome> Device::setAudioSource(int source)
+{
+    if (source < 0 || source > kAudioMute)
+        co_return Outcome::failure(QStringLiteral("Choose one of the sources 1 to 8, or mute."));
+    settings[kAudioPath]["dec"] = std::to_string(source);
+    Q_EMIT changed(DeviceChange::Status);
+    const QString path = QStringLiteral("audio_set");
+    const QString body = audioBody(source);
+    co_return co_await post(path, body, true);
+}
+
+QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
+{
+    QPointer<Device> self(this);
+    if (!input || input->port < 1 || input->port > kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-638 always shows an input on every output. Choose an input."));
+    const std::string in = std::to_string(input->port);
+    QList<int> picked;
+    for (const MatrixPort &o : outputs)
+        if (o.port >= 1 && o.port <= kPorts)
+            picked << o.port;
+    if (picked.isEmpty())
+        co_return Outcome::success();
+    kv638Log(QStringLiteral("apply pressed, ") + address());
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    const Json portsBefore = ports;
+    const Json settingsBefore = settings;
+    for (const int o : picked)
+        ports["outputs"][std::to_string(o)]["in"] = in;
+    writePortsIntoSettings(ports, settings);
+    writeRoutingIntoPorts(settings, ports);
+    noteLocalChange();
+    publishLocal(derive());
+    const QString body = routeBody(picked, input->port);
+    const QString path = QStringLiteral("video_set") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const Outcome sent = co_await post(path, body, true);
+    if (!self)
+        co_return sent;
+    if (!sent) {
+        // What the unit did not take is not shown as its routing.
+        ports = portsBefore;
+        settings = settingsBefore;
+        noteLocalChange();
+        publishLocal(derive());
+        co_return sent;
+    }
+    if (!body.startsWith(QLatin1String("#video_d out0 ")))
+        if (const auto wait = transport().pause(std::chrono::milliseconds(kRouteSettle_ms)); wait.count() > 0) {
+            co_await QCoro::sleepFor(wait);
+            if (!self)
+                co_return sent;
+        }
+    kv638Log(QStringLiteral("apply done, ") + address());
+    co_return sent;
+}
+
+QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+QCoro::Task<Outcome> Device::recallPreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    const QString path = QStringLiteral("video.set");
+    const QString body = presetBody(number, false);
+    co_return co_await post(path, body, false);
+}
+
+QCoro::Task<Outcome> Device::savePreset(int number)
+{
+    if (number < 1 || number > kPresets)
+        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    const QString path = QStringLiteral("video.set");
+    const QString body = presetBody(number, true);
+    co_return co_await post(path, body, false);
+}
+
+QList<PresetAliases::Alias> Device::presetAliases() const
+{
+    QList<Alias> list;
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
+    return list;
+}
+
+QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+{
+    if (aliases.size() != kPresets)
+        co_return Outcome::failure(QStringLiteral("The KV-638 needs eight preset names."));
+    for (int p = 1; p <= kPresets; ++p)
+        if (aliases[p - 1].trimmed().isEmpty())
+            co_return Outcome::failure(QStringLiteral("Preset name is empty."));
+    for (int p = 1; p <= kPresets; ++p) {
+        Json &slot = modes[std::to_string(p)];
+        if (!slot.is_object())
+            slot = Json{{"data", Json::object()}};
+        slot["name"] = aliases[p - 1].trimmed().toStdString();
+    }
+    show(derive());
+    Q_EMIT changed(DeviceChange::Presets);
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
+{
+    if (inputs.size() != kPorts || outputs.size() != kPorts)
+        co_return Outcome::failure(QStringLiteral("The KV-638 needs eight input and eight output names."));
+    for (int n = 1; n <= kPorts; ++n) {
+        ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1].toStdString();
+        ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1].toStdString();
+    }
+    noteLocalChange();
+    publishLocal(derive());
+    co_await storeRecord();
+    co_return Outcome::success();
+}
+
+} // namespace kelzo::kv638

@@ -1,0 +1,75 @@
+#pragma once
+
+// The KV-638: an 8x8 HDMI matrix with a decoded-audio output, over plain
+// HTTP with a login cookie. It answers "video.get" (the routing) and
+// "audio.get" (the decoder's source), each an object wrapped in a call, and
+// takes "#" commands: routes posted to "video_set", the decoder's source to
+// "audio_set", its presets ("#group") to "video.set". Port and preset names
+// live in the record only. The settings keep the last map of each path.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace kelzo::kv638 {
+
+class Device : public MatrixDevice,
+               public MatrixRouting,
+               public PresetRecall,
+               public PresetSaving,
+               public PresetAliases,
+               public PortNaming
+{
+    Q_OBJECT
+public:
+    // The pause after a per-output routing post, so the unit has switched
+    // before it is read again.
+    static constexpr int kRouteSettle_ms = 500;
+
+    explicit Device(const FamilyServices &context);
+
+    int presetCount() const override;
+    int inputCount() const override;
+    int outputCount() const override;
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    Json parsePorts(const Json &settings) override;
+    // Takes the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    // The audio decoder's source: 0 to 7 for sources 1 to 8, 8 for mute; -1 when unknown.
+    int audioSource() const;
+    // Shows the source at once and sends it; true when the unit took it.
+    QCoro::Task<Outcome> setAudioSource(int source);
+
+    // All eight outputs in one line, else one line per output in the order
+    // given, in one post; the routing shows at once and goes back when the
+    // unit did not take it.
+    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
+    // Preset and port names are kept in the record only.
+    QList<Alias> presetAliases() const override;
+    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+
+private:
+    MatrixState derive() const;
+    QString address() const;
+    QString offline() const;
+    // One state request; nothing when it failed (logged), `unreachable` set when the unit did not answer.
+    QCoro::Task<std::optional<Json>> readState(QString path, QString *unreachable);
+    // One form post; `withCookie` sends the login cookie.
+    QCoro::Task<Outcome> post(QString path, QString body, bool withCookie);
+    QCoro::Task<void> storeRecord();
+
+    QString m_cookie;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::kv638
