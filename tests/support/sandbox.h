@@ -34,6 +34,18 @@ public:
         m_secrets->registerIn(m_context);
     }
 
+    // An instance that reads the shipped data files from `dataRoot`, a
+    // test's own copy of them.
+    struct OwnData
+    {
+        QString dataRoot;
+    };
+    explicit Sandbox(const OwnData &data)
+        : m_root(std::make_unique<TestRoot>()), m_context(AppContextOptions{m_root->path(), data.dataRoot})
+    {
+        m_secrets->registerIn(m_context);
+    }
+
     AppContext &context() { return m_context; }
     QString path() const { return m_context.options().root; }
     MemorySecretStore &secrets() { return *m_secrets; }

@@ -20,6 +20,8 @@
 #include "ui/home/home_page.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -52,10 +54,15 @@ public:
     // online only when something listens there.
     quint16 probePort = 1;
 
-    HomeFixture()
+    // `extraProducts`: catalog entries added to the shipped ones, for kinds
+    // no family offers.
+    explicit HomeFixture(const QList<Json> &extraProducts = {})
     {
         applyTheme(*qApp);
-        m_sandbox = std::make_unique<Sandbox>();
+        if (extraProducts.isEmpty())
+            m_sandbox = std::make_unique<Sandbox>();
+        else
+            m_sandbox = std::make_unique<Sandbox>(Sandbox::OwnData{dataWith(extraProducts)});
         for (auto it = familyStandIns.cbegin(); it != familyStandIns.cend(); ++it)
             m_sandbox->context().families().setStandInFamily(it.key(), it.value());
         kelzo::test::waitTask(devices().initDatabase());
@@ -112,6 +119,32 @@ public:
     Navigator *navigator() const { return m_window->navigator(); }
 
 private:
+    // A copy of the shipped data files whose catalog holds `extra` too.
+    QString dataWith(const QList<Json> &extra)
+    {
+        const QString source = TestRoot::sourceDir() + QStringLiteral("/data");
+        m_data = std::make_unique<QTemporaryDir>();
+        for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString from = it.next();
+            const QString to = m_data->filePath(QDir(source).relativeFilePath(from));
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QFile::copy(from, to);
+        }
+        const QString catalogPath = m_data->filePath(QStringLiteral("source/json/productList.json"));
+        QFile catalogFile(catalogPath);
+        if (!catalogFile.open(QIODevice::ReadOnly))
+            return m_data->path();
+        Json catalog = Json::parse(catalogFile.readAll().toStdString());
+        catalogFile.close();
+        for (const Json &product : extra)
+            catalog.push_back(product);
+        QFile::remove(catalogPath);
+        if (catalogFile.open(QIODevice::WriteOnly))
+            catalogFile.write(QByteArray::fromStdString(catalog.dump()));
+        return m_data->path();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -455,14 +455,20 @@ private Q_SLOTS:
     void listUsesTheWidthOfTheWindow()
     {
         QFETCH(QSize, window);
-        test::HomeFixture home;
+        // Record 3 is of a model in the catalog that no family offers, so
+        // this build has no control page for it.
+        const Json unbuilt = {{"id", "9001"},           {"modelName", "KV-9001"},   {"kvid", "9001"},
+                              {"kvidalt", ""},          {"displayName", "Unbuilt matrix"}, {"category", "HDMI Matrix"},
+                              {"haspass", true},        {"totalportnum", 16},       {"totalmodenum", 8},
+                              {"mainActivity", "MainPageKV9001"}, {"addActivity", "AddEditPage"},
+                              {"editActivity", "AddEditPage"}, {"image", ""},      {"data", ""}};
+        test::HomeFixture home(QList<Json>{unbuilt});
         QTcpServer device;
         QVERIFY(device.listen(QHostAddress::LocalHost));
         home.probePort = device.serverPort();
-        // Record 3 is a model this build has no control page for.
         home.store({homeRecord(1, "Rack matrix", "719", 719, 0),
                     homeRecord(2, "Boardroom switch behind the projector screen on the left-hand wall, second rack from the door", "612", 612, 1, "192.0.2.10"),
-                    homeRecord(3, "Matrix core", "638", 638, 2, "192.0.2.11"),
+                    homeRecord(3, "Matrix core", "9001", 9001, 2, "192.0.2.11"),
                     homeRecord(4, "Lobby link", "-3", 10003, 3, "", "{\"webUrl\":\"http://127.0.0.1/\"}"),
                     homeRecord(5, "Studio", "612", 612, 4, "fd12:3456:789a:1::1f")});
         MyHomePage *page = home.showHome();

@@ -1,0 +1,45 @@
+#pragma once
+
+// The device page of a KV-638 matrix: Operation (output and input chips,
+// routed with an "Apply" button) and Status, and the menu with the manual,
+// the audio decoder, the port and preset names and saving or loading presets.
+#include "core/devices/framework/matrix_capabilities.h"
+#include "ui/devices/framework/family_pages.h"
+#include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
+
+namespace kelzo::kv638 {
+
+class Device;
+
+class MainPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+
+    Device *device() const { return m_device.get(); }
+
+    // Sends a route with the poll held: "Command sent" once the matrix took
+    // it, else "Communication error" (the picks come back).
+    QCoro::Task<void> change(QCoro::Task<Outcome> sending);
+    // The menu's dialogs, opened over the page; each completes once it is closed.
+    QCoro::Task<void> openAudioDec();
+    QCoro::Task<void> openPortNames();
+    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
+
+protected:
+    QList<MenuEntry> menuEntries() override;
+    // Leaving the Operation tab drops what was picked on it.
+    void tabChanging(int index) override;
+
+private:
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
+    QWidget *operationTab(QWidget *parent);
+
+    std::shared_ptr<Device> m_device;
+    // The Operation tab's picks, kept while the tab is built anew.
+    std::shared_ptr<MatrixPicks> m_picks = std::make_shared<MatrixPicks>();
+};
+
+} // namespace kelzo::kv638
