@@ -18,6 +18,8 @@ namespace kelzo::test {
 class AddEditFixture : public HomeFixture
 {
 public:
+    using HomeFixture::HomeFixture;
+
     // Opens the model's add or edit route with the arguments its callers give.
     template <typename Page>
     Page *open(const QString &kvId, const QString &mode, const std::optional<DeviceItem> &item = std::nullopt)

@@ -207,7 +207,18 @@ private Q_SLOTS:
     // have no control page in this version.
     void modelsWithoutAPageAreMarked()
     {
-        test::AddEditFixture f;
+        // A demo of a model in the catalog that no family offers.
+        const Json product = {{"id", "9001"},           {"modelName", "KV-9001"},   {"kvid", "9001"},
+                              {"kvidalt", ""},          {"displayName", "Unbuilt matrix"}, {"category", "HDMI Matrix"},
+                              {"haspass", true},        {"totalportnum", 16},       {"totalmodenum", 8},
+                              {"mainActivity", "MainPageKV9001"}, {"addActivity", "AddEditPage"},
+                              {"editActivity", "AddEditPage"}, {"image", ""},      {"data", ""}};
+        const Json demoRecord = {{"id", 9001},          {"tag", "Demo KV-9001"},    {"ipaddr", "999.999.999.999"},
+                                 {"username", "admin"}, {"password", ""},           {"modelid", 9001},
+                                 {"kvId", "9001"},      {"kvIdAlt", ""},            {"displayName", "Unbuilt matrix"},
+                                 {"modenamelist", ""},  {"portnamelist", ""},       {"savemodelist", ""},
+                                 {"data", ""},          {"layoutData", ""},         {"listorder", 90}};
+        test::AddEditFixture f(QList<Json>{product}, QList<Json>{demoRecord});
         MyHomePage *home = f.showHome();
         QVERIFY(home);
         home->controller()->onPressAdd();

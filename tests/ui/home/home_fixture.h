@@ -54,15 +54,15 @@ public:
     // online only when something listens there.
     quint16 probePort = 1;
 
-    // `extraProducts`: catalog entries added to the shipped ones, for kinds
-    // no family offers.
-    explicit HomeFixture(const QList<Json> &extraProducts = {})
+    // `extraProducts` and `extraDemos`: catalog entries and demo records
+    // added to the shipped ones, for kinds no family offers.
+    explicit HomeFixture(const QList<Json> &extraProducts = {}, const QList<Json> &extraDemos = {})
     {
         applyTheme(*qApp);
-        if (extraProducts.isEmpty())
+        if (extraProducts.isEmpty() && extraDemos.isEmpty())
             m_sandbox = std::make_unique<Sandbox>();
         else
-            m_sandbox = std::make_unique<Sandbox>(Sandbox::OwnData{dataWith(extraProducts)});
+            m_sandbox = std::make_unique<Sandbox>(Sandbox::OwnData{dataWith(extraProducts, extraDemos)});
         for (auto it = familyStandIns.cbegin(); it != familyStandIns.cend(); ++it)
             m_sandbox->context().families().setStandInFamily(it.key(), it.value());
         kelzo::test::waitTask(devices().initDatabase());
@@ -119,8 +119,8 @@ public:
     Navigator *navigator() const { return m_window->navigator(); }
 
 private:
-    // A copy of the shipped data files whose catalog holds `extra` too.
-    QString dataWith(const QList<Json> &extra)
+    // A copy of the shipped data files whose catalog and demo list hold the extra entries too.
+    QString dataWith(const QList<Json> &products, const QList<Json> &demos)
     {
         const QString source = TestRoot::sourceDir() + QStringLiteral("/data");
         m_data = std::make_unique<QTemporaryDir>();
@@ -130,18 +130,23 @@ private:
             QDir().mkpath(QFileInfo(to).absolutePath());
             QFile::copy(from, to);
         }
-        const QString catalogPath = m_data->filePath(QStringLiteral("source/json/productList.json"));
-        QFile catalogFile(catalogPath);
-        if (!catalogFile.open(QIODevice::ReadOnly))
-            return m_data->path();
-        Json catalog = Json::parse(catalogFile.readAll().toStdString());
-        catalogFile.close();
-        for (const Json &product : extra)
-            catalog.push_back(product);
-        QFile::remove(catalogPath);
-        if (catalogFile.open(QIODevice::WriteOnly))
-            catalogFile.write(QByteArray::fromStdString(catalog.dump()));
+        appendTo(QStringLiteral("source/json/productList.json"), products);
+        appendTo(QStringLiteral("source/json/deviceList.json"), demos);
         return m_data->path();
+    }
+    void appendTo(const QString &name, const QList<Json> &entries)
+    {
+        const QString path = m_data->filePath(name);
+        QFile file(path);
+        if (entries.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        Json list = Json::parse(file.readAll().toStdString());
+        file.close();
+        for (const Json &entry : entries)
+            list.push_back(entry);
+        QFile::remove(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::fromStdString(list.dump()));
     }
 
     std::unique_ptr<QTemporaryDir> m_data;
