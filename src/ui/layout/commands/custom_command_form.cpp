@@ -68,7 +68,10 @@ void CustomCommandPage::rebuild()
     m_formContent = new QWidget(m_formColumn);
     auto *layout = new QVBoxLayout(m_formContent);
     layout->setContentsMargins(16, 16, 16, 16);
-    buildCommonForm(layout);
+    if (m_batchMode)
+        buildBatchForm(layout);
+    else
+        buildCommonForm(layout);
     layout->addStretch(1);
     m_formColumn->layout()->addWidget(m_formContent);
     if (m_testPane)
@@ -203,6 +206,7 @@ void CustomCommandPage::buildCommonForm(QVBoxLayout *layout)
         httpRow->addLayout(column, 1);
         addFormatDropdown(httpRow);
         layout->addLayout(httpRow);
+        buildHttpSection(layout);
     } else if (m_form.protocol == Protocol::tcp || m_form.protocol == Protocol::udp) {
         auto *formatRow = new QHBoxLayout;
         addFormatDropdown(formatRow);

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 
 namespace kelzo::layout {
 
@@ -21,10 +22,22 @@ namespace {
 constexpr int kSideBySideWidth = 1100;
 constexpr int kMinFormWidth = 480;
 
+bool batchInputs(const CustomCommandPage::Inputs &inputs)
+{
+    return !inputs.batchCommands.isEmpty() && inputs.onBatchSave;
+}
+
+QString pageTitle(const CustomCommandPage::Inputs &inputs)
+{
+    if (batchInputs(inputs))
+        return QStringLiteral("Batch edit (%1 commands)").arg(inputs.batchCommands.size());
+    return inputs.command ? CustomCommandPage::tr("Edit Command") : CustomCommandPage::tr("New Command");
+}
+
 } // namespace
 
 CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
-    : PageScaffold(inputs.command ? tr("Edit Command") : tr("New Command"), parent), m_inputs(std::move(inputs))
+    : PageScaffold(pageTitle(inputs), parent), m_inputs(std::move(inputs)), m_batchMode(batchInputs(m_inputs))
 {
     setObjectName(QStringLiteral("customCommandPage"));
     setBackVisible(false);
@@ -51,6 +64,9 @@ CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
     if (m_inputs.device)
         source.layoutHubId = hub::RemoteHubStore::readLayoutRemoteHubId(*m_inputs.device);
     m_form = loadCommandForm(source);
+    m_httpHeadersText = fetch_snippet::headerLinesFromJson(m_form.httpHeaders);
+    if (m_batchMode)
+        initBatchEditor();
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("commandEditorScroll"));
@@ -80,6 +96,7 @@ CustomCommandPage::CustomCommandPage(Inputs inputs, QWidget *parent)
     m_columns->addWidget(m_testColumn, 2);
     m_scroll->setWidget(content);
     setBody(m_scroll);
+    m_testPane->setBatchMode(m_batchMode);
     rebuild();
     arrangeColumns();
 }
@@ -88,6 +105,7 @@ void CustomCommandPage::resizeEvent(QResizeEvent *event)
 {
     PageScaffold::resizeEvent(event);
     arrangeColumns();
+    fitAdvancedHttpField();
 }
 
 void CustomCommandPage::arrangeColumns()
@@ -101,8 +119,13 @@ void CustomCommandPage::save()
 {
     if (m_closed)
         return;
+    if (m_batchMode) {
+        saveBatch();
+        return;
+    }
     m_errors = checkCommandFields(m_form);
-    if (m_errors.any()) {
+    const bool httpPasses = checkHttpSection();
+    if (m_errors.any() || !httpPasses) {
         rebuild();
         return;
     }
@@ -123,17 +146,8 @@ void CustomCommandPage::save()
     }
     const LayoutCommand saved = commandFromForm(m_form, id);
     if (edited && m_inputs.layoutModel && m_inputs.syncGroupTemplate) {
-        if (const std::optional<ButtonGroup> group = groupWithSavedTemplate(*m_inputs.layoutModel, saved)) {
-            if (m_inputs.putGroup) {
-                m_inputs.putGroup(*group);
-            } else {
-                for (ButtonGroup &existing : m_inputs.layoutModel->buttonGroups)
-                    if (existing.id == group->id) {
-                        existing = *group;
-                        break;
-                    }
-            }
-        }
+        if (const std::optional<ButtonGroup> group = groupWithSavedTemplate(*m_inputs.layoutModel, saved))
+            writeGroup(*group);
     }
     if (m_inputs.onSave)
         m_inputs.onSave(saved);
@@ -151,6 +165,8 @@ void CustomCommandPage::close()
         return;
     m_closed = true;
     m_testPane->closeConnection();
+    if (m_advancedHttpDebounce)
+        m_advancedHttpDebounce->stop();
     emit closed();
     if (Navigator *navigator = Navigator::of(this); navigator && navigator->top() == this)
         navigator->pop();

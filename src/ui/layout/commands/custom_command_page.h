@@ -6,8 +6,10 @@
 // onSave; the only thing it writes itself is the template of the button
 // group whose shared command it saves.
 #include "core/data/device_item.h"
+#include "core/layout/commands/batch_command_form.h"
 #include "core/layout/commands/command_form.h"
 #include "core/layout/commands/command_form_rules.h"
+#include "core/layout/commands/fetch_snippet.h"
 #include "core/layout/model/layout_command.h"
 #include "ui/widgets/page_scaffold.h"
 
@@ -18,6 +20,7 @@
 class QBoxLayout;
 class QLineEdit;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace kelzo::layout {
@@ -47,6 +50,10 @@ public:
         std::function<void(const ButtonGroup &)> putGroup;
         // The application's command queue that tests go through; not owned.
         CommandExecutor *executor = nullptr;
+        // A batch edit: every command gets the changes the form sets; the
+        // patched list, unchanged ones included, goes to onBatchSave.
+        QList<LayoutCommand> batchCommands;
+        std::function<void(const QList<LayoutCommand> &)> onBatchSave;
     };
 
     explicit CustomCommandPage(Inputs inputs, QWidget *parent = nullptr);
@@ -59,6 +66,10 @@ public:
     // The form as last built; it is built again after each change of a choice.
     QWidget *formContent() const { return m_formContent; }
     bool rebuildPending() const { return m_rebuildPending; }
+    bool isBatchMode() const { return m_batchMode; }
+    const BatchFormChoices &batchChoices() const { return m_batch; }
+    const QString &httpHeadersText() const { return m_httpHeadersText; }
+    const fetch_snippet::HttpFieldErrors &httpFieldErrors() const { return m_httpErrors; }
 
     // The app bar's "Save": checks, then onSave and close.
     void save();
@@ -92,6 +103,37 @@ private:
     QWidget *buildReauthDropdown();
     void buildMoreOptionsFields(QVBoxLayout *layout);
     void correctStrategyLater();
+    // custom_command_http_section.cpp
+    void buildHttpSection(QVBoxLayout *layout);
+    void buildHttpReauthBlock(QVBoxLayout *layout);
+    void buildBatchHttpReauthBlock(QVBoxLayout *layout);
+    void buildHttpRequestOptions(QVBoxLayout *layout);
+    void buildBatchHttpRequestOptions(QVBoxLayout *layout);
+    void addResponseTypeDropdown(QVBoxLayout *layout);
+    void setUseAdvancedHttp(bool on);
+    void constructAdvancedHttpRequest();
+    void parseAdvancedHttpRequest();
+    void onAdvancedHttpChanged();
+    void loadSampleHeaders();
+    void setHttpHeadersText(const QString &text);
+    fetch_snippet::HttpFields httpFieldsFromForm() const;
+    void applyHttpFields(const fetch_snippet::HttpFields &fields);
+    void refreshHttpWidgets();
+    void fitAdvancedHttpField();
+    bool checkHttpSection();
+    // custom_command_batch_form.cpp
+    void initBatchEditor();
+    void buildBatchForm(QVBoxLayout *layout);
+    QWidget *buildBatchStrategyField();
+    void buildBatchTcpSection(QVBoxLayout *layout);
+    void addBatchCrlfCheck(QVBoxLayout *layout, const QString &objectName);
+    void onBatchProtocolChosen(std::optional<Protocol> protocol);
+    void onBatchPayloadFormatChosen(std::optional<PayloadFormat> format);
+    BatchCommandPatch batchCommandPatchFromForm() const;
+    void saveBatch();
+    void applyBatch(const BatchCommandPatch &patch);
+    void syncGroupTemplateForCommand(const LayoutCommand &command, const QString &commandTemplate);
+    void writeGroup(const ButtonGroup &group);
 
     void close();
     void arrangeColumns();
@@ -109,6 +151,14 @@ private:
     QWidget *m_testColumn;
     CustomCommandTestPane *m_testPane = nullptr;
     QPointer<QLineEdit> m_targetField;
+    // The HTTP section: header lines as typed, the debounced read-back of
+    // the advanced request text.
+    QString m_httpHeadersText;
+    fetch_snippet::HttpFieldErrors m_httpErrors;
+    bool m_isParsingAdvancedHttp = false;
+    QTimer *m_advancedHttpDebounce = nullptr;
+    bool m_batchMode = false;
+    BatchFormChoices m_batch;
 };
 
 } // namespace kelzo::layout

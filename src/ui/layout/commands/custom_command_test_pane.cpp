@@ -83,6 +83,7 @@ CustomCommandTestPane::CustomCommandTestPane(Context context, QWidget *parent)
                              this);
     m_batchNote->setObjectName(QStringLiteral("testBatchNote"));
     m_batchNote->setWordWrap(true);
+    m_batchNote->setAlignment(Qt::AlignCenter);
     m_batchNote->hide();
     outer->addWidget(m_batchNote);
 
