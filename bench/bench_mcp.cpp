@@ -306,7 +306,7 @@ void BM_ToolsList(benchmark::State &state) { runRequests(state, kToolsList); }
 void BM_SmallToolCall(benchmark::State &state) { runRequests(state, kSmallCall); }
 
 // 20 pages of 100 buttons on one command, and an empty page for the grid.
-QString bigLayoutText()
+QString gridLayoutText()
 {
     Json tree = layout::LayoutModel::empty().toJson();
     tree["pages"] = Json::array();
@@ -331,7 +331,7 @@ QString bigLayoutText()
 void layoutToolCall(benchmark::State &state, const QString &name, const Json &arguments, bool restore)
 {
     bench::TempDeviceStore store;
-    const QString text = bigLayoutText();
+    const QString text = gridLayoutText();
     DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
                                                  {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
                                                  {"listorder", 0}, {"layoutData", text}});

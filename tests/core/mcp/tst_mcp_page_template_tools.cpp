@@ -176,6 +176,18 @@ private Q_SLOTS:
         QCOMPARE(tree["buttonGroups"].size(), body["groupIds"].size());
     }
 
+    // Kind matrix is the matrix page composer: one commit of a new page with
+    // its shared command and the dropdown grid.
+    void matrixComposesAPage()
+    {
+        storePages(kTwoPages);
+        const Json result = apply({{"kind", "matrix"}, {"rows", 1}, {"columns", 2}, {"dry_run", false}});
+        QVERIFY2(!result.value("isError", false), result.dump().c_str());
+        const Json tree = storedTree();
+        QCOMPARE(tree["pages"].size(), size_t(3));
+        QCOMPARE(tree["lastModifiedEpochMs"], result["structuredContent"]["lastModifiedEpochMs"]);
+    }
+
     void refusalsChangeNothing_data()
     {
         QTest::addColumn<Json>("args");

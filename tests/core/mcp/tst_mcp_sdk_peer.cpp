@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(agent["apply"], (Json{{"blank", Json{{"isError", false}, {"createdPage", true}}},
                                        {"shape", Json{{"isError", false}, {"page", true}, {"groups", true}}},
                                        {"kit", Json{{"isError", false}, {"saved", true}, {"components", 2}}}}));
-        const std::pair<const char *, Json> refusals[] = {{"importStale", "layout_conflict"},
+        const std::pair<const char *, Json> kitRefusals[] = {{"importStale", "layout_conflict"},
                                                           {"importModeFull", "invalid_mode"},
                                                           {"importSlicesWithoutCustom", "invalid_slice_ids"},
                                                           {"presetHugeRows", nullptr},
@@ -389,8 +389,8 @@ private Q_SLOTS:
                                                           {"applyBlankVerbose", nullptr},
                                                           {"applyMatrixNewPage", "invalid_target"},
                                                           {"applyUnknownTemplate", "unknown_template"}};
-        QCOMPARE(agent["refusals"].size(), std::size(refusals));
-        for (const auto &[label, code] : refusals)
+        QCOMPARE(agent["refusals"].size(), std::size(kitRefusals));
+        for (const auto &[label, code] : kitRefusals)
             QVERIFY2(agent["refusals"][label] == (Json{{"isError", true}, {"code", code}, {"unchanged", true}}),
                      agent["refusals"].dump().c_str());
 

@@ -1,6 +1,6 @@
 #include "core/devices/kv638/device.h"
 
-#include "core/common/common_logins.h"
+#include "core/devices/framework/common_logins.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"

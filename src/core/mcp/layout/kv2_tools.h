@@ -40,6 +40,8 @@ void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge);
 // Listing and applying the page templates; kind "matrix" goes to the
 // composer, when one is given.
 using Kv2MatrixComposer = std::function<QCoro::Task<McpToolResult>(LayoutMcpBridge &bridge, Json args)>;
+// kind "matrix" of the page templates: the matrix page composer.
+QCoro::Task<McpToolResult> composeMatrixPageTemplate(LayoutMcpBridge &bridge, Json args);
 void registerKv2PageTemplateTools(McpServer &server, LayoutMcpBridge *bridge, Kv2MatrixComposer composer = {});
 QCoro::Task<McpToolResult> handleApplyPageTemplate(LayoutMcpBridge &bridge, Json args, Kv2MatrixComposer composer);
 // The group rules that an inserted preset's group passes, under the tool's

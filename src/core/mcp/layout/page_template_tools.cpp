@@ -2,6 +2,7 @@
 // entry that seeds a blank page, copies a template onto a page, imports a
 // kit onto a page or composes the matrix page. Each kind reads the stored
 // layout once and commits it once; a dry run or a refusal stores nothing.
+#include "core/mcp/layout/compose_tools.h"
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/design/design_targets.h"
@@ -402,40 +403,12 @@ Json ptTextProperty(const char *description)
     return Json{{"type", "string"}, {"description", description}};
 }
 
-// The matrix composer's 26 properties in their order, `target` read as a
-// page target, then the properties of the other kinds.
+// The matrix composer's properties in their order, `target` read as a page
+// target, then the properties of the other kinds.
 Json ptApplySchema()
 {
-    Json props = Json::object();
-    props["device_id"] = layoutRef("deviceId");
-    props["page_id"] = layoutRef("pageId", "Optional existing page. When omitted, adds a new page (target_id default pc_1080).");
-    props["page_name"] = ptTextProperty("Page / hero title (default Source Select).");
-    props["eyebrow"] = ptTextProperty("Polished overline above the title (default SOURCE ROUTING).");
-    props["subtitle"] = ptTextProperty("Polished subtitle under the title (default explains HDMI picks).");
-    props["style"] = ptTextProperty("polished (default): hero chrome + themed cells. minimal: single title label only.");
-    props["target_id"] = layoutRef("targetId");
-    props["rows"] = Json{{"type", "integer"}, {"description", "Grid rows (default 2)."}};
-    props["columns"] = Json{{"type", "integer"}, {"description", "Grid columns (default 2)."}};
-    props["options"] =
-        Json{{"description", "Wire values as string[] or comma-separated string (default hdmi1,hdmi2,hdmi3,hdmi4)."}};
-    props["options_display_labels"] = Json{{"description", "UI labels parallel to options (string[] or comma-separated)."}};
-    props["label_template"] = ptTextProperty("Per-cell label template (default \"HDMI Out {{index}}\").");
-    props["group_name"] = Json{{"type", "string"}};
-    props["cell_type"] = ptTextProperty("dropdown|dropdownWithLabel (default dropdownWithLabel).");
+    Json props = composeMatrixPageSchemaProperties();
     props["target"] = ptTextProperty("newPage (default for blank/kit/shape) | pageId (requires page_id) | fresh (Page 1 / empty layout seed).");
-    props["port"] = Json{{"type", "integer"}, {"description", "TCP port (default 5000)."}};
-    props["payload"] = ptTextProperty("Shared command payload (default OUT={{selectedValue}}).");
-    props["command_name"] = ptTextProperty("Shared command name (default route).");
-    props["add_title"] = Json{{"type", "boolean"}, {"description", "Add title/hero chrome (default true). Ignored when false."}};
-    props["seed"] = Json{{"type", "boolean"}, {"description", "Seed dropdowns to option_index 0 (default true)."}};
-    props["origin_x"] = Json{{"type", "number"}};
-    props["origin_y"] = Json{{"type", "number"}};
-    props["response_format"] = Json{{"type", "string"},
-                                    {"enum", Json::array({"concise", "detailed"})},
-                                    {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
-    props["dry_run"] = layoutDryRunProperty();
-    props["force"] = layoutForceProperty();
-    props["expected_version"] = layoutRef("expectedVersion");
     props["kind"] = ptTextProperty("blank | shape | kit | matrix (required). Aliases: page_shape|template → shape.");
     props["template_id"] = ptTextProperty("Required when kind=shape (id from kv2_list_page_templates).");
     props["kit_id"] = ptTextProperty("Required when kind=kit (from kv2_list_layout_kits).");

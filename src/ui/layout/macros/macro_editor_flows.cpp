@@ -249,6 +249,7 @@ void MacroEditorPage::openCommandEditor(const LayoutCommand &base, const MacroSt
     inputs.command = base.applyOverrides(current.parameters.value_or(Json::object()));
     inputs.layoutModel = layoutCopy.get();
     inputs.device = m_inputs.device;
+    inputs.executor = m_inputs.executor;
     inputs.syncGroupTemplate = false;
     inputs.onSave = [layoutCopy, base, current, onSave](const LayoutCommand &edited) {
         onSave(Rules::commandEditorStep(base, edited, current));

@@ -25,6 +25,7 @@ class ToggleSwitch;
 
 namespace kelzo::layout {
 
+class CommandExecutor;
 class ForLoopStepDialog;
 class LayoutModel;
 class MacroEditorStepTiles;
@@ -43,6 +44,8 @@ public:
         std::function<void(const LayoutMacro &)> onSave;
         // Handed on to the command editor only.
         std::optional<DeviceItem> device;
+        // The command queue the command editor's tests go through; not owned.
+        CommandExecutor *executor = nullptr;
     };
     explicit MacroEditorPage(Inputs inputs, QWidget *parent = nullptr);
     ~MacroEditorPage() override;
