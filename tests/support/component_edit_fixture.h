@@ -70,7 +70,37 @@ public:
         return true;
     }
 
-    // "component b1", "components a,b", "group g", in the order received.
+    bool componentUpdatedWithCommands(layout::ComponentPtr component, QList<layout::LayoutCommand> commands) override
+    {
+        const bool taken = put({component}, commands);
+        if (taken)
+            reports << QStringLiteral("component ") + component->id + commandsNote(commands);
+        return taken;
+    }
+    bool groupUpdatedWithCommands(layout::ButtonGroup group, QList<layout::LayoutCommand> commands) override
+    {
+        const QString id = group.id;
+        const auto &groups = m_document.layout().buttonGroups;
+        if (std::none_of(groups.begin(), groups.end(), [&](const layout::ButtonGroup &g) { return g.id == id; }))
+            return false;
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::Parts(layout::LayoutChange::groups | layout::LayoutChange::commands);
+        for (const layout::LayoutCommand &c : commands)
+            change.commandIds << c.id;
+        try {
+            m_document.edit(change, [&](layout::LayoutModel &layout) {
+                *layout.getGroupById(id) = group;
+                putCommands(layout, commands);
+            });
+        } catch (const layout::LayoutUnreadableError &) {
+            return false;
+        }
+        reports << QStringLiteral("group ") + id + commandsNote(commands);
+        return true;
+    }
+
+    // "component b1", "components a,b", "group g", "component b1 with c1,c2",
+    // in the order received.
     QStringList reports;
     // The document's change notices since the sink was made.
     int notices = 0;
@@ -79,13 +109,35 @@ public:
     bool requireOnPage = true;
 
 private:
-    bool put(const QList<layout::ComponentPtr> &components)
+    static QString commandsNote(const QList<layout::LayoutCommand> &commands)
+    {
+        QStringList ids;
+        for (const layout::LayoutCommand &c : commands)
+            ids << c.id;
+        return ids.isEmpty() ? QString() : QStringLiteral(" with ") + ids.join(QLatin1Char(','));
+    }
+    static void putCommands(layout::LayoutModel &layout, const QList<layout::LayoutCommand> &commands)
+    {
+        for (const layout::LayoutCommand &command : commands) {
+            const auto slot = std::find_if(layout.commands.begin(), layout.commands.end(),
+                                           [&](const layout::LayoutCommand &c) { return c.id == command.id; });
+            if (slot != layout.commands.end())
+                *slot = command;
+            else
+                layout.commands.append(command);
+        }
+    }
+    bool put(const QList<layout::ComponentPtr> &components, const QList<layout::LayoutCommand> &commands = {})
     {
         const layout::PagePtr page = m_document.layout().getPageById(m_pageId);
         if (!page)
             return false;
         layout::LayoutChange change;
         change.parts = layout::LayoutChange::components;
+        if (!commands.isEmpty())
+            change.parts |= layout::LayoutChange::commands;
+        for (const layout::LayoutCommand &c : commands)
+            change.commandIds << c.id;
         change.pageId = m_pageId;
         for (const layout::ComponentPtr &c : components) {
             const auto &on = page->components;
@@ -100,6 +152,7 @@ private:
                     for (const layout::ComponentPtr &c : components)
                         if (slot->id == c->id)
                             slot = c;
+                putCommands(layout, commands);
             });
         } catch (const layout::LayoutUnreadableError &) {
             return false;

@@ -6,6 +6,7 @@
 // meanwhile, the layout cannot be edited) answers false and changes nothing,
 // and the edit that made it stops there.
 #include "core/layout/model/button_group.h"
+#include "core/layout/model/layout_command.h"
 
 namespace kelzo::layout {
 
@@ -18,6 +19,17 @@ public:
     // Taken in list order, as one change.
     virtual bool componentsUpdated(QList<ComponentPtr> components) = 0;
     virtual bool groupUpdated(ButtonGroup group) = 0;
+    // The component or group together with commands the same edit rewrote,
+    // each put in place of the command with its id, all as one change. A
+    // sink that keeps no commands takes only a report that brings none.
+    virtual bool componentUpdatedWithCommands(ComponentPtr component, QList<LayoutCommand> commands)
+    {
+        return commands.isEmpty() && componentUpdated(std::move(component));
+    }
+    virtual bool groupUpdatedWithCommands(ButtonGroup group, QList<LayoutCommand> commands)
+    {
+        return commands.isEmpty() && groupUpdated(std::move(group));
+    }
 };
 
 } // namespace kelzo::layout
