@@ -379,6 +379,25 @@ QLineEdit *PropertyPanel::ensureLineField(const QString &key, const QString &ini
     return edit;
 }
 
+void PropertyPanel::disposeField(const QString &key)
+{
+    const QPointer<QWidget> field = m_fields.take(key);
+    if (field) {
+        field->hide();
+        field->deleteLater();
+    }
+}
+
+void PropertyPanel::moveField(const QString &from, const QString &to)
+{
+    if (from == to || !m_fields.contains(from))
+        return;
+    disposeField(to);
+    m_fields.insert(to, m_fields.take(from));
+    if (QWidget *moved = m_fields.value(to))
+        moved->setObjectName(QStringLiteral("field_") + to);
+}
+
 QPlainTextEdit *PropertyPanel::ensureTextField(const QString &key, const QString &initialText)
 {
     if (QPlainTextEdit *existing = textField(key))

@@ -109,6 +109,16 @@ public:
     QLineEdit *ensureLineField(const QString &key, const QString &initialText);
     QPlainTextEdit *ensureTextField(const QString &key, const QString &initialText);
 
+    // For the kinds' sections: the edit target, the tab chain, the panel's
+    // own focus changes, and the fields moved or dropped by key.
+    EditTarget editTarget() const;
+    void place(QWidget *focusable);
+    bool isRebuilding() const { return m_rebuilding; }
+    QWidget *field(const QString &key) const { return m_fields.value(key).data(); }
+    void disposeField(const QString &key);
+    // The field goes to the new key; one held there before is disposed.
+    void moveField(const QString &from, const QString &to);
+
     void showDeleteComponentDialog(const ComponentPtr &component);
     void showDeleteGroupDialog(const ButtonGroup &group);
 
@@ -124,7 +134,6 @@ Q_SIGNALS:
     void editCommandRequested(const kelzo::layout::LayoutCommand &command);
 
 private:
-    EditTarget editTarget() const;
     bool isWholeGroup() const;
     bool isMemberInGroup() const;
     bool isSingleOptionInRadio() const;
@@ -168,8 +177,6 @@ private:
 
     // Shared controls.
     QLineEdit *makeFilterField(const QString &hint, const QString &name);
-
-    void place(QWidget *focusable);
 
     PropertyPanelConfig m_config;
     QHash<QString, QPointer<QWidget>> m_fields;

@@ -2,8 +2,11 @@
 // and Size cards, z-order, alignment, the multiselection actions, the
 // placeholder recovery card, the per-kind dispatch, the single and member
 // bodies, and the delete confirmations.
+#include "ui/layout/editor/property_panel/button_properties_section.h"
 #include "ui/layout/editor/property_panel/commit_on_blur_field.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/layout/editor/property_panel/text_properties_section.h"
 
 #include "core/layout/editor/component_arrangement.h"
 #include "core/layout/model/button_component.h"
@@ -36,18 +39,7 @@ namespace {
 
 QFrame *card(const QString &title, QVBoxLayout *&column, const QString &name)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    setCard(frame);
-    column = new QVBoxLayout(frame);
-    column->setContentsMargins(10, 8, 10, 10);
-    column->setSpacing(6);
-    if (!title.isEmpty()) {
-        auto *heading = new QLabel(title);
-        setTextRole(heading, TextRole::strong);
-        column->addWidget(heading);
-    }
-    return frame;
+    return sectionCard(title, column, name);
 }
 
 QLabel *selectableId(const QString &id)
@@ -373,6 +365,10 @@ QWidget *PropertyPanel::buildComponentSpecificProperties()
     const QString &type = c->type;
     if (type == QLatin1String("placeholder"))
         return buildPlaceholderRecoveryCard();
+    if (type == QLatin1String("button"))
+        return ButtonPropertiesSection::build(*this);
+    if (type == QLatin1String("text"))
+        return TextPropertiesSection::build(*this);
     // "button", "text", "dropdown", "dropdownWithLabel", "slider", the radio
     // group and its option, "toggleButton", "toggleGroup", "rtsp", "image",
     // "pageJumpButton", "devicePanelButton", "pageJumpDropdown" and

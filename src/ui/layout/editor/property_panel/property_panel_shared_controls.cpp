@@ -3,6 +3,7 @@
 // toolbar, the label typography block and the colour rows.
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/property_panel/section_controls.h"
 
 #include "core/layout/editor/panel_picker_lists.h"
 #include "ui/base/theme.h"
@@ -178,14 +179,7 @@ QWidget *PropertyPanel::buildLabelTypographyControls(const TypographyOptions &op
     auto *styles = new QHBoxLayout;
     styles->setSpacing(6);
     const auto styleButton = [&](const QString &icon, const QString &name, bool on, auto makeChange) {
-        auto *button = new QToolButton;
-        button->setObjectName(QStringLiteral("style_") + name);
-        button->setCheckable(true);
-        button->setChecked(on);
-        button->setIcon(materialIcon(icon, Qt::white, 20));
-        button->setToolTip(name);
-        button->setAccessibleName(name);
-        button->setMinimumSize(36, 36);
+        QToolButton *button = styleToggle(icon, name, on);
         styles->addWidget(button);
         place(button);
         connect(button, &QToolButton::clicked, this, [on, makeChange, callback = options.onTypographyChanged] {
