@@ -17,6 +17,7 @@
 #include "ui/layout/editor/property_panel/command_field_frame.h"
 #include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 #include "ui/widgets/message_bars.h"
 
