@@ -377,7 +377,8 @@ private Q_SLOTS:
         QCOMPARE(agent["templates"], 6);
         QCOMPARE(agent["apply"], (Json{{"blank", Json{{"isError", false}, {"createdPage", true}}},
                                        {"shape", Json{{"isError", false}, {"page", true}, {"groups", true}}},
-                                       {"kit", Json{{"isError", false}, {"saved", true}, {"components", 2}}}}));
+                                       {"kit", Json{{"isError", false}, {"saved", true}, {"components", 2}}},
+                                       {"matrix", Json{{"isError", false}, {"createdPage", true}, {"components", 4}}}}));
         const std::pair<const char *, Json> kitRefusals[] = {{"importStale", "layout_conflict"},
                                                           {"importModeFull", "invalid_mode"},
                                                           {"importSlicesWithoutCustom", "invalid_slice_ids"},

@@ -414,10 +414,12 @@ if (layoutDevice) {
       device_id: layoutDevice, kind: 'shape', template_id: 'video_matrix_ipad_air', target: 'pageId', page_id: blank.page_id,
     });
     const kitSeed = await direct('kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_kit' });
+    const matrix = await direct('kv2_apply_page_template', { device_id: layoutDevice, kind: 'matrix' });
     agent.apply = {
       blank: { isError: blank.isError, createdPage: blank.createdPage },
       shape: { isError: shape.isError, page: shape.page_id === blank.page_id, groups: shape.groupCount > 0 },
       kit: { isError: kitSeed.isError, saved: kitSeed.saved, components: kitSeed.componentCount },
+      matrix: { isError: matrix.isError, createdPage: matrix.createdPage, components: matrix.componentCount },
     };
     await refused('applyKitBroken', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_broken_kit' });
     await refused('applyKitFails', 'kv2_apply_page_template', { device_id: layoutDevice, kind: 'kit', kit_id: 'sdk_kit', mode: 'full' });

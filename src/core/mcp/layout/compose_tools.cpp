@@ -465,7 +465,7 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
 
 void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge)
 {
-    // The alias goes the page templates' way, so it refuses what kind "matrix" refuses.
+    // Registered after the page templates, whose kind "matrix" is this composer.
     McpTool tool = layoutTool("kv2_compose_matrix_page",
                               "Alias of kv2_apply_page_template kind=matrix. Oneshot matrix page (default style=polished): pc_1080 "
                               "page, runtimeTheme hero stack, shared tcp cmd, labeled dropdown grid, seed, verify. Prefer "
@@ -475,7 +475,7 @@ void registerKv2ComposeTools(McpServer &server, LayoutMcpBridge *bridge)
     tool.searchBlurb = QStringLiteral("Oneshot polished HDMI matrix: hero chrome + themed grid + seed + verify.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         args["kind"] = "matrix";
-        co_return co_await handleApplyPageTemplate(*bridge, std::move(args), composeMatrixPageTemplate);
+        co_return co_await handleComposeMatrixPage(bridge, std::move(args));
     };
     server.registerTool(std::move(tool));
 }

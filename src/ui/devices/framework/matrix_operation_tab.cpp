@@ -482,4 +482,31 @@ QCoro::Task<void> MatrixOperationTab::runChange(QCoro::Task<Outcome> change)
     co_await runMatrixAction(QPointer<QWidget>(this), QStringLiteral("Change failed"), std::move(change));
 }
 
+void MatrixOperationLook::useMarkedChips(int labelWidth)
+{
+    RoutingChipLook marked;
+    marked.style = RoutingChipLook::Style::Marked;
+    marked.labelWidth = labelWidth;
+    inputChip = marked;
+    outputChip = marked;
+    const auto joined = [](const QStringList &names) {
+        return names.isEmpty() ? QStringLiteral("No Outputs") : names.join(QStringLiteral(", "));
+    };
+    makeChip = [marked, joined](const MatrixPort &port, bool picked, QWidget *parent) {
+        const bool input = port.role == PortRole::Input;
+        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port, port.name,
+                                     joined(port.connected), picked, marked, parent);
+        if (input)
+            chip->setToolTip(QStringLiteral("Outputs:\n") + joined(port.connected));
+        return chip;
+    };
+    updateChip = [joined](RoutingChip *chip, const MatrixPort &port) {
+        chip->setName(port.name);
+        if (port.role == PortRole::Output)
+            chip->setSource(joined(port.connected));
+        else
+            chip->setToolTip(QStringLiteral("Outputs:\n") + joined(port.connected));
+    };
+}
+
 } // namespace kelzo

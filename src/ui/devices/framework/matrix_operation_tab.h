@@ -95,6 +95,10 @@ struct MatrixOperationLook
         look.style = RoutingChipLook::Style::Framed;
         return look;
     }
+    // Chips with a numbered mark (the matrix's port number) and the name; an
+    // output shows the inputs it carries, an input lists its outputs in its
+    // tooltip ("No Outputs" for none).
+    void useMarkedChips(int labelWidth = 150);
 };
 
 // The chips of one side of the matrix, the shown ports only.

@@ -23,11 +23,6 @@ const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
 
-QString kv634Joined(const QStringList &names, const QString &none)
-{
-    return names.isEmpty() ? none : names.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
@@ -97,25 +92,7 @@ QWidget *MainPage::operationTab(QWidget *parent)
     look.applyButton = true;
     look.keepPicksOnFailure = true;
     look.picks = m_picks;
-    // A numbered mark (the matrix's port number), the name and, on an
-    // output, the input it shows.
-    RoutingChipLook marked;
-    marked.style = RoutingChipLook::Style::Marked;
-    marked.labelWidth = 150;
-    look.inputChip = marked;
-    look.outputChip = marked;
-    look.makeChip = [marked](const MatrixPort &port, bool picked, QWidget *parent) {
-        const bool input = port.role == PortRole::Input;
-        return new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port, port.name,
-                               kv634Joined(port.connected, QStringLiteral("No Outputs")), picked, marked, parent);
-    };
-    look.updateChip = [](RoutingChip *chip, const MatrixPort &port) {
-        chip->setName(port.name);
-        if (port.role == PortRole::Output)
-            chip->setSource(kv634Joined(port.connected, QStringLiteral("No Outputs")));
-        else
-            chip->setToolTip(QStringLiteral("Outputs:\n") + kv634Joined(port.connected, QStringLiteral("No Outputs")));
-    };
+    look.useMarkedChips();
     look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
     auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
     tab->setObjectName(QStringLiteral("kv634OperationTab"));

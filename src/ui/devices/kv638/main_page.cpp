@@ -21,11 +21,6 @@ namespace {
 const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kPresetNames = QStringLiteral("Preset Name Setup");
 
-QString kv638Joined(const QStringList &names)
-{
-    return names.isEmpty() ? QStringLiteral("No Outputs") : names.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
@@ -103,27 +98,7 @@ QWidget *MainPage::operationTab(QWidget *parent)
     look.applyButton = true;
     look.keepPicksOnFailure = true;
     look.picks = m_picks;
-    // A numbered mark, the name and, on an output, the input it shows.
-    RoutingChipLook marked;
-    marked.style = RoutingChipLook::Style::Marked;
-    marked.labelWidth = 150;
-    look.inputChip = marked;
-    look.outputChip = marked;
-    look.makeChip = [marked](const MatrixPort &port, bool picked, QWidget *parent) {
-        const bool input = port.role == PortRole::Input;
-        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port, port.name,
-                                     kv638Joined(port.connected), picked, marked, parent);
-        if (input)
-            chip->setToolTip(QStringLiteral("Outputs:\n") + kv638Joined(port.connected));
-        return chip;
-    };
-    look.updateChip = [](RoutingChip *chip, const MatrixPort &port) {
-        chip->setName(port.name);
-        if (port.role == PortRole::Output)
-            chip->setSource(kv638Joined(port.connected));
-        else
-            chip->setToolTip(QStringLiteral("Outputs:\n") + kv638Joined(port.connected));
-    };
+    look.useMarkedChips();
     look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
     auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
     tab->setObjectName(QStringLiteral("kv638OperationTab"));
