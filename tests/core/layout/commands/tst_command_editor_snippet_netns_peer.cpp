@@ -157,7 +157,6 @@ private Q_SLOTS:
             QCOMPARE(sent.header(name.toLatin1()), reference.header(name.toLatin1()));
         }
         if (!advanced && headers.contains(QStringLiteral("Cookie"))) {
-            QEXPECT_FAIL("", "the executor does not send a command's Cookies field yet", Continue);
             QCOMPARE(sent.header("Cookie"), reference.header("Cookie"));
         }
     }

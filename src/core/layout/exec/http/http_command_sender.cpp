@@ -9,6 +9,7 @@
 #include "platform/app_paths.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -82,6 +83,18 @@ RequestHeaders httpCommandHeaders(const LayoutCommand &command)
     if (command.httpHeaders && command.httpHeaders->is_object())
         for (auto it = command.httpHeaders->begin(); it != command.httpHeaders->end(); ++it)
             out.append({QString::fromStdString(it.key()), valueText(it.value())});
+    // The command's own cookies go with it, after those of a "Cookie" header it
+    // names; the connection's stored cookies are added to the same header later.
+    const QString cookies = command.httpCookies.value_or(QString()).trimmed();
+    if (!cookies.isEmpty()) {
+        auto named = std::find_if(out.begin(), out.end(), [](const auto &header) {
+            return header.first.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0;
+        });
+        if (named == out.end())
+            out.append({QStringLiteral("Cookie"), cookies});
+        else
+            named->second = named->second.trimmed().isEmpty() ? cookies : named->second + QStringLiteral("; ") + cookies;
+    }
     return out;
 }
 
