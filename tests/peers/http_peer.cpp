@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QTimer>
+#include <utility>
 
 namespace kelzo::test {
 
@@ -70,6 +71,7 @@ bool HttpPeer::listen(const QHostAddress &address, quint16 port)
 void HttpPeer::close()
 {
     m_server.close();
+    m_held.clear();
     const auto sockets = m_connections.keys();
     m_connections.clear();
     for (QTcpSocket *socket : sockets) {
@@ -186,15 +188,12 @@ void HttpPeer::answer(QTcpSocket *socket, const HttpPeerRequest &request)
     case HttpPeerReply::Action::Later: {
         m_connections[socket].stalled = true;
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(reply.delay_ms, this, [this, guard, request, make = reply.later] {
-            if (!guard || !m_connections.contains(guard))
-                return;
-            send(guard, request, make ? make() : m_default);
-            if (!guard || !m_connections.contains(guard))
-                return;
-            m_connections[guard].stalled = false;
-            onReadyRead(guard);
-        });
+        QTimer::singleShot(reply.delay_ms, this, [this, guard, request, make = reply.later] { sendLater(guard, request, make); });
+        return;
+    }
+    case HttpPeerReply::Action::Held: {
+        m_connections[socket].stalled = true;
+        m_held.append({QPointer<QTcpSocket>(socket), request, reply.later});
         return;
     }
     case HttpPeerReply::Action::StallAfterHeaders:
@@ -202,6 +201,25 @@ void HttpPeer::answer(QTcpSocket *socket, const HttpPeerRequest &request)
         break;
     }
     send(socket, request, reply);
+}
+
+void HttpPeer::sendLater(const QPointer<QTcpSocket> &socket, const HttpPeerRequest &request,
+                         const std::function<HttpPeerReply()> &make)
+{
+    if (!socket || !m_connections.contains(socket))
+        return;
+    send(socket, request, make ? make() : m_default);
+    if (!socket || !m_connections.contains(socket))
+        return;
+    m_connections[socket].stalled = false;
+    onReadyRead(socket);
+}
+
+void HttpPeer::releaseHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &each : held)
+        sendLater(each.socket, each.request, each.make);
 }
 
 void HttpPeer::send(QTcpSocket *socket, const HttpPeerRequest &request, const HttpPeerReply &reply)

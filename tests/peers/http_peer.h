@@ -36,6 +36,7 @@ struct HttpPeerReply {
         StallAfterHeaders, // send the status line and headers, then nothing
         Close,            // close the connection without an answer
         Later,            // answer with what `later` gives once `delay_ms` has passed
+        Held,             // answer with what `later` gives once the test calls releaseHeld()
     };
     Action action = Action::Respond;
     int status = 200;
@@ -61,6 +62,14 @@ struct HttpPeerReply {
         reply.action = Action::Later;
         reply.delay_ms = delay_ms;
         reply.later = std::move(make);
+        return reply;
+    }
+    // Like after(), but kept until HttpPeer::releaseHeld(): a test sees which
+    // requests are in flight together before any of them is answered.
+    static HttpPeerReply held(std::function<HttpPeerReply()> make)
+    {
+        HttpPeerReply reply = after(0, std::move(make));
+        reply.action = Action::Held;
         return reply;
     }
 };
@@ -94,6 +103,10 @@ public:
     void setDefaultReply(const HttpPeerReply &reply) { m_default = reply; }
 
     const QList<HttpPeerRequest> &requests() const { return m_requests; }
+    // Requests answered with a held reply and not yet released.
+    int heldCount() const { return int(m_held.size()); }
+    // Answers every held request, in the order they came.
+    void releaseHeld();
     int connectionCount() const { return m_connectionCount; }
     void clearRecords();
     // Forgets the records, the script and the handler; the default reply stays.
@@ -112,6 +125,13 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpPeerRequest &request);
     void send(QTcpSocket *socket, const HttpPeerRequest &request, const HttpPeerReply &reply);
+    void sendLater(const QPointer<QTcpSocket> &socket, const HttpPeerRequest &request, const std::function<HttpPeerReply()> &make);
+
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        HttpPeerRequest request;
+        std::function<HttpPeerReply()> make;
+    };
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Connection> m_connections;
@@ -119,6 +139,7 @@ private:
     QList<HttpPeerReply> m_script;
     Handler m_handler;
     HttpPeerReply m_default;
+    QList<Held> m_held;
     int m_connectionCount = 0;
 };
 

@@ -9,6 +9,7 @@ namespace {
 const QByteArray kPortsPath = "/switch.cgi?cmd=get&target=ports&select=all";
 const QByteArray kVlanPath = "/switch.cgi?cmd=get&target=vlan&select=all";
 const QByteArray kRebootPath = "/protected/enResetCfg.do?applyChanges=1";
+const QByteArray kSavePath = "/protected/enCurrentCfgFile.do?applyChanges=1";
 
 QByteArray quoted(const QString &text)
 {
@@ -58,6 +59,11 @@ int FakeFabricSwitch::reboots() const
     return int(targets().count(kRebootPath));
 }
 
+int FakeFabricSwitch::saves() const
+{
+    return int(targets().count(kSavePath));
+}
+
 QList<QUrlQuery> FakeFabricSwitch::setRequests() const
 {
     QList<QUrlQuery> sets;
@@ -105,14 +111,47 @@ HttpPeerReply FakeFabricSwitch::answer(const HttpPeerRequest &request)
     }
     if (target == kRebootPath)
         return refusesReboot ? HttpPeerReply::text(500, "busy") : HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");
+    if (journal)
+        journal->append(QStringLiteral("start ") + described(target));
+    if (holdsWrites)
+        return HttpPeerReply::held([this, target] { return write(target); });
+    return write(target);
+}
+
+// "<address> save", or "<address> <target>=<select>" and the other fields of
+// a set command in the order sent.
+QString FakeFabricSwitch::described(const QByteArray &target) const
+{
+    if (target == kSavePath)
+        return m_address + QStringLiteral(" save");
+    const QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
+    QStringList parts{m_address, query.queryItemValue(QStringLiteral("target")) + u'=' + query.queryItemValue(QStringLiteral("select"))};
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
+        if (key != QLatin1String("cmd") && key != QLatin1String("target") && key != QLatin1String("select"))
+            parts << key + u'=' + value;
+    return parts.join(u' ');
+}
+
+HttpPeerReply FakeFabricSwitch::write(const QByteArray &target)
+{
+    const auto answered = [this, &target](HttpPeerReply reply) {
+        if (journal)
+            journal->append(QStringLiteral("end ") + described(target));
+        return reply;
+    };
+    const HttpPeerReply ok = HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");
+    if (target == kSavePath)
+        return answered(ok);
     const QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
     if (!target.startsWith("/switch.cgi?") || query.queryItemValue(QStringLiteral("cmd")) != QLatin1String("set"))
-        return HttpPeerReply::text(404, "not found");
+        return answered(HttpPeerReply::text(404, "not found"));
     const int select = query.queryItemValue(QStringLiteral("select")).toInt();
     if (query.queryItemValue(QStringLiteral("target")) == QLatin1String("vlan")) {
+        if (refusedVlans.contains(select))
+            return answered(HttpPeerReply::text(500, "{\"error\": \"vlan table full\"}", "application/json"));
         if (!vlans.contains(select))
             vlans.append(select);
-        return HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");
+        return answered(ok);
     }
     for (Port &port : ports) {
         if (port.number != select)
@@ -123,9 +162,9 @@ HttpPeerReply FakeFabricSwitch::answer(const HttpPeerRequest &request)
             port.mode = query.queryItemValue(QStringLiteral("mode"));
         if (query.hasQueryItem(QStringLiteral("portAlias")))
             port.alias = query.queryItemValue(QStringLiteral("portAlias"), QUrl::FullyDecoded);
-        return HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");
+        return answered(ok);
     }
-    return HttpPeerReply::text(404, "{\"error\": \"no such port\"}", "application/json");
+    return answered(HttpPeerReply::text(404, "{\"error\": \"no such port\"}", "application/json"));
 }
 
 } // namespace kelzo::test

@@ -3,7 +3,8 @@
 // A fabric switch on loopback: its ports (number, alias, mode, PVID) and
 // VLANs, served on the two read paths in the switch's own dialect (a comma
 // after the last member, PVIDs as text), the set commands applied to them,
-// and every request it took. A matrix is several of these, one per address.
+// and every request it took; a test may hold the writes to see which are in
+// flight together, and have it refuse a VLAN. A matrix is several of these, one per address.
 #include "peers/http_peer.h"
 
 #include <QHostAddress>
@@ -45,6 +46,19 @@ public:
     enum class Reads { Json, NotJson, NotFoundJson };
     Reads reads = Reads::Json;
 
+    // "setVlan" of these VLANs answers 500 and creates nothing.
+    QList<int> refusedVlans;
+    // Set commands and "save" wait for releaseHeld() before they are applied
+    // and answered.
+    bool holdsWrites = false;
+    int held() const { return m_http.heldCount(); }
+    void releaseHeld() { m_http.releaseHeld(); }
+    // When set, every set command and "save" is written here as it comes
+    // ("start <address> <what>") and as it is answered ("end ..."); several
+    // switches may share one.
+    QStringList *journal = nullptr;
+    int saves() const;
+
     // Path and query of every request, as sent.
     QList<QByteArray> targets() const;
     QList<QByteArray> readRequests() const;
@@ -55,6 +69,8 @@ public:
 
 private:
     HttpPeerReply answer(const HttpPeerRequest &request);
+    HttpPeerReply write(const QByteArray &target);
+    QString described(const QByteArray &target) const;
     QByteArray portsBody() const;
     QByteArray vlansBody() const;
 
