@@ -14,8 +14,10 @@
 #include "ui/devices/kinds/vlan_switch/port_edit_row.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
@@ -32,10 +34,10 @@ class TestFabricPortSetup : public QObject
     std::unique_ptr<Device> m_device;
     std::unique_ptr<PortEditPage> m_page;
 
-    PortEditPage *open(QSize size)
+    PortEditPage *open(QSize size, const QString &kvId = QStringLiteral("736"))
     {
         m_device = std::make_unique<Device>(m_sandbox->context());
-        m_device->item = test::fabricRecord(kDemoAddress, QStringLiteral("736"));
+        m_device->item = test::fabricRecord(kDemoAddress, kvId);
         m_device->init();
         if (!test::waitTask(m_device->readSwitches()))
             return nullptr;
@@ -148,6 +150,53 @@ private Q_SLOTS:
         test::saveScreenshot(dialog, QStringLiteral("fabric_port_setup_batch_%1").arg(size.width()));
         dialog->reject();
         QTRY_VERIFY(!shownDialog("batchEditDialog"));
+    }
+
+    // The box above the table selects every shown port but the last four of
+    // each switch; a switch's own box does the same for its section.
+    void selectAllLeavesOutTheLastFour_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<int>("portCount");
+        QTest::newRow("28 ports") << QStringLiteral("736") << 28;
+        QTest::newRow("52 ports") << QStringLiteral("735") << 52;
+    }
+    void selectAllLeavesOutTheLastFour()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(int, portCount);
+        PortEditPage *page = open({1920, 1080}, kvId);
+        QVERIFY(page);
+        QTRY_VERIFY(page->model()->rows().size() >= portCount);
+        const auto &rows = page->model()->rows();
+        QSet<int> expected;
+        QSet<int> switchOne;
+        for (const auto &row : rows) {
+            QCOMPARE(row.number <= portCount, true);
+            if (row.number <= portCount - 4) {
+                expected.insert(row.port);
+                if (row.switchId == 1)
+                    switchOne.insert(row.port);
+            }
+        }
+        QCOMPARE(int(rows.size()) % portCount, 0);
+        QCOMPARE(int(expected.size()), int(rows.size()) / portCount * (portCount - 4));
+        QTRY_VERIFY(page->headerCheck() && page->headerCheck()->isEnabled());
+        page->headerCheck()->click();
+        QTRY_COMPARE(page->model()->selected(), expected);
+        QTRY_COMPARE(page->selectionCount()->text(), QStringLiteral("%1 selected").arg(expected.size()));
+        test::saveScreenshot(page, QStringLiteral("fabric_port_setup_select_all_%1").arg(portCount));
+        page->model()->clearSelection();
+        // Each drawing makes the sections anew; the one shown is the current one.
+        const auto sectionCheck = [page]() -> QCheckBox * {
+            for (QFrame *frame : page->findChildren<QFrame *>(QStringLiteral("switchSection1")))
+                if (frame->isVisible())
+                    return frame->findChild<QCheckBox *>();
+            return nullptr;
+        };
+        QTRY_VERIFY(sectionCheck() && sectionCheck()->checkState() == Qt::Unchecked);
+        sectionCheck()->click();
+        QTRY_COMPARE(page->model()->selected(), switchOne);
     }
 
     // The demo's switches take everything without a request.
