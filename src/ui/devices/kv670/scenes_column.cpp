@@ -36,6 +36,8 @@ ScenesColumn::ScenesColumn(Device &device, QList<avip::Scene> scenes, QWidget *p
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the scene buttons, not to the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     setTransparent(scroll);
     auto *list = new QWidget;
     auto *buttons = new QVBoxLayout(list);

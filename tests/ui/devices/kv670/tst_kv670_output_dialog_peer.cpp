@@ -2,12 +2,14 @@
 // of the page, with the decoders' wall reset answered by a loopback peer: a
 // decoder's levels, display power and reboot, routing to it in each mode, an
 // encoder without an alias, a wall's scenes, the whole wall and two of its
-// decoders, locked controls, and the poll held while the dialog is open.
+// decoders, locked controls, the poll held while the dialog is open, and
+// the keyboard: Tab through controls, cards and "Close", Space or Enter on a card.
 #include "core/devices/kv670/device.h"
 #include "peers/http_peer.h"
 #include "peers/kv670/fake_kv670_controller.h"
 #include "support/test_env.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/base/focus_ring.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 #include "ui/devices/kinds/avip_controller/wall_target_grid.h"
@@ -141,6 +143,14 @@ struct Opened
         fixture->resize(kDialogSmall);
     }
 };
+
+// A tab stop by its object name; a card also by its encoder.
+QString stopName(const QWidget *stop)
+{
+    if (const auto *card = qobject_cast<const avip::InputCard *>(stop))
+        return QStringLiteral("inputCard:") + card->tile().name;
+    return stop ? stop->objectName() : QStringLiteral("(none)");
+}
 
 bool waitClosed(const QPointer<avip::TxUnitSelectionDialog> &dialog)
 {
@@ -383,6 +393,109 @@ private Q_SLOTS:
                                   kDialogWait_ms);
         QVERIFY(commandsSince(opened.fake, mark, QStringLiteral("vw change")).isEmpty());
         QVERIFY(opened.resets.isEmpty());
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QStringList>("controls");
+        // Within the controls the dialogs' rule holds: the fields (the sliders), then the actions.
+        QTest::newRow("decoder") << "Screen" << -1
+                                 << QStringList{"inputVolumeSlider", "outputVolumeSlider", "volumeDownButton", "volumeUpButton",
+                                                "cecOnButton",       "cecOffButton",       "rebootButton"};
+        QTest::newRow("wall") << "2x1" << 1 << QStringList{"sceneButton"};
+    }
+    void tabOrder()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, group);
+        QFETCH(QStringList, controls);
+        FocusRingTracker *tracker = FocusRingTracker::install();
+        Opened opened;
+        QVERIFY(opened.open());
+        if (group >= 0)
+            QTest::mouseClick(opened.page->routingPage()->groupButtons().value(group), Qt::LeftButton);
+        QPointer<avip::TxUnitSelectionDialog> dialog = opened.openDialog(output);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+
+        // From "Close" once round: the controls, the cards in the grid's order, "Close" again.
+        QStringList expected = controls;
+        for (const avip::InputCard *card : dialog->cards())
+            expected << stopName(card);
+        expected << QStringLiteral("closeButton");
+        dialog->closeButton()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->closeButton());
+        QStringList stops;
+        while (stops.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *stop = QApplication::focusWidget();
+            stops << stopName(stop);
+            if (auto *card = qobject_cast<avip::InputCard *>(stop)) {
+                // Ringed, and the ring whole inside the grid.
+                QCOMPARE(tracker->target(), card);
+                QVERIFY(card->parentWidget()->rect().contains(tracker->ring()->geometry()));
+                if (group < 0 && card == dialog->cards().constFirst())
+                    shootDialog(dialog, QStringLiteral("kv670_dialog_card_focus_800x600"));
+            }
+        }
+        QCOMPARE(stops, expected);
+        // Shift+Tab walks back from "Close" to the last card.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog->cards().constLast());
+    }
+
+    void keysChooseACard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void keysChooseACard()
+    {
+        QFETCH(int, key);
+        Opened opened;
+        QVERIFY(opened.open());
+        QPointer<avip::TxUnitSelectionDialog> dialog = opened.openDialog(QStringLiteral("Screen"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const qsizetype opening = opened.fake.commands().size();
+        avip::InputCard *camera = inputNamed(dialog, QStringLiteral("Camera"));
+        camera->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), camera);
+        QTest::keyClick(camera, Qt::Key(key));
+        QVERIFY(waitClosed(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(opened.fake, opening, QStringLiteral("matrix")), QStringList{"matrix set Camera Screen"},
+                                  kDialogWait_ms);
+    }
+
+    void keysOpenTheAudioMenu()
+    {
+        Opened opened;
+        QVERIFY(opened.open());
+        QVERIFY(test::chooseFromMenu(opened.page->menuButton(), QStringLiteral("Audio Routing")));
+        QPointer<avip::TxUnitSelectionDialog> dialog = opened.openDialog(QStringLiteral("Screen"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const qsizetype opening = opened.fake.commands().size();
+        avip::InputCard *camera = inputNamed(dialog, QStringLiteral("Camera"));
+        camera->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), camera);
+        QTest::keyClick(camera, Qt::Key_Space);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *onlyAudio = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QLatin1String("Only Audio"))
+                onlyAudio = action;
+        QVERIFY(onlyAudio);
+        menu->setActiveAction(onlyAudio);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(waitClosed(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(opened.fake, opening, QStringLiteral("matrix")),
+                                  QStringList{"matrix audio set Camera Screen"}, kDialogWait_ms);
     }
 
     void lockedControls_data()

@@ -3,7 +3,9 @@
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,6 +84,7 @@ InputCard::InputCard(QWidget *parent) : QWidget(parent), m_overlay(new Overlay(t
 {
     setObjectName(QStringLiteral("inputCard"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
@@ -154,6 +157,43 @@ void InputCard::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (tap)
         Q_EMIT tapped();
+}
+
+// As a push button: Space chooses on its release, Enter at once.
+void InputCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            m_spaceDown = true;
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!event->isAutoRepeat())
+            Q_EMIT tapped();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void InputCard::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space)
+        return QWidget::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat() || !m_spaceDown)
+        return;
+    m_spaceDown = false;
+    Q_EMIT tapped();
+}
+
+void InputCard::focusOutEvent(QFocusEvent *event)
+{
+    m_spaceDown = false;
+    QWidget::focusOutEvent(event);
 }
 
 } // namespace kelzo::avip

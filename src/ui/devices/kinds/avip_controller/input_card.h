@@ -2,8 +2,9 @@
 
 // One encoder in the output dialog's grid: its picture, a frame in the
 // colour of what the output takes from it, badges for video and audio, and
-// its name on a bar at the bottom. A tap chooses it; a long press on the
-// name asks for a rename.
+// its name on a bar at the bottom. A tap chooses it, and so do Space and
+// Enter while it has the keyboard focus; a long press on the name asks for
+// a rename.
 #include "ui/devices/kinds/avip_controller/output_dialog_model.h"
 
 #include <QPointer>
@@ -37,6 +38,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     class Overlay;
@@ -47,6 +51,7 @@ private:
     QTimer m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;
+    bool m_spaceDown = false;
 };
 
 } // namespace kelzo::avip

@@ -1,7 +1,8 @@
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 
-#include "ui/base/theme.h"
+#include "ui/base/focus_ring.h"
 #include "ui/base/popup_menu.h"
+#include "ui/base/theme.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QBoxLayout>
@@ -40,6 +41,8 @@ TxUnitSelectionDialog::TxUnitSelectionDialog(OutputDialogModel &model, QWidget *
     m_scroll->setWidgetResizable(false);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards take the focus themselves; the area around them is no stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_canvas = new QWidget();
     m_scroll->setWidget(m_canvas);
     setTransparent(m_scroll);
@@ -69,6 +72,37 @@ TxUnitSelectionDialog::TxUnitSelectionDialog(OutputDialogModel &model, QWidget *
         m_cards << card;
     }
     reload();
+}
+
+QList<QWidget *> TxUnitSelectionDialog::tabStops() const
+{
+    const auto stops = [](const QWidget *widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
+    };
+    QList<QWidget *> order;
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (m_controls->isAncestorOf(widget) && stops(widget))
+            order << widget;
+    for (InputCard *card : m_cards)
+        if (stops(card))
+            order << card;
+    if (stops(m_close))
+        order << m_close;
+    return order;
+}
+
+bool TxUnitSelectionDialog::focusNextPrevChild(bool next)
+{
+    // Tab walks the output's controls, then the cards in the grid's order, then "Close", round again.
+    const QList<QWidget *> order = tabStops();
+    const qsizetype at = order.indexOf(focusWidget());
+    if (at < 0)
+        return QDialog::focusNextPrevChild(next);
+    QWidget *target = order[(at + (next ? 1 : order.size() - 1)) % order.size()];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_canvas->isAncestorOf(target))
+        m_scroll->ensureWidgetVisible(target);
+    return true;
 }
 
 void TxUnitSelectionDialog::reload()
@@ -109,16 +143,19 @@ void TxUnitSelectionDialog::placeCards()
 {
     const int columns = this->columns();
     const int width = m_scroll->viewport()->width();
-    const int cardWidth = std::max(40, (width - (columns - 1) * kSpacing) / columns);
+    // A margin all round keeps a focused card's ring inside the canvas.
+    const int margin = FocusRing::kWidth + FocusRing::kGap;
+    const int cardWidth = std::max(40, (width - 2 * margin - (columns - 1) * kSpacing) / columns);
     const int cardHeight = cardWidth * 9 / 16;
     for (int i = 0; i < m_cards.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        m_cards[i]->setGeometry(column * (cardWidth + kSpacing), row * (cardHeight + kSpacing), cardWidth, cardHeight);
+        m_cards[i]->setGeometry(margin + column * (cardWidth + kSpacing), margin + row * (cardHeight + kSpacing), cardWidth,
+                                cardHeight);
         m_cards[i]->show();
     }
     const int rows = (int(m_cards.size()) + columns - 1) / columns;
-    m_canvas->resize(width, std::max(0, rows * (cardHeight + kSpacing) - kSpacing));
+    m_canvas->resize(width, rows > 0 ? 2 * margin + rows * (cardHeight + kSpacing) - kSpacing : 0);
 }
 
 } // namespace kelzo::avip

@@ -4,7 +4,7 @@
 // controls on one side (left on a landscape window, above otherwise) and
 // "Input Selection", a grid of input cards, on the other. Three columns of
 // cards from a window 800 wide, two below. Choosing a card may end it;
-// "Close" always does.
+// "Close" always does. Tab goes through the controls, the cards, then "Close".
 #include "ui/devices/kinds/avip_controller/input_card.h"
 
 #include <QDialog>
@@ -34,10 +34,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void choose(int index);
     void placeCards();
+    QList<QWidget *> tabStops() const;
 
     OutputDialogModel &m_model;
     int m_screenWidth;
