@@ -19,6 +19,8 @@
 #include "core/layout/model/operation_page.h"
 #include "ui/base/theme.h"
 #include "ui/layout/commands/command_library_page.h"
+#include "ui/layout/macros/macro_library_page.h"
+#include "ui/layout/variables/variables_page.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
@@ -316,6 +318,14 @@ void LayoutDevicePage::refreshTabs(bool reapply)
     if (available(QStringLiteral("commandsBottomNav")))
         tabs << Tab{QStringLiteral("Commands"), QStringLiteral("terminal"), [this](QWidget *parent) -> QWidget * {
                         return new CommandLibraryPage(context(), m_device, m_document, parent);
+                    }};
+    if (available(QStringLiteral("macrosBottomNav")))
+        tabs << Tab{QStringLiteral("Macros"), QStringLiteral("playlist_play"), [this](QWidget *parent) -> QWidget * {
+                        return new MacroLibraryPage(context(), m_device, m_document, parent);
+                    }};
+    if (available(QStringLiteral("variablesBottomNav")))
+        tabs << Tab{QStringLiteral("Variables"), QStringLiteral("data_object"), [this](QWidget *parent) -> QWidget * {
+                        return new VariablesPage(m_document, parent);
                     }};
     m_navPageIds = ids;
     const bool wasShown = currentTab() != nullptr;
