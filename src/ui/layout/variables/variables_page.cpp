@@ -35,6 +35,14 @@ QLabel *textLabel(const QString &objectName, const QString &text, TextRole role,
     return label;
 }
 
+void setMonospace(QLabel *label)
+{
+    QFont mono = label->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    label->setFont(mono);
+}
+
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tip, const QColor &color,
                         QWidget *parent)
 {
@@ -329,9 +337,13 @@ QWidget *VariablesPage::buildRow(const LayoutVariable &shown, bool tile, QWidget
     column->setSpacing(2);
     auto *top = new QHBoxLayout;
     const QString name = tile ? (shown.name.trimmed().isEmpty() ? shown.id : shown.name) : variableDisplayName(shown);
-    QLabel *nameLabel = textLabel(QStringLiteral("variableName"), name, TextRole::strong, row);
+    auto *nameLabel = new QLabel(name, row);
+    nameLabel->setObjectName(QStringLiteral("variableName"));
+    // The theme's text roles set their own family, so an id keeps none.
     if (name == shown.id)
-        nameLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        setMonospace(nameLabel);
+    else
+        setTextRole(nameLabel, TextRole::strong);
     top->addWidget(nameLabel, 1);
     const ColorScheme scheme = colorScheme();
     QToolButton *clear = iconButton(QStringLiteral("clearValueButton"), QStringLiteral("backspace"),
@@ -343,7 +355,7 @@ QWidget *VariablesPage::buildRow(const LayoutVariable &shown, bool tile, QWidget
     column->addLayout(top);
     if (tile) {
         QLabel *id = textLabel(QStringLiteral("variableIdLine"), QStringLiteral("ID: ") + shown.id, TextRole::caption, row);
-        id->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        setMonospace(id);
         column->addWidget(id);
     }
     auto *bottom = new QHBoxLayout;
@@ -371,7 +383,7 @@ QWidget *VariablesPage::buildColumn(const QString &pageId, const VariableCompone
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(4);
     QLabel *id = textLabel(QStringLiteral("componentIdText"), column.componentId, TextRole::caption, box);
-    id->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(id);
     id->setWordWrap(true);
     rows->addWidget(id);
     QLabel *label = textLabel(QStringLiteral("componentLabel"),

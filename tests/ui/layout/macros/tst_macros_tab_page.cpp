@@ -83,7 +83,8 @@ class TestMacrosTabPage : public QObject
     MacroLibraryPage *openTab(const QString &layoutText, QSize size = QSize(800, 600))
     {
         m_fixture = std::make_unique<DevicePageFixture>(size);
-        waitTask(m_fixture->devices().insertDevice(test::layoutRecord(kMacrosDeviceId, "Macros", layoutText)));
+        DeviceItem record = test::layoutRecord(kMacrosDeviceId, "Macros", layoutText);
+        waitTask(m_fixture->devices().insertDevice(record));
         auto device = std::make_shared<Device>(m_fixture->context());
         device->item = m_fixture->stored(kMacrosDeviceId);
         m_host = std::make_unique<QWidget>();

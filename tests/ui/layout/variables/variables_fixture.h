@@ -56,7 +56,7 @@ inline layout::LayoutModel variablesFixtureLayout()
 
 inline QString variablesFixtureText()
 {
-    return layout::toJsonText(variablesFixtureLayout().toJson());
+    return toJsonText(variablesFixtureLayout().toJson());
 }
 
 } // namespace kelzo::test
