@@ -537,8 +537,8 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(!page->isLoading() && page->pageView());
         QCOMPARE(page->document()->layout().commands.size(), 6);
-        QCOMPARE(page->tabLabels().last(), QString("Commands"));
-        page->selectTab(int(page->tabLabels().size() - 1));
+        QCOMPARE(page->tabLabels().mid(page->tabLabels().size() - 3), (QStringList{"Commands", "Macros", "Variables"}));
+        page->selectTab(int(page->tabLabels().indexOf("Commands")));
         auto *tab = qobject_cast<CommandLibraryPage *>(page->currentTab());
         QVERIFY(tab);
         QCOMPARE(tab->document(), page->document());

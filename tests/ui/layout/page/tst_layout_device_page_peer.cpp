@@ -259,7 +259,7 @@ private slots:
         auto layout = fixtureLayout(9, 9);
         auto *page = waitLoaded(f.open<LayoutDevicePage>(stored(f, layoutRecord(41, "Lobby", layoutText(*layout))), kLayoutRoute));
         QVERIFY(page);
-        QCOMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Commands"}));
+        QCOMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Commands", "Macros", "Variables"}));
 
         const auto writeWithPage = [&](const QString &name, qint64 stamp) {
             layout->pages << std::make_shared<OperationPage>(name.toLower(), name);
@@ -270,7 +270,7 @@ private slots:
             return waitTask(f.context().layoutDocuments().writeFromOutside(41, layoutText(*layout)));
         };
         QVERIFY(writeWithPage(QStringLiteral("Third"), 5000));
-        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Commands"}));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Commands", "Macros", "Variables"}));
         QCOMPARE(page->pageView()->pageId(), QStringLiteral("main"));
         QVERIFY(page->pageView()->control(QStringLiteral("send")));
 
@@ -279,7 +279,7 @@ private slots:
         QTRY_VERIFY(page->saveButton()->isVisible());
         QVERIFY(writeWithPage(QStringLiteral("Fourth"), 9000));
         test::settle(page);
-        QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Third", "Commands"}));
+        QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Third", "Commands", "Macros", "Variables"}));
 
         auto leaving = page->setEditMode(false);
         auto *dialog = shownDialog<UnsavedLayoutDialog>();
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exit edit mode?"));
         click(dialog->button(UnsavedLayoutChoice::discard));
         QVERIFY(waitTask(std::move(leaving)));
-        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Fourth", "Commands"}));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main", "Second", "Third", "Fourth", "Commands", "Macros", "Variables"}));
         QVERIFY(!page->saveButton()->isVisible());
         QVERIFY(f.stored(41).layoutData.get().contains(QStringLiteral("Fourth")));
     }
@@ -348,10 +348,10 @@ private slots:
         QCOMPARE(result.updated, 1);
         QCOMPARE(f.stored(52).layoutData.get(), layoutText(*layout));
         if (dirty) {
-            QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Commands"}));
+            QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Commands", "Macros", "Variables"}));
             QVERIFY(page->document()->hasOutsideWriteWaiting());
         } else {
-            QTRY_COMPARE(page->tabLabels(), (QStringList{"Received", "Commands"}));
+            QTRY_COMPARE(page->tabLabels(), (QStringList{"Received", "Commands", "Macros", "Variables"}));
         }
     }
 
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(waitLoaded(page));
         QTRY_VERIFY(page->document()->readReport().hadStoredLayout);
         QVERIFY(!f.stored(43).layoutData.get().isEmpty());
-        QCOMPARE(page->tabLabels(), (QStringList{"Page 1", "Commands"}));
+        QCOMPARE(page->tabLabels(), (QStringList{"Page 1", "Commands", "Macros", "Variables"}));
         QCOMPARE(page->pageView()->message(), QStringLiteral("This layout is blank."));
         f.screenshot(QStringLiteral("layout_page_blank_800"));
         f.resize(QSize(1920, 1080));

@@ -213,7 +213,7 @@ private slots:
             clickCentre(dialog->findChild<QPushButton *>(QStringLiteral("deleteButton")));
         }
         QTRY_COMPARE(pageNames(page), names);
-        QTRY_COMPARE(page->tabLabels(), names + QStringList{"Commands"});
+        QTRY_COMPARE(page->tabLabels(), (names + QStringList{"Commands", "Macros", "Variables"}));
         QTRY_VERIFY(page->pageView());
         QTRY_COMPARE(page->document()->layout().getPageById(page->pageView()->pageId())->name, shownName);
         QVERIFY(page->document()->isDirty());
@@ -225,7 +225,7 @@ private slots:
         clickCentre(dialog->button(UnsavedLayoutChoice::discard));
         QVERIFY(waitTask(std::move(leaving)));
         QCOMPARE(json(page), before);
-        QTRY_COMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar", "Commands"}));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar", "Commands", "Macros", "Variables"}));
         QVERIFY(!page->saveButton()->isVisible());
     }
 
@@ -407,7 +407,7 @@ private slots:
         if (!save) {
             QTRY_COMPARE(toJsonText(page->document()->layout().toJson()), before);
             QVERIFY(!page->document()->isDirty());
-            QCOMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar", "Commands"}));
+            QCOMPARE(page->tabLabels(), (QStringList{"Lobby", "Stage", "Bar", "Commands", "Macros", "Variables"}));
             return;
         }
         QTRY_COMPARE(pageNames(page), (QStringList{"Main stage", "Bar", "Page 3"}));
@@ -417,7 +417,7 @@ private slots:
         QVERIFY(!live.getPageById("p3")->navVisible);
         QVERIFY(page->document()->isDirty());
         // Bar is hidden from the navigation; the new page shows in it.
-        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main stage", "Page 3", "Commands"}));
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"Main stage", "Page 3", "Commands", "Macros", "Variables"}));
     }
 };
 
