@@ -193,6 +193,7 @@ void MacroLibraryPage::openEditor(std::optional<LayoutMacro> macro)
     inputs.macro = std::move(macro);
     inputs.layout = &m_document->layout();
     inputs.device = m_device->item;
+    inputs.executor = &m_context.commandExecutor();
     const QPointer<MacroLibraryPage> self(this);
     inputs.onSave = [self, openedId](const LayoutMacro &saved) {
         if (!self)
