@@ -69,7 +69,8 @@ QCoro::Task<bool> DeviceData::runLoad()
 {
     const auto alive = lifetime();
     auto &s = state();
-    allDevices = QList<DeviceItem>();
+    // The list keeps its records until the new ones are read: readers in
+    // between (a layout save, an open page) must not find their device gone.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (alive.expired())
         co_return false;
@@ -84,20 +85,24 @@ QCoro::Task<bool> DeviceData::runLoad()
     }
     if (!hasDevicesBox()) {
         storeWarn(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
+        allDevices = QList<DeviceItem>();
         deviceListVersion.increment();
         co_return false;
     }
     const std::vector<KvEntry> entries = s.devices->entries();
+    QList<DeviceItem> loaded;
+    loaded.reserve(qsizetype(entries.size()));
     for (const KvEntry &entry : entries) {
         try {
             if (!entry.value)
                 throw KelzoException(entry.error);
             // The box already yields decoded maps; no text round trip is needed.
-            allDevices.append(DeviceItem::fromMap(*entry.value));
+            loaded.append(DeviceItem::fromMap(*entry.value));
         } catch (const std::exception &e) {
             storeWarn(QStringLiteral("Error parsing device item: ") + what(e));
         }
     }
+    allDevices = std::move(loaded);
     co_await ensureListOrderDensified();
     deviceListVersion.increment();
     co_return true;

@@ -222,6 +222,18 @@ private Q_SLOTS:
         QCOMPARE(devices().deviceListVersion.value(), version + 1);
     }
 
+    // A reload keeps the list readable while it waits: a layout save or an
+    // open page looking its device up in between must still find it.
+    void reloadKeepsRecordsUntilTheNewOnesAreRead()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        auto reload = devices().getAllDevice();
+        QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
+        QVERIFY(kelzo::test::waitTask(std::move(reload)));
+        QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
+    }
+
     void unreadableValuesAreSkipped()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(2, QStringLiteral("C"), 1)});

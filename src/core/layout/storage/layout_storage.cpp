@@ -166,6 +166,19 @@ void LayoutStorage::removePending(qint64 id, quint64 serial)
     m_pendingSaves.removeIf([&](const PendingSave &save) { return save.deviceId == id && save.serial == serial; });
 }
 
+void LayoutStorage::rebaseQueuedSaveOnOwnWrite(qint64 id, quint64 writtenSerial, qint64 writtenEpochMs,
+                                               qsizetype writtenLength)
+{
+    // A save queued while this storage's own write was in flight measured
+    // its baseline against the text before that write; the text now stored
+    // is ours, not another writer's, so it must not count as a stale save.
+    PendingSave *queued = pendingFor(id);
+    if (!queued || queued->serial == writtenSerial)
+        return;
+    queued->baselineEpochMs = writtenEpochMs;
+    queued->baselineLength = writtenLength;
+}
+
 void LayoutStorage::cancelTimerWhenIdle()
 {
     if (m_pendingSaves.isEmpty())
@@ -292,6 +305,7 @@ QCoro::Task<> LayoutStorage::flushOne(qint64 id)
         co_return;
     if (ok) {
         removePending(id, pending.serial);
+        rebaseQueuedSaveOnOwnWrite(id, pending.serial, storedLayoutEpochMs(text), text.size());
     } else {
         storageLog(QStringLiteral("LayoutStorage: updateDevice failed for device %1, keeping layout queued for retry")
                        .arg(id));
@@ -441,7 +455,12 @@ QCoro::Task<bool> LayoutStorage::persistLayoutModel(DeviceItem item, std::shared
         QString text = co_await serializeLayoutToJsonString(*model);
         if (alive.expired())
             co_return false;
-        co_return co_await persistLayoutJsonString(std::move(item), std::move(text), generation, dropped);
+        const qint64 epoch = storedLayoutEpochMs(text);
+        const qsizetype length = text.size();
+        const bool ok = co_await persistLayoutJsonString(std::move(item), std::move(text), generation, dropped);
+        if (ok && !alive.expired())
+            rebaseQueuedSaveOnOwnWrite(id, 0, epoch, length);
+        co_return ok;
     } catch (const std::exception &e) {
         if (!alive.expired())
             storageLog(QStringLiteral("LayoutStorage: immediate save FAILED for device %1 (layout NOT persisted, %2): %3")

@@ -128,6 +128,7 @@ private:
     const DeviceItem *findRecord(qint64 id) const;
     PendingSave *pendingFor(qint64 id);
     void removePending(qint64 id, quint64 serial);
+    void rebaseQueuedSaveOnOwnWrite(qint64 id, quint64 writtenSerial, qint64 writtenEpochMs, qsizetype writtenLength);
     void cancelTimerWhenIdle();
 
     QCoro::Task<> flushPendingSaves();

@@ -30,6 +30,7 @@ public:
     explicit RecordingWriter(DeviceData &devices) : m_devices(devices) {}
     QCoro::Task<bool> write(DeviceItem record) override
     {
+        ++entered;
         if (const std::shared_ptr<SignalLatch> gate = this->gate; gate && !gate->isReleased())
             co_await qCoro(gate.get(), &SignalLatch::released);
         attempts.append({record.id.get(), record.layoutData.get()});
@@ -50,6 +51,7 @@ public:
     }
 
     std::shared_ptr<SignalLatch> gate;
+    int entered = 0;
     int failures = 0;
     QList<QPair<qint64, QString>> attempts;
 
@@ -242,6 +244,40 @@ private Q_SLOTS:
                                   .arg(record.id.get())
                                   .arg(baselineEpoch)),
                  !written);
+    }
+
+    // A save queued while this storage's own write is in flight is measured
+    // against the text that write stores, not taken for another writer's.
+    void saveQueuedDuringOwnWriteLands_data()
+    {
+        QTest::addColumn<bool>("immediateFirst");
+        QTest::newRow("behind a debounced write") << false;
+        QTest::newRow("behind an immediate write") << true;
+    }
+    void saveQueuedDuringOwnWriteLands()
+    {
+        QFETCH(bool, immediateFirst);
+        test::LogCapture log;
+        const DeviceItem record = addLayoutDevices({textOfLayout(*layoutNamed("stored", 1000))}).first();
+        m_writer->gate = std::make_shared<SignalLatch>();
+        std::optional<QCoro::Task<bool>> immediate;
+        if (immediateFirst) {
+            immediate.emplace(storage().saveLayoutImmediate(record, layoutNamed("first")));
+        } else {
+            storage().saveLayout(record, layoutNamed("first"));
+            m_clock->advance(800);
+        }
+        QTRY_COMPARE(m_writer->entered, 1);
+        storage().saveLayout(record, layoutNamed("second"));
+        m_writer->gate->release();
+        if (immediate)
+            QVERIFY(test::waitTask(std::move(*immediate)));
+        QTRY_COMPARE(nameOnDisk(record.id), QStringLiteral("first"));
+        m_clock->advance(800);
+        QTRY_COMPARE(nameOnDisk(record.id), QStringLiteral("second"));
+        QTRY_VERIFY(!storage().hasPendingSaves());
+        QCOMPARE(m_writer->namesFor(record.id), (QStringList{"first", "second"}));
+        QVERIFY(!log.contains(QStringLiteral("skipping stale pending save")));
     }
 
     // Saves made while a write is in flight wait behind it; only the newest

@@ -196,9 +196,12 @@ private slots:
         QVERIFY(variable("v4")->value().is_null());
         QCOMPARE(variable("v9")->value(), Json("x"));
         QCOMPARE(m_document->session(), editing ? LayoutDocument::Session::dirty : LayoutDocument::Session::clean);
-        // Nothing of it went into the record as an edit of the layout.
+        // In edit mode nothing of it went into the record as an edit of the
+        // layout; in operation mode it is saved as runtime state.
         if (editing)
             QCOMPARE(storedValue("v1"), QString("1"));
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(storedValue("v1"), QString("null"), 20000);
         // The rows show it at once.
         QTRY_VERIFY(row("v1") && row("v1")->findChild<QLabel *>("variableValue")->text() == QString("—"));
     }
