@@ -286,8 +286,18 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
         QString failure;
         try {
             auto save = [&](const QString &message) -> QCoro::Task<void> {
-                // The list was read before; a layout saved since stays.
-                const bool saved = co_await updateDeviceKeepingLayout(device.id, device);
+                // The list was read before: only the catalog's fields are
+                // written, onto the record as it is stored now, so what a page
+                // or a layout saved since stays.
+                DeviceItem current = device;
+                const std::optional<Json> stored =
+                    hasDevicesBox() ? state().devices->get(device.id.get()) : std::optional<Json>();
+                if (stored && stored->is_object())
+                    current = DeviceItem::fromMap(*stored);
+                current.kvId = device.kvId;
+                current.kvIdAlt = device.kvIdAlt;
+                current.displayName = device.displayName;
+                const bool saved = co_await updateDevice(device.id, current);
                 if (alive.expired())
                     throw KelzoException(QStringLiteral("the device store is gone"));
                 if (!saved)

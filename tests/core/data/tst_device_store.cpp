@@ -266,7 +266,14 @@ private Q_SLOTS:
         legacy.displayName = QStringLiteral("old");
         store({unknown, legacy});
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
-        kelzo::test::waitTask(devices().checkDbEntries(devices().allDevices, context().catalog().allProducts));
+        // A page saves the record after the check read the list: the repair
+        // writes only the catalog's fields and keeps what the page saved.
+        const QList<DeviceItem> readBefore = devices().allDevices;
+        DeviceItem saved = legacy;
+        saved.portnamelist = QStringLiteral("{\"inputs\":{}}");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, saved)));
+        kelzo::test::waitTask(devices().checkDbEntries(readBefore, context().catalog().allProducts));
+        QCOMPARE(devices().allDevices.at(1).portnamelist.get(), QStringLiteral("{\"inputs\":{}}"));
         QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
         QVERIFY(devices().catalogMismatches.contains(0));
         QVERIFY(!devices().catalogMismatches.contains(1));

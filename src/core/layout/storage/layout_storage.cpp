@@ -415,14 +415,20 @@ QCoro::Task<bool> LayoutStorage::drainCoalescedWrites(DeviceItem item)
 QCoro::Task<bool> LayoutStorage::persistLayoutJsonString(DeviceItem item, QString text, quint64 generation,
                                                          bool *dropped)
 {
+    const PendingSave *pendingAtStart = pendingFor(item.id.get());
+    const std::optional<quint64> pendingSerial = pendingAtStart ? std::optional(pendingAtStart->serial) : std::nullopt;
+    return persistLayoutText(std::move(item), std::move(text), generation, dropped, pendingSerial);
+}
+
+QCoro::Task<bool> LayoutStorage::persistLayoutText(DeviceItem item, QString text, quint64 generation, bool *dropped,
+                                                   std::optional<quint64> pendingSerial)
+{
     const std::weak_ptr<const bool> alive = m_alive;
     const qint64 id = item.id.get();
     if (m_clearGeneration.value(id) != generation) {
         *dropped = true;
         co_return false;
     }
-    const PendingSave *pendingAtStart = pendingFor(id);
-    const std::optional<quint64> pendingSerial = pendingAtStart ? std::optional(pendingAtStart->serial) : std::nullopt;
     // The list's record changes only when the store took the text.
     const DeviceItem *record = findRecord(id);
     DeviceItem copy = record ? *record : item;
@@ -451,13 +457,17 @@ QCoro::Task<bool> LayoutStorage::persistLayoutModel(DeviceItem item, std::shared
 {
     const std::weak_ptr<const bool> alive = m_alive;
     const qint64 id = item.id.get();
+    // A save queued while the model is encoded may carry a change the text
+    // does not have yet: only the one queued before is taken over.
+    const PendingSave *pendingAtStart = pendingFor(id);
+    const std::optional<quint64> pendingSerial = pendingAtStart ? std::optional(pendingAtStart->serial) : std::nullopt;
     try {
         QString text = co_await serializeLayoutToJsonString(*model);
         if (alive.expired())
             co_return false;
         const qint64 epoch = storedLayoutEpochMs(text);
         const qsizetype length = text.size();
-        const bool ok = co_await persistLayoutJsonString(std::move(item), std::move(text), generation, dropped);
+        const bool ok = co_await persistLayoutText(std::move(item), std::move(text), generation, dropped, pendingSerial);
         if (ok && !alive.expired())
             rebaseQueuedSaveOnOwnWrite(id, 0, epoch, length);
         co_return ok;

@@ -143,6 +143,10 @@ private:
     QCoro::Task<bool> persistLayoutModel(DeviceItem item, std::shared_ptr<LayoutModel> model, quint64 generation,
                                          bool *dropped);
     QCoro::Task<bool> persistLayoutJsonString(DeviceItem item, QString text, quint64 generation, bool *dropped);
+    // Writes the text; on success the pending save `takesOver` names (the
+    // one queued before the text was made) is done with.
+    QCoro::Task<bool> persistLayoutText(DeviceItem item, QString text, quint64 generation, bool *dropped,
+                                        std::optional<quint64> takesOver);
 
     DeviceData &m_devices;
     std::unique_ptr<LayoutSaveTimer> m_timer;

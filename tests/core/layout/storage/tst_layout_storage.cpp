@@ -247,16 +247,20 @@ private Q_SLOTS:
     }
 
     // A save queued while this storage's own write is in flight is measured
-    // against the text that write stores, not taken for another writer's.
+    // against the text that write stores, not taken for another writer's;
+    // one queued while the model is still encoded is not taken over by it.
     void saveQueuedDuringOwnWriteLands_data()
     {
         QTest::addColumn<bool>("immediateFirst");
-        QTest::newRow("behind a debounced write") << false;
-        QTest::newRow("behind an immediate write") << true;
+        QTest::addColumn<bool>("whileEncoding");
+        QTest::newRow("behind a debounced write") << false << false;
+        QTest::newRow("behind an immediate write") << true << false;
+        QTest::newRow("while an immediate write encodes") << true << true;
     }
     void saveQueuedDuringOwnWriteLands()
     {
         QFETCH(bool, immediateFirst);
+        QFETCH(bool, whileEncoding);
         test::LogCapture log;
         const DeviceItem record = addLayoutDevices({textOfLayout(*layoutNamed("stored", 1000))}).first();
         m_writer->gate = std::make_shared<SignalLatch>();
@@ -267,7 +271,8 @@ private Q_SLOTS:
             storage().saveLayout(record, layoutNamed("first"));
             m_clock->advance(800);
         }
-        QTRY_COMPARE(m_writer->entered, 1);
+        if (!whileEncoding)
+            QTRY_COMPARE(m_writer->entered, 1);
         storage().saveLayout(record, layoutNamed("second"));
         m_writer->gate->release();
         if (immediate)
