@@ -20,6 +20,7 @@
 #include "ui/settings/raw_config_page.h"
 #include "ui/app/unsupported_page.h"
 #include "ui/tools/network_scanner/network_scanner_page.h"
+#include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 #include "ui/tools/tools_hub_page.h"
 #include "ui/tools/tools_platform_gate.h"
 #include "ui/devices/framework/family_pages.h"
@@ -61,7 +62,10 @@ QList<RouteEntry> makeTable()
         {QStringLiteral("/tools"), Plain, [](AppContext &context, const QVariantMap &arguments) -> QWidget * {
              return ToolsPlatformGate::wrap(new ToolsHubPage(context, arguments));
          }},
-        {QStringLiteral("/tools/av-bulk-provision"), Plain, notBuilt},
+        // Reads "switchIp": a switch address handed over by the scanner.
+        {QStringLiteral("/tools/av-bulk-provision"), Plain, [](AppContext &context, const QVariantMap &arguments) -> QWidget * {
+             return ToolsPlatformGate::wrap(new provisioning::AvBulkProvisionWizardPage(context, arguments));
+         }},
         {QStringLiteral("/tools/network-scanner"), Plain, [](AppContext &context, const QVariantMap &arguments) -> QWidget * {
              return ToolsPlatformGate::wrap(new scanner::NetworkScannerPage(context, arguments));
          }},

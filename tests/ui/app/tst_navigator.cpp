@@ -137,8 +137,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("device page") << "screenless device route" << true << kUnsupportedText << "Rack 3";
         // A screen that is not a device page is named.
-        QTest::newRow("plain page") << "/tools/av-bulk-provision" << false
-                                    << "AV Bulk Provisioning is not available in this version." << "AV Bulk Provisioning";
+        QTest::newRow("plain page") << "screenless plain route" << false << "Tools is not available in this version."
+                                    << "Tools";
         QTest::newRow("unknown name") << "/NoSuchPage" << false << kUnsupportedText << "Rack 3";
     }
     void routeWithoutScreenShowsNotSupported()
@@ -152,6 +152,10 @@ private Q_SLOTS:
         item.tag = QStringLiteral("Rack 3");
         if (route == QLatin1String("screenless device route"))
             route = screenlessDeviceRoute(window.navigator());
+        if (route == QLatin1String("screenless plain route")) {
+            route = QStringLiteral("/tools");
+            window.navigator()->overrideBuilder(route, [](AppContext &, const QVariantMap &) -> QWidget * { return nullptr; });
+        }
         QWidget *page = window.navigator()->pushNamed(route, {{QStringLiteral("deviceItem"), QVariant::fromValue(item)}});
         QCOMPARE(bool(qobject_cast<DeviceRouteShell *>(page)), shell);
         auto *unsupported = page->findChild<UnsupportedPage *>();

@@ -1,0 +1,43 @@
+#pragma once
+
+// What stands above the wizard's step screen: the step header (compact on
+// short or landscape windows) and the inline notices "Switch IP required"
+// (with its "Setup" action) and the saved progress of a resumed job.
+#include "ui/tools/provisioning/wizard_step_header.h"
+
+#include <QWidget>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
+
+class AvWizardChrome : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Inputs {
+        int position = 0;
+        int count = 1;
+        QString title;
+        std::optional<QString> subtitle;
+        WizardStepHeader::StepTap onStepTap;
+        bool showSwitchIpNotice = false;
+        bool showSavedProgress = false;
+    };
+
+    AvWizardChrome(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+
+    void set(const Inputs &inputs);
+    WizardStepHeader *header() const { return m_header; }
+    QWidget *switchIpNotice() const { return m_switchNotice; }
+    QWidget *savedProgressNotice() const { return m_savedNotice; }
+
+private:
+    AvBulkProvisionController &m_controller;
+    WizardStepHeader *m_header = nullptr;
+    QWidget *m_switchNotice = nullptr;
+    QWidget *m_savedNotice = nullptr;
+    class AvWizardElidedLabel *m_savedText = nullptr;
+};
+
+} // namespace kelzo::provisioning

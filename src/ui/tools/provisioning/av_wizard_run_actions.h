@@ -1,0 +1,33 @@
+#pragma once
+
+// What the wizard page asks of a run beyond the controller's steps: stopping
+// work and waiting for it, releasing a preview's gates, the confirmation of
+// the results and finishing without a commit, and which bench the job uses.
+// over() gives what the controller offers today; the rest answers "nothing
+// to do" until the run screens hand in their own.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
+
+struct AvWizardRunActions {
+    std::function<QCoro::Task<void>()> abortProvisioningAndWait;
+    std::function<QCoro::Task<void>()> preparePreviewAdvanceTowardVerify;
+    std::function<bool()> shouldConfirmProvisionResults;
+    std::function<QString()> provisionResultsSummary;
+    std::function<QCoro::Task<void>()> acknowledgeProvisionResults;
+    std::function<QCoro::Task<void>()> finishVerifiedJobWithoutCommit;
+    // The ad-hoc pair bench or the IP694 channel bench: "Bench subnet" instead of "Subnet sweep".
+    std::function<bool()> usesBenchSubnet;
+    std::function<bool()> usesIp694MacBench;
+    std::function<int()> ip694ManualChannelQueueLength;
+    std::function<void(QWidget *context)> showIp694QueueChannelDialog;
+
+    // The controller must outlive every function.
+    static AvWizardRunActions over(AvBulkProvisionController &controller);
+};
+
+} // namespace kelzo::provisioning

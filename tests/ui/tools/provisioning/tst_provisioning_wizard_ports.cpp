@@ -1,0 +1,201 @@
+// The port steps of a 24-port switch job: which ports take part (all, none,
+// default, a tap), the plan's roles (locked uplinks, all encoders, a role
+// cycle, the range dialog) and an installer label.
+#include "ui/tools/provisioning/wizard_page_fixture.h"
+
+#include "ui/base/theme.h"
+#include "ui/tools/provisioning/av_wizard_port_grid.h"
+#include "ui/tools/provisioning/port_plan_step.h"
+#include "ui/tools/provisioning/provision_ports_step.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::provisioning;
+using test::WizardPageFixture;
+
+namespace {
+
+ProvisionJob switchJob()
+{
+    return test::switchIsolatedJob(QStringLiteral("ports"), SwitchModel::kv735, 24, {23, 24}, QStringLiteral("192.168.1.10"));
+}
+
+using Kind = AvWizardPortCellLook::Kind;
+
+Kind kindOf(AvWizardPortGrid *grid, int port)
+{
+    AvWizardPortCell *cell = grid->cell(port);
+    return cell ? cell->look().kind : Kind::skip;
+}
+
+int countOf(AvWizardPortGrid *grid, Kind kind)
+{
+    int n = 0;
+    for (AvWizardPortCell *cell : grid->cells())
+        n += cell->look().kind == kind ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestProvisioningWizardPorts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+
+    void portsToProvision_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void portsToProvision()
+    {
+        QFETCH(QSize, window);
+        WizardPageFixture fixture;
+        auto page = fixture.page(window);
+        QVERIFY(test::wizardReady(page.get()));
+        AvBulkProvisionController &c = page->controller();
+        WizardPageFixture::setJob(c, switchJob());
+        c.goToStep(1);
+        QVERIFY(test::wizardShows(page.get(), 1));
+        auto *step = qobject_cast<ProvisionPortsStep *>(page->stepWidget());
+        QVERIFY(step);
+        QTRY_COMPARE(step->title()->text(), QStringLiteral("22 of 24 ports"));
+        QVERIFY(step->footer()->text().endsWith(QStringLiteral("22 of 24 selected")));
+        QVERIFY(step->findChild<QLabel *>(QStringLiteral("portsNote"))->text().contains(QStringLiteral("(default: last 2 (23, 24))")));
+        QVERIFY(!step->warning()->isVisible());
+        QCOMPARE(countOf(step->grid(), Kind::selected), 22);
+        QCOMPARE(kindOf(step->grid(), 23), Kind::unselected);
+        QCOMPARE(step->grid()->columns(), window.width() >= 900 ? 12 : 10);
+        // The compact chrome of both windows names the buttons short.
+        QCOMPARE(step->findChild<QPushButton *>(QStringLiteral("selectAllPorts"))->text(), QStringLiteral("All"));
+        test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_ports_%1x%2").arg(window.width()).arg(window.height()));
+
+        QTest::mouseClick(step->findChild<QPushButton *>(QStringLiteral("selectAllPorts")), Qt::LeftButton);
+        QTRY_COMPARE(step->title()->text(), QStringLiteral("24 of 24 ports"));
+        QVERIFY(c.job().criticalPorts.isEmpty());
+        QTRY_VERIFY(step->warning()->isVisible());
+        QTest::mouseClick(step->findChild<QPushButton *>(QStringLiteral("defaultPorts")), Qt::LeftButton);
+        QTRY_COMPARE(c.job().criticalPorts, (QList<int>{23, 24}));
+        QTRY_VERIFY(!step->warning()->isVisible());
+        // A tap leaves a port out.
+        QTest::mouseClick(step->grid()->cell(5), Qt::LeftButton);
+        QTRY_COMPARE(kindOf(step->grid(), 5), Kind::unselected);
+        QCOMPARE(c.job().criticalPorts, (QList<int>{5, 23, 24}));
+        QTest::mouseClick(step->findChild<QPushButton *>(QStringLiteral("deselectAllPorts")), Qt::LeftButton);
+        QTRY_COMPARE(step->title()->text(), QStringLiteral("0 of 24 ports"));
+        test::waitTask(page->continueFromStep());
+        QTRY_VERIFY(test::shownMessages(page.get()).contains(QStringLiteral("Select at least one port to provision.")));
+        QCOMPARE(c.step(), 1);
+    }
+
+    void portPlan_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void portPlan()
+    {
+        QFETCH(QSize, window);
+        WizardPageFixture fixture;
+        auto page = fixture.page(window);
+        QVERIFY(test::wizardReady(page.get()));
+        AvBulkProvisionController &c = page->controller();
+        WizardPageFixture::setJob(c, switchJob());
+        c.goToStep(2);
+        QVERIFY(test::wizardShows(page.get(), 2));
+        auto *step = qobject_cast<PortPlanStep *>(page->stepWidget());
+        QVERIFY(step);
+        AvWizardPortGrid *grid = step->grid();
+        QTRY_COMPARE(grid->cells().size(), 24);
+        QCOMPARE(kindOf(grid, 23), Kind::locked);
+        QCOMPARE(kindOf(grid, 24), Kind::locked);
+        QCOMPARE(step->toolbar()->height(), PortPlanStep::toolbarHeight(window.width(), true));
+        // Locked ports ignore taps and long presses.
+        QTest::mouseClick(grid->cell(23), Qt::LeftButton);
+        QTest::mouseClick(grid->cell(23), Qt::RightButton);
+        // The dialog would open at once.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(w->objectName() == QLatin1String("portLabelDialog") && w->isVisible()));
+        QCOMPARE(c.job().portPlan[22].role, PortPlanRole::skip);
+
+        // All encoders; the compact chrome shows icon buttons with tool tips.
+        auto *all = step->findChild<QAbstractButton *>(QStringLiteral("allEncoders"));
+        QCOMPARE(all->toolTip(), QStringLiteral("All encoders"));
+        all->click();
+        QTRY_COMPARE(step->counts()->text(), QStringLiteral("22 enc · 0 dec"));
+        QCOMPARE(kindOf(grid, 1), Kind::encoder);
+        QCOMPARE(kindOf(grid, 23), Kind::locked);
+        // A tap cycles encoder, decoder, skip, encoder.
+        QTest::mouseClick(grid->cell(2), Qt::LeftButton);
+        QTRY_COMPARE(kindOf(grid, 2), Kind::decoder);
+        QTest::mouseClick(grid->cell(2), Qt::LeftButton);
+        QTRY_COMPARE(kindOf(grid, 2), Kind::skip);
+        QTest::mouseClick(grid->cell(2), Qt::LeftButton);
+        QTRY_COMPARE(kindOf(grid, 2), Kind::encoder);
+
+        // A label on port 3; blanks remove it again.
+        for (const QString &typed : {QStringLiteral("Conference room A"), QStringLiteral("   ")}) {
+            QTest::mouseClick(grid->cell(3), Qt::RightButton);
+            QDialog *dialog = test::shownWindow<QDialog>(QStringLiteral("portLabelDialog"));
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("installerLabel"));
+            test::retype(field, typed);
+            test::click(dialog, QStringLiteral("saveButton"));
+            QTRY_COMPARE(grid->cell(3)->look().label, typed.trimmed());
+            QCOMPARE(c.job().portPlan[2].installerLabel.has_value(), !typed.trimmed().isEmpty());
+            if (!typed.trimmed().isEmpty())
+                test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_plan_%1x%2").arg(window.width()).arg(window.height()));
+        }
+    }
+
+    // The range dialog hands on what it reads; the controller skips critical ports.
+    void rangeDialog_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("decoders");
+        QTest::newRow("not a number, empty") << "x" << "" << 1 << 22;
+        QTest::newRow("10 to 12") << " 10 " << "12" << 1 << 3;
+        QTest::newRow("reversed") << "10" << "5" << 1 << 0;
+    }
+    void rangeDialog()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, role);
+        QFETCH(int, decoders);
+        WizardPageFixture fixture;
+        auto page = fixture.page(QSize(800, 600));
+        QVERIFY(test::wizardReady(page.get()));
+        AvBulkProvisionController &c = page->controller();
+        WizardPageFixture::setJob(c, switchJob());
+        c.goToStep(2);
+        QVERIFY(test::wizardShows(page.get(), 2));
+        auto *step = qobject_cast<PortPlanStep *>(page->stepWidget());
+        step->findChild<QAbstractButton *>(QStringLiteral("portRange"))->click();
+        QDialog *dialog = test::shownWindow<QDialog>(QStringLiteral("portRangeDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom"))->text(), QStringLiteral("1"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("rangeTo"))->text(), QStringLiteral("24"));
+        test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom")), from);
+        test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeTo")), to);
+        dialog->findChild<QComboBox *>(QStringLiteral("rangeRole"))->setCurrentIndex(role);
+        test::click(dialog, QStringLiteral("applyButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(step->counts()->text(), QStringLiteral("0 enc · %1 dec").arg(decoders));
+        QCOMPARE(c.job().portPlan[23].role, PortPlanRole::skip);
+    }
+};
+
+QTEST_MAIN(TestProvisioningWizardPorts)
+#include "tst_provisioning_wizard_ports.moc"
