@@ -331,6 +331,7 @@ void AvBulkProvisionWizardPage::rebuild()
         m_forward->hide();
     }
 
+    applyKeyboardOrder();
     if (!m_panels.hasDrawer() && m_drawer)
         m_drawer->dismiss();
     if (step != 3 && step != 4) {
@@ -340,6 +341,25 @@ void AvBulkProvisionWizardPage::rebuild()
                 self->m_panels.setSidebarAvailable(false);
         });
     }
+}
+
+void AvBulkProvisionWizardPage::applyKeyboardOrder()
+{
+    // The step header, the step's own controls, then Back and the forward button.
+    QList<QWidget *> chain;
+    for (QWidget *tap : m_chrome->header()->stepTaps())
+        if (tap->isEnabled())
+            chain << tap;
+    for (QWidget *w : m_chrome->findChildren<QWidget *>(QStringLiteral("noticeAction")))
+        if (w->isVisibleTo(m_chrome))
+            chain << w;
+    if (m_stepView.widget)
+        for (QWidget *w : m_stepView.widget->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window())
+                chain << w;
+    chain << m_back << m_forward;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void AvBulkProvisionWizardPage::showStep(int step)

@@ -121,6 +121,7 @@ private:
     void runScheduledRebuild();
     void rebuild();
     void showStep(int step);
+    void applyKeyboardOrder();
     void openEndDrawer();
     void fillMenu();
     QCoro::Task<void> start(QVariantMap arguments);

@@ -27,8 +27,11 @@ Paint paintFor(Kind kind)
 {
     const ColorScheme c = colorScheme();
     switch (kind) {
-    case Kind::selected:
-        return {c.primaryContainer, c.primary, QStringLiteral("check_box")};
+    case Kind::selected: {
+        QColor fill = c.primary;
+        fill.setAlphaF(0.28);
+        return {fill, c.primary, QStringLiteral("check_box")};
+    }
     case Kind::unselected:
         return {c.surfaceContainer, c.onSurfaceVariant, QStringLiteral("check_box_outline_blank")};
     case Kind::locked:

@@ -167,6 +167,7 @@ void PortPlanStep::buildToolbar()
     }
     row->addStretch(1);
     column->addLayout(row);
+    column->addStretch(1);
 }
 
 void PortPlanStep::refresh()

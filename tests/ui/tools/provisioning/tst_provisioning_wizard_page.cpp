@@ -10,7 +10,9 @@
 #include "ui/tools/network_scanner/scanner_navigation.h"
 #include "ui/tools/provisioning/av_wizard_chrome.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
+#include "ui/tools/provisioning/av_wizard_port_grid.h"
 #include "ui/tools/provisioning/job_setup_step.h"
+#include "ui/tools/provisioning/provision_ports_step.h"
 #include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/tools/provisioning/wizard_step_header.h"
 #include "ui/widgets/selectable_chip.h"
@@ -509,6 +511,40 @@ private Q_SLOTS:
         for (QAction *a : page->menuItems())
             QVERIFY(a->objectName() != QLatin1String("new_job"));
         Access::setBenchAutoActive(page->controller(), false);
+    }
+
+    // Tab: step header, the step's controls, Back, Continue; Enter presses Continue.
+    void keyboard()
+    {
+        WizardPageFixture fixture;
+        auto page = fixture.page(QSize(800, 600));
+        QVERIFY(test::wizardReady(page.get()));
+        AvBulkProvisionController &c = page->controller();
+        WizardPageFixture::setJob(c, savedSwitchJob());
+        c.goToStep(1);
+        QVERIFY(test::wizardShows(page.get(), 1));
+        auto *step = qobject_cast<ProvisionPortsStep *>(page->stepWidget());
+        QVERIFY(step);
+        QTRY_COMPARE(page->chrome()->header()->stepTaps().size(), 6);
+        QWidget *current = page->chrome()->header()->stepTaps()[1];
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        const auto tabFrom = [](QWidget *from) {
+            from->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(from, Qt::Key_Tab);
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(tabFrom(current), step->findChild<QWidget *>(QStringLiteral("selectAllPorts")));
+        QCOMPARE(tabFrom(step->grid()->cell(24)), page->backButton());
+        QCOMPARE(tabFrom(page->backButton()), page->forwardButton());
+        // Enter on a port cell answers the cell; elsewhere it continues.
+        step->grid()->cell(5)->setFocus();
+        QTest::keyClick(step->grid()->cell(5), Qt::Key_Return);
+        QTRY_VERIFY(c.job().criticalPorts.contains(5));
+        page->forwardButton()->setFocus();
+        page->setFocus();
+        QTest::keyClick(page.get(), Qt::Key_Return);
+        QVERIFY(test::wizardShows(page.get(), 2));
     }
 
     // However often the controller notifies between two frames, one rebuild.
