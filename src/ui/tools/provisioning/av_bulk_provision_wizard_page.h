@@ -127,6 +127,9 @@ private:
     QCoro::Task<void> start(QVariantMap arguments);
     QCoro::Task<bool> askResume();
     QCoro::Task<bool> resultsConfirmed(int target);
+    QCoro::Task<int> askResultsLookRight();
+    // Leaves the Run step's watch first when the move leaves Run.
+    QCoro::Task<void> moveFrom(int step, int target);
     QCoro::Task<void> leaveGuarded();
     StepView defaultStepView(int step, QWidget *parent);
     QString panelTitle(AvWizardPanelKind kind) const;

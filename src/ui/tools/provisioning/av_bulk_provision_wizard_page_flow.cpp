@@ -123,11 +123,7 @@ QCoro::Task<bool> AvBulkProvisionWizardPage::resultsConfirmed(int target)
                         m_controller->step() == 4 && target > 4;
     if (!needed)
         co_return true;
-    const bool manual = m_controller->job().portIsolationMode == PortIsolationMode::manualPhysical;
-    const QString summary = m_run.provisionResultsSummary ? m_run.provisionResultsSummary() : QString();
-    QDialog *dialog = question(this, QStringLiteral("resultsDialog"), QStringLiteral("Looks right?"), summary,
-                               manual ? QStringLiteral("Finish") : QStringLiteral("Continue"), QStringLiteral("Back"));
-    const int answer = co_await execAsync(dialog);
+    const int answer = co_await askResultsLookRight();
     if (!self || answer != QDialog::Accepted)
         co_return false;
     if (m_run.acknowledgeProvisionResults)
@@ -161,12 +157,7 @@ QCoro::Task<void> AvBulkProvisionWizardPage::continueFromStep()
     const bool confirmed = co_await resultsConfirmed(target);
     if (!self || !confirmed)
         co_return;
-    if (step == 3 && target != 3) {
-        co_await m_controller->prepareLeaveRunStep();
-        if (!self)
-            co_return;
-    }
-    m_controller->goToStep(target);
+    co_await moveFrom(step, target);
 }
 
 QCoro::Task<void> AvBulkProvisionWizardPage::back()
@@ -181,14 +172,10 @@ QCoro::Task<void> AvBulkProvisionWizardPage::back()
         if (!self || !stopped)
             co_return;
     }
+    if (!self)
+        co_return;
     const int step = m_controller->step();
-    const int target = AvBulkProvisionController::previousWizardStep(m_controller->job(), step);
-    if (step == 3 && target != 3) {
-        co_await m_controller->prepareLeaveRunStep();
-        if (!self)
-            co_return;
-    }
-    m_controller->goToStep(target);
+    co_await moveFrom(step, AvBulkProvisionController::previousWizardStep(m_controller->job(), step));
 }
 
 QCoro::Task<void> AvBulkProvisionWizardPage::tapStep(int position)
@@ -206,12 +193,27 @@ QCoro::Task<void> AvBulkProvisionWizardPage::tapStep(int position)
     const bool confirmed = co_await resultsConfirmed(target);
     if (!self || !confirmed)
         co_return;
+    co_await moveFrom(step, target);
+}
+
+QCoro::Task<void> AvBulkProvisionWizardPage::moveFrom(int step, int target)
+{
+    QPointer<AvBulkProvisionWizardPage> self(this);
     if (step == 3 && target != 3) {
         co_await m_controller->prepareLeaveRunStep();
         if (!self)
             co_return;
     }
     m_controller->goToStep(target);
+}
+
+QCoro::Task<int> AvBulkProvisionWizardPage::askResultsLookRight()
+{
+    const bool manual = m_controller->job().portIsolationMode == PortIsolationMode::manualPhysical;
+    const QString summary = m_run.provisionResultsSummary ? m_run.provisionResultsSummary() : QString();
+    QDialog *dialog = question(this, QStringLiteral("resultsDialog"), QStringLiteral("Looks right?"), summary,
+                               manual ? QStringLiteral("Finish") : QStringLiteral("Continue"), QStringLiteral("Back"));
+    return execAsync(dialog);
 }
 
 QCoro::Task<void> AvBulkProvisionWizardPage::confirmResults()
@@ -221,11 +223,7 @@ QCoro::Task<void> AvBulkProvisionWizardPage::confirmResults()
         showNSnackbar(this, QStringLiteral("Finish verification first."));
         co_return;
     }
-    const bool manual = m_controller->job().portIsolationMode == PortIsolationMode::manualPhysical;
-    const QString summary = m_run.provisionResultsSummary ? m_run.provisionResultsSummary() : QString();
-    QDialog *dialog = question(this, QStringLiteral("resultsDialog"), QStringLiteral("Looks right?"), summary,
-                               manual ? QStringLiteral("Finish") : QStringLiteral("Continue"), QStringLiteral("Back"));
-    const int answer = co_await execAsync(dialog);
+    const int answer = co_await askResultsLookRight();
     if (!self || answer != QDialog::Accepted)
         co_return;
     if (m_run.finishVerifiedJobWithoutCommit) {

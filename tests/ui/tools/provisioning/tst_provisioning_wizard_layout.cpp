@@ -157,11 +157,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, form);
         WizardPageFixture fixture;
-        auto page = fixture.page(QSize(width, 700));
-        QVERIFY(test::wizardReady(page.get()));
-        WizardPageFixture::setJob(page->controller(), manualJob());
-        page->controller().goToStep(3);
-        QVERIFY(test::wizardShows(page.get(), 3));
+        auto page = fixture.pageAt(QSize(width, 700), manualJob(), 3);
+        QVERIFY(page);
         QWidget *step = page->stepWidget();
         QCOMPARE(AvWizardPanelHost::maybeOf(step), page->panelHost());
         // As the Run step does on every change.
@@ -215,13 +212,10 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         WizardPageFixture fixture;
-        auto page = fixture.page(window);
-        QVERIFY(test::wizardReady(page.get()));
         ProvisionJob job = manualJob();
         job.logLines = QStringList{QStringLiteral("[bench] first"), QStringLiteral("[bench] second")};
-        WizardPageFixture::setJob(page->controller(), job);
-        page->controller().goToStep(3);
-        QVERIFY(test::wizardShows(page.get(), 3));
+        auto page = fixture.pageAt(window, job, 3);
+        QVERIFY(page);
         page->panelController().setSidebarAvailable(AvWizardLayout::useWideSidePanel(window.width()));
         QAction *log = nullptr;
         for (QAction *a : page->menuItems())

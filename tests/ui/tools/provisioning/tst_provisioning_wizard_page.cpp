@@ -517,12 +517,9 @@ private Q_SLOTS:
     void keyboard()
     {
         WizardPageFixture fixture;
-        auto page = fixture.page(QSize(800, 600));
-        QVERIFY(test::wizardReady(page.get()));
+        auto page = fixture.pageAt(QSize(800, 600), savedSwitchJob(), 1);
+        QVERIFY(page);
         AvBulkProvisionController &c = page->controller();
-        WizardPageFixture::setJob(c, savedSwitchJob());
-        c.goToStep(1);
-        QVERIFY(test::wizardShows(page.get(), 1));
         auto *step = qobject_cast<ProvisionPortsStep *>(page->stepWidget());
         QVERIFY(step);
         QTRY_COMPARE(page->chrome()->header()->stepTaps().size(), 6);

@@ -59,12 +59,9 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         WizardPageFixture fixture;
-        auto page = fixture.page(window);
-        QVERIFY(test::wizardReady(page.get()));
+        auto page = fixture.pageAt(window, switchJob(), 1);
+        QVERIFY(page);
         AvBulkProvisionController &c = page->controller();
-        WizardPageFixture::setJob(c, switchJob());
-        c.goToStep(1);
-        QVERIFY(test::wizardShows(page.get(), 1));
         auto *step = qobject_cast<ProvisionPortsStep *>(page->stepWidget());
         QVERIFY(step);
         QTRY_COMPARE(step->title()->text(), QStringLiteral("22 of 24 ports"));
@@ -106,12 +103,9 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         WizardPageFixture fixture;
-        auto page = fixture.page(window);
-        QVERIFY(test::wizardReady(page.get()));
+        auto page = fixture.pageAt(window, switchJob(), 2);
+        QVERIFY(page);
         AvBulkProvisionController &c = page->controller();
-        WizardPageFixture::setJob(c, switchJob());
-        c.goToStep(2);
-        QVERIFY(test::wizardShows(page.get(), 2));
         auto *step = qobject_cast<PortPlanStep *>(page->stepWidget());
         QVERIFY(step);
         AvWizardPortGrid *grid = step->grid();
@@ -175,12 +169,9 @@ private Q_SLOTS:
         QFETCH(int, role);
         QFETCH(int, decoders);
         WizardPageFixture fixture;
-        auto page = fixture.page(QSize(800, 600));
-        QVERIFY(test::wizardReady(page.get()));
+        auto page = fixture.pageAt(QSize(800, 600), switchJob(), 2);
+        QVERIFY(page);
         AvBulkProvisionController &c = page->controller();
-        WizardPageFixture::setJob(c, switchJob());
-        c.goToStep(2);
-        QVERIFY(test::wizardShows(page.get(), 2));
         auto *step = qobject_cast<PortPlanStep *>(page->stepWidget());
         step->findChild<QAbstractButton *>(QStringLiteral("portRange"))->click();
         QDialog *dialog = test::shownWindow<QDialog>(QStringLiteral("portRangeDialog"));

@@ -70,6 +70,10 @@ public:
         provisioning::AvBulkProvisionControllerTestAccess::batchEdit(c, [&job](provisioning::ProvisionJob &j) { j = job; });
     }
 
+    // Loaded, given the job and moved to the step, drawn; nullptr when it does not get there.
+    std::unique_ptr<provisioning::AvBulkProvisionWizardPage> pageAt(QSize size, const provisioning::ProvisionJob &job,
+                                                                    int step);
+
 private:
     Sandbox m_sandbox;
     provisioning::JobRegistry m_registry;
@@ -86,6 +90,19 @@ inline bool wizardReady(provisioning::AvBulkProvisionWizardPage *page)
 inline bool wizardShows(provisioning::AvBulkProvisionWizardPage *page, int step)
 {
     return QTest::qWaitFor([page, step] { return page->shownStep() == step && page->controller().step() == step; });
+}
+
+inline std::unique_ptr<provisioning::AvBulkProvisionWizardPage>
+WizardPageFixture::pageAt(QSize size, const provisioning::ProvisionJob &job, int step)
+{
+    auto opened = page(size);
+    if (!wizardReady(opened.get()))
+        return nullptr;
+    setJob(opened->controller(), job);
+    opened->controller().goToStep(step);
+    if (!wizardShows(opened.get(), step))
+        return nullptr;
+    return opened;
 }
 
 } // namespace kelzo::test
