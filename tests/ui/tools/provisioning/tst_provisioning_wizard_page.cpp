@@ -164,9 +164,7 @@ private Q_SLOTS:
 
     void loadingView_data()
     {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("800x600") << QSize(800, 600);
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        test::addWindowRows();
     }
     void loadingView()
     {

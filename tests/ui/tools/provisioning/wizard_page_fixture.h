@@ -80,6 +80,14 @@ private:
     RecordingSwitch m_switch;
 };
 
+// The two window sizes every screen of the wizard is drawn at.
+inline void addWindowRows()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
 // Loaded, and drawn once since.
 inline bool wizardReady(provisioning::AvBulkProvisionWizardPage *page)
 {
