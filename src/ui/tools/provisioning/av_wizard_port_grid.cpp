@@ -80,14 +80,15 @@ void AvWizardPortCell::paintEvent(QPaintEvent *)
     p.setPen(hasFocus() ? QPen(colorScheme().primary, 2) : QPen(look.ink.darker(160), 1));
     p.setBrush(look.fill);
     p.drawRoundedRect(box, 6, 6);
-    const int iconSize = m_compact ? 14 : 18;
+    // Large cells of a wide window carry larger marks; compact cells start smaller.
+    const int iconSize = std::clamp(height() / 4, m_compact ? 14 : 18, 32);
     QFont f = font();
-    f.setPixelSize(m_compact ? TextSizes::labelMedium : TextSizes::labelLarge);
+    f.setPixelSize(std::clamp(height() / 6, m_compact ? TextSizes::labelMedium : TextSizes::labelLarge, 22));
     f.setBold(true);
     const bool hasLabel = !m_look.label.trimmed().isEmpty();
     const int lineHeight = QFontMetrics(f).height();
     QFont small = font();
-    small.setPixelSize(TextSizes::labelSmall);
+    small.setPixelSize(std::clamp(height() / 9, int(TextSizes::labelSmall), 15));
     const int total = iconSize + 2 + lineHeight + (hasLabel ? QFontMetrics(small).height() : 0);
     int y = std::max(2, (height() - total) / 2);
     p.drawPixmap(QRect((width() - iconSize) / 2, y, iconSize, iconSize),

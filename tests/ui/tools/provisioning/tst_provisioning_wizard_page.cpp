@@ -410,6 +410,45 @@ private Q_SLOTS:
         QCOMPARE(acknowledged, 1);
     }
 
+    // A manual job ends on Verify: "Confirm results", "Finish", and the wizard closes.
+    void confirmResultsOnTheLastStep()
+    {
+        WizardPageFixture fixture;
+        MainWindow window(fixture.context());
+        window.resize(800, 600);
+        window.show();
+        window.navigator()->pushNamed(QStringLiteral("/tools/av-bulk-provision"));
+        AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+        QVERIFY(page);
+        QVERIFY(test::wizardReady(page));
+        QPointer<AvBulkProvisionWizardPage> alive(page);
+        AvBulkProvisionController &c = page->controller();
+        ProvisionJob job = manualJob(false);
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified);
+        job.verificationPassed = true;
+        WizardPageFixture::setJob(c, job);
+        int finished = 0;
+        AvWizardRunActions run = page->runActions();
+        run.shouldConfirmProvisionResults = [] { return true; };
+        run.provisionResultsSummary = [] { return QStringLiteral("1 verified"); };
+        run.finishVerifiedJobWithoutCommit = [&finished]() -> QCoro::Task<void> {
+            ++finished;
+            co_return;
+        };
+        page->setRunActions(run);
+        c.goToStep(4);
+        QVERIFY(test::wizardShows(page, 4));
+        QTRY_COMPARE(page->forwardButton()->text(), QStringLiteral("Confirm results"));
+        QTest::mouseClick(page->forwardButton(), Qt::LeftButton);
+        QDialog *dialog = test::shownWindow<QDialog>(QStringLiteral("resultsDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->text(), QStringLiteral("Finish"));
+        test::click(dialog, QStringLiteral("okButton"));
+        QTRY_VERIFY(!alive);
+        QCOMPARE(finished, 1);
+        QVERIFY(test::shownMessages(window.navigator()->top()).contains(QStringLiteral("Job complete\nVerification confirmed.")));
+    }
+
     // While a run holds, leaving and Back ask first; "Cancel" leaves it running.
     void exitQuestionWhileARunIsInProgress_data()
     {
