@@ -16,6 +16,7 @@
 #include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/tools/provisioning/wizard_step_header.h"
 #include "ui/widgets/selectable_chip.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,6 +257,29 @@ private Q_SLOTS:
         c.setSwitchIp(QStringLiteral("10.0.0.9"));
         QTRY_COMPARE(edit->text(), QStringLiteral("10.0.0.9"));
         QCOMPARE(edit->cursorPosition(), 8);
+    }
+
+    // Preview and strict mode cannot change while a run uses the job.
+    void modeSwitchesLockedDuringARun()
+    {
+        WizardPageFixture fixture;
+        auto page = fixture.pageAt(QSize(800, 600), savedSwitchJob(), 0);
+        QVERIFY(page);
+        AvBulkProvisionController &c = page->controller();
+        auto *setup = qobject_cast<JobSetupStep *>(page->stepWidget());
+        QVERIFY(setup);
+        QVERIFY(setup->previewSwitch()->isEnabled());
+        Access::setRunning(c, true);
+        Access::notifyThrottled(c);
+        QTRY_VERIFY(!setup->previewSwitch()->isEnabled());
+        QVERIFY(!setup->strictSwitch()->isEnabled());
+        Access::setRunning(c, false);
+        Access::notifyThrottled(c);
+        QTRY_VERIFY(setup->previewSwitch()->isEnabled());
+        setup->strictSwitch()->click();
+        QTRY_VERIFY(!c.job().fastMode);
+        setup->previewSwitch()->click();
+        QTRY_VERIFY(c.job().dryRun);
     }
 
     // Continue walks the steps a job of each mode includes.
