@@ -49,12 +49,6 @@ ProvisionJob manualJob(bool planTemplate)
     return job;
 }
 
-AvBulkProvisionWizardPage *wizardOn(Navigator *navigator)
-{
-    AvBulkProvisionWizardPage *page = nullptr;
-    (void)QTest::qWaitFor([&] { return (page = test::topPage<AvBulkProvisionWizardPage>(navigator)) != nullptr; });
-    return page;
-}
 
 QString header(AvBulkProvisionWizardPage *page, const QString &name)
 {
@@ -81,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QTRY_VERIFY(card->isVisible());
         QTest::mouseClick(card, Qt::LeftButton);
-        AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+        AvBulkProvisionWizardPage *page = test::wizardOn(window.navigator());
         QVERIFY(page);
         QCOMPARE(window.navigator()->topRouteName(), QStringLiteral("/tools/av-bulk-provision"));
         QVERIFY(test::wizardReady(page));
@@ -127,7 +121,7 @@ private Q_SLOTS:
                                           {{QStringLiteral("switchIp"), argument}});
         else
             window.navigator()->pushNamed(scanner::ScannerNavigation::kAvBulkProvisionRoute);
-        AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+        AvBulkProvisionWizardPage *page = test::wizardOn(window.navigator());
         QVERIFY(page);
         if (saved) {
             QDialog *dialog = test::shownWindow<QDialog>(QStringLiteral("resumeDialog"));
@@ -438,13 +432,9 @@ private Q_SLOTS:
     void confirmResultsOnTheLastStep()
     {
         WizardPageFixture fixture;
-        MainWindow window(fixture.context());
-        window.resize(800, 600);
-        window.show();
-        window.navigator()->pushNamed(QStringLiteral("/tools/av-bulk-provision"));
-        AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+        auto window = test::mainWindow(fixture.context());
+        AvBulkProvisionWizardPage *page = test::openWizard(*window);
         QVERIFY(page);
-        QVERIFY(test::wizardReady(page));
         QPointer<AvBulkProvisionWizardPage> alive(page);
         AvBulkProvisionController &c = page->controller();
         ProvisionJob job = manualJob(false);
@@ -470,7 +460,7 @@ private Q_SLOTS:
         test::click(dialog, QStringLiteral("okButton"));
         QTRY_VERIFY(!alive);
         QCOMPARE(finished, 1);
-        QVERIFY(test::shownMessages(window.navigator()->top()).contains(QStringLiteral("Job complete\nVerification confirmed.")));
+        QVERIFY(test::shownMessages(window->navigator()->top()).contains(QStringLiteral("Job complete\nVerification confirmed.")));
     }
 
     // While a run holds, leaving and Back ask first; "Cancel" leaves it running.
@@ -489,13 +479,9 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QString, answer);
         WizardPageFixture fixture;
-        MainWindow window(fixture.context());
-        window.resize(800, 600);
-        window.show();
-        window.navigator()->pushNamed(QStringLiteral("/tools/av-bulk-provision"));
-        AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+        auto window = test::mainWindow(fixture.context());
+        AvBulkProvisionWizardPage *page = test::openWizard(*window);
         QVERIFY(page);
-        QVERIFY(test::wizardReady(page));
         QPointer<AvBulkProvisionWizardPage> alive(page);
         AvBulkProvisionController &c = page->controller();
         WizardPageFixture::setJob(c, manualJob(false));
@@ -511,7 +497,7 @@ private Q_SLOTS:
         };
         page->setRunActions(run);
         if (how == QLatin1String("leave"))
-            QVERIFY(!window.navigator()->maybePop());
+            QVERIFY(!window->navigator()->maybePop());
         else if (how == QLatin1String("escape"))
             QTest::keyClick(page, Qt::Key_Escape);
         else
@@ -539,7 +525,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!alive);
         QCOMPARE(aborted, 1);
-        QCOMPARE(window.navigator()->topRouteName(), QStringLiteral("/"));
+        QCOMPARE(window->navigator()->topRouteName(), QStringLiteral("/"));
     }
 
     // Menu: "Start new job" asks, then clears the job and says so.

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
+#include "ui/app/main_window.h"
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 
 #include <QCoro/QCoroSignal>
@@ -98,6 +99,32 @@ inline bool wizardReady(provisioning::AvBulkProvisionWizardPage *page)
 inline bool wizardShows(provisioning::AvBulkProvisionWizardPage *page, int step)
 {
     return QTest::qWaitFor([page, step] { return page->shownStep() == step && page->controller().step() == step; });
+}
+
+// The application's window at 800 x 600, shown.
+inline std::unique_ptr<MainWindow> mainWindow(AppContext &context)
+{
+    auto window = std::make_unique<MainWindow>(context);
+    window->resize(800, 600);
+    window->show();
+    return window;
+}
+
+// The wizard page once it is the top route; nullptr when it does not come.
+inline provisioning::AvBulkProvisionWizardPage *wizardOn(Navigator *navigator)
+{
+    provisioning::AvBulkProvisionWizardPage *page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (page = topPage<provisioning::AvBulkProvisionWizardPage>(navigator)) != nullptr; });
+    return page;
+}
+
+// Opens the wizard's route in the window and waits until it has loaded.
+inline provisioning::AvBulkProvisionWizardPage *openWizard(MainWindow &window)
+{
+    window.navigator()->pushNamed(QStringLiteral("/tools/av-bulk-provision"));
+    provisioning::AvBulkProvisionWizardPage *page = wizardOn(window.navigator());
+    return page && wizardReady(page) ? page : nullptr;
 }
 
 inline std::unique_ptr<provisioning::AvBulkProvisionWizardPage>
